@@ -1,0 +1,132 @@
+// Row readers, the deadlock retry and the open query batch.
+#include "adapter/adp_qry_run.h"
+
+#include "adapter/adp_batch.h"
+#include "adapter/adp_conn.h"
+#include "adapter/adp_err.h"
+#include "adapter/adp_msg.h"
+#include "adapter/adp_qry.h"
+#include "adapter/adp_qry_util.h"
+#include "adapter/adp_rec.h"
+#include "adapter/adp_sql.h"
+#include "adapter/adp_sql_log.h"
+#include "adapter/adp_trn.h"
+#include "adapter/dialects/adp_dbop_mssql.h"
+#include "core/cmn/cmn_alrt.h"
+#include "core/utl/utl_col.h"
+#include "store/dbs_obj.h"
+
+namespace {
+
+constexpr long kObjState = 7;
+constexpr long kPermanent = 1;
+
+KAdpSqlBatch* batch(void* stmt) { return static_cast<KAdpSqlBatch*>(stmt); }
+
+long id_type(utl_ty_col* ids, long type_id) {
+  long elem = 0, n = 0, cap = 0, ext = 0;
+  utl_col_info(ids, &elem, &n, &cap, &ext, nullptr, nullptr);
+  return elem == ADP_VT_LONG ? -1 : type_id;
+}
+
+}  // namespace
+
+void adp_qry_drop_alerts_above(long keep) {
+  long n = 0;
+  while (cmn_alrt_num(nullptr, &n) == 0 && n > keep) {
+    long code = 0;
+    const char* text = nullptr;
+    if (cmn_alrt_pop(nullptr, &code, &text) != 0) break;
+  }
+}
+
+long adp_qry_process(KAdpConnId* con, void* stmt, long type_id, typ_sch_srec* schema, long limit,
+                     utl_ty_col* result) {
+  return adp_err_guard([&]() -> long {
+    long start = 0;
+    if (long st = utl_col_num(result, &start)) return st;
+    if (long st = adp_sql_parse(con, stmt)) return st;
+    KAdpUtlRecord rec;
+    long st = rec.SetColTypesFromSchema(schema);
+    if (st == 0) st = batch(stmt)->GetNextResult(rec);
+    const long rows = st == 0 ? rec.GetRows() : 0;
+    for (long made = 0; st == 0 && made < rows && made != limit; ++made) {
+      dbs_ty_lobj* obj = nullptr;
+      if ((st = dbs_obj_make(nullptr, type_id, &obj)) != 0) break;
+      obj->flags = (obj->flags & ~kObjState) | kPermanent;
+      st = utl_col_push(result, &obj, nullptr);
+    }
+    if (st == 0) st = rec.FillObjectCollection(result, schema, start, limit);
+    rec.Purge();
+    rec.RemoveAll();
+    long freed = adp_sql_free(con, stmt);
+    return st != 0 ? st : freed;
+  });
+}
+
+long adp_qry_process_num(KAdpConnId* con, void* stmt, long, typ_sch_srec*, long* count) {
+  return adp_err_guard([&]() -> long {
+    if (long st = adp_sql_parse(con, stmt)) return st;
+    *count = 0;
+    if (long st = adp_sql_define(con, KAdpBindCol(*count))) return st;
+    char found = 0;
+    if (long st = adp_sql_exec_and_fetch(con, &found)) return st;
+    if (found != 1) {
+      long rc = cmn_alrt_push(nullptr, nullptr, ADP_QRY_NO_COUNT, 0);
+      (void)rc;
+      return ADP_QRY_NO_COUNT;
+    }
+    return adp_sql_free(con, stmt);
+  });
+}
+
+long adp_qry_process_id(KAdpConnId* con, void* stmt, long type_id, typ_sch_srec*, long limit, utl_ty_col* ids) {
+  return adp_err_guard([&]() -> long {
+    if (long st = adp_sql_parse(con, stmt)) return st;
+    KAdpUtlRecord rec;
+    long st = rec.SetColType(0, 0, nullptr, 0);
+    if (st == 0) st = batch(stmt)->GetNextResult(rec);
+    if (st == 0 && rec.GetRows() > 0) st = rec.FillObjidCollection(ids, id_type(ids, type_id), limit);
+    rec.Purge();
+    rec.RemoveAll();
+    long freed = adp_sql_free(con, stmt);
+    return st != 0 ? st : freed;
+  });
+}
+
+long adp_qry_get_id_from_buf(void* statement, long, utl_ty_col* ids) {
+  auto* b = batch(statement);
+  if (b == nullptr) return 0;
+  long st = adp_err_guard([&] { return b->GetObjectIdCollection(ids, 0); });
+  long freed = adp_sql_free(b->GetCid(), statement);
+  return st != 0 ? st : freed;
+}
+
+long adp_qry_with_retry(KAdpConnId* con, const std::function<long()>& attempt) {
+  long level = 0;
+  adp_trn_appl_level(&level);
+  long alerts = 0;
+  cmn_alrt_num(nullptr, &alerts);
+  for (long retries = 0;; ++retries) {
+    long st = attempt();
+    if (st != DBS_DEADLOCK || level != 0 || retries >= ADP_QRY_MAX_RETRIES) return st;
+    adp_sql_print_out(con, "RETRY!");
+    adp_qry_drop_alerts_above(alerts);
+  }
+}
+
+bool adp_qry_open_batch(KAdpConnId* con) {
+  if (!adp_qry::is_mssql(con)) return false;
+  auto* op = dynamic_cast<KAdpMssqlOperation*>(con->GetDbOperation());
+  return op != nullptr && op->GetBatch() != nullptr;
+}
+
+bool adp_qry_join_open_batch(KAdpConnId* con, void* stmt, long type_id, utl_ty_col* ids) {
+  if (!adp_qry::is_mssql(con)) return false;
+  auto* op = dynamic_cast<KAdpMssqlOperation*>(con->GetDbOperation());
+  if (op == nullptr || op->GetBatch() == nullptr || op->GetBatch() != stmt) return false;
+  op->GetBatchTypes().Add(static_cast<unsigned int>(type_id));
+  if (ids != nullptr) op->GetBatchIdCols().Add(ids);
+  *op->GetBatch() << KAdpSqlBatch::kEndStmt;
+  return true;
+}
