@@ -134,8 +134,6 @@ inline __attribute__((always_inline)) void read_words(const plain& x, long ints,
 }
 
 // Whether |x| < |y| over the words in use; *equal when they are equal.
-// Only the search for the first word that differs branches (on where it
-// stops), not the outcome.
 inline bool less(const digit_words& x, const digit_words& y, long ints, long fracs, bool* equal) {
   uint64_t p = 0, q = 0;
   long k = ints - 1;
@@ -251,31 +249,26 @@ bool cmn_dec_sum_plain(const cmn_ty_decimal* a_dec, const cmn_ty_decimal* b_dec,
   const bool b_negative = b.negative != negate_b;
   const bool subtract = a.negative != b_negative;
   // A zero's sign never shows: the larger magnitude's sign is the result's.
-  // The signs of random operands are random, so neither they nor the order
-  // of the magnitudes steer a branch: selections by index and by mask.
   bool equal;
   const bool b_larger = less(x, y, ints, fracs, &equal);
   if (subtract && equal) {
     write_zero(result);
     return true;
   }
-  const digit_words* const pair[2] = {&x, &y};
-  const digit_words& big = *pair[b_larger];
-  const digit_words& small = *pair[!b_larger];
-  const bool sign[2] = {a.negative, b_negative};
-  const bool negative = sign[b_larger];
+  const digit_words& big = b_larger ? y : x;
+  const digit_words& small = b_larger ? x : y;
+  const bool negative = b_larger ? b_negative : a.negative;
   // A difference adds the nines' complement and a one: its last carry out
-  // only says that nothing was borrowed. small + (9s - 2 small) is 9s - small.
-  const uint64_t mask = 0 - static_cast<uint64_t>(subtract);
+  // only says that nothing was borrowed.
   uint64_t carry = subtract;
-  for (long k = fracs - 1; k >= 0; --k) {
-    const uint64_t s = small.frac[k];
-    r.frac[k] = add_digits(big.frac[k], s + ((kNines - 2 * s) & mask), &carry);
+  if (subtract) {
+    for (long k = fracs - 1; k >= 0; --k) r.frac[k] = add_digits(big.frac[k], kNines - small.frac[k], &carry);
+    for (long k = 0; k < ints; ++k) r.ints[k] = add_digits(big.ints[k], kNines - small.ints[k], &carry);
+    carry = 0;
+  } else {
+    for (long k = fracs - 1; k >= 0; --k) r.frac[k] = add_digits(big.frac[k], small.frac[k], &carry);
+    for (long k = 0; k < ints; ++k) r.ints[k] = add_digits(big.ints[k], small.ints[k], &carry);
   }
-  for (long k = 0; k < ints; ++k) {
-    const uint64_t s = small.ints[k];
-    r.ints[k] = add_digits(big.ints[k], s + ((kNines - 2 * s) & mask), &carry);
-  }
-  r.ints[ints] = carry & ~mask;
+  r.ints[ints] = carry;
   return write_sum(r, ints, fracs, negative, result);
 }
