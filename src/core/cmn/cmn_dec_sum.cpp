@@ -5,6 +5,7 @@
 // from byte to byte, and the sum is written in its normal form with word
 // stores. There is no conversion to binary and no digit loop. Any other
 // text, and a sum past 38 integer digits, is left to the general path.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -35,10 +36,13 @@ static_assert(offsetof(cmn_ty_decimal, text) == 0 && sizeof(cmn_ty_decimal) >= k
 
 // Digit values, one a byte, least significant in byte 0: integer word k
 // holds the digits of 10^(8k) .. 10^(8k+7); fraction word k the fraction
-// digits 8k+1 .. 8k+8, the first of them in byte 7.
+// digits 8k+1 .. 8k+8, the first of them in byte 7. W words a side: the
+// usual operands fit two, and a fixed count lets the words stay in
+// registers.
+template <long W>
 struct digit_words {
-  uint64_t ints[kWords + 1];  // the last one takes a carry
-  uint64_t frac[kWords];
+  uint64_t ints[W + 1];  // the last one takes a carry
+  uint64_t frac[W];
 };
 
 struct plain {
@@ -50,21 +54,23 @@ struct plain {
   bool negative;
 };
 
-// Bit i is set when byte i of the field is a digit.
-inline uint64_t digit_bits(const char* field) {
+// Bit i is set when byte i of the field is no digit; bits 48 and up are
+// set too, so that every search for one stops by the field's end.
+inline uint64_t stop_bits(const char* field) {
 #if defined(__x86_64__)
-  const __m128i zero = _mm_set1_epi8('0'), nine = _mm_set1_epi8(9);
-  uint64_t bits = 0;
+  // Adding 0x50 takes the digits to 0x80 .. 0x89, the lowest signed bytes:
+  // every other byte compares greater than 0x89 (-119).
+  const __m128i shift = _mm_set1_epi8(0x50), last_digit = _mm_set1_epi8(-119);
+  uint64_t bits = ~0ULL << kField;
   for (int block = 0; block < 3; ++block) {
-    const __m128i v =
-        _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(field + 16 * block)), zero);
-    const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(v, nine), v);
-    bits |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(digit))) << (16 * block);
+    const __m128i v = _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(field + 16 * block)), shift);
+    bits |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(v, last_digit))))
+            << (16 * block);
   }
   return bits;
 #else
-  uint64_t bits = 0;
-  for (long i = 0; i < kField; ++i) bits |= static_cast<uint64_t>(cmn_dec_is_digit(field[i])) << i;
+  uint64_t bits = ~0ULL << kField;
+  for (long i = 0; i < kField; ++i) bits |= static_cast<uint64_t>(!cmn_dec_is_digit(field[i])) << i;
   return bits;
 #endif
 }
@@ -73,8 +79,7 @@ inline uint64_t digit_bits(const char* field) {
 // digits either side.
 inline __attribute__((always_inline)) bool scan(const cmn_ty_decimal* d, plain* x) {
   const char* f = d->text;
-  // Bits 48 and up are set: every search stops at the field's end.
-  const uint64_t stops = ~digit_bits(f);
+  const uint64_t stops = stop_bits(f);
   const long sign = f[0] == '-' || f[0] == '+';
   x->bytes = reinterpret_cast<const char*>(d);
   x->negative = f[0] == '-';
@@ -88,8 +93,9 @@ inline __attribute__((always_inline)) bool scan(const cmn_ty_decimal* d, plain* 
   x->int_len = int_end - sign;
   x->frac_begin = frac_begin;
   x->frac_len = frac_end - frac_begin;
-  return frac_end < kField && f[frac_end] == '\0' && x->int_len + x->frac_len > 0 && x->int_len <= kSide &&
-         x->frac_len <= kSide;
+  // One test for all: the byte read may be the first past the field.
+  return (frac_end < kField) & (x->bytes[frac_end] == '\0') & (x->int_len + x->frac_len > 0) &
+         (x->int_len <= kSide) & (x->frac_len <= kSide);
 }
 
 inline uint64_t load_word(const char* p) {
@@ -114,18 +120,19 @@ inline uint64_t last_word(const char* p, long count) {
   return (__builtin_bswap64(load_word(p)) & keep) - (kZeros & keep);
 }
 
-// x's digits in the first `ints` and `fracs` words of w: whole words from
-// the point outwards, the part word at either end, zeros beyond.
-inline __attribute__((always_inline)) void read_words(const plain& x, long ints, long fracs, digit_words* w) {
+// x's digits in w: whole words from the point outwards, the part word at
+// either end, zeros beyond.
+template <long W>
+inline __attribute__((always_inline)) void read_words(const plain& x, digit_words<W>* w) {
   const char* int_end = x.bytes + x.int_begin + x.int_len;
-  for (long k = 0; k < ints; ++k) {
+  for (long k = 0; k < W; ++k) {
     const long left = x.int_len - k * kDigitsPerWord;
     w->ints[k] = left >= kDigitsPerWord ? full_word(int_end - (k + 1) * kDigitsPerWord)
                  : left > 0             ? top_word(x.bytes + x.int_begin, left)
                                         : 0;
   }
   const char* frac = x.bytes + x.frac_begin;
-  for (long k = 0; k < fracs; ++k) {
+  for (long k = 0; k < W; ++k) {
     const long left = x.frac_len - k * kDigitsPerWord;
     w->frac[k] = left >= kDigitsPerWord ? full_word(frac + k * kDigitsPerWord)
                  : left > 0             ? last_word(frac + k * kDigitsPerWord, left)
@@ -133,18 +140,19 @@ inline __attribute__((always_inline)) void read_words(const plain& x, long ints,
   }
 }
 
-// Whether |x| < |y| over the words in use; *equal when they are equal.
-inline bool less(const digit_words& x, const digit_words& y, long ints, long fracs, bool* equal) {
+// Whether |x| < |y|; *equal when they are equal.
+template <long W>
+inline bool less(const digit_words<W>& x, const digit_words<W>& y, bool* equal) {
   uint64_t p = 0, q = 0;
-  long k = ints - 1;
+  long k = W - 1;
   while (k >= 0 && x.ints[k] == y.ints[k]) --k;
   if (k >= 0) {
     p = x.ints[k];
     q = y.ints[k];
   } else {
     long j = 0;
-    while (j < fracs && x.frac[j] == y.frac[j]) ++j;
-    if (j < fracs) {
+    while (j < W && x.frac[j] == y.frac[j]) ++j;
+    if (j < W) {
       p = x.frac[j];
       q = y.frac[j];
     }
@@ -185,15 +193,16 @@ void store_word(char* p, uint64_t w) { std::memcpy(p, &w, sizeof w); }
 
 // The normal form of the digit words (not all zero), cut to 38 significant
 // digits; false when more than 38 integer digits remain.
-bool write_sum(digit_words& r, long ints, long fracs, bool negative, cmn_ty_decimal* out) {
-  long top = ints;
+template <long W>
+bool write_sum(digit_words<W>& r, bool negative, cmn_ty_decimal* out) {
+  long top = W;
   while (top >= 0 && r.ints[top] == 0) --top;
   const long lead = top < 0 ? 0 : kDigitsPerWord - __builtin_clzll(r.ints[top]) / 8;
   const long int_digits = top < 0 ? 0 : top * kDigitsPerWord + lead;
   if (int_digits > kSide) return false;
   uint64_t* frac = r.frac;
-  if (const long keep = kSide - int_digits; fracs * kDigitsPerWord > keep) {
-    for (long k = 0; k < fracs; ++k) {
+  if (const long keep = kSide - int_digits; W * kDigitsPerWord > keep) {
+    for (long k = 0; k < W; ++k) {
       const long left = keep - k * kDigitsPerWord;
       if (left <= 0)
         frac[k] = 0;
@@ -201,7 +210,7 @@ bool write_sum(digit_words& r, long ints, long fracs, bool negative, cmn_ty_deci
         frac[k] &= ~0ULL << (kWordBits - kDigitsPerWord * left);
     }
   }
-  long last = fracs - 1;
+  long last = W - 1;
   while (last >= 0 && frac[last] == 0) --last;
   const long tail = last < 0 ? 0 : kDigitsPerWord - __builtin_ctzll(frac[last]) / 8;
   const long scale = last < 0 ? 0 : last * kDigitsPerWord + tail;
@@ -233,7 +242,39 @@ bool write_sum(digit_words& r, long ints, long fracs, bool negative, cmn_ty_deci
   return true;
 }
 
-inline long words_for(long digits) { return (digits + kDigitsPerWord - 1) / kDigitsPerWord; }
+template <long W>
+bool sum_words(const plain& a, const plain& b, bool b_negative, cmn_ty_decimal* result) {
+  digit_words<W> x, y, r;
+  read_words(a, &x);
+  read_words(b, &y);
+  const bool subtract = a.negative != b_negative;
+  // A zero's sign never shows: the larger magnitude's sign is the result's.
+  bool equal;
+  const bool b_larger = less(x, y, &equal);
+  if (subtract && equal) {
+    write_zero(result);
+    return true;
+  }
+  const digit_words<W>& big = b_larger ? y : x;
+  const digit_words<W>& small = b_larger ? x : y;
+  const bool negative = b_larger ? b_negative : a.negative;
+  // A difference adds the nines' complement and a one: its last carry out
+  // only says that nothing was borrowed.
+  uint64_t carry = subtract;
+  if (subtract) {
+    for (long k = W - 1; k >= 0; --k) r.frac[k] = add_digits(big.frac[k], kNines - small.frac[k], &carry);
+    for (long k = 0; k < W; ++k) r.ints[k] = add_digits(big.ints[k], kNines - small.ints[k], &carry);
+    carry = 0;
+  } else {
+    for (long k = W - 1; k >= 0; --k) r.frac[k] = add_digits(big.frac[k], small.frac[k], &carry);
+    for (long k = 0; k < W; ++k) r.ints[k] = add_digits(big.ints[k], small.ints[k], &carry);
+  }
+  r.ints[W] = carry;
+  return write_sum(r, negative, result);
+}
+
+// Operands with at most this many digits either side take two words a side.
+constexpr long kNarrow = 2 * kDigitsPerWord;
 
 }  // namespace
 
@@ -241,34 +282,7 @@ bool cmn_dec_sum_plain(const cmn_ty_decimal* a_dec, const cmn_ty_decimal* b_dec,
                        cmn_ty_decimal* result) {
   plain a, b;
   if (!scan(a_dec, &a) || !scan(b_dec, &b)) return false;
-  const long ints = words_for(a.int_len > b.int_len ? a.int_len : b.int_len);
-  const long fracs = words_for(a.frac_len > b.frac_len ? a.frac_len : b.frac_len);
-  digit_words x, y, r;
-  read_words(a, ints, fracs, &x);
-  read_words(b, ints, fracs, &y);
   const bool b_negative = b.negative != negate_b;
-  const bool subtract = a.negative != b_negative;
-  // A zero's sign never shows: the larger magnitude's sign is the result's.
-  bool equal;
-  const bool b_larger = less(x, y, ints, fracs, &equal);
-  if (subtract && equal) {
-    write_zero(result);
-    return true;
-  }
-  const digit_words& big = b_larger ? y : x;
-  const digit_words& small = b_larger ? x : y;
-  const bool negative = b_larger ? b_negative : a.negative;
-  // A difference adds the nines' complement and a one: its last carry out
-  // only says that nothing was borrowed.
-  uint64_t carry = subtract;
-  if (subtract) {
-    for (long k = fracs - 1; k >= 0; --k) r.frac[k] = add_digits(big.frac[k], kNines - small.frac[k], &carry);
-    for (long k = 0; k < ints; ++k) r.ints[k] = add_digits(big.ints[k], kNines - small.ints[k], &carry);
-    carry = 0;
-  } else {
-    for (long k = fracs - 1; k >= 0; --k) r.frac[k] = add_digits(big.frac[k], small.frac[k], &carry);
-    for (long k = 0; k < ints; ++k) r.ints[k] = add_digits(big.ints[k], small.ints[k], &carry);
-  }
-  r.ints[ints] = carry;
-  return write_sum(r, ints, fracs, negative, result);
+  const long widest = std::max(std::max(a.int_len, b.int_len), std::max(a.frac_len, b.frac_len));
+  return widest <= kNarrow ? sum_words<2>(a, b, b_negative, result) : sum_words<kWords>(a, b, b_negative, result);
 }
