@@ -8,6 +8,7 @@
 #include "adapter/adp_conn.h"
 #include "adapter/adp_msg.h"
 #include "adapter/adp_sess.h"
+#include "adapter/adp_usr_int.h"
 #include "core/cmn/cmn_alrt.h"
 #include "core/osl/osl_sys_cfg.h"
 
@@ -136,6 +137,15 @@ long adp_db_is_db_mssql() {
 }
 
 long adp_db_is_db_oracle() { return (adp_main_server_type() & 0x2) != 0 ? 1 : 0; }
+
+long adp_db_maintains_users() {
+  if (adp_db_is_db_oracle()) return 1;
+  if (!adp_db_is_db_mssql()) return 0;
+  if (KAdpConnId* con = adp_db_get_conn()) return adp_usr_managed(con) ? 1 : 0;
+  // No connection yet: what a connection without a driver would say.
+  KAdpConnId bare;
+  return adp_usr_managed(&bare) ? 1 : 0;
+}
 
 long adp_db_is_header_flags_set(const adp_db_dhead* h, long bits, char* out) {
   if (h != nullptr && out != nullptr) *out = (h->flags & bits) != 0 ? 1 : 0;

@@ -164,6 +164,8 @@ ORB_API long adp_db_set_header_flags(KAdpConnId* cid, adp_db_dhead* header, long
 ORB_API long adp_db_get_hdr_comment(KAdpConnId* cid, char** out);
 // The value text and its length text of one header field for a change row.
 ORB_API long adp_db_get_field_detail(const void* value, long type, char* length_out, char* value_out);
+// Whether the system keeps the server's logins and users: always on Oracle,
+// on SQL Server as the current connection's configuration says.
 ORB_API long adp_db_maintains_users();
 ORB_API long adp_db_get_last_errmsg(void* ignored, const char** out);
 

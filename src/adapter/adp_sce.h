@@ -47,6 +47,9 @@ ORB_API long adp_sch_get_col_info(KAdpConnId* con, const char* table, const char
                                   char* found, long* length, long* type_code);
 ORB_API long adp_sch_get_storedp(KAdpConnId* con, const char* name, char list_mode, char* answered, char* exists,
                                  char* text_read, utl_ty_estr** text);
+// A table's indexes as the dialect lists them (one member list per index:
+// its name, then its columns; extension word 1 for UNIQUE) into *indexes.
+ORB_API long adp_sch_get_index_info(KAdpConnId* con, const char* table, char* flag, void** indexes);
 ORB_API long adp_sch_does_table_have_data(KAdpConnId* con, const char* name, char* has_rows);
 // Column type text ("%s", "%s(%ld)" or "%s(%ld, %ld)") into out[size].
 ORB_API long adp_sch_convert_to_string(long db_type, long length, long precision, long scale, char* out, long size);

@@ -1,6 +1,7 @@
 // The adapter's catalogue questions, answered by the connection's dialect:
 // does a view exist, a table column's description, and whether a stored
-// procedure exists (through the adapter's cached procedure-name list).
+// procedure exists (through the adapter's cached procedure-name list), and
+// the indexes of a table.
 #include "adapter/adp_conn.h"
 #include "adapter/adp_sce.h"
 #include "adapter/dialects/adp_dbop.h"
@@ -34,4 +35,8 @@ long adp_sch_get_storedp(KAdpConnId* con, const char* name, char list_mode, char
   KAdpDbOperation* op = con->GetDbOperation();
   const char* kind = op->GetDbSpecificStr(static_cast<KAdpDbOperation::str_type>(kProcedureKindPhrase));
   return op->SchGetSysobj(name, kind, list_mode, &g_sp_col, answered, exists, text_read, text);
+}
+
+long adp_sch_get_index_info(KAdpConnId* con, const char* table, char* flag, void** indexes) {
+  return con->GetDbOperation()->SchGetIndexInfo(con, const_cast<char*>(table), flag, indexes);
 }

@@ -93,6 +93,12 @@ ORB_API long dbs_rdb_drop_indexes(KAdpConnId* con, typ_sch_srec* type, FILE* str
 // Rebuilds a table under a temporary name and copies its rows across.
 ORB_API long dbs_rdb_modify_table(KAdpConnId* con, const char* type_name, typ_sch_srec* old_record,
                                   utl_ty_col* changes, FILE* stream, long options);
+// The exclusive-relation conversions of a rebuild: for each change of the
+// list that joins a relation of the type to an exclusive set, the adapter
+// fills the group's columns of the new table (temp) from the old (table).
+ORB_API long dbs_rdb_upgrade_exclusive_relations(KAdpConnId* con, typ_sch_srec* type, const char* table,
+                                                 const char* temp, utl_ty_col* changes, FILE* stream,
+                                                 long options);
 ORB_API long dbs_rdb_extend_table(KAdpConnId* con, typ_sch_srec* type, utl_ty_col* changes, FILE* stream,
                                   long options);
 ORB_API long dbs_rdb_rename_columns(KAdpConnId* con, typ_sch_srec* type, utl_ty_col* changes, FILE* stream,

@@ -170,17 +170,6 @@ long leave_out_new_group_columns(KAdpConnId* con, const char* table, const std::
   return 0;
 }
 
-long upgrade_exclusive(KAdpConnId* con, typ_sch_srec* s, const char* table, const char* temp,
-                       const std::vector<dbs_ty_tbl_change*>& run, FILE* stream, long options) {
-  for (const dbs_ty_tbl_change* c : run) {
-    const typ_sch_rrec* r = joining_group(c);
-    if (!r || (s && r->fschema != s)) continue;
-    if (long st = adp_sce_upgrade_exclusive(con, c, table, temp, stream, options)) return st;
-    dbs_rdb_check_for_dump(options);
-  }
-  return 0;
-}
-
 long copy_rows(KAdpConnId* con, const char* table, const char* temp, typ_sch_srec* s, const copy_lists& lists,
                FILE* stream, long options) {
   long kind = 0, size = 0;
@@ -203,6 +192,17 @@ long copy_rows(KAdpConnId* con, const char* table, const char* temp, typ_sch_sre
 }
 
 }  // namespace
+
+long dbs_rdb_upgrade_exclusive_relations(KAdpConnId* con, typ_sch_srec* s, const char* table, const char* temp,
+                                         utl_ty_col* changes, FILE* stream, long options) {
+  for (const dbs_ty_tbl_change* c : dbs_rdb::changes(changes)) {
+    const typ_sch_rrec* r = joining_group(c);
+    if (!r || (s && r->fschema != s)) continue;
+    if (long st = adp_sce_upgrade_exclusive(con, c, table, temp, stream, options)) return st;
+    dbs_rdb_check_for_dump(options);
+  }
+  return 0;
+}
 
 long dbs_rdb_modify_table(KAdpConnId* con, const char* table, typ_sch_srec* s, utl_ty_col* changes, FILE* stream,
                           long options) {
@@ -232,7 +232,8 @@ long dbs_rdb_modify_table(KAdpConnId* con, const char* table, typ_sch_srec* s, u
     return st;
   }
   dbs_rdb_check_for_dump(options);
-  if (long st = upgrade_exclusive(con, s, table, temp.c_str(), run, stream, options)) return st;
+  if (long st = dbs_rdb_upgrade_exclusive_relations(con, s, table, temp.c_str(), changes, stream, options))
+    return st;
   if (long st = adp_sce_delete_table(con, table, stream, options)) return st;
   dbs_rdb_check_for_dump(options);
   if (long st = adp_sce_rename_table(con, temp.c_str(), table, stream, options)) return st;

@@ -227,23 +227,40 @@ long build_rels(const cache_file& file) {
   return 0;
 }
 
-// Count records {type id, field count, relation count}.
-long make_counts(const cache_file& file, utl_ty_col** out) {
-  std::map<long, obj_id> counts;
-  std::vector<long> order;
-  auto at = [&](long type) -> obj_id& {
-    auto it = counts.find(type);
-    if (it == counts.end()) {
-      order.push_back(type);
-      it = counts.emplace(type, obj_id{type, 0, 0}).first;
+// Adds the file's fields and relations to the count records {type id,
+// field count, relation count} of counts; a type without a record gets one,
+// in the order the file first names it.
+long add_counts(const cache_file& file, utl_ty_col* counts) {
+  std::map<long, long> index;  // type id -> record position
+  long n = 0;
+  if (long st = utl_col_num(counts, &n)) return st;
+  for (long i = 0; i < n; ++i) {
+    void* e = nullptr;
+    if (long st = utl_col_ith(counts, i, &e)) return st;
+    index.emplace(static_cast<obj_id*>(e)->type, i);
+  }
+  auto bump = [&](long type, long obj_id::*count) -> long {
+    auto it = index.find(type);
+    if (it == index.end()) {
+      const obj_id fresh{type, 0, 0};
+      if (long st = utl_col_push(counts, &fresh, nullptr)) return st;
+      it = index.emplace(type, n++).first;
     }
-    return it->second;
+    void* e = nullptr;
+    if (long st = utl_col_ith(counts, it->second, &e)) return st;
+    ++(static_cast<obj_id*>(e)->*count);
+    return 0;
   };
-  for (const auto& f : file.fields) ++at(f.type_id).num;
-  for (const auto& r : file.rels) ++at(r.type_id).sub;
-  if (long st = utl_col_make("dbs_rdf_schema", DBS_TY_OID, 20, 20, 0, 0, out)) return st;
-  for (long t : order) utl_col_push(*out, &counts[t], nullptr);
+  for (const auto& f : file.fields)
+    if (long st = bump(f.type_id, &obj_id::num)) return st;
+  for (const auto& r : file.rels)
+    if (long st = bump(r.type_id, &obj_id::sub)) return st;
   return 0;
+}
+
+long make_counts(const cache_file& file, utl_ty_col** out) {
+  if (long st = utl_col_make("dbs_rdf_schema", DBS_TY_OID, 20, 20, 0, 0, out)) return st;
+  return add_counts(file, *out);
 }
 
 }  // namespace
@@ -286,6 +303,17 @@ long dbs_rdf_parse_relation(const char* line, dbs_ty_rdf_rel* r) {
             take_text(p, r->focus_field, sizeof r->focus_field) && take_long(p, &r->flags, false) &&
             take_long(p, &r->type_id, false) && take_rest(p, r->excl_set, sizeof r->excl_set);
   return ok ? 0 : kStale;
+}
+
+long dbs_rdf_count_fields_and_rels(FILE* f, utl_ty_col* counts) {
+  if (!f || !counts) return kStale;
+  const long start = std::ftell(f);
+  if (start < 0) return kStale;
+  cache_file file;
+  long st = read_file(f, &file);
+  if (!st) st = add_counts(file, counts);
+  if (std::fseek(f, start, SEEK_SET) != 0 && !st) st = kStale;
+  return st;
 }
 
 long dbs_rdf_schema(KAdpConnId*, FILE* f, long db_rev, long schema_rev) {

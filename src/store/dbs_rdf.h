@@ -18,8 +18,16 @@
 #include "orb_api.h"
 
 class KAdpConnId;
+struct utl_ty_col;
 
 ORB_API long dbs_rdf_schema(KAdpConnId* con, FILE* stream, long db_rev, long schema_rev);
+
+// From the stream's position (the types block), adds each type's field and
+// relation counts to the records {type id, field count, relation count} of
+// counts (type 594), appending a record for a type not there yet; the
+// stream is put back where it was. 1 when the three blocks do not fit (and
+// counts is left as it was).
+ORB_API long dbs_rdf_count_fields_and_rels(FILE* stream, utl_ty_col* counts);
 
 // Line parsers. Each takes a position inside one line (without its newline).
 // dbs_rdf_getint: the number up to the next ',' or ')' (or the end) into
