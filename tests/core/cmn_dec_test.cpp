@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -560,9 +561,9 @@ TEST_F(CmnDec, EdgesOfTheWorkingForm) {
 
 namespace {
 
-// Sums of operands with at most 18 digits either side of the point (each a
-// pair of words) at the places where the words carry, borrow or reach the
-// 19th integer digit, and just past those sizes. Each result also matches
+// Sums of operands with at most 18 digits either side of the point at the
+// places where they carry, borrow or reach the 19th integer digit, and just
+// past those sizes. Each result also matches
 // the same operands written with an exponent (the general path), and the
 // whole field is written.
 TEST_F(CmnDec, ShortOperandSumsAtTheirEdges) {
@@ -604,6 +605,193 @@ TEST_F(CmnDec, ShortOperandSumsAtTheirEdges) {
     cmn_ty_decimal ea = dec((c.a + "E0").c_str()), eb = dec((c.b + "E0").c_str()), er{};
     ASSERT_EQ(c.op(&ea, &eb, &er), 0) << c.a << " " << c.b;
     EXPECT_EQ(std::string(er.text), c.text) << c.a << " " << c.b;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// a + b (or a - b) through the work form, digit by digit with the digit
+// tables: the reference for sums of plain texts.
+long work_form_sum(const cmn_ty_decimal& a, const cmn_ty_decimal& b, bool subtract, cmn_ty_decimal* out) {
+  char wa[CMN_DEC_WORK_LEN + 1], wb[CMN_DEC_WORK_LEN + 1], wr[CMN_DEC_WORK_LEN + 1];
+  long sa = 0, sb = 0;  // 1: not negative
+  if (long rc = cmn_dec_convert_dec_to_str(&a, wa, &sa); rc != 0) return rc;
+  if (long rc = cmn_dec_convert_dec_to_str(&b, wb, &sb); rc != 0) return rc;
+  if (subtract) sb = 1 - sb;
+  long rc, sign = sa;
+  if (sa == sb) {
+    rc = cmn_dec_plus_str(wa, wb, wr);
+  } else {
+    long order = 0;
+    cmn_dec_comp_str(wa, wb, &order);
+    rc = order >= 0 ? cmn_dec_minus_str(wa, wb, wr) : cmn_dec_minus_str(wb, wa, wr);
+    sign = order >= 0 ? sa : sb;
+  }
+  return rc != 0 ? rc : cmn_dec_convert_str_to_dec(wr, sign, out);
+}
+
+// One operation against the work form and against the same operands with
+// an exponent mark (the general path): status, the whole field, counts.
+void expect_sum_agrees(op_fn op, const std::string& ta, const std::string& tb) {
+  const bool subtract = op == cmn_dec_minus;
+  const cmn_ty_decimal a = dec(ta.c_str()), b = dec(tb.c_str());
+  cmn_ty_decimal got, want, general;
+  std::memset(&got, 'x', sizeof got);
+  std::memset(&want, 0, sizeof want);
+  std::memset(&general, 0, sizeof general);
+  const long rc = op(&a, &b, &got);
+  const long rc_want = work_form_sum(a, b, subtract, &want);
+  // With the mark only where it still fits the field.
+  const bool marked = std::max(ta.size(), tb.size()) + 2 < sizeof a.text;
+  const cmn_ty_decimal ea = dec((ta + "E0").c_str()), eb = dec((tb + "E0").c_str());
+  const long rc_general = marked ? op(&ea, &eb, &general) : rc_want;
+  if (!marked) general = want;
+  const std::string what = ta + (subtract ? " - " : " + ") + tb;
+  ASSERT_EQ(rc, rc_want) << what;
+  ASSERT_EQ(rc_general, rc_want) << what;
+  if (rc != 0) {
+    EXPECT_EQ(std::string(got.text, 4), "xxxx") << what;  // a failure leaves the result
+    return;
+  }
+  EXPECT_EQ(std::string(got.text, sizeof got.text), std::string(want.text, sizeof want.text)) << what;
+  EXPECT_EQ(got.precision, want.precision) << what;
+  EXPECT_EQ(got.scale, want.scale) << what;
+  EXPECT_STREQ(general.text, want.text) << what;
+}
+
+// Plain operands of every length up to 38 digits a side (as far as the
+// 48-byte field holds them), of random digits or of runs that carry or
+// borrow through every eight-digit word: all nines, a one after zeros,
+// zeros after a one; equal magnitudes, leading and trailing zeros.
+TEST_F(CmnDec, PlainSumsAgreeWithTheDigitByDigitWorkForm) {
+  std::mt19937_64 rng(56);
+  auto digit_run = [&](int n, int kind) {
+    std::string s;
+    for (int i = 0; i < n; ++i) {
+      char c = static_cast<char>('0' + rng() % 10);
+      if (kind == 1) c = '9';
+      if (kind == 2) c = i == 0 ? '1' : '0';
+      if (kind == 3) c = i == n - 1 ? '1' : '0';
+      s += c;
+    }
+    return s;
+  };
+  auto operand = [&]() {
+    int ints = static_cast<int>(rng() % 39), fracs = static_cast<int>(rng() % 39);
+    if (ints + fracs > 45) fracs = 45 - ints;  // sign, point and NUL: 48 bytes
+    if (ints + fracs == 0) ints = 1;
+    const int kind = static_cast<int>(rng() % 4);
+    std::string s = (rng() & 1) ? "-" : "";
+    s += digit_run(ints, kind);
+    if (fracs > 0 || rng() % 8 == 0) s += "." + digit_run(fracs, kind == 2 ? 0 : kind);
+    return s;
+  };
+  for (int iter = 0; iter < 6000; ++iter) {
+    std::string ta = operand(), tb = operand();
+    switch (rng() % 6) {
+      case 0:  // the same magnitude, either sign
+        tb = (rng() & 1) ? "-" + ta.substr(ta[0] == '-' ? 1 : 0) : ta;
+        break;
+      case 1:  // one unit in the last place away
+        tb = ta;
+        tb.back() = tb.back() == '9' ? '8' : static_cast<char>(tb.back() + 1);
+        break;
+      default:
+        break;
+    }
+    expect_sum_agrees(cmn_dec_plus, ta, tb);
+    expect_sum_agrees(cmn_dec_minus, ta, tb);
+    if (HasFatalFailure()) return;
+  }
+}
+
+struct text_sum_case {
+  op_fn op;
+  std::string a, b, text;
+};
+
+// Carries and borrows across each eight-digit boundary on either side of
+// the point, the cut at 38 significant digits, zeros of either sign,
+// leading and trailing zeros, texts that end before garbage in the field.
+TEST_F(CmnDec, PlainSumsAtWordBoundaries) {
+  const auto nines = [](int n) { return std::string(static_cast<size_t>(n), '9'); };
+  const auto zeros = [](int n) { return std::string(static_cast<size_t>(n), '0'); };
+  std::vector<text_sum_case> cases;
+  for (int n : {7, 8, 9, 15, 16, 17, 23, 24, 25, 31, 32, 33, 37, 38}) {
+    if (n < 38) cases.push_back({cmn_dec_plus, nines(n), "1", "1" + zeros(n)});
+    cases.push_back({cmn_dec_minus, "1" + zeros(n - 1), "1", nines(n - 1)});
+    cases.push_back({cmn_dec_plus, "." + nines(n), "." + zeros(n - 1) + "1", "1"});
+    cases.push_back({cmn_dec_minus, "1", "." + zeros(n - 1) + "1", "." + nines(n)});
+    cases.push_back({cmn_dec_minus, "1" + zeros(n - 1) + ".5", ".5", "1" + zeros(n - 1)});
+  }
+  const std::string n38 = nines(38);
+  cases.push_back({cmn_dec_plus, n38, "1", ""});                                  // past 38 digits
+  cases.push_back({cmn_dec_minus, "-" + n38, "1", ""});
+  cases.push_back({cmn_dec_plus, n38, "-1", nines(37) + "8"});
+  cases.push_back({cmn_dec_plus, nines(30) + ".5", "." + nines(14), "1" + zeros(30) + ".4999999"});  // cut
+  cases.push_back({cmn_dec_minus, "1" + zeros(30), "." + zeros(6) + "1", nines(30) + ".9999999"});
+  cases.push_back({cmn_dec_plus, "1" + zeros(36), "." + zeros(2) + "5", "1" + zeros(36) + ".0"});
+  cases.back().text = "1" + zeros(36);  // the fraction cut to nothing
+  cases.push_back({cmn_dec_minus, "-5.25", "-5.25", "0.0"});
+  cases.push_back({cmn_dec_plus, "-0", "0", "0.0"});
+  cases.push_back({cmn_dec_minus, "-0.000", "0", "0.0"});
+  cases.push_back({cmn_dec_plus, "-0.0", "-0", "0.0"});
+  cases.push_back({cmn_dec_minus, "0", ".001", "-.001"});
+  cases.push_back({cmn_dec_plus, "+007.50", "-.5", "7"});
+  cases.push_back({cmn_dec_plus, "12.", ".34", "12.34"});
+  cases.push_back({cmn_dec_plus, "0000000000000000000000000000000000000001", "1", "2"});  // 40 digits
+  for (const text_sum_case& c : cases) {
+    cmn_ty_decimal a = dec(c.a.c_str()), b = dec(c.b.c_str()), r;
+    std::memset(&r, 'x', sizeof r);
+    cmn_alrt_clear(nullptr);
+    const long rc = c.op(&a, &b, &r);
+    const std::string what = c.a + (c.op == cmn_dec_plus ? " + " : " - ") + c.b;
+    if (c.text.empty()) {
+      EXPECT_EQ(rc, CMN_DEC_OVERFLOW) << what;
+      continue;
+    }
+    ASSERT_EQ(rc, 0) << what;
+    EXPECT_EQ(std::string(r.text, sizeof r.text), c.text + std::string(sizeof r.text - c.text.size(), '\0')) << what;
+    long digits = 0;
+    for (char ch : c.text) digits += ch >= '0' && ch <= '9';
+    if (c.text == "0.0") digits = 2;
+    const size_t point = c.text.find('.');
+    EXPECT_EQ(r.precision, digits) << what;
+    EXPECT_EQ(r.scale, point == std::string::npos ? 0 : static_cast<long>(c.text.size() - point - 1)) << what;
+  }
+}
+
+// The field past the NUL may hold anything; the result may be an operand.
+TEST_F(CmnDec, PlainSumsReadOnlyTheTextAndMayWriteAnOperand) {
+  cmn_ty_decimal a, b;
+  std::memset(&a, '7', sizeof a);
+  std::memset(&b, '9', sizeof b);
+  std::memcpy(a.text, "-12.5", 6);
+  std::memcpy(b.text, "3.25", 5);
+  cmn_ty_decimal r;
+  ASSERT_EQ(cmn_dec_plus(&a, &b, &r), 0);
+  EXPECT_STREQ(r.text, "-9.25");
+  ASSERT_EQ(cmn_dec_minus(&a, &b, &a), 0);
+  EXPECT_EQ(std::string(a.text, sizeof a.text), "-15.75" + std::string(sizeof a.text - 6, '\0'));
+  ASSERT_EQ(cmn_dec_plus(&b, &b, &b), 0);
+  EXPECT_STREQ(b.text, "6.5");
+  EXPECT_EQ(b.precision, 2);
+  EXPECT_EQ(b.scale, 1);
+  // A field of digits with no NUL is no plain text: refused as before.
+  std::memset(a.text, '1', sizeof a.text);
+  a.precision = 0;
+  b = dec("1");
+  cmn_alrt_clear(nullptr);
+  const long rc = cmn_dec_plus(&a, &b, &r);
+  EXPECT_NE(rc, 0);
+  // Texts that are no plain number go to the general path and fail there.
+  for (const char* bad : {"", ".", "-", "+.", "1.2.3", "1-2", "12a", " 1", "1 "}) {
+    cmn_ty_decimal x = dec(bad), out = dec("kept");
+    cmn_alrt_clear(nullptr);
+    EXPECT_EQ(cmn_dec_plus(&x, &b, &out), CMN_DEC_NOT_A_NUMBER) << '"' << bad << '"';
+    EXPECT_STREQ(out.text, "kept") << '"' << bad << '"';
   }
 }
 
