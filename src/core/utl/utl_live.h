@@ -3,13 +3,12 @@
 // module handed out and has not freed. The membership test is a hash look-up
 // (a module may hold many thousands of records: every local object has its
 // pool and collections), so checking a handle costs the same however many
-// records live. The set is a flat table: linking a record allocates nothing
-// of its own.
+// records live.
 //
 // Threads: a list belongs to its module and is not guarded (no lock).
 #pragma once
 
-#include "core/utl/utl_ptr_set.h"
+#include <unordered_set>
 
 template <class T>
 struct utl_live_list {
@@ -17,12 +16,12 @@ struct utl_live_list {
   // The linked records, made at the first link and kept for the life of the
   // process (a list is a module's static and may be used while others are
   // still being made or already gone).
-  utl_ptr_set* index = nullptr;
+  std::unordered_set<const T*>* index = nullptr;
 
-  bool contains(const T* r) const { return index != nullptr && index->contains(r); }
+  bool contains(const T* r) const { return index != nullptr && index->count(r) != 0; }
 
   void link(T* r) {
-    if (index == nullptr) index = new utl_ptr_set;
+    if (index == nullptr) index = new std::unordered_set<const T*>;
     index->insert(r);
     r->prev = nullptr;
     r->next = head;
