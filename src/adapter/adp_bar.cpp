@@ -21,13 +21,12 @@
 
 namespace {
 
-constexpr long kArrayTableConvert = 6;
 constexpr long kNameLimitNumber = 0;
 
 // The array-table name of a type name: by the connection's mapper when
 // there is one (the rule does not depend on the server).
 std::string array_table_name(KAdpConnId* con, const char* type_name, long array_number) {
-  const auto type = static_cast<KAdpNameMapper::convert_type>(kArrayTableConvert);
+  const auto type = adp_name::kArrayTable;
   if (con != nullptr) return static_cast<const char*>(con->GetPhys(type_name, type, array_number, nullptr));
   static const KAdpNameMapper mapper;
   return static_cast<const char*>(mapper.GetPhys(type_name, type, array_number, nullptr));

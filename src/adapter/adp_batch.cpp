@@ -295,7 +295,7 @@ long KAdpSqlBatch::value_text(const KAdpBindParam& v, KZString& out, long& sql_t
 }
 
 KAdpSqlBatch& KAdpSqlBatch::operator<<(const KAdpBindParam& v) {
-  char binding = m_pCid != nullptr ? m_pCid->GetConfig().GetPropertyBool(static_cast<KAdpConfig::bool_type>(9)) : 1;
+  char binding = m_pCid != nullptr ? m_pCid->GetConfig().GetPropertyBool(adp_cfg::kBindParams) : 1;
   if (binding == 0 && (is_mssql() || v.IsOCILargeString() == 0)) return BuildSqlWithNoParamBind(v);
   if (m_nStatus != 0) return *this;
   m_nStatus = 1;
@@ -306,7 +306,7 @@ KAdpSqlBatch& KAdpSqlBatch::operator<<(const KAdpBindParam& v) {
 long KAdpSqlBatch::bind_value(const KAdpBindParam& v) {
   long n = m_BindVars.GetRows();
   const KZString marker =
-      (m_pCid != nullptr ? m_pCid->GetConfig().GetPropertyStr(static_cast<KAdpConfig::str_type>(14)) : KZString(":B")) +
+      (m_pCid != nullptr ? m_pCid->GetConfig().GetPropertyStr(adp_cfg::kBindMarker) : KZString(":B")) +
       number_text(n).data();
   KZString text;
   long sql_type = 0;

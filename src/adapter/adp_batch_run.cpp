@@ -180,7 +180,7 @@ long KAdpSqlBatch::exec_one_ddl(const char* text, long stmt) {
   // Empty statements run as nothing and leave the last row count alone.
   if (text == nullptr || text[0] == '\0') return 0;
   ++g_ddl_runs;  // even a failed statement may have changed the catalogue
-  char in_trn = m_pCid->GetConfig().GetPropertyBool(static_cast<KAdpConfig::bool_type>(6));
+  char in_trn = m_pCid->GetConfig().GetPropertyBool(adp_cfg::kDdlInTransaction);
   if (in_trn == 1) {
     if (long st = BeginTransaction()) return st;
   }

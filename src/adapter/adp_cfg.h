@@ -99,3 +99,26 @@ class ORB_API KAdpConfig : public KCLASSIC::tagLpmConfig {
   KCLASSIC::KZString m_strBindMarker;  // string 14
   char m_bool9 = 0;
 };
+
+// The property numbers the adapter itself reads or sets; the others are the
+// data service's.
+namespace adp_cfg {
+
+constexpr KAdpConfig::bool_type kManagesUsers{5};       // the adapter creates database logins and users
+constexpr KAdpConfig::bool_type kDdlInTransaction{6};   // DDL batches run in a transaction of their own
+constexpr KAdpConfig::bool_type kNoConversion{7};       // no code conversion between client and server
+constexpr KAdpConfig::bool_type kBindParams{9};         // statements bind their values through markers
+constexpr KAdpConfig::bool_type kWinAuthentication{10}; // SQL Server: Windows authentication
+
+constexpr KAdpConfig::str_type kServer{2};
+constexpr KAdpConfig::str_type kLogin{3};
+constexpr KAdpConfig::str_type kPassword{4};
+constexpr KAdpConfig::str_type kAdminLogin{12};
+constexpr KAdpConfig::str_type kLibraryName{13};  // the data-service library, from the library id
+constexpr KAdpConfig::str_type kBindMarker{14};
+constexpr KAdpConfig::str_type kDatabase{15};  // SQL Server: the open database
+
+constexpr KAdpConfig::long_type kLibraryId{4};    // the driver table's row whose library is loaded
+constexpr KAdpConfig::long_type kHeaderFlags{8};  // the database header's flags word
+
+}  // namespace adp_cfg

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr long kFlagsLong = 8;    // long property: the header flags
-constexpr long kDbNameStr = 15;   // string property: the open database (SQL Server)
 constexpr long kMaxDbRev = 9;
 constexpr long kTimeType = 609;
 constexpr long kTextType = 516;
@@ -41,7 +39,7 @@ long push_text(long code, const char* arg) {
 void copy_name(char* dst, const char* name) { std::snprintf(dst, 64, "%s", name != nullptr ? name : ""); }
 
 void set_flags_prop(KAdpConnId* cid, long flags) {
-  cid->GetConfig().SetPropertyLong(static_cast<KAdpConfig::long_type>(kFlagsLong), flags);
+  cid->GetConfig().SetPropertyLong(adp_cfg::kHeaderFlags, flags);
 }
 
 void clear_header(adp_db_dhead* h) {
@@ -128,7 +126,7 @@ long adp_db_open(KAdpConnId* cid, const char* name) {
   if (adp_db_is_db_mssql()) {
     std::string use = std::string("use ") + n;
     if (long st = cid->ExecDmlStmt(nullptr, use.c_str(), nullptr)) return st;
-    cid->GetConfig().SetPropertyStr(static_cast<KAdpConfig::str_type>(kDbNameStr), n);
+    cid->GetConfig().SetPropertyStr(adp_cfg::kDatabase, n);
   }
   osl_print_mes("Done\n");
   return 0;

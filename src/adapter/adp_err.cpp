@@ -46,7 +46,7 @@ char m_bSqlHint = 0;
 std::string server_name() {
   KAdpConnId* con = adp_db_get_conn();
   if (con == nullptr) return "";
-  return static_cast<const char*>(con->GetConfig().GetPropertyStr(static_cast<KAdpConfig::str_type>(2)));
+  return static_cast<const char*>(con->GetConfig().GetPropertyStr(adp_cfg::kServer));
 }
 
 long log_line(const char* text) { return KAdpProcessError::AddToServerLog(nullptr, "%s", text); }

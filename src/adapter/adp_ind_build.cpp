@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr long kIndexName = 1;
 constexpr long kDeleteRowPhrase = 62;
 
 long ora_row(KAdpConnId* con, typ_sch_srec* type, const adp_ty_index_info* r, const std::string& logical,
@@ -58,7 +57,7 @@ long adp_ind_build_adp_index(KAdpConnId* con, typ_sch_srec* type, utl_ty_col* re
   if (type == nullptr || type->info == nullptr) return 0;
   const std::string type_name = type->info->name;
   const std::string objid_index = static_cast<const char*>(
-      con->GetPhys("objid", static_cast<KAdpNameMapper::convert_type>(kIndexName), 0, type));
+      con->GetPhys("objid", adp_name::kIndex, 0, type));
   char roamer = 0;
   for (adp_ty_index_info* r : adp_ind_records(records)) {
     if (strcasecmp(r->name, objid_index.c_str()) == 0 || r->in_schema == 0) continue;

@@ -23,7 +23,6 @@
 
 namespace {
 
-enum : long { kIndexName = 1, kSearchIndexName = 2 };
 constexpr long kRowDeleteIndent = 35;  // blanks between "where" and "type_id" of the row delete
 
 long alert_depth() {
@@ -32,9 +31,9 @@ long alert_depth() {
   return n;
 }
 
-std::string phys(KAdpConnId* con, const char* logical, long kind, typ_sch_srec* type) {
+std::string phys(KAdpConnId* con, const char* logical, KAdpNameMapper::convert_type kind, typ_sch_srec* type) {
   return static_cast<const char*>(
-      con->GetPhys(logical, static_cast<KAdpNameMapper::convert_type>(kind), 0, type));
+      con->GetPhys(logical, kind, 0, type));
 }
 
 // The statement that drops a physical index; 0 with an empty text when the
@@ -94,11 +93,10 @@ long adp_ind_drop_an_index(KAdpConnId* con, long type_id, const char* name, FILE
   typ_sch_srec* type = at >= 0 ? adp_sch_types[at].schema : nullptr;
   const char* table = at >= 0 ? adp_sch_types[at].table_name : nullptr;
   if (type != nullptr && table != nullptr && *table != '\0') {
-    if (long st = adp_ind_do_drop_an_index(con, type, phys(con, name, kIndexName, type).c_str(), stream, options)) {
-      return st;
-    }
+    const std::string index = phys(con, name, adp_name::kIndex, type);
+    if (long st = adp_ind_do_drop_an_index(con, type, index.c_str(), stream, options)) return st;
     if (adp_db_is_db_oracle() != 0) {
-      const std::string search = phys(con, name, kSearchIndexName, type);
+      const std::string search = phys(con, name, adp_name::kSearchIndex, type);
       if (long st = adp_ind_do_drop_an_index(con, type, search.c_str(), stream, options)) return st;
     }
   }

@@ -25,7 +25,6 @@
 namespace {
 
 constexpr const char kOwner[] = "adp_ind_fill_field_col";  // the owner the record lists are freed under
-constexpr long kIndexName = 1;
 constexpr long kFailedSize = 80;
 constexpr long kStringType = 516;
 constexpr long kColumnListSize = 10;
@@ -173,7 +172,7 @@ long adp_ind_clean_sch_index(KAdpConnId* con, typ_sch_srec* type, utl_ty_col* re
     const std::vector<std::string> members = texts_of(index);
     if (members.empty()) continue;
     const std::string phys = static_cast<const char*>(
-        con->GetPhys(members[0].c_str(), static_cast<KAdpNameMapper::convert_type>(kIndexName), 0, type));
+        con->GetPhys(members[0].c_str(), adp_name::kIndex, 0, type));
     for (adp_ty_index_info* r : adp_ind_records(records)) {
       if (strcasecmp(r->name, phys.c_str()) != 0) continue;
       if (oracle) std::snprintf(r->name, sizeof r->name, "%s", phys.c_str());

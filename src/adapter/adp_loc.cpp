@@ -20,7 +20,6 @@ namespace {
 constexpr long kUtf8CodePage = 65001;
 constexpr char kUtf8Locale[] = "language_neutral.UTF-8@Default";
 constexpr long kLocaleNameSize = 512;
-constexpr long kNoConvertBool = 7;
 
 KAdpConnId* cur() { return adp_db_get_conn(); }
 
@@ -53,7 +52,7 @@ const char* text_or_default(const char* found, void (KCLASSIC::KUtlLocale::*gett
 // One direction's buffer for the converted texts.
 long convert(KAdpConnId* cid, const char* text, const char** out, std::string& buffer, bool to_server) {
   KAdpConnId* c = cid != nullptr ? cid : cur();
-  if (c != nullptr && c->GetConfig().GetPropertyBool(static_cast<KAdpConfig::bool_type>(kNoConvertBool))) {
+  if (c != nullptr && c->GetConfig().GetPropertyBool(adp_cfg::kNoConversion)) {
     *out = text;
     return 0;
   }

@@ -13,19 +13,7 @@ using KCLASSIC::KZString;
 
 namespace {
 
-enum : long {
-  kTable = 0,
-  kIndex = 1,
-  kSearchIndex = 2,
-  kColumn = 3,
-  kSearchColumn = 4,
-  kRelColumn = 5,
-  kArrayTable = 6,
-  kTempTable = 7,
-  kShortIndex = 8,
-  kArrayIndex = 9,
-  kLinkIndex = 10,
-};
+using namespace adp_name;
 
 constexpr long kShortIndexKeep = 16;  // type 8 trims names longer than this
 
@@ -76,7 +64,7 @@ KZString KAdpNameMapper::GetPhys(KZString logical, convert_type type, long numbe
                                  typ_sch_srec* type_record) const {
   const std::string l = static_cast<const char*>(logical);
   std::string out;
-  switch (static_cast<long>(type)) {
+  switch (type) {
     case kTable: out = is_link_table(l.c_str()) ? l : "table_" + l; break;
     case kIndex: out = index_name(l, type_name_of(type_record)); break;
     case kSearchIndex:
@@ -104,7 +92,7 @@ KCLASSIC::KMapStringToString* KAdpNameMapper::map_of(convert_type type) {
 }
 
 const KCLASSIC::KMapStringToString* KAdpNameMapper::map_of(convert_type type) const {
-  switch (static_cast<long>(type)) {
+  switch (type) {
     case kTable: return &m_tables;
     case kIndex: return &m_indexes;
     case kColumn:

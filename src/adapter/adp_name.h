@@ -14,13 +14,7 @@ struct typ_sch_srec;
 
 class ORB_API KAdpNameMapper {
  public:
-  // What is named (callers pass the number):
-  //  0 the table of an object type        6 one binary-array table
-  //  1 an index on one field              7 the temporary copy of a table
-  //  2 the Oracle search-column index     8 a short index name
-  //  3 a field's column                   9 a binary-array table's index
-  //  4 a field's search column           10 an index of a link table
-  //  5 a relation's column
+  // What is named: a number from 0 to 10, named in adp_name below.
   enum convert_type : long {};
   static constexpr short kMaxIndexLength = 18;
 
@@ -44,3 +38,21 @@ class ORB_API KAdpNameMapper {
   KCLASSIC::KMapStringToString m_columns{10};
   short m_maxIndexLength = kMaxIndexLength;
 };
+
+// The mapper's conversion kinds, as every caller of GetPhys and
+// AddLogPhysPair passes them.
+namespace adp_name {
+
+constexpr KAdpNameMapper::convert_type kTable{0};         // the table of an object type
+constexpr KAdpNameMapper::convert_type kIndex{1};         // an index on one field
+constexpr KAdpNameMapper::convert_type kSearchIndex{2};   // the Oracle index on a field's search column
+constexpr KAdpNameMapper::convert_type kColumn{3};        // a field's column
+constexpr KAdpNameMapper::convert_type kSearchColumn{4};  // a field's search column
+constexpr KAdpNameMapper::convert_type kRelColumn{5};     // a relation's column
+constexpr KAdpNameMapper::convert_type kArrayTable{6};    // one binary-array table (number: the array)
+constexpr KAdpNameMapper::convert_type kTempTable{7};     // the temporary copy of a table
+constexpr KAdpNameMapper::convert_type kShortIndex{8};    // a short index name
+constexpr KAdpNameMapper::convert_type kArrayIndex{9};    // the index of a binary-array table
+constexpr KAdpNameMapper::convert_type kLinkIndex{10};    // an index of a link (many-to-many) table
+
+}  // namespace adp_name

@@ -97,15 +97,15 @@ std::deque<std::string>& adp_obj_kept_texts() {
 adp_obj_bind_switch::adp_obj_bind_switch(KAdpConnId* con, bool force, char value) : m_con(con), m_set(force) {
   if (!m_set) return;
   KAdpConfig& c = m_con->GetConfig();
-  m_old = c.GetPropertyBool(static_cast<KAdpConfig::bool_type>(9));
-  c.SetPropertyBool(static_cast<KAdpConfig::bool_type>(9), value);
+  m_old = c.GetPropertyBool(adp_cfg::kBindParams);
+  c.SetPropertyBool(adp_cfg::kBindParams, value);
 }
 
 adp_obj_bind_switch::~adp_obj_bind_switch() { restore(); }
 
 void adp_obj_bind_switch::restore() {
   if (!m_set) return;
-  m_con->GetConfig().SetPropertyBool(static_cast<KAdpConfig::bool_type>(9), m_old);
+  m_con->GetConfig().SetPropertyBool(adp_cfg::kBindParams, m_old);
   m_set = false;
 }
 

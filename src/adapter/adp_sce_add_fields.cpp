@@ -29,8 +29,6 @@
 namespace {
 
 constexpr const char kProc[] = "adp_sce_add_fields";
-constexpr long kTableConvert = 0;
-constexpr long kColumnConvert = 3;
 constexpr long kNoLimit = -1;
 constexpr long kNoGeneric = -1;
 constexpr long kNoDecimals = -1;
@@ -151,19 +149,19 @@ long add_one(KAdpConnId* con, const char* type_name, typ_sch_srec* schema, const
     return st;
   }
   made->fields.emplace_back(f.name);
-  const std::string column = adp_sch_phys(con, f.name, kColumnConvert);
+  const std::string column = adp_sch_phys(con, f.name, adp_name::kColumn);
   if (long st = adp_sch_field_create(con, type_name, column.c_str(), t.db_type, f.length, kNoDecimals,
                                      kNoDecimals)) {
     return st;
   }
   made->columns.push_back(column);
-  const std::string table = adp_sch_phys(con, type_name, kTableConvert);
+  const std::string table = adp_sch_phys(con, type_name, adp_name::kTable);
   return adp_sce_run_dml(con, "UPDATE " + table + " SET " + column + "=" + value, nullptr, 0);
 }
 
 // Columns dropped again, fields taken out of the model.
 void undo(KAdpConnId* con, const char* type_name, typ_sch_srec* schema, const made_so_far& made) {
-  adp_sce_drop_columns(con, adp_sch_phys(con, type_name, kTableConvert), made.columns);
+  adp_sce_drop_columns(con, adp_sch_phys(con, type_name, adp_name::kTable), made.columns);
   typ_sch_modify(schema);
   for (const std::string& f : made.fields) typ_sch_field_delete(schema, f.c_str());
   typ_sch_optimize();

@@ -17,9 +17,6 @@
 
 namespace {
 
-constexpr long kTableConvert = 0;
-constexpr long kColumnConvert = 3;
-constexpr long kSearchColumnConvert = 4;
 constexpr long kTypeTextSize = 64;
 constexpr long kDateType = 9;
 constexpr long kLastPlainType = 8;
@@ -94,9 +91,9 @@ std::string initialisation(KAdpConnId* con, const std::string& table, const std:
     if ((n.record->op & kNotAddBits) != 0 || n.record->default_text == nullptr) continue;
     const std::string value = initial_value(con, n);
     if (value.empty()) continue;
-    item(adp_sch_phys(con, n.name.c_str(), kColumnConvert) + " = " + value);
+    item(adp_sch_phys(con, n.name.c_str(), adp_name::kColumn) + " = " + value);
     if (searchable(con, n.field))
-      item(adp_sch_phys(con, n.name.c_str(), kSearchColumnConvert) + " = upper(" + value + ")");
+      item(adp_sch_phys(con, n.name.c_str(), adp_name::kSearchColumn) + " = upper(" + value + ")");
   }
   if (items.empty()) return "";
   return "update " + table + " set\n" + items + "\n";
@@ -107,7 +104,7 @@ long defer(KAdpConnId* con, std::string text, FILE* script) {
   if (adp_sce_oracle()) {
     text += ";\n";
   } else if (adp_sce_mssql()) {
-    const KCLASSIC::KZString db = con->GetConfig().GetPropertyStr(static_cast<KAdpConfig::str_type>(ADP_SCE_CFG_DB_NAME));
+    const KCLASSIC::KZString db = con->GetConfig().GetPropertyStr(adp_cfg::kDatabase);
     text += "go\ndump tran " + std::string(static_cast<const char*>(db)) + " with truncate_only\ngo\n";
   }
   std::fputs(text.c_str(), script);
@@ -123,7 +120,7 @@ long adp_sce_add_columns(KAdpConnId* con, typ_sch_srec* type, utl_ty_col* change
     if (adds_column(c->op) || c->op == DBS_RDB_RENAME_COLUMN) columns.push_back(column_of(type, c));
   }
   if (columns.empty() || type == nullptr || type->info == nullptr) return 0;
-  const std::string table = adp_sch_phys(con, type->info->name, kTableConvert);
+  const std::string table = adp_sch_phys(con, type->info->name, adp_name::kTable);
   if (long st = adp_sce_check_name(table.c_str())) return st;
   const bool oracle = adp_sce_oracle();
   std::string text = "ALTER TABLE " + table + " add " + (oracle ? "(" : "");
@@ -132,11 +129,11 @@ long adp_sce_add_columns(KAdpConnId* con, typ_sch_srec* type, utl_ty_col* change
     const new_column& n = columns[i];
     char type_name[kTypeTextSize] = "";
     if (long st = type_text(n, type_name)) return st;
-    const std::string column = adp_sch_phys(con, n.name.c_str(), kColumnConvert);
+    const std::string column = adp_sch_phys(con, n.name.c_str(), adp_name::kColumn);
     if (long st = adp_sce_check_name(column.c_str())) return st;
     text += std::string(i == 0 ? " " : ",\n  ") + column + " " + type_name + " null";
     if (searchable(con, n.field)) {
-      text += ",\n " + adp_sch_phys(con, n.name.c_str(), kSearchColumnConvert) + " " + type_name + " null";
+      text += ",\n " + adp_sch_phys(con, n.name.c_str(), adp_name::kSearchColumn) + " " + type_name + " null";
       initialise = true;
     }
     if (n.record->default_text != nullptr) initialise = true;
@@ -156,11 +153,11 @@ long adp_sce_rename_columns(KAdpConnId* con, typ_sch_srec* type, utl_ty_col* cha
   for (const dbs_ty_tbl_change* c : records_of(changes)) {
     if (c->op != DBS_RDB_RENAME_COLUMN || c->name == nullptr || c->second_name == nullptr) continue;
     std::vector<std::pair<std::string, std::string>> pairs{
-        {adp_sch_phys(con, c->name, kColumnConvert), adp_sch_phys(con, c->second_name, kColumnConvert)}};
+        {adp_sch_phys(con, c->name, adp_name::kColumn), adp_sch_phys(con, c->second_name, adp_name::kColumn)}};
     // A searchable field's search column follows its column.
     if (searchable(con, field_named(type, c->second_name)))
-      pairs.emplace_back(adp_sch_phys(con, c->name, kSearchColumnConvert),
-                         adp_sch_phys(con, c->second_name, kSearchColumnConvert));
+      pairs.emplace_back(adp_sch_phys(con, c->name, adp_name::kSearchColumn),
+                         adp_sch_phys(con, c->second_name, adp_name::kSearchColumn));
     const std::string table = c->table_name;
     if (long st = adp_sce_check_name(table.c_str())) return st;
     for (const auto& [from, to] : pairs) {
@@ -183,8 +180,9 @@ long adp_sce_make_table_searchable(KAdpConnId* con, typ_sch_srec* schema, const 
   for (long i = 0; i < schema->nfields; ++i) {
     const typ_sch_frec& f = schema->fields[i];
     if (!searchable(con, &f)) continue;
-    const std::string column = adp_sch_phys(con, f.name, kColumnConvert);
-    text += (text.empty() ? " " : ", ") + adp_sch_phys(con, f.name, kSearchColumnConvert) + " = upper(" + column + ")";
+    const std::string column = adp_sch_phys(con, f.name, adp_name::kColumn);
+    const std::string search = adp_sch_phys(con, f.name, adp_name::kSearchColumn);
+    text += (text.empty() ? " " : ", ") + search + " = upper(" + column + ")";
   }
   if (text.empty()) return 0;
   if (long st = adp_sce_check_name(table)) return st;

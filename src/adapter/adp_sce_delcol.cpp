@@ -21,11 +21,6 @@
 
 namespace {
 
-constexpr long kTableConvert = 0;
-constexpr long kColumnConvert = 3;
-constexpr long kSearchColumnConvert = 4;
-constexpr long kRelColumnConvert = 5;
-constexpr long kTempTableConvert = 7;
 constexpr long kTypeTextSize = 64;
 constexpr long kRecordList = 517;
 constexpr long kRoom = 8;
@@ -57,8 +52,10 @@ long field_columns(KAdpConnId* con, const typ_sch_srec* schema, const char* dele
                                             kTypeTextSize)) {
       return st;
     }
-    out->add(adp_sch_phys(con, f.name, kColumnConvert), type);
-    if (search && (f.flags & ADP_SCE_SEARCHABLE) != 0) out->add(adp_sch_phys(con, f.name, kSearchColumnConvert), type);
+    out->add(adp_sch_phys(con, f.name, adp_name::kColumn), type);
+    if (search && (f.flags & ADP_SCE_SEARCHABLE) != 0) {
+      out->add(adp_sch_phys(con, f.name, adp_name::kSearchColumn), type);
+    }
   }
   return 0;
 }
@@ -73,11 +70,11 @@ void relation_columns(KAdpConnId* con, const typ_sch_srec* schema, const char* d
     if (r == nullptr || e.side != 'f' || r->type == TYP_REL_MTM) continue;
     if (std::strcmp(text_of(r->fname), deleted) == 0) continue;
     if (r->exclusive != 0 && r->phys_name != nullptr && r->phys_name[0] != '\0') {
-      out->add(adp_sch_phys(con, r->phys_name, kRelColumnConvert), number);
+      out->add(adp_sch_phys(con, r->phys_name, adp_name::kRelColumn), number);
       if (r->focus_field != nullptr && r->focus_field[0] != '\0')
-        out->add(adp_sch_phys(con, r->focus_field, kColumnConvert), number);
+        out->add(adp_sch_phys(con, r->focus_field, adp_name::kColumn), number);
     } else {
-      out->add(adp_sch_phys(con, r->fname, kRelColumnConvert), number);
+      out->add(adp_sch_phys(con, r->fname, adp_name::kRelColumn), number);
     }
   }
 }
@@ -128,8 +125,8 @@ long copy_table(KAdpConnId* con, typ_sch_srec* schema, const std::string& table,
 long adp_sce_delete_col(KAdpConnId* con, typ_sch_srec* schema, const char* type_name, const char* column) {
   if (long st = adp_db_check_conn(con)) return st;
   if (schema == nullptr || schema->info == nullptr) return 0;
-  const std::string table = adp_sch_phys(con, type_name != nullptr ? type_name : schema->info->name, kTableConvert);
-  const std::string temp = adp_sch_phys(con, table.c_str(), kTempTableConvert);
+  const std::string table = adp_sch_phys(con, type_name != nullptr ? type_name : schema->info->name, adp_name::kTable);
+  const std::string temp = adp_sch_phys(con, table.c_str(), adp_name::kTempTable);
   if (long st = adp_sce_check_name(table.c_str())) return st;
   if (long st = adp_sce_check_name(temp.c_str())) return st;
   copy_columns columns;

@@ -10,11 +10,6 @@ class KAdpConnId;
 
 constexpr long ADP_SCE_SCRIPT_ONLY = 1;  // option bit 0: write, do not run
 constexpr unsigned long ADP_SCE_SEARCHABLE = 0x100;  // field flag: an "S_" column follows
-// Connection strings the bulk copy is given.
-constexpr long ADP_SCE_CFG_SERVER = 2;
-constexpr long ADP_SCE_CFG_LOGIN = 3;
-constexpr long ADP_SCE_CFG_PASSWORD = 4;
-constexpr long ADP_SCE_CFG_DB_NAME = 15;
 
 // DDL (or any statement the server runs as one text): with option bit 0 the
 // text and a line end go to the script (when there is one) and nothing runs.

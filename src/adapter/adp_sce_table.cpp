@@ -232,11 +232,11 @@ long adp_sce_fill_file_from_table(KAdpConnId* con, const char* from, const char*
                                   typ_sch_srec* schema) {
   if (long st = adp_db_check_conn(con)) return st;
   KAdpConfig& cfg = con->GetConfig();
-  auto str = [&cfg](long index) {
-    return std::string(static_cast<const char*>(cfg.GetPropertyStr(static_cast<KAdpConfig::str_type>(index))));
+  auto str = [&cfg](KAdpConfig::str_type index) {
+    return std::string(static_cast<const char*>(cfg.GetPropertyStr(index)));
   };
-  std::string db = str(ADP_SCE_CFG_DB_NAME), login = str(ADP_SCE_CFG_LOGIN), password = str(ADP_SCE_CFG_PASSWORD),
-              server = str(ADP_SCE_CFG_SERVER);
+  std::string db = str(adp_cfg::kDatabase), login = str(adp_cfg::kLogin), password = str(adp_cfg::kPassword),
+              server = str(adp_cfg::kServer);
   return con->GetDbOperation()->SceFillFileFromTable(db.data(), login.data(), password.data(), server.data(),
                                                      const_cast<char*>(from), const_cast<char*>(to), schema, sources,
                                                      targets, is_value, stream, options);

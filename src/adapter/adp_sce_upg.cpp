@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr long kColumnConvert = 3;
-constexpr long kRelColumnConvert = 5;
 constexpr unsigned long kFlagMask = 0x280000;  // the flags a change record may set or clear
 constexpr long kTextSize = 2048;
 
@@ -41,9 +39,9 @@ bool conversion_of(KAdpConnId* con, const dbs_ty_tbl_change* c, conversion* out)
   if (group == nullptr || group->pschema == nullptr) return false;
   const typ_sch_rrec* plain = group == second ? first : second;
   const char* key = plain != nullptr && plain->exclusive == 0 && plain->fname != nullptr ? plain->fname : c->name;
-  out->key = adp_sch_phys(con, text_of(key), kRelColumnConvert);
-  out->group_key = adp_sch_phys(con, text_of(group->phys_name), kRelColumnConvert);
-  out->type_column = adp_sch_phys(con, text_of(group->focus_field), kColumnConvert);
+  out->key = adp_sch_phys(con, text_of(key), adp_name::kRelColumn);
+  out->group_key = adp_sch_phys(con, text_of(group->phys_name), adp_name::kRelColumn);
+  out->type_column = adp_sch_phys(con, text_of(group->focus_field), adp_name::kColumn);
   out->type_id = group->pschema->type_id;
   return true;
 }

@@ -27,8 +27,6 @@ namespace {
 
 constexpr long kInitialRoom = 400;
 constexpr long kPoolBlock = 2048;
-constexpr long kTableConvert = 0;
-constexpr long kRelConvert = 5;
 constexpr long kOwnerPrefixPhrase = 30;
 
 std::vector<adp_sch_type_entry>& cache() {
@@ -110,7 +108,7 @@ long adp_sch_type_insert(long type_id, long flags, const char* name) {
   e.type_flags = flags;
   if (long st = pool_copy(name, &e.type_name)) return st;
   KCLASSIC::KZString table =
-      module_mapper().GetPhys(e.type_name, static_cast<KAdpNameMapper::convert_type>(kTableConvert), 0, nullptr);
+      module_mapper().GetPhys(e.type_name, adp_name::kTable, 0, nullptr);
   if (long st = pool_copy(table, &e.table_name)) return st;
   cache().push_back(e);
   publish();
@@ -238,7 +236,7 @@ long adp_sch_tbl_name_make(const char* type_name, const char** out) {
   KAdpConnId* c = adp_db_get_conn();
   const KAdpNameMapper& mapper = c != nullptr ? c->GetNameMapper() : module_mapper();
   buffer = mapper.GetPhys(type_name != nullptr ? type_name : "",
-                          static_cast<KAdpNameMapper::convert_type>(kTableConvert), 0, nullptr);
+                          adp_name::kTable, 0, nullptr);
   *out = buffer;
   return 0;
 }
@@ -258,7 +256,7 @@ long adp_sch_tbl_name_noprefix(KAdpConnId* con, const char* name, char* out, lon
 long adp_sch_get_phys_relation_name(const char* name, char* out, long size) {
   if (!adp_db_is_db_mssql()) return 0;
   KAdpConnId* c = adp_db_get_conn();
-  KCLASSIC::KZString phys = c != nullptr ? c->GetPhys(name, static_cast<KAdpNameMapper::convert_type>(kRelConvert),
+  KCLASSIC::KZString phys = c != nullptr ? c->GetPhys(name, adp_name::kRelColumn,
                                                       0, nullptr)
                                          : KCLASSIC::KZString(name);
   std::snprintf(out, static_cast<size_t>(size), "%s", static_cast<const char*>(phys));

@@ -25,12 +25,6 @@
 
 namespace {
 
-constexpr long kTableConvert = 0;
-constexpr long kIndexConvert = 1;
-constexpr long kColumnConvert = 3;
-constexpr long kSearchColumnConvert = 4;
-constexpr long kRelColumnConvert = 5;
-constexpr long kLinkIndexConvert = 10;
 constexpr long kClusterPhrase = 1;
 constexpr long kObjidGenId = 0x1000003;
 constexpr long kTextSize = 256;      // the CREATE TABLE text's first size and growth
@@ -84,14 +78,14 @@ long table_columns(KAdpConnId* con, typ_sch_srec* schema, utl_ty_estr* text, FIL
     const typ_sch_frec& f = schema->fields[i];
     char type[kTypeTextSize] = "";
     if (long st = type_text(f, type)) return st;
-    const std::string column = adp_sch_phys(con, f.name, kColumnConvert);
+    const std::string column = adp_sch_phys(con, f.name, adp_name::kColumn);
     if (long st = utl_estr_aprintf(text, "%s%s %s %s", i == 0 ? "" : ",", i % kColumnsPerLine == 0 ? "\n " : "",
                                    column.c_str(), type)) {
       return st;
     }
     if (long st = utl_estr_append(text, null_rule(f))) return st;
     const bool searchable = search && (f.flags & kSearchable) != 0;
-    const std::string search_column = searchable ? adp_sch_phys(con, f.name, kSearchColumnConvert) : "";
+    const std::string search_column = searchable ? adp_sch_phys(con, f.name, adp_name::kSearchColumn) : "";
     if (searchable) {
       if (long st = utl_estr_aprintf(text, ", %s %s ", search_column.c_str(), type)) return st;
     }
@@ -104,16 +98,16 @@ long table_columns(KAdpConnId* con, typ_sch_srec* schema, utl_ty_estr* text, FIL
 }
 
 std::string link_table(KAdpConnId* con, const typ_sch_rrec* rel) {
-  return adp_sch_phys(con, rel->mtm_table, kTableConvert);
+  return adp_sch_phys(con, rel->mtm_table, adp_name::kTable);
 }
 
 // The name mapper of a connection, or of a fresh one when none is current.
-std::string phys_any(const char* logical, long convert) {
+std::string phys_any(const char* logical, KAdpNameMapper::convert_type convert) {
   KAdpConnId* con = adp_db_get_conn();
   if (con != nullptr) return adp_sch_phys(con, logical, convert);
   static KAdpNameMapper mapper;
   return static_cast<const char*>(
-      mapper.GetPhys(text_of(logical), static_cast<KAdpNameMapper::convert_type>(convert), 0, nullptr));
+      mapper.GetPhys(text_of(logical), convert, 0, nullptr));
 }
 
 long create_link_table(KAdpConnId* con, typ_sch_rrec* rel) {
@@ -133,12 +127,12 @@ long create_link_table(KAdpConnId* con, typ_sch_rrec* rel) {
 }
 
 long create_key_columns(KAdpConnId* con, typ_sch_rrec* rel) {
-  const std::string table = adp_sch_phys(con, rel->fschema != nullptr ? rel->fschema->info->name : "", kTableConvert);
+  const char* type_name = rel->fschema != nullptr ? rel->fschema->info->name : "";
+  const std::string table = adp_sch_phys(con, type_name, adp_name::kTable);
   const bool pair = rel->exclusive != 0;
-  const std::string column = adp_sch_phys(con, pair ? rel->phys_name : rel->fname, kRelColumnConvert);
-  const std::string focus =
-      rel->focus_field != nullptr && rel->focus_field[0] != '\0' ? adp_sch_phys(con, rel->focus_field, kColumnConvert)
-                                                                 : "";
+  const std::string column = adp_sch_phys(con, pair ? rel->phys_name : rel->fname, adp_name::kRelColumn);
+  const bool focused = rel->focus_field != nullptr && rel->focus_field[0] != '\0';
+  const std::string focus = focused ? adp_sch_phys(con, rel->focus_field, adp_name::kColumn) : "";
   const bool two = pair && !focus.empty();
   if (long st = check_names({&table, &column})) return st;
   if (two) {
@@ -170,7 +164,7 @@ long create_key_columns(KAdpConnId* con, typ_sch_rrec* rel) {
 long adp_sch_table_def(KAdpConnId* con, typ_sch_srec* schema, const char* table, FILE* stream, char flag,
                        utl_ty_estr** out) {
   if (long st = adp_db_check_conn(con)) return st;
-  const std::string name = table != nullptr ? table : adp_sch_phys(con, schema->info->name, kTableConvert);
+  const std::string name = table != nullptr ? table : adp_sch_phys(con, schema->info->name, adp_name::kTable);
   utl_ty_estr* text = nullptr;
   if (long st = utl_estr_create(kOwner, "", kTextSize, kTextSize, &text)) return st;
   utl_ty_col* written = nullptr;
@@ -200,9 +194,9 @@ long adp_sch_create_table(KAdpConnId* con, typ_sch_srec* schema, const char* tab
     char type[kTypeTextSize] = "";
     if (long st = type_text(f, type)) return st;
     if (i > 0) text += " , ";
-    text += adp_sch_phys(con, f.name, kColumnConvert) + " " + type + mssql_not_null(f);
+    text += adp_sch_phys(con, f.name, adp_name::kColumn) + " " + type + mssql_not_null(f);
     if (search && (f.flags & kSearchable) != 0) {
-      text += " , " + adp_sch_phys(con, f.name, kSearchColumnConvert) + " " + type + mssql_not_null(f);
+      text += " , " + adp_sch_phys(con, f.name, adp_name::kSearchColumn) + " " + type + mssql_not_null(f);
     }
     if (print) std::fprintf(adp_sch_ddl, ", %s %s ", text_of(f.name), type);
   }
@@ -221,7 +215,7 @@ long adp_sch_create_table(KAdpConnId* con, typ_sch_srec* schema, const char* tab
 }
 
 long adp_sch_create_objid_index(KAdpConnId* con, typ_sch_srec* schema, FILE* stream, long options) {
-  const std::string table = adp_sch_phys(con, schema->info->name, kTableConvert);
+  const std::string table = adp_sch_phys(con, schema->info->name, adp_name::kTable);
   long objid = -1;
   if (long st = typ_sch_gen_to_sp(schema, kObjidGenId, &objid)) {
     if ((schema->flags & TYP_SCH_VIEW) == 0) return st;
@@ -229,8 +223,8 @@ long adp_sch_create_objid_index(KAdpConnId* con, typ_sch_srec* schema, FILE* str
     return 0;
   }
   const char* field = schema->fields[objid].name;
-  const std::string index = adp_sch_phys(con, field, kIndexConvert, schema->type_id, schema);
-  const std::string column = adp_sch_phys(con, field, kColumnConvert);
+  const std::string index = adp_sch_phys(con, field, adp_name::kIndex, schema->type_id, schema);
+  const std::string column = adp_sch_phys(con, field, adp_name::kColumn);
   void* stmt = nullptr;
   if (long st = adp_sql_create(con, &stmt)) return st;
   const std::string format = std::string("create unique ") + cluster_phrase(con) + " index %s ON %s (%s)";
@@ -245,7 +239,7 @@ long adp_sch_create_objid_index(KAdpConnId* con, typ_sch_srec* schema, FILE* str
 }
 
 long adp_sch_create_cluster_index(KAdpConnId* con, const char* base, const char* columns, long, long, long option) {
-  const std::string table = adp_sch_phys(con, base, kTableConvert);
+  const std::string table = adp_sch_phys(con, base, adp_name::kTable);
   const std::string format = std::string("create unique ") + cluster_phrase(con) + " index %s_objindexx on %s (%s)";
   char text[1024];
   std::snprintf(text, sizeof text, format.c_str(), text_of(base), table.c_str(), text_of(columns));
@@ -260,9 +254,9 @@ long adp_sch_create_cluster_index(KAdpConnId* con, const char* base, const char*
 
 const char* adp_sch_mtm_table_def(typ_sch_rrec* rel, long roamer) {
   static std::string buffer;
-  const std::string table = phys_any(rel->mtm_table, kTableConvert);
-  const std::string first = phys_any(rel->pname, kRelColumnConvert);
-  const std::string second = phys_any(rel->fname, kRelColumnConvert);
+  const std::string table = phys_any(rel->mtm_table, adp_name::kTable);
+  const std::string first = phys_any(rel->pname, adp_name::kRelColumn);
+  const std::string second = phys_any(rel->fname, adp_name::kRelColumn);
   const bool mssql = adp_db_is_db_mssql() != 0;
   const char* number = mssql ? "int" : "number";
   buffer = "CREATE TABLE " + table + " (";
@@ -274,9 +268,9 @@ const char* adp_sch_mtm_table_def(typ_sch_rrec* rel, long roamer) {
 long adp_sch_create_mtm_index(KAdpConnId* con, typ_sch_rrec* rel, long /*flag*/) {
   const std::string table = link_table(con, rel);
   return adp_sch_run_ddl(con,
-                         "CREATE UNIQUE INDEX " + adp_sch_phys(con, rel->mtm_table, kLinkIndexConvert) + " ON " +
-                             table + " ( " + adp_sch_phys(con, rel->pname, kRelColumnConvert) + " , " +
-                             adp_sch_phys(con, rel->fname, kRelColumnConvert) + ")",
+                         "CREATE UNIQUE INDEX " + adp_sch_phys(con, rel->mtm_table, adp_name::kLinkIndex) + " ON " +
+                             table + " ( " + adp_sch_phys(con, rel->pname, adp_name::kRelColumn) + " , " +
+                             adp_sch_phys(con, rel->fname, adp_name::kRelColumn) + ")",
                          false);
 }
 
@@ -288,7 +282,7 @@ long adp_sch_rel_create(KAdpConnId* con, typ_sch_rrec* rel) {
 
 long adp_sch_field_create(KAdpConnId* con, const char* type_name, const char* column, long db_type, long length,
                           long precision, long scale) {
-  const std::string table = adp_sch_phys(con, type_name, kTableConvert);
+  const std::string table = adp_sch_phys(con, type_name, adp_name::kTable);
   const std::string name = text_of(column);
   if (long st = check_names({&table, &name})) return st;
   char type[kTypeTextSize] = "";

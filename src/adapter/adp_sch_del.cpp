@@ -22,10 +22,6 @@
 
 namespace {
 
-constexpr long kTableConvert = 0;
-constexpr long kColumnConvert = 3;
-constexpr long kSearchColumnConvert = 4;
-constexpr long kRelColumnConvert = 5;
 constexpr unsigned long kSearchable = 0x100;
 
 const char* text_of(const char* text) { return text != nullptr ? text : ""; }
@@ -116,11 +112,11 @@ bool pair_shared(const typ_sch_rrec* rel) {
 // flags, else its own key column; a link table's relation made none.
 std::vector<std::string> relation_columns(KAdpConnId* con, const typ_sch_rrec* rel) {
   if ((rel->type & 0xff) == TYP_REL_MTM) return {};
-  if (rel->exclusive == 0) return {adp_sch_phys(con, rel->fname, kRelColumnConvert)};
+  if (rel->exclusive == 0) return {adp_sch_phys(con, rel->fname, adp_name::kRelColumn)};
   if (pair_shared(rel)) return {};
-  std::vector<std::string> out{adp_sch_phys(con, rel->phys_name, kRelColumnConvert)};
+  std::vector<std::string> out{adp_sch_phys(con, rel->phys_name, adp_name::kRelColumn)};
   if (rel->focus_field != nullptr && rel->focus_field[0] != '\0') {
-    out.push_back(adp_sch_phys(con, rel->focus_field, kColumnConvert));
+    out.push_back(adp_sch_phys(con, rel->focus_field, adp_name::kColumn));
   }
   return out;
 }
@@ -130,20 +126,20 @@ std::vector<std::string> relation_columns(KAdpConnId* con, const typ_sch_rrec* r
 long adp_sch_delete_field(KAdpConnId* con, long type_id, const char* type_name, long spec_field_id,
                           const char* field_name, typ_sch_srec* schema) {
   if (long st = adp_db_check_conn(con)) return st;
-  std::vector<std::string> columns{adp_sch_phys(con, field_name, kColumnConvert)};
+  std::vector<std::string> columns{adp_sch_phys(con, field_name, adp_name::kColumn)};
   const typ_sch_frec* f = field_named(schema, field_name);
   const bool upper = (con->GetHeader()->flags & ADP_HEAD_UPPER_COLUMNS) != 0;
   if (upper && f != nullptr && (f->flags & kSearchable) != 0) {
-    columns.push_back(adp_sch_phys(con, field_name, kSearchColumnConvert));
+    columns.push_back(adp_sch_phys(con, field_name, adp_name::kSearchColumn));
   }
-  if (long st = drop_columns(con, adp_sch_phys(con, type_name, kTableConvert), columns)) return st;
+  if (long st = drop_columns(con, adp_sch_phys(con, type_name, adp_name::kTable), columns)) return st;
   return delete_and_renumber(con, kFieldRows, type_id, spec_field_id);
 }
 
 long adp_sch_delete_rel(KAdpConnId* con, long type_id, const char* /*type_name*/, char side, typ_sch_rrec* rel) {
   if (long st = adp_db_check_conn(con)) return st;
   if (rel->fschema != nullptr && rel->fschema->info != nullptr) {
-    const std::string table = adp_sch_phys(con, rel->fschema->info->name, kTableConvert);
+    const std::string table = adp_sch_phys(con, rel->fschema->info->name, adp_name::kTable);
     if (long st = drop_columns(con, table, relation_columns(con, rel))) return st;
   }
   const long spec = side == 'p' ? rel->pspec : rel->fspec;

@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr long kTableConvert = 0;
 constexpr char kOwner[] = "adp_sch_delete_type";
 
 const char* text_of(const char* text) { return text != nullptr ? text : ""; }
@@ -124,7 +123,7 @@ long adp_sch_delete_view(KAdpConnId* con, long type_id, const char* name) {
                                       "delete from adp_view_field_info where view_type_id=%ld",
                                       "delete from adp_tbl_name_map where type_id=%ld", nullptr};
   if (long st = adp_sch_in_transaction(con, [&]() { return run_all(con, kRows, type_id); })) return st;
-  const std::string view = adp_sch_phys(con, name, kTableConvert);
+  const std::string view = adp_sch_phys(con, name, adp_name::kTable);
   drop_quietly(con, view, "drop view " + view);
   const std::string synonym = std::string("table_") + text_of(name);
   if (adp_db_is_db_oracle()) drop_quietly(con, synonym, "drop public synonym " + synonym);
@@ -148,7 +147,7 @@ long adp_sch_del_view_info(KAdpConnId* con) {
 long adp_sch_drop_view(KAdpConnId* con, typ_sch_srec* view) {
   if (long st = adp_db_check_conn(con)) return st;
   const char* name = view != nullptr && view->info != nullptr ? view->info->name : "";
-  const std::string phys = adp_sch_phys(con, name, kTableConvert);
+  const std::string phys = adp_sch_phys(con, name, adp_name::kTable);
   if (long st = adp_dbop_check_name(phys.c_str(), false)) return st;
   char exists = 0;
   if (long st = adp_sch_does_view_exist(con, phys.c_str(), &exists)) return st;

@@ -32,9 +32,6 @@ char adp_sch_read_join_flag = 0;
 constexpr long kRevPrecision = 11;  // dec_p, dec_s and the relation flags
 constexpr long kRevRelColumns = 13;  // rel_phy_name, focus_fldname, exclusive_set, rel_flags
 constexpr long kRevJoinFlag = 10;
-constexpr long kTableConvert = 0;
-constexpr long kColumnConvert = 3;
-constexpr long kRelConvert = 5;
 constexpr long kNameSize = 129;
 constexpr long kRelTypeMark = 8;                 // rel_type of a marked end: its kind + 8
 constexpr unsigned long kRelEntryMark = 0x10000;  // the relation entry's mark
@@ -254,8 +251,6 @@ void overwrite(char*& name, const char* phys) {
   if (typ_sch_name_copy(phys, &copy) == 0 && copy != nullptr) name = copy;
 }
 
-KAdpNameMapper::convert_type conv(long n) { return static_cast<KAdpNameMapper::convert_type>(n); }
-
 }  // namespace
 
 long adp_sch_set_comment_flag() {
@@ -341,29 +336,29 @@ long adp_sch_map_names(KAdpConnId* con) {
   KAdpNameMapper& mapper = con->GetNameMapper();
   for (long i = 0; i < typ_sch_num_schs; ++i) {
     typ_sch_srec& s = typ_sch_schemas[i];
-    KCLASSIC::KZString table = con->GetPhys(s.info->name, conv(kTableConvert), 0, nullptr);
-    mapper.AddLogPhysPair(s.info->name, table, conv(kTableConvert));
+    KCLASSIC::KZString table = con->GetPhys(s.info->name, adp_name::kTable, 0, nullptr);
+    mapper.AddLogPhysPair(s.info->name, table, adp_name::kTable);
     for (long f = 0; f < s.nfields; ++f) {
       KCLASSIC::KZString logical = s.fields[f].name;
-      KCLASSIC::KZString column = con->GetPhys(logical, conv(kColumnConvert), 0, nullptr);
+      KCLASSIC::KZString column = con->GetPhys(logical, adp_name::kColumn, 0, nullptr);
       overwrite(s.fields[f].name, column);
-      mapper.AddLogPhysPair(logical, column, conv(kColumnConvert));
+      mapper.AddLogPhysPair(logical, column, adp_name::kColumn);
     }
   }
   for (long i = 0; i < typ_sch_num_rels; ++i) {
     typ_sch_rrec& r = typ_sch_relations[i];
     KCLASSIC::KZString p = r.pname, f = r.fname;
-    KCLASSIC::KZString pphys = con->GetPhys(p, conv(kRelConvert), 0, nullptr);
-    KCLASSIC::KZString fphys = con->GetPhys(f, conv(kRelConvert), 0, nullptr);
+    KCLASSIC::KZString pphys = con->GetPhys(p, adp_name::kRelColumn, 0, nullptr);
+    KCLASSIC::KZString fphys = con->GetPhys(f, adp_name::kRelColumn, 0, nullptr);
     overwrite(r.pname, pphys);
     overwrite(r.fname, fphys);
-    mapper.AddLogPhysPair(p, pphys, conv(kRelConvert));
-    mapper.AddLogPhysPair(f, fphys, conv(kRelConvert));
+    mapper.AddLogPhysPair(p, pphys, adp_name::kRelColumn);
+    mapper.AddLogPhysPair(f, fphys, adp_name::kRelColumn);
     if (r.mtm_table != nullptr && r.mtm_table[0] != '\0') {
       KCLASSIC::KZString link = r.mtm_table;
-      KCLASSIC::KZString lphys = con->GetPhys(link, conv(kTableConvert), 0, nullptr);
+      KCLASSIC::KZString lphys = con->GetPhys(link, adp_name::kTable, 0, nullptr);
       overwrite(r.mtm_table, lphys);
-      mapper.AddLogPhysPair(link, lphys, conv(kTableConvert));
+      mapper.AddLogPhysPair(link, lphys, adp_name::kTable);
     }
   }
   return 0;

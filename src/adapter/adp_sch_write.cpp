@@ -31,13 +31,7 @@ namespace {
 constexpr long kRowIdType = 100000001;       // pseudo type of the dictionary rows' ids
 constexpr unsigned long kStoredFlags = 0x78026e;  // the type flags the dictionary keeps
 constexpr long kObjidGenId = 0x1000003;
-constexpr long kTableConvert = 0;
-constexpr long kIndexConvert = 1;
-constexpr long kSearchIndexConvert = 2;
 constexpr long kClusterPhrase = 1;
-
-
-KAdpNameMapper::convert_type conv(long n) { return static_cast<KAdpNameMapper::convert_type>(n); }
 
 // The unique index on the object id of a new object or subobject type.
 std::string objid_index_text(KAdpConnId* con, typ_sch_srec* schema, const std::string& table, const char* objid) {
@@ -45,20 +39,20 @@ std::string objid_index_text(KAdpConnId* con, typ_sch_srec* schema, const std::s
       con->GetDbOperation()->GetDbSpecificStr(static_cast<KAdpDbOperation::str_type>(kClusterPhrase));
   char text[1024];
   if ((schema->flags & TYP_SCH_OBJECT) != 0) {
-    const std::string index = adp_sch_phys(con, objid, kIndexConvert, schema->type_id, schema);
+    const std::string index = adp_sch_phys(con, objid, adp_name::kIndex, schema->type_id, schema);
     std::snprintf(text, sizeof text, "create unique %s index %s on %s (%s)", cluster, index.c_str(), table.c_str(),
                   objid);
     return text;
   }
-  std::string index = adp_sch_phys(con, objid, kSearchIndexConvert, schema->type_id, schema);
-  if (index.empty()) index = adp_sch_phys(con, objid, kIndexConvert, schema->type_id, schema);
+  std::string index = adp_sch_phys(con, objid, adp_name::kSearchIndex, schema->type_id, schema);
+  if (index.empty()) index = adp_sch_phys(con, objid, adp_name::kIndex, schema->type_id, schema);
   std::snprintf(text, sizeof text, "create unique %s index %s on %s (%s, %s, %s)\n", cluster, index.c_str(),
                 table.c_str(), "subobj_to_obj", "parent_type", "seq_num");
   return text;
 }
 
 long create_object_table(KAdpConnId* con, typ_sch_srec* schema) {
-  const std::string table = adp_sch_phys(con, schema->info->name, kTableConvert);
+  const std::string table = adp_sch_phys(con, schema->info->name, adp_name::kTable);
   if (long st = adp_sch_create_table(con, schema, table.c_str())) return st;
   if (adp_db_is_db_mssql()) {
     if (long st = adp_usr_table_grant(con, table.c_str(), 0, 0)) return st;
@@ -120,8 +114,9 @@ long write_rows(KAdpConnId* con, typ_sch_srec* schema) {
 
 }  // namespace
 
-std::string adp_sch_phys(KAdpConnId* con, const char* logical, long convert, long number, typ_sch_srec* type) {
-  return static_cast<const char*>(con->GetPhys(logical != nullptr ? logical : "", conv(convert), number, type));
+std::string adp_sch_phys(KAdpConnId* con, const char* logical, KAdpNameMapper::convert_type convert, long number,
+                         typ_sch_srec* type) {
+  return static_cast<const char*>(con->GetPhys(logical != nullptr ? logical : "", convert, number, type));
 }
 
 std::string adp_sch_server_text(KAdpConnId* con, const char* text) {

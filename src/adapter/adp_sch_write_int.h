@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "adapter/adp_name.h"
+
 class KAdpConnId;
 class KAdpSqlBatch;
 struct typ_sch_srec;
@@ -32,7 +34,7 @@ long adp_sch_write_rel_entry(KAdpConnId* con, typ_sch_srec* schema, long positio
 // The relation record of a schema's entry (null when none).
 typ_sch_rrec* adp_sch_entry_rel(const typ_sch_rel_inst& entry);
 // Physical names by the connection's name mapper.
-std::string adp_sch_phys(KAdpConnId* con, const char* logical, long convert, long number = 0,
+std::string adp_sch_phys(KAdpConnId* con, const char* logical, KAdpNameMapper::convert_type convert, long number = 0,
                          typ_sch_srec* type = nullptr);
 
 long adp_sch_write_object(KAdpConnId* con, typ_sch_srec* schema, char create, char existed);

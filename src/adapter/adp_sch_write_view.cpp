@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr long kTableConvert = 0;
 constexpr long kRevJoinFlag = 10;                 // join_flag written from here
 constexpr unsigned long kEliminatedJoin = 0x10000000;  // entry bit 28: the join's relation number carries 0x4000
 
@@ -141,7 +140,7 @@ long with_earlier(KAdpConnId* con, typ_sch_srec* view, row_writer write) {
 }
 
 long create_view(KAdpConnId* con, typ_sch_srec* view) {
-  const std::string name = adp_sch_phys(con, view->info->name, kTableConvert);
+  const std::string name = adp_sch_phys(con, view->info->name, adp_name::kTable);
   char exists = 0;
   if (long st = adp_sch_does_view_exist(con, name.c_str(), &exists)) return st;
   if (exists != 0) {

@@ -33,12 +33,6 @@ FILE* msg_file = nullptr;
 adp_ty_deadlock_proc adp_db_deadlock_cb = nullptr;
 char adp_db_msg[512] = "";
 
-KAdpConfig::str_type str_prop(long n) { return static_cast<KAdpConfig::str_type>(n); }
-constexpr long kServerStr = 2;
-constexpr long kLoginStr = 3;
-constexpr long kPasswordStr = 4;
-constexpr long kLibraryStr = 13;
-constexpr long kNoConvertBool = 7;
 
 long push(long code, int nargs = 0, const char* arg = nullptr) {
   long rc = nargs > 0 ? cmn_alrt_push(nullptr, nullptr, code, 1, arg) : cmn_alrt_push(nullptr, nullptr, code, 0);
@@ -84,16 +78,16 @@ long open_server_log(bool append) {
 
 void set_login_strings(KAdpConnId* c, const char* server, const char* login, const char* password) {
   KAdpConfig& cfg = c->GetConfig();
-  cfg.SetPropertyStr(str_prop(kServerStr), server != nullptr ? server : "");
-  cfg.SetPropertyStr(str_prop(kLoginStr), login != nullptr ? login : "");
-  cfg.SetPropertyStr(str_prop(kPasswordStr), password != nullptr ? password : "");
+  cfg.SetPropertyStr(adp_cfg::kServer, server != nullptr ? server : "");
+  cfg.SetPropertyStr(adp_cfg::kLogin, login != nullptr ? login : "");
+  cfg.SetPropertyStr(adp_cfg::kPassword, password != nullptr ? password : "");
 }
 
 // Loads the service: on failure the connection is deleted when it is new
 // and 0x60004C is pushed with the library name.
 long load_service(KAdpConnId* c, bool fresh, KAdpConnId** cid) {
   if (c->LoadDataService() == 0) return 0;
-  KCLASSIC::KZString library = c->GetConfig().GetPropertyStr(str_prop(kLibraryStr));
+  KCLASSIC::KZString library = c->GetConfig().GetPropertyStr(adp_cfg::kLibraryName);
   if (fresh) {
     delete c;
     if (cid != nullptr) *cid = nullptr;
@@ -182,12 +176,12 @@ long adp_db_alloc_conn(const char* server, const char* login, const char* app_na
   const char* driver = adp_sess_driver();
   if (driver == nullptr || (strcasecmp(driver, "oracle") != 0 && strcasecmp(driver, "oledb") != 0)) return -1;
   auto* c = new KAdpConnId(driver);
-  c->GetConfig().SetPropertyBool(static_cast<KAdpConfig::bool_type>(kNoConvertBool), 0);
+  c->GetConfig().SetPropertyBool(adp_cfg::kNoConversion, 0);
   c->SetHeaderRead(0);
-  c->GetConfig().SetPropertyStr(str_prop(kLoginStr), login != nullptr ? login : "");
+  c->GetConfig().SetPropertyStr(adp_cfg::kLogin, login != nullptr ? login : "");
   c->SetStartAppInUTF8Flag(utf8);
   c->SetAppName(app_name);
-  c->GetConfig().SetPropertyStr(str_prop(kServerStr), server != nullptr ? server : "");
+  c->GetConfig().SetPropertyStr(adp_cfg::kServer, server != nullptr ? server : "");
   adp_db_list_add(c);
   if (cid != nullptr) *cid = c;
   return 0;
@@ -231,8 +225,8 @@ long adp_db_fast_reconnect(KAdpConnId* cid, const char* password, long /*timeout
   if (long st = adp_db_check_conn(cid)) return st;
   cid->GetSqlBatch(1);
   KAdpConfig& cfg = cid->GetConfig();
-  KCLASSIC::KZString server = cfg.GetPropertyStr(str_prop(kServerStr));
-  KCLASSIC::KZString login = cfg.GetPropertyStr(str_prop(kLoginStr));
+  KCLASSIC::KZString server = cfg.GetPropertyStr(adp_cfg::kServer);
+  KCLASSIC::KZString login = cfg.GetPropertyStr(adp_cfg::kLogin);
   KCLASSIC::KZString app = cid->GetAppName();
   KAdpConnId* c = cid;
   if (long st = connect_session(server, login, password, app, &c, utf8, true)) return st;
@@ -277,7 +271,7 @@ long adp_db_cid_user(KAdpConnId* cid, const char** user) {
     if (user != nullptr) *user = nullptr;
     return 0;
   }
-  login = cid->GetConfig().GetPropertyStr(str_prop(kLoginStr));
+  login = cid->GetConfig().GetPropertyStr(adp_cfg::kLogin);
   if (user != nullptr) *user = login;
   return 0;
 }
@@ -289,15 +283,15 @@ long adp_db_info_get(KAdpConnId* cid, adp_db_dhead** header, const char** login,
   KAdpConfig& cfg = cid->GetConfig();
   if (header != nullptr) *header = cid->GetHeader();
   if (login != nullptr) {
-    s_login = cfg.GetPropertyStr(str_prop(kLoginStr));
+    s_login = cfg.GetPropertyStr(adp_cfg::kLogin);
     *login = s_login;
   }
   if (password != nullptr) {
-    s_password = cfg.GetPropertyStr(str_prop(kPasswordStr));
+    s_password = cfg.GetPropertyStr(adp_cfg::kPassword);
     *password = s_password;
   }
   if (server != nullptr) {
-    s_server = cfg.GetPropertyStr(str_prop(kServerStr));
+    s_server = cfg.GetPropertyStr(adp_cfg::kServer);
     *server = s_server;
   }
   return 0;
@@ -311,9 +305,9 @@ long adp_db_info_set(KAdpConnId* cid, const char* db_name, const char* login, co
     std::snprintf(h->db_name, sizeof h->db_name, "%s", db_name);
   }
   KAdpConfig& cfg = cid->GetConfig();
-  if (login != nullptr) cfg.SetPropertyStr(str_prop(kLoginStr), login);
-  if (password != nullptr) cfg.SetPropertyStr(str_prop(kPasswordStr), password);
-  if (server != nullptr) cfg.SetPropertyStr(str_prop(kServerStr), server);
+  if (login != nullptr) cfg.SetPropertyStr(adp_cfg::kLogin, login);
+  if (password != nullptr) cfg.SetPropertyStr(adp_cfg::kPassword, password);
+  if (server != nullptr) cfg.SetPropertyStr(adp_cfg::kServer, server);
   return 0;
 }
 

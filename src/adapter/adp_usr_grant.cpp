@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr long kManagedProperty = 5;  // set: the system manages logins, users and groups
 constexpr long kReporter = 2;
 constexpr const char* kPrivileges[ADP_USR_GROUPS] = {"SELECT, UPDATE, INSERT, DELETE", "ALL", "SELECT"};
 
@@ -54,7 +53,7 @@ long objects_to_grant(KAdpConnId* con, std::vector<std::string>* names) {
 }  // namespace
 
 bool adp_usr_managed(KAdpConnId* con) {
-  return con->GetConfig().GetPropertyBool(static_cast<KAdpConfig::bool_type>(kManagedProperty)) != 0;
+  return con->GetConfig().GetPropertyBool(adp_cfg::kManagesUsers) != 0;
 }
 
 long adp_usr_check_name(const char* name) {
@@ -162,6 +161,6 @@ long adp_usr_permission_grant(KAdpConnId* con, const char* grantee, long group) 
 
 long adp_usr_view_grant(KAdpConnId* con, typ_sch_srec* view) {
   if (!adp_usr_managed(con)) return 0;
-  KCLASSIC::KZString name = con->GetPhys(view->info->name, KAdpNameMapper::convert_type{}, 0, view);
+  KCLASSIC::KZString name = con->GetPhys(view->info->name, adp_name::kTable, 0, view);
   return adp_sql_parse_ddl_now(con, "grant select on %s to PUBLIC", static_cast<const char*>(name));
 }

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr long kLoginProperty = 3;   // the connection's login
-constexpr long kAdminProperty = 12;  // the administrator login
 constexpr long kSpaceSize = 129;
 constexpr const char kSpaceSource[] = "sa";  // new Oracle logins take this user's tablespaces
 constexpr const char kDefaultSpace[] = "users";
@@ -64,7 +62,7 @@ struct mssql_password {
 };
 
 std::string connected_login(KAdpConnId* con) {
-  return static_cast<const char*>(con->GetConfig().GetPropertyStr(static_cast<KAdpConfig::str_type>(kLoginProperty)));
+  return static_cast<const char*>(con->GetConfig().GetPropertyStr(adp_cfg::kLogin));
 }
 
 long oracle_login_tablespaces(KAdpConnId* con, const char* login) {
@@ -224,7 +222,7 @@ long adp_usr_admin_login_get(const char** login) {
   if (!read) {
     const char* driver = adp_sess_driver();
     KAdpConfig config(driver != nullptr ? driver : "");
-    cached = static_cast<const char*>(config.GetPropertyStr(static_cast<KAdpConfig::str_type>(kAdminProperty)));
+    cached = static_cast<const char*>(config.GetPropertyStr(adp_cfg::kAdminLogin));
     read = true;
   }
   if (login != nullptr) *login = cached.c_str();

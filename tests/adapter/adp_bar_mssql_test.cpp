@@ -16,7 +16,6 @@ namespace {
 
 using ds_script::cell;
 
-constexpr long kGroupsLookedUp = 5;
 constexpr const char kTable[] = "bar_case_3";
 constexpr const char kCreate[] = "CREATE TABLE bar_case_3 (objid int, seq_num smallint, data varbinary(253) )";
 constexpr const char kIndex[] = "CREATE UNIQUE INDEX ibar_case_3 ON bar_case_3 (objid, seq_num) ";
@@ -34,7 +33,7 @@ class AdpBarMssql : public adp_test {
     adp_test::TearDown();
   }
   void look_groups_up(bool on) {
-    con_->GetConfig().SetPropertyBool(static_cast<KAdpConfig::bool_type>(kGroupsLookedUp), on ? 1 : 0);
+    con_->GetConfig().SetPropertyBool(adp_cfg::kManagesUsers, on ? 1 : 0);
   }
   long create() {
     char name[] = "bar_case_3";

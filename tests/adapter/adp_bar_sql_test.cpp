@@ -35,7 +35,6 @@ constexpr long kCase = 10;
 constexpr long kLongName = 11;  // its array table's name is one over SQL Server's limit of 30
 constexpr long kLimitName = 12;  // exactly at the limit
 constexpr long kArray = 3;
-constexpr long kBindSwitch = 9;
 constexpr long kObjidType = 594;
 constexpr const char kTable[] = "table_case_array_3";
 
@@ -74,7 +73,7 @@ class AdpBarSql : public adp_test {
     ASSERT_EQ(adp_sch_type_insert(kLongName, 2, "abcdefghijklmnopq"), 0);
     ASSERT_EQ(adp_sch_type_insert(kLimitName, 2, "abcdefghijklmnop"), 0);
     con_ = connect(driver);
-    con_->GetConfig().SetPropertyBool(static_cast<KAdpConfig::bool_type>(kBindSwitch), binding ? 1 : 0);
+    con_->GetConfig().SetPropertyBool(adp_cfg::kBindParams, binding ? 1 : 0);
     ds_script::reset();
   }
   void SetUp() override {

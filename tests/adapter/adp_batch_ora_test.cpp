@@ -24,7 +24,7 @@ class AdpBatchOra : public ds_ora_test {
     con_ = new KAdpConnId("oracle");
     conns_.push_back(con_);
     KAdpConfig& cfg = con_->GetConfig();
-    cfg.SetPOrbDllName(cfg.GetPropertyLong(static_cast<KAdpConfig::long_type>(4)), ds_ora_dll().c_str());
+    cfg.SetPOrbDllName(cfg.GetPropertyLong(adp_cfg::kLibraryId), ds_ora_dll().c_str());
     point_at(cfg, socket_);
     adp_db_list_add(con_);
     adp_db_set_conn(con_);
@@ -34,7 +34,7 @@ class AdpBatchOra : public ds_ora_test {
     exec("CREATE TABLE v (objid NUMBER(10) NOT NULL, s SMALLINT, name VARCHAR2(80), d DATE, dbl FLOAT, "
          "f FLOAT, amount NUMBER(12,2), b BLOB, CONSTRAINT v_pk PRIMARY KEY (objid))");
   }
-  void binding(char on) { con_->GetConfig().SetPropertyBool(static_cast<KAdpConfig::bool_type>(9), on); }
+  void binding(char on) { con_->GetConfig().SetPropertyBool(adp_cfg::kBindParams, on); }
 
   // Inserts one row of every type and reads it back through the batch.
   void round_trip(long id) {
@@ -53,7 +53,7 @@ class AdpBatchOra : public ds_ora_test {
        << KAdpBindParam(&cbytes) << ")" << KAdpSqlBatch::kEndStmt;
     ASSERT_EQ(b->GetStatus(), 0);
     const std::string insert = b->GetStmt(0);
-    bool bound = con_->GetConfig().GetPropertyBool(static_cast<KAdpConfig::bool_type>(9)) != 0;
+    bool bound = con_->GetConfig().GetPropertyBool(adp_cfg::kBindParams) != 0;
     for (const char* piece : {":B2", ":B7"}) EXPECT_EQ(insert.find(piece) != std::string::npos, bound) << insert;
     for (const char* piece : {"'O''Brien'", "HEXTORAW('007FFF')", "'1234.50'"}) {
       EXPECT_EQ(insert.find(piece) != std::string::npos, !bound) << insert;

@@ -27,7 +27,7 @@ class AdpBatch : public adp_test {
  protected:
   KAdpSqlBatch* batch(KAdpConnId* con) { return con->GetSqlBatch(1); }
   void binding(KAdpConnId* con, char on) {
-    con->GetConfig().SetPropertyBool(static_cast<KAdpConfig::bool_type>(9), on);
+    con->GetConfig().SetPropertyBool(adp_cfg::kBindParams, on);
   }
   // Statements the service received, in order.
   static std::vector<std::string> statements() {

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr long kGroupsLookedUp = 5;
 constexpr unsigned long kUnicodeOption = 0x400000;
 
 std::vector<std::string> grants(const std::string& table) {
@@ -36,7 +35,7 @@ class AdpDbMssql : public adp_test {
     adp_usr_group_exist_forget();
     typ_sch_set_bld_options(0);
     con_ = connect("oledb");
-    con_->GetConfig().SetPropertyBool(static_cast<KAdpConfig::bool_type>(kGroupsLookedUp), 0);
+    con_->GetConfig().SetPropertyBool(adp_cfg::kManagesUsers, 0);
     ds_script::reset();
   }
   void TearDown() override {

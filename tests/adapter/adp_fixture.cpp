@@ -60,10 +60,10 @@ KAdpConnId* adp_test::connect(const char* driver, bool load) {
   auto* con = new KAdpConnId(driver);
   conns_.push_back(con);
   KAdpConfig& cfg = con->GetConfig();
-  cfg.SetPOrbDllName(cfg.GetPropertyLong(static_cast<KAdpConfig::long_type>(4)), adp_script_dll().c_str());
-  cfg.SetPropertyStr(static_cast<KAdpConfig::str_type>(2), "crmsrv");
-  cfg.SetPropertyStr(static_cast<KAdpConfig::str_type>(3), "sa");
-  cfg.SetPropertyStr(static_cast<KAdpConfig::str_type>(4), "secret");
+  cfg.SetPOrbDllName(cfg.GetPropertyLong(adp_cfg::kLibraryId), adp_script_dll().c_str());
+  cfg.SetPropertyStr(adp_cfg::kServer, "crmsrv");
+  cfg.SetPropertyStr(adp_cfg::kLogin, "sa");
+  cfg.SetPropertyStr(adp_cfg::kPassword, "secret");
   adp_db_list_add(con);
   adp_db_set_conn(con);
   if (load) {

@@ -31,9 +31,7 @@ using ds_script::cell;
 using texts = std::vector<std::string>;
 
 constexpr long kCase = 4101;
-constexpr long kLong = 512, kText = 516;
-constexpr long kDbInt = 0, kDbText = 7;
-constexpr long kObjidGen = 3;
+constexpr long kText = 516;
 constexpr long kRefused = 0x8B0014F;
 const std::string kRowDelete = "delete adp_sch_index where" + std::string(35, ' ');
 
@@ -66,11 +64,7 @@ class AdpIndCalls : public adp_test {
     ASSERT_EQ(cmn_meth_install_all(), 0);
     adp_ind_init();
     model_ = new adp_model;
-    typ_sch_srec* c = adp_model_object("case", kCase);
-    adp_model_field(c, "objid", kLong, kDbInt, kObjidGen);
-    adp_model_field(c, "title", kText, kDbText);
-    adp_model_field(c, "status", kText, kDbText);
-    case_ = model_->finish(kCase);
+    case_ = adp_model_index_type(model_, "case", kCase);
     ASSERT_NE(case_, nullptr);
   }
   void TearDown() override {

@@ -28,9 +28,7 @@ namespace {
 using texts = std::vector<std::string>;
 
 constexpr long kType = 4301;
-constexpr long kLong = 512, kText = 516;
-constexpr long kDbInt = 0, kDbText = 7;
-constexpr long kObjidGen = 3;
+constexpr long kText = 516;
 
 class AdpIndServer : public adp_ora_open_test {
  protected:
@@ -40,11 +38,7 @@ class AdpIndServer : public adp_ora_open_test {
     ASSERT_EQ(cmn_meth_install_all(), 0);
     adp_ind_init();
     model_ = new adp_model;
-    typ_sch_srec* t = adp_model_object("dl7i", kType);
-    adp_model_field(t, "objid", kLong, kDbInt, kObjidGen);
-    adp_model_field(t, "title", kText, kDbText);
-    adp_model_field(t, "status", kText, kDbText);
-    type_ = model_->finish(kType);
+    type_ = adp_model_index_type(model_, "dl7i", kType);
     ASSERT_NE(type_, nullptr);
     ASSERT_EQ(adp_sql_parse_ddl_now(con_, "create table table_dl7i(objid number not null, title varchar2(30), "
                                           "status varchar2(30))"),

@@ -24,9 +24,6 @@
 namespace {
 
 constexpr long kType = 4201;
-constexpr long kLong = 512, kText = 516;
-constexpr long kDbInt = 0, kDbText = 7;
-constexpr long kObjidGen = 3;
 constexpr unsigned long kSearchable = 0x100;
 constexpr long kSearchFlag = 1, kRoamerFlag = 32;
 
@@ -38,11 +35,7 @@ class AdpIndMakeOra : public adp_ora_open_test {
     ASSERT_EQ(cmn_meth_install_all(), 0);
     adp_ind_init();
     model_ = new adp_model;
-    typ_sch_srec* t = adp_model_object("dl3i", kType);
-    adp_model_field(t, "objid", kLong, kDbInt, kObjidGen);
-    adp_model_field(t, "title", kText, kDbText, -1, kSearchable);
-    adp_model_field(t, "status", kText, kDbText);
-    type_ = model_->finish(kType);
+    type_ = adp_model_index_type(model_, "dl3i", kType, kSearchable);
     ASSERT_NE(type_, nullptr);
     ASSERT_EQ(adp_sql_parse_ddl_now(con_, "create table table_dl3i(objid number not null, title varchar2(30), "
                                           "s_title varchar2(30), status varchar2(30))"),

@@ -15,6 +15,9 @@
 namespace {
 
 constexpr long kDecimalType = 766;  // decimals get precision 19, scale 2
+constexpr long kLongType = 512, kTextType = 516;
+constexpr long kDbInt = 0, kDbText = 7;
+constexpr long kObjidGen = 3;
 
 }  // namespace
 
@@ -26,7 +29,6 @@ typ_sch_srec* adp_model_object(const char* name, long type_id) {
 }
 
 void adp_model_field(typ_sch_srec* s, const char* name, long type, long db_type, long gen, unsigned long flags) {
-  constexpr long kTextType = 516;
   long pos = -1;
   const bool dec = type == kDecimalType;
   EXPECT_EQ(typ_sch_fadd(s, name, type, db_type, gen, -1, flags, type == kTextType ? 80 : 1, dec ? 19 : -1,
@@ -80,6 +82,14 @@ typ_sch_srec* adp_model::finish(long type_id) {
   typ_sch_srec* s = nullptr;
   typ_sch_find_handle(type_id, nullptr, &s);
   return s;
+}
+
+typ_sch_srec* adp_model_index_type(adp_model* model, const char* name, long type_id, unsigned long title_flags) {
+  typ_sch_srec* t = adp_model_object(name, type_id);
+  adp_model_field(t, "objid", kLongType, kDbInt, kObjidGen);
+  adp_model_field(t, "title", kTextType, kDbText, -1, title_flags);
+  adp_model_field(t, "status", kTextType, kDbText);
+  return model->finish(type_id);
 }
 
 namespace {

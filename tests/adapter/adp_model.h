@@ -30,6 +30,13 @@ void adp_model_field(typ_sch_srec* s, const char* name, long type, long db_type,
 void adp_model_relation(long type_id, const char* name, long kind, const char* target, const char* inverse,
                         long exclusive = 0, const char* phys = nullptr, const char* focus = nullptr);
 
+class adp_model;
+
+// The object type the index suites work on: objid (long, the object-id
+// generator), title (text, with title_flags) and status (text), made in model
+// and finished; its record.
+typ_sch_srec* adp_model_index_type(adp_model* model, const char* name, long type_id, unsigned long title_flags = 0);
+
 class adp_model {
  public:
   // Starts the schema module once and empties the model and the cache.

@@ -78,6 +78,35 @@ TEST_F(AdpNames, EveryConvertTypeByServer) {
   }
 }
 
+// The adapter's callers pass the kinds by name: each name selects its rule.
+TEST_F(AdpNames, NamedKindsSelectTheirRules) {
+  typ_sch_iblk info{};
+  std::snprintf(info.name, sizeof info.name, "%s", "contact");
+  typ_sch_srec type{};
+  type.info = &info;
+  const struct {
+    KAdpNameMapper::convert_type kind;
+    const char* logical;
+    const char* want;
+  } rows[] = {
+      {adp_name::kTable, "case", "table_case"},
+      {adp_name::kIndex, "objid", "contact_objindex"},
+      {adp_name::kSearchIndex, "name", "S_contact_name"},
+      {adp_name::kColumn, "first_name", "first_name"},
+      {adp_name::kSearchColumn, "name", "S_name"},
+      {adp_name::kRelColumn, "contact2site", "contact2site"},
+      {adp_name::kArrayTable, "case", "table_case_array_2"},
+      {adp_name::kTempTable, "case", "table_case_TEMP"},
+      {adp_name::kShortIndex, "short", "i_short"},
+      {adp_name::kArrayIndex, "abcdefghijklmnopqrst", "iabcdefghijklmnopt"},
+      {adp_name::kLinkIndex, "mtm_a", "imtm_a"},
+  };
+  KAdpConnId* c = server("oracle", 1);
+  for (const auto& r : rows) {
+    EXPECT_STREQ(static_cast<const char*>(c->GetPhys(r.logical, r.kind, 2, &type)), r.want) << r.logical;
+  }
+}
+
 TEST_F(AdpNames, RecordedPairsByMap) {
   KAdpNameMapper m;
   auto t = [](long n) { return static_cast<KAdpNameMapper::convert_type>(n); };

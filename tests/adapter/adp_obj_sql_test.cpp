@@ -35,7 +35,6 @@ using namespace adp_obj_model;
 using ds_script::cell;
 
 constexpr long kSearchFlag = 1;
-constexpr long kBindSwitch = 9;
 
 class AdpObjSql : public adp_test {
  protected:
@@ -104,13 +103,13 @@ TEST_F(AdpObjSql, SqlServerCreateWritesLiteralsAndTemporaryKeys) {
   };
   for (const auto& r : rows) {
     open("oledb", r.flags);
-    con_->GetConfig().SetPropertyBool(static_cast<KAdpConfig::bool_type>(kBindSwitch), 1);
+    con_->GetConfig().SetPropertyBool(adp_cfg::kBindParams, 1);
     obj_id id{kTicket, 7, 0};
     EXPECT_EQ(adp_obj_create(con_, &id, ticket(true)), 0);
     EXPECT_EQ(adp_script_sent(), std::vector<std::string>{r.text});
     EXPECT_EQ(ds_script::count("EndTransaction 1"), 1);
     // The switch is back as it was.
-    EXPECT_EQ(con_->GetConfig().GetPropertyBool(static_cast<KAdpConfig::bool_type>(kBindSwitch)), 1);
+    EXPECT_EQ(con_->GetConfig().GetPropertyBool(adp_cfg::kBindParams), 1);
   }
   // A note's relation columns hold the temporary key; the pair also the
   // ticket's type.

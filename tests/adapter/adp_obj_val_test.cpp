@@ -33,7 +33,6 @@ constexpr long kLong = 512, kShort = 513, kFloat = 514, kText = 516, kDate = 609
                kDecimal = 766, kNoSuchType = 600;
 constexpr long kDbInt = 0, kDbText = 7, kDbLongText = 8, kDbDate = 9;
 constexpr unsigned char kPlain = 1, kUp = ADP_OBJ_DIRTY | ADP_OBJ_INCR, kDown = ADP_OBJ_DIRTY | ADP_OBJ_DECR;
-constexpr long kBindSwitch = 9;
 
 typ_sch_frec field(const char* name, long type, long db_type = kDbInt, long gen = -1, unsigned long flags = 0) {
   typ_sch_frec f{};
@@ -65,7 +64,7 @@ class AdpObjVal : public adp_test {
     con_ = connect(driver);
     adp_db_set_head_read(1);
     adp_db_set_flags(ADP_HDR_SEARCH);
-    con_->GetConfig().SetPropertyBool(static_cast<KAdpConfig::bool_type>(kBindSwitch), bind ? 1 : 0);
+    con_->GetConfig().SetPropertyBool(adp_cfg::kBindParams, bind ? 1 : 0);
     batch_ = new KAdpSqlBatch(con_);
   }
   void TearDown() override {

@@ -50,8 +50,8 @@ KAdpConnId* adp_ora_test::session() {
   EXPECT_EQ(adp_db_alloc_conn(db_.socket().c_str(), "root", "adptest", &cid, 0), 0);
   if (cid == nullptr) return nullptr;
   KAdpConfig& cfg = cid->GetConfig();
-  cfg.SetPOrbDllName(cfg.GetPropertyLong(static_cast<KAdpConfig::long_type>(4)), adp_ora_dll().c_str());
-  cfg.SetPropertyStr(static_cast<KAdpConfig::str_type>(15), db_.name().c_str());
+  cfg.SetPOrbDllName(cfg.GetPropertyLong(adp_cfg::kLibraryId), adp_ora_dll().c_str());
+  cfg.SetPropertyStr(adp_cfg::kDatabase, db_.name().c_str());
   EXPECT_EQ(adp_db_connect(db_.socket().c_str(), "root", "", "adptest", 0, &cid, 0), 0);
   return cid;
 }

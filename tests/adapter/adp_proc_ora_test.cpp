@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr auto kBindSwitch = static_cast<KAdpConfig::bool_type>(9);
 using namespace adp_proc_values;
 
 class AdpProcOra : public adp_ora_open_test {
@@ -60,7 +59,7 @@ TEST_F(AdpProcOra, InputsAndOutputsOfEachType) {
   clktime date_out{};
   cmn_ty_value out[] = {{kLong, 0}, {kShort, 0}, {kFloat, 0}, pointer_value(kText, text_out),
                         pointer_value(kClk, &date_out)};
-  con_->GetConfig().SetPropertyBool(kBindSwitch, 0);
+  con_->GetConfig().SetPropertyBool(adp_cfg::kBindParams, 0);
   ASSERT_EQ(call("p_all", 4, in, 5, nullptr, out), 0) << core_top_alert_text();
   EXPECT_EQ(out[0].value, 42);
   EXPECT_EQ(out[1].value, 22);
@@ -70,10 +69,10 @@ TEST_F(AdpProcOra, InputsAndOutputsOfEachType) {
   ASSERT_EQ(adp_time_clk_to_str(&date_out, when), 0);
   EXPECT_STREQ(when, "03/06/2004 14:07:09");
   // The bind switch is back as it was, off or on; the transaction is ended.
-  EXPECT_EQ(con_->GetConfig().GetPropertyBool(kBindSwitch), 0);
-  con_->GetConfig().SetPropertyBool(kBindSwitch, 1);
+  EXPECT_EQ(con_->GetConfig().GetPropertyBool(adp_cfg::kBindParams), 0);
+  con_->GetConfig().SetPropertyBool(adp_cfg::kBindParams, 1);
   ASSERT_EQ(call("p_all", 4, in, 5, nullptr, out), 0);
-  EXPECT_EQ(con_->GetConfig().GetPropertyBool(kBindSwitch), 1);
+  EXPECT_EQ(con_->GetConfig().GetPropertyBool(adp_cfg::kBindParams), 1);
   EXPECT_EQ(level(), 0);
 }
 

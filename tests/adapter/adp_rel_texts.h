@@ -38,7 +38,6 @@ struct adp_rel_pair_row {
 
 class adp_rel_texts : public adp_test {
  protected:
-  static constexpr long kBindSwitch = 9;
 
   void SetUp() override {
     adp_test::SetUp();
@@ -59,7 +58,7 @@ class adp_rel_texts : public adp_test {
   }
   // Values written into the texts, so that they can be read there.
   static void literals(KAdpConnId* con) {
-    con->GetConfig().SetPropertyBool(static_cast<KAdpConfig::bool_type>(kBindSwitch), 0);
+    con->GetConfig().SetPropertyBool(adp_cfg::kBindParams, 0);
   }
   // The statements a text call appends to a fresh batch, joined by "|".
   template <class F>

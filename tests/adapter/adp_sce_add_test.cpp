@@ -32,9 +32,7 @@ constexpr long kLong = 512, kText = 516;
 constexpr long kDbInt = 0, kDbText = 7;
 constexpr long kObjidGen = 3;
 constexpr long kMto = 2, kOtm = 1;
-constexpr long kGroupsLookedUp = 5;
 constexpr long kRefused = 1;
-constexpr long kBindSwitch = 9;
 constexpr long kRevision = 13;
 
 class AdpSceAdd : public adp_test {
@@ -55,9 +53,9 @@ class AdpSceAdd : public adp_test {
     case_ = model_->finish(kCase);
     ASSERT_NE(case_, nullptr);
     con_ = connect(driver);
-    con_->GetConfig().SetPropertyBool(static_cast<KAdpConfig::bool_type>(kGroupsLookedUp), 0);
+    con_->GetConfig().SetPropertyBool(adp_cfg::kManagesUsers, 0);
     // Values written inline, so the texts show them.
-    con_->GetConfig().SetPropertyBool(static_cast<KAdpConfig::bool_type>(kBindSwitch), 0);
+    con_->GetConfig().SetPropertyBool(adp_cfg::kBindParams, 0);
     con_->SetRevisions(kRevision, kRevision);
     adp_db_set_head_read(1);
     adp_db_set_flags(0);

@@ -18,8 +18,6 @@ constexpr long kLong = 512, kText = 516, kDate = 609;
 constexpr long kObjidGen = 3;
 constexpr unsigned long kSearchable = 0x100;
 constexpr long kMto = 2, kOtm = 1;
-constexpr long kGroupsLookedUp = 5;
-constexpr long kDbNameString = 15;
 
 typ_sch_srec* build_case(adp_model* model) {
   typ_sch_srec* c = adp_model_object("case", kCase);
@@ -63,8 +61,8 @@ void adp_sce_test::open(const char* driver) {
   case_ = build_case(model_);
   ASSERT_NE(case_, nullptr);
   con_ = connect(driver);
-  con_->GetConfig().SetPropertyBool(static_cast<KAdpConfig::bool_type>(kGroupsLookedUp), 0);
-  con_->GetConfig().SetPropertyStr(static_cast<KAdpConfig::str_type>(kDbNameString), "crm");
+  con_->GetConfig().SetPropertyBool(adp_cfg::kManagesUsers, 0);
+  con_->GetConfig().SetPropertyStr(adp_cfg::kDatabase, "crm");
   adp_db_set_head_read(1);
   adp_db_set_flags(0);
   ASSERT_EQ(dbs_rdb_init(), 0);

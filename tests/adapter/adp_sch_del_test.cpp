@@ -30,8 +30,6 @@ using namespace adp_obj_model;
 using ds_script::cell;
 using texts = std::vector<std::string>;
 
-constexpr long kBindSwitch = 9;
-constexpr long kManaged = 5;
 constexpr long kRoamer = 32;
 constexpr long kUpperColumns = 1;
 constexpr long kRefusedName = 0x60000C;
@@ -94,8 +92,8 @@ class AdpSchDel : public adp_test {
     ASSERT_EQ(cmn_meth_install_all(), 0);
     build();
     con_ = connect(driver);
-    con_->GetConfig().SetPropertyBool(static_cast<KAdpConfig::bool_type>(kBindSwitch), 0);
-    con_->GetConfig().SetPropertyBool(static_cast<KAdpConfig::bool_type>(kManaged), 0);
+    con_->GetConfig().SetPropertyBool(adp_cfg::kBindParams, 0);
+    con_->GetConfig().SetPropertyBool(adp_cfg::kManagesUsers, 0);
     adp_db_set_head_read(1);
     adp_db_set_flags(header_flags);
     con_->GetHeader()->flags = header_flags;

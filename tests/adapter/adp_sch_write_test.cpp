@@ -38,8 +38,6 @@ using namespace adp_obj_model;
 using ds_script::cell;
 using texts = std::vector<std::string>;
 
-constexpr long kBindSwitch = 9;
-constexpr long kManaged = 5;
 constexpr long kRoamer = 32;
 constexpr long kUpperColumns = 1;
 constexpr long kRefused = 0x8B0014F;
@@ -56,8 +54,8 @@ class AdpSchWrite : public adp_test {
     dbs_obj_ids_reset();  // no ids kept from an earlier case
     con_ = connect(driver);
     // Values written inline, so the texts show them.
-    con_->GetConfig().SetPropertyBool(static_cast<KAdpConfig::bool_type>(kBindSwitch), 0);
-    con_->GetConfig().SetPropertyBool(static_cast<KAdpConfig::bool_type>(kManaged), 0);
+    con_->GetConfig().SetPropertyBool(adp_cfg::kBindParams, 0);
+    con_->GetConfig().SetPropertyBool(adp_cfg::kManagesUsers, 0);
     con_->SetRevisions(revision, revision);
     adp_db_set_head_read(1);
     adp_db_set_site_id(0);

@@ -50,7 +50,7 @@ class AdpSess : public adp_test {
     EXPECT_EQ(adp_db_alloc_conn("crmsrv", "sa", "crmapp", &cid, 0), 0);
     if (cid == nullptr) return nullptr;
     KAdpConfig& cfg = cid->GetConfig();
-    cfg.SetPOrbDllName(cfg.GetPropertyLong(static_cast<KAdpConfig::long_type>(4)), adp_script_dll().c_str());
+    cfg.SetPOrbDllName(cfg.GetPropertyLong(adp_cfg::kLibraryId), adp_script_dll().c_str());
     return cid;
   }
   static KAdpConnId* login(const char* password = "pw") {
@@ -82,7 +82,7 @@ TEST_F(AdpSess, LoginSetsUpTheSessionAndOpenRunsUse) {
   ASSERT_EQ(adp_db_open(cid, "crm"), 0);
   ASSERT_EQ(adp_db_open(cid, "crm"), 0);  // already open: nothing sent
   EXPECT_EQ(sent(), (std::vector<std::string>{" set dateformat mdy", "use crm"}));
-  EXPECT_STREQ(static_cast<const char*>(cid->GetConfig().GetPropertyStr(static_cast<KAdpConfig::str_type>(15))),
+  EXPECT_STREQ(static_cast<const char*>(cid->GetConfig().GetPropertyStr(adp_cfg::kDatabase)),
                "crm");
   ASSERT_EQ(adp_db_close(cid), 0);
   ASSERT_EQ(adp_db_open(cid, ""), 0);  // an empty name still runs "use"
@@ -182,9 +182,9 @@ TEST_F(AdpSess, HeaderReadAndWrite) {
   EXPECT_STREQ(h->cust_schema_rev, "c1");
   EXPECT_EQ(h->cust_int_sch_rev, 4);
   EXPECT_EQ(cid->GetHeaderRead(), 1);
-  EXPECT_EQ(cid->GetConfig().GetPropertyLong(static_cast<KAdpConfig::long_type>(8)), 0x20);
+  EXPECT_EQ(cid->GetConfig().GetPropertyLong(adp_cfg::kHeaderFlags), 0x20);
   // Flag 0x20: the offline feature is on, so a change row comes first.
-  cid->GetConfig().SetPropertyBool(static_cast<KAdpConfig::bool_type>(9), 0);
+  cid->GetConfig().SetPropertyBool(adp_cfg::kBindParams, 0);
   h->schema_rev = 62;
   ASSERT_EQ(adp_db_put_header(cid, h), 0);
   const std::vector<std::string> s = sent();

@@ -24,7 +24,6 @@ namespace {
 using ds_script::cell;
 using texts = std::vector<std::string>;
 
-constexpr long kManaged = 5;
 constexpr long kRefused = 0x8B0014F;
 
 // One prepared answer per statement, in order: a row of the text, no row, or
@@ -42,7 +41,7 @@ class AdpUsr : public adp_test {
   KAdpConnId* open(const char* driver, bool managed = true) {
     adp_usr_group_exist_forget();
     KAdpConnId* con = connect(driver);
-    con->GetConfig().SetPropertyBool(static_cast<KAdpConfig::bool_type>(kManaged), managed ? 1 : 0);
+    con->GetConfig().SetPropertyBool(adp_cfg::kManagesUsers, managed ? 1 : 0);
     std::strcpy(con->GetHeader()->db_name, "crm");
     ds_script::reset();
     return con;

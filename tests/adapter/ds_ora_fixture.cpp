@@ -26,8 +26,8 @@ void ds_ora_test::TearDown() {
 }
 
 void ds_ora_test::point_at(KAdpConfig& cfg, const std::string& server) const {
-  cfg.SetPropertyStr(static_cast<KAdpConfig::str_type>(2), server.c_str());
-  cfg.SetPropertyStr(static_cast<KAdpConfig::str_type>(15), database_.c_str());
+  cfg.SetPropertyStr(adp_cfg::kServer, server.c_str());
+  cfg.SetPropertyStr(adp_cfg::kDatabase, database_.c_str());
 }
 
 KCLASSIC::tagPpmDataSvc* ds_ora_test::open(const std::string& server, bool utf8) {

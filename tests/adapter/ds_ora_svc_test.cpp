@@ -511,8 +511,8 @@ TEST_F(OraService, AKilledServerIsALostConnectionAndTheNextConnectWorks) {
   KAdpConfig& cfg = con->GetConfig();
   cfg.SetPOrbDllName(4, ds_ora_dll().c_str());
   point_at(cfg, socket_);
-  cfg.SetPropertyStr(static_cast<KAdpConfig::str_type>(3), "root");
-  cfg.SetPropertyStr(static_cast<KAdpConfig::str_type>(4), "");
+  cfg.SetPropertyStr(adp_cfg::kLogin, "root");
+  cfg.SetPropertyStr(adp_cfg::kPassword, "");
   ASSERT_EQ(con->LoadDataService(), 0);
   ASSERT_EQ(con->Connect("root", "", nullptr), 0);
   own.kill();

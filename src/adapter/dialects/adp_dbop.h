@@ -5,10 +5,9 @@
 // a phrase or number, or calls one of its virtual operations.
 //
 // The virtual operations stand in the order of the dialect's virtual table.
-// An operation that no dialect builds yet is answered by the base: it pushes
-// 0x600029 with the operation's name and returns it (adp_dbop_pending.cpp);
-// the dialects override it as it is built. ObjNotUniqueByMsg of the base
-// answers "no object type" (type -1, empty names).
+// The base builds the first six, PwrQryOneCond (shared by both dialects),
+// ObjNotUniqueByMsg (it answers "no object type": type -1, empty names) and
+// OpenDdlFile; every other operation is each dialect's own.
 #pragma once
 
 #include <cstdio>
@@ -134,7 +133,7 @@ class ORB_API KAdpDbOperation {
 
   // Relates two objects by the foreign-key columns (or link row) of a
   // relation.
-  virtual long RelRelateRemoteId(obj_id* first, typ_sch_rrec* relation, obj_id* second);
+  virtual long RelRelateRemoteId(obj_id* first, typ_sch_rrec* relation, obj_id* second) = 0;
 
   KAdpConnId* GetConnection() const { return m_pConnection; }
 

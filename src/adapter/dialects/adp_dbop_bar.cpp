@@ -18,10 +18,9 @@ constexpr const char CreBinArrIdx3[] = " (objid, seq_num) ";
 
 namespace {
 
-constexpr long kArrayIndexConvert = 9;
 
 KCLASSIC::KZString index_name(KAdpConnId* con, const char* table) {
-  return con->GetPhys(table, static_cast<KAdpNameMapper::convert_type>(kArrayIndexConvert), 0, nullptr);
+  return con->GetPhys(table, adp_name::kArrayIndex, 0, nullptr);
 }
 
 // Runs the batch's text as DDL and resets it.

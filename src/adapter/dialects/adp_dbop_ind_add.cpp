@@ -25,8 +25,6 @@
 
 namespace {
 
-enum : long { kTableName = 0, kIndexName = 1, kSearchIndexName = 2, kColumnName = 3, kSearchColumnName = 4 };
-
 // What one index statement needs to know.
 struct index_job {
   KAdpConnId* con;
@@ -39,8 +37,8 @@ struct index_job {
   long options;
 };
 
-std::string phys(const index_job& j, const char* logical, long kind) {
-  return static_cast<const char*>(j.con->GetPhys(logical, static_cast<KAdpNameMapper::convert_type>(kind), 0,
+std::string phys(const index_job& j, const char* logical, KAdpNameMapper::convert_type kind) {
+  return static_cast<const char*>(j.con->GetPhys(logical, kind, 0,
                                                  j.schema));
 }
 
@@ -108,8 +106,8 @@ long mssql_columns(const index_job& j, const char* name, const char* separator, 
 // The CREATE INDEX text, the ":"-joined field list and whether a named
 // field is searchable.
 long index_text(const index_job& j, std::string* text, std::string* list, long* count, bool* searchable) {
-  const std::string table = phys(j, type_name(j.schema), kTableName);
-  *text = head(j, phys(j, j.name, kIndexName), table);
+  const std::string table = phys(j, type_name(j.schema), adp_name::kTable);
+  *text = head(j, phys(j, j.name, adp_name::kIndex), table);
   std::set<std::string> pairs;  // key columns of exclusive relations placed in this statement
   long n = 0;
   long st = each_name(j, [&](long i, const char* name, bool search) -> long {
@@ -167,11 +165,12 @@ long record_row(const index_job& j, const std::string& list, long count) {
 
 // The index over the search copies of the named fields.
 long search_index(const index_job& j) {
-  std::string index = phys(j, j.name, kSearchIndexName);
-  if (index.empty()) index = "S_" + phys(j, j.name, kIndexName);
-  std::string text = head(j, index, phys(j, type_name(j.schema), kTableName));
+  std::string index = phys(j, j.name, adp_name::kSearchIndex);
+  if (index.empty()) index = "S_" + phys(j, j.name, adp_name::kIndex);
+  std::string text = head(j, index, phys(j, type_name(j.schema), adp_name::kTable));
   long st = each_name(j, [&](long i, const char* name, bool search) -> long {
-    text += adp_ind_fmt(i == 0 ? "%s" : ",%s", phys(j, name, search ? kSearchColumnName : kColumnName).c_str());
+    const std::string column = phys(j, name, search ? adp_name::kSearchColumn : adp_name::kColumn);
+    text += adp_ind_fmt(i == 0 ? "%s" : ",%s", column.c_str());
     return 0;
   });
   if (st != 0) return st;

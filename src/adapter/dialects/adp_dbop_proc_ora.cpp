@@ -21,7 +21,6 @@ namespace {
 
 constexpr const char kOwner[] = "KAdpOraOperation::SqlExecuteProc";
 constexpr long kPoolExtent = 1024;
-constexpr auto kBindSwitch = static_cast<KAdpConfig::bool_type>(9);
 constexpr long kTextSize = 2048;  // a text output's buffer
 constexpr long kDateSize = 100;   // a date output's buffer (its text)
 constexpr long kWordSize = 4;     // a number output's buffer
@@ -143,10 +142,10 @@ long run_block(KAdpConnId* con, const char* name, long n_in, cmn_ty_value* in, l
   if (long st = adp_sql_create(con, &stmt)) return st;
   KAdpSqlBatch& b = *static_cast<KAdpSqlBatch*>(stmt);
   KAdpConfig& cfg = con->GetConfig();
-  const char was_on = cfg.GetPropertyBool(kBindSwitch);
-  cfg.SetPropertyBool(kBindSwitch, 1);
+  const char was_on = cfg.GetPropertyBool(adp_cfg::kBindParams);
+  cfg.SetPropertyBool(adp_cfg::kBindParams, 1);
   long st = build_block(b, name, n_in, in, n_out, out);
-  cfg.SetPropertyBool(kBindSwitch, was_on);
+  cfg.SetPropertyBool(adp_cfg::kBindParams, was_on);
   if (st != 0) return st;
   KAdpUtlRecord rec;
   for (long k = 0; k < n_out; ++k) rec.SetColType(k, KCLASSIC::UTL_CELL_STRING, "out", kOutputSqlType);

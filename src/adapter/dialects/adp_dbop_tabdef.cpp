@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr long kColumnConvert = 5;
 constexpr long kColumnsPerLine = 3;
 
 struct column_forms {
@@ -43,7 +42,7 @@ struct table_def {
   long write(const char* name, bool plain) {
     const char* lead = *count % kColumnsPerLine == 0 ? "\n " : "";
     KCLASSIC::KZString phys =
-        con != nullptr ? con->GetPhys(name, static_cast<KAdpNameMapper::convert_type>(kColumnConvert), 0, nullptr)
+        con != nullptr ? con->GetPhys(name, adp_name::kRelColumn, 0, nullptr)
                        : KCLASSIC::KZString(name);
     if (long st = utl_estr_aprintf(text, forms.text, lead, static_cast<const char*>(phys))) return st;
     if (script != nullptr) std::fprintf(script, plain ? forms.plain_script : forms.set_script, lead, name);

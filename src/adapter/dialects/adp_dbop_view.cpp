@@ -20,10 +20,6 @@
 namespace adp_view {
 namespace {
 
-constexpr long kTableName = 0;
-constexpr long kColumnName = 3;
-constexpr long kSearchName = 4;
-constexpr long kRelColumnName = 5;
 constexpr long kObjidField = TYP_GENERIC | 3;  // the generic id of the object id
 constexpr long kRelNumberMask = 0xBFFF;        // a relation origin's number without its mark
 constexpr long kHeaderSearch = 1;              // header flag: search columns exist
@@ -73,14 +69,14 @@ void appendf(std::string& out, const char* format, ...) {
   va_end(again);
 }
 
-std::string reader::phys(long kind, const char* logical) const {
+std::string reader::phys(KAdpNameMapper::convert_type kind, const char* logical) const {
   return static_cast<const char*>(
-      con_->GetPhys(or_empty(logical), static_cast<KAdpNameMapper::convert_type>(kind), 0, nullptr));
+      con_->GetPhys(or_empty(logical), kind, 0, nullptr));
 }
-std::string reader::table(const char* logical) const { return phys(kTableName, logical); }
-std::string reader::column(const char* logical) const { return phys(kColumnName, logical); }
-std::string reader::rel_column(const char* logical) const { return phys(kRelColumnName, logical); }
-std::string reader::search(const char* logical) const { return phys(kSearchName, logical); }
+std::string reader::table(const char* logical) const { return phys(adp_name::kTable, logical); }
+std::string reader::column(const char* logical) const { return phys(adp_name::kColumn, logical); }
+std::string reader::rel_column(const char* logical) const { return phys(adp_name::kRelColumn, logical); }
+std::string reader::search(const char* logical) const { return phys(adp_name::kSearchColumn, logical); }
 
 const char* reader::name() const { return view_->info != nullptr ? view_->info->name : ""; }
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "adapter/adp_name.h"
 #include "schema/typ_rec.h"
 
 class KAdpConnId;
@@ -82,7 +83,7 @@ class reader {
   long sql_defined(bool oracle, std::string* out) const;
 
  private:
-  std::string phys(long kind, const char* logical) const;
+  std::string phys(KAdpNameMapper::convert_type kind, const char* logical) const;
 
   KAdpConnId* con_;
   typ_sch_srec* view_;
