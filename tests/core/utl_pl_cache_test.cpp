@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/core_fixture.h"
+#include "core/osl/osl_mem.h"
 #include "core/utl/utl_mem.h"
 #include "core/utl/utl_msg.h"
 #include "core/utl/utl_pl.h"
@@ -149,6 +150,20 @@ TEST_F(UtlPoolCache, LargeBlocksAndCheckedBlocksAreNotKept) {
   ASSERT_EQ(utl_mem_set_mode(0), 0);
   EXPECT_EQ(make(64), plain);
   ASSERT_EQ(utl_pl_free("t", plain), 0);
+}
+
+TEST_F(UtlPoolCache, TheFailTestModeSeesEveryAllocation) {
+  utl_ty_pool* p = make(64);
+  ASSERT_EQ(utl_pl_free("t", p), 0);
+  osl_mem_reset_fail_num();  // the first allocation fails
+  utl_ty_pool* q = nullptr;
+  EXPECT_EQ(utl_pl_create_with_extent("t", 64, &q), UTL_NO_MEMORY);
+  EXPECT_EQ(q, nullptr);
+  EXPECT_EQ(osl_mem_test_fired(), 1);
+  osl_mem_disable_fail_mode();
+  EXPECT_EQ(utl_pl_cache_blocks(), 1);
+  EXPECT_EQ(make(64), p);
+  ASSERT_EQ(utl_pl_free("t", p), 0);
 }
 
 TEST_F(UtlPoolCache, SizesSharingAListTakeTurns) {

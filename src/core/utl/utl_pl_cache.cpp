@@ -1,5 +1,6 @@
 #include "core/utl/utl_pl_cache.h"
 
+#include "core/osl/osl_mem.h"
 #include "core/utl/utl_mem.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -64,7 +65,8 @@ bool keepable(long size) {
 
 void* utl_pl_cache_take(long size) {
   bin& b = bin_of(size);
-  if (b.head == nullptr || b.size != size) return nullptr;
+  // The fail-test mode of the heap cover sees every allocation.
+  if (b.head == nullptr || b.size != size || osl_mem_is_fail_mode() != 0) return nullptr;
   kept_block* k = b.head;
   unpoison(k, size);
   b.head = k->next;

@@ -12,7 +12,8 @@
 // A kept block's contents are not cleared: every pool record, extent header
 // and object written into a block is initialised by its maker, as on a block
 // fresh from the heap. Under the address sanitizer a kept block is poisoned
-// until it is taken again.
+// until it is taken again. While the heap cover's fail-test mode is on, no
+// kept block is taken: the allocations it fails are made as before.
 //
 // Threads: as the live-pool list, process-wide and unguarded (no lock).
 #pragma once
