@@ -4,6 +4,7 @@
 
 #include "mbtext/gc_testloc.h"
 #include "mbtext/gc_types.h"
+#include "mbtext/gc_types_int.h"
 
 namespace kctest {
 
@@ -50,6 +51,10 @@ void addJapan(const gctest::DataDir& dir) {
 } // namespace
 
 void startLocales() {
+  // A library already running (started by the first locale use of a test
+  // that did not call this first) keeps its own data: the start below only
+  // counts, and the test locales would be missing.
+  static const bool startedBefore = gcIsStarted();
   static const bool started = [] {
     // The system locale is the user's locale: fixed for the tests.
     setenv("GC_LANG", kEnglish, 1);
@@ -58,6 +63,8 @@ void startLocales() {
     addJapan(dir);
     return GCInit(dir.path(), nullptr, nullptr, nullptr, 0) == GC_OK;
   }();
+  EXPECT_FALSE(startedBefore) << "the multibyte library was started before the test locales: an earlier test "
+                                 "used a locale without calling kctest::startLocales() first";
   EXPECT_TRUE(started);
   KCLASSIC::UtlSetThreadLocale("");
 }
