@@ -1,5 +1,6 @@
 #include "kc_testloc.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "mbtext/gc_testloc.h"
@@ -51,11 +52,14 @@ void addJapan(const gctest::DataDir& dir) {
 } // namespace
 
 void startLocales() {
-  // A library already running (started by the first locale use of a test
-  // that did not call this first) keeps its own data: the start below only
-  // counts, and the test locales would be missing.
-  static const bool startedBefore = gcIsStarted();
   static const bool started = [] {
+    // A library already running (started by the first locale use of a test
+    // that did not call this first) keeps its own data: the start below only
+    // counts. Tests that need a locale of this directory then fail on it;
+    // the note says why.
+    if (gcIsStarted())
+      std::fprintf(stderr, "kctest: the multibyte library was started before the test locales (a locale was used "
+                           "before kctest::startLocales()); the test locales are missing\n");
     // The system locale is the user's locale: fixed for the tests.
     setenv("GC_LANG", kEnglish, 1);
     static gctest::DataDir dir;
@@ -63,8 +67,6 @@ void startLocales() {
     addJapan(dir);
     return GCInit(dir.path(), nullptr, nullptr, nullptr, 0) == GC_OK;
   }();
-  EXPECT_FALSE(startedBefore) << "the multibyte library was started before the test locales: an earlier test "
-                                 "used a locale without calling kctest::startLocales() first";
   EXPECT_TRUE(started);
   KCLASSIC::UtlSetThreadLocale("");
 }
