@@ -51,6 +51,7 @@ struct plain {
   long int_len;  // leading zeros included
   long frac_begin;
   long frac_len;  // trailing zeros included
+  long end;       // where the NUL must be
   bool negative;
 };
 
@@ -59,15 +60,15 @@ struct plain {
 inline uint64_t stop_bits(const char* field) {
 #if defined(__x86_64__)
   // Adding 0x50 takes the digits to 0x80 .. 0x89, the lowest signed bytes:
-  // every other byte compares greater than 0x89 (-119).
-  const __m128i shift = _mm_set1_epi8(0x50), last_digit = _mm_set1_epi8(-119);
-  uint64_t bits = ~0ULL << kField;
+  // only they compare below 0x8a (-118).
+  const __m128i shift = _mm_set1_epi8(0x50), past_digits = _mm_set1_epi8(-118);
+  uint64_t digits = 0;
   for (int block = 0; block < 3; ++block) {
     const __m128i v = _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(field + 16 * block)), shift);
-    bits |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(v, last_digit))))
-            << (16 * block);
+    digits |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, past_digits))))
+              << (16 * block);
   }
-  return bits;
+  return ~digits;
 #else
   uint64_t bits = ~0ULL << kField;
   for (long i = 0; i < kField; ++i) bits |= static_cast<uint64_t>(!cmn_dec_is_digit(field[i])) << i;
@@ -75,27 +76,27 @@ inline uint64_t stop_bits(const char* field) {
 #endif
 }
 
-// Sign, digits, point, digits, NUL, all inside the field, with at most 38
-// digits either side.
-inline __attribute__((always_inline)) bool scan(const cmn_ty_decimal* d, plain* x) {
+// Where the runs of a text lie if it is sign, digits, point, digits, NUL
+// (see plain_text for whether it is). The first two stops after the sign
+// are taken from the stop bits at once: the second is the end when the
+// first is the point.
+inline __attribute__((always_inline)) plain scan(const cmn_ty_decimal* d) {
   const char* f = d->text;
-  const uint64_t stops = stop_bits(f);
   const long sign = f[0] == '-' || f[0] == '+';
-  x->bytes = reinterpret_cast<const char*>(d);
-  x->negative = f[0] == '-';
-  x->int_begin = sign;
-  const long int_end = sign + __builtin_ctzll(stops >> sign);
-  long frac_begin = int_end, frac_end = int_end;
-  if (int_end < kField && f[int_end] == '.') {
-    frac_begin = int_end + 1;
-    frac_end = frac_begin + __builtin_ctzll(stops >> frac_begin);
-  }
-  x->int_len = int_end - sign;
-  x->frac_begin = frac_begin;
-  x->frac_len = frac_end - frac_begin;
-  // One test for all: the byte read may be the first past the field.
-  return (frac_end < kField) & (x->bytes[frac_end] == '\0') & (x->int_len + x->frac_len > 0) &
-         (x->int_len <= kSide) & (x->frac_len <= kSide);
+  const uint64_t stops = stop_bits(f) & ~static_cast<uint64_t>(sign);
+  const long first = __builtin_ctzll(stops);
+  const long second = __builtin_ctzll(stops & (stops - 1));
+  // The byte read may be the first past the field (then no point).
+  const bool point = f[first] == '.';
+  const long end = point ? second : first;
+  return {reinterpret_cast<const char*>(d), sign, first - sign, first + point, end - first - point, end, f[0] == '-'};
+}
+
+// Whether x is a plain text: the NUL inside the field, a digit or more,
+// at most 38 either side. The byte read may be one past the field.
+bool plain_text(const plain& x) {
+  return (x.end < kField) & (x.bytes[x.end] == '\0') & (x.int_len + x.frac_len > 0) & (x.int_len <= kSide) &
+         (x.frac_len <= kSide);
 }
 
 inline uint64_t load_word(const char* p) {
@@ -273,16 +274,140 @@ bool sum_words(const plain& a, const plain& b, bool b_negative, cmn_ty_decimal* 
   return write_sum(r, negative, result);
 }
 
-// Operands with at most this many digits either side take two words a side.
-constexpr long kNarrow = 2 * kDigitsPerWord;
+// Plain texts with more digits than the short path takes (scanned again
+// here, so that the short path keeps its scans in registers).
+__attribute__((noinline)) bool sum_wide(const cmn_ty_decimal* a_dec, const cmn_ty_decimal* b_dec, bool negate_b,
+                                        cmn_ty_decimal* result) {
+  const plain a = scan(a_dec), b = scan(b_dec);
+  return plain_text(a) && plain_text(b) && sum_words<kWords>(a, b, b.negative != negate_b, result);
+}
+
+// Operands with at most this many digits either side take the short path.
+using u128 = unsigned __int128;
+constexpr u128 pair(uint64_t high, uint64_t low) { return static_cast<u128>(high) << kWordBits | low; }
+constexpr uint64_t high_word(u128 v) { return static_cast<uint64_t>(v >> kWordBits); }
+constexpr uint64_t low_word(u128 v) { return static_cast<uint64_t>(v); }
+
+// ~0 over the low n bytes, 0 <= n <= 8.
+inline uint64_t low_bytes(long n) { return ~((~0ULL << (4 * n)) << (4 * n)); }
+
+// An operand of at most 16 digits either side as two 128-bit numbers of
+// digit bytes: the integer digits (10^0 in byte 0) and the fraction digits
+// (the first in byte 15). The order of (ints, frac) pairs is the order of
+// the magnitudes. Each run is read as a whole word where it has eight
+// digits, else as its part word.
+struct narrow {
+  u128 ints, frac;
+};
+
+inline __attribute__((always_inline)) narrow read_narrow(const plain& x) {
+  uint64_t high = 0, low = 0, first = 0, next = 0;
+  const char* ints = x.bytes + x.int_begin;
+  if (const long over = x.int_len - kDigitsPerWord; over >= 0) {
+    low = full_word(ints + over);
+    if (over > 0) high = top_word(ints, over);
+  } else if (x.int_len > 0) {
+    low = top_word(ints, x.int_len);
+  }
+  const char* frac = x.bytes + x.frac_begin;
+  if (const long rest = x.frac_len - kDigitsPerWord; rest >= 0) {
+    first = full_word(frac);
+    if (rest > 0) next = last_word(frac + kDigitsPerWord, rest);
+  } else if (x.frac_len > 0) {
+    first = last_word(frac, x.frac_len);
+  }
+  return {pair(high, low), pair(first, next)};
+}
+
+// Digit bytes back from a biased sum: a byte that did not carry keeps the
+// bias, and with it its top bit.
+inline uint64_t unbias(uint64_t biased) { return biased - ((biased >> 7) & kOnes) * (256 - 10); }
+inline u128 unbias(u128 biased) { return pair(unbias(high_word(biased)), unbias(low_word(biased))); }
+
+// The normal form of a sum of at most 16 integer and 16 fraction digits,
+// written with stores at computed places and no branch on its digits (the
+// field cleared first, as in write_sum).
+void write_narrow(u128 ints, u128 frac, bool negative, cmn_ty_decimal* out) {
+  const uint64_t high = high_word(ints), low = low_word(ints);
+  const uint64_t top = high != 0 ? high : low;
+  const long lead = top != 0 ? kDigitsPerWord - __builtin_clzll(top) / 8 : 0;
+  const long int_digits = lead + (high != 0 ? kDigitsPerWord : 0);
+  const uint64_t first = high_word(frac), next = low_word(frac);
+  const long scale = next != 0    ? 2 * kDigitsPerWord - __builtin_ctzll(next) / 8
+                     : first != 0 ? kDigitsPerWord - __builtin_ctzll(first) / 8
+                                  : 0;
+  if (int_digits + scale == 0) {
+    write_zero(out);
+    return;
+  }
+  char* t = out->text;
+  clear_bytes(t, kField);
+  t[0] = '-';
+  const long at = negative ? 1 : 0;
+  store_word(t + at, __builtin_bswap64(top << ((kWordBits - kDigitsPerWord * lead) & (kWordBits - 1))) +
+                         (kZeros & low_bytes(lead)));
+  // The low word's characters when the high word led; otherwise zeros,
+  // overwritten below or left as the NUL.
+  store_word(t + at + lead, high != 0 ? __builtin_bswap64(low) + kZeros : 0);
+  char* point = t + at + int_digits;
+  *point = scale != 0 ? '.' : '\0';
+  store_word(point + 1, __builtin_bswap64(first) + (kZeros & low_bytes(std::min(scale, kDigitsPerWord))));
+  store_word(point + 1 + kDigitsPerWord,
+             __builtin_bswap64(next) + (kZeros & low_bytes(std::max(scale - kDigitsPerWord, 0L))));
+  out->precision = int_digits + scale;
+  out->scale = scale;
+}
+
+// A sum with a 17th integer digit, rare: the general writer takes it.
+__attribute__((noinline)) bool write_long_sum(u128 ints, u128 frac, bool negative, cmn_ty_decimal* out) {
+  digit_words<2> w = {{low_word(ints), high_word(ints), 1}, {high_word(frac), low_word(frac)}};
+  return write_sum(w, negative, out);
+}
+
+constexpr u128 kBias = pair(kCarryBias, kCarryBias);
+constexpr u128 kNines128 = pair(kNines, kNines);
+
+// The sum of two narrow operands: their order by one comparison of the
+// pairs, then one biased addition per half whose binary carries are the
+// decimal carries.
+bool sum_narrow(const plain& a, const plain& b, bool b_negative, cmn_ty_decimal* result) {
+  const narrow x = read_narrow(a), y = read_narrow(b);
+  const bool subtract = a.negative != b_negative;
+  const bool b_larger = x.ints < y.ints || (x.ints == y.ints && x.frac < y.frac);
+  // A difference adds the nines' complement of the smaller and a one; its
+  // carry out only says that nothing was borrowed. A zero's sign never
+  // shows: the larger magnitude's sign is the result's.
+  u128 ints, frac;
+  if (!subtract) {
+    ints = x.ints + y.ints;
+    frac = x.frac + y.frac;
+  } else if (b_larger) {
+    ints = y.ints + (kNines128 - x.ints);
+    frac = y.frac + (kNines128 - x.frac) + 1;
+  } else {
+    ints = x.ints + (kNines128 - y.ints);
+    frac = x.frac + (kNines128 - y.frac) + 1;
+  }
+  u128 biased_frac, biased_ints;
+  const bool frac_carry = __builtin_add_overflow(frac, kBias, &biased_frac);
+  const bool carry = __builtin_add_overflow(ints + frac_carry, kBias, &biased_ints);
+  const bool negative = subtract && b_larger ? b_negative : a.negative;
+  if (carry && !subtract) return write_long_sum(unbias(biased_ints), unbias(biased_frac), negative, result);
+  write_narrow(unbias(biased_ints), unbias(biased_frac), negative, result);
+  return true;
+}
 
 }  // namespace
 
 bool cmn_dec_sum_plain(const cmn_ty_decimal* a_dec, const cmn_ty_decimal* b_dec, bool negate_b,
                        cmn_ty_decimal* result) {
-  plain a, b;
-  if (!scan(a_dec, &a) || !scan(b_dec, &b)) return false;
+  const plain a = scan(a_dec), b = scan(b_dec);
   const bool b_negative = b.negative != negate_b;
-  const long widest = std::max(std::max(a.int_len, b.int_len), std::max(a.frac_len, b.frac_len));
-  return widest <= kNarrow ? sum_words<2>(a, b, b_negative, result) : sum_words<kWords>(a, b, b_negative, result);
+  // Both plain and narrow in one test: each length plus 15 stays below 32
+  // when it is at most 16, and a digit count less one when it is not
+  // negative (a NUL within 16 + 1 + 16 bytes of the start is in the field).
+  const unsigned long shapes = (a.int_len + 15) | (a.frac_len + 15) | (a.int_len + a.frac_len - 1) |
+                               (b.int_len + 15) | (b.frac_len + 15) | (b.int_len + b.frac_len - 1);
+  if (shapes < 32 && (a.bytes[a.end] | b.bytes[b.end]) == 0) return sum_narrow(a, b, b_negative, result);
+  return sum_wide(a_dec, b_dec, negate_b, result);
 }
