@@ -108,17 +108,18 @@ inline uint64_t load_word(const char* p) {
 // The digit values of eight digit characters, the last in byte 0.
 inline uint64_t full_word(const char* p) { return __builtin_bswap64(load_word(p) - kZeros); }
 
-// The top `count` (1..7) integer digits, which start the run: moved down
-// to the word's low bytes before the characters' bias is taken off.
+// The bias of the characters comes off before the bytes are turned: a
+// byte below '0' borrows from the bytes after it in the text, never from
+// the digits before it, and those after the wanted digits are dropped.
+
+// The top `count` (1..7) integer digits, which start the run.
 inline uint64_t top_word(const char* p, long count) {
-  const long drop = kWordBits - kDigitsPerWord * count;
-  return (__builtin_bswap64(load_word(p)) >> drop) - (kZeros >> drop);
+  return __builtin_bswap64(load_word(p) - kZeros) >> (kWordBits - kDigitsPerWord * count);
 }
 
 // The last `count` (1..7) fraction digits, which end the run.
 inline uint64_t last_word(const char* p, long count) {
-  const uint64_t keep = ~0ULL << (kWordBits - kDigitsPerWord * count);
-  return (__builtin_bswap64(load_word(p)) & keep) - (kZeros & keep);
+  return __builtin_bswap64(load_word(p) - kZeros) & (~0ULL << (kWordBits - kDigitsPerWord * count));
 }
 
 // x's digits in w: whole words from the point outwards, the part word at
@@ -283,6 +284,8 @@ __attribute__((noinline)) bool sum_wide(const cmn_ty_decimal* a_dec, const cmn_t
 }
 
 // Operands with at most this many digits either side take the short path.
+constexpr long kNarrowDigits = 2 * kDigitsPerWord;  // either side, at most
+
 using u128 = unsigned __int128;
 constexpr u128 pair(uint64_t high, uint64_t low) { return static_cast<u128>(high) << kWordBits | low; }
 constexpr uint64_t high_word(u128 v) { return static_cast<uint64_t>(v >> kWordBits); }
@@ -325,8 +328,10 @@ inline uint64_t unbias(uint64_t biased) { return biased - ((biased >> 7) & kOnes
 inline u128 unbias(u128 biased) { return pair(unbias(high_word(biased)), unbias(low_word(biased))); }
 
 // The normal form of a sum of at most 16 integer and 16 fraction digits,
-// written with stores at computed places and no branch on its digits (the
-// field cleared first, as in write_sum).
+// written with stores at computed places and no branch on its digits.
+// Every word is stored with all its characters; those past the digits are
+// overwritten by the next store, and the trailing fraction zeros by a
+// block of zeros.
 void write_narrow(u128 ints, u128 frac, bool negative, cmn_ty_decimal* out) {
   const uint64_t high = high_word(ints), low = low_word(ints);
   const uint64_t top = high != 0 ? high : low;
@@ -344,16 +349,16 @@ void write_narrow(u128 ints, u128 frac, bool negative, cmn_ty_decimal* out) {
   clear_bytes(t, kField);
   t[0] = '-';
   const long at = negative ? 1 : 0;
-  store_word(t + at, __builtin_bswap64(top << ((kWordBits - kDigitsPerWord * lead) & (kWordBits - 1))) +
-                         (kZeros & low_bytes(lead)));
-  // The low word's characters when the high word led; otherwise zeros,
-  // overwritten below or left as the NUL.
+  store_word(t + at, __builtin_bswap64(top << ((kWordBits - kDigitsPerWord * lead) & (kWordBits - 1))) + kZeros);
   store_word(t + at + lead, high != 0 ? __builtin_bswap64(low) + kZeros : 0);
   char* point = t + at + int_digits;
   *point = scale != 0 ? '.' : '\0';
-  store_word(point + 1, __builtin_bswap64(first) + (kZeros & low_bytes(std::min(scale, kDigitsPerWord))));
-  store_word(point + 1 + kDigitsPerWord,
-             __builtin_bswap64(next) + (kZeros & low_bytes(std::max(scale - kDigitsPerWord, 0L))));
+  store_word(point + 1, __builtin_bswap64(first) + kZeros);
+  store_word(point + 1 + kDigitsPerWord, __builtin_bswap64(next) + kZeros);
+  // Up to 16 bytes past the text, 50 at most from the start: past the
+  // field into the counts, which are written next.
+  static_assert(2 + 2 * kNarrowDigits + 1 + 2 * kDigitsPerWord <= kField + sizeof out->precision);
+  clear_bytes(point + 1 + scale, 2 * kDigitsPerWord);
   out->precision = int_digits + scale;
   out->scale = scale;
 }
