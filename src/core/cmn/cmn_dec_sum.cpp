@@ -393,9 +393,11 @@ bool sum_narrow(const plain& a, const plain& b, bool b_negative, cmn_ty_decimal*
     ints = x.ints + (kNines128 - y.ints);
     frac = x.frac + (kNines128 - y.frac) + 1;
   }
-  u128 biased_frac, biased_ints;
-  const bool frac_carry = __builtin_add_overflow(frac, kBias, &biased_frac);
-  const bool carry = __builtin_add_overflow(ints + frac_carry, kBias, &biased_ints);
+  // A biased half wrapped when it came out below the bias (the halves hold
+  // at most 19 a byte).
+  const u128 biased_frac = frac + kBias;
+  const u128 biased_ints = ints + kBias + (biased_frac < kBias);
+  const bool carry = biased_ints < kBias;
   const bool negative = subtract && b_larger ? b_negative : a.negative;
   if (carry && !subtract) return write_long_sum(unbias(biased_ints), unbias(biased_frac), negative, result);
   write_narrow(unbias(biased_ints), unbias(biased_frac), negative, result);
