@@ -19,6 +19,9 @@
 
 namespace {
 
+// A specific field id that is the field's position needs no map look-up.
+bool is_position(const typ_sch_srec* s, long id) { return !(id & TYP_GENERIC) && id >= 0 && id < s->nfields; }
+
 bool is_unlimited(long db_type) { return db_type == 8 || db_type == 10; }
 
 // A text's length limit, or -1 for none.
@@ -29,7 +32,7 @@ long text_limit(const typ_sch_frec& f, long flags) {
 
 long copy_box(dbs_ty_lobj* o, dbs_ty_slot& slot, const void* from, long size) {
   if (!slot.p && utl_pl_alloc4(o->pool, size, &slot.p) != 0) return cmn_alrt_push_no_memory(size, "dbs_fld_set_it");
-  std::memcpy(slot.p, from, static_cast<size_t>(size));
+  if (slot.p != from) std::memcpy(slot.p, from, static_cast<size_t>(size));
   return 0;
 }
 
@@ -79,8 +82,9 @@ long dbs_fld_set_it(dbs_ty_lobj* o, long field_id, const void* value, long flags
   if (!o || !value) return dbs_alrt(kProc, DBS_NULL_OBJECT);
   typ_sch_srec* s = o->schema;
   if (s->flags & TYP_SCH_VIEW) flags |= DBS_FLD_NO_CHECK;
-  long index = 0;
-  if (long st = typ_sch_map(s, field_id, &index)) return st;
+  long index = field_id;
+  if (!is_position(s, field_id))
+    if (long st = typ_sch_map(s, field_id, &index)) return st;
   const typ_sch_frec& f = s->fields[index];
   if (f.gen_id == 3 && !(flags & DBS_FLD_OID_OK)) return dbs_alrt(kProc, DBS_OID_FIELD, reinterpret_cast<long>(o));
   dbs_ty_slot& slot = o->slots[index];
@@ -93,12 +97,11 @@ long dbs_fld_set_it(dbs_ty_lobj* o, long field_id, const void* value, long flags
     if (!v && f.data_type != 516) return dbs_alrt(kProc, DBS_NULL_OBJECT);
     switch (f.data_type) {
       case 609: st = copy_box(o, slot, v, sizeof(clktime)); break;
-      case 766: {
-        cmn_ty_decimal d = *static_cast<const cmn_ty_decimal*>(v);
-        dbs_dec_round(&d);
-        st = copy_box(o, slot, &d, sizeof d);
+      case 766:
+        // Rounded in its box: the caller's value stays as given.
+        st = copy_box(o, slot, v, sizeof(cmn_ty_decimal));
+        if (st == 0) dbs_dec_round(slot.p);
         break;
-      }
       case 514: st = copy_box(o, slot, v, sizeof(float)); break;
       case 613:
       case 614: st = copy_box(o, slot, v, sizeof(double)); break;

@@ -93,7 +93,8 @@ long dbs_obj_make(void*, long type_id, dbs_ty_lobj** out) {
   o->slots = static_cast<dbs_ty_slot*>(blocks[1]);
   o->dirty = static_cast<unsigned char*>(blocks[2]);
   o->ref_count = 1;
-  if (long st = utl_pl_create_with_extent("dbs_obj_make", dbs_obj_extent_size(s), &o->pool)) {
+  const dbs_obj_sizes fresh = dbs_obj_fresh_sizes(s);
+  if (long st = utl_pl_create_with_extent("dbs_obj_make", fresh.extent, &o->pool)) {
     utl_mem_free("dbs_obj_make", o);
     return st;
   }
@@ -101,7 +102,7 @@ long dbs_obj_make(void*, long type_id, dbs_ty_lobj** out) {
     o->next = debug_list;
     debug_list = o;
   }
-  if (long st = dbs_obj_init_fields(o, true, false)) {
+  if (long st = dbs_obj_init_new(o, fresh)) {
     unlink(o);
     utl_pl_free("dbs_obj_make", o->pool);
     utl_mem_free("dbs_obj_make", o);

@@ -66,39 +66,42 @@ void* zero_box(utl_ty_pool* pool, long size) {
 
 // Bytes a fresh object's values take in its pool: the boxed values, each
 // on its own 8-byte boundary, and the texts (the defaults, and one empty
-// text shared by the text fields without a default).
-void fresh_sizes(const typ_sch_srec* s, long* boxes, long* texts) {
+// text shared by the text fields without a default); and the extent size of
+// a new object's pool.
+dbs_obj_sizes fresh_sizes(const typ_sch_srec* s) {
+  dbs_obj_sizes z{kTextRoom, 0, 0};
   bool empty = false;
   for (long i = 0; i < s->nfields; ++i) {
     const typ_sch_frec& f = s->fields[i];
     if (f.flags & TYP_FLD_INTEGER) continue;
     if (long size = value_size(f.data_type); size > 0) {
-      *boxes += aligned(size);
+      z.boxes += aligned(size);
+      z.extent += size + kBoxAlign;
     } else if (f.data_type == kTextType) {
       if (has_default(f))
-        *texts += static_cast<long>(std::strlen(f.def)) + 1;
+        z.texts += static_cast<long>(std::strlen(f.def)) + 1;
       else
         empty = true;
     }
   }
-  if (empty) *texts += 1;
+  if (empty) z.texts += 1;
+  return z;
 }
 
-// Every value of a fresh object taken from one block of its emptied pool.
-long init_fresh(dbs_ty_lobj* o) {
+// Every value of a fresh object taken from one block of its pool (emptied
+// first unless it is new).
+long init_fresh(dbs_ty_lobj* o, const dbs_obj_sizes& z, bool new_pool) {
   const typ_sch_srec* s = o->schema;
-  utl_pl_reset(o->pool);
-  long boxes = 0, texts = 0;
-  fresh_sizes(s, &boxes, &texts);
+  if (!new_pool) utl_pl_reset(o->pool);
   char* box = nullptr;
   char* text = nullptr;
-  if (boxes + texts > 0) {
-    const long bytes = boxes + texts + kBoxAlign;
+  if (z.boxes + z.texts > 0) {
+    const long bytes = z.boxes + z.texts + kBoxAlign;
     void* raw = nullptr;
     if (utl_pl_alloc(o->pool, bytes, &raw) != 0) return cmn_alrt_push_no_memory(bytes, "dbs_obj_make");
     const auto start = reinterpret_cast<uintptr_t>(raw);
     box = reinterpret_cast<char*>((start + kBoxAlign - 1) / kBoxAlign * kBoxAlign);
-    text = box + boxes;
+    text = box + z.boxes;
   }
   char* shared_empty = nullptr;
   for (long i = 0; i < s->nfields; ++i) {
@@ -163,15 +166,10 @@ long init_in_place(dbs_ty_lobj* o, bool keep_decimals) {
 
 }  // namespace
 
-long dbs_obj_extent_size(const typ_sch_srec* s) {
-  long size = kTextRoom;
-  for (long i = 0; i < s->nfields; ++i) {
-    if (s->fields[i].flags & TYP_FLD_INTEGER) continue;
-    if (long box = value_size(s->fields[i].data_type); box > 0) size += box + kBoxAlign;
-  }
-  return size;
-}
+dbs_obj_sizes dbs_obj_fresh_sizes(const typ_sch_srec* s) { return fresh_sizes(s); }
+
+long dbs_obj_init_new(dbs_ty_lobj* o, const dbs_obj_sizes& sizes) { return init_fresh(o, sizes, true); }
 
 long dbs_obj_init_fields(dbs_ty_lobj* o, bool fresh, bool keep_decimals) {
-  return fresh ? init_fresh(o) : init_in_place(o, keep_decimals);
+  return fresh ? init_fresh(o, fresh_sizes(o->schema), false) : init_in_place(o, keep_decimals);
 }

@@ -3,12 +3,13 @@
 // module handed out and has not freed. The membership test is a hash look-up
 // (a module may hold many thousands of records: every local object has its
 // pool and collections), so checking a handle costs the same however many
-// records live.
+// records live. The set is a flat table: linking a record allocates nothing
+// of its own.
 //
 // Threads: a list belongs to its module and is not guarded (no lock).
 #pragma once
 
-#include <unordered_set>
+#include "core/utl/utl_ptr_set.h"
 
 template <class T>
 struct utl_live_list {
@@ -16,12 +17,12 @@ struct utl_live_list {
   // The linked records, made at the first link and kept for the life of the
   // process (a list is a module's static and may be used while others are
   // still being made or already gone).
-  std::unordered_set<const T*>* index = nullptr;
+  utl_ptr_set* index = nullptr;
 
-  bool contains(const T* r) const { return index != nullptr && index->count(r) != 0; }
+  bool contains(const T* r) const { return index != nullptr && index->contains(r); }
 
   void link(T* r) {
-    if (index == nullptr) index = new std::unordered_set<const T*>;
+    if (index == nullptr) index = new utl_ptr_set;
     index->insert(r);
     r->prev = nullptr;
     r->next = head;

@@ -1,0 +1,85 @@
+// A set of record addresses kept in one open-addressed table (module
+// internal): linear probing, a power-of-two capacity at most half full, and
+// removal by shifting the following entries back, so that no entry needs an
+// allocation of its own and no removed entry leaves a mark behind. The null
+// address is never a member.
+//
+// Threads: a set belongs to its module and is not guarded (no lock).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+class utl_ptr_set {
+ public:
+  bool contains(const void* p) const {
+    if (!p || !slots_) return false;
+    for (size_t i = home(p);; i = next(i)) {
+      if (slots_[i] == p) return true;
+      if (!slots_[i]) return false;
+    }
+  }
+
+  // False when p is null or already a member.
+  bool insert(const void* p) {
+    if (!p) return false;
+    if ((count_ + 1) * 2 > capacity_) grow();
+    size_t i = home(p);
+    for (; slots_[i]; i = next(i))
+      if (slots_[i] == p) return false;
+    slots_[i] = p;
+    ++count_;
+    return true;
+  }
+
+  // False when p is not a member.
+  bool erase(const void* p) {
+    if (!p || !slots_) return false;
+    size_t hole = home(p);
+    for (; slots_[hole] != p; hole = next(hole))
+      if (!slots_[hole]) return false;
+    // Entries of the same run that could sit in the hole move back into it.
+    for (size_t i = next(hole); slots_[i]; i = next(i)) {
+      const size_t want = home(slots_[i]);
+      if (distance(want, i) >= distance(hole, i)) {
+        slots_[hole] = slots_[i];
+        hole = i;
+      }
+    }
+    slots_[hole] = nullptr;
+    --count_;
+    return true;
+  }
+
+  size_t size() const { return count_; }
+
+ private:
+  static constexpr size_t kFirstCapacity = 64;
+  static constexpr uint64_t kSpread = 0x9E3779B97F4A7C15ull;  // Fibonacci hashing
+
+  size_t home(const void* p) const {
+    const auto a = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p));
+    return static_cast<size_t>(((a >> 3) * kSpread) >> shift_);
+  }
+  size_t next(size_t i) const { return (i + 1) & (capacity_ - 1); }
+  // Steps from slot from forward to slot to, wrapping around.
+  size_t distance(size_t from, size_t to) const { return (to - from) & (capacity_ - 1); }
+
+  void grow() {
+    std::unique_ptr<const void*[]> old = std::move(slots_);
+    const size_t old_capacity = capacity_;
+    capacity_ = capacity_ ? capacity_ * 2 : kFirstCapacity;
+    shift_ = 64;
+    for (size_t c = capacity_; c > 1; c >>= 1) --shift_;
+    slots_ = std::make_unique<const void*[]>(capacity_);
+    count_ = 0;
+    for (size_t i = 0; i < old_capacity; ++i)
+      if (old[i]) insert(old[i]);
+  }
+
+  std::unique_ptr<const void*[]> slots_;
+  size_t capacity_ = 0;
+  size_t count_ = 0;
+  unsigned shift_ = 64;
+};
