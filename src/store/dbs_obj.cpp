@@ -79,33 +79,46 @@ long dbs_obj_init() {
 
 long dbs_obj_term() { return 0; }
 
+namespace {
+
+// Frees an object's pool and the object; an object that lives in its home
+// pool's block lets that block go.
+void release_object(const char* owner, dbs_ty_lobj* o) {
+  utl_ty_pool* home = o->home;
+  utl_pl_free(owner, o->pool);
+  if (home)
+    utl_pl_release_tenant(owner, home);
+  else
+    utl_mem_free(owner, o);
+}
+
+}  // namespace
+
 long dbs_obj_make(void*, long type_id, dbs_ty_lobj** out) {
   typ_sch_srec* s = nullptr;
   if (long st = adp_sch_shandle_find(type_id, &s)) return st;
   long n = s->nfields;
+  // The object, its slots and dirty marks share one block with its pool.
   const long types[3] = {DBS_TY_LOBJ, 512, 516};
   const long sizes[3] = {static_cast<long>(sizeof(dbs_ty_lobj)), n * static_cast<long>(sizeof(dbs_ty_slot)), n};
   void* blocks[3] = {};
-  if (long st = utl_mem_alloc("dbs_obj_make", 3, types, sizes, blocks)) return st;
+  const dbs_obj_sizes fresh = dbs_obj_fresh_sizes(s);
+  utl_ty_pool* pool = nullptr;
+  if (long st = utl_pl_create_with_tenant("dbs_obj_make", fresh.extent, 3, types, sizes, blocks, &pool)) return st;
   auto* o = static_cast<dbs_ty_lobj*>(blocks[0]);
   *o = dbs_ty_lobj{};
   o->schema = s;
   o->slots = static_cast<dbs_ty_slot*>(blocks[1]);
   o->dirty = static_cast<unsigned char*>(blocks[2]);
   o->ref_count = 1;
-  const dbs_obj_sizes fresh = dbs_obj_fresh_sizes(s);
-  if (long st = utl_pl_create_with_extent("dbs_obj_make", fresh.extent, &o->pool)) {
-    utl_mem_free("dbs_obj_make", o);
-    return st;
-  }
+  o->pool = o->home = pool;
   if (debug_on()) {
     o->next = debug_list;
     debug_list = o;
   }
   if (long st = dbs_obj_init_new(o, fresh)) {
     unlink(o);
-    utl_pl_free("dbs_obj_make", o->pool);
-    utl_mem_free("dbs_obj_make", o);
+    release_object("dbs_obj_make", o);
     return st;
   }
   count_change(1);
@@ -118,8 +131,7 @@ long dbs_obj_free_norel(void*, dbs_ty_lobj* o) {
   // Unlinked whenever it is listed, so that no freed object stays on the
   // list after the debug mode was switched off.
   if (!unlink(o) && debug_on()) return dbs_alrt("dbs_obj_free_norel", DBS_NO_OBJECT, reinterpret_cast<long>(o));
-  utl_pl_free("dbs_obj_free_norel", o->pool);
-  utl_mem_free("dbs_obj_free_norel", o);
+  release_object("dbs_obj_free_norel", o);
   return 0;
 }
 

@@ -39,6 +39,10 @@ struct dbs_ty_lobj {
   utl_ty_pool* pool;
   dbs_ty_lobj* next;  // debug list
   long ref_count;
+  // The pool whose block holds this object (it was made with it; a move may
+  // have handed it to another object since), or null for an object in a
+  // block of its own.
+  utl_ty_pool* home;
 };
 
 ORB_API long dbs_obj_init();

@@ -1,7 +1,8 @@
 // Initial values of local objects: every boxed value on its own 8-byte
 // boundary inside the object's pool, values apart from one another, default
-// texts longer than the pool's extent, the same values after a clear, and
-// in objects made in the blocks of freed ones.
+// texts longer than the pool's extent, the same values after a clear, in
+// objects made in the blocks of freed ones, and writes by position and of
+// decimals.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "core/clk/clk_time.h"
+#include "core/cmn/cmn_alrt.h"
 #include "core/cmn/cmn_dec.h"
 #include "core/utl/utl_mem.h"
 #include "core/utl/utl_pl.h"
@@ -186,4 +188,102 @@ TEST_F(object_init, ObjectsInReusedBlocksReadAsFreshOnes) {
   }
   for (dbs_ty_lobj* o : objs) ASSERT_EQ(dbs_obj_free_local("test", o), 0);
   EXPECT_EQ(dbs_obj_free_local("test", fresh), 0);
+// A write by position and the same write through the generic id reach the
+// same slot with the same marks; ids that are no position still go through
+// the map and are refused as before.
+TEST_F(object_init, WritesByPositionAndByMapAgree) {
+  dbs_ty_lobj* o = make(19);
+  ASSERT_NE(o, nullptr);
+  long number = 77;
+  ASSERT_EQ(dbs_fld_set_it(o, 0, &number, DBS_FLD_OID_OK | DBS_FLD_MARK2), 0);
+  EXPECT_EQ(o->slots[0].l, 77);
+  EXPECT_EQ(o->dirty[0], 3);
+  number = 78;
+  ASSERT_EQ(dbs_fld_set_it(o, TYP_GENERIC | 3, &number, DBS_FLD_OID_OK | DBS_FLD_MARK4), 0);
+  EXPECT_EQ(o->slots[0].l, 78);
+  EXPECT_EQ(o->dirty[0], 7);
+  EXPECT_NE(dbs_fld_set_it(o, 0, &number, 0), 0);  // the object id needs its flag by position too
+
+  const long refused[] = {-1, 11, 12, 1000, TYP_GENERIC | 99};
+  for (long id : refused) {
+    EXPECT_NE(dbs_fld_set_it(o, id, &number, DBS_FLD_CUT), 0) << id;
+    cmn_alrt_clear(nullptr);
+  }
+  for (long i = 0; i < o->schema->nfields; ++i) EXPECT_EQ(o->dirty[i] & 1, i == 0 ? 1 : 0) << i;
+  EXPECT_EQ(dbs_obj_free_local("test", o), 0);
+}
+
+// Decimals are rounded to their scale in the object's own box: the
+// caller's value is left as given, and a value written onto itself (a
+// field copied to the same field) stays whole.
+TEST_F(object_init, DecimalsRoundInTheirBoxAndLeaveTheCallersValue) {
+  const struct {
+    const char* given;
+    long scale;
+    const char* stored;
+  } cases[] = {{"1.005", 2, "1.01"}, {"2.5", 0, "3"}, {"9.999", 2, "10.00"}, {"-0.125", 2, "-0.13"},
+               {"12.34", 2, "12.34"}, {"7", 2, "7"},  {"1.2x", 2, "0.00"}};
+  dbs_ty_lobj* o = make(19);
+  ASSERT_NE(o, nullptr);
+  void* const box = o->slots[7].p;
+  for (const auto& c : cases) {
+    cmn_ty_decimal d{};
+    std::strcpy(d.text, c.given);
+    d.precision = 10;
+    d.scale = c.scale;
+    cmn_ty_decimal* dp = &d;
+    ASSERT_EQ(dbs_fld_set(o, 7, &dp), 0) << c.given;
+    EXPECT_EQ(o->slots[7].p, box);  // the fresh box is reused
+    const auto* stored = static_cast<const cmn_ty_decimal*>(o->slots[7].p);
+    EXPECT_STREQ(stored->text, c.stored) << c.given;
+    EXPECT_EQ(stored->scale, c.scale);
+    EXPECT_STREQ(d.text, c.given);
+  }
+  ASSERT_EQ(dbs_fld_copy(o, 7, o, 7), 0);
+  EXPECT_STREQ(static_cast<const cmn_ty_decimal*>(o->slots[7].p)->text, "0.00");
+  clktime when{1234, 5678};
+  clktime* wp = &when;
+  ASSERT_EQ(dbs_fld_set(o, 9, &wp), 0);
+  ASSERT_EQ(dbs_fld_copy(o, 9, o, 9), 0);
+  const auto* c = static_cast<const clktime*>(o->slots[9].p);
+  EXPECT_EQ(c->day, 1234);
+  EXPECT_EQ(c->ticks, 5678);
+  EXPECT_EQ(dbs_obj_free_local("test", o), 0);
+}
+
+// An object shares one block with the pool made with it; a move hands that
+// pool to another object, so a block goes only when both its object and its
+// pool are gone. Every order of moves and frees leaves no block behind and
+// reads no freed memory (checked under the sanitizers).
+TEST_F(object_init, MovedPoolsAndTheirObjectsAreFreedInAnyOrder) {
+  ASSERT_EQ(utl_mem_set_mode(1), 0);  // checked blocks, counted
+  // The owners' names are kept (in blocks of their own) at their first use.
+  ASSERT_EQ(dbs_obj_free_local("test", make(19)), 0);
+  const long before = utl_mem_num_checked();
+  const char* texts[3] = {"first object", "second object", "third object"};
+  for (int order = 0; order < 4; ++order) {
+    SCOPED_TRACE(order);
+    dbs_ty_lobj* o[3] = {make(19), make(19), make(19)};
+    ASSERT_TRUE(o[0] && o[1] && o[2]);
+    // One block each, and one extent each for the default longer than it.
+    EXPECT_EQ(utl_mem_num_checked() - before, 6);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(dbs_fld_set(o[i], 3, &texts[i]), 0);
+    dbs_obj_incr_ref(o[1]);                // held elsewhere: left empty by the move
+    ASSERT_EQ(dbs_obj_move(o[0], o[1]), 0);  // o[0] takes o[1]'s pool
+    EXPECT_STREQ(static_cast<const char*>(o[0]->slots[3].p), texts[1]);
+    expect_initial(o[1]);
+    if (order & 1) {
+      ASSERT_EQ(dbs_obj_move(o[2], o[0]), 0);  // o[0] is freed, its pool goes on in o[2]
+      EXPECT_STREQ(static_cast<const char*>(o[2]->slots[3].p), texts[1]);
+      o[0] = nullptr;
+    }
+    const int frees[2][3] = {{0, 1, 2}, {2, 1, 0}};
+    for (int i : frees[order >> 1]) {
+      if (o[i]) {
+        EXPECT_EQ(dbs_obj_free_local("test", o[i]), 0);
+      }
+    }
+    EXPECT_EQ(utl_mem_num_checked(), before);
+  }
+  utl_mem_set_mode(0);
 }

@@ -16,6 +16,9 @@ constexpr long kTypePool = 519;
 constexpr long kTypeExtentHead = 520;
 constexpr long kTypeExtentData = 521;
 constexpr long kSearchAll = 9999999;
+// Holders of a pool's block (bits of utl_ty_pool::holders).
+constexpr long kHeldByPool = 1;
+constexpr long kHeldByTenant = 2;
 
 long g_num_search = 3;
 long g_checking = 1;
@@ -84,8 +87,20 @@ void start_pool(utl_ty_pool* p, long extent_size, long block_size) {
   p->block_size = block_size;
   p->first = p->last = nullptr;
   p->own = nullptr;
+  p->holders = kHeldByPool;
   g_live.link(p);
 }
+
+// The block of a pool goes when its last holder lets it go.
+void release_block(const char* owner, utl_ty_pool* pool, long holder) {
+  pool->holders &= ~holder;
+  if (pool->holders == 0) utl_pl_cache_release(owner, pool, pool->block_size);
+}
+
+constexpr long kRecAlign = 8;
+constexpr long kMaxTenantSegments = 8;
+
+long round_to_record(long n) { return (n + kRecAlign - 1) / kRecAlign * kRecAlign; }
 
 }  // namespace
 
@@ -114,6 +129,41 @@ long utl_pl_create_with_extent(const char* owner, long extent_size, utl_ty_pool*
   p->own = static_cast<utl_ty_pool_extent*>(addr[1]);
   add_extent(p, p->own, extent_size);
   *pool = p;
+  return 0;
+}
+
+long utl_pl_create_with_tenant(const char* owner, long extent_size, long n, const long* types, const long* sizes,
+                               void** addresses, utl_ty_pool** pool) {
+  if (extent_size < 1 || n < 1 || n > kMaxTenantSegments) return UTL_BAD_ARG;
+  // The pool, the tenant's segments, then the extent's header and data
+  // (the data follows its header, as in every extent).
+  long block_types[kMaxTenantSegments + 3] = {kTypePool};
+  long block_sizes[kMaxTenantSegments + 3] = {static_cast<long>(sizeof(utl_ty_pool))};
+  void* addr[kMaxTenantSegments + 3] = {};
+  for (long i = 0; i < n; ++i) {
+    if (sizes[i] < 0 || sizes[i] > std::numeric_limits<long>::max() / 4) return UTL_BAD_ARG;
+    block_types[1 + i] = types[i];
+    block_sizes[1 + i] = round_to_record(sizes[i]);
+  }
+  block_types[1 + n] = kTypeExtentHead;
+  block_sizes[1 + n] = static_cast<long>(sizeof(utl_ty_pool_extent));
+  block_types[2 + n] = kTypeExtentData;
+  block_sizes[2 + n] = extent_size;
+  long total = 0;
+  if (long st = take_block(owner, n + 3, block_types, block_sizes, addr, &total)) return st;
+  auto* p = static_cast<utl_ty_pool*>(addr[0]);
+  start_pool(p, extent_size, total);
+  p->holders = kHeldByPool | kHeldByTenant;
+  p->own = static_cast<utl_ty_pool_extent*>(addr[1 + n]);
+  add_extent(p, p->own, extent_size);
+  for (long i = 0; i < n; ++i) addresses[i] = sizes[i] == 0 ? nullptr : addr[1 + i];
+  *pool = p;
+  return 0;
+}
+
+long utl_pl_release_tenant(const char* owner, utl_ty_pool* pool) {
+  if (!pool || !(pool->holders & kHeldByTenant)) return utl_alrt(UTL_BAD_POOL, reinterpret_cast<long>(pool));
+  release_block(owner, pool, kHeldByTenant);
   return 0;
 }
 
@@ -153,7 +203,6 @@ long utl_pl_alloc(utl_ty_pool* pool, long n, void** address) {
 }
 
 long utl_pl_alloc4(utl_ty_pool* pool, long n, void** address) {
-  constexpr long kRecAlign = 8;
   if (n < 1) return UTL_BAD_ARG;
   if (n > std::numeric_limits<long>::max() - kRecAlign) return utl_alrt(UTL_TOO_LARGE, n);
   void* raw = nullptr;
@@ -192,7 +241,8 @@ long utl_pl_free(const char* owner, utl_ty_pool* pool) {
     e = next;
   }
   g_live.unlink(pool);
-  utl_pl_cache_release(owner, pool, pool->block_size);
+  pool->first = pool->last = nullptr;
+  release_block(owner, pool, kHeldByPool);
   return 0;
 }
 

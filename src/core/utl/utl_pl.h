@@ -27,6 +27,7 @@ struct utl_ty_pool {
   utl_ty_pool* prev;
   utl_ty_pool_extent* own;  // extent made in the pool's own block, or null
   long block_size;          // bytes of the pool's own block when it may be kept for reuse, else 0
+  long holders;             // bits: the pool (1) and a tenant of its block (2)
 };
 
 // A new pool without extents.
@@ -35,6 +36,15 @@ ORB_API long utl_pl_create(const char* owner, long extent_size, utl_ty_pool** po
 // pool's own block: one allocation for a pool that is used at once. The
 // extent behaves as any other and is freed with the pool.
 ORB_API long utl_pl_create_with_extent(const char* owner, long extent_size, utl_ty_pool** pool);
+// As utl_pl_create_with_extent, and n more segments of the given types and
+// sizes in the same block for the caller (the tenant; each segment on an
+// 8-byte boundary), their addresses in addresses. The block is freed once
+// both the pool is freed and the tenant released, in either order.
+ORB_API long utl_pl_create_with_tenant(const char* owner, long extent_size, long n, const long* types,
+                                       const long* sizes, void** addresses, utl_ty_pool** pool);
+// The tenant of the block of pool (made by utl_pl_create_with_tenant) is
+// gone; the pool itself may be freed already.
+ORB_API long utl_pl_release_tenant(const char* owner, utl_ty_pool* pool);
 // n bytes from the pool; n < 1 gives 17. Searches at most the search count of
 // extents from the head; when that many were searched without a fit and more
 // extents remain, the searched ones move to the tail. Without a fit a new
