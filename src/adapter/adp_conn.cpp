@@ -177,6 +177,11 @@ long KAdpConnId::MoveNextRow(KAdpUtlRecord& record, long& moved) {
   return forward([&](KCLASSIC::tagPpmDataSvc& s) { moved = s.MoveNextRow(record); });
 }
 
+long KAdpConnId::ReadNextRow(KAdpUtlRecord& record, const KCLASSIC::tagPpmCell*& cells, long& count, long& moved) {
+  moved = -1;
+  return forward([&](KCLASSIC::tagPpmDataSvc& s) { moved = s.ReadNextRow(record, cells, count); });
+}
+
 long KAdpConnId::GetDbSvrTime(clktime* out) {
   if (m_pDbOperation == nullptr) {
     long rc = cmn_alrt_push(nullptr, nullptr, ADP_DB_ERROR, 2, "No SQL dialect for the server time: ",

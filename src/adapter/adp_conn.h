@@ -51,6 +51,9 @@ class ORB_API KAdpConnId {
   // The service's next row into row 0 of the record; moved receives 1, 0
   // when no row is left, or -1 when the service moves whole rowsets only.
   long MoveNextRow(KAdpUtlRecord& record, long& moved);
+  // The service's next row in place (tagPpmDataSvc::ReadNextRow); moved as
+  // above, -1 when the service does not read rows in place.
+  long ReadNextRow(KAdpUtlRecord& record, const KCLASSIC::tagPpmCell*& cells, long& count, long& moved);
   virtual long GetDbSvrTime(clktime* out);
   // Shows "ADP Exception in Function %s , Error Number : %d " (the error's
   // second text and number) in a message box; returns the number.

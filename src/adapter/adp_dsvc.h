@@ -21,6 +21,14 @@ namespace KCLASSIC {
 
 class tagPpmDataSvc;
 
+// One cell of a row read in place (ReadNextRow): its text in the service's
+// form, null for NULL; number holds the value of a non-null cell of a column
+// the record declares as a long (not a float).
+struct tagPpmCell {
+  const char* text = nullptr;
+  long number = 0;
+};
+
 // Three counters the adapter zeroes before a call and does not read.
 struct tagPpmStats {
   long n0 = 0;
@@ -85,6 +93,18 @@ class tagPpmDataSvc {
   // -1 (MoveRowset is used instead).
   virtual long MoveNextRow(KAdpUtlRecord& record) {
     (void)record;
+    return -1;
+  }
+  // The next row of the current result in place, without writing it into
+  // the record: cells receives count cells (one per result column), valid
+  // until the next call. The record's columns are declared and its long
+  // columns checked as MoveNextRow does (a failure is thrown, and the row
+  // counts as read). 1 when a row came, 0 when none is left, -1 when the
+  // service does not offer it.
+  virtual long ReadNextRow(KAdpUtlRecord& record, const tagPpmCell*& cells, long& count) {
+    (void)record;
+    cells = nullptr;
+    count = 0;
     return -1;
   }
 };

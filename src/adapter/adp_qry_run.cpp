@@ -1,6 +1,8 @@
 // Row readers, the deadlock retry and the open query batch.
 #include "adapter/adp_qry_run.h"
 
+#include <vector>
+
 #include "adapter/adp_batch.h"
 #include "adapter/adp_conn.h"
 #include "adapter/adp_err.h"
@@ -8,6 +10,7 @@
 #include "adapter/adp_qry.h"
 #include "adapter/adp_qry_util.h"
 #include "adapter/adp_rec.h"
+#include "adapter/adp_rec_cells.h"
 #include "adapter/adp_sql.h"
 #include "adapter/adp_sql_log.h"
 #include "adapter/adp_trn.h"
@@ -43,10 +46,11 @@ void adp_qry_drop_alerts_above(long keep) {
 namespace {
 
 // A new permanent local object of the type at the end of the result.
-long push_object(long type_id, utl_ty_col* result) {
+long push_object(long type_id, utl_ty_col* result, dbs_ty_lobj** made = nullptr) {
   dbs_ty_lobj* obj = nullptr;
   if (long st = dbs_obj_make(nullptr, type_id, &obj)) return st;
   obj->flags = (obj->flags & ~kObjState) | kPermanent;
+  if (made != nullptr) *made = obj;
   return utl_col_push(result, &obj, nullptr);
 }
 
@@ -72,6 +76,41 @@ long objects_by_row(KAdpConnId* con, KAdpUtlRecord& rec, long type_id, typ_sch_s
   return 0;
 }
 
+// Row by row, each row read in place by the service and each object filled
+// straight from it by the plan. moved is the service's answer for the first
+// row.
+long objects_by_cells(KAdpConnId* con, KAdpUtlRecord& rec, long type_id, const std::vector<adp_cell_kind>& plan,
+                      long limit, long moved, const KCLASSIC::tagPpmCell* cells, long count, utl_ty_col* result) {
+  for (long made = 0; moved == 1 && made != limit; ++made) {
+    dbs_ty_lobj* object = nullptr;
+    if (long st = push_object(type_id, result, &object)) return st;
+    if (long st = adp_cells_fill_object(object, plan, cells, count)) return st;
+    if (made + 1 == limit) break;
+    if (long st = con->ReadNextRow(rec, cells, count, moved)) return st;
+  }
+  return 0;
+}
+
+// The objects of the opened result: read in place where the service and the
+// schema allow it, else through the record.
+long read_objects(KAdpConnId* con, KAdpUtlRecord& rec, long type_id, typ_sch_srec* schema, long limit, long start,
+                  utl_ty_col* result) {
+  long moved = -1;
+  std::vector<adp_cell_kind> plan;
+  if (limit != 0 && adp_cells_plan(rec, schema, plan)) {
+    const KCLASSIC::tagPpmCell* cells = nullptr;
+    long count = 0;
+    if (long st = con->ReadNextRow(rec, cells, count, moved)) return st;
+    if (moved >= 0) return objects_by_cells(con, rec, type_id, plan, limit, moved, cells, count, result);
+  }
+  // No row is read for a limit of 0: the rowset is moved and left.
+  if (limit != 0) {
+    if (long st = con->MoveNextRow(rec, moved)) return st;
+  }
+  return moved < 0 ? objects_from_rowset(con, rec, type_id, schema, limit, start, result)
+                   : objects_by_row(con, rec, type_id, schema, limit, start, moved, result);
+}
+
 }  // namespace
 
 long adp_qry_process(KAdpConnId* con, void* stmt, long type_id, typ_sch_srec* schema, long limit,
@@ -82,14 +121,9 @@ long adp_qry_process(KAdpConnId* con, void* stmt, long type_id, typ_sch_srec* sc
     if (long st = adp_sql_parse(con, stmt)) return st;
     KAdpUtlRecord rec;
     bool opened = false;
-    long moved = -1;
     long st = rec.SetColTypesFromSchema(schema);
     if (st == 0) st = batch(stmt)->OpenNextResult(rec, opened);
-    if (st == 0 && opened && limit != 0) st = con->MoveNextRow(rec, moved);
-    if (st == 0 && opened) {
-      st = moved < 0 ? objects_from_rowset(con, rec, type_id, schema, limit, start, result)
-                     : objects_by_row(con, rec, type_id, schema, limit, start, moved, result);
-    }
+    if (st == 0 && opened) st = read_objects(con, rec, type_id, schema, limit, start, result);
     rec.Purge();
     rec.RemoveAll();
     long freed = adp_sql_free(con, stmt);

@@ -174,6 +174,10 @@ long KAdpUtlRecord::GetDataValue(long row, long col, const char** text, char* nu
 long KAdpUtlRecord::GetDataValue(long row, long col, clktime& out, char* null) {
   const char* t = nullptr;
   if (long st = GetStringPtr(row, col, t)) return st;
+  return adp_rec_text_to_clk(t, out, null);
+}
+
+long adp_rec_text_to_clk(const char* t, clktime& out, char* null) {
   bool empty = t == nullptr || *t == '\0';
   if (null != nullptr) *null = empty ? 1 : 0;
   // An empty cell is the unknown date on every server (the Oracle reader
@@ -218,6 +222,10 @@ long KAdpUtlRecord::GetDataValue(long row, long col, char /*ignored*/, char** by
 long KAdpUtlRecord::GetDataValue(long row, long col, cmn_ty_decimal& out, char* null) {
   const char* t = nullptr;
   if (long st = GetStringPtr(row, col, t)) return st;
+  return adp_rec_text_to_decimal(t, out, null);
+}
+
+long adp_rec_text_to_decimal(const char* t, cmn_ty_decimal& out, char* null) {
   bool empty = t == nullptr || *t == '\0';
   if (null != nullptr) *null = empty ? 1 : 0;
   if (empty) {

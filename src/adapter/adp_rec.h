@@ -79,6 +79,11 @@ class ORB_API KAdpUtlRecord : public KCLASSIC::KUtlRecord {
   const char* cell_text(long row, long col);
 };
 
+// A cell's text (null for none) as the typed reads give it: empty is the
+// unknown date; a decimal as GetDataValue above reads it.
+ORB_API long adp_rec_text_to_clk(const char* text, clktime& out, char* null);
+ORB_API long adp_rec_text_to_decimal(const char* text, cmn_ty_decimal& out, char* null);
+
 // "0x" and two upper-case hexadecimal digits per byte of a byte string.
 ORB_API void convert_BStr_to_hex(const char* bytes, KCLASSIC::KZString& out);
 ORB_API KCLASSIC::KZString get_hex_value(char byte);

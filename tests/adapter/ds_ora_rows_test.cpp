@@ -88,6 +88,26 @@ class OraRows : public ds_ora_test {
     EXPECT_EQ(svc_->MoveNextRow(rec), 0);
     return out;
   }
+  // Rows read in place: a text cell's text, a long cell's number.
+  table in_place(const ds_stmt& s) {
+    KAdpUtlRecord rec;
+    run(s);
+    table out;
+    const KCLASSIC::tagPpmCell* cells = nullptr;
+    long count = -1;
+    while (svc_->ReadNextRow(rec, cells, count) == 1) {
+      EXPECT_EQ(rec.GetRows(), 0);  // nothing is written into the record
+      EXPECT_EQ(count, rec.GetColumns());
+      auto& row = out.emplace_back();
+      for (long j = 0; j < count; ++j) {
+        const bool number = rec.GetColCellType(j) == KCLASSIC::UTL_CELL_LONG;
+        row.push_back(cells[j].text == nullptr ? (number ? "0" : "<null>")
+                                               : number ? std::to_string(cells[j].number) : cells[j].text);
+      }
+    }
+    EXPECT_EQ(svc_->ReadNextRow(rec, cells, count), 0);
+    return out;
+  }
 };
 
 TEST_F(OraRows, RowByRowGivesTheCellsOfTheWholeRowset) {
@@ -104,6 +124,7 @@ TEST_F(OraRows, RowByRowGivesTheCellsOfTheWholeRowset) {
     std::vector<std::string> names;
     EXPECT_EQ(whole(s, &names), want) << s.sql;
     EXPECT_EQ(by_row(s), want) << s.sql;
+    EXPECT_EQ(in_place(s), want) << s.sql;
     ASSERT_EQ(names.size(), 4u);
     EXPECT_EQ(names[2], s.sql.find("TO_CHAR") != std::string::npos ? to_char : std::string("opened")) << s.sql;
   }
@@ -130,6 +151,7 @@ TEST_F(OraRows, IntegerColumnsReadTheSameWithAndWithoutBoundValues) {
   for (const auto& s : stmts) {
     EXPECT_EQ(whole(s), want) << s.sql;
     EXPECT_EQ(by_row(s), want) << s.sql;
+    EXPECT_EQ(in_place(s), want) << s.sql;
   }
 }
 
@@ -159,6 +181,31 @@ TEST_F(OraRows, ALongTooWideForItsCellStopsTheRowAndTheEndStaysTheEnd) {
   KAdpUtlRecord none;
   run({"UPDATE d SET name = 'x' WHERE objid = 1", {}});
   EXPECT_EQ(svc_->MoveNextRow(none), 0);
+
+  // Read in place the same: the row that does not fit is thrown and passed.
+  KAdpUtlRecord in;
+  in.SetColType(0, 0, "objid", KCLASSIC::UTL_DB_LONG);
+  run({"SELECT objid FROM d ORDER BY objid", {}});
+  const KCLASSIC::tagPpmCell* cells = nullptr;
+  long count = 0;
+  std::vector<long> read;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(svc_->ReadNextRow(in, cells, count), 1);
+    read.push_back(cells[0].number);
+  }
+  EXPECT_EQ(read, (std::vector<long>{1, 2, 3}));
+  e = error_of([&] { svc_->ReadNextRow(in, cells, count); });
+  EXPECT_EQ(e.number, 0x8B00134);
+  EXPECT_EQ(svc_->ReadNextRow(in, cells, count), 0);
+}
+
+TEST_F(OraRows, SeveralDatesOfOneRowReadInPlaceKeepTheirOwnTexts) {
+  exec("CREATE TABLE two (a DATE, b DATE, c DATE)");
+  exec("INSERT INTO two VALUES (TO_DATE('01/02/2003 04:05:06', " + std::string(kFmt) +
+       "), NULL, TO_DATE('12/31/1999 23:59:59', " + std::string(kFmt) + "))");
+  const table want = {{"01/02/2003 04:05:06", "<null>", "12/31/1999 23:59:59"}};
+  EXPECT_EQ(in_place({"SELECT a, b, c FROM two", {}}), want);
+  EXPECT_EQ(by_row({"SELECT a, b, c FROM two", {}}), want);
 }
 
 }  // namespace

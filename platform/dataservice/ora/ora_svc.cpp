@@ -251,7 +251,10 @@ const char* cell_at(const result_set& rs, size_t i, size_t j, std::string& scrat
   const char* data = rs.raw_rows[i][j];
   if (data == nullptr) return nullptr;
   const unsigned long length = rs.raw_lengths[i * rs.columns.size() + j];
-  if (rs.columns[j].kind == column_info::text && data[length] == '\0') return data;
+  // Texts and whole numbers are read in place when the client library ended
+  // them (as it does for the rows it keeps).
+  const column_info::kind_t kind = rs.columns[j].kind;
+  if ((kind == column_info::text || kind == column_info::integer) && data[length] == '\0') return data;
   // A date is written into scratch in place, keeping its storage.
   if (rs.columns[j].kind == column_info::date)
     oracle_date(data, length, scratch);
@@ -300,8 +303,8 @@ bool wide_column(const result_set& rs, size_t j) {
   return false;
 }
 
-// A long cell: a value that does not fit 32 bits stops the move.
-void set_long_cell(KAdpUtlRecord& rec, long row, long col, const char* v, const std::string& name) {
+// The value of a long cell: a value that does not fit 32 bits stops the move.
+long long_cell_value(const char* v, const std::string& name) {
   long whole = 0;
   bool fits = false;
   if (whole_number(v, &whole)) {
@@ -313,7 +316,12 @@ void set_long_cell(KAdpUtlRecord& rec, long row, long col, const char* v, const 
     whole = std::strtol(v, nullptr, 10);
   }
   if (!fits) raise(0x8B00134, "MoveRowset", std::string("value does not fit a long: ") + v, "column " + name);
-  rec.SetLongVal(row, col, whole);
+  return whole;
+}
+
+// A column whose cells the record holds as longs (a float is held by its bits).
+bool long_column(const KAdpUtlRecord& rec, long col) {
+  return rec.GetColLetter(col) != 'A' + KCLASSIC::UTL_DB_FLOAT && rec.GetColCellType(col) == KCLASSIC::UTL_CELL_LONG;
 }
 
 // Declares the columns the record does not declare, by the result's types.
@@ -356,7 +364,7 @@ void put_row(KAdpUtlRecord& rec, long row, const result_set& rs, size_t i, std::
     } else if (rec.GetColLetter(col) == 'A' + KCLASSIC::UTL_DB_FLOAT) {
       rec.SetFloat(row, col, static_cast<float>(std::strtod(v, nullptr)));
     } else if (type == KCLASSIC::UTL_CELL_LONG) {
-      set_long_cell(rec, row, col, v, rs.columns[j].name);
+      rec.SetLongVal(row, col, long_cell_value(v, rs.columns[j].name));
     } else if (type == KCLASSIC::UTL_CELL_BSTR) {
       rec.SetKBstr(row, col, KCLASSIC::KBinSysAllocStringByteLen(v, static_cast<unsigned>(std::strlen(v))), 0);
     } else if (type == KCLASSIC::UTL_CELL_STRING) {
@@ -538,6 +546,31 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
     if (m_moved >= m_current.count()) return 0;
     if (m_moved == 0) declare_columns(record, m_current);
     put_row(record, 0, m_current, m_moved++, m_scratch);
+    return 1;
+  }
+
+  long ReadNextRow(KAdpUtlRecord& record, const KCLASSIC::tagPpmCell*& cells, long& count) override {
+    cells = nullptr;
+    count = 0;
+    if (m_moved >= m_current.count()) return 0;
+    const size_t n = m_current.columns.size();
+    if (m_moved == 0) declare_columns(record, m_current);
+    if (m_moved == 0 || m_long_cols.size() != n) {
+      m_long_cols.assign(n, false);
+      for (size_t j = 0; j < n; ++j) m_long_cols[j] = long_column(record, static_cast<long>(j));
+    }
+    const size_t row = m_moved++;
+    // One scratch text per column: a row may hold several dates.
+    if (m_row_texts.size() < n) m_row_texts.resize(n);
+    m_row.assign(n, KCLASSIC::tagPpmCell{});
+    for (size_t j = 0; j < n; ++j) {
+      KCLASSIC::tagPpmCell& c = m_row[j];
+      c.text = cell_at(m_current, row, j, m_row_texts[j]);
+      if (c.text != nullptr && m_long_cols[j])
+        c.number = long_cell_value(c.text, m_current.columns[j].name);
+    }
+    cells = m_row.data();
+    count = static_cast<long>(n);
     return 1;
   }
 
@@ -1117,6 +1150,9 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
   size_t m_moved = 0;      // rows of m_current moved by MoveNextRow
   bool m_raw_rows = false;  // the batch's query keeps its rows as sent
   std::string m_scratch;
+  std::vector<KCLASSIC::tagPpmCell> m_row;  // the row ReadNextRow hands out
+  std::vector<std::string> m_row_texts;     // its converted cell texts
+  std::vector<bool> m_long_cols;            // the record's long columns
 };
 
 }  // namespace
