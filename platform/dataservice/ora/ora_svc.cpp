@@ -556,18 +556,17 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
     const size_t n = m_current.columns.size();
     if (m_moved == 0) declare_columns(record, m_current);
     if (m_moved == 0 || m_long_cols.size() != n) {
-      m_long_cols.assign(n, false);
-      for (size_t j = 0; j < n; ++j) m_long_cols[j] = long_column(record, static_cast<long>(j));
+      m_long_cols.assign(n, 0);
+      for (size_t j = 0; j < n; ++j) m_long_cols[j] = long_column(record, static_cast<long>(j)) ? 1 : 0;
+      // One scratch text per column: a row may hold several dates.
+      m_row_texts.resize(n);
+      m_row.resize(n);
     }
     const size_t row = m_moved++;
-    // One scratch text per column: a row may hold several dates.
-    if (m_row_texts.size() < n) m_row_texts.resize(n);
-    m_row.assign(n, KCLASSIC::tagPpmCell{});
     for (size_t j = 0; j < n; ++j) {
       KCLASSIC::tagPpmCell& c = m_row[j];
       c.text = cell_at(m_current, row, j, m_row_texts[j]);
-      if (c.text != nullptr && m_long_cols[j])
-        c.number = long_cell_value(c.text, m_current.columns[j].name);
+      c.number = c.text != nullptr && m_long_cols[j] != 0 ? long_cell_value(c.text, m_current.columns[j].name) : 0;
     }
     cells = m_row.data();
     count = static_cast<long>(n);
@@ -1152,7 +1151,7 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
   std::string m_scratch;
   std::vector<KCLASSIC::tagPpmCell> m_row;  // the row ReadNextRow hands out
   std::vector<std::string> m_row_texts;     // its converted cell texts
-  std::vector<bool> m_long_cols;            // the record's long columns
+  std::vector<char> m_long_cols;            // the record's long columns (1)
 };
 
 }  // namespace
