@@ -154,6 +154,13 @@ class AdpQryCells : public adp_ora_test {
     return rec.FillObjectCollection(*out, s, 0, -1);
   }
 
+  // The plan of the schema's fields over the columns the schema declares.
+  static bool planned(typ_sch_srec* s, std::vector<adp_cell_kind>& plan) {
+    KAdpUtlRecord declared;
+    EXPECT_EQ(declared.SetColTypesFromSchema(s), 0);
+    return adp_cells_plan(declared, s, plan);
+  }
+
   KAdpConnId* cid_ = nullptr;
 };
 
@@ -163,10 +170,8 @@ TEST_F(AdpQryCells, EveryFieldTypeReadsAsTheRecordReadsIt) {
   typ_sch_srec* s = model.finish(kType);
   ASSERT_NE(s, nullptr);
   // Every pairing of this type is read in place.
-  KAdpUtlRecord declared;
-  ASSERT_EQ(declared.SetColTypesFromSchema(s), 0);
   std::vector<adp_cell_kind> plan;
-  EXPECT_TRUE(adp_cells_plan(declared, s, plan));
+  EXPECT_TRUE(planned(s, plan));
   EXPECT_EQ(plan.size(), kFields.size());
 
   const std::string sql = std::string(kSelect) + " ORDER BY k";
@@ -208,10 +213,8 @@ TEST_F(AdpQryCells, FieldsOnlyTheRecordReadsKeepTheRecordPath) {
     model.add("other", kOther, fields);
     typ_sch_srec* s = model.finish(kOther);
     ASSERT_NE(s, nullptr);
-    KAdpUtlRecord declared;
-    ASSERT_EQ(declared.SetColTypesFromSchema(s), 0);
     std::vector<adp_cell_kind> plan;
-    EXPECT_FALSE(adp_cells_plan(declared, s, plan));
+    EXPECT_FALSE(planned(s, plan));
     EXPECT_TRUE(plan.empty());
     const std::string sql = "SELECT k, s FROM cells WHERE k = 1";
     utl_ty_col* want = nullptr;
