@@ -4,19 +4,20 @@
 // before a page that cannot be read, prefixes, and counted texts with NULs
 // inside.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "gc_guard_pages.h"
 #include "mbtext/gc_str.h"
 #include "mbtext/gc_str_scan_int.h"
 #include "mbtext/gc_types.h"
 
 namespace {
+
+using gctest::GuardedPages;
 
 // Measures both texts, then compares: the result the one pass must give.
 int reference(const char* a, const char* b) {
@@ -28,36 +29,6 @@ int reference(const char* a, const char* b) {
   }
   return int(la) - int(lb);
 }
-
-// Two readable pages followed by one that cannot be read.
-class GuardedPages {
- public:
-  GuardedPages() {
-    page_ = size_t(sysconf(_SC_PAGESIZE));
-    void* p = mmap(nullptr, 3 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    base_ = p == MAP_FAILED ? nullptr : static_cast<char*>(p);
-    if (base_) mprotect(base_ + 2 * page_, page_, PROT_NONE);
-  }
-  ~GuardedPages() {
-    if (base_) munmap(base_, 3 * page_);
-  }
-  // Copies s (with its NUL) so that the NUL is the last readable byte.
-  char* atEnd(const std::string& s) {
-    char* at = base_ + 2 * page_ - s.size() - 1;
-    std::memcpy(at, s.c_str(), s.size() + 1);
-    return at;
-  }
-  // Copies s into the first page at the given offset.
-  char* at(size_t offset, const std::string& s) {
-    std::memcpy(base_ + offset, s.c_str(), s.size() + 1);
-    return base_ + offset;
-  }
-  bool ok() const { return base_ != nullptr; }
-
- private:
-  size_t page_ = 0;
-  char* base_ = nullptr;
-};
 
 std::string randomText(std::mt19937& rng, size_t n) {
   std::string s;
@@ -164,7 +135,7 @@ void checkShortTexts(int (*compare)(const uint8_t*, const uint8_t*)) {
 void checkPlacedHeads(int (*compareInto)(const uint8_t*, const uint8_t*, uint32_t*)) {
   GuardedPages pages;
   ASSERT_TRUE(pages.ok());
-  const size_t page = size_t(sysconf(_SC_PAGESIZE));
+  const size_t page = pages.page();
   std::mt19937 rng(5603);
   const size_t offsets[] = {0x7B0, 0x8A0, page - 200, page - 97, page - 96, page - 95, page - 64, page - 48,
                             page - 47, page - 33, page - 17, page - 1};
