@@ -314,7 +314,7 @@ long KAdpSqlBatch::bind_value(const KAdpBindParam& v) {
   if (v.m_nType == ADP_VT_CLK && is_oracle()) {
     KAdpDbOperation* op = m_pCid != nullptr ? m_pCid->GetDbOperation() : nullptr;
     const KZString piece = KZString(" TO_DATE( ") + marker + ", '" +
-                           (op != nullptr ? op->GetDbSpecificStr(static_cast<KAdpDbOperation::str_type>(34)) : "") +
+                           (op != nullptr ? op->GetDbSpecificStr(adp_phrase::kDateFormat) : "") +
                            "') ";
     if (long st = append(piece)) return st;
   } else {
@@ -370,7 +370,7 @@ long KAdpSqlBatch::literal(const KAdpBindParam& v) {
       } else {
         KAdpDbOperation* op = m_pCid != nullptr ? m_pCid->GetDbOperation() : nullptr;
         lit.Format(" TO_DATE( '%s', '%s') ", static_cast<const char*>(text),
-                   op != nullptr ? op->GetDbSpecificStr(static_cast<KAdpDbOperation::str_type>(34)) : "");
+                   op != nullptr ? op->GetDbSpecificStr(adp_phrase::kDateFormat) : "");
       }
       break;
     case ADP_VT_DECIMAL:

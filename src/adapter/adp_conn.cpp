@@ -86,10 +86,10 @@ long KAdpConnId::LoadDataService() {
       char* value = nullptr;
       osl_sys_get_config_string("win_authentication", &value);
       if (value != nullptr && strcasecmp(value, "TRUE") == 0) {
-        m_config.SetPropertyBool(static_cast<KAdpConfig::bool_type>(10), 1);
+        m_config.SetPropertyBool(adp_cfg::kWinAuthentication, 1);
       }
     }
-    KZString library = m_config.GetPropertyStr(static_cast<KAdpConfig::str_type>(13));
+    KZString library = m_config.GetPropertyStr(adp_cfg::kLibraryName);
     m_pDataSvc = m_config.LoadService(library, m_hLibrary);
     return 0;
   });
@@ -127,8 +127,8 @@ long KAdpConnId::ReConnect() {
     return 0;
   });
   if (rc != 0 || m_pDataSvc == nullptr) return rc;
-  KZString login = m_config.GetPropertyStr(static_cast<KAdpConfig::str_type>(3));
-  KZString password = m_config.GetPropertyStr(static_cast<KAdpConfig::str_type>(4));
+  KZString login = m_config.GetPropertyStr(adp_cfg::kLogin);
+  KZString password = m_config.GetPropertyStr(adp_cfg::kPassword);
   return Connect(login, password, nullptr);
 }
 
@@ -185,7 +185,7 @@ long KAdpConnId::GetDbSvrTime(clktime* out) {
   }
   std::string text;
   long rc = forward([&](KCLASSIC::tagPpmDataSvc& s) {
-    const char* format = m_pDbOperation->GetDbSpecificStr(static_cast<KAdpDbOperation::str_type>(35));
+    const char* format = m_pDbOperation->GetDbSpecificStr(adp_phrase::kServerTimeLayout);
     KCLASSIC::KOleDateTime when;
     when = s.GetServerTime();
     text = static_cast<const char*>(when.Format(format));

@@ -22,7 +22,6 @@
 namespace {
 
 constexpr long kCommentType = 100000001;  // object type of comment rows
-constexpr long kDateFormatPhrase = 34;
 constexpr long kCommentsPhrase = 0;
 constexpr long kTimeCol = 256;
 constexpr long kTextCol = 804;
@@ -122,7 +121,7 @@ long adp_db_add_comment(KAdpConnId* cid, const char* format, long a1, long a2, l
   if (adp_db_is_db_oracle()) {
     prefix = " TO_DATE( ";
     suffix = std::string(" '") +
-             cid->GetDbOperation()->GetDbSpecificStr(static_cast<KAdpDbOperation::str_type>(kDateFormatPhrase)) +
+             cid->GetDbOperation()->GetDbSpecificStr(adp_phrase::kDateFormat) +
              "' ) , ";
   }
   const long seq = max_seq + 1;

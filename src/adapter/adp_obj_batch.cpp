@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr long kChangeRowPhrase = 20;
-constexpr long kDevStepPhrase = 28;
 constexpr long kLongTextNumber = 9;
 constexpr long kTypeMask = 0x1FFFF;
 constexpr long kNoCascadeFlag = 4;       // the store's super flag: references are left
@@ -79,11 +77,11 @@ long clear_references(KAdpConnId* con, KAdpSqlBatch* b, const typ_sch_rel_inst& 
   if (p.roamer) {
     const std::string detail = p.focus ? "2 " + std::string(column) + " 4 " + r->focus_field + " 4 NULLNULL"
                                        : "1 " + std::string(column) + " 4 NULL";
-    *b << adp_obj_phrase(con, kChangeRowPhrase) << KAdpBindParam(p.table) << ", "
+    *b << adp_obj_phrase(con, adp_phrase::kChangeRow) << KAdpBindParam(p.table) << ", "
        << KAdpBindParam(adp_obj_keep_text(detail));
     b->AppendSqlFormat("\n from %s where %s = ", p.table, column);
     *b << KAdpBindParam(id.num) << "; \n";
-    b->AppendSqlFormat(adp_obj_phrase(con, kDevStepPhrase), p.table);
+    b->AppendSqlFormat(adp_obj_phrase(con, adp_phrase::kDevStep), p.table);
     if (p.focus) b->AppendSqlFormat("%s = NULL, %s = NULL WHERE %s = ", column, r->focus_field, column);
     else b->AppendSqlFormat("%s = NULL WHERE %s = ", column, column);
   } else if (p.focus) {

@@ -19,8 +19,6 @@
 namespace {
 
 constexpr long kDevReadPhrase = 22;
-constexpr long kDevStepPhrase = 28;
-constexpr long kDevStepsPhrase = 29;
 constexpr long kNoRowPhrase = 36;
 constexpr long kNullExtra = -1;
 
@@ -73,8 +71,8 @@ long set_list(KAdpSqlBatch* b, const adp_obj_ctx& c, const adp_obj_batch_cols& c
       return;
     }
     first = false;
-    if (c.roamer && by_field) b->AppendSqlFormat(adp_obj_phrase(c.con, kDevStepsPhrase), c.table, static_cast<int>(rows > 0 ? rows : 1));
-    else if (c.roamer) b->AppendSqlFormat(adp_obj_phrase(c.con, kDevStepPhrase), c.table);
+    if (c.roamer && by_field) b->AppendSqlFormat(adp_obj_phrase(c.con, adp_phrase::kDevSteps), c.table, static_cast<int>(rows > 0 ? rows : 1));
+    else if (c.roamer) b->AppendSqlFormat(adp_obj_phrase(c.con, adp_phrase::kDevStep), c.table);
     else b->AppendSqlFormat(" update %s\n set ", c.table);
   };
   for (long i = 0; i < c.schema->nfields; ++i) {

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr long kChangeRowPhrase = 20;
-constexpr long kDevStepPhrase = 28;
 constexpr long kFieldTextPhrase = 37;
 constexpr long kLastTypeNumber = 10;
 
@@ -60,7 +58,7 @@ long clear_reference(const del_ctx& d, const typ_sch_rrec* r, bool pair) {
   const std::string detail = pair ? "2 " + std::string(column) + " 4 " + r->focus_field + " 4 NULLNULL"
                                   : "1 " + std::string(column) + " 4 NULL";
   if (d.oracle) *b << (pair ? " BEGIN \n " : "BEGIN \n ");
-  *b << adp_obj_phrase(d.con, kChangeRowPhrase) << KAdpBindParam(adp_obj_keep_text(table)) << ", "
+  *b << adp_obj_phrase(d.con, adp_phrase::kChangeRow) << KAdpBindParam(adp_obj_keep_text(table)) << ", "
      << KAdpBindParam(adp_obj_keep_text(detail));
   b->AppendSqlFormat("\n from %s where %s = ", table, column);
   *b << KAdpBindParam(d.number);
@@ -68,7 +66,7 @@ long clear_reference(const del_ctx& d, const typ_sch_rrec* r, bool pair) {
   // object of another type with the same number is left alone.
   if (pair) b->AppendSqlFormat(" and %s = %ld", r->focus_field, d.type_word);
   *b << "; \n";
-  b->AppendSqlFormat(adp_obj_phrase(d.con, kDevStepPhrase), table);
+  b->AppendSqlFormat(adp_obj_phrase(d.con, adp_phrase::kDevStep), table);
   if (pair) {
     b->AppendSqlFormat("%s = NULL, %s = NULL WHERE %s = %ld AND %s = %ld\n", column, r->focus_field, column,
                        d.number, r->focus_field, d.type_word);

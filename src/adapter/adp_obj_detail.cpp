@@ -19,7 +19,6 @@
 namespace {
 
 constexpr clktime kFirstDay{-53690, 0};  // 1 January 1753 00:00:00
-constexpr long kDateFormatPhrase = 34;
 
 std::string printed(const char* format, double v) {
   char buf[64];
@@ -32,7 +31,7 @@ std::string printed(const char* format, double v) {
 const char* date_format() {
   KAdpConnId* con = adp_db_get_conn();
   KAdpDbOperation* op = con != nullptr ? con->GetDbOperation() : nullptr;
-  return op != nullptr ? op->GetDbSpecificStr(static_cast<KAdpDbOperation::str_type>(kDateFormatPhrase)) : "";
+  return op != nullptr ? op->GetDbSpecificStr(adp_phrase::kDateFormat) : "";
 }
 
 }  // namespace

@@ -30,7 +30,6 @@ namespace {
 constexpr long kPtrType = 517;
 constexpr long kObjState = 6;
 constexpr long kNoLockSuperFlag = 8;
-constexpr long kDateFormatPhrase = 34;
 constexpr long kInListSize = 8;
 
 struct read_target {
@@ -114,7 +113,7 @@ void adp_obj_select_list(KAdpSqlBatch* b, const typ_sch_srec* schema) {
   if (oracle) {
     KAdpConnId* con = b->GetCid();
     KAdpDbOperation* op = con != nullptr ? con->GetDbOperation() : nullptr;
-    if (op != nullptr) format = op->GetDbSpecificStr(static_cast<KAdpDbOperation::str_type>(kDateFormatPhrase));
+    if (op != nullptr) format = op->GetDbSpecificStr(adp_phrase::kDateFormat);
   }
   *b << "select ";
   for (long i = 0; i < schema->nfields; ++i) {

@@ -19,7 +19,6 @@ namespace {
 
 constexpr long kKeyRowPhrase = 24;
 constexpr long kNumberRowPhrase = 21;
-constexpr long kDevStepPhrase = 28;
 
 // The detail expression of the change row; empty when none is written.
 long detail_expr(KAdpConnId* con, long type_id, const char* field, std::string* out) {
@@ -62,7 +61,7 @@ long by_key(KAdpConnId* con, const char* table, const char* field, const char* k
   *b << adp_obj_phrase(con, kKeyRowPhrase) << KAdpBindParam(table) << ", " << expr.c_str();
   b->AppendSqlFormat(" FROM %s WHERE %s = ", table, key_column);
   *b << KAdpBindParam(key) << "; \n";
-  b->AppendSqlFormat(adp_obj_phrase(con, kDevStepPhrase), table);
+  b->AppendSqlFormat(adp_obj_phrase(con, adp_phrase::kDevStep), table);
   b->AppendSqlFormat("%s = %s + 1 WHERE %s = ", field, field, key_column);
   *b << KAdpBindParam(key) << (oracle ? " ; END;" : "") << KAdpSqlBatch::kEndStmt;
   return run_batch(con, b);
@@ -81,7 +80,7 @@ long by_number(KAdpConnId* con, const char* table, const char* field, long numbe
   if (oracle) *b << "BEGIN ";
   *b << adp_obj_phrase(con, kNumberRowPhrase) << KAdpBindParam(table) << ", " << expr.c_str();
   b->AppendSqlFormat("FROM %s WHERE %s = %ld; \n", table, "objid", number);
-  b->AppendSqlFormat(adp_obj_phrase(con, kDevStepPhrase), table);
+  b->AppendSqlFormat(adp_obj_phrase(con, adp_phrase::kDevStep), table);
   b->AppendSqlFormat("%s = %s + 1 WHERE objid = %ld\n", field, field, number);
   *b << (oracle ? "; END;" : "") << KAdpSqlBatch::kEndStmt;
   return run_batch(con, b);

@@ -29,7 +29,6 @@ constexpr long kPlainRowPhrase = 27;
 constexpr long kIncrRowPhrase = 23;
 constexpr long kDevReadPhrase = 25;
 constexpr long kDevInsertPhrase = 26;
-constexpr long kDevStepsPhrase = 29;
 constexpr long kPlainRowColPhrase = 20;
 constexpr long kStaleRowPhrase = 36;
 
@@ -52,7 +51,7 @@ long update_text(KAdpSqlBatch* b, const adp_obj_ctx& c, long rows, const char* p
     const typ_sch_frec& f = c.schema->fields[i];
     if (!adp_obj_dirty(c.object, i) || adp_obj_is_key(f)) continue;
     const int steps = static_cast<int>(rows > 0 ? rows : 1);
-    if (first && c.roamer) b->AppendSqlFormat(adp_obj_phrase(c.con, kDevStepsPhrase), c.table, steps);
+    if (first && c.roamer) b->AppendSqlFormat(adp_obj_phrase(c.con, adp_phrase::kDevSteps), c.table, steps);
     else if (first) b->AppendSqlFormat(plain_head, c.table);
     else *b << ",";
     first = false;

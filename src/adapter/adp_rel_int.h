@@ -27,7 +27,6 @@ constexpr long ADP_REL_TYPE36 = 36;               // written before every other 
 constexpr long ADP_REL_NOT_RELATED_ROW = 0x600016;  // primary type, P, foreign type, F
 constexpr long ADP_REL_MANY_PRIMARIES = 0x600017;   // foreign type name, the number
 constexpr long ADP_REL_DEFAULT_PER_BATCH = 25;
-constexpr long ADP_REL_DEV_STEP_PHRASE = 28;        // "UPDATE %s SET dev = dev + 1, "
 
 // What the SQL of one relation needs: the foreign table, its id column, the
 // primary type id and the storage form.

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr long kChangeRowPhrase = 20;
 constexpr long kTypeMask = 0x1FFFF;
 constexpr long kFirstDateKind = 6;
 constexpr const char* kOraDate = "TO_DATE( '%s', 'MM/DD/YYYY HH24:MI:SS' )";
@@ -76,7 +75,7 @@ void end_statement(KAdpSqlBatch* b, bool oracle) {
 
 void adp_rel_change_row(KAdpConnId* con, KAdpSqlBatch* b, const adp_rel_parts& p, const std::string& detail,
                         const char* where_col) {
-  *b << adp_obj_phrase(con, kChangeRowPhrase) << KAdpBindParam(p.table) << ", "
+  *b << adp_obj_phrase(con, adp_phrase::kChangeRow) << KAdpBindParam(p.table) << ", "
      << KAdpBindParam(adp_obj_keep_text(detail));
   b->AppendSqlFormat("\n from %s where %s = ", p.table, where_col);
 }
@@ -240,7 +239,7 @@ long adp_rel_relate_remote_id_sql(KAdpConnId* con, KAdpSqlBatch* b, typ_sch_rrec
     return b->GetStatus();
   }
   if (p.roamer) {
-    b->AppendSqlFormat(adp_obj_phrase(con, ADP_REL_DEV_STEP_PHRASE), p.table);
+    b->AppendSqlFormat(adp_obj_phrase(con, adp_phrase::kDevStep), p.table);
     b->AppendSqlFormat("%s = ", r->fname);
   } else {
     b->AppendSqlFormat("update %s set %s = ", p.table, r->fname);
@@ -276,7 +275,7 @@ long adp_rel_unrelate_remote_id_sql(KAdpConnId* con, KAdpSqlBatch* b, obj_id* pr
       *b << KAdpBindParam(F);
       b->AppendSqlFormat(" and %s = ", r->focus_field);
       *b << KAdpBindParam(p.ptype) << "; \n";
-      b->AppendSqlFormat(adp_obj_phrase(con, ADP_REL_DEV_STEP_PHRASE), p.table);
+      b->AppendSqlFormat(adp_obj_phrase(con, adp_phrase::kDevStep), p.table);
       b->AppendSqlFormat("%s = NULL , %s = NULL WHERE %s = ", r->phys_name, r->focus_field, p.id_col);
     } else {
       b->AppendSqlFormat("update %s set %s = NULL , %s = NULL where %s = ", p.table, r->phys_name, r->focus_field,
@@ -288,7 +287,7 @@ long adp_rel_unrelate_remote_id_sql(KAdpConnId* con, KAdpSqlBatch* b, obj_id* pr
   } else if (p.roamer) {
     adp_rel_change_row(con, b, p, adp_rel_cleared_detail(r, false), p.id_col);
     *b << KAdpBindParam(F) << "; \n";
-    b->AppendSqlFormat(adp_obj_phrase(con, ADP_REL_DEV_STEP_PHRASE), p.table);
+    b->AppendSqlFormat(adp_obj_phrase(con, adp_phrase::kDevStep), p.table);
     b->AppendSqlFormat("%s = NULL WHERE %s = %ld\n", r->fname, p.id_col, F);
   } else {
     b->AppendSqlFormat("update %s set %s = NULL where %s = %ld\n", p.table, r->fname, p.id_col, F);
@@ -317,7 +316,7 @@ long adp_rel_unrelate_from_id_sql(KAdpConnId* con, KAdpSqlBatch* b, char side, o
       *b << KAdpBindParam(N);
       b->AppendSqlFormat(" and %s = ", r->focus_field);
       *b << KAdpBindParam(p.ptype) << "; \n";
-      b->AppendSqlFormat(adp_obj_phrase(con, ADP_REL_DEV_STEP_PHRASE), p.table);
+      b->AppendSqlFormat(adp_obj_phrase(con, adp_phrase::kDevStep), p.table);
       b->AppendSqlFormat("%s = NULL, %s = NULL WHERE %s = ", r->phys_name, r->focus_field, where_col);
     } else {
       b->AppendSqlFormat("UPDATE %s SET %s = NULL, %s = NULL WHERE %s = ", p.table, r->phys_name, r->focus_field,
@@ -329,7 +328,7 @@ long adp_rel_unrelate_from_id_sql(KAdpConnId* con, KAdpSqlBatch* b, char side, o
   } else if (p.roamer) {
     adp_rel_change_row(con, b, p, adp_rel_cleared_detail(r, false), where_col);
     *b << KAdpBindParam(N) << "; \n";
-    b->AppendSqlFormat(adp_obj_phrase(con, ADP_REL_DEV_STEP_PHRASE), p.table);
+    b->AppendSqlFormat(adp_obj_phrase(con, adp_phrase::kDevStep), p.table);
     b->AppendSqlFormat("%s = NULL WHERE %s = %ld\n", r->fname, where_col, N);
   } else {
     b->AppendSqlFormat("UPDATE %s SET %s = NULL WHERE %s = %ld\n", p.table, r->fname, where_col, N);

@@ -11,6 +11,7 @@
 #include "adapter/adp_rel_int.h"
 #include "adapter/adp_sql.h"
 #include "adapter/adp_trn.h"
+#include "adapter/dialects/adp_dbop.h"
 #include "schema/typ_rec.h"
 
 namespace {
@@ -71,7 +72,7 @@ void from_id_text(KAdpConnId* con, KAdpSqlBatch* b, const adp_rel_parts& p, char
     *b << KAdpBindParam(N);
     focus_condition(b, p, "AND ");
     *b << "; \n";
-    b->AppendSqlFormat(adp_obj_phrase(con, ADP_REL_DEV_STEP_PHRASE), p.table);
+    b->AppendSqlFormat(adp_obj_phrase(con, adp_phrase::kDevStep), p.table);
     b->AppendSqlFormat("%s = NULL , %s = NULL WHERE %s = ", r->phys_name, r->focus_field, where_col);
     *b << KAdpBindParam(N);
     focus_condition(b, p, " and ");
@@ -85,7 +86,7 @@ void from_id_text(KAdpConnId* con, KAdpSqlBatch* b, const adp_rel_parts& p, char
   } else if (p.roamer) {
     adp_rel_change_row(con, b, p, adp_rel_cleared_detail(r, false), where_col);
     *b << KAdpBindParam(N) << "; \n";
-    b->AppendSqlFormat(adp_obj_phrase(con, ADP_REL_DEV_STEP_PHRASE), p.table);
+    b->AppendSqlFormat(adp_obj_phrase(con, adp_phrase::kDevStep), p.table);
     b->AppendSqlFormat("%s = NULL WHERE %s = %ld\n", r->fname, where_col, N);
   } else {
     b->AppendSqlFormat("UPDATE %s SET %s = NULL WHERE %s = ", p.table, r->fname, where_col);
@@ -113,13 +114,13 @@ void pair_change_text(KAdpConnId* con, KAdpSqlBatch* b, const adp_rel_parts& p, 
   if (p.focus) {
     focus_condition(b, p, " and ");
     *b << " ;\n ";
-    b->AppendSqlFormat(adp_obj_phrase(con, ADP_REL_DEV_STEP_PHRASE), p.table);
+    b->AppendSqlFormat(adp_obj_phrase(con, adp_phrase::kDevStep), p.table);
     b->AppendSqlFormat("%s = NULL, %s = NULL WHERE %s = ", r->phys_name, r->focus_field, p.id_col);
     *b << KAdpBindParam(F);
     focus_condition(b, p, " and ");
   } else {
     *b << "; \n";
-    b->AppendSqlFormat(adp_obj_phrase(con, ADP_REL_DEV_STEP_PHRASE), p.table);
+    b->AppendSqlFormat(adp_obj_phrase(con, adp_phrase::kDevStep), p.table);
     b->AppendSqlFormat("%s = NULL WHERE %s = %ld\n", r->fname, p.id_col, F);
   }
   close_statement(b, p.oracle, false);

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr long kDateFormatPhrase = 34;
-
 bool write_only(const std::string& text, FILE* script, long options) {
   if ((options & ADP_SCE_SCRIPT_ONLY) == 0) return false;
   if (script != nullptr) {
@@ -75,7 +73,7 @@ bool adp_sce_upper_columns(KAdpConnId* con) { return (con->GetHeader()->flags & 
 
 std::string adp_sce_date_format(KAdpConnId* con) {
   const char* format =
-      con->GetDbOperation()->GetDbSpecificStr(static_cast<KAdpDbOperation::str_type>(kDateFormatPhrase));
+      con->GetDbOperation()->GetDbSpecificStr(adp_phrase::kDateFormat);
   return format != nullptr ? format : "";
 }
 

@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr long kClusterPhrase = 1;
 constexpr long kObjidGenId = 0x1000003;
 constexpr long kTextSize = 256;      // the CREATE TABLE text's first size and growth
 constexpr long kTypeTextSize = 64;
@@ -43,7 +42,7 @@ const char* text_of(const char* text) { return text != nullptr ? text : ""; }
 bool upper_columns(KAdpConnId* con) { return (con->GetHeader()->flags & ADP_HEAD_UPPER_COLUMNS) != 0; }
 
 const char* cluster_phrase(KAdpConnId* con) {
-  return con->GetDbOperation()->GetDbSpecificStr(static_cast<KAdpDbOperation::str_type>(kClusterPhrase));
+  return con->GetDbOperation()->GetDbSpecificStr(adp_phrase::kCluster);
 }
 
 long type_text(const typ_sch_frec& f, char* out) {

@@ -31,12 +31,11 @@ namespace {
 constexpr long kRowIdType = 100000001;       // pseudo type of the dictionary rows' ids
 constexpr unsigned long kStoredFlags = 0x78026e;  // the type flags the dictionary keeps
 constexpr long kObjidGenId = 0x1000003;
-constexpr long kClusterPhrase = 1;
 
 // The unique index on the object id of a new object or subobject type.
 std::string objid_index_text(KAdpConnId* con, typ_sch_srec* schema, const std::string& table, const char* objid) {
   const char* cluster =
-      con->GetDbOperation()->GetDbSpecificStr(static_cast<KAdpDbOperation::str_type>(kClusterPhrase));
+      con->GetDbOperation()->GetDbSpecificStr(adp_phrase::kCluster);
   char text[1024];
   if ((schema->flags & TYP_SCH_OBJECT) != 0) {
     const std::string index = adp_sch_phys(con, objid, adp_name::kIndex, schema->type_id, schema);

@@ -127,6 +127,25 @@ TEST_F(AdpConfig, PropertyRoundTrips) {
   EXPECT_EQ(c.GetPropertyChar(KAdpConfig::char_type(1)), 0);
 }
 
+// The names the adapter uses select the settings they are named for.
+TEST_F(AdpConfig, NamesSelectTheSettingsTheyName) {
+  KAdpConfig ora("oracle"), quill("quill"), oledb("oledb");
+  EXPECT_EQ(ora.GetPropertyLong(adp_cfg::kLibraryId), 4);
+  EXPECT_STREQ(ora.GetPropertyStr(adp_cfg::kLibraryName), ora.GetPOrbDllName(4));
+  oledb.SetPropertyLong(adp_cfg::kLibraryId, 5);
+  EXPECT_STREQ(oledb.GetPropertyStr(adp_cfg::kLibraryName), "OdbcDataSvc.DLL");
+  EXPECT_STREQ(ora.GetPropertyStr(adp_cfg::kBindMarker), ":B");
+  EXPECT_STREQ(quill.GetPropertyStr(adp_cfg::kBindMarker), "?");
+  EXPECT_STREQ(ora.GetPropertyStr(adp_cfg::kAdminLogin), "sa");
+  EXPECT_EQ(ora.GetPropertyBool(adp_cfg::kBindParams), 1);
+  EXPECT_EQ(quill.GetPropertyBool(adp_cfg::kBindParams), 0);
+  EXPECT_EQ(oledb.GetPropertyBool(adp_cfg::kManagesUsers), 1);
+  EXPECT_EQ(quill.GetPropertyBool(adp_cfg::kManagesUsers), 0);
+  EXPECT_EQ(quill.GetWinAuthentication(), 0);
+  quill.SetPropertyBool(adp_cfg::kWinAuthentication, 1);
+  EXPECT_EQ(quill.GetWinAuthentication(), 1);
+}
+
 TEST_F(AdpConfig, CodePagesByCharacterSetName) {
   const std::pair<const char*, long> rows[] = {
       {"Latin1", 1252}, {"Windows-1250", 1250}, {"shift_jis", 932}, {"big5", 950}, {"euc-kr", 949}};

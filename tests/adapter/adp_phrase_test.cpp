@@ -204,6 +204,29 @@ TEST_F(AdpPhrase, BaseThenDialectInitializeNeitherCallingTheOther) {
   EXPECT_EQ(ora.GetDbSpecificLong(N(10)), -1);
 }
 
-
+// The names shared across the adapter read the phrases they are named for.
+TEST_F(AdpPhrase, SharedNamesReadThePhrasesTheyName) {
+  KAdpOraOperation ora(nullptr);
+  KAdpMssqlOperation ms(nullptr);
+  const char* const kChangeRowText =
+      " INSERT INTO DE_UPDATES (ROW_ID, ROW_VER, PREV_ROW_VER, TABLE_NAME, TX_DETAIL) \n SELECT objid, dev+1, dev, ";
+  const struct {
+    KAdpDbOperation::str_type name;
+    const char* oracle;
+    const char* mssql;
+  } rows[] = {
+      {adp_phrase::kCluster, " ", "clustered"},
+      {adp_phrase::kChangeRow, kChangeRowText, kChangeRowText},
+      {adp_phrase::kDevStep, "UPDATE %s SET dev = dev + 1, ", "UPDATE %s SET dev = dev + 1, "},
+      {adp_phrase::kDevSteps, "UPDATE %s SET dev = dev + %d, ", "UPDATE %s SET dev = dev + %d, "},
+      {adp_phrase::kDateFormat, "MM/DD/YYYY HH24:MI:SS", ""},
+      {adp_phrase::kServerTimeLayout, "%m/%d/%Y %H:%M:%S", "%Y-%m-%d %H:%M:%S"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(static_cast<long>(r.name));
+    EXPECT_STREQ(ora.GetDbSpecificStr(r.name), r.oracle);
+    EXPECT_STREQ(ms.GetDbSpecificStr(r.name), r.mssql);
+  }
+}
 
 }  // namespace

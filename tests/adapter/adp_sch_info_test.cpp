@@ -20,8 +20,6 @@ namespace {
 
 using ds_script::cell;
 
-constexpr long kUsersProperty = 5;  // configuration bool: the system keeps logins and users
-
 // Name and columns of each index list, with its extension word (1 UNIQUE).
 std::vector<std::pair<std::vector<std::string>, long>> lists_of(void* indexes) {
   std::vector<std::pair<std::vector<std::string>, long>> out;
@@ -99,15 +97,14 @@ TEST_F(AdpSchInfo, MaintainsUsersFollowsTheServerAndTheConfiguration) {
     SCOPED_TRACE(std::string(c.driver) + " " + std::to_string(c.property));
     KAdpConnId* con = connect(c.driver, false);
     if (c.property >= 0)
-      con->GetConfig().SetPropertyBool(static_cast<KAdpConfig::bool_type>(kUsersProperty),
-                                       static_cast<char>(c.property));
+      con->GetConfig().SetPropertyBool(adp_cfg::kManagesUsers, static_cast<char>(c.property));
     EXPECT_EQ(adp_db_maintains_users(), c.want);
   }
 }
 
 TEST_F(AdpSchInfo, MaintainsUsersWithoutAConnectionAsksABareConfiguration) {
   KAdpConnId* con = connect("oledb", false);
-  con->GetConfig().SetPropertyBool(static_cast<KAdpConfig::bool_type>(kUsersProperty), 1);
+  con->GetConfig().SetPropertyBool(adp_cfg::kManagesUsers, 1);
   adp_db_clear_conn(con);
   ASSERT_EQ(adp_db_get_conn(), nullptr);
   // A configuration made without a driver does not keep users.

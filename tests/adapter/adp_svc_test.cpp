@@ -18,8 +18,6 @@
 
 namespace {
 
-using L = KAdpConfig::long_type;
-
 class AdpService : public adp_test {};
 
 TEST_F(AdpService, LoadsTheServiceByItsTableName) {
@@ -339,7 +337,7 @@ TEST_F(AdpService, WithoutADialectTheServerTimeIsRefused) {
   KAdpConnId bare;  // base configuration, no dialect, no service
   EXPECT_EQ(bare.GetDbOperation(), nullptr);
   EXPECT_EQ(bare.GetDataService(), nullptr);
-  EXPECT_STREQ(bare.GetConfig().GetPropertyStr(KAdpConfig::str_type(13)), "");
+  EXPECT_STREQ(bare.GetConfig().GetPropertyStr(adp_cfg::kLibraryName), "");
 }
 
 TEST_F(AdpService, ProcessErrorGivesTheNumber) {

@@ -707,6 +707,60 @@ TEST_F(CmnDec, PlainSumsAgreeWithTheDigitByDigitWorkForm) {
   }
 }
 
+// Operands of up to 17 digits either side, around the 16 the short path
+// takes, with the bytes after the NUL (and the counts) full of digits: the
+// short path reads whole words past the text. Each sum against the work
+// form: status, whole field, counts.
+TEST_F(CmnDec, ShortPlainSumsAgreeWithTheWorkForm) {
+  std::mt19937_64 rng(1656);
+  auto digit_run = [&](int n) {
+    std::string s;
+    const int kind = static_cast<int>(rng() % 5);
+    for (int i = 0; i < n; ++i) {
+      char c = static_cast<char>('0' + rng() % 10);
+      if (kind == 1) c = '9';
+      if (kind == 2) c = '0';
+      if (kind == 3) c = i == n - 1 ? '1' : '0';
+      s += c;
+    }
+    return s;
+  };
+  auto operand = [&]() {
+    const int ints = static_cast<int>(rng() % 18), fracs = static_cast<int>(rng() % 18);
+    std::string s = (rng() % 3 == 0) ? "-" : (rng() % 8 == 0 ? "+" : "");
+    s += digit_run(ints);
+    if (fracs > 0 || rng() % 4 == 0) s += "." + digit_run(fracs);
+    if (ints + fracs == 0) s += "5";
+    return s;
+  };
+  auto filled = [&](const std::string& text) {
+    cmn_ty_decimal d;
+    for (char& c : d.text) c = static_cast<char>('0' + rng() % 10);
+    std::memcpy(d.text, text.c_str(), text.size() + 1);
+    d.precision = static_cast<long>(rng());
+    d.scale = static_cast<long>(rng());
+    return d;
+  };
+  for (int iter = 0; iter < 20000; ++iter) {
+    const std::string ta = operand();
+    std::string tb = operand();
+    if (rng() % 8 == 0) tb = (tb[0] == '-' ? "" : "-") + ta.substr(ta[0] == '-' || ta[0] == '+' ? 1 : 0);
+    const cmn_ty_decimal a = filled(ta), b = filled(tb);
+    for (op_fn op : {cmn_dec_plus, cmn_dec_minus}) {
+      cmn_ty_decimal got, want;
+      std::memset(&got, 'x', sizeof got);
+      std::memset(&want, 0, sizeof want);
+      const cmn_ty_decimal clean_a = dec(ta.c_str()), clean_b = dec(tb.c_str());
+      const std::string what = ta + (op == cmn_dec_minus ? " - " : " + ") + tb;
+      ASSERT_EQ(op(&a, &b, &got), 0) << what;
+      ASSERT_EQ(work_form_sum(clean_a, clean_b, op == cmn_dec_minus, &want), 0) << what;
+      ASSERT_EQ(std::string(got.text, sizeof got.text), std::string(want.text, sizeof want.text)) << what;
+      ASSERT_EQ(got.precision, want.precision) << what;
+      ASSERT_EQ(got.scale, want.scale) << what;
+    }
+  }
+}
+
 struct text_sum_case {
   op_fn op;
   std::string a, b, text;

@@ -1,7 +1,10 @@
 // The locale registry starts the multibyte library itself on first use.
-// This program's only test: nothing has started the library before it.
+// The first use of a process is what is tested, so the checks run in a fresh
+// process: the death-test child re-runs this test alone, before any other
+// test of the program has used a locale.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "kclassic/kc_err.h"
@@ -13,7 +16,9 @@
 
 using namespace KCLASSIC;
 
-TEST(LocaleStart, FirstLocaleStartsTheLibraryFromItsDataDirectory) {
+namespace {
+
+void firstLocaleStartsTheLibrary() {
   ASSERT_FALSE(gcIsStarted());
   EXPECT_FALSE(KGetLocaleManager().IsInitialized());
   // A locale object made directly needs a started library.
@@ -40,5 +45,23 @@ TEST(LocaleStart, FirstLocaleStartsTheLibraryFromItsDataDirectory) {
   KZString dec;
   UtlGetSystemLocale()->GetSDecimal(dec);
   EXPECT_STREQ(dec, ",");
-  unsetenv("GC_LOCALEDIR");
+}
+
+// The child's end: exit code 0 when every check held; the failed checks go
+// to the error stream, which the parent shows.
+[[noreturn]] void inFreshProcess(void (*checks)()) {
+  checks();
+  const ::testing::TestResult* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+  for (int i = 0; i < result->total_part_count(); ++i) {
+    const ::testing::TestPartResult& part = result->GetTestPartResult(i);
+    if (part.failed()) std::fprintf(stderr, "%s:%d: %s\n", part.file_name(), part.line_number(), part.message());
+  }
+  std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+}
+
+} // namespace
+
+TEST(LocaleStart, FirstLocaleStartsTheLibraryFromItsDataDirectory) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(inFreshProcess(firstLocaleStartsTheLibrary), ::testing::ExitedWithCode(0), "");
 }

@@ -30,9 +30,16 @@ struct EarlyUser {
 };
 EarlyUser early;
 
+// The test locales before any locale use: the map look-up below compares
+// texts under the thread's locale.
+class StaticObjects : public ::testing::Test {
+ protected:
+  void SetUp() override { kctest::startLocales(); }
+};
+
 } // namespace
 
-TEST(StaticObjects, WorkFromStaticInitialisers) {
+TEST_F(StaticObjects, WorkFromStaticInitialisers) {
   EXPECT_STREQ(early.text, "static text");
   KZString v;
   EXPECT_EQ(early.map.Lookup("k", v), 1);
@@ -40,8 +47,7 @@ TEST(StaticObjects, WorkFromStaticInitialisers) {
   EXPECT_EQ(early.text.GetAllocLength(), 64);
 }
 
-TEST(StaticObjects, NewThreadsStartOnTheSystemLocale) {
-  kctest::startLocales();
+TEST_F(StaticObjects, NewThreadsStartOnTheSystemLocale) {
   for (int i = 0; i < 20; ++i) {
     std::thread([] {
       EXPECT_EQ(&UtlGetThreadLocale(), UtlGetSystemLocale());

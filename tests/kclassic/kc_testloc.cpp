@@ -1,9 +1,11 @@
 #include "kc_testloc.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "mbtext/gc_testloc.h"
 #include "mbtext/gc_types.h"
+#include "mbtext/gc_types_int.h"
 
 namespace kctest {
 
@@ -51,6 +53,13 @@ void addJapan(const gctest::DataDir& dir) {
 
 void startLocales() {
   static const bool started = [] {
+    // A library already running (started by the first locale use of a test
+    // that did not call this first) keeps its own data: the start below only
+    // counts. Tests that need a locale of this directory then fail on it;
+    // the note says why.
+    if (gcIsStarted())
+      std::fprintf(stderr, "kctest: the multibyte library was started before the test locales (a locale was used "
+                           "before kctest::startLocales()); the test locales are missing\n");
     // The system locale is the user's locale: fixed for the tests.
     setenv("GC_LANG", kEnglish, 1);
     static gctest::DataDir dir;

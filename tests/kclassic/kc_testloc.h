@@ -11,7 +11,10 @@
 namespace kctest {
 
 // Starts the multibyte library over the test data directory (once; later
-// calls do nothing) and binds the calling thread to the system locale.
+// calls do nothing) and binds the calling thread to the system locale. A
+// test that uses a locale calls it first: the first locale use starts the
+// library on other data, which a later start does not replace (a note on
+// the error stream says so).
 void startLocales();
 
 // Locale names in the test directory.

@@ -47,7 +47,6 @@ namespace {
 
 constexpr const char kDatabase[] = "sa";
 constexpr const char kDatabaseSetting[] = "ORB_MARIADB_DATABASE";
-constexpr KAdpConfig::str_type kDatabaseString = static_cast<KAdpConfig::str_type>(15);
 constexpr unsigned kUnknownDatabase = 1049;  // ER_BAD_DB_ERROR
 
 // A name as a quoted identifier: in backquotes, a backquote in it doubled.
@@ -399,7 +398,7 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
 
   long Connect(const char* login, const char* password, const char*) override {
     disconnect();
-    std::string server = m_config ? static_cast<const char*>(m_config->GetPropertyStr(static_cast<KAdpConfig::str_type>(2))) : "";
+    std::string server = m_config ? static_cast<const char*>(m_config->GetPropertyStr(adp_cfg::kServer)) : "";
     bool utf8 = m_config != nullptr && m_config->GetUTF8Flag() != 0;
     m_db = mysql_init(nullptr);
     if (m_db == nullptr) raise(ora_err::ORACLE, "Connect", "out of memory", "mysql_init failed");
@@ -676,9 +675,9 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
     }
   }
 
-  // Configuration string 15, else the process's setting, else sa.
+  // The configured database, else the process's setting, else sa.
   std::string database_name() const {
-    std::string name = m_config ? static_cast<const char*>(m_config->GetPropertyStr(kDatabaseString)) : "";
+    std::string name = m_config ? static_cast<const char*>(m_config->GetPropertyStr(adp_cfg::kDatabase)) : "";
     if (name.empty()) name = config_string(kDatabaseSetting);
     return name.empty() ? kDatabase : name;
   }

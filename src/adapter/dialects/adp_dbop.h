@@ -168,3 +168,16 @@ class ORB_API KAdpDbOperation {
   long m_long11_12_9[3] = {};
   KCLASSIC::KZString m_strDdlFile;
 };
+
+// The phrases that more than one file reads; a phrase read in one file only
+// is named there.
+namespace adp_phrase {
+
+constexpr KAdpDbOperation::str_type kCluster{1};           // clustered-index keyword
+constexpr KAdpDbOperation::str_type kChangeRow{20};        // head of the change-row insert
+constexpr KAdpDbOperation::str_type kDevStep{28};          // update head: row version up by one
+constexpr KAdpDbOperation::str_type kDevSteps{29};         // update head: row version up by a count
+constexpr KAdpDbOperation::str_type kDateFormat{34};       // the server's date format in generated SQL
+constexpr KAdpDbOperation::str_type kServerTimeLayout{35};  // strftime layout of the server time's text
+
+}  // namespace adp_phrase

@@ -25,7 +25,6 @@ namespace {
 constexpr unsigned long kNoNullFill = 0x80;  // field flag: SQL Server leaves its nulls
 constexpr unsigned long kSearchable = 0x100;  // field flag: an upper-case search column follows
 constexpr long kIntCode = 0, kTinyIntCode = 2, kCharCode = 6, kVarcharCode = 7, kTextCode = 8, kLongTextCode = 10;
-constexpr long kDateFormatPhrase = 34;
 constexpr const char kEmptyText[] = "''";
 
 bool is_text(long code) { return code == kTextCode || code == kLongTextCode; }
@@ -173,7 +172,7 @@ std::string ora_select_list(KAdpDbOperation* op, typ_sch_srec* schema, const std
   char search = 0;
   adp_db_is_header_flags_set(adp_db_get_head_addr(), ADP_HEAD_UPPER_COLUMNS, &search);
   const bool lob = lob_upgrade();
-  const char* date_format = op->GetDbSpecificStr(static_cast<KAdpDbOperation::str_type>(kDateFormatPhrase));
+  const char* date_format = op->GetDbSpecificStr(adp_phrase::kDateFormat);
   const char* default_date = adp_obj_default_datetime();
   std::vector<std::string> items;
   for (long i = 0; schema != nullptr && i < schema->nfields; ++i) {

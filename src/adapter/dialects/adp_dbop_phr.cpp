@@ -123,7 +123,7 @@ void KAdpOraOperation::Initialize() {
   // The comment query carries the date format (set above).
   KCLASSIC::KZString comments;
   comments.Format("select TO_CHAR(time, '%s'), comments from adp_db_comments",
-                  GetDbSpecificStr(static_cast<str_type>(34)));
+                  GetDbSpecificStr(adp_phrase::kDateFormat));
   put_str(0, comments);
 }
 

@@ -22,8 +22,6 @@
 namespace {
 
 constexpr long kLinkRowType = 100000002;
-constexpr long kChangeRowPhrase = 20;
-constexpr long kDevStepPhrase = 28;
 constexpr long kProcNameSize = 40;
 
 using writer = long (*)(KAdpConnId* con, obj_id* first, typ_sch_rrec* r, obj_id* second, const adp_rel_parts& p);
@@ -87,11 +85,11 @@ long mssql_by_key(KAdpConnId* con, obj_id* first, typ_sch_rrec* r, obj_id* secon
   KAdpSqlBatch* b = new_statement(con, &st);
   if (st != 0) return st;
   if (p.roamer) {
-    *b << con->GetDbOperation()->GetDbSpecificStr(static_cast<KAdpDbOperation::str_type>(kChangeRowPhrase))
+    *b << con->GetDbOperation()->GetDbSpecificStr(adp_phrase::kChangeRow)
        << KAdpBindParam(p.table) << ", " << KAdpBindParam(adp_obj_keep_text(adp_rel_relate_detail(r, P, p.ptype)));
     b->AppendSqlFormat("\n from %s where %s = ", p.table, p.id_col);
     *b << KAdpBindParam(F) << "; \n";
-    b->AppendSqlFormat(con->GetDbOperation()->GetDbSpecificStr(static_cast<KAdpDbOperation::str_type>(kDevStepPhrase)),
+    b->AppendSqlFormat(con->GetDbOperation()->GetDbSpecificStr(adp_phrase::kDevStep),
                        p.table);
     b->AppendSqlFormat("%s = ", column);
   } else {

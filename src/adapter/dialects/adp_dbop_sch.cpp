@@ -10,8 +10,6 @@ using KCLASSIC::KZString;
 
 namespace {
 
-constexpr long kDateFormatPhrase = 34;
-
 // SQL Server's one-byte catalogue type codes.
 struct mssql_code {
   int code;
@@ -39,7 +37,7 @@ bool all_digits(const char* s) {
 }  // namespace
 
 KZString KAdpOraOperation::DbGetAdpDbHeader1() {
-  const char* f = GetDbSpecificStr(static_cast<str_type>(kDateFormatPhrase));
+  const char* f = GetDbSpecificStr(adp_phrase::kDateFormat);
   KZString first, dates;
   first.Format(
       "select db_name, TO_CHAR(create_date, '%s'), TO_CHAR(last_full_backup,'%s'), TO_CHAR(last_incr_backup,'%s'), "

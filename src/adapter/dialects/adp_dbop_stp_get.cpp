@@ -25,7 +25,6 @@ namespace {
 constexpr long kCompanionFlag = 16;  // header: long texts have a "v_" column
 constexpr long kLongTextType = 10;
 constexpr long kDateType = 9;
-constexpr long kDateFormatPhrase = 34;
 constexpr long kTriggerQueryPhrase = 49;
 constexpr long kTriggerHeadPhrase = 50;
 constexpr long kTriggerTextSize = 400;
@@ -129,7 +128,7 @@ long KAdpOraOperation::StpConstructGet(char* type_name, char* table_name, long i
       return st;
     }
     if (done) return 0L;
-    const char* date_format = GetDbSpecificStr(static_cast<str_type>(kDateFormatPhrase));
+    const char* date_format = GetDbSpecificStr(adp_phrase::kDateFormat);
     auto name = [&](long i) { return text_or_empty(field_names[i]); };
     auto type_text = [&](long i) { return adp_sch_type_to_string(db_type_of(schema, fields, i, name(i))); };
     auto is_date = [&](long i) { return db_type_of(schema, fields, i, name(i)) == kDateType; };
