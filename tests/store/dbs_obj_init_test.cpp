@@ -188,6 +188,8 @@ TEST_F(object_init, ObjectsInReusedBlocksReadAsFreshOnes) {
   }
   for (dbs_ty_lobj* o : objs) ASSERT_EQ(dbs_obj_free_local("test", o), 0);
   EXPECT_EQ(dbs_obj_free_local("test", fresh), 0);
+}
+
 // A write by position and the same write through the generic id reach the
 // same slot with the same marks; ids that are no position still go through
 // the map and are refused as before.
