@@ -45,10 +45,23 @@ void adp_qry_drop_alerts_above(long keep) {
 
 namespace {
 
+// The maker of a result's objects, found at the first object (a result
+// without rows never looks its type up).
+struct result_maker {
+  explicit result_maker(long type) : type_id(type) {}
+  long type_id;
+  bool ready = false;
+  dbs_ty_obj_maker maker;
+};
+
 // A new permanent local object of the type at the end of the result.
-long push_object(long type_id, utl_ty_col* result, dbs_ty_lobj** made = nullptr) {
+long push_object(result_maker& made_by, utl_ty_col* result, dbs_ty_lobj** made = nullptr) {
+  if (!made_by.ready) {
+    if (long st = dbs_obj_maker_init(made_by.type_id, &made_by.maker)) return st;
+    made_by.ready = true;
+  }
   dbs_ty_lobj* obj = nullptr;
-  if (long st = dbs_obj_make(nullptr, type_id, &obj)) return st;
+  if (long st = dbs_obj_make_with(&made_by.maker, &obj)) return st;
   obj->flags = (obj->flags & ~kObjState) | kPermanent;
   if (made != nullptr) *made = obj;
   return utl_col_push(result, &obj, nullptr);
@@ -59,7 +72,8 @@ long objects_from_rowset(KAdpConnId* con, KAdpUtlRecord& rec, long type_id, typ_
                          long start, utl_ty_col* result) {
   long st = con->MoveRowset(rec, 0, 0);
   const long rows = st == 0 ? rec.GetRows() : 0;
-  for (long made = 0; st == 0 && made < rows && made != limit; ++made) st = push_object(type_id, result);
+  result_maker maker(type_id);
+  for (long made = 0; st == 0 && made < rows && made != limit; ++made) st = push_object(maker, result);
   return st != 0 ? st : rec.FillObjectCollection(result, schema, start, limit);
 }
 
@@ -67,8 +81,9 @@ long objects_from_rowset(KAdpConnId* con, KAdpUtlRecord& rec, long type_id, typ_
 // row comes. moved is the service's answer for the first row.
 long objects_by_row(KAdpConnId* con, KAdpUtlRecord& rec, long type_id, typ_sch_srec* schema, long limit,
                     long start, long moved, utl_ty_col* result) {
+  result_maker maker(type_id);
   for (long made = 0; moved == 1 && made != limit; ++made) {
-    if (long st = push_object(type_id, result)) return st;
+    if (long st = push_object(maker, result)) return st;
     if (long st = rec.FillObjectCollection(result, schema, start + made, 1)) return st;
     if (made + 1 == limit) break;
     if (long st = con->MoveNextRow(rec, moved)) return st;
@@ -81,9 +96,10 @@ long objects_by_row(KAdpConnId* con, KAdpUtlRecord& rec, long type_id, typ_sch_s
 // row.
 long objects_by_cells(KAdpConnId* con, KAdpUtlRecord& rec, long type_id, const std::vector<adp_cell_kind>& plan,
                       long limit, long moved, const KCLASSIC::tagPpmCell* cells, long count, utl_ty_col* result) {
+  result_maker maker(type_id);
   for (long made = 0; moved == 1 && made != limit; ++made) {
     dbs_ty_lobj* object = nullptr;
-    if (long st = push_object(type_id, result, &object)) return st;
+    if (long st = push_object(maker, result, &object)) return st;
     if (long st = adp_cells_fill_object(object, plan, cells, count)) return st;
     if (made + 1 == limit) break;
     if (long st = con->ReadNextRow(rec, cells, count, moved)) return st;

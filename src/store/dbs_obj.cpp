@@ -94,15 +94,28 @@ void release_object(const char* owner, dbs_ty_lobj* o) {
 
 }  // namespace
 
-long dbs_obj_make(void*, long type_id, dbs_ty_lobj** out) {
+long dbs_obj_maker_init(long type_id, dbs_ty_obj_maker* maker) {
   typ_sch_srec* s = nullptr;
   if (long st = adp_sch_shandle_find(type_id, &s)) return st;
+  maker->schema = s;
+  maker->sizes = dbs_obj_fresh_sizes(s);
+  return 0;
+}
+
+long dbs_obj_make(void*, long type_id, dbs_ty_lobj** out) {
+  dbs_ty_obj_maker maker;
+  if (long st = dbs_obj_maker_init(type_id, &maker)) return st;
+  return dbs_obj_make_with(&maker, out);
+}
+
+long dbs_obj_make_with(const dbs_ty_obj_maker* maker, dbs_ty_lobj** out) {
+  typ_sch_srec* s = maker->schema;
+  const dbs_obj_sizes& fresh = maker->sizes;
   long n = s->nfields;
   // The object, its slots and dirty marks share one block with its pool.
   const long types[3] = {DBS_TY_LOBJ, 512, 516};
   const long sizes[3] = {static_cast<long>(sizeof(dbs_ty_lobj)), n * static_cast<long>(sizeof(dbs_ty_slot)), n};
   void* blocks[3] = {};
-  const dbs_obj_sizes fresh = dbs_obj_fresh_sizes(s);
   utl_ty_pool* pool = nullptr;
   if (long st = utl_pl_create_with_tenant("dbs_obj_make", fresh.extent, 3, types, sizes, blocks, &pool)) return st;
   auto* o = static_cast<dbs_ty_lobj*>(blocks[0]);

@@ -48,8 +48,30 @@ struct dbs_ty_lobj {
 ORB_API long dbs_obj_init();
 ORB_API long dbs_obj_term();
 
+// Sizes of a fresh object of a schema: the extent size of a new object's
+// pool (room for its boxed values and for short texts, so that a new object
+// and the values a query reads into it take one extent), and the bytes its
+// boxed values and its initial texts take.
+struct dbs_obj_sizes {
+  long extent;
+  long boxes;
+  long texts;
+};
+
+// What making objects of one type needs, found once for a run of objects
+// made together (the rows of a query): the type's schema and the sizes of a
+// fresh object. Valid while the schema stays as it is.
+struct dbs_ty_obj_maker {
+  typ_sch_srec* schema = nullptr;
+  dbs_obj_sizes sizes{};
+};
+
 // Making and freeing.
 ORB_API long dbs_obj_make(void* pool, long type_id, dbs_ty_lobj** out);
+// The maker of objects of a type (the errors of dbs_obj_make's type look-up).
+ORB_API long dbs_obj_maker_init(long type_id, dbs_ty_obj_maker* maker);
+// A new object as dbs_obj_make makes it, from a maker.
+ORB_API long dbs_obj_make_with(const dbs_ty_obj_maker* maker, dbs_ty_lobj** out);
 ORB_API long dbs_obj_free_local(const char* caller, dbs_ty_lobj* object);
 ORB_API long dbs_obj_free_norel(void* pool, dbs_ty_lobj* object);
 ORB_API long dbs_obj_get_ref(dbs_ty_lobj* object, long* count);

@@ -8,15 +8,7 @@
 // boxed values are taken anew from the pool, else their storage is reused
 // (keep_decimals then leaves decimal values alone).
 long dbs_obj_init_fields(dbs_ty_lobj* object, bool fresh, bool keep_decimals);
-// Sizes of a fresh object of a schema: the extent size of a new object's
-// pool (room for its boxed values and for short texts, so that a new object
-// and the values a query reads into it take one extent), and the bytes its
-// boxed values and its initial texts take.
-struct dbs_obj_sizes {
-  long extent;
-  long boxes;
-  long texts;
-};
+// Sizes of a fresh object of a schema (dbs_obj_sizes, dbs_obj.h).
 dbs_obj_sizes dbs_obj_fresh_sizes(const typ_sch_srec* schema);
 // Puts every field of an object whose pool is new to its initial value;
 // sizes are the schema's fresh sizes.

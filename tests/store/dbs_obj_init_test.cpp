@@ -1,8 +1,8 @@
 // Initial values of local objects: every boxed value on its own 8-byte
 // boundary inside the object's pool, values apart from one another, default
 // texts longer than the pool's extent, the same values after a clear, in
-// objects made in the blocks of freed ones, and writes by position and of
-// decimals.
+// objects made in the blocks of freed ones and from a maker, and writes by
+// position and of decimals.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -288,4 +288,29 @@ TEST_F(object_init, MovedPoolsAndTheirObjectsAreFreedInAnyOrder) {
     EXPECT_EQ(utl_mem_num_checked(), before);
   }
   utl_mem_set_mode(0);
+}
+
+// Objects made from a maker found once (a query's rows) are the objects
+// dbs_obj_make makes; a type without schema is refused by both alike.
+TEST_F(object_init, AMakerMakesWhatMakeMakes) {
+  dbs_ty_obj_maker maker;
+  ASSERT_EQ(dbs_obj_maker_init(19, &maker), 0);
+  for (int i = 0; i < 3; ++i) {
+    dbs_ty_lobj* o = nullptr;
+    ASSERT_EQ(dbs_obj_make_with(&maker, &o), 0);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->schema, maker.schema);
+    EXPECT_EQ(o->ref_count, 1);
+    EXPECT_EQ(o->flags, 0);
+    EXPECT_EQ(o->pool->own->size, maker.sizes.extent);
+    expect_initial(o);
+    EXPECT_EQ(dbs_obj_free_local("test", o), 0);
+  }
+  dbs_ty_lobj* o = nullptr;
+  const long refused = dbs_obj_make(nullptr, 4711, &o);
+  EXPECT_NE(refused, 0);
+  cmn_alrt_clear(nullptr);
+  dbs_ty_obj_maker none;
+  EXPECT_EQ(dbs_obj_maker_init(4711, &none), refused);
+  EXPECT_EQ(none.schema, nullptr);
 }

@@ -206,7 +206,9 @@ void oracle_date(const char* s, size_t n, std::string& text) {
     text.assign(s, n);
     return;
   }
-  char out[kDateTimeText];
+  // Written in place: a scratch text kept between rows keeps its storage.
+  text.resize(kDateTimeText);
+  char* out = text.data();
   std::memcpy(out, s + 5, 2);
   out[2] = '/';
   std::memcpy(out + 3, s + 8, 2);
@@ -214,7 +216,6 @@ void oracle_date(const char* s, size_t n, std::string& text) {
   std::memcpy(out + 6, s, 4);
   out[10] = ' ';
   std::memcpy(out + 11, n >= kDateTimeText ? s + 11 : "00:00:00", 8);
-  text.assign(out, kDateTimeText);
 }
 
 std::string oracle_date(const char* s, size_t n) {
