@@ -178,6 +178,7 @@ struct Engine {
   char cvt[kCvtBuf];
 
   int decimal = -1;      // the decimal separator byte once looked up (0: none)
+  bool digitsSingle = false; // the page's ten digits are one-byte characters
   va_list* ap = nullptr; // when set, each consumer's argument is read from here in turn
   GCArgValue read{};
 
@@ -529,6 +530,57 @@ bool convert(Engine& e, unsigned char conv, uint32_t fl, int width, int precisio
   return true;
 }
 
+// Up to sixteen bytes from a buffer of the engine's own, without a call:
+// two overlapping words (or halves, quarters) cover any length.
+inline void copyShort(char* to, const char* from, int n) {
+  auto pair = [&](auto word) {
+    constexpr int kSize = static_cast<int>(sizeof word);
+    decltype(word) x, y;
+    std::memcpy(&x, from, kSize);
+    std::memcpy(&y, from + n - kSize, kSize);
+    std::memcpy(to, &x, kSize);
+    std::memcpy(to + n - kSize, &y, kSize);
+  };
+  if (n >= 8) pair(uint64_t{});
+  else if (n >= 4) pair(uint32_t{});
+  else if (n >= 2) pair(uint16_t{});
+  else if (n == 1) *to = *from;
+}
+
+// "%d" or "%i" with no flag, width, precision or size: the int's digits
+// (after a minus) go straight into the output when all of them fit, else
+// through the general writing (which cuts and reports as for any
+// conversion). The same bytes, count and status as convert().
+void convertPlainInt(Engine& e) {
+  const int v = e.arg(GC_ARG_INT).i;
+  const uint32_t magnitude = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+  char* const end = e.cvt + kDigitsEnd;
+  char* p = decimalDigits(e, magnitude, 1, end);
+  const int digits = static_cast<int>(end - p);
+  if (v < 0) *--p = e.ch.minus();
+  const int n = static_cast<int>(end - p);
+  if (e.digitsSingle && e.sink->left >= n) {
+    copyShort(e.sink->next, p, n);
+    e.sink->next += n;
+    e.sink->left -= n;
+    e.count += n;
+    return;
+  }
+  Piece pc;
+  if (v < 0) pc.prefix[pc.prefixLen++] = e.ch.minus();
+  pc.text = end - digits;
+  pc.textLen = digits;
+  writeConversion(e, kSigned | (v < 0 ? kNegative : 0), 0, pc);
+}
+
+// Whether every digit of the page is a one-byte character by lens.
+bool digitsAreSingle(const GCFmtLens& lens, const Chars& ch) {
+  if (lens.single) return true;
+  for (int d = 0; d < 10; ++d)
+    if (gcfmtLen(&lens, static_cast<unsigned char>(ch.zero() + d)) != 1) return false;
+  return true;
+}
+
 int addDigit(int value, int digit) {
   if (value > (0x7FFFFFFF - digit) / 10) return 0x7FFFFFFF;
   return value * 10 + digit;
@@ -558,6 +610,7 @@ int output(GCLocale* locale, GCSink* sink, const char* format, bool ascii, const
   if (proto) walk = *proto;
   else gcfmtWalkInit(&walk, locale);
   e.lens = walk.lens;
+  e.digitsSingle = digitsAreSingle(e.lens, e.ch);
   const unsigned char percent = ascii ? '%' : 0x6C;
   for (int i = 0; f[i] && e.count >= 0;) {
     int len = gcfmtWalkLen(&walk, f[i]);
@@ -595,6 +648,15 @@ int output(GCLocale* locale, GCSink* sink, const char* format, bool ascii, const
         fl = 0;
         width = 0;
         precision = -1;
+        if (!walk.shift && f[i + 1] && gcfmtLen(&walk.lens, f[i + 1]) == 1) {
+          const unsigned char conv = parseByte(f[i + 1], ascii);
+          if (conv == 'd' || conv == 'i') {  // the commonest conversion, taken at once
+            convertPlainInt(e);
+            state = kType;
+            i += 2;
+            continue;
+          }
+        }
         break;
       case kFlag:
         if (c == ' ') fl |= kSpace;

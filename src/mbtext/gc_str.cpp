@@ -118,22 +118,23 @@ __attribute__((noinline)) int compareGeneral(GCLocale* locale, const char* s1, i
   return len1 - len2;
 }
 
+// Two NUL-terminated texts by value in one pass (gc_str_scan_int.h): the
+// same results as measuring both and comparing, a text of 2 GiB or more
+// refused.
+inline int compareTerminated(GCLocale* loc, const char* s1, const char* s2) {
+  return gcStrCompareInto(reinterpret_cast<const uint8_t*>(s1), reinterpret_cast<const uint8_t*>(s2), &loc->status);
+}
+
+// The same in the thread's default locale, looked up out of line.
+__attribute__((noinline)) int compareTerminatedByDefault(const char* s1, const char* s2) {
+  return compareTerminated(gcLocaleFallback(), s1, s2);
+}
+
 } // namespace
 
 int GCStrcmp(GCLocale* locale, const char* s1, int32_t len1, const char* s2, int32_t len2,
              uint32_t flags) {
-  // Two NUL-terminated texts by value in one pass (gc_str_scan_int.h): the
-  // same results as measuring both and comparing, a text of 2 GiB or more
-  // refused.
-  if (flags == 0 && len1 < 0 && len2 < 0 && s1 && s2) {
-    GCLocale* loc = gcLocaleOrDefault(locale);
-    const int r = gcStrCompareTerminated(reinterpret_cast<const uint8_t*>(s1), reinterpret_cast<const uint8_t*>(s2));
-    if (r == kGCStrTooLong) {
-      loc->status = GC_E_ARG;
-      return 0;
-    }
-    loc->status = GC_OK;
-    return r;
-  }
+  if (flags == 0 && len1 < 0 && len2 < 0 && s1 && s2)
+    return locale ? compareTerminated(locale, s1, s2) : compareTerminatedByDefault(s1, s2);
   return compareGeneral(locale, s1, len1, s2, len2, flags);
 }

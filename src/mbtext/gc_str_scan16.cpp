@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "mbtext/gc_str_scan_int.h"
+#include "mbtext/gc_types.h"
 
 #if defined(__x86_64__)
 #include <emmintrin.h>
@@ -35,7 +36,9 @@ struct Blocks {
 
 const bool gcStrUse32 = gcStrCompare32Usable();
 
-int gcStrCompare16(const uint8_t* a, const uint8_t* b) { return compare(a, b); }
+int gcStrCompare16(const uint8_t* a, const uint8_t* b) { return compareOrTooLong(a, b); }
+
+int gcStrCompareInto16(const uint8_t* a, const uint8_t* b, uint32_t* status) { return compare(a, b, status); }
 
 #else
 
@@ -47,6 +50,12 @@ int gcStrCompareTerminated(const uint8_t* a, const uint8_t* b) {
   if (la >= size_t(INT32_MAX) || lb >= size_t(INT32_MAX)) return kGCStrTooLong;
   if (i < la && i < lb) return a[i] < b[i] ? -1 : 1;
   return int(int32_t(la) - int32_t(lb));
+}
+
+int gcStrCompareInto(const uint8_t* a, const uint8_t* b, uint32_t* status) {
+  const int r = gcStrCompareTerminated(a, b);
+  *status = r == kGCStrTooLong ? GC_E_ARG : GC_OK;
+  return r == kGCStrTooLong ? 0 : r;
 }
 
 #endif

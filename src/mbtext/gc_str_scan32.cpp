@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "mbtext/gc_str_scan_int.h"
+#include "mbtext/gc_types.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -44,7 +45,9 @@ struct Blocks {
 
 } // namespace
 
-int gcStrCompare32(const uint8_t* a, const uint8_t* b) { return compare(a, b); }
+int gcStrCompare32(const uint8_t* a, const uint8_t* b) { return compareOrTooLong(a, b); }
+
+int gcStrCompareInto32(const uint8_t* a, const uint8_t* b, uint32_t* status) { return compare(a, b, status); }
 
 #pragma GCC pop_options
 

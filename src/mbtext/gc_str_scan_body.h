@@ -73,28 +73,35 @@ __attribute__((no_sanitize_address)) size_t measure(const uint8_t* p) {
   return (2 * kWidth - off) + std::strlen(reinterpret_cast<const char*>(q + 2 * kWidth));
 }
 
-// The result once the stop i and both lengths are known.
-inline int decide(const uint8_t* a, const uint8_t* b, size_t i, size_t la, size_t lb) {
-  if (la >= size_t(INT32_MAX) || lb >= size_t(INT32_MAX)) return kGCStrTooLong;
+// The result once the stop i and both lengths are known, with the status:
+// GC_OK, or GC_E_ARG and 0 when either text has 2 GiB or more.
+inline int decide(const uint8_t* a, const uint8_t* b, size_t i, size_t la, size_t lb, uint32_t* status) {
+  if (la >= size_t(INT32_MAX) || lb >= size_t(INT32_MAX)) {
+    *status = GC_E_ARG;
+    return 0;
+  }
+  *status = GC_OK;
   if (i < la && i < lb) return a[i] < b[i] ? -1 : 1;
   return int(int32_t(la) - int32_t(lb));
 }
 
 // The rest of each text measured from the stop i on. Kept out of line (as
 // is the longer scan below), so that the short texts' path needs no frame.
-__attribute__((noinline)) int decideAt(const uint8_t* a, const uint8_t* b, size_t i) {
-  return decide(a, b, i, a[i] ? i + measure(a + i) : i, b[i] ? i + measure(b + i) : i);
+__attribute__((noinline)) int decideAt(const uint8_t* a, const uint8_t* b, size_t i, uint32_t* status) {
+  return decide(a, b, i, a[i] ? i + measure(a + i) : i, b[i] ? i + measure(b + i) : i, status);
 }
 
 // Texts equal and without NUL before from: found and decided from there.
-__attribute__((noinline)) int compareFrom(const uint8_t* a, const uint8_t* b, size_t from) {
-  return decideAt(a, b, firstStop(a, b, from));
+__attribute__((noinline)) int compareFrom(const uint8_t* a, const uint8_t* b, size_t from, uint32_t* status) {
+  return decideAt(a, b, firstStop(a, b, from), status);
 }
 
 // Short texts are decided from their first three blocks: the stop and
 // whether both NULs lie among them are found from the same loads, so the
 // lengths need no second look unless one text is a prefix of the other.
 constexpr size_t kHead = 3 * kWidth;
+
+inline bool headFits(const uint8_t* p) { return (reinterpret_cast<uintptr_t>(p) & (kPage - 1)) <= kPage - kHead; }
 
 // The first set bit of the three-block mask (first two blocks, third), or
 // kHead when there is none.
@@ -103,14 +110,16 @@ inline size_t firstOf(uint64_t firstTwo, uint32_t third) {
   return third != 0 ? 2 * kWidth + size_t(__builtin_ctz(third)) : kHead;
 }
 
-// The comparison of two NUL-terminated texts by value, or
-// kGCStrTooLong when either has 2 GiB or more: a text longer than the
-// first three blocks is measured only past the stop.
-__attribute__((no_sanitize_address)) inline int compare(const uint8_t* a, const uint8_t* b) {
+// The comparison of two NUL-terminated texts by value, its status in
+// *status (decide): a text longer than the first three blocks is measured
+// only past the stop.
+__attribute__((no_sanitize_address)) inline int compare(const uint8_t* a, const uint8_t* b, uint32_t* status) {
   size_t from = 0;
-  // Both heads lie within their pages when the larger offset in a page
-  // leaves room for one (the OR of the offsets is at least that offset).
-  if (((reinterpret_cast<uintptr_t>(a) | reinterpret_cast<uintptr_t>(b)) & (kPage - 1)) <= kPage - kHead) {
+  // Both heads lie within their pages when each text's offset in its page
+  // leaves room for one (each offset on its own: the OR of the two, a
+  // bound that takes one instruction less, sends texts at offsets such as
+  // 0x8A0 and 0x7B0 the long way).
+  if (headFits(a) & headFits(b)) {
     const auto a0 = Blocks::load(a), a1 = Blocks::load(a + kWidth), a2 = Blocks::load(a + 2 * kWidth);
     const auto b0 = Blocks::load(b), b1 = Blocks::load(b + kWidth), b2 = Blocks::load(b + 2 * kWidth);
     const size_t i = firstOf(stopBits(Blocks::stopsOf(a0, b0), Blocks::stopsOf(a1, b1)),
@@ -122,11 +131,21 @@ __attribute__((no_sanitize_address)) inline int compare(const uint8_t* a, const 
       const bool bothEnd = (Blocks::zeros(Blocks::lowest(Blocks::lowest(a0, a1), a2)) != 0) &
                            (Blocks::zeros(Blocks::lowest(Blocks::lowest(b0, b1), b2)) != 0);
       const uint8_t ca = a[i], cb = b[i];
-      if (bothEnd && (ca == 0) == (cb == 0)) return int(ca > cb) - int(ca < cb);
-      return decideAt(a, b, i);
+      if (bothEnd && (ca == 0) == (cb == 0)) {
+        *status = GC_OK;
+        return int(ca > cb) - int(ca < cb);
+      }
+      return decideAt(a, b, i, status);
     }
     // On from where a's blocks are aligned (a few bytes are read twice).
     from = kHead - (reinterpret_cast<uintptr_t>(a) & (kWidth - 1));
   }
-  return compareFrom(a, b, from);
+  return compareFrom(a, b, from, status);
+}
+
+// The comparison with kGCStrTooLong for a text of 2 GiB or more.
+inline int compareOrTooLong(const uint8_t* a, const uint8_t* b) {
+  uint32_t status = GC_OK;
+  const int r = compare(a, b, &status);
+  return status == GC_OK ? r : kGCStrTooLong;
 }

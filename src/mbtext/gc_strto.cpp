@@ -42,7 +42,29 @@ inline int asciiDigitRun(uint64_t w, uint64_t* value) {
   return n;
 }
 
+// The up to eight bytes from p before stop (n of them, 0 < n), in memory
+// order, zeros after the last. Fewer than eight are read with one load
+// when the word lies within p's page (the bytes after stop are masked
+// off, never looked at), else one by one.
+__attribute__((no_sanitize_address)) inline uint64_t wordBefore(const char* p, const char* stop) {
+  constexpr uintptr_t kPage = 4096;
+  uint64_t w = 0;
+  const ptrdiff_t n = stop - p;
+  if (n >= 8) {
+    std::memcpy(&w, p, 8);
+  } else if ((reinterpret_cast<uintptr_t>(p) & (kPage - 1)) <= kPage - 8) {
+    std::memcpy(&w, p, 8);
+    w &= (uint64_t(1) << (8 * n)) - 1;
+  } else {
+    for (ptrdiff_t k = 0; k < n; ++k) w |= uint64_t(static_cast<unsigned char>(p[k])) << (8 * k);
+  }
+  return w;
+}
+
 // The number itself, read with reader (its items stay valid meanwhile).
+// kPlain: a page without shift codes (the kept reader is made for no
+// other), so no token goes to the shift-state reader.
+template <bool kPlain>
 inline long readLong(GCLocale* loc, TokenReader& reader, const char* text, int32_t length, const char** end,
                      int base, uint32_t flags) {
   const uint32_t mapflag = flags & GC_NUM_MAP;
@@ -59,7 +81,7 @@ inline long readLong(GCLocale* loc, TokenReader& reader, const char* text, int32
   const char* at = text;           // start of the token in hand
   const char* after = text;        // position after it
   const char* const stop = text + length;
-  const bool shift = (loc->flags & GC_LF_SHIFT) != 0;
+  const bool shift = !kPlain && (loc->flags & GC_LF_SHIFT) != 0;
   int shiftState = 0;
   auto read = [&]() {
     at = after;
@@ -122,12 +144,8 @@ inline long readLong(GCLocale* loc, TokenReader& reader, const char* text, int32
   const bool runs = inLine && reader.zero == '0' && reader.plain == (1u << 10) - 1;
   while (after < stop) {
     if (runs) {
-      uint64_t w = 0, run = 0;
-      if (stop - after >= 8)
-        std::memcpy(&w, after, 8);
-      else
-        for (int k = 0; k < stop - after; ++k) w |= uint64_t(static_cast<unsigned char>(after[k])) << (8 * k);
-      const int n = asciiDigitRun(w, &run);
+      uint64_t run = 0;
+      const int n = asciiDigitRun(wordBefore(after, stop), &run);
       if (n > 0 && value * kPow10[n] + run <= limit) {
         value = value * kPow10[n] + run;
         at = after + n - 1;
@@ -166,7 +184,7 @@ __attribute__((noinline)) long readLongLookedUp(GCLocale* loc, const char* text,
   readNumberItems(loc, flags, ascii, false, &items);
   TokenReader own;
   tokenReaderInit(&own, loc, items.thouc, nullptr, items.plus, items.minus, ascii, flags & GC_NUM_MAP);
-  return readLong(loc, own, text, length, end, base, flags);
+  return readLong<false>(loc, own, text, length, end, base, flags);
 }
 
 }  // namespace
@@ -192,7 +210,7 @@ long GCStringToLong(GCLocale* locale, const char* text, int32_t length, const ch
   // territory's items and pages with shift codes look everything up.
   TokenReader* kept = (flags & (GC_NUM_MONETARY | GC_NUM_ITEMFLAG)) == 0 ? numberReader(loc, mapflag) : nullptr;
   if (!kept) return readLongLookedUp(loc, text, length, end, base, flags);
-  return readLong(loc, *kept, text, length, end, base, flags);
+  return readLong<true>(loc, *kept, text, length, end, base, flags);
 }
 
 

@@ -76,11 +76,16 @@ void recordBuild(NumberRecord* r, GCLocale* loc, const uint8_t* section, uint32_
 // codes. Valid until the thread's next call.
 inline TokenReader* numberReader(GCLocale* loc, uint32_t mapflag) {
   if (loc->flags & GC_LF_SHIFT) return nullptr;
-  NumberRecord& r = tlNumberRecord;
+  // The record's address is looked up once: in position-independent code
+  // each look-up of a thread-local is a call, which the compiler would
+  // otherwise repeat at every use of the record (spilling the registers
+  // the call may change around each).
+  NumberRecord* r = &tlNumberRecord;
+  __asm__("" : "+r"(r));
   const uint8_t* section = loc->codepage ? gcObjSection(loc->codepage) : nullptr;
-  if (!sameState(r, loc, section, mapflag)) recordBuild(&r, loc, section, mapflag);
-  r.reader.loc = loc;
-  return &r.reader;
+  if (!sameState(*r, loc, section, mapflag)) recordBuild(r, loc, section, mapflag);
+  r->reader.loc = loc;
+  return &r->reader;
 }
 
 }  // namespace gcstrto

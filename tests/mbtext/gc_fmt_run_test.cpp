@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "gc_fmt_testloc.h"
 #include "gc_testloc.h"
 #include "mbtext/gc_conv.h"
 #include "mbtext/gc_fmt.h"
@@ -81,6 +82,57 @@ TEST_F(FmtRuns, OutputCutAtEverySizeKeepsWholeCharacters) {
         EXPECT_EQ(GCGetError(c.loc), cut ? GC_E_BUFFER : GC_OK) << c.format << " size " << size;
       }
     }
+  }
+}
+
+// "%d" and "%i" alone are written straight into the output when they fit:
+// against "%1d" and "%1i" (the same text by the general path: a width of
+// one never pads a number) at every buffer size, with and without the NUL,
+// random ints and the extremes, in each kind of page, and in a page where a
+// digit byte is a lead byte (the general path leaves a cut character out).
+// The whole buffer, the count and the status agree.
+TEST(FmtPlainIntegers, AsTheGeneralPathAtEveryBufferSize) {
+  std::mt19937 rng(5605);
+  std::vector<int> values = {0, -1, 1, 9, -9, 10, 99, -100, INT32_MAX, INT32_MIN, 1000000000, -999999999};
+  for (int k = 0; k < 60; ++k) values.push_back(int(rng()) >> (rng() % 31));
+  const char* const formats[] = {"%d", "%i", "a%db", "%d%d", "%d %i|%d", "%%d%d"};
+  auto general = [](std::string f) {
+    for (size_t at = 0; (at = f.find('%', at)) != std::string::npos; at += 2)
+      if (f[at + 1] == 'd' || f[at + 1] == 'i') f.insert(at + 1, "1");
+      else if (f[at + 1] == '%') ++at;
+    return f;
+  };
+  using gcfmt_test::Page;
+  for (int kind = 0; kind < 5; ++kind) {
+    gcfmt_test::TestLocale tl(kind == 4 ? Page::DoubleByte : Page(kind));
+    if (kind == 4) tl.main[10 + '5'] = 2;  // '5' starts a two-byte character
+    GCLocale* loc = &tl.loc;
+    for (const char* f : formats) {
+      const std::string fast = tl.form(f), slow = tl.form(general(f));
+      for (size_t v = 0; v < values.size(); ++v) {
+        const int x = values[v], y = values[(v + 7) % values.size()], z = values[(v + 3) % values.size()];
+        for (int32_t size = 0; size <= 36; ++size)
+          for (uint32_t flags : {0u, GC_FL_NUL}) {
+            std::string a(40, '\x7E'), b(40, '\x7E');
+            loc->status = 99;
+            const int ra = fmt(loc, a.data(), size, flags, fast.c_str(), x, y, z);
+            const uint32_t sa = GCGetError(loc);
+            loc->status = 99;
+            const int rb = fmt(loc, b.data(), size, flags, slow.c_str(), x, y, z);
+            ASSERT_EQ(ra, rb) << f << " " << x << " size " << size << " page " << kind;
+            ASSERT_EQ(a, b) << f << " " << x << " size " << size << " page " << kind;
+            ASSERT_EQ(sa, GCGetError(loc)) << f << " " << x << " size " << size << " page " << kind;
+          }
+      }
+    }
+  }
+  // And as the C library writes them.
+  gcfmt_test::TestLocale tl;
+  for (int x : values) {
+    char ours[32], ref[32];
+    const int n = fmt(&tl.loc, ours, sizeof ours, 0, "%d|%i", x, -x);
+    const int m = std::snprintf(ref, sizeof ref, "%d|%i", x, x == INT32_MIN ? x : -x);
+    ASSERT_EQ(std::string(ours, size_t(n)), std::string(ref, size_t(m))) << x;
   }
 }
 

@@ -4,18 +4,20 @@
 // before a page that cannot be read, prefixes, and counted texts with NULs
 // inside.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "gc_guard_pages.h"
 #include "mbtext/gc_str.h"
 #include "mbtext/gc_str_scan_int.h"
+#include "mbtext/gc_types.h"
 
 namespace {
+
+using gctest::GuardedPages;
 
 // Measures both texts, then compares: the result the one pass must give.
 int reference(const char* a, const char* b) {
@@ -27,36 +29,6 @@ int reference(const char* a, const char* b) {
   }
   return int(la) - int(lb);
 }
-
-// Two readable pages followed by one that cannot be read.
-class GuardedPages {
- public:
-  GuardedPages() {
-    page_ = size_t(sysconf(_SC_PAGESIZE));
-    void* p = mmap(nullptr, 3 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    base_ = p == MAP_FAILED ? nullptr : static_cast<char*>(p);
-    if (base_) mprotect(base_ + 2 * page_, page_, PROT_NONE);
-  }
-  ~GuardedPages() {
-    if (base_) munmap(base_, 3 * page_);
-  }
-  // Copies s (with its NUL) so that the NUL is the last readable byte.
-  char* atEnd(const std::string& s) {
-    char* at = base_ + 2 * page_ - s.size() - 1;
-    std::memcpy(at, s.c_str(), s.size() + 1);
-    return at;
-  }
-  // Copies s into the first page at the given offset.
-  char* at(size_t offset, const std::string& s) {
-    std::memcpy(base_ + offset, s.c_str(), s.size() + 1);
-    return base_ + offset;
-  }
-  bool ok() const { return base_ != nullptr; }
-
- private:
-  size_t page_ = 0;
-  char* base_ = nullptr;
-};
 
 std::string randomText(std::mt19937& rng, size_t n) {
   std::string s;
@@ -154,15 +126,58 @@ void checkShortTexts(int (*compare)(const uint8_t*, const uint8_t*)) {
   }
 }
 
+// GCStrcmp's own entry of a build, which writes the status word on every
+// way out: texts placed with their starts around the last offset in a page
+// that still holds the whole head (each text alone, so that two offsets
+// such as 0x8A0 and 0x7B0 take the short path), ending there or running on
+// into the page that cannot be read, at lengths through the head and past
+// it, equal, prefixes and with a difference at the last byte.
+void checkPlacedHeads(int (*compareInto)(const uint8_t*, const uint8_t*, uint32_t*)) {
+  GuardedPages pages;
+  ASSERT_TRUE(pages.ok());
+  const size_t page = pages.page();
+  std::mt19937 rng(5603);
+  const size_t offsets[] = {0x7B0, 0x8A0, page - 200, page - 97, page - 96, page - 95, page - 64, page - 48,
+                            page - 47, page - 33, page - 17, page - 1};
+  for (size_t n : {size_t(0), size_t(1), size_t(15), size_t(31), size_t(47), size_t(63), size_t(64), size_t(94),
+                   size_t(95), size_t(96), size_t(130)}) {
+    const std::string base = randomText(rng, n);
+    std::string last = base;
+    if (n > 0) last.back() = char(last.back() == '\x01' ? '\x02' : last.back() - 1);
+    const std::pair<std::string, std::string> kinds[] = {{base, base}, {base, base + "y"}, {base + "y", base},
+                                                         {base, last}};
+    for (const auto& [a, b] : kinds)
+      for (size_t oa : offsets)
+        for (size_t ob : offsets) {
+          // a in the first page, b in the second (before the unreadable
+          // one) where it fits there, else at the second page's end.
+          if (oa + a.size() + 1 > page) continue;
+          const char* pa = pages.at(oa, a);
+          const char* pb = ob + b.size() + 1 <= page ? pages.at(page + ob, b) : pages.atEnd(b);
+          for (int swap = 0; swap < 2; ++swap) {
+            const char* x = swap ? pb : pa;
+            const char* y = swap ? pa : pb;
+            uint32_t status = 99;
+            ASSERT_EQ(compareInto(reinterpret_cast<const uint8_t*>(x), reinterpret_cast<const uint8_t*>(y), &status),
+                      reference(x, y))
+                << n << " " << oa << " " << ob << " " << swap;
+            ASSERT_EQ(status, GC_OK) << n << " " << oa << " " << ob;
+          }
+        }
+  }
+}
+
 TEST(StrcmpOnePass, SixteenByteBuildAgreesWithMeasuringFirst) {
   checkBuild(gcStrCompare16);
   checkShortTexts(gcStrCompare16);
+  checkPlacedHeads(gcStrCompareInto16);
 }
 
 TEST(StrcmpOnePass, ThirtyTwoByteBuildAgreesWithMeasuringFirst) {
   if (!gcStrCompare32Usable()) GTEST_SKIP() << "this processor has no AVX2";
   checkBuild(gcStrCompare32);
   checkShortTexts(gcStrCompare32);
+  checkPlacedHeads(gcStrCompareInto32);
 }
 #endif
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gc_fmt_testloc.h"
+#include "gc_guard_pages.h"
 #include "mbtext/gc_strto.h"
 
 using gcfmt_test::Page;
@@ -157,6 +158,44 @@ TEST(NumberRecord, DigitRunsAtTheLimits) {
         ASSERT_EQ(got, want) << what;
         ASSERT_EQ(size_t(end - text.c_str()), at) << what;
         ASSERT_EQ(GCGetError(nullptr), over ? GC_E_ARG : GC_OK) << what;
+      }
+    }
+  }
+}
+
+// Counted texts whose last byte is the last readable one before a page
+// that cannot be read, and the same bytes inside a longer text of digits:
+// the digit runs read up to eight bytes at once, and neither the bytes
+// after the count nor the page after it may change what is read.
+TEST(NumberRecord, CountedTextsEndingAtAnUnreadablePage) {
+  gctest::GuardedPages pages;
+  ASSERT_TRUE(pages.ok());
+  std::mt19937 rng(5604);
+  const char* const leads[] = {"", "-", "+", "  ", " -", "0"};
+  for (int iter = 0; iter < 3000; ++iter) {
+    std::string text = leads[rng() % 6];
+    for (size_t n = rng() % 13; n > 0; --n) text += char('0' + rng() % 10);
+    if (rng() % 4 == 0) text += "x";
+    for (size_t len = 0; len <= text.size(); ++len) {
+      const std::string bytes = text.substr(0, len);
+      const char* atEnd = pages.bytesAtEnd(bytes);
+      const std::string longer = bytes + "98765432109876543210";
+      const char *e1 = nullptr, *e2 = nullptr;
+      const long v1 = GCStringToLong(nullptr, atEnd, int32_t(len), &e1, 10, 0);
+      const uint32_t s1 = GCGetError(nullptr);
+      const long v2 = GCStringToLong(nullptr, longer.c_str(), int32_t(len), &e2, 10, 0);
+      ASSERT_EQ(v1, v2) << '"' << bytes << '"';
+      ASSERT_EQ(e1 - atEnd, e2 - longer.c_str()) << '"' << bytes << '"';
+      ASSERT_EQ(s1, GCGetError(nullptr)) << '"' << bytes << '"';
+      // Where the C library read digits within the range both share, its
+      // value and end (with a sign and no digit the ends differ, as pinned
+      // above).
+      const std::string copy = bytes;
+      char* ce = nullptr;
+      const long c = std::strtol(copy.c_str(), &ce, 10);
+      if (ce != copy.c_str() && c >= INT32_MIN && c <= INT32_MAX && s1 == GC_OK) {
+        ASSERT_EQ(v1, c) << '"' << bytes << '"';
+        ASSERT_EQ(e1 - atEnd, ce - copy.c_str()) << '"' << bytes << '"';
       }
     }
   }

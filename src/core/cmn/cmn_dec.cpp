@@ -46,14 +46,16 @@ long sub(const cmn_dec_num& a, const cmn_dec_num& b, cmn_dec_num* r) {
 
 }  // namespace
 
+long cmn_dec_sum_general(const cmn_ty_decimal* a, const cmn_ty_decimal* b, bool negate_b, cmn_ty_decimal* result) {
+  return negate_b ? run("cmn_dec_minus", sub, a, b, result) : run("cmn_dec_plus", add, a, b, result);
+}
+
 long cmn_dec_plus(const cmn_ty_decimal* a, const cmn_ty_decimal* b, cmn_ty_decimal* result) {
-  if (cmn_dec_sum_plain(a, b, false, result)) return 0;
-  return run("cmn_dec_plus", add, a, b, result);
+  return cmn_dec_sum(a, b, false, result);
 }
 
 long cmn_dec_minus(const cmn_ty_decimal* a, const cmn_ty_decimal* b, cmn_ty_decimal* result) {
-  if (cmn_dec_sum_plain(a, b, true, result)) return 0;
-  return run("cmn_dec_minus", sub, a, b, result);
+  return cmn_dec_sum(a, b, true, result);
 }
 
 long cmn_dec_multiply(const cmn_ty_decimal* a, const cmn_ty_decimal* b, cmn_ty_decimal* result) {

@@ -56,9 +56,13 @@ long cmn_dec_num_add(const cmn_dec_num& a, const cmn_dec_num& b, bool negate_b, 
 long cmn_dec_num_mul(const cmn_dec_num& a, const cmn_dec_num& b, cmn_dec_num* r);
 long cmn_dec_num_div(const cmn_dec_num& a, const cmn_dec_num& b, cmn_dec_num* r);
 
-// a + b (or a - b) of plain texts into result; false when the texts are not
-// plain or the result does not fit (the general path then decides).
-bool cmn_dec_sum_plain(const cmn_ty_decimal* a, const cmn_ty_decimal* b, bool negate_b, cmn_ty_decimal* result);
+// a + b (a - b when negate_b), as cmn_dec_plus and cmn_dec_minus: plain
+// texts worked on their digits, anything else (and a sum past 38 integer
+// digits) through cmn_dec_sum_general. 0 or the alert code pushed.
+long cmn_dec_sum(const cmn_ty_decimal* a, const cmn_ty_decimal* b, bool negate_b, cmn_ty_decimal* result);
+// The same through the number form; the alerts name cmn_dec_plus or
+// cmn_dec_minus.
+long cmn_dec_sum_general(const cmn_ty_decimal* a, const cmn_ty_decimal* b, bool negate_b, cmn_ty_decimal* result);
 
 inline bool cmn_dec_is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 

@@ -7,7 +7,7 @@
 // left to the general path.
 #include "core/cmn/cmn_dec_sum_int.h"
 
-namespace cmn_dec_sum {
+namespace cmn_dec_sum_words {
 namespace {
 
 constexpr long kWords = (kSide + kDigitsPerWord - 1) / kDigitsPerWord;  // words a side
@@ -167,4 +167,4 @@ void write_long(uint64_t int_low, uint64_t int_high, uint64_t frac_first, uint64
   write_sum(w, negative, out);  // 33 digits: always written
 }
 
-}  // namespace cmn_dec_sum
+}  // namespace cmn_dec_sum_words

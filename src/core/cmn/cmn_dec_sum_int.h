@@ -17,7 +17,7 @@
 
 #include "core/cmn/cmn_dec_int.h"
 
-namespace cmn_dec_sum {
+namespace cmn_dec_sum_words {
 
 constexpr long kField = sizeof(cmn_ty_decimal::text);
 constexpr long kDigitsPerWord = 8;
@@ -143,4 +143,4 @@ bool sum_wide(const cmn_ty_decimal* a, const cmn_ty_decimal* b, bool negate_b, c
 void write_long(uint64_t int_low, uint64_t int_high, uint64_t frac_first, uint64_t frac_next, bool negative,
                 cmn_ty_decimal* out);
 
-}  // namespace cmn_dec_sum
+}  // namespace cmn_dec_sum_words

@@ -9,7 +9,7 @@
 
 #include "core/cmn/cmn_dec_sum_int.h"
 
-namespace cmn_dec_sum {
+namespace cmn_dec_sum_words {
 namespace {
 
 // Operands with at most this many digits either side take the short path.
@@ -144,13 +144,15 @@ inline bool short_texts(const plain& a, const plain& b) {
 }
 
 }  // namespace
-}  // namespace cmn_dec_sum
+}  // namespace cmn_dec_sum_words
 
-bool cmn_dec_sum_plain(const cmn_ty_decimal* a_dec, const cmn_ty_decimal* b_dec, bool negate_b,
-                       cmn_ty_decimal* result) {
-  using namespace cmn_dec_sum;
+long cmn_dec_sum(const cmn_ty_decimal* a_dec, const cmn_ty_decimal* b_dec, bool negate_b, cmn_ty_decimal* result) {
+  using namespace cmn_dec_sum_words;
   const plain a = scan(a_dec), b = scan(b_dec);
-  if (!short_texts(a, b)) return sum_wide(a_dec, b_dec, negate_b, result);
-  sum_narrow(a, b, b.negative != negate_b, result);
-  return true;
+  if (short_texts(a, b)) {
+    sum_narrow(a, b, b.negative != negate_b, result);
+    return 0;
+  }
+  if (sum_wide(a_dec, b_dec, negate_b, result)) return 0;
+  return cmn_dec_sum_general(a_dec, b_dec, negate_b, result);
 }
