@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <mysql.h>
+#include <sys/resource.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -43,6 +44,27 @@ long g_rel = -1;
 
 void fail(const char* what) { bench_fail("qry_bench", what); }
 
+long minor_faults() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_minflt;
+}
+
+// Page faults of the process per iteration (the heap given back to the
+// system and faulted in again shows here).
+class fault_counter {
+ public:
+  explicit fault_counter(benchmark::State& state) : state_(state), start_(minor_faults()) {}
+  ~fault_counter() {
+    state_.counters["faults"] =
+        benchmark::Counter(static_cast<double>(minor_faults() - start_), benchmark::Counter::kAvgIterations);
+  }
+
+ private:
+  benchmark::State& state_;
+  long start_;
+};
+
 void open_session() {
   g_cid = bench_open_session(*g_db, "qry_bench");
   typ_sch_srec* s = nullptr;
@@ -56,6 +78,7 @@ void open_session() {
 
 void BM_AdapterObjects(benchmark::State& state) {
   adp_ty_qry desc{kCase, 0, nullptr, 0};
+  fault_counter faults(state);
   for (auto _ : state) {
     utl_ty_col* objs = nullptr;
     utl_col_make("bench", 517, kRows, kRows, 0, 0, &objs);
@@ -80,6 +103,7 @@ void BM_DirectObjects(benchmark::State& state) {
   const char* text = "SELECT objid, title, status, amount, opened FROM table_case";
   if (mysql_stmt_prepare(stmt, text, std::strlen(text)) != 0) fail(mysql_stmt_error(stmt));
   std::vector<case_row> rows(kRows);
+  fault_counter faults(state);
   for (auto _ : state) {
     if (mysql_stmt_execute(stmt) != 0) fail(mysql_stmt_error(stmt));
     case_row r{};

@@ -1,14 +1,19 @@
 // Initial values of local objects: every boxed value on its own 8-byte
 // boundary inside the object's pool, values apart from one another, default
-// texts longer than the pool's extent, and the same values after a clear.
+// texts longer than the pool's extent, the same values after a clear, and
+// in objects made in the blocks of freed ones.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/clk/clk_time.h"
 #include "core/cmn/cmn_dec.h"
+#include "core/utl/utl_mem.h"
 #include "core/utl/utl_pl.h"
+#include "core/utl/utl_pl_cache.h"
 #include "schema/typ_rec.h"
 #include "store/dbs_fld.h"
 #include "store/dbs_obj.h"
@@ -129,4 +134,56 @@ TEST_F(object_init, ClearAndResetGiveTheInitialValuesAgain) {
     expect_initial(o);
   }
   EXPECT_EQ(dbs_obj_free_local("test", o), 0);
+}
+
+// A query's objects are freed together and the next query makes as many
+// again: their pools' blocks are kept and reused, and an object made in a
+// reused block reads exactly as one made in a block fresh from the heap.
+TEST_F(object_init, ObjectsInReusedBlocksReadAsFreshOnes) {
+  ASSERT_EQ(utl_mem_is_mode_on(), 0);
+  utl_pl_term();  // no kept block of an earlier test
+  // The extents (size, bytes left) of an object made in fresh blocks.
+  auto extents = [](const dbs_ty_lobj* o) {
+    std::vector<std::pair<long, long>> e;
+    for (const utl_ty_pool_extent* x = o->pool->first; x; x = x->next) e.emplace_back(x->size, x->left);
+    return e;
+  };
+  dbs_ty_lobj* fresh = make(19);
+  ASSERT_NE(fresh, nullptr);
+  const auto fresh_extents = extents(fresh);
+
+  const char* text = "a text longer than the default one of the code field, and than a new object's extent too";
+  long level = 9;
+  clktime when{1000, 300};
+  clktime* wp = &when;
+  double rate = 2.5;
+  double* rp = &rate;
+  std::vector<dbs_ty_lobj*> objs;
+  std::vector<const void*> pools;
+  for (int i = 0; i < 20; ++i) {
+    dbs_ty_lobj* o = make(19);
+    ASSERT_NE(o, nullptr);
+    for (long f : {1L, 3L, 6L, 10L}) ASSERT_EQ(dbs_fld_set(o, f, &text), 0);
+    ASSERT_EQ(dbs_fld_set(o, 5, &level), 0);
+    ASSERT_EQ(dbs_fld_set(o, 9, &wp), 0);
+    ASSERT_EQ(dbs_fld_set(o, 4, &rp), 0);
+    // Every byte of the object's own extent dirty as well.
+    std::memset(o->pool->own + 1, 0x5a, static_cast<size_t>(o->pool->own->size));
+    objs.push_back(o);
+    pools.push_back(o->pool);
+  }
+  for (dbs_ty_lobj* o : objs) ASSERT_EQ(dbs_obj_free_local("test", o), 0);
+  EXPECT_GE(utl_pl_cache_blocks(), 20);
+
+  for (int i = 0; i < 20; ++i) {
+    dbs_ty_lobj* o = make(19);
+    ASSERT_NE(o, nullptr);
+    SCOPED_TRACE(i);
+    EXPECT_NE(std::find(pools.begin(), pools.end(), o->pool), pools.end());  // a kept block
+    EXPECT_EQ(extents(o), fresh_extents);
+    expect_initial(o);
+    objs[static_cast<size_t>(i)] = o;
+  }
+  for (dbs_ty_lobj* o : objs) ASSERT_EQ(dbs_obj_free_local("test", o), 0);
+  EXPECT_EQ(dbs_obj_free_local("test", fresh), 0);
 }

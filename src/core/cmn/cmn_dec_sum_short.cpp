@@ -74,12 +74,17 @@ void write_narrow(u128 ints, u128 frac, bool negative, cmn_ty_decimal* out) {
     write_zero(out);
     return;
   }
+  // The stores below cover the field from its start to 17 bytes past the
+  // point at least: only the field's last 32 bytes need clearing first.
   char* t = out->text;
-  clear_bytes(t, kField);
+  constexpr long kCovered = 2 * kDigitsPerWord;
+  clear_bytes(t + kCovered, kField - kCovered);
   t[0] = '-';
   const long at = negative ? 1 : 0;
   store_word(t + at, __builtin_bswap64(top << ((kWordBits - kDigitsPerWord * lead) & (kWordBits - 1))) + kZeros);
-  store_word(t + at + lead, high != 0 ? __builtin_bswap64(low) + kZeros : 0);
+  // The low word's characters; when the high word did not lead they lie
+  // past the point and are overwritten.
+  store_word(t + at + lead, __builtin_bswap64(low) + kZeros);
   char* point = t + at + int_digits;
   *point = scale != 0 ? '.' : '\0';
   store_word(point + 1, __builtin_bswap64(first) + kZeros);
@@ -98,9 +103,8 @@ constexpr u128 kNines128 = pair(kNines, kNines);
 // The sum of two narrow operands: their order by one comparison of the
 // pairs, then one biased addition per half whose binary carries are the
 // decimal carries.
-void sum_narrow(const plain& a, const plain& b, bool b_negative, cmn_ty_decimal* result) {
-  const narrow x = read_narrow(a), y = read_narrow(b);
-  const bool subtract = a.negative != b_negative;
+void sum_narrow(const narrow& x, bool a_negative, const narrow& y, bool b_negative, cmn_ty_decimal* result) {
+  const bool subtract = a_negative != b_negative;
   const bool b_larger = x.ints < y.ints || (x.ints == y.ints && x.frac < y.frac);
   // A difference adds the nines' complement of the smaller and a one; its
   // carry out only says that nothing was borrowed. A zero's sign never
@@ -121,7 +125,7 @@ void sum_narrow(const plain& a, const plain& b, bool b_negative, cmn_ty_decimal*
   const u128 biased_frac = frac + kBias;
   const u128 biased_ints = ints + kBias + (biased_frac < kBias);
   const bool carry = biased_ints < kBias;
-  const bool negative = subtract && b_larger ? b_negative : a.negative;
+  const bool negative = subtract && b_larger ? b_negative : a_negative;
   const u128 ints_sum = unbias(biased_ints), frac_sum = unbias(biased_frac);
   if (carry && !subtract)
     write_long(low_word(ints_sum), high_word(ints_sum), high_word(frac_sum), low_word(frac_sum), negative, result);
@@ -129,7 +133,7 @@ void sum_narrow(const plain& a, const plain& b, bool b_negative, cmn_ty_decimal*
     write_narrow(ints_sum, frac_sum, negative, result);
 }
 
-// Both texts plain and short, in one test: a length n passes when
+// Whether x is plain and short, in one test: a length n passes when
 // n + kPad < kShapeLimit, that is when n <= 16, and a digit count less one
 // when it is not negative. (A NUL within 16 + 1 + 16 bytes of the start is
 // inside the field.)
@@ -137,10 +141,9 @@ constexpr unsigned long kShapeLimit = 32;
 constexpr long kPad = kShapeLimit - 1 - kNarrowDigits;
 static_assert(2 * kNarrowDigits - 1 < static_cast<long>(kShapeLimit) && (kShapeLimit & (kShapeLimit - 1)) == 0);
 
-inline bool short_texts(const plain& a, const plain& b) {
-  const unsigned long shapes = (a.int_len + kPad) | (a.frac_len + kPad) | (a.int_len + a.frac_len - 1) |
-                               (b.int_len + kPad) | (b.frac_len + kPad) | (b.int_len + b.frac_len - 1);
-  return shapes < kShapeLimit && (a.bytes[a.end] | b.bytes[b.end]) == 0;
+inline bool short_text(const plain& x) {
+  const unsigned long shape = (x.int_len + kPad) | (x.frac_len + kPad) | (x.int_len + x.frac_len - 1);
+  return shape < kShapeLimit && x.bytes[x.end] == '\0';
 }
 
 }  // namespace
@@ -148,10 +151,16 @@ inline bool short_texts(const plain& a, const plain& b) {
 
 long cmn_dec_sum(const cmn_ty_decimal* a_dec, const cmn_ty_decimal* b_dec, bool negate_b, cmn_ty_decimal* result) {
   using namespace cmn_dec_sum_words;
-  const plain a = scan(a_dec), b = scan(b_dec);
-  if (short_texts(a, b)) {
-    sum_narrow(a, b, b.negative != negate_b, result);
-    return 0;
+  // Each operand is taken to its words before the next is looked at: less
+  // to keep at once. Nothing is written before both are read.
+  const plain a = scan(a_dec);
+  if (short_text(a)) {
+    const narrow x = read_narrow(a);
+    const plain b = scan(b_dec);
+    if (short_text(b)) {
+      sum_narrow(x, a.negative, read_narrow(b), b.negative != negate_b, result);
+      return 0;
+    }
   }
   if (sum_wide(a_dec, b_dec, negate_b, result)) return 0;
   return cmn_dec_sum_general(a_dec, b_dec, negate_b, result);

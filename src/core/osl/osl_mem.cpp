@@ -130,6 +130,8 @@ void osl_mem_reset_fail_num() {
 
 void osl_mem_disable_fail_mode() { g_fail_mode = false; }
 
+long osl_mem_is_fail_mode() { return g_fail_mode ? 1 : 0; }
+
 long osl_mem_test_fired() {
   long fired = g_fail_fired;
   g_fail_fired = 0;

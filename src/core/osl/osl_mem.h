@@ -52,6 +52,8 @@ ORB_API void osl_mem_reset_mem_svc();
 // clears it.
 ORB_API void osl_mem_reset_fail_num();
 ORB_API void osl_mem_disable_fail_mode();
+// 1 while the fail-test mode is on.
+ORB_API long osl_mem_is_fail_mode();
 ORB_API long osl_mem_test_fired();
 
 // Always 0.

@@ -8,6 +8,7 @@
 #include "core/utl/utl_live.h"
 #include "core/utl/utl_mem.h"
 #include "core/utl/utl_msg.h"
+#include "core/utl/utl_pl_cache.h"
 
 namespace {
 
@@ -34,23 +35,53 @@ void add_extent(utl_ty_pool* pool, utl_ty_pool_extent* e, long size) {
   e->left = size;
   e->size = size;
   e->next = pool->first;
+  e->block_size = 0;
   pool->first = e;
   if (!pool->last) pool->last = e;
+}
+
+// Bytes of a block of n segments when it may come from the kept blocks,
+// else 0.
+long cacheable_total(long n, const long* sizes) {
+  long total = 0;
+  for (long i = 0; i < n; ++i) {
+    if (sizes[i] < 0 || sizes[i] > UTL_PL_CACHE_MAX_BLOCK) return 0;
+    total += sizes[i];
+  }
+  return total <= UTL_PL_CACHE_MAX_BLOCK ? total : 0;
+}
+
+// A block of n segments laid end to end (as utl_mem_alloc lays them), a kept
+// one of the same size when there is one; *total receives its size when it
+// may be kept at its release, else 0.
+long take_block(const char* owner, long n, const long* types, const long* sizes, void** addr, long* total) {
+  *total = utl_pl_cache_size(cacheable_total(n, sizes));
+  if (char* kept = *total > 0 ? static_cast<char*>(utl_pl_cache_take(*total)) : nullptr) {
+    for (long i = 0; i < n; ++i) {
+      addr[i] = sizes[i] == 0 ? nullptr : kept;
+      kept += sizes[i];
+    }
+    return 0;
+  }
+  return utl_mem_alloc(owner, n, types, sizes, addr);
 }
 
 long new_extent(utl_ty_pool* pool, long size, utl_ty_pool_extent** out) {
   const long types[2] = {kTypeExtentHead, kTypeExtentData};
   const long sizes[2] = {static_cast<long>(sizeof(utl_ty_pool_extent)), size};
   void* addr[2] = {nullptr, nullptr};
-  if (long st = utl_mem_alloc(utl_mem_name(), 2, types, sizes, addr)) return st;
+  long total = 0;
+  if (long st = take_block(utl_mem_name(), 2, types, sizes, addr, &total)) return st;
   auto* e = static_cast<utl_ty_pool_extent*>(addr[0]);
   add_extent(pool, e, size);
+  e->block_size = total;
   *out = e;
   return 0;
 }
 
-void start_pool(utl_ty_pool* p, long extent_size) {
+void start_pool(utl_ty_pool* p, long extent_size, long block_size) {
   p->extent_size = extent_size;
+  p->block_size = block_size;
   p->first = p->last = nullptr;
   p->own = nullptr;
   g_live.link(p);
@@ -62,9 +93,10 @@ long utl_pl_create(const char* owner, long extent_size, utl_ty_pool** pool) {
   const long type = kTypePool;
   const long size = sizeof(utl_ty_pool);
   void* addr = nullptr;
-  if (long st = utl_mem_alloc(owner, 1, &type, &size, &addr)) return st;
+  long total = 0;
+  if (long st = take_block(owner, 1, &type, &size, &addr, &total)) return st;
   auto* p = static_cast<utl_ty_pool*>(addr);
-  start_pool(p, extent_size);
+  start_pool(p, extent_size, total);
   *pool = p;
   return 0;
 }
@@ -75,9 +107,10 @@ long utl_pl_create_with_extent(const char* owner, long extent_size, utl_ty_pool*
   const long sizes[3] = {static_cast<long>(sizeof(utl_ty_pool)), static_cast<long>(sizeof(utl_ty_pool_extent)),
                          extent_size};
   void* addr[3] = {nullptr, nullptr, nullptr};
-  if (long st = utl_mem_alloc(owner, 3, types, sizes, addr)) return st;
+  long total = 0;
+  if (long st = take_block(owner, 3, types, sizes, addr, &total)) return st;
   auto* p = static_cast<utl_ty_pool*>(addr[0]);
-  start_pool(p, extent_size);
+  start_pool(p, extent_size, total);
   p->own = static_cast<utl_ty_pool_extent*>(addr[1]);
   add_extent(p, p->own, extent_size);
   *pool = p;
@@ -155,11 +188,11 @@ long utl_pl_free(const char* owner, utl_ty_pool* pool) {
   if (long st = check_pool(pool)) return st;
   for (utl_ty_pool_extent* e = pool->first; e;) {
     utl_ty_pool_extent* next = e->next;
-    if (e != pool->own) utl_mem_free(owner, e);
+    if (e != pool->own) utl_pl_cache_release(owner, e, e->block_size);
     e = next;
   }
   g_live.unlink(pool);
-  utl_mem_free(owner, pool);
+  utl_pl_cache_release(owner, pool, pool->block_size);
   return 0;
 }
 
@@ -202,7 +235,10 @@ long utl_pl_set_checking(long flag) {
 long utl_pl_get_checking() { return g_checking; }
 
 long utl_pl_init() { return 0; }
-long utl_pl_term() { return 0; }
+long utl_pl_term() {
+  utl_pl_cache_clear();
+  return 0;
+}
 long utl_pl_dump_all() { return 0; }
 long utl_pl_dump() { return 0; }
 long utl_pl_verify() { return 0; }

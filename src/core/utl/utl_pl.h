@@ -1,8 +1,11 @@
 // Pools: bump allocation from extents that are freed only together.
 //
+// Released blocks of the common sizes are kept for reuse (utl_pl_cache.h)
+// and freed by utl_pl_term.
+//
 // Threads: a pool belongs to one caller at a time; the live-pool list, the
-// checking switch and the search count are process-wide and unguarded (no
-// lock).
+// kept blocks, the checking switch and the search count are process-wide and
+// unguarded (no lock).
 #pragma once
 
 #include "orb_api.h"
@@ -12,6 +15,7 @@ struct utl_ty_pool_extent {
   long left;    // bytes left
   long size;    // bytes of data
   utl_ty_pool_extent* next;
+  long block_size;  // bytes of the extent's own block when it may be kept for reuse, else 0
   // the data follows the header in the same block
 };
 
@@ -22,6 +26,7 @@ struct utl_ty_pool {
   utl_ty_pool* next;  // live-pool list
   utl_ty_pool* prev;
   utl_ty_pool_extent* own;  // extent made in the pool's own block, or null
+  long block_size;          // bytes of the pool's own block when it may be kept for reuse, else 0
 };
 
 // A new pool without extents.
