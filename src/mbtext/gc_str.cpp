@@ -89,8 +89,16 @@ __attribute__((noinline)) int compareGeneral(GCLocale* locale, const char* s1, i
       std::memcpy(&y, b + i, 8);
       if (x != y) break;
     }
-    for (; i < m; ++i) {
-      int d = int(upper[a[i]]) - int(upper[b[i]]);
+    // Then four bytes a step while their upper cases agree (texts that
+    // differ only in case differ at nearly every byte); the step that
+    // holds a difference is looked at again byte by byte.
+    auto diff = [upper](const uint8_t* x, const uint8_t* y, size_t k) { return int(upper[x[k]]) - int(upper[y[k]]); };
+    const uint8_t *x = a + i, *y = b + i;
+    const uint8_t* const stop = a + m;
+    for (; stop - x >= 4; x += 4, y += 4)
+      if ((diff(x, y, 0) | diff(x, y, 1) | diff(x, y, 2) | diff(x, y, 3)) != 0) break;
+    for (; x < stop; ++x, ++y) {
+      const int d = diff(x, y, 0);
       if (d != 0) return d;
     }
     return len1 - len2;

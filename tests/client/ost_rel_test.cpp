@@ -85,10 +85,14 @@ TEST_F(ost_rel_test, RecordingByKey) {
   long key = 0;
   ASSERT_EQ(ost_obj_add_local(s, a, &key), 0);
   obj_id cid{CONTACT, 8, 0}, aid{ACCOUNT, 7, 0};
-  std::string out = messages([&] { EXPECT_EQ(ost_obj_relate(s, 99, key, ACCOUNT2CONTACT), 1); });
-  EXPECT_EQ(out, "ost_rel_add: cannot relate FROM key 99 (doesn't exist in state 'keyed')\n");
-  out = messages([&] { EXPECT_EQ(ost_obj_relate(s, key, 98, ACCOUNT2CONTACT), 1); });
-  EXPECT_EQ(out, "ost_rel_add: cannot relate TO key 98 (doesn't exist in state 'keyed')\n");
+  // Keys come from one counter of the process: the state's only object
+  // holds `key`, so the keys after it are not in the state.
+  const long no_from = key + 1, no_to = key + 2;
+  std::string out = messages([&] { EXPECT_EQ(ost_obj_relate(s, no_from, key, ACCOUNT2CONTACT), 1); });
+  EXPECT_EQ(out, "ost_rel_add: cannot relate FROM key " + std::to_string(no_from) +
+                     " (doesn't exist in state 'keyed')\n");
+  out = messages([&] { EXPECT_EQ(ost_obj_relate(s, key, no_to, ACCOUNT2CONTACT), 1); });
+  EXPECT_EQ(out, "ost_rel_add: cannot relate TO key " + std::to_string(no_to) + " (doesn't exist in state 'keyed')\n");
   ASSERT_EQ(ost_obj_relate_id(s, key, &cid, ACCOUNT2CONTACT), 0);
   ASSERT_EQ(ost_obj_unrelate_id_to_id(s, &cid, &aid, CONTACT2ACCOUNT), 0);
   ASSERT_EQ(s->num_relations, 2);

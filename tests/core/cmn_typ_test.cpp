@@ -7,6 +7,8 @@
 
 #include "core/cmn/cmn_alrt.h"
 #include "core/cmn/cmn_typ.h"
+#include "core/cmn/cmn_typ_conv.h"
+#include "core/cmn/cmn_typ_int.h"
 #include "core/cmn_main_fixture.h"
 #include "core/core_fixture.h"
 
@@ -14,11 +16,14 @@ namespace {
 
 class CmnTyp : public ::testing::Test {
  protected:
-  // Each test starts on the registry as compiled in.
+  // Each test starts on the registry as compiled in, and leaves it so: the
+  // groups, classes and methods a test installs would answer for the next
+  // suite's ids.
   void SetUp() override {
     core_fresh_cmn();
     cmn_alrt_clear(nullptr);
   }
+  void TearDown() override { core_fresh_cmn(); }
 };
 
 long cmp_a(const void*, const void*) { return 1; }
@@ -540,6 +545,27 @@ TEST_F(CmnTyp, StartUpRunsTheBuiltinMethodInstaller) {
   EXPECT_EQ(g_builtin_runs, 2);
   cmn_typ_install_builtin_methods_proc(nullptr);
   EXPECT_EQ(cmn_typ_term(), 0);
+}
+
+long refusing_lookup(long, void**) { return 0x10000f; }
+
+// Put back as compiled in, the registry keeps none of the procedures
+// installed into it, and its own start runs no installer left behind.
+TEST_F(CmnTyp, ResetDropsEveryInstalledProcedure) {
+  g_builtin_runs = 0;
+  ASSERT_EQ(cmn_typ_install_mem_procs(fake_alloc, fake_free), 0);
+  ASSERT_EQ(cmn_typ_install_dyn_procs(dyn_name, dyn_size, dyn_print), 0);
+  ASSERT_EQ(cmn_typ_install_dyn_conv_lookup(refusing_lookup), 0);
+  ASSERT_EQ(cmn_typ_install_builtin_methods_proc(builtin_methods), 0);
+  long value = 7, out = 0;
+  ASSERT_EQ(cmn_typ_convert(10000, CMN_TYP_LONG, &value, CMN_TYP_LONG, &out, sizeof out, nullptr), 0x10000f);
+  ASSERT_EQ(cmn_typ_reset(), 0);
+  EXPECT_EQ(g_builtin_runs, 0);
+  long types[2] = {512, 513}, sizes[2] = {8, 8};
+  void* two[2] = {};
+  EXPECT_EQ(cmn_typ_alloc("t", 2, types, sizes, two), 1);
+  EXPECT_STREQ(cmn_typ_name(10000), "unknown dynamic data type");
+  EXPECT_NE(cmn_typ_convert(10000, CMN_TYP_LONG, &value, CMN_TYP_LONG, &out, sizeof out, nullptr), 0x10000f);
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include "core/cmn/cmn_str.h"
 #include "core/cmn/cmn_subs.h"
 #include "core/cmn/cmn_typ.h"
-#include "core/cmn/cmn_typ_conv.h"
 #include "core/cmn/cmn_typ_int.h"
 #include "core/osl/osl_file.h"
 #include "core/osl/osl_mem.h"
@@ -39,13 +38,6 @@ void core_restart_cmn() {
 }
 
 void core_fresh_cmn() {
-  // The procedures a started runtime installs (the utility layer's memory,
-  // the run-time record types, the built-in methods) go too: none is
-  // compiled in.
-  cmn_typ_install_mem_procs(nullptr, nullptr);
-  cmn_typ_install_dyn_procs(nullptr, nullptr, nullptr);
-  cmn_typ_install_dyn_conv_lookup(nullptr);
-  cmn_typ_install_builtin_methods_proc(nullptr);
   ASSERT_EQ(cmn_typ_reset(), 0);
   core_restart_cmn();
 }

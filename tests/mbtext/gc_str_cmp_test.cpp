@@ -2,9 +2,12 @@
 // double-byte and special-mapping locales.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "gc_testsort.h"
+#include "mbtext/gc_map.h"
 #include "mbtext/gc_str.h"
 
 namespace {
@@ -102,6 +105,48 @@ TEST(GcStrCmp, NoMemoryComparesByValue) {
   EXPECT_EQ(GCStrcmp(en, "Abc", -1, "aBC", -1, 0x80000040), 0);
   EXPECT_EQ(GCGetError(en), 0u);
   gctest::gcTestFailAllocs = 0;
+}
+
+// Ignoring case in a single-byte page, where the bytes' upper cases are
+// compared four a step: texts of every length up to past several steps that
+// differ in case throughout, with one difference at every position (or
+// none, or a prefix), against comparing the upper-cased copies.
+TEST(GcStrCmp, IgnoringCaseAtEveryPositionAsTheUpperCasedTexts) {
+  gctest::SortLib lib;
+  GCLocale* loc = lib.get(kLatin);
+  std::mt19937 rng(5606);
+  const std::string letters = "abcdeXYZ09 \xE4\xC4\xF6\xD6\xE9\xC9\xFF";
+  auto upper = [loc](const std::string& t) {
+    std::string u(t.size() + 8, '\0');
+    const int32_t n = GCMapString(loc, u.data(), int32_t(u.size()), t.data(), int32_t(t.size()), GC_MAP_UPPER_SIMPLE);
+    u.resize(size_t(n < 0 ? 0 : n));
+    return u;
+  };
+  auto reference = [&](const std::string& a, const std::string& b) {
+    const std::string ua = upper(a), ub = upper(b);
+    for (size_t i = 0; i < ua.size() && i < ub.size(); ++i)
+      if (ua[i] != ub[i]) return int(static_cast<unsigned char>(ua[i])) - int(static_cast<unsigned char>(ub[i]));
+    return int(a.size()) - int(b.size());
+  };
+  for (size_t n = 0; n <= 40; ++n) {
+    std::string a;
+    for (size_t i = 0; i < n; ++i) a += letters[rng() % letters.size()];
+    std::string b = a;
+    for (char& c : b)
+      if (rng() % 2) c = char(c ^ 0x20 * ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')));
+    std::vector<std::pair<std::string, std::string>> pairs = {{a, b}, {a, b + "q"}, {a + "Q", b}};
+    for (size_t at = 0; at < n; ++at) {
+      std::string other = b;
+      other[at] = other[at] == 'Z' ? 'a' : 'Z';
+      pairs.emplace_back(a, other);
+    }
+    for (const auto& [x, y] : pairs)
+      for (uint32_t flags : {0x80000040u, 0x80002040u}) {
+        ASSERT_EQ(GCStrcmp(loc, x.c_str(), -1, y.c_str(), -1, flags), reference(x, y)) << '"' << x << "\" \"" << y << '"';
+        ASSERT_EQ(GCStrcmp(loc, y.c_str(), int32_t(y.size()), x.c_str(), int32_t(x.size()), flags), reference(y, x))
+            << '"' << y << "\" \"" << x << '"';
+      }
+  }
 }
 
 } // namespace

@@ -74,12 +74,17 @@ void write_narrow(u128 ints, u128 frac, bool negative, cmn_ty_decimal* out) {
     write_zero(out);
     return;
   }
+  // The stores below cover the field from its start to 17 bytes past the
+  // point at least: only the field's last 32 bytes need clearing first.
   char* t = out->text;
-  clear_bytes(t, kField);
+  constexpr long kCovered = 2 * kDigitsPerWord;
+  clear_bytes(t + kCovered, kField - kCovered);
   t[0] = '-';
   const long at = negative ? 1 : 0;
   store_word(t + at, __builtin_bswap64(top << ((kWordBits - kDigitsPerWord * lead) & (kWordBits - 1))) + kZeros);
-  store_word(t + at + lead, high != 0 ? __builtin_bswap64(low) + kZeros : 0);
+  // The low word's characters; when the high word did not lead they lie
+  // past the point and are overwritten.
+  store_word(t + at + lead, __builtin_bswap64(low) + kZeros);
   char* point = t + at + int_digits;
   *point = scale != 0 ? '.' : '\0';
   store_word(point + 1, __builtin_bswap64(first) + kZeros);

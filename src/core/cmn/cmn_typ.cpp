@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/cmn/cmn_alrt.h"
+#include "core/cmn/cmn_typ_conv.h"
 #include "core/cmn/cmn_typ_int.h"
 #include "core/osl/osl_mem.h"
 
@@ -211,6 +212,13 @@ long cmn_typ_reset() {
   cmn_typ_comp_classes = nullptr;
   cmn_typ_num_comp = cmn_typ_max_comp = 0;
   for (long i = 0; i < CMN_TYP_NUM_BUILTIN; ++i) cmn_classes[i] = cmn_typ_compiled.rec[i];
+  // None of the procedures a started runtime installs is compiled in: the
+  // memory procedures, the run-time record types' answers and conversions,
+  // and the built-in method installer (which the start below would run).
+  cmn_typ_install_mem_procs(nullptr, nullptr);
+  cmn_typ_install_dyn_procs(nullptr, nullptr, nullptr);
+  cmn_typ_install_dyn_conv_lookup(nullptr);
+  cmn_typ_install_builtin_methods_proc(nullptr);
   return cmn_typ_init();
 }
 

@@ -23,7 +23,8 @@ inline bool cmn_typ_is_builtin(long id) { return id >= CMN_TYP_FIRST_BUILTIN && 
 long cmn_typ_is_runtime_id(long id);
 
 // Puts the registry back as it was compiled in (groups, special and composite
-// classes forgotten, installed method tables freed), then runs cmn_typ_init.
+// classes forgotten, installed method tables freed, installed procedures
+// dropped), then runs cmn_typ_init.
 // For a fresh start, e.g. between tests; nothing may hold a method table or
 // composite class of the old registry.
 long cmn_typ_reset();
