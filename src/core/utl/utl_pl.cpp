@@ -137,26 +137,36 @@ long utl_pl_create_with_tenant(const char* owner, long extent_size, long n, cons
   if (extent_size < 1 || n < 1 || n > kMaxTenantSegments) return UTL_BAD_ARG;
   // The pool, the tenant's segments, then the extent's header and data
   // (the data follows its header, as in every extent).
-  long block_types[kMaxTenantSegments + 3] = {kTypePool};
-  long block_sizes[kMaxTenantSegments + 3] = {static_cast<long>(sizeof(utl_ty_pool))};
-  void* addr[kMaxTenantSegments + 3] = {};
+  long block_sizes[kMaxTenantSegments + 3];
+  block_sizes[0] = static_cast<long>(sizeof(utl_ty_pool));
   for (long i = 0; i < n; ++i) {
     if (sizes[i] < 0 || sizes[i] > std::numeric_limits<long>::max() / 4) return UTL_BAD_ARG;
-    block_types[1 + i] = types[i];
     block_sizes[1 + i] = round_to_record(sizes[i]);
   }
-  block_types[1 + n] = kTypeExtentHead;
   block_sizes[1 + n] = static_cast<long>(sizeof(utl_ty_pool_extent));
-  block_types[2 + n] = kTypeExtentData;
   block_sizes[2 + n] = extent_size;
-  long total = 0;
-  if (long st = take_block(owner, n + 3, block_types, block_sizes, addr, &total)) return st;
-  auto* p = static_cast<utl_ty_pool*>(addr[0]);
+  const long total = utl_pl_cache_size(cacheable_total(n + 3, block_sizes));
+  auto* base = total > 0 ? static_cast<char*>(utl_pl_cache_take(total)) : nullptr;
+  if (base == nullptr) {
+    long block_types[kMaxTenantSegments + 3] = {kTypePool};
+    for (long i = 0; i < n; ++i) block_types[1 + i] = types[i];
+    block_types[1 + n] = kTypeExtentHead;
+    block_types[2 + n] = kTypeExtentData;
+    void* addr[kMaxTenantSegments + 3];
+    if (long st = utl_mem_alloc(owner, n + 3, block_types, block_sizes, addr)) return st;
+    base = static_cast<char*>(addr[0]);
+  }
+  // The segments lie end to end from the block's start, kept or new.
+  auto* p = reinterpret_cast<utl_ty_pool*>(base);
   start_pool(p, extent_size, total);
   p->holders = kHeldByPool | kHeldByTenant;
-  p->own = static_cast<utl_ty_pool_extent*>(addr[1 + n]);
+  char* at = base + block_sizes[0];
+  for (long i = 0; i < n; ++i) {
+    addresses[i] = sizes[i] == 0 ? nullptr : at;
+    at += block_sizes[1 + i];
+  }
+  p->own = reinterpret_cast<utl_ty_pool_extent*>(at);
   add_extent(p, p->own, extent_size);
-  for (long i = 0; i < n; ++i) addresses[i] = sizes[i] == 0 ? nullptr : addr[1 + i];
   *pool = p;
   return 0;
 }
