@@ -130,8 +130,9 @@ TEST(FmtPlainIntegers, AsTheGeneralPathAtEveryBufferSize) {
   gcfmt_test::TestLocale tl;
   for (int x : values) {
     char ours[32], ref[32];
-    const int n = fmt(&tl.loc, ours, sizeof ours, 0, "%d|%i", x, -x);
-    const int m = std::snprintf(ref, sizeof ref, "%d|%i", x, x == INT32_MIN ? x : -x);
+    const int negated = x == INT32_MIN ? x : -x;  // -INT32_MIN does not exist
+    const int n = fmt(&tl.loc, ours, sizeof ours, 0, "%d|%i", x, negated);
+    const int m = std::snprintf(ref, sizeof ref, "%d|%i", x, negated);
     ASSERT_EQ(std::string(ours, size_t(n)), std::string(ref, size_t(m))) << x;
   }
 }
