@@ -145,27 +145,18 @@ long utl_pl_create_with_tenant(const char* owner, long extent_size, long n, cons
   }
   block_sizes[1 + n] = static_cast<long>(sizeof(utl_ty_pool_extent));
   block_sizes[2 + n] = extent_size;
-  const long total = utl_pl_cache_size(cacheable_total(n + 3, block_sizes));
-  auto* base = total > 0 ? static_cast<char*>(utl_pl_cache_take(total)) : nullptr;
-  if (base == nullptr) {
-    long block_types[kMaxTenantSegments + 3] = {kTypePool};
-    for (long i = 0; i < n; ++i) block_types[1 + i] = types[i];
-    block_types[1 + n] = kTypeExtentHead;
-    block_types[2 + n] = kTypeExtentData;
-    void* addr[kMaxTenantSegments + 3];
-    if (long st = utl_mem_alloc(owner, n + 3, block_types, block_sizes, addr)) return st;
-    base = static_cast<char*>(addr[0]);
-  }
-  // The segments lie end to end from the block's start, kept or new.
-  auto* p = reinterpret_cast<utl_ty_pool*>(base);
+  long block_types[kMaxTenantSegments + 3] = {kTypePool};
+  for (long i = 0; i < n; ++i) block_types[1 + i] = types[i];
+  block_types[1 + n] = kTypeExtentHead;
+  block_types[2 + n] = kTypeExtentData;
+  void* addr[kMaxTenantSegments + 3];
+  long total = 0;
+  if (long st = take_block(owner, n + 3, block_types, block_sizes, addr, &total)) return st;
+  auto* p = static_cast<utl_ty_pool*>(addr[0]);
   start_pool(p, extent_size, total);
   p->holders = kHeldByPool | kHeldByTenant;
-  char* at = base + block_sizes[0];
-  for (long i = 0; i < n; ++i) {
-    addresses[i] = sizes[i] == 0 ? nullptr : at;
-    at += block_sizes[1 + i];
-  }
-  p->own = reinterpret_cast<utl_ty_pool_extent*>(at);
+  for (long i = 0; i < n; ++i) addresses[i] = addr[1 + i];
+  p->own = static_cast<utl_ty_pool_extent*>(addr[1 + n]);
   add_extent(p, p->own, extent_size);
   *pool = p;
   return 0;
