@@ -139,8 +139,10 @@ class ORB_API KAdpSqlBatch {
   long GetNextResult(long* rows);
   long GetNextResult(KAdpUtlRecord& record);
   // Runs the next statement with the record's columns bound, leaving its
-  // rows with the service (MoveRowset or MoveNextRow read them); opened
-  // receives false when no statement is left.
+  // rows with the service to be read one at a time (ReadNextRow, MoveNextRow;
+  // MoveRowset still takes them all): the service may hand each out as the
+  // server sends it, and the row count stays -1. opened receives false when
+  // no statement is left.
   long OpenNextResult(KAdpUtlRecord& record, bool& opened);
   // 1 a row was delivered, 0 a failed fetch or conversion (kept in the
   // status; the next call gives -1), -1 no more rows.
@@ -178,8 +180,9 @@ class ORB_API KAdpSqlBatch {
   long exec_one_ddl(const char* text, long stmt);
   long set_last(const char* text, long stmt);
   long run_prelude();
-  // The prelude, the record bound and the next statement run (-1: none left).
-  long run_bound(KAdpUtlRecord& record);
+  // The prelude, the record bound and the next statement run with the fetch
+  // flag (-1: none left).
+  long run_bound(KAdpUtlRecord& record, char fetch = 0);
   void free_col_lists();
   KCLASSIC::KPtrArray* col_list(long stmt) const;
   bool is_mssql() const;

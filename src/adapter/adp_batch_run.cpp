@@ -61,11 +61,11 @@ long KAdpSqlBatch::GetNextResult(long* rows) {
   });
 }
 
-long KAdpSqlBatch::run_bound(KAdpUtlRecord& record) {
+long KAdpSqlBatch::run_bound(KAdpUtlRecord& record, char fetch) {
   long st = run_prelude();
   if (st != 0) return st;
   if ((st = m_pCid->SetBindInfo(record)) != 0) return st;
-  return m_pCid->FetchNextSet(0, m_nRowCount);
+  return m_pCid->FetchNextSet(fetch, m_nRowCount);
 }
 
 long KAdpSqlBatch::GetNextResult(KAdpUtlRecord& record) {
@@ -80,7 +80,7 @@ long KAdpSqlBatch::GetNextResult(KAdpUtlRecord& record) {
 
 long KAdpSqlBatch::OpenNextResult(KAdpUtlRecord& record, bool& opened) {
   opened = false;
-  long st = run_bound(record);
+  long st = run_bound(record, KCLASSIC::kPpmFetchRowByRow);
   if (st == -1) return 0;
   if (st != 0) return st;
   opened = true;

@@ -29,6 +29,12 @@ struct tagPpmCell {
   long number = 0;
 };
 
+// FetchNextSet's flag for a result read one row at a time (ReadNextRow,
+// MoveNextRow): the service may hand each row out as the server sends it,
+// and then answers rows -1 (not counted). Any other call the service takes
+// meanwhile holds the rows not yet read, which stay to be read.
+constexpr char kPpmFetchRowByRow = 1;
+
 // Three counters the adapter zeroes before a call and does not read.
 struct tagPpmStats {
   long n0 = 0;
@@ -74,7 +80,9 @@ class tagPpmDataSvc {
   // Result columns are bound to the record's declared columns.
   virtual long SetBindInfo(KAdpUtlRecord& record) = 0;
   // Runs the next non-empty statement of the batch; rows receives its row
-  // count (or the rows affected). A failure is thrown here.
+  // count (or the rows affected; -1 for rows handed out as they come, see
+  // kPpmFetchRowByRow). A failure is thrown here, or for rows handed out as
+  // they come, where it reaches the service.
   virtual long FetchNextSet(char flag, long& rows) = 0;
   // Gives all rows of the current result into the record.
   virtual long MoveRowset(KAdpUtlRecord& record, long first, long second) = 0;

@@ -102,13 +102,13 @@ void ds_ora_test::start_batch(const std::vector<ds_stmt>& stmts, KCLASSIC::tagPp
   (svc ? svc : svc_)->StartBatch(&texts, &binds, &stats);
 }
 
-long ds_ora_test::fetch(KCLASSIC::tagPpmDataSvc* svc) {
-  long rows = -1;
-  (svc ? svc : svc_)->FetchNextSet(0, rows);
+long ds_ora_test::fetch(KCLASSIC::tagPpmDataSvc* svc, char flag) {
+  long rows = -2;
+  (svc ? svc : svc_)->FetchNextSet(flag, rows);
   return rows;
 }
 
-long ds_ora_test::run(const ds_stmt& stmt, KCLASSIC::tagPpmDataSvc* svc) {
+long ds_ora_test::run(const ds_stmt& stmt, KCLASSIC::tagPpmDataSvc* svc, char flag) {
   start_batch({stmt}, svc);
-  return fetch(svc);
+  return fetch(svc, flag);
 }

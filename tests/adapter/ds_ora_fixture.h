@@ -70,9 +70,9 @@ class ds_ora_test : public adp_test {
   // StartBatch with the statements and their bind records.
   void start_batch(const std::vector<ds_stmt>& stmts, KCLASSIC::tagPpmDataSvc* svc = nullptr);
   // FetchNextSet's row count.
-  long fetch(KCLASSIC::tagPpmDataSvc* svc = nullptr);
+  long fetch(KCLASSIC::tagPpmDataSvc* svc = nullptr, char flag = 0);
   // One statement with its binds as a batch of its own: the row count.
-  long run(const ds_stmt& stmt, KCLASSIC::tagPpmDataSvc* svc = nullptr);
+  long run(const ds_stmt& stmt, KCLASSIC::tagPpmDataSvc* svc = nullptr, char flag = 0);
 
   // Sets the server and the database of a configuration.
   void point_at(KAdpConfig& cfg, const std::string& server) const;

@@ -1,8 +1,12 @@
 // Result rows of the Oracle-dialect service: whole rowsets and row by row
-// give the same cells, and date items of a select list go to the server as
-// bare columns only where the answer stays the same.
+// give the same cells, held or handed out as the server sends them; rows
+// still coming survive other statements on the connection; and date items of
+// a select list go to the server as bare columns only where the answer stays
+// the same.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +16,8 @@
 namespace {
 
 constexpr const char* kFmt = "'MM/DD/YYYY HH24:MI:SS'";
+// Rows held by the service, and rows handed out as the server sends them.
+constexpr char kHeld = 0, kStreamed = KCLASSIC::kPpmFetchRowByRow;
 
 TEST(OraSelectDates, DateItemsTakenOnlyWhereTheAnswerStaysTheSame) {
   const std::string to_char = std::string("TO_CHAR(opened, ") + kFmt + ")";
@@ -77,9 +83,9 @@ class OraRows : public ds_ora_test {
     for (long j = 0; names != nullptr && j < rec.GetColumns(); ++j) names->push_back(rec.GetColName(j));
     return cells(rec, rec.GetRows());
   }
-  table by_row(const ds_stmt& s) {
+  table by_row(const ds_stmt& s, char flag = kHeld) {
     KAdpUtlRecord rec;
-    run(s);
+    run(s, nullptr, flag);
     table out;
     while (svc_->MoveNextRow(rec) == 1) {
       EXPECT_EQ(rec.GetRows(), 1);
@@ -89,24 +95,32 @@ class OraRows : public ds_ora_test {
     return out;
   }
   // Rows read in place: a text cell's text, a long cell's number.
-  table in_place(const ds_stmt& s) {
+  table in_place(const ds_stmt& s, char flag = kHeld) {
     KAdpUtlRecord rec;
-    run(s);
+    run(s, nullptr, flag);
     table out;
+    while (read_one(rec, out)) {
+    }
     const KCLASSIC::tagPpmCell* cells = nullptr;
     long count = -1;
-    while (svc_->ReadNextRow(rec, cells, count) == 1) {
-      EXPECT_EQ(rec.GetRows(), 0);  // nothing is written into the record
-      EXPECT_EQ(count, rec.GetColumns());
-      auto& row = out.emplace_back();
-      for (long j = 0; j < count; ++j) {
-        const bool number = rec.GetColCellType(j) == KCLASSIC::UTL_CELL_LONG;
-        row.push_back(cells[j].text == nullptr ? (number ? "0" : "<null>")
-                                               : number ? std::to_string(cells[j].number) : cells[j].text);
-      }
-    }
     EXPECT_EQ(svc_->ReadNextRow(rec, cells, count), 0);
     return out;
+  }
+  // One row read in place onto the end of out: a text cell's text, a long
+  // cell's number; false when none is left.
+  bool read_one(KAdpUtlRecord& rec, table& out) {
+    const KCLASSIC::tagPpmCell* cells = nullptr;
+    long count = -1;
+    if (svc_->ReadNextRow(rec, cells, count) != 1) return false;
+    EXPECT_EQ(rec.GetRows(), 0);  // nothing is written into the record
+    EXPECT_EQ(count, rec.GetColumns());
+    auto& row = out.emplace_back();
+    for (long j = 0; j < count; ++j) {
+      const bool number = rec.GetColCellType(j) == KCLASSIC::UTL_CELL_LONG;
+      row.push_back(cells[j].text == nullptr ? (number ? "0" : "<null>")
+                                             : number ? std::to_string(cells[j].number) : cells[j].text);
+    }
+    return true;
   }
 };
 
@@ -123,8 +137,10 @@ TEST_F(OraRows, RowByRowGivesTheCellsOfTheWholeRowset) {
   for (const auto& s : stmts) {
     std::vector<std::string> names;
     EXPECT_EQ(whole(s, &names), want) << s.sql;
-    EXPECT_EQ(by_row(s), want) << s.sql;
-    EXPECT_EQ(in_place(s), want) << s.sql;
+    for (char flag : {kHeld, kStreamed}) {
+      EXPECT_EQ(by_row(s, flag), want) << s.sql << " flag " << int{flag};
+      EXPECT_EQ(in_place(s, flag), want) << s.sql << " flag " << int{flag};
+    }
     ASSERT_EQ(names.size(), 4u);
     EXPECT_EQ(names[2], s.sql.find("TO_CHAR") != std::string::npos ? to_char : std::string("opened")) << s.sql;
   }
@@ -148,10 +164,14 @@ TEST_F(OraRows, IntegerColumnsReadTheSameWithAndWithoutBoundValues) {
       {"SELECT k, a, b, c, d FROM n ORDER BY k", {}},
       {"SELECT k, a, b, c, d FROM n WHERE k > :B0 ORDER BY k", {{":B0", "0"}}},
   };
+  // Handed out as they come, the undeclared whole-number columns are still
+  // declared by every row (c holds a value beyond 32 bits).
   for (const auto& s : stmts) {
     EXPECT_EQ(whole(s), want) << s.sql;
-    EXPECT_EQ(by_row(s), want) << s.sql;
-    EXPECT_EQ(in_place(s), want) << s.sql;
+    for (char flag : {kHeld, kStreamed}) {
+      EXPECT_EQ(by_row(s, flag), want) << s.sql << " flag " << int{flag};
+      EXPECT_EQ(in_place(s, flag), want) << s.sql << " flag " << int{flag};
+    }
   }
 }
 
@@ -182,21 +202,24 @@ TEST_F(OraRows, ALongTooWideForItsCellStopsTheRowAndTheEndStaysTheEnd) {
   run({"UPDATE d SET name = 'x' WHERE objid = 1", {}});
   EXPECT_EQ(svc_->MoveNextRow(none), 0);
 
-  // Read in place the same: the row that does not fit is thrown and passed.
-  KAdpUtlRecord in;
-  in.SetColType(0, 0, "objid", KCLASSIC::UTL_DB_LONG);
-  run({"SELECT objid FROM d ORDER BY objid", {}});
-  const KCLASSIC::tagPpmCell* cells = nullptr;
-  long count = 0;
-  std::vector<long> read;
-  for (int i = 0; i < 3; ++i) {
-    ASSERT_EQ(svc_->ReadNextRow(in, cells, count), 1);
-    read.push_back(cells[0].number);
+  // Read in place the same, held or as the rows come: the row that does not
+  // fit is thrown and passed.
+  for (char flag : {kHeld, kStreamed}) {
+    KAdpUtlRecord in;
+    in.SetColType(0, 0, "objid", KCLASSIC::UTL_DB_LONG);
+    run({"SELECT objid FROM d ORDER BY objid", {}}, nullptr, flag);
+    const KCLASSIC::tagPpmCell* cells = nullptr;
+    long count = 0;
+    std::vector<long> read;
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_EQ(svc_->ReadNextRow(in, cells, count), 1);
+      read.push_back(cells[0].number);
+    }
+    EXPECT_EQ(read, (std::vector<long>{1, 2, 3}));
+    e = error_of([&] { svc_->ReadNextRow(in, cells, count); });
+    EXPECT_EQ(e.number, 0x8B00134);
+    EXPECT_EQ(svc_->ReadNextRow(in, cells, count), 0);
   }
-  EXPECT_EQ(read, (std::vector<long>{1, 2, 3}));
-  e = error_of([&] { svc_->ReadNextRow(in, cells, count); });
-  EXPECT_EQ(e.number, 0x8B00134);
-  EXPECT_EQ(svc_->ReadNextRow(in, cells, count), 0);
 }
 
 TEST_F(OraRows, SeveralDatesOfOneRowReadInPlaceKeepTheirOwnTexts) {
@@ -206,6 +229,118 @@ TEST_F(OraRows, SeveralDatesOfOneRowReadInPlaceKeepTheirOwnTexts) {
   const table want = {{"01/02/2003 04:05:06", "<null>", "12/31/1999 23:59:59"}};
   EXPECT_EQ(in_place({"SELECT a, b, c FROM two", {}}), want);
   EXPECT_EQ(by_row({"SELECT a, b, c FROM two", {}}), want);
+}
+
+// Rows handed out as the server sends them: many enough that most are still
+// on the way when the first is read.
+class OraStreamedRows : public OraRows {
+ protected:
+  static constexpr int kMany = 3000;
+  void SetUp() override {
+    OraRows::SetUp();
+    exec("CREATE TABLE big (objid NUMBER(10) PRIMARY KEY, name VARCHAR2(80))");
+    exec("INSERT INTO big SELECT seq, CONCAT('row ', seq) FROM seq_1_to_" + std::to_string(kMany));
+  }
+  // A record declaring both columns (an undeclared whole-number column
+  // would make the service read every row before the first).
+  static std::unique_ptr<KAdpUtlRecord> declared() {
+    auto rec = std::make_unique<KAdpUtlRecord>();
+    rec->SetColType(0, 0, "objid", KCLASSIC::UTL_DB_LONG);
+    rec->SetColType(1, 0, "name", KCLASSIC::UTL_DB_VARSTR);
+    return rec;
+  }
+  static table rows_of_big(int from, int to) {
+    table t;
+    for (int i = from; i <= to; ++i) t.push_back({std::to_string(i), "row " + std::to_string(i)});
+    return t;
+  }
+};
+
+TEST_F(OraStreamedRows, CountIsLeftOpenOnlyForRowsThatStream) {
+  EXPECT_EQ(run({"SELECT objid FROM big", {}}, nullptr, kStreamed), -1);
+  EXPECT_EQ(run({"SELECT objid FROM big", {}}, nullptr, kHeld), kMany);
+  EXPECT_EQ(run({"UPDATE big SET name = CONCAT(name, 'x') WHERE objid <= 5", {}}, nullptr, kStreamed), 5);
+  // A block's rows are read before it ends: counted.
+  EXPECT_EQ(run({"SELECT objid FROM big WHERE objid = :B0", {{":B0", "7"}}}, nullptr, kStreamed), 1);
+}
+
+TEST_F(OraStreamedRows, OtherStatementsMeanwhileLeaveTheRestToBeRead) {
+  // Each call that needs the connection while rows are still coming; the
+  // rest comes as the server sent it before the call ran.
+  const std::vector<std::function<void()>> calls = {
+      [&] { exec("UPDATE big SET name = 'changed'"); },
+      [&] { EXPECT_EQ(cell(*query("SELECT COUNT(*) FROM big"), 0, 0), std::to_string(kMany)); },
+      [&] {
+        svc_->BeginTransaction();
+        svc_->EndTransaction(1, 0);
+      },
+      [&] { EXPECT_GT(svc_->GetServerTime(), 36000.0); },
+  };
+  for (size_t c = 0; c < calls.size(); ++c) {
+    exec("UPDATE big SET name = CONCAT('row ', objid)");
+    auto rec = declared();
+    run({"SELECT objid, name FROM big ORDER BY objid", {}}, nullptr, kStreamed);
+    table got;
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(read_one(*rec, got));
+    calls[c]();
+    while (read_one(*rec, got)) {
+    }
+    EXPECT_EQ(got, rows_of_big(1, kMany)) << "call " << c;
+  }
+  // Taken whole after a few rows: the rowset holds the rows not yet read.
+  auto rec = declared();
+  run({"SELECT objid, name FROM big ORDER BY objid", {}}, nullptr, kStreamed);
+  table first;
+  ASSERT_TRUE(read_one(*rec, first));
+  KAdpUtlRecord rest;
+  svc_->MoveRowset(rest, 0, 0);
+  EXPECT_EQ(cells(rest, rest.GetRows()), rows_of_big(2, kMany));
+}
+
+TEST_F(OraStreamedRows, RowsLeftUnreadGiveWayToTheNextStatement) {
+  auto rec = declared();
+  table got;
+  run({"SELECT objid, name FROM big ORDER BY objid", {}}, nullptr, kStreamed);
+  ASSERT_TRUE(read_one(*rec, got));
+  // The next batch's statement, streamed again, then a service released
+  // with rows still coming.
+  EXPECT_EQ(in_place({"SELECT objid, name FROM big WHERE objid <= 3 ORDER BY objid", {}}, kStreamed),
+            rows_of_big(1, 3));
+  KCLASSIC::tagPpmDataSvc* other = open_connected();
+  run({"SELECT objid, name FROM big", {}}, other, kStreamed);
+  auto mine = declared();
+  const KCLASSIC::tagPpmCell* cells = nullptr;
+  long count = 0;
+  ASSERT_EQ(other->ReadNextRow(*mine, cells, count), 1);
+  other->Connect("root", "", nullptr);  // a new login drops what was coming
+  EXPECT_EQ(other->ReadNextRow(*mine, cells, count), 0);
+  EXPECT_EQ(cell(*query("SELECT COUNT(*) FROM big", other), 0, 0), std::to_string(kMany));
+}
+
+TEST_F(OraStreamedRows, AFailureOnTheWayIsThrownWhereTheRowsStop) {
+  // The scalar sub-select answers two rows at objid 500: the server stops
+  // there, after sending the rows before it.
+  exec("CREATE TABLE two_rows (k NUMBER(10))");
+  exec("INSERT INTO two_rows VALUES (1)");
+  exec("INSERT INTO two_rows VALUES (2)");
+  const ds_stmt stmt{"SELECT objid, (SELECT k FROM two_rows WHERE k = 1 OR big.objid = 500) FROM big", {}};
+  auto rec = declared();
+  run(stmt, nullptr, kStreamed);
+  table got;
+  ds_error e = error_of([&] {
+    while (read_one(*rec, got)) {
+    }
+  });
+  EXPECT_EQ(got.size(), 499u);
+  EXPECT_NE(e.number, 0);
+  EXPECT_NE(e.text2.find("1242"), std::string::npos) << e.text2;
+  const KCLASSIC::tagPpmCell* cells = nullptr;
+  long count = 0;
+  EXPECT_EQ(svc_->ReadNextRow(*rec, cells, count), 0);
+  // Held, the same failure comes from the fetch; the connection serves on.
+  ds_error held = error_of([&] { run(stmt, nullptr, kHeld); });
+  EXPECT_EQ(held.number, e.number);
+  EXPECT_EQ(cell(*query("SELECT COUNT(*) FROM big"), 0, 0), std::to_string(kMany));
 }
 
 }  // namespace

@@ -168,7 +168,9 @@ struct column_info {
   enum kind_t { integer, text, binary, date } kind = text;
 };
 // Rows are either copied (cell texts in the service's form) or, for the
-// batch's queries, kept as the server sent them and read in place.
+// batch's queries, kept as the server sent them and read in place, or
+// streamed: read one at a time as the server sends them (the row at hand in
+// raw_rows[0]), not counted, the connection busy until the last has come.
 struct result_set {
   std::vector<column_info> columns;
   std::vector<std::vector<std::optional<std::string>>> rows;
@@ -176,10 +178,15 @@ struct result_set {
   std::vector<MYSQL_ROW> raw_rows;
   std::vector<unsigned long> raw_lengths;  // row by row, a length per column
   bool has_rows = false;
+  bool streamed = false;
+  std::string sql;  // a streamed result's statement, for a failure on the way
   long affected = 0;
 
   size_t count() const { return raw ? raw_rows.size() : rows.size(); }
 };
+
+// How a statement's rows are held.
+enum class rows_as { copied, kept, streamed };
 
 column_info::kind_t kind_of(const MYSQL_FIELD& f) {
   switch (f.type) {
@@ -239,6 +246,14 @@ std::string cell_text(const column_info& c, const char* data, unsigned long leng
   if (c.kind == column_info::date) return oracle_date(data, length);
   if (c.kind == column_info::binary) return upper_hex(std::string(data, length));
   return std::string(data, length);
+}
+
+// A row as the server sent it, copied into the result's rows.
+void copy_row(result_set& rs, MYSQL_ROW row, const unsigned long* len) {
+  auto& out = rs.rows.emplace_back(rs.columns.size());
+  for (size_t j = 0; j < rs.columns.size(); ++j) {
+    if (row[j] != nullptr) out[j] = cell_text(rs.columns[j], row[j], len[j]);
+  }
 }
 
 // Cell (i, j) in the service's form (dates "MM/DD/YYYY HH24:MI:SS", bytes
@@ -323,6 +338,17 @@ long long_cell_value(const char* v, const std::string& name) {
 // A column whose cells the record holds as longs (a float is held by its bits).
 bool long_column(const KAdpUtlRecord& rec, long col) {
   return rec.GetColLetter(col) != 'A' + KCLASSIC::UTL_DB_FLOAT && rec.GetColCellType(col) == KCLASSIC::UTL_CELL_LONG;
+}
+
+// The record leaves a whole-number column undeclared: declaring it needs
+// every row (a value beyond 32 bits makes it a text column).
+bool needs_every_row(const KAdpUtlRecord& rec, const result_set& rs) {
+  for (size_t j = 0; j < rs.columns.size(); ++j) {
+    const long col = static_cast<long>(j);
+    const bool declared = col < rec.GetColumns() && rec.GetColCellType(col) != KCLASSIC::UTL_CELL_EMPTY;
+    if (!declared && rs.columns[j].kind == column_info::integer) return true;
+  }
+  return false;
 }
 
 // Declares the columns the record does not declare, by the result's types.
@@ -512,7 +538,7 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
 
   long SetBindInfo(KAdpUtlRecord&) override { return 0; }
 
-  long FetchNextSet(char, long& rows) override {
+  long FetchNextSet(char flag, long& rows) override {
     while (m_next < m_statements.size() && m_statements[m_next].find_first_not_of(" \t\r\n") == std::string::npos) {
       ++m_next;
     }
@@ -525,45 +551,48 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
     trace("SQL Batch Execution", m_statements[at].c_str());
     m_current = result_set{};
     m_moved = 0;
-    m_raw_rows = true;
+    m_rows_as = flag == KCLASSIC::kPpmFetchRowByRow ? rows_as::streamed : rows_as::kept;
     try {
       m_current = run("FetchNextSet", m_statements[at], m_binds[at]);
     } catch (...) {
-      m_raw_rows = false;
+      m_rows_as = rows_as::copied;
       throw;
     }
-    m_raw_rows = false;
-    rows = m_current.has_rows ? static_cast<long>(m_current.count()) : m_current.affected;
+    m_rows_as = rows_as::copied;
+    rows = !m_current.has_rows ? m_current.affected
+           : m_current.streamed ? -1
+                                : static_cast<long>(m_current.count());
     return 0;
   }
 
   long MoveRowset(KAdpUtlRecord& record, long, long) override {
+    settle();
     fill_record(record, m_current);
     m_current = result_set{};
     return 0;
   }
 
   long MoveNextRow(KAdpUtlRecord& record) override {
-    if (m_moved >= m_current.count()) return 0;
-    if (m_moved == 0) declare_columns(record, m_current);
-    put_row(record, 0, m_current, m_moved++, m_scratch);
+    const long row = next_row(record);
+    if (row < 0) return 0;
+    put_row(record, 0, m_current, static_cast<size_t>(row), m_scratch);
     return 1;
   }
 
   long ReadNextRow(KAdpUtlRecord& record, const KCLASSIC::tagPpmCell*& cells, long& count) override {
     cells = nullptr;
     count = 0;
-    if (m_moved >= m_current.count()) return 0;
+    const long at = next_row(record);
+    if (at < 0) return 0;
     const size_t n = m_current.columns.size();
-    if (m_moved == 0) declare_columns(record, m_current);
-    if (m_moved == 0 || m_long_cols.size() != n) {
+    if (m_moved == 1 || m_long_cols.size() != n) {
       m_long_cols.assign(n, 0);
       for (size_t j = 0; j < n; ++j) m_long_cols[j] = long_column(record, static_cast<long>(j)) ? 1 : 0;
       // One scratch text per column: a row may hold several dates.
       m_row_texts.resize(n);
       m_row.resize(n);
     }
-    const size_t row = m_moved++;
+    const auto row = static_cast<size_t>(at);
     for (size_t j = 0; j < n; ++j) {
       KCLASSIC::tagPpmCell& c = m_row[j];
       c.text = cell_at(m_current, row, j, m_row_texts[j]);
@@ -643,6 +672,62 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
     return 0;
   }
 
+  // The place in m_current of the next row to hand out (the record's columns
+  // declared at the first), -1 when none is left. A streamed result fetches
+  // it into its one slot, unless declaring the columns needs every row: then
+  // the result is held whole first.
+  long next_row(KAdpUtlRecord& record) {
+    if (m_current.streamed && m_moved == 0 && needs_every_row(record, m_current)) settle();
+    if (m_current.streamed ? !stream_row() : m_moved >= m_current.count()) return -1;
+    if (m_moved == 0) declare_columns(record, m_current);
+    const size_t at = m_current.streamed ? 0 : m_moved;
+    ++m_moved;
+    return static_cast<long>(at);
+  }
+
+  // The streamed result's next row into its slot; false when the rows have
+  // ended (the result is then empty and the connection free). The server's
+  // failure on the way is thrown.
+  bool stream_row() {
+    result_set& rs = m_current;
+    MYSQL_ROW row = mysql_fetch_row(rs.raw.get());
+    if (row == nullptr) {
+      end_stream();
+      return false;
+    }
+    const unsigned long* len = mysql_fetch_lengths(rs.raw.get());
+    rs.raw_rows.assign(1, row);
+    rs.raw_lengths.assign(len, len + rs.columns.size());
+    return true;
+  }
+
+  void end_stream() {
+    const std::string sql = std::move(m_current.sql);
+    const unsigned e = mysql_errno(m_db);
+    const std::string msg = mysql_error(m_db), state = mysql_sqlstate(m_db);
+    m_current.raw.reset();
+    m_current.raw_rows.clear();
+    m_current.raw_lengths.clear();
+    m_current.streamed = false;
+    if (e != 0) fail("FetchNextSet", sql, e, msg.c_str(), state.c_str());
+    skip_more_results("FetchNextSet", sql);
+  }
+
+  // A streamed current result read to its end and held, so that the
+  // connection can run another statement; the rows not yet handed out stay
+  // to be read.
+  void settle() {
+    if (!m_current.streamed) return;
+    while (stream_row()) copy_row(m_current, m_current.raw_rows[0], m_current.raw_lengths.data());
+    m_moved = 0;
+  }
+
+  // An open stream goes before the connection does (the client library
+  // reads its rest through the connection).
+  void drop_stream() {
+    if (m_current.streamed) m_current = result_set{};
+  }
+
   static std::vector<long> marker_list(const bind_map& values) {
     std::vector<long> m;
     for (const auto& entry : values) m.push_back(entry.first);
@@ -654,6 +739,7 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
   }
 
   void disconnect() {
+    drop_stream();
     for (auto& [sql, stmt] : m_cache) mysql_stmt_close(stmt);
     m_cache.clear();
     m_cache_order.clear();
@@ -661,8 +747,11 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
     m_db = nullptr;
   }
 
+  // The connection, free for a statement: a streamed result still open is
+  // held first.
   void need_connection(const std::string& where) {
     if (m_db == nullptr) raise(ora_err::LOST, where, "not connected", "the connection to the server is lost");
+    settle();
   }
 
   // Throws the connection's last error; a lost connection is dropped so the
@@ -701,10 +790,15 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
     if (mysql_real_query(m_db, sql.data(), sql.size()) != 0) fail(where, sql);
     MYSQL_RES* res = mysql_store_result(m_db);
     if (res != nullptr) mysql_free_result(res);
+    skip_more_results(where, sql);
+  }
+
+  // A block or call may leave further results (the call's status).
+  void skip_more_results(const std::string& where, const std::string& sql) {
     while (mysql_more_results(m_db)) {
       if (mysql_next_result(m_db) > 0) fail(where, sql);
-      res = mysql_store_result(m_db);
-      if (res != nullptr) mysql_free_result(res);
+      MYSQL_RES* more = mysql_store_result(m_db);
+      if (more != nullptr) mysql_free_result(more);
     }
   }
 
@@ -732,13 +826,15 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
     }
   }
 
-  // A statement without markers through the text protocol; with raw, the rows
-  // stay as the server sent them.
-  result_set run_text(const std::string& where, const std::string& sql, bool raw = false) {
+  // A statement without markers through the text protocol; its rows held as
+  // `how` says.
+  result_set run_text(const std::string& where, const std::string& sql, rows_as how = rows_as::copied) {
     need_connection(where);
     result_set rs;
     if (mysql_real_query(m_db, sql.data(), sql.size()) != 0) fail(where, sql);
-    MYSQL_RES* res = mysql_store_result(m_db);
+    const bool stream = how == rows_as::streamed;
+    const bool raw = how != rows_as::copied;
+    MYSQL_RES* res = stream ? mysql_use_result(m_db) : mysql_store_result(m_db);
     if (res == nullptr) {
       if (mysql_field_count(m_db) != 0) fail(where, sql);
       rs.affected = static_cast<long>(mysql_affected_rows(m_db));
@@ -747,6 +843,13 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
       MYSQL_FIELD* f = mysql_fetch_fields(res);
       rs.has_rows = true;
       for (unsigned j = 0; j < n; ++j) rs.columns.push_back(column_info{std::string(f[j].name, f[j].name_length), kind_of(f[j])});
+      if (stream) {
+        // The rest (rows, then any further result) is read as it is asked for.
+        rs.raw.reset(res, mysql_free_result);
+        rs.streamed = true;
+        rs.sql = sql;
+        return rs;
+      }
       const auto count = static_cast<size_t>(mysql_num_rows(res));
       if (raw) {
         rs.raw.reset(res, mysql_free_result);
@@ -762,19 +865,11 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
           rs.raw_lengths.insert(rs.raw_lengths.end(), len, len + n);
           continue;
         }
-        auto& out = rs.rows.emplace_back(n);
-        for (unsigned j = 0; j < n; ++j) {
-          if (row[j] != nullptr) out[j] = cell_text(rs.columns[j], row[j], len[j]);
-        }
+        copy_row(rs, row, len);
       }
       if (!raw) mysql_free_result(res);
     }
-    // A block or call may leave further results (the call's status).
-    while (mysql_more_results(m_db)) {
-      if (mysql_next_result(m_db) > 0) fail(where, sql);
-      MYSQL_RES* more = mysql_store_result(m_db);
-      if (more != nullptr) mysql_free_result(more);
-    }
+    skip_more_results(where, sql);
     return rs;
   }
 
@@ -811,6 +906,7 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
 
   result_set execute_prepared(const std::string& where, const std::string& sql, const bind_map& values,
                               const std::vector<long>& markers) {
+    need_connection(where);
     MYSQL_STMT* stmt = prepared(where, sql);
     if (mysql_stmt_param_count(stmt) != markers.size()) {
       raise(ora_err::ORACLE, where, "bind variables do not match the markers",
@@ -1125,13 +1221,16 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
         break;
     }
     result_set rs = guarded(where, rw.sql, [&] {
+      // A block's rows are all read before its end.
+      const rows_as how = rw.block && m_rows_as == rows_as::streamed ? rows_as::kept : m_rows_as;
       result_set one = rw.markers.empty() && rw.what != ora_rw::kind::block_call
-                           ? run_text(where, rw.sql, m_raw_rows)
+                           ? run_text(where, rw.sql, how)
                            : execute_prepared(where, rw.sql, values, rw.markers);
       if (rw.block) no_data_found(where, rw.sql);
       return one;
     }, rw.block);
-    reopen_after_ddl(where);
+    // A query is no DDL (and a streaming one keeps the connection busy).
+    if (!rs.streamed) reopen_after_ddl(where);
     return rs;
   }
 
@@ -1148,7 +1247,7 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
   size_t m_next = 0;
   result_set m_current;
   size_t m_moved = 0;      // rows of m_current moved by MoveNextRow
-  bool m_raw_rows = false;  // the batch's query keeps its rows as sent
+  rows_as m_rows_as = rows_as::copied;  // how the batch's query holds its rows
   std::string m_scratch;
   std::vector<KCLASSIC::tagPpmCell> m_row;  // the row ReadNextRow hands out
   std::vector<std::string> m_row_texts;     // its converted cell texts
