@@ -163,13 +163,38 @@ long adp_qry_process_num(KAdpConnId* con, void* stmt, long, typ_sch_srec*, long*
   });
 }
 
+namespace {
+
+// The ids of the opened result (column 0, a long): row by row where the
+// service reads in place, else through the whole rowset.
+long read_ids(KAdpConnId* con, KAdpUtlRecord& rec, long type, long limit, utl_ty_col* ids) {
+  const KCLASSIC::tagPpmCell* cells = nullptr;
+  long count = 0, moved = -1;
+  if (limit != 0) {
+    if (long st = con->ReadNextRow(rec, cells, count, moved)) return st;
+  }
+  if (moved < 0) {
+    if (long st = con->MoveRowset(rec, 0, 0)) return st;
+    return rec.GetRows() > 0 ? rec.FillObjidCollection(ids, type, limit) : 0;
+  }
+  for (long row = 0; moved == 1 && row != limit; ++row) {
+    if (long st = KAdpUtlRecord::InsertObjid(ids, type, cells[0].number)) return st;
+    if (row + 1 == limit) break;
+    if (long st = con->ReadNextRow(rec, cells, count, moved)) return st;
+  }
+  return 0;
+}
+
+}  // namespace
+
 long adp_qry_process_id(KAdpConnId* con, void* stmt, long type_id, typ_sch_srec*, long limit, utl_ty_col* ids) {
   return adp_err_guard([&]() -> long {
     if (long st = adp_sql_parse(con, stmt)) return st;
     KAdpUtlRecord rec;
+    bool opened = false;
     long st = rec.SetColType(0, 0, nullptr, 0);
-    if (st == 0) st = batch(stmt)->GetNextResult(rec);
-    if (st == 0 && rec.GetRows() > 0) st = rec.FillObjidCollection(ids, id_type(ids, type_id), limit);
+    if (st == 0) st = batch(stmt)->OpenNextResult(rec, opened);
+    if (st == 0 && opened) st = read_ids(con, rec, id_type(ids, type_id), limit, ids);
     rec.Purge();
     rec.RemoveAll();
     long freed = adp_sql_free(con, stmt);

@@ -69,6 +69,8 @@ class ORB_API KAdpUtlRecord : public KCLASSIC::KUtlRecord {
   // Ids of column 0 into the collection (a long each with type -1, else an
   // object id of the type); zeros skipped; at most maximum rows (-1 none).
   long FillObjidCollection(void* collection, long type, long maximum);
+  // One id into the collection as FillObjidCollection puts it (0 skipped).
+  static long InsertObjid(void* collection, long type, long id);
   // Fields of the collection's local objects (from position first) from the
   // rows, by the schema's fields; at most maximum rows (-1 none).
   long FillObjectCollection(void* collection, typ_sch_srec* schema, long first, long maximum);

@@ -29,15 +29,17 @@ long KAdpUtlRecord::FillObjidCollection(void* collection, long type, long maximu
   for (long i = 0; i < rows && i != maximum; ++i) {
     long id = 0;
     if (long st = GetDataValue(i, 0, id)) return st;
-    if (id == 0) continue;
-    if (type == -1) {
-      if (long st = utl_col_insert(col, &id, nullptr)) return st;
-    } else {
-      obj_id oid{type & kTypeMask, id, 0};
-      if (long st = utl_col_insert(col, &oid, nullptr)) return st;
-    }
+    if (long st = InsertObjid(col, type, id)) return st;
   }
   return 0;
+}
+
+long KAdpUtlRecord::InsertObjid(void* collection, long type, long id) {
+  auto* col = static_cast<utl_ty_col*>(collection);
+  if (id == 0) return 0;
+  if (type == -1) return utl_col_insert(col, &id, nullptr);
+  obj_id oid{type & kTypeMask, id, 0};
+  return utl_col_insert(col, &oid, nullptr);
 }
 
 long KAdpUtlRecord::FillObjectCollection(void* collection, typ_sch_srec* schema, long first, long maximum) {
