@@ -404,6 +404,36 @@ TEST_F(AdpQueryEndToEnd, IdListOfThreeHundredRunsInChunks) {
   utl_col_free("test", list);
 }
 
+TEST_F(AdpQueryEndToEnd, QueriesStoppedByTheirLimitLeaveTheConnectionToTheNext) {
+  // Rows come as the server sends them: a query that stops early leaves
+  // most of its rows unread, and the next statement on the connection must
+  // not see them.
+  std::string script = "insert into table_contact(objid, first_name) select seq, 'many' from seq_1000_to_4999;";
+  ASSERT_TRUE(db_.run(script));
+  adp_ty_qry all{kContact, 0, nullptr, 0};
+  const ids every = plain("select objid from table_contact order by objid");
+  for (int round = 0; round < 2; ++round) {
+    utl_ty_col* objs = make(kPtrs);
+    ASSERT_EQ(dbs_qry_simple_first(cid_, &all, nullptr, nullptr, 3, objs), 0);
+    EXPECT_EQ(of_objects(objs).size(), 3u);
+    dbs_obj_free_local_col(nullptr, objs);
+    utl_ty_col* idc = make(kLongs);
+    ASSERT_EQ(adp_qry_simple_for_id(cid_, &all, nullptr, nullptr, 4, 0, idc), 0);
+    EXPECT_EQ(of_longs(idc).size(), 4u);
+    long n = -1;
+    ASSERT_EQ(dbs_qry_simple_num(cid_, &all, &n), 0);
+    EXPECT_EQ(n, static_cast<long>(every.size()));
+    utl_col_reset(idc);
+    ASSERT_EQ(dbs_qry_simple_for_id(cid_, &all, nullptr, nullptr, idc), 0);
+    EXPECT_EQ(sorted(of_longs(idc)), every);
+    utl_col_free("test", idc);
+    objs = make(kPtrs);
+    ASSERT_EQ(dbs_qry_simple(cid_, &all, nullptr, nullptr, objs), 0);
+    EXPECT_EQ(sorted(of_objects(objs)), every);
+    dbs_obj_free_local_col(nullptr, objs);
+  }
+}
+
 TEST_F(AdpQueryEndToEnd, RelationQueriesInBothFormsFromBothSides) {
   adp_ty_qry all_cases{kCase, 0, nullptr, 0};
   adp_ty_qry all_sites{kSite, 0, nullptr, 0};
