@@ -234,20 +234,23 @@ long adp_rec_text_to_decimal(const char* t, cmn_ty_decimal& out, char* null) {
     out.scale = 1;
     return 0;
   }
-  size_t n = std::strlen(t);
-  if (n >= sizeof out.text) return ADP_REC_NO_FIT;
-  std::memcpy(out.text, t, n + 1);
   // Precision and scale follow the digits read, so the value is not rounded
-  // away by a reader that honours the scale.
-  out.precision = 0;
-  out.scale = 0;
+  // away by a reader that honours the scale. The text is measured and its
+  // digits counted in one pass; the value is written only when it fits.
+  long digits = 0, scale = 0;
   bool after_point = false;
-  for (const char* p = out.text; *p != '\0'; ++p) {
-    if (*p == '.') after_point = true;
-    if (*p < '0' || *p > '9') continue;
-    ++out.precision;
-    if (after_point) ++out.scale;
+  size_t n = 0;
+  for (; t[n] != '\0'; ++n) {
+    if (n + 1 >= sizeof out.text) return ADP_REC_NO_FIT;
+    const char c = t[n];
+    if (c == '.') after_point = true;
+    if (c < '0' || c > '9') continue;
+    ++digits;
+    if (after_point) ++scale;
   }
+  std::memcpy(out.text, t, n + 1);
+  out.precision = digits;
+  out.scale = scale;
   return 0;
 }
 

@@ -99,12 +99,15 @@ long dbs_obj_maker_init(long type_id, dbs_ty_obj_maker* maker) {
   if (long st = adp_sch_shandle_find(type_id, &s)) return st;
   maker->schema = s;
   maker->sizes = dbs_obj_fresh_sizes(s);
+  dbs_obj_fresh_image_make(s, maker->sizes, &maker->image);
   return 0;
 }
 
 long dbs_obj_make(void*, long type_id, dbs_ty_lobj** out) {
+  // One object: its values are laid out in place, without an image.
   dbs_ty_obj_maker maker;
-  if (long st = dbs_obj_maker_init(type_id, &maker)) return st;
+  if (long st = adp_sch_shandle_find(type_id, &maker.schema)) return st;
+  maker.sizes = dbs_obj_fresh_sizes(maker.schema);
   return dbs_obj_make_with(&maker, out);
 }
 
@@ -129,7 +132,8 @@ long dbs_obj_make_with(const dbs_ty_obj_maker* maker, dbs_ty_lobj** out) {
     o->next = debug_list;
     debug_list = o;
   }
-  if (long st = dbs_obj_init_new(o, fresh)) {
+  const bool has_image = maker->image.slots.size() == static_cast<size_t>(n);
+  if (long st = has_image ? dbs_obj_init_from_image(o, fresh, maker->image) : dbs_obj_init_new(o, fresh)) {
     unlink(o);
     release_object("dbs_obj_make", o);
     return st;

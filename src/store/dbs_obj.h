@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdio>
+#include <vector>
 
 #include "orb_api.h"
 #include "store/dbs_oid.h"
@@ -58,12 +59,23 @@ struct dbs_obj_sizes {
   long texts;
 };
 
+// A fresh object's values laid out once: the block of its boxed values and
+// texts as a new object gets it, and each slot's value, an offset into that
+// block where in_block is 1.
+struct dbs_obj_fresh_image {
+  std::vector<long> block;  // words, so that boxed values lie aligned in it
+  std::vector<dbs_ty_slot> slots;
+  std::vector<char> in_block;
+};
+
 // What making objects of one type needs, found once for a run of objects
-// made together (the rows of a query): the type's schema and the sizes of a
-// fresh object. Valid while the schema stays as it is.
+// made together (the rows of a query): the type's schema, the sizes of a
+// fresh object and its values laid out. Valid while the schema stays as it
+// is.
 struct dbs_ty_obj_maker {
   typ_sch_srec* schema = nullptr;
   dbs_obj_sizes sizes{};
+  dbs_obj_fresh_image image;
 };
 
 // Making and freeing.

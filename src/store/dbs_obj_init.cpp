@@ -1,6 +1,7 @@
 // Initial field values of local objects and the size of their pool extents.
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "core/clk/clk_time.h"
 #include "core/cmn/cmn_alrt.h"
@@ -88,32 +89,25 @@ dbs_obj_sizes fresh_sizes(const typ_sch_srec* s) {
   return z;
 }
 
-// Every value of a fresh object taken from one block of its pool (emptied
-// first unless it is new).
-long init_fresh(dbs_ty_lobj* o, const dbs_obj_sizes& z, bool new_pool) {
-  const typ_sch_srec* s = o->schema;
-  if (!new_pool) utl_pl_reset(o->pool);
-  char* box = nullptr;
-  char* text = nullptr;
-  if (z.boxes + z.texts > 0) {
-    const long bytes = z.boxes + z.texts + kBoxAlign;
-    void* raw = nullptr;
-    if (utl_pl_alloc(o->pool, bytes, &raw) != 0) return cmn_alrt_push_no_memory(bytes, "dbs_obj_make");
-    const auto start = reinterpret_cast<uintptr_t>(raw);
-    box = reinterpret_cast<char*>((start + kBoxAlign - 1) / kBoxAlign * kBoxAlign);
-    text = box + z.boxes;
-  }
+// Every value of a fresh object laid out in its block (8-aligned at box:
+// the boxed values, then the texts), the dirty marks cleared; in_block, when
+// given, marks the slots that point into the block.
+void lay_out_fresh(const typ_sch_srec* s, const dbs_obj_sizes& z, char* box, dbs_ty_slot* slots,
+                   unsigned char* dirty, char* in_block = nullptr) {
+  char* text = box != nullptr ? box + z.boxes : nullptr;
   char* shared_empty = nullptr;
   for (long i = 0; i < s->nfields; ++i) {
     const typ_sch_frec& f = s->fields[i];
-    dbs_ty_slot& slot = o->slots[i];
-    o->dirty[i] = 0;
+    dbs_ty_slot& slot = slots[i];
+    dirty[i] = 0;
     const long size = f.flags & TYP_FLD_INTEGER ? 0 : value_size(f.data_type);
+    const bool text_field = f.data_type == kTextType && !(f.flags & TYP_FLD_INTEGER);
+    if (in_block != nullptr) in_block[i] = size > 0 || text_field ? 1 : 0;
     if (size > 0) {
       slot.p = box;
       initial_box(f.data_type, box);
       box += aligned(size);
-    } else if (f.data_type == kTextType && !(f.flags & TYP_FLD_INTEGER)) {
+    } else if (text_field) {
       if (has_default(f)) {
         const size_t n = std::strlen(f.def) + 1;
         std::memcpy(text, f.def, n);
@@ -130,6 +124,28 @@ long init_fresh(dbs_ty_lobj* o, const dbs_obj_sizes& z, bool new_pool) {
       slot.l = long_default(f);
     }
   }
+}
+
+// The block of a fresh object's values from its pool, 8-aligned; null when
+// it has none.
+long values_block(dbs_ty_lobj* o, const dbs_obj_sizes& z, char** box) {
+  *box = nullptr;
+  if (z.boxes + z.texts <= 0) return 0;
+  const long bytes = z.boxes + z.texts + kBoxAlign;
+  void* raw = nullptr;
+  if (utl_pl_alloc(o->pool, bytes, &raw) != 0) return cmn_alrt_push_no_memory(bytes, "dbs_obj_make");
+  const auto start = reinterpret_cast<uintptr_t>(raw);
+  *box = reinterpret_cast<char*>((start + kBoxAlign - 1) / kBoxAlign * kBoxAlign);
+  return 0;
+}
+
+// Every value of a fresh object taken from one block of its pool (emptied
+// first unless it is new).
+long init_fresh(dbs_ty_lobj* o, const dbs_obj_sizes& z, bool new_pool) {
+  if (!new_pool) utl_pl_reset(o->pool);
+  char* box = nullptr;
+  if (long st = values_block(o, z, &box)) return st;
+  lay_out_fresh(o->schema, z, box, o->slots, o->dirty);
   return 0;
 }
 
@@ -169,6 +185,35 @@ long init_in_place(dbs_ty_lobj* o, bool keep_decimals) {
 dbs_obj_sizes dbs_obj_fresh_sizes(const typ_sch_srec* s) { return fresh_sizes(s); }
 
 long dbs_obj_init_new(dbs_ty_lobj* o, const dbs_obj_sizes& sizes) { return init_fresh(o, sizes, true); }
+
+void dbs_obj_fresh_image_make(const typ_sch_srec* s, const dbs_obj_sizes& z, dbs_obj_fresh_image* image) {
+  const auto n = static_cast<size_t>(s->nfields);
+  const long bytes = z.boxes + z.texts;
+  image->block.assign(static_cast<size_t>((bytes + kBoxAlign - 1) / kBoxAlign), 0);
+  image->slots.assign(n, dbs_ty_slot{});
+  image->in_block.assign(n, 0);
+  std::vector<unsigned char> dirty(n);
+  char* base = bytes > 0 ? reinterpret_cast<char*>(image->block.data()) : nullptr;
+  lay_out_fresh(s, z, base, image->slots.data(), dirty.data(), image->in_block.data());
+  for (size_t i = 0; i < n; ++i)
+    if (image->in_block[i] != 0) image->slots[i].l = static_cast<const char*>(image->slots[i].p) - base;
+}
+
+long dbs_obj_init_from_image(dbs_ty_lobj* o, const dbs_obj_sizes& z, const dbs_obj_fresh_image& image) {
+  char* box = nullptr;
+  if (long st = values_block(o, z, &box)) return st;
+  if (box != nullptr) std::memcpy(box, image.block.data(), static_cast<size_t>(z.boxes + z.texts));
+  const long n = o->schema->nfields;
+  for (long i = 0; i < n; ++i) {
+    const dbs_ty_slot& from = image.slots[static_cast<size_t>(i)];
+    if (image.in_block[static_cast<size_t>(i)] != 0)
+      o->slots[i].p = box + from.l;
+    else
+      o->slots[i] = from;
+  }
+  std::memset(o->dirty, 0, static_cast<size_t>(n));
+  return 0;
+}
 
 long dbs_obj_init_fields(dbs_ty_lobj* o, bool fresh, bool keep_decimals) {
   return fresh ? init_fresh(o, fresh_sizes(o->schema), false) : init_in_place(o, keep_decimals);

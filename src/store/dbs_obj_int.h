@@ -13,6 +13,10 @@ dbs_obj_sizes dbs_obj_fresh_sizes(const typ_sch_srec* schema);
 // Puts every field of an object whose pool is new to its initial value;
 // sizes are the schema's fresh sizes.
 long dbs_obj_init_new(dbs_ty_lobj* object, const dbs_obj_sizes& sizes);
+// A fresh object's values of a schema laid out once (dbs_obj_fresh_image).
+void dbs_obj_fresh_image_make(const typ_sch_srec* schema, const dbs_obj_sizes& sizes, dbs_obj_fresh_image* image);
+// dbs_obj_init_new with the values copied from the schema's image.
+long dbs_obj_init_from_image(dbs_ty_lobj* object, const dbs_obj_sizes& sizes, const dbs_obj_fresh_image& image);
 // True when the object passes the checks that need no alert (on the debug
 // list in debug mode; schema, pool and slots present).
 bool dbs_obj_is_valid(const dbs_ty_lobj* object);

@@ -118,6 +118,24 @@ TEST_F(AdpRecord, DispatchByRecordSqlType) {
   EXPECT_EQ(std::string(dec.text), std::string(47, '9'));
   rec.SetString(0, 1, std::string(48, '9').c_str());
   EXPECT_EQ(rec.GetDataValue(0, 1, dec, nullptr), ADP_REC_NO_FIT);
+  EXPECT_EQ(std::string(dec.text), std::string(47, '9'));  // the value read before stays whole
+}
+
+TEST_F(AdpRecord, DecimalPrecisionAndScaleFollowTheDigitsRead) {
+  const struct {
+    const char* text;
+    long precision, scale;
+  } cases[] = {{"-1.5", 2, 1}, {"0.05", 3, 2}, {"12", 2, 0}, {"1.2.3", 3, 2}, {".5", 1, 1}, {"1e5", 2, 0},
+               {"-", 0, 0}};
+  for (const auto& c : cases) {
+    cmn_ty_decimal dec{};
+    char null = 1;
+    EXPECT_EQ(adp_rec_text_to_decimal(c.text, dec, &null), 0) << c.text;
+    EXPECT_STREQ(dec.text, c.text);
+    EXPECT_EQ(dec.precision, c.precision) << c.text;
+    EXPECT_EQ(dec.scale, c.scale) << c.text;
+    EXPECT_EQ(null, 0);
+  }
 }
 
 TEST_F(AdpRecord, BaseFailuresBecomeAlertCodes) {

@@ -295,6 +295,7 @@ TEST_F(object_init, MovedPoolsAndTheirObjectsAreFreedInAnyOrder) {
 TEST_F(object_init, AMakerMakesWhatMakeMakes) {
   dbs_ty_obj_maker maker;
   ASSERT_EQ(dbs_obj_maker_init(19, &maker), 0);
+  dbs_ty_lobj* kept = nullptr;
   for (int i = 0; i < 3; ++i) {
     dbs_ty_lobj* o = nullptr;
     ASSERT_EQ(dbs_obj_make_with(&maker, &o), 0);
@@ -304,8 +305,28 @@ TEST_F(object_init, AMakerMakesWhatMakeMakes) {
     EXPECT_EQ(o->flags, 0);
     EXPECT_EQ(o->pool->own->size, maker.sizes.extent);
     expect_initial(o);
+    // Each object's values lie aligned in its own pool, the empty texts shared.
+    for (const boxed_field& b : kBoxes) {
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(o->slots[b.index].p) % 8, 0u) << b.index;
+      long inside = 0;
+      EXPECT_EQ(utl_pl_contains(o->pool, o->slots[b.index].p, static_cast<long>(b.size), &inside), 0);
+      EXPECT_EQ(inside, 1) << b.index;
+    }
+    long inside = 0;
+    EXPECT_EQ(utl_pl_contains(o->pool, o->slots[10].p, 4, &inside), 0);
+    EXPECT_EQ(inside, 1);
+    EXPECT_EQ(o->slots[3].p, o->slots[6].p);
+    // Values written into one object leave the next one's initial.
+    for (const boxed_field& b : kBoxes) std::memset(o->slots[b.index].p, 0x7f, b.size);
+    static_cast<char*>(o->slots[10].p)[0] = 'x';
+    o->dirty[0] = 1;
+    if (kept == nullptr) {
+      kept = o;
+      continue;
+    }
     EXPECT_EQ(dbs_obj_free_local("test", o), 0);
   }
+  EXPECT_EQ(dbs_obj_free_local("test", kept), 0);
   dbs_ty_lobj* o = nullptr;
   const long refused = dbs_obj_make(nullptr, 4711, &o);
   EXPECT_NE(refused, 0);

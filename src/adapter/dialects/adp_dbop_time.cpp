@@ -20,29 +20,38 @@ long adp_dbop_clk_text(const clktime* time, char* out, const char* unset_format)
 
 namespace {
 
-// The two digits at p as a number, or -1.
-long two_digits(const char* p) {
-  auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  return digit(p[0]) && digit(p[1]) ? (p[0] - '0') * 10 + (p[1] - '0') : -1;
+// The digit at p as a number; above 9 for any other character, NUL
+// included.
+unsigned digit_at(const char* p) { return static_cast<unsigned>(static_cast<unsigned char>(*p) - '0'); }
+
+// The two digits at t + at into *v; false, reading no further, at the first
+// character that is not one.
+bool two_digits(const char* t, long at, long* v) {
+  const unsigned high = digit_at(t + at);
+  if (high > 9) return false;
+  const unsigned low = digit_at(t + at + 1);
+  if (low > 9) return false;
+  *v = static_cast<long>(high * 10 + low);
+  return true;
 }
 
 // A text in the form a server hands dates over, "MM/DD/YYYY HH:MI:SS", read
 // straight into the clock time with the checks of the general reader;
 // false for any other form or a value it would refuse (that reader then
-// answers, with its alerts).
+// answers, with its alerts). Each part is read only once the text has
+// reached it, so nothing past a shorter text's end is read.
 bool read_fixed_form(const char* t, clktime* out) {
-  constexpr size_t kLength = 19;
-  if (std::strlen(t) != kLength || t[2] != '/' || t[5] != '/' || t[10] != ' ' || t[13] != ':' || t[16] != ':')
+  long month = 0, day = 0, century = 0, years = 0, hour = 0, minute = 0, second = 0;
+  if (!(two_digits(t, 0, &month) && t[2] == '/' && two_digits(t, 3, &day) && t[5] == '/' &&
+        two_digits(t, 6, &century) && two_digits(t, 8, &years) && t[10] == ' ' && two_digits(t, 11, &hour) &&
+        t[13] == ':' && two_digits(t, 14, &minute) && t[16] == ':' && two_digits(t, 17, &second) && t[19] == '\0'))
     return false;
-  const long month = two_digits(t) - 1, day = two_digits(t + 3), century = two_digits(t + 6),
-             years = two_digits(t + 8), hour = two_digits(t + 11), minute = two_digits(t + 14),
-             second = two_digits(t + 17);
-  if (century < 0 || years < 0 || hour < 0 || minute < 0 || second < 0) return false;
   const long year = clk_time_adjust_dateyear(century * 100 + years);
-  if (month < 0 || month > 11 || day < 1 || day > clk_time_month_days(year, month) || hour > 23 || minute > 59 ||
-      second > 59 || year > CLK_MAX_YEAR)
+  long days = 0;
+  if (hour > 23 || minute > 59 || second > 59 || year > CLK_MAX_YEAR ||
+      !clk_time_day_of_date(year, month - 1, day, &days))
     return false;
-  out->day = clk_time_day_of(year, clk_time_days_before(year, month) + day);
+  out->day = days;
   out->ticks = ((hour * 60 + minute) * 60 + second) * CLK_TICKS_PER_SEC;
   return true;
 }

@@ -19,7 +19,10 @@ long floor_div(long a, long b) {
 
 // Leap years from year 1 (proleptic) up to n, counted so that differences
 // give the leap days of any span.
-long leaps_upto(long n) { return floor_div(n, 4) - floor_div(n, 100) + floor_div(n, 400); }
+long leaps_upto(long n) {
+  if (n >= 0) return n / 4 - n / 100 + n / 400;
+  return floor_div(n, 4) - floor_div(n, 100) + floor_div(n, 400);
+}
 
 long cmp3(long a, long b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
@@ -35,6 +38,14 @@ long clk_time_days_before(long year, long month) { return kBefore[clk_time_is_le
 
 long clk_time_day_of(long year, long yday) {
   return (year - 1600) * 365 + leaps_upto(year - 1) - leaps_upto(1599) + yday - (CLK_DAYS_FROM_1600 + 1);
+}
+
+bool clk_time_day_of_date(long year, long month, long day, long* out) {
+  if (month < 0 || month > 11) return false;
+  const long leap = clk_time_is_leap(year);
+  if (day < 1 || day > kDays[leap][month]) return false;
+  *out = clk_time_day_of(year, kBefore[leap][month] + day);
+  return true;
 }
 
 long clk_time_adjust_dateyear(long year) {

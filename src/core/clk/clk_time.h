@@ -102,6 +102,9 @@ ORB_API long clk_time_cmp_to_time_adj(long flag, const clk_ty_cmp* cmp, clktime*
 ORB_API long clk_time_cmp_to_time(const clk_ty_cmp* cmp, clktime* time);
 // Day number of a date (no checks).
 long clk_time_day_of(long year, long yday);
+// Day number of day 1..31 of month 0..11 of the year; false, *out left as
+// it was, when the month has no such day.
+bool clk_time_day_of_date(long year, long month, long day, long* out);
 
 // Elapsed time.
 constexpr long CLK_ELPS_TEXT_SIZE = 35;

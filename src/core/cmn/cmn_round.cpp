@@ -10,14 +10,19 @@ char cmn_itoa(long n) { return n >= 0 && n <= 8 ? static_cast<char>('0' + n) : '
 long cmn_round(char* text, long places) {
   if (text == nullptr || *text == '\0') return 0;
   char* digits = text + (*text == '-' ? 1 : 0);
-  for (const char* p = digits; *p; ++p)
-    if (!((*p >= '0' && *p <= '9') || *p == '.')) {
+  // One pass: the text checked, its first point and its end found.
+  char* point = nullptr;
+  char* stop = digits;
+  for (; *stop; ++stop) {
+    if (*stop == '.') {
+      if (point == nullptr) point = stop;
+    } else if (*stop < '0' || *stop > '9') {
       std::strcpy(text, "0.00");
       return 0;
     }
-  char* point = std::strchr(digits, '.');
+  }
   if (point == nullptr || places < 0) return 0;
-  long fraction = static_cast<long>(std::strlen(point + 1));
+  const long fraction = static_cast<long>(stop - point - 1);
   if (fraction <= places) return 0;
   char first_cut = point[places + 1];
   // Keep the digits up to `places` (without the point for 0 places).
