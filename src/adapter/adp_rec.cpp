@@ -240,13 +240,14 @@ long adp_rec_text_to_decimal(const char* t, cmn_ty_decimal& out, char* null) {
   long digits = 0, scale = 0;
   bool after_point = false;
   size_t n = 0;
-  for (; t[n] != '\0'; ++n) {
+  for (char c = t[0]; c != '\0'; c = t[++n]) {
     if (n + 1 >= sizeof out.text) return ADP_REC_NO_FIT;
-    const char c = t[n];
-    if (c == '.') after_point = true;
-    if (c < '0' || c > '9') continue;
-    ++digits;
-    if (after_point) ++scale;
+    if (static_cast<unsigned char>(c - '0') <= 9) {
+      ++digits;
+      scale += after_point ? 1 : 0;
+    } else if (c == '.') {
+      after_point = true;
+    }
   }
   std::memcpy(out.text, t, n + 1);
   out.precision = digits;

@@ -322,11 +322,14 @@ long dbs_obj_check_dirty(dbs_ty_lobj* o, char* out) {
 
 long dbs_obj_mark_dirty(dbs_ty_lobj* o, char dirty) {
   if (!o) return dbs_alrt("dbs_obj_mark_dirty", DBS_NULL_OBJECT);
-  for (long i = 0; i < o->schema->nfields; ++i) {
+  // The count and the marks taken once: a mark written may alias anything.
+  const long n = o->schema->nfields;
+  unsigned char* marks = o->dirty;
+  for (long i = 0; i < n; ++i) {
     if (dirty)
-      o->dirty[i] |= 1;
+      marks[i] |= 1;
     else
-      o->dirty[i] &= static_cast<unsigned char>(~1u);
+      marks[i] &= static_cast<unsigned char>(~1u);
   }
   return 0;
 }

@@ -204,12 +204,14 @@ long dbs_obj_init_from_image(dbs_ty_lobj* o, const dbs_obj_sizes& z, const dbs_o
   if (long st = values_block(o, z, &box)) return st;
   if (box != nullptr) std::memcpy(box, image.block.data(), static_cast<size_t>(z.boxes + z.texts));
   const long n = o->schema->nfields;
+  const dbs_ty_slot* from = image.slots.data();
+  const char* in_block = image.in_block.data();
+  dbs_ty_slot* slots = o->slots;
   for (long i = 0; i < n; ++i) {
-    const dbs_ty_slot& from = image.slots[static_cast<size_t>(i)];
-    if (image.in_block[static_cast<size_t>(i)] != 0)
-      o->slots[i].p = box + from.l;
+    if (in_block[i] != 0)
+      slots[i].p = box + from[i].l;
     else
-      o->slots[i] = from;
+      slots[i] = from[i];
   }
   std::memset(o->dirty, 0, static_cast<size_t>(n));
   return 0;

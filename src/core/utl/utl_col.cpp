@@ -264,8 +264,10 @@ long utl_col_grow_check(const utl_ty_col* col, long index) {
   return 0;
 }
 
-long utl_col_extend(utl_ty_col* col, long index) {
-  if (long st = utl_col_check(col)) return st;
+namespace {
+
+// Room for slot index in a checked collection.
+long reach_slot(utl_ty_col* col, long index) {
   if (index < col->capacity) return 0;
   if (long st = utl_col_grow_check(col, index)) return st;
   const long limit = std::numeric_limits<long>::max() / 4 / col->slot_size;
@@ -281,6 +283,13 @@ long utl_col_extend(utl_ty_col* col, long index) {
   return 0;
 }
 
+}  // namespace
+
+long utl_col_extend(utl_ty_col* col, long index) {
+  if (long st = utl_col_check(col)) return st;
+  return reach_slot(col, index);
+}
+
 long utl_col_insert_at(utl_ty_col* col, const void* element, long index, void** stored) {
   if (long st = utl_col_check(col)) return st;
   if (long st = refuse_ref_copy(col)) return st;
@@ -289,7 +298,7 @@ long utl_col_insert_at(utl_ty_col* col, const void* element, long index, void** 
   if (long st = utl_col_grow_check(col, index)) return st;
   slot_source src;
   if (long st = prepare_slot(col, element, &src)) return st;
-  if (long st = utl_col_extend(col, index)) return st;
+  if (long st = reach_slot(col, index)) return st;
   store_slot(col, index, src);
   if (col->count < index + 1) col->count = index + 1;
   col->flags &= ~UTL_COL_SORTED;
@@ -307,7 +316,7 @@ long utl_col_insert_expand(utl_ty_col* col, const void* element, long index, voi
   if (long st = refuse_ref_copy(col)) return st;
   slot_source src;
   if (long st = prepare_slot(col, element, &src)) return st;
-  if (long st = utl_col_extend(col, col->count)) return st;
+  if (long st = reach_slot(col, col->count)) return st;
   std::memmove(utl_col_slot(col, index + 1), utl_col_slot(col, index),
                (col->count - index) * col->slot_size);
   store_slot(col, index, src);

@@ -54,18 +54,24 @@ long cacheable_total(long n, const long* sizes) {
   return total <= UTL_PL_CACHE_MAX_BLOCK ? total : 0;
 }
 
-// A block of n segments laid end to end (as utl_mem_alloc lays them), a kept
-// one of the same size when there is one; *total receives its size when it
-// may be kept at its release, else 0.
-long take_block(const char* owner, long n, const long* types, const long* sizes, void** addr, long* total) {
+// A kept block for n segments laid end to end (as utl_mem_alloc lays them);
+// false when there is none. *total receives the block's size when it may be
+// kept at its release, else 0.
+bool take_kept_block(long n, const long* sizes, void** addr, long* total) {
   *total = utl_pl_cache_size(cacheable_total(n, sizes));
-  if (char* kept = *total > 0 ? static_cast<char*>(utl_pl_cache_take(*total)) : nullptr) {
-    for (long i = 0; i < n; ++i) {
-      addr[i] = sizes[i] == 0 ? nullptr : kept;
-      kept += sizes[i];
-    }
-    return 0;
+  char* kept = *total > 0 ? static_cast<char*>(utl_pl_cache_take(*total)) : nullptr;
+  if (kept == nullptr) return false;
+  for (long i = 0; i < n; ++i) {
+    addr[i] = sizes[i] == 0 ? nullptr : kept;
+    kept += sizes[i];
   }
+  return true;
+}
+
+// A block of n segments, a kept one of the same size when there is one (see
+// take_kept_block).
+long take_block(const char* owner, long n, const long* types, const long* sizes, void** addr, long* total) {
+  if (take_kept_block(n, sizes, addr, total)) return 0;
   return utl_mem_alloc(owner, n, types, sizes, addr);
 }
 
@@ -145,13 +151,16 @@ long utl_pl_create_with_tenant(const char* owner, long extent_size, long n, cons
   }
   block_sizes[1 + n] = static_cast<long>(sizeof(utl_ty_pool_extent));
   block_sizes[2 + n] = extent_size;
-  long block_types[kMaxTenantSegments + 3] = {kTypePool};
-  for (long i = 0; i < n; ++i) block_types[1 + i] = types[i];
-  block_types[1 + n] = kTypeExtentHead;
-  block_types[2 + n] = kTypeExtentData;
   void* addr[kMaxTenantSegments + 3];
   long total = 0;
-  if (long st = take_block(owner, n + 3, block_types, block_sizes, addr, &total)) return st;
+  // The segments' types are needed only for a block from the heap.
+  if (!take_kept_block(n + 3, block_sizes, addr, &total)) {
+    long block_types[kMaxTenantSegments + 3] = {kTypePool};
+    for (long i = 0; i < n; ++i) block_types[1 + i] = types[i];
+    block_types[1 + n] = kTypeExtentHead;
+    block_types[2 + n] = kTypeExtentData;
+    if (long st = utl_mem_alloc(owner, n + 3, block_types, block_sizes, addr)) return st;
+  }
   auto* p = static_cast<utl_ty_pool*>(addr[0]);
   start_pool(p, extent_size, total);
   p->holders = kHeldByPool | kHeldByTenant;
@@ -168,17 +177,25 @@ long utl_pl_release_tenant(const char* owner, utl_ty_pool* pool) {
   return 0;
 }
 
-long utl_pl_alloc(utl_ty_pool* pool, long n, void** address) {
-  if (long st = check_pool(pool)) return st;
-  if (n < 1) return UTL_BAD_ARG;
+namespace {
+
+// n bytes from the open end of an extent that has room for them.
+void* take_from(utl_ty_pool_extent* e, long n) {
+  void* at = e->open;
+  e->open += n;
+  e->left -= n;
+  return at;
+}
+
+// n bytes from the pool when its first extent has no room for them: the
+// next extents searched, else a new one.
+[[gnu::noinline]] long alloc_beyond_first(utl_ty_pool* pool, long n, void** address) {
   utl_ty_pool_extent* prev = nullptr;
   utl_ty_pool_extent* e = pool->first;
   long searched = 0;
   while (e && searched < g_num_search) {
     if (e->left >= n) {
-      *address = e->open;
-      e->open += n;
-      e->left -= n;
+      *address = take_from(e, n);
       return 0;
     }
     prev = e;
@@ -197,9 +214,18 @@ long utl_pl_alloc(utl_ty_pool* pool, long n, void** address) {
   long size = pool->extent_size > n ? pool->extent_size : n;
   utl_ty_pool_extent* fresh = nullptr;
   if (long st = new_extent(pool, size, &fresh)) return st;
-  *address = fresh->open;
-  fresh->open += n;
-  fresh->left -= n;
+  *address = take_from(fresh, n);
+  return 0;
+}
+
+}  // namespace
+
+long utl_pl_alloc(utl_ty_pool* pool, long n, void** address) {
+  if (long st = check_pool(pool)) return st;
+  if (n < 1) return UTL_BAD_ARG;
+  utl_ty_pool_extent* e = pool->first;
+  if (e == nullptr || e->left < n) return alloc_beyond_first(pool, n, address);
+  *address = take_from(e, n);
   return 0;
 }
 
