@@ -111,9 +111,9 @@ long dbs_fld_set_it(dbs_ty_lobj* o, long field_id, const void* value, long flags
     }
   }
   if (st) return st;
-  o->dirty[index] |= 1;
-  if (flags & DBS_FLD_MARK2) o->dirty[index] |= 2;
-  if (flags & DBS_FLD_MARK4) o->dirty[index] |= 4;
+  // Marks 2 and 4 are the bits of their write flags.
+  static_assert(DBS_FLD_MARK2 == 2 && DBS_FLD_MARK4 == 4);
+  o->dirty[index] |= static_cast<unsigned char>(1 | (flags & (DBS_FLD_MARK2 | DBS_FLD_MARK4)));
   return 0;
 }
 

@@ -256,6 +256,21 @@ void copy_row(result_set& rs, MYSQL_ROW row, const unsigned long* len) {
   }
 }
 
+// A cell of a row kept as the server sent it (its data, null for NULL, and
+// its length) in the service's form: see cell_at.
+const char* raw_cell(const column_info& c, const char* data, unsigned long length, std::string& scratch) {
+  if (data == nullptr) return nullptr;
+  // Texts and whole numbers are read in place when the client library ended
+  // them (as it does for the rows it keeps).
+  if ((c.kind == column_info::text || c.kind == column_info::integer) && data[length] == '\0') return data;
+  // A date is written into scratch in place, keeping its storage.
+  if (c.kind == column_info::date)
+    oracle_date(data, length, scratch);
+  else
+    scratch = cell_text(c, data, length);
+  return scratch.c_str();
+}
+
 // Cell (i, j) in the service's form (dates "MM/DD/YYYY HH24:MI:SS", bytes
 // in upper-case hexadecimal) as a text ending in NUL; null for NULL. The text
 // lives in the result or in scratch until the next call.
@@ -264,19 +279,7 @@ const char* cell_at(const result_set& rs, size_t i, size_t j, std::string& scrat
     const std::optional<std::string>& v = rs.rows[i][j];
     return v ? v->c_str() : nullptr;
   }
-  const char* data = rs.raw_rows[i][j];
-  if (data == nullptr) return nullptr;
-  const unsigned long length = rs.raw_lengths[i * rs.columns.size() + j];
-  // Texts and whole numbers are read in place when the client library ended
-  // them (as it does for the rows it keeps).
-  const column_info::kind_t kind = rs.columns[j].kind;
-  if ((kind == column_info::text || kind == column_info::integer) && data[length] == '\0') return data;
-  // A date is written into scratch in place, keeping its storage.
-  if (rs.columns[j].kind == column_info::date)
-    oracle_date(data, length, scratch);
-  else
-    scratch = cell_text(rs.columns[j], data, length);
-  return scratch.c_str();
+  return raw_cell(rs.columns[j], rs.raw_rows[i][j], rs.raw_lengths[i * rs.columns.size() + j], scratch);
 }
 
 // An integer column the client library can give as a binary number.
@@ -593,10 +596,18 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
       m_row.resize(n);
     }
     const auto row = static_cast<size_t>(at);
+    // The row's places taken once: the cells written may alias any pointer.
+    KCLASSIC::tagPpmCell* out = m_row.data();
+    std::string* texts = m_row_texts.data();
+    const column_info* columns = m_current.columns.data();
+    const char* long_cols = m_long_cols.data();
+    const MYSQL_ROW data = m_current.raw ? m_current.raw_rows[row] : nullptr;
+    const unsigned long* lengths = m_current.raw ? m_current.raw_lengths.data() + row * n : nullptr;
     for (size_t j = 0; j < n; ++j) {
-      KCLASSIC::tagPpmCell& c = m_row[j];
-      c.text = cell_at(m_current, row, j, m_row_texts[j]);
-      c.number = c.text != nullptr && m_long_cols[j] != 0 ? long_cell_value(c.text, m_current.columns[j].name) : 0;
+      KCLASSIC::tagPpmCell& c = out[j];
+      c.text = data != nullptr ? raw_cell(columns[j], data[j], lengths[j], texts[j])
+                               : cell_at(m_current, row, j, texts[j]);
+      c.number = c.text != nullptr && long_cols[j] != 0 ? long_cell_value(c.text, columns[j].name) : 0;
     }
     cells = m_row.data();
     count = static_cast<long>(n);

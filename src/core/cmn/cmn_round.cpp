@@ -13,13 +13,13 @@ long cmn_round(char* text, long places) {
   // One pass: the text checked, its first point and its end found.
   char* point = nullptr;
   char* stop = digits;
-  for (; *stop; ++stop) {
-    if (*stop == '.') {
-      if (point == nullptr) point = stop;
-    } else if (*stop < '0' || *stop > '9') {
+  for (char c = *stop; c != '\0'; c = *++stop) {
+    if (static_cast<unsigned char>(c - '0') <= 9) continue;
+    if (c != '.') {
       std::strcpy(text, "0.00");
       return 0;
     }
+    if (point == nullptr) point = stop;
   }
   if (point == nullptr || places < 0) return 0;
   const long fraction = static_cast<long>(stop - point - 1);
