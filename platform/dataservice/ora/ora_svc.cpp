@@ -601,12 +601,12 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
     std::string* texts = m_row_texts.data();
     const column_info* columns = m_current.columns.data();
     const char* long_cols = m_long_cols.data();
-    const MYSQL_ROW data = m_current.raw ? m_current.raw_rows[row] : nullptr;
-    const unsigned long* lengths = m_current.raw ? m_current.raw_lengths.data() + row * n : nullptr;
+    const bool in_place = m_current.raw != nullptr;
+    const MYSQL_ROW data = in_place ? m_current.raw_rows[row] : nullptr;
+    const unsigned long* lengths = in_place ? m_current.raw_lengths.data() + row * n : nullptr;
     for (size_t j = 0; j < n; ++j) {
       KCLASSIC::tagPpmCell& c = out[j];
-      c.text = data != nullptr ? raw_cell(columns[j], data[j], lengths[j], texts[j])
-                               : cell_at(m_current, row, j, texts[j]);
+      c.text = in_place ? raw_cell(columns[j], data[j], lengths[j], texts[j]) : cell_at(m_current, row, j, texts[j]);
       c.number = c.text != nullptr && long_cols[j] != 0 ? long_cell_value(c.text, columns[j].name) : 0;
     }
     cells = m_row.data();
