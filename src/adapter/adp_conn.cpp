@@ -177,6 +177,10 @@ long KAdpConnId::MoveNextRow(KAdpUtlRecord& record, long& moved) {
   return forward([&](KCLASSIC::tagPpmDataSvc& s) { moved = s.MoveNextRow(record); });
 }
 
+long KAdpConnId::CloseRows() {
+  return forward([&](KCLASSIC::tagPpmDataSvc& s) { s.CloseRows(); });
+}
+
 long KAdpConnId::ReadNextRow(KAdpUtlRecord& record, const KCLASSIC::tagPpmCell*& cells, long& count, long& moved) {
   moved = -1;
   return forward([&](KCLASSIC::tagPpmDataSvc& s) { moved = s.ReadNextRow(record, cells, count); });

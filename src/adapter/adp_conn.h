@@ -54,6 +54,8 @@ class ORB_API KAdpConnId {
   // The service's next row in place (tagPpmDataSvc::ReadNextRow); moved as
   // above, -1 when the service does not read rows in place.
   long ReadNextRow(KAdpUtlRecord& record, const KCLASSIC::tagPpmCell*& cells, long& count, long& moved);
+  // The service lets the rest of the current result go (tagPpmDataSvc::CloseRows).
+  long CloseRows();
   virtual long GetDbSvrTime(clktime* out);
   // Shows "ADP Exception in Function %s , Error Number : %d " (the error's
   // second text and number) in a message box; returns the number.

@@ -115,6 +115,10 @@ class tagPpmDataSvc {
     count = 0;
     return -1;
   }
+  // The caller is done with the current result, read or not: rows still
+  // coming are let go at once (a server kept waiting on them drops the
+  // connection after its write timeout).
+  virtual long CloseRows() { return 0; }
 };
 
 }  // namespace KCLASSIC

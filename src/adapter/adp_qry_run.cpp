@@ -54,6 +54,13 @@ struct result_maker {
   dbs_ty_obj_maker maker;
 };
 
+// The opened result let go, read to its end or not (a limit stops early):
+// the first failure is the answer.
+long closed(KAdpConnId* con, long st) {
+  const long closing = con->CloseRows();
+  return st != 0 ? st : closing;
+}
+
 // A new permanent local object of the type at the end of the result.
 long push_object(result_maker& made_by, utl_ty_col* result, dbs_ty_lobj** made = nullptr) {
   if (!made_by.ready) {
@@ -140,6 +147,7 @@ long adp_qry_process(KAdpConnId* con, void* stmt, long type_id, typ_sch_srec* sc
     long st = rec.SetColTypesFromSchema(schema);
     if (st == 0) st = batch(stmt)->OpenNextResult(rec, opened);
     if (st == 0 && opened) st = read_objects(con, rec, type_id, schema, limit, start, result);
+    if (opened) st = closed(con, st);
     rec.Purge();
     rec.RemoveAll();
     long freed = adp_sql_free(con, stmt);
@@ -195,6 +203,7 @@ long adp_qry_process_id(KAdpConnId* con, void* stmt, long type_id, typ_sch_srec*
     long st = rec.SetColType(0, 0, nullptr, 0);
     if (st == 0) st = batch(stmt)->OpenNextResult(rec, opened);
     if (st == 0 && opened) st = read_ids(con, rec, id_type(ids, type_id), limit, ids);
+    if (opened) st = closed(con, st);
     rec.Purge();
     rec.RemoveAll();
     long freed = adp_sql_free(con, stmt);

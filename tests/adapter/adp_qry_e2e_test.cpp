@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "adapter/adp_conn.h"
@@ -406,20 +408,28 @@ TEST_F(AdpQueryEndToEnd, IdListOfThreeHundredRunsInChunks) {
 
 TEST_F(AdpQueryEndToEnd, QueriesStoppedByTheirLimitLeaveTheConnectionToTheNext) {
   // Rows come as the server sends them: a query that stops early leaves
-  // most of its rows unread, and the next statement on the connection must
-  // not see them.
-  std::string script = "insert into table_contact(objid, first_name) select seq, 'many' from seq_1000_to_4999;";
-  ASSERT_TRUE(db_.run(script));
+  // most of its rows unread (here more than the socket holds). They are let
+  // go at once: the server, told to give up a blocked write after a second,
+  // keeps the connection through a pause longer than that, and the next
+  // statement sees none of them.
+  ASSERT_TRUE(db_.run("insert into table_contact(objid, first_name, last_name) select seq, repeat('f', 30),"
+                      " repeat('l', 30) from seq_1000_to_10999;"));
+  KCLASSIC::tagPpmStats stats;
+  long affected = 0;
+  ASSERT_EQ(cid_->ExecDmlStmt(&stats, "SET SESSION net_write_timeout = 1", &affected), 0);
   adp_ty_qry all{kContact, 0, nullptr, 0};
   const ids every = plain("select objid from table_contact order by objid");
+  const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1300)); };
   for (int round = 0; round < 2; ++round) {
     utl_ty_col* objs = make(kPtrs);
     ASSERT_EQ(dbs_qry_simple_first(cid_, &all, nullptr, nullptr, 3, objs), 0);
     EXPECT_EQ(of_objects(objs).size(), 3u);
     dbs_obj_free_local_col(nullptr, objs);
+    if (round == 0) pause();
     utl_ty_col* idc = make(kLongs);
     ASSERT_EQ(adp_qry_simple_for_id(cid_, &all, nullptr, nullptr, 4, 0, idc), 0);
     EXPECT_EQ(of_longs(idc).size(), 4u);
+    if (round == 0) pause();
     long n = -1;
     ASSERT_EQ(dbs_qry_simple_num(cid_, &all, &n), 0);
     EXPECT_EQ(n, static_cast<long>(every.size()));

@@ -5,9 +5,11 @@
 // the same.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "adapter/ds_ora_fixture.h"
@@ -315,6 +317,25 @@ TEST_F(OraStreamedRows, RowsLeftUnreadGiveWayToTheNextStatement) {
   other->Connect("root", "", nullptr);  // a new login drops what was coming
   EXPECT_EQ(other->ReadNextRow(*mine, cells, count), 0);
   EXPECT_EQ(cell(*query("SELECT COUNT(*) FROM big", other), 0, 0), std::to_string(kMany));
+}
+
+TEST_F(OraStreamedRows, RowsLetGoFreeTheServerAtOnce) {
+  // Megabytes of rows: the server blocks on the full socket after the first
+  // few. Let go, they are read off at once; the server, told to give up a
+  // blocked write after a second, keeps the connection past that second.
+  exec("CREATE TABLE wide AS SELECT seq AS objid, REPEAT('w', 2000) AS name FROM seq_1_to_2000");
+  exec("SET SESSION net_write_timeout = 1");
+  auto rec = declared();
+  run({"SELECT objid, name FROM wide ORDER BY objid", {}}, nullptr, kStreamed);
+  table got;
+  ASSERT_TRUE(read_one(*rec, got));
+  EXPECT_EQ(svc_->CloseRows(), 0);
+  const KCLASSIC::tagPpmCell* cells = nullptr;
+  long count = 0;
+  EXPECT_EQ(svc_->ReadNextRow(*rec, cells, count), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  ds_error e = error_of([&] { EXPECT_EQ(cell(*query("SELECT COUNT(*) FROM wide"), 0, 0), "2000"); });
+  EXPECT_EQ(e.number, 0) << e.text2;
 }
 
 TEST_F(OraStreamedRows, AFailureOnTheWayIsThrownWhereTheRowsStop) {

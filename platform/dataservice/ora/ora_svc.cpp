@@ -614,6 +614,11 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
     return 1;
   }
 
+  long CloseRows() override {
+    m_current = result_set{};
+    return 0;
+  }
+
   long ExecQuery(KCLASSIC::tagPpmStats*, const char* text, KAdpUtlRecord& record) override {
     std::string s = text != nullptr ? text : "";
     if (s.find_first_not_of(" \t\r\n") == std::string::npos) return 0;
