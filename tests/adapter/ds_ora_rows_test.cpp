@@ -262,7 +262,7 @@ TEST_F(OraStreamedRows, CountIsLeftOpenOnlyForRowsThatStream) {
   EXPECT_EQ(run({"SELECT objid FROM big", {}}, nullptr, kStreamed), -1);
   EXPECT_EQ(run({"SELECT objid FROM big", {}}, nullptr, kHeld), kMany);
   EXPECT_EQ(run({"UPDATE big SET name = CONCAT(name, 'x') WHERE objid <= 5", {}}, nullptr, kStreamed), 5);
-  // A block's rows are read before it ends: counted.
+  // Bound values go through the binary protocol, whose rows come whole: counted.
   EXPECT_EQ(run({"SELECT objid FROM big WHERE objid = :B0", {{":B0", "7"}}}, nullptr, kStreamed), 1);
 }
 

@@ -1262,7 +1262,7 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
   std::vector<bind_map> m_binds;
   size_t m_next = 0;
   result_set m_current;
-  size_t m_moved = 0;      // rows of m_current moved by MoveNextRow
+  size_t m_moved = 0;      // rows of m_current handed out one at a time since it came or was held
   rows_as m_rows_as = rows_as::copied;  // how the batch's query holds its rows
   std::string m_scratch;
   std::vector<KCLASSIC::tagPpmCell> m_row;  // the row ReadNextRow hands out
