@@ -48,6 +48,8 @@ namespace {
 constexpr const char kDatabase[] = "sa";
 constexpr const char kDatabaseSetting[] = "ORB_MARIADB_DATABASE";
 constexpr unsigned kUnknownDatabase = 1049;  // ER_BAD_DB_ERROR
+constexpr const char kExitBeforeSetting[] = "ORB_ORA_EXIT_BEFORE";
+constexpr int kAskedExit = 75;
 
 // A name as a quoted identifier: in backquotes, a backquote in it doubled.
 std::string quoted_name(const std::string& name) {
@@ -473,6 +475,8 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
     // keeps it, and a LIKE pattern can escape with it).
     query("Connect", "SET SESSION sql_mode = 'ORACLE,STRICT_ALL_TABLES,NO_BACKSLASH_ESCAPES', autocommit = 1");
     m_in_txn = false;
+    m_exit_before = config_string(kExitBeforeSetting);
+    for (char& c : m_exit_before) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     trace("Connect", server.c_str());
     return 0;
   }
@@ -528,6 +532,7 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
   long BeginTransaction() override {
     query("BeginTransaction", "START TRANSACTION");
     m_in_txn = true;
+    m_first_in_txn = true;
     trace("*** Begin Transaction ***", "");
     return 0;
   }
@@ -818,6 +823,18 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
     }
   }
 
+  // For crash tests: with "ORB_ORA_EXIT_BEFORE" set, the process ends at
+  // once (status kAskedExit, nothing flushed) before it sends the first
+  // statement whose text holds that value in any letter case.
+  void stop_if_asked(const std::string& text) {
+    if (m_exit_before.empty()) return;
+    auto lower = [](std::string t) {
+      for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      return t;
+    };
+    if (lower(text).find(m_exit_before) != std::string::npos) std::_Exit(kAskedExit);
+  }
+
   // The configured database, else the process's setting, else sa.
   std::string database_name() const {
     std::string name = m_config ? static_cast<const char*>(m_config->GetPropertyStr(adp_cfg::kDatabase)) : "";
@@ -1042,27 +1059,37 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
   // Runs body so that a failure leaves nothing behind: a block or call gets
   // its own transaction outside one and a savepoint inside one; a single
   // statement is already all or nothing on the server.
+  // The first statement of the caller's transaction needs no savepoint: on
+  // failure the whole transaction is rolled back and a new, empty one goes
+  // on, which is where the savepoint would have left it.
   template <class Body>
   result_set guarded(const std::string& where, const std::string&, Body body, bool block) {
     if (!block) return body();
-    bool own = !m_in_txn;
-    query(where, own ? "START TRANSACTION" : "SAVEPOINT orb_stmt");
+    const bool own = !m_in_txn;
+    const bool first = !own && m_first_in_txn;
+    if (own) {
+      query(where, "START TRANSACTION");
+    } else if (!first) {
+      query(where, "SAVEPOINT orb_stmt");
+    }
     try {
       result_set rs = body();
       if (own) query(where, "COMMIT");
       return rs;
     } catch (KErr*) {
-      if (m_db != nullptr) undo_block(own);
+      if (m_db != nullptr) undo_block(own || first);
       throw;
     }
   }
 
-  // Undoes what a failed block left open. A COMMIT inside the block has
-  // ended the caller's transaction with the savepoint: then what the block
-  // did since goes, and the caller's transaction goes on in a new one.
-  void undo_block(bool own) {
+  // Undoes what a failed block left open (all of it when `whole`). A COMMIT
+  // inside the block has ended the caller's transaction with the savepoint:
+  // then what the block did since goes, and the caller's transaction goes
+  // on in a new one.
+  void undo_block(bool whole) {
+    const bool own = whole && !m_in_txn;
     auto send = [this](const char* text) { return mysql_real_query(m_db, text, std::strlen(text)) == 0; };
-    if (own || !send("ROLLBACK TO SAVEPOINT orb_stmt")) send("ROLLBACK");
+    if (whole || !send("ROLLBACK TO SAVEPOINT orb_stmt")) send("ROLLBACK");
     unsigned int status = 0;
     if (!own && mariadb_get_infov(m_db, MARIADB_CONNECTION_SERVER_STATUS, &status) == 0 &&
         (status & SERVER_STATUS_IN_TRANS) == 0) {
@@ -1169,6 +1196,12 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
   // One statement of the caller: the numbers of its INSERT values lifted into
   // markers, rewritten, then run with its values bound.
   result_set run(const std::string& where, const std::string& text, const bind_map& values) {
+    stop_if_asked(text);
+    // Cleared once the statement has run (or failed).
+    struct first_of_txn {
+      bool& flag;
+      ~first_of_txn() { flag = false; }
+    } clear{m_first_in_txn};
     ora_rw::lifted lift;
     if (!ora_rw::lift_insert_numbers(text, lift)) return run_entry(where, *rewritten(text), values);
     bind_map all = values;
@@ -1254,6 +1287,8 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
   KAdpConfig* m_config;
   MYSQL* m_db = nullptr;
   bool m_in_txn = false;
+  bool m_first_in_txn = false;  // no statement of the caller yet in the open transaction
+  std::string m_exit_before;     // lower case; empty: never
   std::map<std::string, MYSQL_STMT*> m_cache;
   std::list<std::string> m_cache_order;
   std::unordered_map<std::string, std::shared_ptr<const rewrite_entry>> m_rewrites;
