@@ -149,12 +149,14 @@ int countRows(const std::string& part) {
   constexpr int kPasses = 200;
   for (const Row& r : rows()) {
     if (r.name.find(part) == std::string::npos) continue;
+    std::printf("%s\n", r.name.c_str());
     for (int side = 0; side < 2; ++side) {
       const auto& fn = side == 0 ? r.ours : r.ref;
       fn(); // tables and caches warmed outside the count
       GC_BENCH_ZERO();
       for (int i = 0; i < kPasses; ++i) fn();
-      GC_BENCH_DUMP((r.name + (side == 0 ? "/ours" : "/ref")).c_str());
+      const std::string dump = r.name + (side == 0 ? "/ours" : "/ref");
+      GC_BENCH_DUMP(dump.c_str());
     }
   }
   return 0;
