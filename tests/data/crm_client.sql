@@ -4,7 +4,8 @@
 -- (ticket 40 with a unique title, its notes 41 through a foreign key and its
 -- tags 42 through the link table mtm_ticket2_tag0). Adds the configuration
 -- item the database open reads for the code page, and seeded tickets, notes
--- and tags for the traversals, and gives the user an alternate login name.
+-- and tags for the traversals, gives the user an alternate login name, and
+-- adds a second user with his employee and two more numbering schemes.
 -- Statements end with ";" at the end of a line.
 
 insert into table_config_itm values(2, '2004-03-05', 'Database Codepage', 2, 0, 'code page of the database',
@@ -29,3 +30,12 @@ update adp_tbl_oid set obj_num = 1 where type_id = 42;
 
 -- The user acts under another login name.
 update table_user set alt_login_name = 'orbisan-alt' where objid = 1;
+
+-- A second application user with his employee, for acting as another user
+-- (not a database account).
+insert into table_user(objid, login_name, status) values(2, 'helper', 1);
+insert into table_employee values(2, 'Hal', 'Helper', 'hal@example.com', 2, 2);
+
+-- Numbering schemes of each kind: no zero fill, and date parts.
+insert into table_num_scheme values(2, 'Case ID', 'C%i', 'Case numbers', 'case', null, 6, 0, 41);
+insert into table_num_scheme values(3, 'Dated', '%Y/%m-%i', 'Numbers by month', 'case', null, 2, 1, 5);
