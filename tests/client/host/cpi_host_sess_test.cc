@@ -48,7 +48,8 @@ class ClientSessionOnMariaDb : public Session {
   }
 };
 
-TEST_F(ClientSessionOnMariaDb, TheSqlLogGoesToTheClientsOutputAndOff) {
+// One test for both logs: a file log stays for the life of the process.
+TEST_F(ClientSessionOnMariaDb, TheSqlLogGoesToTheClientsOutputOrToAFile) {
   std::FILE* out = std::tmpfile();
   ASSERT_NE(out, nullptr);
   ASSERT_EQ(cpi_utl_set_stdout(out), 0);
@@ -71,33 +72,29 @@ TEST_F(ClientSessionOnMariaDb, TheSqlLogGoesToTheClientsOutputAndOff) {
   EXPECT_EQ(read_all(out), logged);
   EXPECT_EQ(cpi_utl_set_stdout(stdout), 0);
   std::fclose(out);
-}
-
-TEST_F(ClientSessionOnMariaDb, TheSqlLogGoesToAFileThatTheStandardOutputSwitchLeavesOn) {
+  // Then to a file, which the standard output switch leaves on.
   const std::string path = temp_path("cpi_sql_log");
   cpi_ty_opt_value to_file{};
   std::snprintf(to_file.file_name, sizeof to_file.file_name, "%s", path.c_str());
   ASSERT_EQ(cpi_sess_set_option(con_, CPI_OPT_SQL_LOG_FILE, &to_file), 0) << alerts();
   EXPECT_EQ(titles(), "Printer jams;Printer offline;");
   // Switching the standard output log off leaves the file log on.
-  cpi_ty_opt_value off{};
   ASSERT_EQ(cpi_sess_set_option(con_, CPI_OPT_SQL_LOG_STDOUT, &off), 0) << alerts();
   const long state = new_state();
   cpi_ty_qry_result* r = nullptr;
   EXPECT_EQ(find(state, "tag", {}, &r).size(), 1u);
   EXPECT_EQ(cpi_qry_free_results(r), 0);
   EXPECT_EQ(cpi_state_rollback(state), 0);
-  cpi_ty_opt_value got{};
   ASSERT_EQ(cpi_sess_get_option(con_, CPI_OPT_SQL_LOG_FILE, &got), 0) << alerts();
   EXPECT_STREQ(got.file_name, path.c_str());
   std::FILE* f = std::fopen(path.c_str(), "r");
   ASSERT_NE(f, nullptr) << path;
-  const std::string logged = read_all(f);
+  const std::string in_file = read_all(f);
   std::fclose(f);
   // The log stays open for the process; the name goes now.
   std::remove(path.c_str());
-  EXPECT_NE(logged.find("table_ticket"), std::string::npos) << logged;
-  EXPECT_NE(logged.find("table_tag"), std::string::npos) << logged;
+  EXPECT_NE(in_file.find("table_ticket"), std::string::npos) << in_file;
+  EXPECT_NE(in_file.find("table_tag"), std::string::npos) << in_file;
 }
 
 TEST_F(ClientSessionOnMariaDb, TheMessageModeDecidesWhetherTheCacheDirectoryNoticeIsPrinted) {
