@@ -205,6 +205,28 @@ TEST_F(AgentDemo, UpdateAndDeleteChangeFieldsAndDeleteNothing) {
   EXPECT_EQ(db_.sql("select count(*) from table_contact_role;"), "2\n");
 }
 
+// An Update of a contact that is not stored fails, unless FailOnUpdate is
+// "false" (any letter case): then it creates the contact.
+TEST_F(AgentDemo, AnUpdateOfAMissingObjectFailsOrCreatesIt) {
+  struct Case {
+    const char* fail_on_update;
+    int status;
+    const char* contacts;
+  };
+  const Case cases[] = {{nullptr, -1, "2\n"}, {"FALSE", 1, "3\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fail_on_update != nullptr ? c.fail_on_update : "(unset)");
+    if (c.fail_on_update != nullptr) db_.set_property("FailOnUpdate", c.fail_on_update);
+    int exit_status = -1;
+    json answer = request(contact("Update", {{"ObjId", "999"}, {"FirstName", "Nina"}, {"Phone", "555-0999"}}),
+                          &exit_status);
+    EXPECT_EQ(answer["status"], c.status) << answer.dump();
+    EXPECT_EQ(exit_status, c.status == 1 ? 0 : kFailed);
+    EXPECT_EQ(db_.sql("select count(*) from table_contact;"), c.contacts);
+  }
+  EXPECT_EQ(db_.sql("select first_name, phone from table_contact where objid > 2;"), "Nina\t555-0999\n");
+}
+
 TEST_F(AgentDemo, PollDeliversByPriorityThenIdAndArchives) {
   db_.event(1, 2, "Contact:ObjId=2", "Update", "2");
   db_.event(2, 1, "Contact:ObjId=1", "Update", "1");
