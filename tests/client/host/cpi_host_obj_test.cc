@@ -21,6 +21,9 @@ constexpr long kText = 516;
 constexpr long kDecimal = 766;
 constexpr long kDate = 609;
 constexpr long kTicketFields = 11;
+// Callback slots of a state: just before its transaction commits, and after.
+constexpr long kPriorToCommit = 15;
+constexpr long kAfterCommit = 16;
 // Kinds of a date field's value.
 constexpr long kOrdinaryDate = 0;
 constexpr long kNullDate = 1;
@@ -112,6 +115,56 @@ TEST_F(ClientObjectsOnMariaDb, WhatTheStateHoldsIsCountedFoundRemovedAndWritten)
 }
 
 // Added, a local object is held by the state as it is: not created.
+// What the commit callbacks saw of the tag "seen by callbacks" from another
+// connection, and whether the prior-to-commit one refuses the commit.
+struct commit_view {
+  std::string before;
+  std::string after;
+  long refuse = 0;
+};
+commit_view* g_view = nullptr;
+
+class ClientCallbacksOnMariaDb : public ClientObjectsOnMariaDb {
+ protected:
+  static std::string seen() { return sql("select count(*) from table_tag where label = 'seen by callbacks'"); }
+  static long prior(void*, long, long, long, long, long* answer) {
+    g_view->before = seen();
+    if (answer != nullptr) *answer = g_view->refuse;
+    return 0;
+  }
+  static long after(void*, long, long, long, long, long*) {
+    g_view->after = seen();
+    return 0;
+  }
+};
+
+TEST_F(ClientCallbacksOnMariaDb, CommitCallbacksSeeTheTransactionOpenThenCommitted) {
+  struct callback_case {
+    long refuse;
+    const char* before;
+    const char* after;
+    const char* written;
+  } cases[] = {{1, "0;", "", "0;"}, {0, "0;", "1;", "1;"}};
+  for (const callback_case& c : cases) {
+    SCOPED_TRACE(c.refuse);
+    commit_view view;
+    view.refuse = c.refuse;
+    g_view = &view;
+    const long state = new_state();
+    void* tag = create(state, "tag");
+    set_text(tag, "label", "seen by callbacks");
+    ASSERT_EQ(cpi_state_install_callback(state, kPriorToCommit, reinterpret_cast<void*>(&prior)), 0) << alerts();
+    ASSERT_EQ(cpi_state_install_callback(state, kAfterCommit, reinterpret_cast<void*>(&after)), 0) << alerts();
+    cpi_state_commit(state);
+    cpi_alert_clear();
+    EXPECT_EQ(view.before, c.before);
+    EXPECT_EQ(view.after, c.after);
+    EXPECT_EQ(seen(), c.written);
+    EXPECT_EQ(cpi_state_rollback(state), 0);
+    g_view = nullptr;
+  }
+}
+
 TEST_F(ClientObjectsOnMariaDb, ALocalObjectAddedToAStateIsHeldNotCreated) {
   void* local = nullptr;
   ASSERT_EQ(cpi_obj_make("tag", 0, &local), 0) << alerts();
