@@ -5,9 +5,11 @@
 // The tests of this file share its database: each writes rows of its own,
 // and only the tests that relate to them read ticket 2's notes.
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "core/utl/utl_col.h"
 #include "core/utl/utl_estr.h"
 #include "client/host/host_session.h"
 
@@ -23,6 +25,7 @@ constexpr long kDate = 609;
 constexpr long kTicketFields = 11;
 // Callback slots of a state: just before its transaction commits, and after.
 constexpr long kPriorToCommit = 15;
+constexpr long kConditionType = 795;  // {field id, operator, value}
 constexpr long kAfterCommit = 16;
 // Kinds of a date field's value.
 constexpr long kOrdinaryDate = 0;
@@ -224,6 +227,58 @@ TEST_F(ClientObjectsOnMariaDb, DirtinessAndConditionsFollowTheChangedFields) {
   EXPECT_EQ(cpi_qry_free_results(r), 0);
   EXPECT_EQ(cpi_state_rollback(state), 0);
   EXPECT_EQ(sql("select title from table_ticket where objid = 3"), "Screen flickers;");
+}
+
+// A collection of field names.
+utl_ty_col* name_list(std::initializer_list<const char*> names) {
+  utl_ty_col* col = nullptr;
+  EXPECT_EQ(utl_col_make("host", kText, 4, 4, 0, 0, &col), 0);
+  for (const char* n : names) EXPECT_EQ(utl_col_push(col, n, nullptr), 0);
+  return col;
+}
+
+TEST_F(ClientObjectsOnMariaDb, ChangedFieldsBecomeConditionsAndFieldsCopyByNamePairs) {
+  const long state = new_state();
+  cpi_ty_qry_result* r = nullptr;
+  void* source = fetch(state, "ticket", 1, &r);
+  ASSERT_NE(source, nullptr);
+  // Conditions from the changed fields: "starts with" for texts, "is equal
+  // to" for the others.
+  set_text(source, "notes", "copied notes");
+  long count = 5;
+  ASSERT_EQ(cpi_obj_set_field(source, "count", &count, 0), 0) << alerts();
+  utl_ty_col* conds = nullptr;
+  ASSERT_EQ(utl_col_make("host", kConditionType, 4, 4, 0, 0, &conds), 0);
+  ASSERT_EQ(cpi_obj_to_conds(source, conds, 0), 0) << alerts();
+  long n = 0;
+  utl_col_num(conds, &n);
+  ASSERT_EQ(n, 2);
+  void* e = nullptr;
+  utl_col_ith(conds, 0, &e);
+  const long* c = static_cast<const long*>(e);
+  EXPECT_EQ(c[0], 3);
+  EXPECT_EQ(c[1], CPI_OP_STARTS_WITH);
+  EXPECT_STREQ(reinterpret_cast<const char*>(c[2]), "copied notes");
+  utl_col_ith(conds, 1, &e);
+  c = static_cast<const long*>(e);
+  EXPECT_EQ(c[0], 7);
+  EXPECT_EQ(c[1], CPI_OP_EQUAL);
+  EXPECT_EQ(c[2], 5);
+  utl_col_free("host", conds);
+  // The fields copied into a new ticket by pairs of names, then written.
+  void* target = create(state, "ticket");
+  ASSERT_NE(target, nullptr);
+  set_text(target, "title", "Transformed");
+  utl_ty_col* from = name_list({"notes", "count"});
+  utl_ty_col* to = name_list({"NOTES", "lcid"});
+  ASSERT_EQ(cpi_obj_transform(source, from, target, to), 0) << alerts();
+  utl_col_free("host", from);
+  utl_col_free("host", to);
+  ASSERT_EQ(cpi_state_commit(state), 0) << alerts();
+  EXPECT_EQ(sql("select notes, lcid from table_ticket where title = 'Transformed'"), "copied notes,5;");
+  EXPECT_EQ(sql("select coalesce(notes, '-'), count from table_ticket where objid = 1"), "-,1;");
+  EXPECT_EQ(cpi_qry_free_results(r), 0);
+  EXPECT_EQ(cpi_state_rollback(state), 0);
 }
 
 TEST_F(ClientObjectsOnMariaDb, ExtremeDatesReadBackFromTheDatabaseAreTold) {
