@@ -205,6 +205,16 @@ TEST_F(AgentDemo, UpdateAndDeleteChangeFieldsAndDeleteNothing) {
   EXPECT_EQ(db_.sql("select count(*) from table_contact_role;"), "2\n");
 }
 
+// "CASE_CLOSED" writes like an Update and deletes nothing.
+TEST_F(AgentDemo, CaseClosedWritesLikeAnUpdate) {
+  int exit_status = -1;
+  json answer = request(contact("CASE_CLOSED", {{"ObjId", "1"}, {"Phone", "555-7777"}}), &exit_status);
+  EXPECT_EQ(answer["status"], 1) << answer.dump();
+  EXPECT_EQ(exit_status, 0);
+  EXPECT_EQ(db_.sql("select objid, phone from table_contact order by objid;"), "1\t555-7777\n2\t555-0300\n");
+  EXPECT_EQ(db_.sql("select count(*) from table_contact_role;"), "2\n");
+}
+
 // An Update of a contact that is not stored fails, unless FailOnUpdate is
 // "false" (any letter case): then it creates the contact.
 TEST_F(AgentDemo, AnUpdateOfAMissingObjectFailsOrCreatesIt) {
