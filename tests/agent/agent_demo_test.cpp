@@ -205,6 +205,31 @@ TEST_F(AgentDemo, UpdateAndDeleteChangeFieldsAndDeleteNothing) {
   EXPECT_EQ(db_.sql("select count(*) from table_contact_role;"), "2\n");
 }
 
+// The site's key is looked up by its site id before the verb runs
+// ("PP=site:objid:SiteID:site_id"); an id that no site has leaves the key
+// empty and the Retrieve fails.
+TEST_F(AgentDemo, APreProcessingLookupFindsTheKeyByAnotherField) {
+  struct Case {
+    const char* site_id;
+    int status;
+    const char* object_id;
+    const char* name;
+  };
+  const Case cases[] = {{"S-0002", 1, "2", "Branch"}, {"S-0001", 1, "1", "Head Office"}, {"S-9999", -1, "", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.site_id);
+    int exit_status = -1;
+    json site = {{"name", "Orbisan_Site"}, {"verb", "Retrieve"}, {"values", {{"SiteID", c.site_id}}}};
+    json answer = request(site, &exit_status);
+    EXPECT_EQ(answer["status"], c.status) << answer.dump();
+    EXPECT_EQ(exit_status, c.status == 1 ? 0 : kFailed);
+    if (c.status == 1) {
+      EXPECT_EQ(answer["object"]["values"]["ObjId"], c.object_id) << answer.dump();
+      EXPECT_EQ(answer["object"]["values"]["Name"], c.name) << answer.dump();
+    }
+  }
+}
+
 // "CASE_CLOSED" writes like an Update and deletes nothing.
 TEST_F(AgentDemo, CaseClosedWritesLikeAnUpdate) {
   int exit_status = -1;
