@@ -205,6 +205,63 @@ TEST_F(AgentDemo, UpdateAndDeleteChangeFieldsAndDeleteNothing) {
   EXPECT_EQ(db_.sql("select count(*) from table_contact_role;"), "2\n");
 }
 
+// The site's key is looked up by its site id before the verb runs
+// ("PP=site:objid:SiteID:site_id"); an id that no site has leaves the key
+// empty and the Retrieve fails.
+TEST_F(AgentDemo, APreProcessingLookupFindsTheKeyByAnotherField) {
+  struct Case {
+    const char* site_id;
+    int status;
+    const char* object_id;
+    const char* name;
+  };
+  const Case cases[] = {{"S-0002", 1, "2", "Branch"}, {"S-0001", 1, "1", "Head Office"}, {"S-9999", -1, "", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.site_id);
+    int exit_status = -1;
+    json site = {{"name", "Orbisan_Site"}, {"verb", "Retrieve"}, {"values", {{"SiteID", c.site_id}}}};
+    json answer = request(site, &exit_status);
+    EXPECT_EQ(answer["status"], c.status) << answer.dump();
+    EXPECT_EQ(exit_status, c.status == 1 ? 0 : kFailed);
+    if (c.status == 1) {
+      EXPECT_EQ(answer["object"]["values"]["ObjId"], c.object_id) << answer.dump();
+      EXPECT_EQ(answer["object"]["values"]["Name"], c.name) << answer.dump();
+    }
+  }
+}
+
+// "CASE_CLOSED" writes like an Update and deletes nothing.
+TEST_F(AgentDemo, CaseClosedWritesLikeAnUpdate) {
+  int exit_status = -1;
+  json answer = request(contact("CASE_CLOSED", {{"ObjId", "1"}, {"Phone", "555-7777"}}), &exit_status);
+  EXPECT_EQ(answer["status"], 1) << answer.dump();
+  EXPECT_EQ(exit_status, 0);
+  EXPECT_EQ(db_.sql("select objid, phone from table_contact order by objid;"), "1\t555-7777\n2\t555-0300\n");
+  EXPECT_EQ(db_.sql("select count(*) from table_contact_role;"), "2\n");
+}
+
+// An Update of a contact that is not stored fails, unless FailOnUpdate is
+// "false" (any letter case): then it creates the contact.
+TEST_F(AgentDemo, AnUpdateOfAMissingObjectFailsOrCreatesIt) {
+  struct Case {
+    const char* fail_on_update;
+    int status;
+    const char* contacts;
+  };
+  const Case cases[] = {{nullptr, -1, "2\n"}, {"FALSE", 1, "3\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fail_on_update != nullptr ? c.fail_on_update : "(unset)");
+    if (c.fail_on_update != nullptr) db_.set_property("FailOnUpdate", c.fail_on_update);
+    int exit_status = -1;
+    json answer = request(contact("Update", {{"ObjId", "999"}, {"FirstName", "Nina"}, {"Phone", "555-0999"}}),
+                          &exit_status);
+    EXPECT_EQ(answer["status"], c.status) << answer.dump();
+    EXPECT_EQ(exit_status, c.status == 1 ? 0 : kFailed);
+    EXPECT_EQ(db_.sql("select count(*) from table_contact;"), c.contacts);
+  }
+  EXPECT_EQ(db_.sql("select first_name, phone from table_contact where objid > 2;"), "Nina\t555-0999\n");
+}
+
 TEST_F(AgentDemo, PollDeliversByPriorityThenIdAndArchives) {
   db_.event(1, 2, "Contact:ObjId=2", "Update", "2");
   db_.event(2, 1, "Contact:ObjId=1", "Update", "1");
