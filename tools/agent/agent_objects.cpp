@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "agent_error.h"
+#include "agent_json.h"
+#include "agent_log.h"
+#include "agent_text.h"
 #include "kl_bo.h"
 
 using json = AgentObjects::json;
@@ -32,7 +35,7 @@ void set_value(BusinessObject& bo, int index, const json& v, const std::string& 
   BOAttrType* a = bo.getAttrDesc(index);
   if (!a->isObjectType()) {
     if (v.is_null()) {
-      bo.setAttrValue(index, const_cast<char*>(BusinessObject::BLANK_MARK), a->getType());
+      bo.setAttrValue(index, const_cast<char*>(BusinessObject::BLANK_TEXT), a->getType());
       return;
     }
     std::string text = simple_text(v, place);
@@ -72,18 +75,46 @@ void fill(BusinessObject& bo, const json& j, const std::string& place) {
   }
 }
 
-json value_of(BusinessObject& bo, int index) {
-  void* v = bo.getAttrValue(index);
-  if (BusinessObject::isBlankValue(v)) return nullptr;
-  if (!bo.getAttrDesc(index)->isObjectType()) return static_cast<const char*>(v);
-  if (bo.getAttrDesc(index)->isMultipleCard()) {
-    auto* c = static_cast<BusObjContainer*>(v);
-    json list = json::array();
-    for (int k = 0; k < c->getObjectCount(); ++k) list.push_back(AgentObjects::write(*c->getObject(k)));
-    return list;
+// Texts as valid UTF-8; the path of every repaired one goes to `repaired`.
+struct writer {
+  std::vector<std::string>* repaired;
+
+  json text(const char* value, const std::string& path) const {
+    bool changed = false;
+    std::string t = agent_utf8_repair(value, &changed);
+    if (changed && repaired) repaired->push_back(path);
+    return t;
   }
-  return AgentObjects::write(*static_cast<BusinessObject*>(v));
-}
+
+  json value_of(BusinessObject& bo, int index, const std::string& path) const {
+    void* v = bo.getAttrValue(index);
+    if (BusinessObject::isBlankValue(v)) return nullptr;
+    if (!bo.getAttrDesc(index)->isObjectType()) return text(static_cast<const char*>(v), path);
+    if (bo.getAttrDesc(index)->isMultipleCard()) {
+      auto* c = static_cast<BusObjContainer*>(v);
+      json list = json::array();
+      for (int k = 0; k < c->getObjectCount(); ++k)
+        list.push_back(object(*c->getObject(k), path + "[" + std::to_string(k) + "]."));
+      return list;
+    }
+    return object(*static_cast<BusinessObject*>(v), path + ".");
+  }
+
+  json object(BusinessObject& bo, const std::string& prefix) const {
+    json j = json::object();
+    j["name"] = text(bo.getName(), prefix + "name");
+    j["verb"] = text(bo.getVerb(), prefix + "verb");
+    j["appVerb"] = bo.getAppVerb() ? text(bo.getAppVerb(), prefix + "appVerb") : json(nullptr);
+    json values = json::object();
+    for (int i = 0; i < bo.getAttrCount(); ++i) {
+      if (BusinessObject::isIgnoreValue(bo.getAttrValue(i))) continue;
+      std::string name = bo.getAttrName(i);
+      values[name] = value_of(bo, i, prefix + name);
+    }
+    j["values"] = values;
+    return j;
+  }
+};
 
 }  // namespace
 
@@ -99,12 +130,7 @@ std::unique_ptr<BusinessObject> AgentObjects::read(const json& j, const std::str
 }
 
 std::unique_ptr<BusinessObject> AgentObjects::readText(const std::string& text, const std::string& place) {
-  json j;
-  try {
-    j = json::parse(text);
-  } catch (const json::parse_error& e) {
-    throw agent_bad_input(place, std::string("malformed JSON: ") + e.what());
-  }
+  json j = agent_parse_json(text, place);
   return read(j, place);
 }
 
@@ -112,16 +138,21 @@ std::unique_ptr<BusinessObject> AgentObjects::readFile(const std::string& path) 
   return readText(agent_read_file(path), path);
 }
 
-json AgentObjects::write(BusinessObject& bo) {
-  json j = json::object();
-  j["name"] = bo.getName();
-  j["verb"] = bo.getVerb();
-  j["appVerb"] = bo.getAppVerb() ? json(bo.getAppVerb()) : json(nullptr);
-  json values = json::object();
-  for (int i = 0; i < bo.getAttrCount(); ++i) {
-    if (BusinessObject::isIgnoreValue(bo.getAttrValue(i))) continue;
-    values[bo.getAttrName(i)] = value_of(bo, i);
-  }
-  j["values"] = values;
+json AgentObjects::write(BusinessObject& bo, std::vector<std::string>* repaired) {
+  return writer{repaired}.object(bo, "");
+}
+
+json AgentObjects::writeFor(BusinessObject& bo, const std::string& origin) {
+  std::vector<std::string> repaired;
+  json j = write(bo, &repaired);
+  for (const std::string& path : repaired)
+    agent_log("WARNING", origin + ": \"" + bo.getName() + "\" attribute " + path +
+                             ": a text that is not valid UTF-8, its invalid bytes replaced by U+FFFD");
   return j;
+}
+
+std::string AgentObjects::line(const json& j) {
+  // Texts are repaired before; a byte that still slipped through is
+  // replaced rather than left to end the agent.
+  return j.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
 }
