@@ -92,6 +92,26 @@ TEST_F(AdpCharset, EachClientStoresItsCharactersAsTheColumnHoldsThem) {
   EXPECT_EQ(value("select hex(l) from table_cs where objid = 11"), "E974E9");
 }
 
+// "-unicode" sets the UTF-8 flag after login, "-lcid" a user code page: the
+// connection follows from the next statement on.
+TEST_F(AdpCharset, ACodePageChosenAfterLoginIsFollowed) {
+  KAdpConnId* cid = client(kLatin1Client);
+  ASSERT_NE(cid, nullptr);
+  ASSERT_EQ(insert(cid, 1, "u", "Zo\xEB"), 0);
+  cid->SetUTF8Flag(1);
+  ASSERT_EQ(insert(cid, 2, "u", "Zo\xC3\xAB"), 0) << last_alert();
+  cid->SetUTF8Flag(0);
+  cid->GetConfig().SetUserCodepageId(28591);
+  ASSERT_EQ(insert(cid, 3, "u", "Zo\xEB"), 0) << last_alert();
+  EXPECT_EQ(value("select count(*) from table_cs where hex(u) = '5A6FC3AB'"), "3");
+  // A code page the server has no character set for is refused, not guessed.
+  cid->GetConfig().SetUserCodepageId(50930);
+  EXPECT_NE(insert(cid, 4, "u", "Zo"), 0);
+  EXPECT_NE(last_alert().find("code page 50930 has no character set on the server"), std::string::npos)
+      << last_alert();
+  EXPECT_EQ(value("select count(*) from table_cs"), "3");
+}
+
 TEST_F(AdpCharset, ACharacterTheColumnCannotHoldFailsAndStoresNothing) {
   KAdpConnId* cid = client(kUtf8Client);
   ASSERT_NE(cid, nullptr);

@@ -92,34 +92,41 @@ TEST_F(TextFuzz, CharacterCountsReadNothingPastTheirText) {
   EXPECT_EQ(GCCpStrCharToByteLen(shift->codepage, "a\x0E\x0F", 0, 1), 3);
 }
 
-// Every short text of a shift-state page built from shift codes, single and
-// double bytes, with every character count that lies within it (from the
-// state the walk starts in), in a block of exactly its bytes: measuring,
-// copying and mapping by characters read nothing past the block.
-TEST_F(TextFuzz, EveryShortCountedShiftTextStaysInItsBlock) {
-  const char* const pieces[] = {"a", "\x0E", "\x0F", "\x42\xC1", "\xC1"};
+// Every short text built from shift codes, single and double bytes and
+// UTF-8 forms (whole, cut and stray), with every character count that lies
+// within it (from the state the walk starts in), in a block of exactly its
+// bytes: measuring, copying and mapping by characters read nothing past the
+// block, in every kind of code page.
+TEST_F(TextFuzz, EveryShortCountedTextStaysInItsBlock) {
+  const char* const pieces[] = {"a", "\x0E", "\x0F", "\x42\xC1", "\xC1", "\xC3\xA9", "\xE2\x82", "\x82",
+                                "\xF0\x9F\x98\x80"};
   std::vector<std::string> texts, level{""};
-  for (int parts = 1; parts <= 4; ++parts) {
+  for (int parts = 1; parts <= 3; ++parts) {
     std::vector<std::string> longer;
     for (const std::string& t : level)
       for (const char* p : pieces) longer.push_back(t + p);
     texts.insert(texts.end(), longer.begin(), longer.end());
     level = std::move(longer);
   }
-  for (const std::string& text : texts) {
-    const Exact src(text);
-    for (int ss : {0, 1}) {
-      const int32_t chars = GCCpStrByteToCharLen(shift->codepage, src.get(), ss, src.size());
-      for (int32_t count = 1; count <= chars; ++count) {
-        SCOPED_TRACE(testing::Message() << "text " << testing::PrintToString(text) << " state " << ss << " count "
-                                        << count);
-        EXPECT_LE(gcCpCharsToBytes(shift->codepage, src.get(), ss, count, false), src.size());
-        for (int32_t size : {1, count, count + 2}) {
-          Dest d(roomOf(shift, size));
-          EXPECT_LE(GCStrcpyEx(shift, d.get(), ss, size, src.get(), ss, count, GC_FL_CHARS), size);
-          for (uint32_t mode : {GC_MAP_COPY, GC_MAP_UPPER}) {
-            Dest e(roomOf(shift, size));
-            EXPECT_LE(GCMapStringEx(shift, e.get(), 0, size, src.get(), ss, count, mode | GC_FL_CHARS), size);
+  for (GCLocale* loc : {shift, utf8, dbl, latin}) {
+    const bool shifting = loc == shift;
+    for (const std::string& text : texts) {
+      const Exact src(text);
+      for (int ss : {0, 1}) {
+        if (ss == 1 && !shifting) continue;
+        const int32_t chars = GCCpStrByteToCharLen(loc->codepage, src.get(), ss, src.size());
+        for (int32_t count = 1; count <= chars; ++count) {
+          SCOPED_TRACE(testing::Message() << "locale " << (loc == shift ? "shift" : loc == utf8 ? "utf8" : "other")
+                                          << " text " << testing::PrintToString(text) << " state " << ss
+                                          << " count " << count);
+          ASSERT_LE(gcCpCharsToBytes(loc->codepage, src.get(), ss, count, false), src.size());
+          for (int32_t size : {1, count, count + 2}) {
+            Dest d(roomOf(loc, size));
+            ASSERT_LE(GCStrcpyEx(loc, d.get(), ss, size, src.get(), ss, count, GC_FL_CHARS), size);
+            for (uint32_t mode : {GC_MAP_COPY, GC_MAP_UPPER}) {
+              Dest e(roomOf(loc, size));
+              ASSERT_LE(GCMapStringEx(loc, e.get(), 0, size, src.get(), ss, count, mode | GC_FL_CHARS), size);
+            }
           }
         }
       }
