@@ -59,7 +59,9 @@ class AgentTextObjects : public ::testing::Test {
         {"name": "Name", "type": "String"}, {"name": "Notes", "type": "LongText"},
         {"name": "Roles", "type": "Object", "childType": "AgX_Role", "flags": ["multiple"]},
         {"name": "ObjectEventId", "type": "String"}]})"},
-                     {"r.bo.json", R"({"name": "AgX_Role", "attributes": [{"name": "Title", "type": "String"}]})"}});
+                     {"r.bo.json", R"({"name": "AgX_Role", "attributes": [{"name": "Title", "type": "String"}]})"},
+                     {"n.bo.json", R"({"name": "AgX_Node", "attributes": [{"name": "Label", "type": "String"},
+                        {"name": "Next", "type": "Object", "childType": "AgX_Node"}]})"}});
   }
 
   // A contact as the connector would fill it from the database.
@@ -139,6 +141,27 @@ TEST_F(AgentTextObjects, NumbersOutOfRangeAreRefusedNamingThePlace) {
   agent_test::expect_refused([&] { specs.loadTexts({{"big.bo.json", definition}}); }, "big.bo.json",
                              "the number 1e400 at line 1, column", definition);
   EXPECT_EQ(BusObjSpec::find("AgX_Big"), nullptr);
+}
+
+// A type that holds itself: children nested past the limit are refused as
+// input, however deep, instead of exhausting the stack.
+TEST_F(AgentTextObjects, DeeplyNestedChildrenAreRefused) {
+  auto nested = [](int levels) {
+    std::string text = R"({"name": "AgX_Node", "values": {"Label": "top")";
+    for (int i = 0; i < levels; ++i) text += R"(, "Next": {"values": {"Label": "x")";
+    for (int i = 0; i < levels; ++i) text += "}}";
+    return text + "}}";
+  };
+  auto bo = AgentObjects::readText(nested(32), "deep.json");
+  EXPECT_STREQ(bo->getName(), "AgX_Node");
+  // The refusal names the first child past the limit, however deep the rest.
+  std::string place = "deep.json";
+  for (int i = 0; i < 33; ++i) place += ".values.Next";
+  for (int levels : {33, 100000}) {
+    std::string text = nested(levels);
+    agent_test::expect_refused([&] { AgentObjects::readText(text, "deep.json"); }, place,
+                               "children are nested deeper than 32 levels", std::to_string(levels) + " levels");
+  }
 }
 
 }  // namespace

@@ -13,7 +13,11 @@ using json = AgentObjects::json;
 
 namespace {
 
-void fill(BusinessObject& bo, const json& j, const std::string& place);
+// Children nested deeper than this are refused: a definition may hold its
+// own type, and each level costs the reader and the connector stack.
+constexpr int kMaxDepth = 32;
+
+void fill(BusinessObject& bo, const json& j, const std::string& place, int depth);
 
 std::string simple_text(const json& v, const std::string& place) {
   if (v.is_string()) return v.get<std::string>();
@@ -22,16 +26,18 @@ std::string simple_text(const json& v, const std::string& place) {
   throw agent_bad_input(place, "a simple attribute takes a text, a number, true/false or null");
 }
 
-void set_child(BusinessObject& bo, int index, const json& v, const std::string& place) {
+void set_child(BusinessObject& bo, int index, const json& v, const std::string& place, int depth) {
   if (!v.is_object()) throw agent_bad_input(place, "a child must be a JSON object");
+  if (depth >= kMaxDepth)
+    throw agent_bad_input(place, "children are nested deeper than " + std::to_string(kMaxDepth) + " levels");
   std::unique_ptr<BusinessObject> child(bo.makeNewAttrObject(index));
   if (v.contains("name") && (!v["name"].is_string() || v["name"].get<std::string>() != child->getName()))
     throw agent_bad_input(place, std::string("the child's type is \"") + child->getName() + "\"");
-  fill(*child, v, place);
+  fill(*child, v, place, depth + 1);
   if (bo.setAttrValue(index, child.get(), BOAttrType::OBJECT)) child.release();
 }
 
-void set_value(BusinessObject& bo, int index, const json& v, const std::string& place) {
+void set_value(BusinessObject& bo, int index, const json& v, const std::string& place, int depth) {
   BOAttrType* a = bo.getAttrDesc(index);
   if (!a->isObjectType()) {
     if (v.is_null()) {
@@ -44,13 +50,14 @@ void set_value(BusinessObject& bo, int index, const json& v, const std::string& 
   }
   if (v.is_array()) {
     if (!a->isMultipleCard()) throw agent_bad_input(place, "a single child attribute takes one object");
-    for (size_t k = 0; k < v.size(); ++k) set_child(bo, index, v[k], place + "[" + std::to_string(k) + "]");
+    for (size_t k = 0; k < v.size(); ++k)
+      set_child(bo, index, v[k], place + "[" + std::to_string(k) + "]", depth);
     return;
   }
-  set_child(bo, index, v, place);
+  set_child(bo, index, v, place, depth);
 }
 
-void fill(BusinessObject& bo, const json& j, const std::string& place) {
+void fill(BusinessObject& bo, const json& j, const std::string& place, int depth) {
   for (const auto& item : j.items()) {
     const std::string& key = item.key();
     if (key != "name" && key != "verb" && key != "appVerb" && key != "values")
@@ -71,7 +78,7 @@ void fill(BusinessObject& bo, const json& j, const std::string& place) {
     int index = bo.getSpecFor()->getAttributeIndex(item.key().c_str());
     if (index < 0)
       throw agent_bad_input(where, std::string("no attribute of that name in \"") + bo.getName() + "\"");
-    set_value(bo, index, item.value(), where);
+    set_value(bo, index, item.value(), where, depth);
   }
 }
 
@@ -125,7 +132,7 @@ std::unique_ptr<BusinessObject> AgentObjects::read(const json& j, const std::str
   if (!BusObjSpec::find(name.c_str()))
     throw agent_bad_input(place + ".name", "unknown business-object type \"" + name + "\"");
   auto bo = std::make_unique<BusinessObject>(name.c_str());
-  fill(*bo, j, place);
+  fill(*bo, j, place, 0);
   return bo;
 }
 
