@@ -10,6 +10,9 @@
 // the rewrites of ora_rw.h; values are always bound. Outside
 // BeginTransaction/EndTransaction the session autocommits; a block or a call
 // runs all or nothing (its own transaction outside, a savepoint inside one).
+// The connection speaks the client's code page (ora_charset.h) and the
+// session is strict, so the server converts each text to its column's
+// character set or refuses it.
 #include <dlfcn.h>
 #include <mysql.h>
 
