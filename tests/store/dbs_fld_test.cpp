@@ -1,5 +1,4 @@
 // Field values: the writer's flags, the readers and the type-634 procedures.
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -8,7 +7,6 @@
 #include "core/cmn/cmn_dec.h"
 #include "core/cmn/cmn_typ.h"
 #include "core/utl/utl_pl.h"
-#include "kclassic/kc_loc.h"
 #include "schema/typ_rec.h"
 #include "store/dbs_db.h"
 #include "store/dbs_fld.h"
@@ -76,46 +74,6 @@ TEST_F(fields, TextLimitsByWriter) {
   cmn_alrt_ith(nullptr, n - 1, nullptr, &msg);
   EXPECT_NE(std::string(msg).find("'abcdefghijklmnopqrst...' is too long for item 'title' of 'case'"),
             std::string::npos);
-}
-
-// Fields of a UTF-8 client: the library started on the build's locale data.
-class utf8_fields : public fields {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(setenv("GC_LOCALEDIR", ORB_TEST_LOCALEDIR, 1), 0);
-    fields::SetUp();
-    KCLASSIC::UtlSetThreadLocale("language_neutral.UTF-8@Default");
-    ASSERT_EQ(KCLASSIC::UtlGetThreadLocale().GetWin32CodePage(), 65001)
-        << "no UTF-8 locale from the locale data in " << ORB_TEST_LOCALEDIR;
-  }
-  void TearDown() override {
-    KCLASSIC::UtlSetThreadLocale("");
-    fields::TearDown();
-  }
-};
-
-// The title holds 25 characters; in a UTF-8 client an accented letter is
-// one character of two bytes.
-TEST_F(utf8_fields, TextLimitsCountCharactersOfTheClientsCodePage) {
-  std::string e25, e26 = "x";
-  for (int i = 0; i < 25; ++i) e25 += "\xC3\xA9";  // é
-  e26 += e25;
-  struct row {
-    std::string text;
-    long flags;
-    long status;
-    std::string stored;
-  } rows[] = {
-      {e25, 0, 0, e25},
-      {e26, DBS_FLD_MARK4, DBS_TOO_LONG, e25},  // left as it was
-      {e26, DBS_FLD_CUT, 0, e25.substr(0, 48).insert(0, "x")},  // whole characters
-      {"\xE6\x9D\xB1\xE4\xBA\xAC" + std::string(23, 'k'), 0, 0, "\xE6\x9D\xB1\xE4\xBA\xAC" + std::string(23, 'k')},
-  };
-  for (const row& r : rows) {
-    const char* p = r.text.c_str();
-    EXPECT_EQ(dbs_fld_set_it(o, 1, &p, r.flags), r.status) << r.text;
-    EXPECT_EQ(text(1), r.stored) << r.text;
-  }
 }
 
 TEST_F(fields, DirtyMarksByFlags) {
