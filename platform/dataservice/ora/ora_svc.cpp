@@ -10,6 +10,9 @@
 // the rewrites of ora_rw.h; values are always bound. Outside
 // BeginTransaction/EndTransaction the session autocommits; a block or a call
 // runs all or nothing (its own transaction outside, a savepoint inside one).
+// The connection speaks the client's code page (ora_charset.h) and the
+// session is strict, so the server converts each text to its column's
+// character set or refuses it.
 #include <dlfcn.h>
 #include <mysql.h>
 
@@ -35,6 +38,7 @@
 #include "kclassic/kc_bstr.h"
 #include "kclassic/kc_err.h"
 #include "orb_api.h"
+#include "platform/dataservice/ora/ora_charset.h"
 #include "platform/dataservice/ora/ora_err.h"
 #include "platform/dataservice/ora/ora_lift.h"
 #include "platform/dataservice/ora/ora_rw.h"
@@ -469,12 +473,13 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
   long Connect(const char* login, const char* password, const char*) override {
     disconnect();
     std::string server = m_config ? static_cast<const char*>(m_config->GetPropertyStr(adp_cfg::kServer)) : "";
-    bool utf8 = m_config != nullptr && m_config->GetUTF8Flag() != 0;
+    const std::string charset = client_charset("Connect");
     m_db = mysql_init(nullptr);
     if (m_db == nullptr) raise(ora_err::ORACLE, "Connect", "out of memory", "mysql_init failed");
     unsigned timeout = 10;
     mysql_optionsv(m_db, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
-    mysql_optionsv(m_db, MYSQL_SET_CHARSET_NAME, utf8 ? "utf8mb4" : "latin1");
+    mysql_optionsv(m_db, MYSQL_SET_CHARSET_NAME, charset.c_str());
+    m_charset = charset;
     std::string host, socket;
     unsigned port = 0;
     size_t colon = server.rfind(':');
@@ -834,6 +839,38 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
   void need_connection(const std::string& where) {
     if (m_db == nullptr) raise(ora_err::LOST, where, "not connected", "the connection to the server is lost");
     settle();
+    follow_client_charset(where);
+  }
+
+  // The client's code page: UTF-8 while the connection's UTF-8 flag is set,
+  // else its user code page (the adapter takes it from the client's locale
+  // at login; a locale chosen later changes it).
+  long client_code_page() const {
+    if (m_config == nullptr) return 0;
+    return m_config->GetUTF8Flag() != 0 ? ora_charset::kUtf8CodePage : m_config->GetUserCodepageId();
+  }
+
+  // The connection's character set for the client's code page; Latin-1 when
+  // none is known. A code page the server has no character set for is
+  // refused: its texts would be stored as other characters.
+  std::string client_charset(const std::string& where) const {
+    const long cp = client_code_page();
+    if (cp == 0) return "latin1";
+    const char* charset = ora_charset::for_code_page(cp);
+    if (charset == nullptr) {
+      const std::string why = "the client's code page " + std::to_string(cp) + " has no character set on the server";
+      raise(ora_err::ORACLE, where, why, why);
+    }
+    return charset;
+  }
+
+  // The server converts between the client's code page and each column's
+  // character set: the connection follows a code page chosen after login.
+  void follow_client_charset(const std::string& where) {
+    const std::string charset = client_charset(where);
+    if (charset == m_charset) return;
+    if (mysql_set_character_set(m_db, charset.c_str()) != 0) fail(where, "SET NAMES " + charset);
+    m_charset = charset;
   }
 
   // Throws the connection's last error; a lost connection is dropped so the
@@ -1379,6 +1416,7 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
   KCLASSIC::tagLpmConfig* m_trace;
   KAdpConfig* m_config;
   MYSQL* m_db = nullptr;
+  std::string m_charset;  // the connection's character set
   bool m_in_txn = false;
   bool m_first_in_txn = false;  // no statement of the caller yet in the open transaction
   std::string m_exit_before;     // lower case; empty: never
