@@ -156,12 +156,14 @@ long adp_obj_get(KAdpConnId* con, long type_id, long number, long options, dbs_t
     bool locked = false;
     long st = read_start(con, type_id, options, &t, &locked);
     if (st != 0) return st;
+    adp_trn_scope trn(con);
+    if (locked) trn.adopt();
     if (adp_db_is_db_oracle() && stp_on() && t.schema->fields[t.oid_index].db_type == 0) {
       // The dialect's procedure read; the row is read here all the same.
       if ((st = con->GetDbOperation()->ObjGet(type_id, number, options, object, t.schema)) != 0) return st;
     }
     if ((st = get_one(con, type_id, number, options, object, t, locked)) != 0) return st;
-    if (locked && (st = adp_trn_commit(con)) != 0) return st;
+    if ((st = trn.commit()) != 0) return st;
     object->flags = (object->flags | DBS_OBJ_PERM) & ~kObjState;
     return 0;
   });
@@ -222,6 +224,8 @@ long adp_obj_get_col(KAdpConnId* con, long type_id, utl_ty_col* ids, long count,
     bool locked = false;
     long st = read_start(con, type_id, options, &t, &locked);
     if (st != 0) return st;
+    adp_trn_scope trn(con);
+    if (locked) trn.adopt();
     const bool mssql = adp_db_is_db_mssql() != 0;
     const long chunk = std::max(1L, con->GetDbOperation()->GetDbSpecificLong(
                                         static_cast<KAdpDbOperation::long_type>(kInListSize)));
@@ -245,7 +249,7 @@ long adp_obj_get_col(KAdpConnId* con, long type_id, utl_ty_col* ids, long count,
       if ((st = read_rows(b, t.schema, objects, first, &rows)) != 0) return st;
       adp_sql_free(con, stmt);
     }
-    return locked ? adp_trn_commit(con) : 0;
+    return trn.commit();
   });
 }
 
@@ -254,6 +258,8 @@ long adp_obj_exist(KAdpConnId* con, long type_id, long number, long options, cha
   bool locked = false;
   long st = read_start(con, type_id, options, &t, &locked);
   if (st != 0) return st;
+  adp_trn_scope trn(con);
+  if (locked) trn.adopt();
   void* stmt = nullptr;
   if ((st = adp_sql_create(con, &stmt)) != 0) return st;
   const char* name = oid_name(t);
@@ -270,5 +276,5 @@ long adp_obj_exist(KAdpConnId* con, long type_id, long number, long options, cha
   if (st == 0) st = adp_sql_exec_and_fetch(con, out);
   if (st != 0) return st;
   adp_sql_free(con, stmt);
-  return locked ? adp_trn_commit(con) : 0;
+  return trn.commit();
 }

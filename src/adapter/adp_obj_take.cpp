@@ -67,16 +67,12 @@ long adp_obj_take_field(KAdpConnId* con, long type_id, long number, const char* 
   return adp_err_guard([&]() -> long {
     take_target t;
     if (long st = find_target(type_id, field, &t)) return st;
-    long level = 0;
-    adp_trn_appl_level(&level);
-    if (long st = adp_trn_begin(con)) return st;
+    adp_trn_scope trn(con);
+    if (long st = trn.begin()) return st;
     long rows = 0;
-    if (long st = run_take(con, t, number, from, to, &rows)) {
-      // Only a transaction of this call's own is rolled back here.
-      if (level == 0) adp_trn_rollback(con);
-      return st;
-    }
-    if (long st = adp_trn_commit(con)) return st;
+    // Only a transaction of this call's own is rolled back on a failure.
+    if (long st = run_take(con, t, number, from, to, &rows)) return st;
+    if (long st = trn.commit()) return st;
     *out_taken = rows > 0 ? 1 : 0;
     return 0;
   });

@@ -15,6 +15,7 @@
 #include "adapter/adp_sce.h"
 #include "adapter/adp_sce_int.h"
 #include "adapter/adp_sql.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/adp_sql_log.h"
 #include "adapter/adp_sql_texts.h"
 #include "adapter/adp_usr.h"
@@ -42,10 +43,10 @@ std::string unowned(const char* name) {
 // tablespace the tablespace part.
 long storage_clause(KAdpConnId* con, const char* template_table, std::string* clause) {
   clause->clear();
-  if (long st = adp_sql_parse_now(con,
-                                  "select initial_extent, \t\t\t\tnext_extent, min_extents,max_extents,\t\t\t\t"
-                                  "pct_increase, tablespace_name from user_tables where table_name = upper('%s')",
-                                  adp_sce_literal(template_table).c_str())) {
+  if (long st = adp_sqlf_parse_now(con,
+                                   "select initial_extent, \t\t\t\tnext_extent, min_extents,max_extents,\t\t\t\t"
+                                   "pct_increase, tablespace_name from user_tables where table_name = upper(%Q)",
+                                   template_table)) {
     return st;
   }
   char cells[kStorageNumbers + 1][kCellSize] = {};
