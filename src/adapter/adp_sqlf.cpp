@@ -128,11 +128,13 @@ long adp_sqlf_list(std::string* out, const char* format, const adp_sqlf_arg* arg
 
 std::string adp_sqlf_of_printf(const char* text) {
   std::string out;
+  bool in_literal = false;
   for (const char* p = text != nullptr ? text : ""; *p != '\0'; ++p) {
+    if (*p == '\'') in_literal = !in_literal;
     if (p[0] == '%' && p[1] == '%') {
       out += "%%";
       ++p;
-    } else if (p[0] == '%' && p[1] == 's' && p > text && p[-1] == '\'') {
+    } else if (p[0] == '%' && p[1] == 's' && in_literal) {
       out += "%q";
       ++p;
     } else {

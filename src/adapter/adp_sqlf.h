@@ -54,8 +54,9 @@ long adp_sqlf(std::string* out, const char* format, const A&... a) {
 }
 
 // A dialect phrase or other printf text as a format of adp_sqlf: each "%s"
-// that opens a quoted literal ('%s...') becomes %q, so its argument's
-// quotes are doubled; every other conversion is kept as it stands.
+// inside a quoted literal of the text ('TABLE_%s') becomes %q, so its
+// argument's quotes are doubled; every other conversion is kept as it
+// stands.
 ORB_API std::string adp_sqlf_of_printf(const char* text);
 
 // Whether the text is a name %I accepts (plain or quotable).

@@ -82,4 +82,23 @@ TEST_F(AdpSqlf, NumbersAndArgumentCounts) {
   cmn_alrt_clear(nullptr);
 }
 
+// Printf texts of the dialects' phrases as formats: a "%s" inside a quoted
+// literal takes its argument's quotes doubled, the rest stays as written.
+TEST_F(AdpSqlf, PhrasesKeepTheirTextAndQuoteWhatTheirLiteralsHold) {
+  const struct {
+    const char* phrase;
+    const char* format;
+  } rows[] = {{"select id from sysobjects where name='%s'", "select id from sysobjects where name='%q'"},
+              {"where i.id = object_id('table_%s') and i.indid = %ld", "where i.id = object_id('table_%q') and i.indid = %ld"},
+              {"from %s_ind_columns where index_name = upper('%s_%s')",
+               "from %s_ind_columns where index_name = upper('%q_%q')"},
+              {"name not like 'S\\_%%' ESCAPE '\\' and t = '%s'", "name not like 'S\\_%%' ESCAPE '\\' and t = '%q'"},
+              {"'it''s %s' %s", "'it''s %q' %s"}};
+  for (const auto& r : rows) EXPECT_EQ(adp_sqlf_of_printf(r.phrase), r.format) << r.phrase;
+  ASSERT_NE(connect("oledb"), nullptr);
+  std::string out;
+  ASSERT_EQ(adp_sqlf(&out, adp_sqlf_of_printf(rows[1].phrase).c_str(), "o'x", 3L), 0);
+  EXPECT_EQ(out, "where i.id = object_id('table_o''x') and i.indid = 3");
+}
+
 }  // namespace
