@@ -100,11 +100,14 @@ long rename_oracle_indexes(KAdpConnId* con, const std::string& from, const std::
       cmn_alrt_clear(nullptr);
   }
   if ((options & ADP_SCE_SCRIPT_ONLY) != 0) return 0;
-  const std::string la = adp_sce_literal(a.c_str());
-  const std::string query = "SELECT SUBSTR(INDEX_NAME, LENGTH('" + la + "') + 2) FROM \t\t\tUSER_INDEXES\nWHERE " +
-                            "TABLE_NAME = UPPER('" + adp_sce_literal(table.c_str()) +
-                            "') AND \n\t\t\tINDEX_NAME NOT LIKE '%OBJINDEX' AND INDEX_NAME LIKE UPPER('" +
-                            adp_sce_literal(like_escaped(a).c_str()) + "\\_%\\_INDEX') ESCAPE '\\'";
+  std::string query;
+  if (long st = adp_sqlf(&query,
+                         "SELECT SUBSTR(INDEX_NAME, LENGTH(%Q) + 2) FROM \t\t\tUSER_INDEXES\nWHERE TABLE_NAME = "
+                         "UPPER(%Q) AND \n\t\t\tINDEX_NAME NOT LIKE '%%OBJINDEX' AND INDEX_NAME LIKE UPPER('%q"
+                         "\\_%%\\_INDEX') ESCAPE '\\'",
+                         a, table, like_escaped(a))) {
+    return st;
+  }
   std::vector<std::string> suffixes;
   if (long st = adp_sql_texts(con, query, &suffixes)) return st;
   for (const std::string& s : suffixes) {

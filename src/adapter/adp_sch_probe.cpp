@@ -27,7 +27,6 @@ std::string like_literal(const char* text) {
   for (const char* p = text != nullptr ? text : ""; *p != '\0'; ++p) {
     if (*p == '_' || *p == '%' || *p == '\\' || *p == '[') out += '\\';
     out += *p;
-    if (*p == '\'') out += '\'';
   }
   return out;
 }
@@ -59,10 +58,14 @@ long adp_sch_does_col_exist(KAdpConnId* con, const char* table, const char* colu
 long adp_sch_get_barray_tables(KAdpConnId* con, const char* type_name, utl_ty_col** tables) {
   *tables = nullptr;
   const std::string pattern = "table\\_" + like_literal(type_name) + "\\_array\\_%";
-  const std::string query =
-      adp_db_is_db_mssql()
-          ? "select name from sysobjects where type = 'U' and name like '" + pattern + "' escape '\\'"
-          : "select name from user_tables \t\t   where upper(table_name) like upper('" + pattern + "') escape '\\'";
+  std::string query;
+  if (long st = adp_sqlf(&query,
+                         adp_db_is_db_mssql()
+                             ? "select name from sysobjects where type = 'U' and name like %Q escape '\\'"
+                             : "select name from user_tables \t\t   where upper(table_name) like upper(%Q) escape '\\'",
+                         pattern)) {
+    return st;
+  }
   std::vector<std::string> names;
   if (long st = adp_sql_texts(con, query, &names)) return st;
   utl_ty_col* col = nullptr;
