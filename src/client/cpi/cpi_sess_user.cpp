@@ -1,6 +1,7 @@
 // A user's credentials tested against the server, and the two session
 // caches.
 #include <cstring>
+#include <string>
 
 #include "adapter/adp_db.h"
 #include "client/cpi/cpi_int.h"
@@ -20,6 +21,18 @@ namespace {
 constexpr long kTestTimeout = 0;
 
 bool cpi_sess_blank(const char* text) { return text == nullptr || *text == '\0'; }
+
+// A test login made as the session's own login is made: the scrambled
+// password first and, when the server refuses it and it differs from the
+// clear one, the clear password. The refusal's alert is left on the stack.
+long cpi_sess_test_login(const char* server, const char* login_name, const char* password,
+                         const std::string& scrambled) {
+  KAdpConnId* test = nullptr;
+  long st = adp_db_bby_login(server, login_name, scrambled.c_str(), "Test", kTestTimeout, &test);
+  if (st == 0 || scrambled == password) return st;
+  cmn_alrt_pop(nullptr, nullptr, nullptr);
+  return adp_db_bby_login(server, login_name, password, "Test", kTestTimeout, &test);
+}
 
 }  // namespace
 
@@ -43,8 +56,9 @@ long cpi_sess_validate_user(const char* login_name, const char* password, long /
   }
   const char* encrypted = nullptr;
   if (long st = dbs_usr_password_encrypt(con, login_name, password, 0, &encrypted, nullptr)) return st;
-  KAdpConnId* test = nullptr;
-  if (adp_db_bby_login(server, login_name, encrypted, "Test", kTestTimeout, &test) != 0) {
+  // The scrambled text lives in a buffer the next scrambling reuses.
+  const std::string scrambled = encrypted != nullptr ? encrypted : "";
+  if (cpi_sess_test_login(server, login_name, password, scrambled) != 0) {
     long code = 0;
     const char* why = nullptr;
     cmn_alrt_pop(nullptr, &code, &why);
