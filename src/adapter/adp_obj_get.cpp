@@ -157,12 +157,14 @@ long adp_obj_get(KAdpConnId* con, long type_id, long number, long options, dbs_t
     bool locked = false;
     long st = read_start(con, type_id, options, &t, &locked);
     if (st != 0) return st;
+    adp_trn_scope trn(con);
+    if (locked) trn.adopt();
     if (adp_db_is_db_oracle() && stp_on() && t.schema->fields[t.oid_index].db_type == 0) {
       // The dialect's procedure read; the row is read here all the same.
       if ((st = con->GetDbOperation()->ObjGet(type_id, number, options, object, t.schema)) != 0) return st;
     }
     if ((st = get_one(con, type_id, number, options, object, t, locked)) != 0) return st;
-    if (locked && (st = adp_trn_commit(con)) != 0) return st;
+    if ((st = trn.commit()) != 0) return st;
     object->flags = (object->flags | DBS_OBJ_PERM) & ~kObjState;
     return 0;
   });
@@ -236,6 +238,8 @@ long read_col(KAdpConnId* con, long type_id, utl_ty_col* ids, long count, long o
   bool locked = false;
   long st = read_start(con, type_id, options, &t, &locked);
   if (st != 0) return st;
+  adp_trn_scope trn(con);
+  if (locked) trn.adopt();
   const bool mssql = adp_db_is_db_mssql() != 0;
   const long chunk = std::max(1L, con->GetDbOperation()->GetDbSpecificLong(
                                       static_cast<KAdpDbOperation::long_type>(kInListSize)));
@@ -260,7 +264,7 @@ long read_col(KAdpConnId* con, long type_id, utl_ty_col* ids, long count, long o
     for (long k = first; k < first + rows && k < count; ++k) (*filled)[static_cast<size_t>(k)] = true;
     adp_sql_free(con, stmt);
   }
-  return locked ? adp_trn_commit(con) : 0;
+  return trn.commit();
 }
 
 // count new objects of the type into col.
@@ -326,6 +330,8 @@ long adp_obj_exist(KAdpConnId* con, long type_id, long number, long options, cha
   bool locked = false;
   long st = read_start(con, type_id, options, &t, &locked);
   if (st != 0) return st;
+  adp_trn_scope trn(con);
+  if (locked) trn.adopt();
   void* stmt = nullptr;
   if ((st = adp_sql_create(con, &stmt)) != 0) return st;
   const char* name = oid_name(t);
@@ -342,5 +348,5 @@ long adp_obj_exist(KAdpConnId* con, long type_id, long number, long options, cha
   if (st == 0) st = adp_sql_exec_and_fetch(con, out);
   if (st != 0) return st;
   adp_sql_free(con, stmt);
-  return locked ? adp_trn_commit(con) : 0;
+  return trn.commit();
 }

@@ -748,6 +748,50 @@ TEST_F(AdpPwrCond, ValueTextsPerOperatorTypeAndServer) {
   }
 }
 
+// "is in" and "is not in" take a ready list of literals and nothing else.
+// Before, every value below that passed the old check (no ";", comment or
+// lone quote) was written as it stood.
+TEST_F(AdpPwrCond, InListsAreListsOfLiterals) {
+  const struct {
+    long op;
+    const char* value;
+    const char* before;  // what the statement held before
+    const char* text;    // now; null: refused with 0x600030
+  } rows[] = {
+      {9, "('a') OR 1=(select count(*) from table_user)",
+       "(tta.title IN ('a') OR 1=(select count(*) from table_user))", nullptr},
+      {9, "('a')) OR ((1=1", "(tta.title IN ('a')) OR ((1=1)", nullptr},
+      {15, "(select title from table_case)", "(tta.title NOT IN (select title from table_case))", nullptr},
+      {9, "('a', x)", "(tta.title IN ('a', x))", nullptr},
+      {9, "(1, 2) ", "(tta.title IN (1, 2) )", "(tta.title IN (1, 2) )"},
+      {9, "()", "(tta.title IN ())", nullptr},
+      {9, "", "(tta.title IN )", nullptr},
+      {9, "(1", "(tta.title IN (1)", nullptr},
+      {9, "('it''s', N'x', NULL, -1.5, 2e3)", "(tta.title IN ('it''s', N'x', NULL, -1.5, 2e3))",
+       "(tta.title IN ('it''s', N'x', NULL, -1.5, 2e3))"},
+      {15, "('a'' OR ''1''=''1')", "(tta.title NOT IN ('a'' OR ''1''=''1'))",
+       "(tta.title NOT IN ('a'' OR ''1''=''1'))"},
+      {9, "(nullx)", "(tta.title IN (nullx))", nullptr},
+      {9, "(1) x", "(tta.title IN (1) x)", nullptr},
+  };
+  for (const char* driver : {"oledb", "oracle"}) {
+    for (const auto& r : rows) {
+      SCOPED_TRACE(std::string(driver) + " " + r.value + " before: " + r.before);
+      cmn_alrt_clear(nullptr);
+      long st = -1;
+      const std::string text = cond(driver, "title", r.op, r.value, &st);
+      if (r.text == nullptr) {
+        EXPECT_EQ(st, ADP_QRY_REFUSED);
+        EXPECT_EQ(core_top_alert_code(), ADP_QRY_REFUSED);
+      } else {
+        EXPECT_EQ(st, 0);
+        EXPECT_EQ(text, r.text);
+      }
+    }
+  }
+  cmn_alrt_clear(nullptr);
+}
+
 TEST_F(AdpPwrCond, RelativeDatesOnSqlServerAndOracle) {
   // Client and server in one zone: every offset is 0.
   const std::string start =
