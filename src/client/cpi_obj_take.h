@@ -5,6 +5,10 @@
 
 #include "orb_api.h"
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 // Sets the text field `field_name` of the stored row of object number
 // `id_number` of type `type_name` to `to` where it still reads `from`,
 // written and committed at once, apart from any state. *out_taken is 1 when
@@ -12,3 +16,7 @@
 // changed the field first.
 ORB_API long cpi_obj_take_field(long con_id, const char* type_name, long id_number, const char* field_name,
                                 const char* from, const char* to, long* out_taken);
+
+#ifdef __cplusplus
+}
+#endif
