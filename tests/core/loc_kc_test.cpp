@@ -33,7 +33,7 @@ TEST_F(LocKc, EmptySlotsAnswerAsALibraryThatHasNotStarted) {
   EXPECT_EQ(loc_st_strcmp("a", "b") < 0, true);
   const char* hay = "find the needle";
   EXPECT_EQ(loc_st_strchr(hay, 'n'), hay + 2);
-  EXPECT_EQ(loc_st_strrchr(hay, 'n'), hay + 10);
+  EXPECT_EQ(loc_st_strrchr(hay, 'n'), hay + 9);
   EXPECT_EQ(loc_st_strstr(hay, "needle"), hay + 9);
   EXPECT_EQ(loc_st_strchr(hay, 0x8260), nullptr) << "a multibyte character is not searched bytewise";
   // No formatter and no converter of its own: the calls fail.
