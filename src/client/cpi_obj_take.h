@@ -5,6 +5,10 @@
 
 #include "orb_api.h"
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 // Sets the text field `field_name` of the stored row of object number
 // `id_number` of type `type_name` to `to` where it still reads `from`,
 // written and committed at once (one statement), apart from any state. *out_taken is 1 when
@@ -21,3 +25,7 @@ ORB_API long cpi_obj_take_field(long con_id, const char* type_name, long id_numb
 ORB_API long cpi_obj_first_numbers(long con_id, const char* type_name, const char* field_name, const char* value,
                                    long order_count, const char* const* order_fields, long max_rows, long* numbers,
                                    long* out_count);
+
+#ifdef __cplusplus
+}
+#endif

@@ -120,9 +120,9 @@ struct ForkedConnector {
 [[noreturn]] void forked_init_alerts(const DemoDatabase& db) {
   ForkedConnector c;
   c.start(db, "init.out");
-  // The library's cpi_alert_print(FILE*, long), by its C++ name.
+  // The library's cpi_alert_print(FILE*, long), by its C name.
   using alert_print = long (*)(FILE*, long);
-  auto print = reinterpret_cast<alert_print>(dlsym(c.client, "_Z15cpi_alert_printP8_IO_FILEl"));
+  auto print = reinterpret_cast<alert_print>(dlsym(c.client, "cpi_alert_print"));
   if (print == nullptr) _exit(15);
   FILE* alerts = std::fopen("alerts.out", "w");
   if (alerts == nullptr) _exit(16);
