@@ -19,6 +19,7 @@
 #include "adapter/adp_sql.h"
 #include "core/cmn/cmn_alrt.h"
 #include "core/osl/osl_sys_cfg.h"
+#include "core/utl/utl_fmt.h"
 #include "core/utl/utl_pl.h"
 #include "kclassic/kc_err.h"
 #include "kclassic/kc_loc.h"
@@ -346,12 +347,7 @@ long adp_db_set_log_last_sql() { return KAdpProcessError::SetSqlHint(1); }
 long adp_db_log_msg(const char* format, ...) {
   va_list ap;
   va_start(ap, format);
-  va_list copy;
-  va_copy(copy, ap);
-  int n = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-  if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, ap);
+  const std::string text = utl_fmt_vstring(format, ap);
   va_end(ap);
   return KAdpProcessError::AddToServerLog(nullptr, "%s", text.c_str());
 }

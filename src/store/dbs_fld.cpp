@@ -116,7 +116,7 @@ long dbs_fld_set_it(dbs_ty_lobj* o, long field_id, const void* value, long flags
   } else {
     const void* v = *static_cast<void* const*>(value);
     // A boxed value must be given; a null text is written as the empty text.
-    if (!v && f.data_type != 516) return dbs_alrt(kProc, DBS_NULL_OBJECT);
+    if (!v && f.data_type != CMN_TYP_CHAR_P) return dbs_alrt(kProc, DBS_NULL_OBJECT);
     switch (f.data_type) {
       case 609: st = copy_box(o, slot, v, sizeof(clktime)); break;
       case 766:
@@ -176,7 +176,7 @@ long dbs_fld_get(dbs_ty_lobj* o, long id, long* value, long* type) {
   if (!o) return 0;
   if (id == DBS_FLD_TYPE_ID) {
     *value = o->schema->type_id;
-    if (type) *type = 512;
+    if (type) *type = CMN_TYP_LONG;
     return 0;
   }
   long index = 0;
@@ -204,7 +204,7 @@ long dbs_fld_get_addr(dbs_ty_lobj* o, long id, void** address, long* type, char*
   if (!o) return dbs_alrt("dbs_fld_get_addr", DBS_NULL_OBJECT);
   if (id == DBS_FLD_TYPE_ID) {
     *address = &o->schema->type_id;
-    *type = 512;
+    *type = CMN_TYP_LONG;
     *inline_value = 1;
     *max_length = -1;
     return 0;
