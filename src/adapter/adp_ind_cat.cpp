@@ -10,13 +10,13 @@
 #include "adapter/adp_sqlf.h"
 #include "adapter/adp_sql_texts.h"
 #include "adapter/dialects/adp_dbop.h"
+#include "core/cmn/cmn_typ.h"
 #include "core/utl/utl_col.h"
 #include "schema/typ_rec.h"
 
 namespace {
 
 constexpr const char kOwner[] = "adp_ind_fill_field_col";
-constexpr long kStringType = 516;
 constexpr long kColumnListSize = 10;
 constexpr long kColumnPhrase = 4;
 constexpr long kFirstKeyNumber = 4;
@@ -49,7 +49,7 @@ long adp_ind_get_table_index(KAdpConnId* con, typ_sch_srec* type, utl_ty_col* re
 long adp_ind_fill_field_col(KAdpConnId* con, typ_sch_srec* type, adp_ty_index_info* record) {
   if (long st = adp_db_check_conn(con)) return st;
   if (record->fields == nullptr) {
-    if (long st = utl_col_make(kOwner, kStringType, kColumnListSize, kColumnListSize, 0, 0, &record->fields)) {
+    if (long st = utl_col_make(kOwner, CMN_TYP_CHAR_P, kColumnListSize, kColumnListSize, 0, 0, &record->fields)) {
       return st;
     }
   }

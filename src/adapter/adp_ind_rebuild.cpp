@@ -19,6 +19,7 @@
 #include "adapter/adp_sqlf.h"
 #include "adapter/dialects/adp_dbop.h"
 #include "core/cmn/cmn_alrt.h"
+#include "core/cmn/cmn_typ.h"
 #include "core/utl/utl_col.h"
 #include "core/utl/utl_estr.h"
 #include "schema/typ_rec.h"
@@ -27,7 +28,6 @@ namespace {
 
 constexpr const char kOwner[] = "adp_ind_fill_field_col";  // the owner the record lists are freed under
 constexpr long kFailedSize = 80;
-constexpr long kStringType = 516;
 constexpr long kColumnListSize = 10;
 
 const char* type_name(const typ_sch_srec* type) {
@@ -81,7 +81,7 @@ std::vector<std::string> texts_of(utl_ty_col* col) {
 // members from the second on).
 long take_fields(adp_ty_index_info* r, utl_ty_col* index) {
   if (r->fields == nullptr) {
-    if (long st = utl_col_make(kOwner, kStringType, kColumnListSize, kColumnListSize, 0, 0, &r->fields)) {
+    if (long st = utl_col_make(kOwner, CMN_TYP_CHAR_P, kColumnListSize, kColumnListSize, 0, 0, &r->fields)) {
       return st;
     }
   } else if (long st = utl_col_reset(r->fields)) {

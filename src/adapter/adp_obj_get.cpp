@@ -19,6 +19,7 @@
 #include "adapter/adp_trn.h"
 #include "adapter/dialects/adp_dbop.h"
 #include "adapter/dialects/adp_dbop_mssql.h"
+#include "core/cmn/cmn_typ.h"
 #include "core/osl/osl_sys_cfg.h"
 #include "core/utl/utl_col.h"
 #include "schema/typ_fld.h"
@@ -28,7 +29,6 @@
 
 namespace {
 
-constexpr long kPtrType = 517;
 constexpr long kObjState = 6;
 constexpr long kNoLockSuperFlag = 8;
 constexpr long kInListSize = 8;
@@ -90,7 +90,7 @@ long get_one(KAdpConnId* con, long type_id, long number, long options, dbs_ty_lo
   (void)options;
   if (long st = adp_sql_parse(con, stmt)) return st;
   utl_ty_col* col = nullptr;
-  if (long st = utl_col_make("adp_obj_get", kPtrType, 1, 1, 0, 0, &col)) return st;
+  if (long st = utl_col_make("adp_obj_get", CMN_TYP_VOID_P, 1, 1, 0, 0, &col)) return st;
   long rows = 0;
   long st = utl_col_push(col, &object, nullptr);
   if (st == 0) st = read_rows(b, t.schema, col, 0, &rows);
@@ -172,7 +172,7 @@ long adp_obj_get(KAdpConnId* con, long type_id, long number, long options, dbs_t
 
 long adp_obj_get_sql_batch(KAdpConnId* con, utl_ty_col* results, long type_id, long number, long options) {
   utl_ty_col* col = nullptr;
-  if (long st = utl_col_make("adp_obj_get_sql_batch", kPtrType, 10, 10, 0, 0, &col)) return st;
+  if (long st = utl_col_make("adp_obj_get_sql_batch", CMN_TYP_VOID_P, 10, 10, 0, 0, &col)) return st;
   dbs_ty_lobj* object = nullptr;
   if (long st = dbs_obj_make(nullptr, type_id, &object)) return st;
   long st = adp_obj_get(con, type_id, number, options, object);

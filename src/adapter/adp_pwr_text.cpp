@@ -18,6 +18,7 @@
 #include "core/clk/clk_text.h"
 #include "core/cmn/cmn_alrt.h"
 #include "core/loc/loc_num.h"
+#include "core/utl/utl_fmt.h"
 
 using namespace adp_qry;
 
@@ -112,13 +113,8 @@ long adp_pwr_string_append_five(char** end, const char* s1, const char* s2, cons
 long adp_pwr_sprintf_append(char** end, const char* format, ...) {
   va_list ap;
   va_start(ap, format);
-  va_list again;
-  va_copy(again, ap);
-  int n = std::vsnprintf(nullptr, 0, format, ap);
+  const std::string s = utl_fmt_vstring(format, ap);
   va_end(ap);
-  std::string s(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-  if (n > 0) std::vsnprintf(s.data(), s.size() + 1, format, again);
-  va_end(again);
   return append_n(end, s.data(), s.size());
 }
 

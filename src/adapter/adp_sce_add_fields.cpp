@@ -20,6 +20,7 @@
 #include "core/clk/clk_srv.h"
 #include "core/clk/clk_text.h"
 #include "core/cmn/cmn_alrt.h"
+#include "core/cmn/cmn_typ.h"
 #include "core/osl/osl_file.h"
 #include "core/osl/osl_print.h"
 #include "schema/typ_dump.h"
@@ -35,7 +36,8 @@ constexpr long kNoGeneric = -1;
 constexpr long kNoDecimals = -1;
 constexpr unsigned long kUserDefined = 0x4;
 constexpr unsigned long kMandatory = 0x8;
-constexpr long kText = 516, kDate = 609, kSmallFloat = 514, kLargeFloat = 613, kCurrency = 614;
+constexpr long kText = CMN_TYP_CHAR_P, kDate = CMN_TYP_CLK_TIME, kSmallFloat = CMN_TYP_FLOAT, kLargeFloat = CMN_TYP_DOUBLE,
+               kCurrency = CMN_TYP_MONEY;
 constexpr int kFloatDigits = 15;
 
 const char* text_of(const char* s) { return s != nullptr ? s : ""; }

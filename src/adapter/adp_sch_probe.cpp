@@ -11,12 +11,12 @@
 #include "adapter/adp_sql.h"
 #include "adapter/adp_sqlf.h"
 #include "adapter/adp_sql_texts.h"
+#include "core/cmn/cmn_typ.h"
 #include "core/utl/utl_col.h"
 
 namespace {
 
 constexpr long kNameSize = 256;
-constexpr long kTextType = 516;
 constexpr long kRoom = 10;
 constexpr const char kOwner[] = "adp_sch_get_barray_tables";
 
@@ -69,7 +69,7 @@ long adp_sch_get_barray_tables(KAdpConnId* con, const char* type_name, utl_ty_co
   std::vector<std::string> names;
   if (long st = adp_sql_texts(con, query, &names)) return st;
   utl_ty_col* col = nullptr;
-  if (long st = utl_col_make(kOwner, kTextType, kRoom, kRoom, 0, 0, &col)) return st;
+  if (long st = utl_col_make(kOwner, CMN_TYP_CHAR_P, kRoom, kRoom, 0, 0, &col)) return st;
   for (const std::string& n : names) {
     if (long st = utl_col_push(col, n.c_str(), nullptr)) {
       utl_col_free(kOwner, col);

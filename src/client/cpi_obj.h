@@ -7,12 +7,14 @@
 // slot receives a pointer to a block of the object's pool.
 #pragma once
 
-#include <cstdio>
+#include <stdio.h>
 
 #include "client/cpi_ty.h"
 #include "orb_api.h"
 
-struct cpi_ty_qry_result;
+#ifdef __cplusplus
+extern "C" {
+#endif
 
 ORB_API long cpi_obj_make(const char* type_name, long reserved, void** out_object);
 ORB_API long cpi_obj_free(void* object);
@@ -66,3 +68,7 @@ ORB_API long cpi_obj_get_path_value(void* root_object, const char* path, char op
 ORB_API long cpi_obj_to_conds(void* object, void* conds_col, long reserved);
 ORB_API long cpi_obj_check_dirty(void* object, const char* field_name, long* out_dirty);
 ORB_API long cpi_obj_allocate(void* object, long size, void** out_block);
+
+#ifdef __cplusplus
+}
+#endif

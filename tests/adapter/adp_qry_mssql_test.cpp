@@ -12,6 +12,7 @@
 #include "adapter/adp_db.h"
 #include "adapter/adp_fixture.h"
 #include "adapter/adp_msg.h"
+#include "adapter/adp_obj_take.h"
 #include "adapter/adp_pass.h"
 #include "adapter/adp_pwr.h"
 #include "adapter/adp_qry.h"
@@ -75,6 +76,20 @@ long occurrences(const std::string& text, const std::string& piece) {
   long n = 0;
   for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
   return n;
+}
+
+// The first rows holding a value: "select top N" with the orderings and the
+// value bound; the numbers as they came.
+TEST_F(AdpQryMssql, FirstNumbersAskForTheTopRows) {
+  ds_script::push_result({{"objid"}, {{cell::l(7)}, {cell::l(3)}}});
+  const char* const orders[] = {"status", "objid"};
+  long numbers[5] = {};
+  long count = -1;
+  ASSERT_EQ(adp_obj_first_numbers(con_, kCase, "title", "ready", 2, orders, 5, numbers, &count), 0);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(numbers[0], 7);
+  EXPECT_EQ(numbers[1], 3);
+  EXPECT_EQ(last(), "select top 5 objid from table_case where title = @V0 order by status asc, objid asc");
 }
 
 TEST_F(AdpQryMssql, ConditionTextsPerOperator) {

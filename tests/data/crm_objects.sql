@@ -55,5 +55,8 @@ create unique index idx_ticket_objid on table_ticket(objid);
 create unique index idx_ticket_title on table_ticket(title);
 create table table_note(objid number not null, dev number null, text varchar(80) null, note2ticket number null,
   owner_id number null, owner_type number null);
+create index idx_note2ticket on table_note(note2ticket);
 create table table_tag(objid number not null, dev number null, label varchar(40) null);
 create table mtm_ticket2_tag0(ticket2tag number null, tag2ticket number null);
+create index idx_ticket2tag on mtm_ticket2_tag0(ticket2tag);
+create index idx_tag2ticket on mtm_ticket2_tag0(tag2ticket);

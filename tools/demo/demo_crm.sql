@@ -267,16 +267,24 @@ create unique index idx_user_objid on table_user(objid);
 create table table_employee(objid number not null, first_name varchar(30) null, last_name varchar(30) null,
   e_mail varchar(64) null, employee2user number null, supp_person_off2site number null);
 create unique index idx_employee_objid on table_employee(objid);
+create index idx_employee2user on table_employee(employee2user);
+create index idx_supp_person_off2site on table_employee(supp_person_off2site);
 create table table_contact(objid number not null, first_name varchar(30) null, last_name varchar(30) null,
   phone varchar(20) null, e_mail varchar(64) null, status number null, caller2user number null);
 create unique index idx_contact_objid on table_contact(objid);
+create index idx_caller2user on table_contact(caller2user);
 create table table_address(objid number not null, address varchar(60) null, city varchar(30) null,
   zipcode varchar(10) null, address2time_zone number null);
 create unique index idx_address_objid on table_address(objid);
+create index idx_address2time_zone on table_address(address2time_zone);
 create table table_site(objid number not null, site_id varchar(16) null, name varchar(60) null, type number null,
   cust_billaddr2address number null, cust_shipaddr2address number null, parent_site2site number null,
   cust_primaddr2address number null);
 create unique index idx_site_objid on table_site(objid);
+create index idx_cust_billaddr2address on table_site(cust_billaddr2address);
+create index idx_cust_shipaddr2address on table_site(cust_shipaddr2address);
+create index idx_parent_site2site on table_site(parent_site2site);
+create index idx_cust_primaddr2address on table_site(cust_primaddr2address);
 create table table_num_scheme(objid number not null, name varchar(40) null, template varchar(40) null,
   description varchar(80) null, obj_name varchar(40) null, qualifier varchar(40) null, fixed_len number null,
   zero_fill number null, next_value number null);
@@ -284,9 +292,13 @@ create table table_time_zone(objid number not null, name varchar(20) null, full_
   gmt_diff number null);
 create table table_daylight_hr(objid number not null, start_time date null, end_time date null,
   daylight_hr2prev_rule number null, daylight_hr2time_zone number null);
+create index idx_daylight_hr2prev_rule on table_daylight_hr(daylight_hr2prev_rule);
+create index idx_daylight_hr2time_zone on table_daylight_hr(daylight_hr2time_zone);
 create table table_contact_role(objid number not null, role_name varchar(30) null, primary_site number null,
   contact_role2contact number null, contact_role2site number null);
 create unique index idx_contact_role_objid on table_contact_role(objid);
+create index idx_contact_role2contact on table_contact_role(contact_role2contact);
+create index idx_contact_role2site on table_contact_role(contact_role2site);
 create table table_config_itm(objid number not null, last_mod_time varchar(30) null, name varchar(64) null,
   value_type number null, i_value number null, description varchar(80) null, str_value varchar(64) null,
   scope number null);
@@ -297,6 +309,8 @@ create table table_orbisan_events(objid number not null, object_name varchar(255
   object_verb varchar(40) null, object_key varchar(255) null, event_time date null, event_status varchar(4) null,
   event_priority number null);
 create unique index idx_orbisan_events_objid on table_orbisan_events(objid);
+-- The poll's ready events, in the order it takes them.
+create index idx_orbisan_events_ready on table_orbisan_events(event_status, event_priority, objid);
 create table table_orbisan_archive(objid number not null, event_id number null, object_name varchar(255) null,
   object_verb varchar(40) null, object_key varchar(255) null, event_status varchar(20) null);
 create unique index idx_orbisan_archive_objid on table_orbisan_archive(objid);

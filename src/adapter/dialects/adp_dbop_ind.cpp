@@ -23,6 +23,7 @@
 #include "adapter/dialects/adp_dbop_name.h"
 #include "adapter/dialects/adp_dbop_ora.h"
 #include "core/cmn/cmn_alrt.h"
+#include "core/cmn/cmn_typ.h"
 #include "core/utl/utl_col.h"
 #include "schema/typ_rec.h"
 
@@ -37,8 +38,6 @@ constexpr long kUniqueNumber = 1;
 constexpr long kClusteredNumber = 2;
 constexpr long kIgnoreDupNumber = 3;
 constexpr long kClusteredIndexId = 1;
-constexpr long kListType = 517;
-constexpr long kStringType = 516;
 constexpr long kListSize = 10;
 constexpr size_t kKeyPieceMax = 64;
 constexpr size_t kFieldSize = ADP_IND_TEXT + 1;
@@ -110,7 +109,7 @@ long batch_long(KAdpConnId* con, const KCLASSIC::KZString& text, long* value, bo
 // A new string list appended to the index list.
 long new_index_entry(utl_ty_col* list, const char* name, long unique, utl_ty_col** out) {
   utl_ty_col* inner = nullptr;
-  if (long st = utl_col_make(kOwner, kStringType, kListSize, kListSize, unique, 0, &inner)) return st;
+  if (long st = utl_col_make(kOwner, CMN_TYP_CHAR_P, kListSize, kListSize, unique, 0, &inner)) return st;
   if (long st = utl_col_push(list, &inner, nullptr)) {
     utl_col_free(kOwner, inner);
     return st;
@@ -308,7 +307,7 @@ long KAdpMssqlOperation::SchGetIndexInfo(void* con_arg, char* table_name, char* 
   *flag = 1;
   if (long st = adp_dbop_check_name(table_name, false)) return st;
   utl_ty_col* list = nullptr;
-  if (long st = utl_col_make(kOwner, kListType, kListSize, kListSize, 0, 0, &list)) return st;
+  if (long st = utl_col_make(kOwner, CMN_TYP_VOID_P, kListSize, kListSize, 0, 0, &list)) return st;
   *indexes = list;
   char* name = nullptr;
   char* description = nullptr;
@@ -357,7 +356,7 @@ long KAdpOraOperation::SchGetIndexInfo(void* con_arg, char* table_name, char* fl
   KAdpConnId* con = conn_of(con_arg, this);
   *flag = 0;
   utl_ty_col* list = nullptr;
-  if (long st = utl_col_make(kOwner, kListType, kListSize, kListSize, 0, 0, &list)) return st;
+  if (long st = utl_col_make(kOwner, CMN_TYP_VOID_P, kListSize, kListSize, 0, 0, &list)) return st;
   *indexes = list;
   const std::string prefix = ora_type_prefix(table_name);
   char* name = nullptr;

@@ -9,13 +9,13 @@
 #include "adapter/adp_sqlf.h"
 #include "adapter/adp_sql_texts.h"
 #include "adapter/dialects/adp_dbop_mssql.h"
+#include "core/cmn/cmn_typ.h"
 #include "core/utl/utl_col.h"
 #include "core/utl/utl_estr.h"
 
 namespace {
 
 constexpr const char kOwner[] = "KAdpMssqlOperation::SchGetSysobj";
-constexpr long kStringType = 516;
 constexpr long kListCapacity = 500;
 constexpr long kListExtend = 200;
 constexpr long kTextGrowthNumber = 11;
@@ -23,7 +23,7 @@ constexpr long kTextGrowthNumber = 11;
 // Every object name of the kind, in name order, into a new list.
 long make_name_list(KAdpConnId* con, const std::string& kind, utl_ty_col** names) {
   utl_ty_col* list = nullptr;
-  if (long st = utl_col_make(kOwner, kStringType, kListCapacity, kListExtend, 0, 0, &list)) return st;
+  if (long st = utl_col_make(kOwner, CMN_TYP_CHAR_P, kListCapacity, kListExtend, 0, 0, &list)) return st;
   char* name = nullptr;
   long st = adp_sqlf_parse_now(con, "select name from sysobjects where type = %Q order by name", kind);
   if (st == 0) st = adp_sql_define(con, KAdpBindCol(&name, 0));

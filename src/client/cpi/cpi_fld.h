@@ -2,20 +2,22 @@
 // set and get shared by its object and query workers.
 #pragma once
 
+#include "core/cmn/cmn_typ.h"
+
 struct dbs_ty_lobj;
 
 // Field types that change how a value crosses the interface.
-constexpr long CPI_FT_LONG = 512;
-constexpr long CPI_FT_SHORT = 513;
-constexpr long CPI_FT_FLOAT = 514;
-constexpr long CPI_FT_CHAR = 515;
-constexpr long CPI_FT_TEXT = 516;
-constexpr long CPI_FT_POINTER = 517;
-constexpr long CPI_FT_DATE = 609;
-constexpr long CPI_FT_DOUBLE = 613;
-constexpr long CPI_FT_DOUBLE2 = 614;
+constexpr long CPI_FT_LONG = CMN_TYP_LONG;
+constexpr long CPI_FT_SHORT = CMN_TYP_SHORT;
+constexpr long CPI_FT_FLOAT = CMN_TYP_FLOAT;
+constexpr long CPI_FT_CHAR = CMN_TYP_CHAR;
+constexpr long CPI_FT_TEXT = CMN_TYP_CHAR_P;
+constexpr long CPI_FT_POINTER = CMN_TYP_VOID_P;
+constexpr long CPI_FT_DATE = CMN_TYP_CLK_TIME;
+constexpr long CPI_FT_DOUBLE = CMN_TYP_DOUBLE;
+constexpr long CPI_FT_DOUBLE2 = CMN_TYP_MONEY;
 constexpr long CPI_FT_DATE2 = 653;
-constexpr long CPI_FT_DECIMAL = 766;
+constexpr long CPI_FT_DECIMAL = CMN_TYP_DECIMAL;
 
 // Date texts read from an object: a block of this size (+1) of its pool.
 constexpr long CPI_DATE_TEXT_SIZE = 256;

@@ -22,16 +22,14 @@ constexpr long kTestTimeout = 0;
 
 bool cpi_sess_blank(const char* text) { return text == nullptr || *text == '\0'; }
 
-// A test login made as the session's own login is made: the scrambled
-// password first and, when the server refuses it and it differs from the
-// clear one, the clear password. The refusal's alert is left on the stack.
-long cpi_sess_test_login(const char* server, const char* login_name, const char* password,
-                         const std::string& scrambled) {
+// A test login with the password; a refusal's alert is taken off the stack.
+bool cpi_sess_test_login(const char* server, const char* login, const char* password) {
   KAdpConnId* test = nullptr;
-  long st = adp_db_bby_login(server, login_name, scrambled.c_str(), "Test", kTestTimeout, &test);
-  if (st == 0 || scrambled == password) return st;
-  cmn_alrt_pop(nullptr, nullptr, nullptr);
-  return adp_db_bby_login(server, login_name, password, "Test", kTestTimeout, &test);
+  if (adp_db_bby_login(server, login, password, "Test", kTestTimeout, &test) == 0) return true;
+  long code = 0;
+  const char* why = nullptr;
+  cmn_alrt_pop(nullptr, &code, &why);
+  return false;
 }
 
 }  // namespace
@@ -56,15 +54,13 @@ long cpi_sess_validate_user(const char* login_name, const char* password, long /
   }
   const char* encrypted = nullptr;
   if (long st = dbs_usr_password_encrypt(con, login_name, password, 0, &encrypted, nullptr)) return st;
-  // The scrambled text lives in a buffer the next scrambling reuses.
+  // As the session's own login does: the scrambled password first, then,
+  // when the server refused it, the password as given (an account that
+  // holds it unscrambled logs in so, and must not be reported invalid).
   const std::string scrambled = encrypted != nullptr ? encrypted : "";
-  if (cpi_sess_test_login(server, login_name, password, scrambled) != 0) {
-    long code = 0;
-    const char* why = nullptr;
-    cmn_alrt_pop(nullptr, &code, &why);
-    return 0;
-  }
-  if (out_valid != nullptr) *out_valid = 1;
+  bool valid = cpi_sess_test_login(server, login_name, scrambled.c_str());
+  if (!valid && scrambled != password) valid = cpi_sess_test_login(server, login_name, password);
+  if (valid && out_valid != nullptr) *out_valid = 1;
   return 0;
 }
 
