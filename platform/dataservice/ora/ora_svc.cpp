@@ -10,6 +10,9 @@
 // the rewrites of ora_rw.h; values are always bound. Outside
 // BeginTransaction/EndTransaction the session autocommits; a block or a call
 // runs all or nothing (its own transaction outside, a savepoint inside one).
+// The connection speaks the client's code page (ora_charset.h) and the
+// session is strict, so the server converts each text to its column's
+// character set or refuses it.
 #include <dlfcn.h>
 #include <mysql.h>
 
@@ -35,6 +38,7 @@
 #include "kclassic/kc_bstr.h"
 #include "kclassic/kc_err.h"
 #include "orb_api.h"
+#include "platform/dataservice/ora/ora_charset.h"
 #include "platform/dataservice/ora/ora_err.h"
 #include "platform/dataservice/ora/ora_lift.h"
 #include "platform/dataservice/ora/ora_rw.h"
@@ -50,6 +54,8 @@ namespace {
 constexpr const char kDatabase[] = "sa";
 constexpr const char kDatabaseSetting[] = "ORB_MARIADB_DATABASE";
 constexpr unsigned kUnknownDatabase = 1049;  // ER_BAD_DB_ERROR
+constexpr const char kExitBeforeSetting[] = "ORB_ORA_EXIT_BEFORE";
+constexpr int kAskedExit = 75;
 
 // A name as a quoted identifier: in backquotes, a backquote in it doubled.
 std::string quoted_name(const std::string& name) {
@@ -467,12 +473,13 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
   long Connect(const char* login, const char* password, const char*) override {
     disconnect();
     std::string server = m_config ? static_cast<const char*>(m_config->GetPropertyStr(adp_cfg::kServer)) : "";
-    bool utf8 = m_config != nullptr && m_config->GetUTF8Flag() != 0;
+    const std::string charset = client_charset("Connect");
     m_db = mysql_init(nullptr);
     if (m_db == nullptr) raise(ora_err::ORACLE, "Connect", "out of memory", "mysql_init failed");
     unsigned timeout = 10;
     mysql_optionsv(m_db, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
-    mysql_optionsv(m_db, MYSQL_SET_CHARSET_NAME, utf8 ? "utf8mb4" : "latin1");
+    mysql_optionsv(m_db, MYSQL_SET_CHARSET_NAME, charset.c_str());
+    m_charset = charset;
     std::string host, socket;
     unsigned port = 0;
     size_t colon = server.rfind(':');
@@ -503,6 +510,8 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
     // keeps it, and a LIKE pattern can escape with it).
     query("Connect", "SET SESSION sql_mode = 'ORACLE,STRICT_ALL_TABLES,NO_BACKSLASH_ESCAPES', autocommit = 1");
     m_in_txn = false;
+    m_exit_before = config_string(kExitBeforeSetting);
+    for (char& c : m_exit_before) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     trace("Connect", server.c_str());
     return 0;
   }
@@ -558,6 +567,7 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
   long BeginTransaction() override {
     query("BeginTransaction", "START TRANSACTION");
     m_in_txn = true;
+    m_first_in_txn = true;
     trace("*** Begin Transaction ***", "");
     return 0;
   }
@@ -829,6 +839,38 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
   void need_connection(const std::string& where) {
     if (m_db == nullptr) raise(ora_err::LOST, where, "not connected", "the connection to the server is lost");
     settle();
+    follow_client_charset(where);
+  }
+
+  // The client's code page: UTF-8 while the connection's UTF-8 flag is set,
+  // else its user code page (the adapter takes it from the client's locale
+  // at login; a locale chosen later changes it).
+  long client_code_page() const {
+    if (m_config == nullptr) return 0;
+    return m_config->GetUTF8Flag() != 0 ? ora_charset::kUtf8CodePage : m_config->GetUserCodepageId();
+  }
+
+  // The connection's character set for the client's code page; Latin-1 when
+  // none is known. A code page the server has no character set for is
+  // refused: its texts would be stored as other characters.
+  std::string client_charset(const std::string& where) const {
+    const long cp = client_code_page();
+    if (cp == 0) return "latin1";
+    const char* charset = ora_charset::for_code_page(cp);
+    if (charset == nullptr) {
+      const std::string why = "the client's code page " + std::to_string(cp) + " has no character set on the server";
+      raise(ora_err::ORACLE, where, why, why);
+    }
+    return charset;
+  }
+
+  // The server converts between the client's code page and each column's
+  // character set: the connection follows a code page chosen after login.
+  void follow_client_charset(const std::string& where) {
+    const std::string charset = client_charset(where);
+    if (charset == m_charset) return;
+    if (mysql_set_character_set(m_db, charset.c_str()) != 0) fail(where, "SET NAMES " + charset);
+    m_charset = charset;
   }
 
   // Throws the connection's last error; a lost connection is dropped so the
@@ -877,6 +919,18 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
       MYSQL_RES* more = mysql_store_result(m_db);
       if (more != nullptr) mysql_free_result(more);
     }
+  }
+
+  // For crash tests: with "ORB_ORA_EXIT_BEFORE" set, the process ends at
+  // once (status kAskedExit, nothing flushed) before it sends the first
+  // statement whose text holds that value in any letter case.
+  void stop_if_asked(const std::string& text) {
+    if (m_exit_before.empty()) return;
+    auto lower = [](std::string t) {
+      for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      return t;
+    };
+    if (lower(text).find(m_exit_before) != std::string::npos) std::_Exit(kAskedExit);
   }
 
   // The configured database, else the process's setting, else sa.
@@ -1135,27 +1189,37 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
   // Runs body so that a failure leaves nothing behind: a block or call gets
   // its own transaction outside one and a savepoint inside one; a single
   // statement is already all or nothing on the server.
+  // The first statement of the caller's transaction needs no savepoint: on
+  // failure the whole transaction is rolled back and a new, empty one goes
+  // on, which is where the savepoint would have left it.
   template <class Body>
   result_set guarded(const std::string& where, const std::string&, Body body, bool block) {
     if (!block) return body();
-    bool own = !m_in_txn;
-    query(where, own ? "START TRANSACTION" : "SAVEPOINT orb_stmt");
+    const bool own = !m_in_txn;
+    const bool first = !own && m_first_in_txn;
+    if (own) {
+      query(where, "START TRANSACTION");
+    } else if (!first) {
+      query(where, "SAVEPOINT orb_stmt");
+    }
     try {
       result_set rs = body();
       if (own) query(where, "COMMIT");
       return rs;
     } catch (KErr*) {
-      if (m_db != nullptr) undo_block(own);
+      if (m_db != nullptr) undo_block(own || first);
       throw;
     }
   }
 
-  // Undoes what a failed block left open. A COMMIT inside the block has
-  // ended the caller's transaction with the savepoint: then what the block
-  // did since goes, and the caller's transaction goes on in a new one.
-  void undo_block(bool own) {
+  // Undoes what a failed block left open (all of it when `whole`). A COMMIT
+  // inside the block has ended the caller's transaction with the savepoint:
+  // then what the block did since goes, and the caller's transaction goes
+  // on in a new one.
+  void undo_block(bool whole) {
+    const bool own = whole && !m_in_txn;
     auto send = [this](const char* text) { return mysql_real_query(m_db, text, std::strlen(text)) == 0; };
-    if (own || !send("ROLLBACK TO SAVEPOINT orb_stmt")) send("ROLLBACK");
+    if (whole || !send("ROLLBACK TO SAVEPOINT orb_stmt")) send("ROLLBACK");
     unsigned int status = 0;
     if (!own && mariadb_get_infov(m_db, MARIADB_CONNECTION_SERVER_STATUS, &status) == 0 &&
         (status & SERVER_STATUS_IN_TRANS) == 0) {
@@ -1262,6 +1326,12 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
   // One statement of the caller: the numbers of its INSERT values lifted into
   // markers, rewritten, then run with its values bound.
   result_set run(const std::string& where, const std::string& text, const bind_map& values) {
+    stop_if_asked(text);
+    // Cleared once the statement has run (or failed).
+    struct first_of_txn {
+      bool& flag;
+      ~first_of_txn() { flag = false; }
+    } clear{m_first_in_txn};
     ora_rw::lifted lift;
     if (!ora_rw::lift_insert_numbers(text, lift)) return run_entry(where, *rewritten(text), values);
     bind_map all = values;
@@ -1346,7 +1416,10 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
   KCLASSIC::tagLpmConfig* m_trace;
   KAdpConfig* m_config;
   MYSQL* m_db = nullptr;
+  std::string m_charset;  // the connection's character set
   bool m_in_txn = false;
+  bool m_first_in_txn = false;  // no statement of the caller yet in the open transaction
+  std::string m_exit_before;     // lower case; empty: never
   std::map<std::string, MYSQL_STMT*> m_cache;
   std::list<std::string> m_cache_order;
   std::unordered_map<std::string, std::shared_ptr<const rewrite_entry>> m_rewrites;
