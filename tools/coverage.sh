@@ -78,8 +78,12 @@ for first in range(0, len(notes), 200):
     for line in out.splitlines():
         if not line.startswith("{"):
             continue
-        for entry in json.loads(line)["files"]:
-            path = os.path.normpath(entry["file"])
+        doc = json.loads(line)
+        # Sources compiled by a relative name are relative to the compiler's
+        # working directory.
+        base = doc.get("current_working_directory", "")
+        for entry in doc["files"]:
+            path = os.path.normpath(os.path.join(base, entry["file"]))
             if not path.startswith(src):
                 continue
             rel = path[len(src):]
