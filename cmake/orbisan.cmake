@@ -24,17 +24,23 @@ function(orbisan_subsystem name)
   add_library(orbisan_${name} STATIC ${srcs})
   target_include_directories(orbisan_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_compile_options(orbisan_${name} PRIVATE ${ORBISAN_WARNINGS})
-  # liborbisan.so exports only what is marked ORB_API (orb_api.h).
+  # Hidden but for what is marked ORB_API (orb_api.h); of those, liborbisan.so
+  # exports what its export list names (src/liborbisan.map).
   set_target_properties(orbisan_${name} PROPERTIES C_VISIBILITY_PRESET hidden
                         CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_link_libraries(orbisan_${name} PUBLIC ${CMAKE_DL_LIBS} Threads::Threads m)
+  # deps.cmake declares every subsystem whose headers it includes: linked,
+  # or named in the ORBISAN_USES property when the calls meet only in
+  # liborbisan.so (tests/lib/orb_layers_check.sh).
   if(EXISTS ${CMAKE_SOURCE_DIR}/src/${name}/deps.cmake)
     include(${CMAKE_SOURCE_DIR}/src/${name}/deps.cmake)
   endif()
   set_property(GLOBAL APPEND PROPERTY ORBISAN_SUBSYSTEMS orbisan_${name})
 endfunction()
 
-# liborbisan.so: every subsystem library, whole.
+# liborbisan.so: every subsystem library, whole, exporting what the version
+# script src/liborbisan.map names (a host process, a host application's
+# cpi_* calls, the data services).
 function(orbisan_shared_library)
   get_property(libs GLOBAL PROPERTY ORBISAN_SUBSYSTEMS)
   if(NOT libs)
@@ -45,19 +51,29 @@ function(orbisan_shared_library)
   set_target_properties(orbisan PROPERTIES C_VISIBILITY_PRESET hidden
                         CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_link_libraries(orbisan PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${libs}>")
+  set(map ${CMAKE_SOURCE_DIR}/src/liborbisan.map)
+  target_link_options(orbisan PRIVATE "LINKER:--version-script=${map}")
+  set_property(TARGET orbisan APPEND PROPERTY LINK_DEPENDS ${map})
 endfunction()
 
-# ctest tests of the library as a whole (tests/lib): what liborbisan.so
-# exports (no internal helpers, no mutable globals) and the core's layering.
+# ctest tests of the library as a whole (tests/lib): liborbisan.so exports
+# exactly the kept list, a C program links the client interface from it, and
+# every include between subsystems and between core modules is a declared
+# edge down the layers.
 function(orbisan_export_test)
   if(NOT TARGET orbisan)
     return()
   endif()
   add_test(NAME SharedLibrary.Exports
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lib/orb_exports_check.sh
-                   $<TARGET_FILE:orbisan> ${CMAKE_SOURCE_DIR}/src)
-  # The core's modules include only the modules below them (loc below cmn).
-  add_test(NAME CoreLayers.IncludesGoDownOnly
+                   $<TARGET_FILE:orbisan> ${CMAKE_SOURCE_DIR}/tests/lib/orb_exports.txt)
+  add_executable(cpi_c_host ${CMAKE_SOURCE_DIR}/tests/lib/cpi_c_host.c)
+  set_target_properties(cpi_c_host PROPERTIES C_STANDARD 99 C_STANDARD_REQUIRED ON C_EXTENSIONS OFF)
+  target_include_directories(cpi_c_host PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_compile_options(cpi_c_host PRIVATE -Wall -Wextra -Werror -pedantic -Wstrict-prototypes)
+  target_link_libraries(cpi_c_host PRIVATE orbisan)
+  add_test(NAME SharedLibrary.CHost COMMAND cpi_c_host)
+  add_test(NAME Layers.IncludesGoDownOnly
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lib/orb_layers_check.sh ${CMAKE_SOURCE_DIR}/src)
 endfunction()
 

@@ -27,6 +27,7 @@
 
 #include <cstdio>
 
+#include "core/cmn/cmn_typ.h"
 #include "orb_api.h"
 #include "store/dbs_oid.h"
 
@@ -54,9 +55,9 @@ constexpr long ADP_BAR_FORM_FLAT = 1;
 constexpr long ADP_BAR_FORM_NESTED = 2;
 
 // Element types of the two forms' outer collections and of the numbers.
-constexpr long ADP_BAR_FLAT_ELEMENT = 517;      // void pointer
-constexpr long ADP_BAR_NESTED_ELEMENT = 518;    // collection
-constexpr long ADP_BAR_NUMBER_ELEMENT = 512;    // long
+constexpr long ADP_BAR_FLAT_ELEMENT = CMN_TYP_VOID_P;  // void pointer
+constexpr long ADP_BAR_NESTED_ELEMENT = 518;          // collection
+constexpr long ADP_BAR_NUMBER_ELEMENT = CMN_TYP_LONG;  // long
 
 // Returned, not pushed.
 constexpr long ADP_BAR_NAME_TOO_LONG = 0x60001C;  // the side table's name exceeds the dialect's limit

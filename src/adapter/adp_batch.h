@@ -23,6 +23,7 @@
 #include "adapter/adp_rec.h"
 #include "core/clk/clk_time.h"
 #include "core/cmn/cmn_dec.h"
+#include "core/cmn/cmn_typ.h"
 #include "kclassic/kc_array.h"
 #include "kclassic/kc_zstr.h"
 #include "orb_api.h"
@@ -30,15 +31,15 @@
 class KAdpConnId;
 
 // Value type ids the batch takes.
-constexpr long ADP_VT_LONG = 512;
-constexpr long ADP_VT_SHORT = 513;
-constexpr long ADP_VT_FLOAT = 514;
-constexpr long ADP_VT_STRING = 516;
-constexpr long ADP_VT_CLK = 609;
-constexpr long ADP_VT_DOUBLE = 613;
-constexpr long ADP_VT_MONEY = 614;
+constexpr long ADP_VT_LONG = CMN_TYP_LONG;
+constexpr long ADP_VT_SHORT = CMN_TYP_SHORT;
+constexpr long ADP_VT_FLOAT = CMN_TYP_FLOAT;
+constexpr long ADP_VT_STRING = CMN_TYP_CHAR_P;
+constexpr long ADP_VT_CLK = CMN_TYP_CLK_TIME;
+constexpr long ADP_VT_DOUBLE = CMN_TYP_DOUBLE;
+constexpr long ADP_VT_MONEY = CMN_TYP_MONEY;
 constexpr long ADP_VT_BINARY = 615;
-constexpr long ADP_VT_DECIMAL = 766;
+constexpr long ADP_VT_DECIMAL = CMN_TYP_DECIMAL;
 
 // Longest string that Oracle takes inline; a longer one is always bound.
 constexpr long ADP_OCI_LARGE_STRING = 4000;

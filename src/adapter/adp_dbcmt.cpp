@@ -13,6 +13,7 @@
 #include "adapter/adp_time.h"
 #include "adapter/adp_trn.h"
 #include "adapter/dialects/adp_dbop.h"
+#include "core/cmn/cmn_typ.h"
 #include "core/osl/osl_loc.h"
 #include "core/utl/utl_mem.h"
 #include "store/dbs_db.h"
@@ -26,7 +27,6 @@ constexpr long kCommentsPhrase = 0;
 constexpr long kTimeCol = 256;
 constexpr long kTextCol = 804;
 constexpr size_t kMaxLog = 150000;  // the log text and its terminator
-constexpr long kTextType = 516;
 
 // One conversion of a format: its text and its conversion character.
 std::string format_one(const std::string& spec, char conv, long arg) {
@@ -179,7 +179,7 @@ long adp_db_get_hdr_comment(KAdpConnId* cid, char** out) {
   b->Reset();
   if (st != 0) return st;
   void* block = nullptr;
-  const long type = kTextType;
+  const long type = CMN_TYP_CHAR_P;
   const long size = static_cast<long>(log.size()) + 1;
   if (long rc = utl_mem_alloc("adp_db_get_hdr_comment", 1, &type, &size, &block)) return rc;
   std::memcpy(block, log.c_str(), log.size() + 1);

@@ -13,9 +13,11 @@
 #include "adapter/adp_main.h"
 #include "adapter/adp_msg.h"
 #include "adapter/adp_sql.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/adp_trn.h"
 #include "adapter/dialects/adp_dbop.h"
 #include "core/cmn/cmn_alrt.h"
+#include "core/cmn/cmn_typ.h"
 #include "core/osl/osl_print.h"
 #include "store/dbs_db.h"
 
@@ -23,8 +25,6 @@ namespace {
 
 constexpr long kMaxDbRev = 9;
 constexpr long kTimeType = 609;
-constexpr long kTextType = 516;
-constexpr long kLongType = 512;
 
 long push(long code, int nargs = 0, long arg = 0) {
   long rc = nargs > 0 ? cmn_alrt_push(nullptr, nullptr, code, 1, arg) : cmn_alrt_push(nullptr, nullptr, code, 0);
@@ -59,26 +59,26 @@ struct head_field {
 
 std::vector<head_field> change_fields(const adp_db_dhead* h) {
   return {{"create_date", kTimeType, &h->create_date},
-          {"db_name", kTextType, h->db_name},
+          {"db_name", CMN_TYP_CHAR_P, h->db_name},
           {"last_full_backup", kTimeType, &h->last_full_backup},
           {"last_incr_backup", kTimeType, &h->last_incr_backup},
           {"up_since", kTimeType, &h->up_since},
           {"last_modify", kTimeType, &h->last_modify},
-          {"site_id", kLongType, &h->site_id},
-          {"db_rev", kLongType, &h->db_rev},
-          {"schema_rev", kLongType, &h->schema_rev},
-          {"gmt_diff", kLongType, &h->gmt_diff},
-          {"cust_schema_rev", kTextType, h->cust_schema_rev},
-          {"flags", kLongType, &h->flags},
+          {"site_id", CMN_TYP_LONG, &h->site_id},
+          {"db_rev", CMN_TYP_LONG, &h->db_rev},
+          {"schema_rev", CMN_TYP_LONG, &h->schema_rev},
+          {"gmt_diff", CMN_TYP_LONG, &h->gmt_diff},
+          {"cust_schema_rev", CMN_TYP_CHAR_P, h->cust_schema_rev},
+          {"flags", CMN_TYP_LONG, &h->flags},
           {"orbisan_schema_date", kTimeType, &h->orb_schema_date},
           {"cust_schema_date", kTimeType, &h->cust_schema_date},
-          {"site_id_offline", kLongType, &h->site_id_offline},
-          {"cust_int_sch_rev", kLongType, &h->cust_int_sch_rev}};
+          {"site_id_offline", CMN_TYP_LONG, &h->site_id_offline},
+          {"cust_int_sch_rev", CMN_TYP_LONG, &h->cust_int_sch_rev}};
 }
 
 KAdpBindParam param_of(const head_field& f) {
   if (f.type == kTimeType) return KAdpBindParam(*static_cast<const clktime*>(f.value));
-  if (f.type == kTextType) return KAdpBindParam(static_cast<const char*>(f.value));
+  if (f.type == CMN_TYP_CHAR_P) return KAdpBindParam(static_cast<const char*>(f.value));
   return KAdpBindParam(*static_cast<const long*>(f.value));
 }
 
@@ -88,7 +88,7 @@ long write_change_row(KAdpConnId* cid, const adp_db_dhead* h) {
   std::string names, values;
   for (const head_field& f : change_fields(h)) {
     char length[32], value[128];
-    adp_db_get_field_detail(f.type == kTextType ? static_cast<const void*>(&f.value) : f.value, f.type, length,
+    adp_db_get_field_detail(f.type == CMN_TYP_CHAR_P ? static_cast<const void*>(&f.value) : f.value, f.type, length,
                             value);
     names += std::string(" ") + f.column + " " + length;
     values += value;
@@ -122,9 +122,12 @@ long adp_db_open(KAdpConnId* cid, const char* name) {
     osl_print_mes("Done\n");
     return 0;
   }
+  std::string use = "use ";
+  if (adp_db_is_db_mssql() && n[0] != '\0') {
+    if (long st = adp_sqlf(&use, "use %I", n)) return st;
+  }
   copy_name(h->db_name, n);
   if (adp_db_is_db_mssql()) {
-    std::string use = std::string("use ") + n;
     if (long st = cid->ExecDmlStmt(nullptr, use.c_str(), nullptr)) return st;
     cid->GetConfig().SetPropertyStr(adp_cfg::kDatabase, n);
   }
@@ -165,9 +168,10 @@ long adp_db_set_dboption(KAdpConnId* cid, const char* db_name, const char* optio
     if (long st = adp_db_check_conn(cid)) return st;
   }
   std::string name = cid->GetHeader()->db_name[0] != '\0' ? cid->GetHeader()->db_name : (db_name ? db_name : "");
+  std::string set;
+  if (long st = adp_sqlf(&set, "sp_dboption %I, %Q, %s", name, option, on ? "true" : "false")) return st;
   if (long st = adp_db_open(cid, "master")) return st;
-  adp_sql_exec_query(cid, "sp_dboption %s, '%s', %s", name.c_str(), option != nullptr ? option : "",
-                     on ? "true" : "false");
+  adp_sql_exec_query(cid, "%s", set.c_str());
   if (long st = adp_db_open(cid, name.c_str())) return st;
   return cid->ExecDmlStmt(nullptr, "checkpoint", nullptr);
 }
@@ -207,7 +211,8 @@ long adp_db_get_header(KAdpConnId* cid, adp_db_dhead* h) {
 
 long adp_db_put_header(KAdpConnId* cid, adp_db_dhead* h) {
   if (long st = adp_db_check_conn(cid)) return st;
-  if (long st = adp_trn_begin(cid)) return st;
+  adp_trn_scope trn(cid);
+  if (long st = trn.begin()) return st;
   const bool roamer = roamer_on(cid);
   if (roamer) {
     if (long st = write_change_row(cid, h)) return st;
@@ -222,7 +227,7 @@ long adp_db_put_header(KAdpConnId* cid, adp_db_dhead* h) {
   if (roamer) *b << ", dev = dev+1";
   if (long st = b->GetStatus()) return st;
   if (long st = b->GetNextResult(nullptr)) return st;
-  if (long st = adp_trn_commit(cid)) return st;
+  if (long st = trn.commit()) return st;
   b->Reset();
   set_flags_prop(cid, h->flags);
   return 0;
@@ -277,9 +282,9 @@ long adp_db_get_field_detail(const void* value, long type, char* length_out, cha
     clk_time_to_cmp_adj(0, static_cast<const clktime*>(value), &c);
     std::sprintf(value_out, "%.4ld-%.2ld-%.2ld %.2ld:%.2ld:%.2ld", c.year, c.month + 1, c.day, c.hour, c.minute,
                  c.second);
-  } else if (type == kTextType) {
+  } else if (type == CMN_TYP_CHAR_P) {
     std::sprintf(value_out, "%s", *static_cast<const char* const*>(value));
-  } else if (type == kLongType) {
+  } else if (type == CMN_TYP_LONG) {
     std::sprintf(value_out, "%ld", *static_cast<const long*>(value));
   }
   std::sprintf(length_out, "%ld", static_cast<long>(std::strlen(value_out)));

@@ -16,8 +16,10 @@
 #include "adapter/adp_qry_run.h"
 #include "adapter/adp_sce.h"
 #include "adapter/adp_sql_texts.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/dialects/adp_dbop.h"
 #include "core/cmn/cmn_alrt.h"
+#include "core/cmn/cmn_typ.h"
 #include "core/utl/utl_col.h"
 #include "core/utl/utl_estr.h"
 #include "schema/typ_rec.h"
@@ -26,7 +28,6 @@ namespace {
 
 constexpr const char kOwner[] = "adp_ind_fill_field_col";  // the owner the record lists are freed under
 constexpr long kFailedSize = 80;
-constexpr long kStringType = 516;
 constexpr long kColumnListSize = 10;
 
 const char* type_name(const typ_sch_srec* type) {
@@ -80,7 +81,7 @@ std::vector<std::string> texts_of(utl_ty_col* col) {
 // members from the second on).
 long take_fields(adp_ty_index_info* r, utl_ty_col* index) {
   if (r->fields == nullptr) {
-    if (long st = utl_col_make(kOwner, kStringType, kColumnListSize, kColumnListSize, 0, 0, &r->fields)) {
+    if (long st = utl_col_make(kOwner, CMN_TYP_CHAR_P, kColumnListSize, kColumnListSize, 0, 0, &r->fields)) {
       return st;
     }
   } else if (long st = utl_col_reset(r->fields)) {
@@ -136,9 +137,11 @@ long drop_emptied(KAdpConnId* con, typ_sch_srec* type, const adp_ty_index_info* 
   if (row.empty()) row = r->name;
   long depth = 0;
   cmn_alrt_num(nullptr, &depth);
-  const std::string text =
-      adp_ind_fmt("DELETE ADP_SCH_INDEX WHERE TYPE_ID = %ld AND LOWER(INDEX_NAME) = LOWER('%s')\n",
-                  type != nullptr ? type->type_id : 0L, adp_sql_quotes_doubled(row.c_str()).c_str());
+  std::string text;
+  if (long st = adp_sqlf(&text, "DELETE ADP_SCH_INDEX WHERE TYPE_ID = %ld AND LOWER(INDEX_NAME) = LOWER(%Q)\n",
+                         type != nullptr ? type->type_id : 0L, row)) {
+    return st;
+  }
   if (adp_ind_run(con, text, false, stream, options) != 0) adp_qry_drop_alerts_above(depth);
   return 0;
 }
@@ -197,8 +200,10 @@ long adp_ind_check_columns(KAdpConnId* con, const char* table, typ_sch_srec* typ
   if (long st = adp_db_check_conn(con)) return st;
   if (adp_db_is_db_oracle() == 0) return 0;
   std::vector<std::string> columns;
-  const std::string query = "select column_name from user_tab_columns where table_name = upper('" +
-                            adp_sql_quotes_doubled(table) + "')";
+  std::string query;
+  if (long st = adp_sqlf(&query, "select column_name from user_tab_columns where table_name = upper(%Q)", table)) {
+    return st;
+  }
   if (long st = adp_sql_texts(con, query, &columns)) return st;
   const std::vector<std::string> pairs = texts_of(renamed);
   long n = 0;

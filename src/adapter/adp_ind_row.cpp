@@ -12,6 +12,7 @@
 #include "adapter/adp_sql.h"
 #include "adapter/dialects/adp_dbop.h"
 #include "core/utl/utl_col.h"
+#include "core/utl/utl_fmt.h"
 #include "store/dbs_db.h"
 #include "store/dbs_ids.h"
 #include "store/dbs_main.h"
@@ -21,22 +22,12 @@ namespace {
 constexpr long kStatementEndPhrase = 18;
 constexpr long kDryRunBit = 1;
 
-std::string vformat(const char* format, va_list ap) {
-  va_list again;
-  va_copy(again, ap);
-  const int n = std::vsnprintf(nullptr, 0, format, ap);
-  std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-  if (n > 0) std::vsnprintf(out.data(), out.size() + 1, format, again);
-  va_end(again);
-  return out;
-}
-
 }  // namespace
 
 std::string adp_ind_fmt(const char* format, ...) {
   va_list ap;
   va_start(ap, format);
-  std::string out = vformat(format, ap);
+  std::string out = utl_fmt_vstring(format, ap);
   va_end(ap);
   return out;
 }
@@ -44,19 +35,11 @@ std::string adp_ind_fmt(const char* format, ...) {
 std::string adp_ind_vfmt(const char* format, ...) {
   va_list ap;
   va_start(ap, format);
-  std::string out = vformat(format != nullptr ? format : "", ap);
+  std::string out = utl_fmt_vstring(format != nullptr ? format : "", ap);
   va_end(ap);
   return out;
 }
 
-std::string adp_ind_quoted(const char* text) {
-  std::string out;
-  for (const char* p = text != nullptr ? text : ""; *p != '\0'; ++p) {
-    out += *p;
-    if (*p == '\'') out += '\'';
-  }
-  return out;
-}
 
 std::string adp_ind_join(utl_ty_col* texts, const char* separator, long* count) {
   std::string out;

@@ -1,7 +1,8 @@
 // The object SQL's shared pieces: the common prologue of the writing calls,
 // value rendering (bound or literal, with the increment forms), the
 // upper-case search copies, the change-row detail texts and the helpers the
-// reads and the id tables share. Exported for the adapter's tests.
+// reads and the id tables share. Internal to the adapter (its tests link
+// the adapter's library).
 #pragma once
 
 #include <deque>

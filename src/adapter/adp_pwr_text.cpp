@@ -18,6 +18,7 @@
 #include "core/clk/clk_text.h"
 #include "core/cmn/cmn_alrt.h"
 #include "core/loc/loc_num.h"
+#include "core/utl/utl_fmt.h"
 
 using namespace adp_qry;
 
@@ -112,13 +113,8 @@ long adp_pwr_string_append_five(char** end, const char* s1, const char* s2, cons
 long adp_pwr_sprintf_append(char** end, const char* format, ...) {
   va_list ap;
   va_start(ap, format);
-  va_list again;
-  va_copy(again, ap);
-  int n = std::vsnprintf(nullptr, 0, format, ap);
+  const std::string s = utl_fmt_vstring(format, ap);
   va_end(ap);
-  std::string s(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-  if (n > 0) std::vsnprintf(s.data(), s.size() + 1, format, again);
-  va_end(again);
   return append_n(end, s.data(), s.size());
 }
 
@@ -189,7 +185,7 @@ long adp_pwr_common_value(KAdpConnId* con, const pwr_cond* cond, char** end, con
   switch (cond->op) {
     case ADP_PWR_IN:
     case ADP_PWR_NOT_IN:
-      if (!adp_qry_sql_text_is_safe(value)) return adp_pwr_refuse(value);
+      if (!adp_pwr_is_literal_list(value)) return adp_pwr_refuse(value != nullptr ? value : "");
       return adp_pwr_string_append(end, value);
     case ADP_PWR_BETWEEN:
     case ADP_PWR_NOT_BETWEEN: return between(con, cond, value, end, f);

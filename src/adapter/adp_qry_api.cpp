@@ -22,7 +22,6 @@ using namespace adp_qry;
 namespace {
 
 constexpr long kTypeMask = 0x1FFFF;
-constexpr long kPtrType = 517;
 
 long norder_of(void* order) { return static_cast<long>(reinterpret_cast<intptr_t>(order)); }
 const qry_order* orders_of(void* orders) { return static_cast<const qry_order*>(orders); }
@@ -175,7 +174,7 @@ adp_ty_rel_query described(void* from_desc, long rel_id, void* target_desc, long
   return q;
 }
 
-long batch_collection(utl_ty_col** col) { return utl_col_make("adp_qry_simple_sql", kPtrType, 10, 10, 0, 0, col); }
+long batch_collection(utl_ty_col** col) { return utl_col_make("adp_qry_simple_sql", CMN_TYP_VOID_P, 10, 10, 0, 0, col); }
 
 // On SQL Server the query waits in the open batch; elsewhere it has run and
 // its objects join the caller's list.

@@ -1,7 +1,7 @@
 // The relation layer's shared pieces: the parts of a relation record the
 // SQL needs, the relate and unrelate texts, the change date of the foreign
 // row, the write queues with their orderings, and the batch texts of object
-// rows. Exported for the adapter's tests.
+// rows. Internal to the adapter (its tests link the adapter's library).
 #pragma once
 
 #include <string>

@@ -9,6 +9,7 @@
 #include "adapter/adp_obj_int.h"
 #include "adapter/adp_rel_int.h"
 #include "adapter/adp_sch_load.h"
+#include "core/cmn/cmn_typ.h"
 #include "core/loc/loc_st.h"
 #include "core/utl/utl_col.h"
 #include "schema/typ_fld.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr long kPointerType = 517;
 // The conditions are kept as three words each (the client's condition
 // record, whose type it registers itself).
 constexpr long kCondType = 594;
@@ -108,14 +108,14 @@ utl_ty_col* adp_obj_queue() { return q().objs; }
 utl_ty_col* adp_cond_queue() { return q().conds; }
 utl_ty_col* adp_rel_commit_list() { return q().commits; }
 
-long adp_rel_queue_make() { return make(&q().rels, kPointerType); }
+long adp_rel_queue_make() { return make(&q().rels, CMN_TYP_VOID_P); }
 
 long adp_rel_commits_make() {
   if (q().commits != nullptr) {
     q().commit_items.clear();
     return utl_col_reset(q().commits);
   }
-  return make(&q().commits, kPointerType);
+  return make(&q().commits, CMN_TYP_VOID_P);
 }
 
 void adp_rel_queues_free() {
@@ -179,7 +179,7 @@ long adp_rel_add_to_batch(obj_id* a, obj_id* b, obj_id* link_row, long rel_id, c
 }
 
 long adp_obj_append_to_batch(dbs_ty_lobj* object, char create, char del, void** out, long option) {
-  if (long st = make(&q().objs, kPointerType)) return st;
+  if (long st = make(&q().objs, CMN_TYP_VOID_P)) return st;
   adp_obj_batch_item item{};
   item.object = object;
   if (long st = dbs_obj_oid_get(object, &item.id)) return st;

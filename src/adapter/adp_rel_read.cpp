@@ -18,6 +18,7 @@
 #include "adapter/adp_sql.h"
 #include "adapter/adp_trn.h"
 #include "adapter/dialects/adp_dbop.h"
+#include "core/cmn/cmn_typ.h"
 #include "core/utl/utl_col.h"
 #include "schema/typ_fld.h"
 #include "schema/typ_rec.h"
@@ -29,7 +30,6 @@ constexpr long kLockOption = 1;
 constexpr long kExistsOption = 16;
 constexpr long kNoRowLocks = 8;  // the store's super flag
 constexpr long kInListNumber = 8;
-constexpr long kNumberType = 512;
 
 KAdpSqlBatch* batch(void* stmt) { return static_cast<KAdpSqlBatch*>(stmt); }
 
@@ -49,16 +49,17 @@ long entry_and_id(dbs_ty_lobj* object, long rel_id, typ_sch_rrec** r, obj_id* id
 // The read's lock step: begun when wanted, committed after a good read.
 class lock_step {
  public:
-  lock_step(KAdpConnId* con, long options) : m_con(con), m_on(adp_rel_lock_wanted(options)) {}
+  lock_step(KAdpConnId* con, long options) : m_trn(con), m_on(adp_rel_lock_wanted(options)) {}
   bool on() const { return m_on; }
-  long begin() { return m_on ? adp_trn_begin(m_con) : 0; }
+  long begin() { return m_on ? m_trn.begin() : 0; }
+  // A failed read ends the level when the step goes out of scope.
   long end(long status) {
-    if (status != 0 || !m_on) return status;
-    return adp_trn_commit(m_con);
+    if (status != 0) return status;
+    return m_trn.commit();
   }
 
  private:
-  KAdpConnId* m_con;
+  adp_trn_scope m_trn;
   bool m_on;
 };
 
@@ -254,7 +255,7 @@ long adp_rel_get_pk_oid(KAdpConnId* con, obj_id* id, typ_sch_srec* schema, long 
   char side = 0;
   if (long st = adp_rel_entry_of(schema->type_id, rel_id, &r, &side)) return st;
   utl_ty_col* numbers = nullptr;
-  if (long st = utl_col_make("adp_rel_get_pk_oid", kNumberType, 1, 1, 0, 0, &numbers)) return st;
+  if (long st = utl_col_make("adp_rel_get_pk_oid", CMN_TYP_LONG, 1, 1, 0, 0, &numbers)) return st;
   long before = 0;
   utl_col_num(ids, &before);
   long st = utl_col_push(numbers, &id->num, nullptr);
@@ -283,7 +284,7 @@ long adp_rel_get_pk_oid_col(KAdpConnId* con, utl_ty_col* ids, long rel_id, utl_t
   char side = 0;
   if (long st = adp_rel_entry_of(static_cast<obj_id*>(first)->type, rel_id, &r, &side)) return st;
   utl_ty_col* numbers = nullptr;
-  if (long st = utl_col_make("adp_rel_get_pk_oid_col", kNumberType, n, 10, 0, 0, &numbers)) return st;
+  if (long st = utl_col_make("adp_rel_get_pk_oid_col", CMN_TYP_LONG, n, 10, 0, 0, &numbers)) return st;
   long st = 0;
   for (long i = 0; i < n && st == 0; ++i) {
     void* e = nullptr;

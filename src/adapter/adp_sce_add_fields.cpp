@@ -13,12 +13,14 @@
 #include "adapter/adp_sce.h"
 #include "adapter/adp_sce_add_int.h"
 #include "adapter/adp_sce_int.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/adp_sch_load.h"
 #include "adapter/adp_sch_write_int.h"
 #include "adapter/adp_time.h"
 #include "core/clk/clk_srv.h"
 #include "core/clk/clk_text.h"
 #include "core/cmn/cmn_alrt.h"
+#include "core/cmn/cmn_typ.h"
 #include "core/osl/osl_file.h"
 #include "core/osl/osl_print.h"
 #include "schema/typ_dump.h"
@@ -34,7 +36,8 @@ constexpr long kNoGeneric = -1;
 constexpr long kNoDecimals = -1;
 constexpr unsigned long kUserDefined = 0x4;
 constexpr unsigned long kMandatory = 0x8;
-constexpr long kText = 516, kDate = 609, kSmallFloat = 514, kLargeFloat = 613, kCurrency = 614;
+constexpr long kText = CMN_TYP_CHAR_P, kDate = CMN_TYP_CLK_TIME, kSmallFloat = CMN_TYP_FLOAT, kLargeFloat = CMN_TYP_DOUBLE,
+               kCurrency = CMN_TYP_MONEY;
 constexpr int kFloatDigits = 15;
 
 const char* text_of(const char* s) { return s != nullptr ? s : ""; }
@@ -104,8 +107,7 @@ long default_value(KAdpConnId* con, const adp_sce_dtype& t, const char* text, st
   char buf[64];
   switch (t.data_type) {
     case kText:
-      *out = "'" + adp_sce_literal(text_of(text)) + "'";
-      return 0;
+      return adp_sqlf(out, "%Q", text_of(text));
     case kDate:
       return date_value(con, text, out);
     case kSmallFloat:

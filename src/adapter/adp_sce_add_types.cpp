@@ -8,6 +8,7 @@
 #include "adapter/adp_sce.h"
 #include "adapter/adp_sce_add_int.h"
 #include "adapter/adp_sce_int.h"
+#include "core/cmn/cmn_typ.h"
 #include "core/osl/osl_print.h"
 #include "core/utl/utl_col.h"
 #include "schema/typ_rec.h"
@@ -16,10 +17,9 @@
 namespace {
 
 constexpr const char kOwner[] = "adp_sce_add";
-constexpr long kTextType = 516;
 constexpr long kNoLimit = -1;
-constexpr long kLong = 512, kText = 516, kSmallFloat = 514, kLargeFloat = 613, kDate = 609, kElapsed = 610,
-               kCurrency = 614;
+constexpr long kLong = CMN_TYP_LONG, kText = CMN_TYP_CHAR_P, kSmallFloat = CMN_TYP_FLOAT, kLargeFloat = CMN_TYP_DOUBLE,
+               kDate = CMN_TYP_CLK_TIME, kElapsed = CMN_TYP_ELAPSED, kCurrency = CMN_TYP_MONEY;
 constexpr long kOtm = 1, kMto = 2, kOtoPrimary = 3, kOtoSecondary = 4;
 
 }  // namespace
@@ -57,7 +57,7 @@ long adp_sce_get_type_names(utl_ty_col* names) {
 long adp_sce_get_rel_type_names(utl_ty_col** names) {
   *names = nullptr;
   utl_ty_col* col = nullptr;
-  if (long st = utl_col_make(kOwner, kTextType, ADP_SCE_NUM_REL_KINDS, ADP_SCE_NUM_REL_KINDS, 0, 0, &col)) return st;
+  if (long st = utl_col_make(kOwner, CMN_TYP_CHAR_P, ADP_SCE_NUM_REL_KINDS, ADP_SCE_NUM_REL_KINDS, 0, 0, &col)) return st;
   for (const adp_sce_rel_kind& k : adp_rel_types) {
     if (long st = utl_col_push(col, k.name, nullptr)) {
       utl_col_free(kOwner, col);

@@ -15,6 +15,7 @@
 #include "adapter/adp_sch_write_int.h"
 #include "adapter/adp_usr.h"
 #include "core/cmn/cmn_alrt.h"
+#include "core/cmn/cmn_typ.h"
 #include "core/utl/utl_col.h"
 #include "core/utl/utl_estr.h"
 #include "schema/typ_rec.h"
@@ -22,7 +23,6 @@
 namespace {
 
 constexpr long kTypeTextSize = 64;
-constexpr long kRecordList = 517;
 constexpr long kRoom = 8;
 constexpr const char kOwner[] = "adp_sce_delete_col";
 
@@ -135,7 +135,7 @@ long adp_sce_delete_col(KAdpConnId* con, typ_sch_srec* schema, const char* type_
   for (const std::string& c : columns.written)
     if (long st = adp_sce_check_name(c.c_str())) return st;
   utl_ty_col* records = nullptr;
-  if (long st = utl_col_make(kOwner, kRecordList, kRoom, kRoom, 0, 0, &records)) return st;
+  if (long st = utl_col_make(kOwner, CMN_TYP_VOID_P, kRoom, kRoom, 0, 0, &records)) return st;
   long st = adp_ind_get_table_index(con, schema, records);
   if (st == 0) st = copy_table(con, schema, table, temp, columns, records);
   adp_ind_free_res_ind_col(records);

@@ -17,6 +17,7 @@
 #include "adapter/dialects/adp_dbop.h"
 #include "adapter/dialects/adp_dbop_name.h"
 #include "core/cmn/cmn_alrt.h"
+#include "core/cmn/cmn_typ.h"
 #include "core/utl/utl_col.h"
 #include "core/utl/utl_estr.h"
 #include "schema/typ_fld.h"
@@ -28,7 +29,6 @@ namespace {
 constexpr long kObjidGenId = 0x1000003;
 constexpr long kTextSize = 256;      // the CREATE TABLE text's first size and growth
 constexpr long kTypeTextSize = 64;
-constexpr long kTextType = 516;
 constexpr long kRoom = 10;
 constexpr long kColumnsPerLine = 3;
 constexpr unsigned long kOraNullable = 0x80;
@@ -170,7 +170,7 @@ long adp_sch_table_def(KAdpConnId* con, typ_sch_srec* schema, const char* table,
   long st = utl_estr_aprintf(text, "create table %s\n (", name.c_str());
   if (stream != nullptr) std::fprintf(stream, "create table %s\n (", name.c_str());
   if (st == 0) st = table_columns(con, schema, text, stream);
-  if (st == 0) st = utl_col_make(kOwner, kTextType, kRoom, kRoom, 0, 0, &written);
+  if (st == 0) st = utl_col_make(kOwner, CMN_TYP_CHAR_P, kRoom, kRoom, 0, 0, &written);
   long count = schema->nfields;
   if (st == 0) st = con->GetDbOperation()->SchTableDef(schema, flag, written, text, &count, name.c_str(), stream);
   if (written != nullptr) utl_col_free(kOwner, written);

@@ -12,6 +12,7 @@
 #include "adapter/adp_sch.h"
 #include "adapter/adp_sch_load.h"
 #include "adapter/dialects/adp_dbop.h"
+#include "core/cmn/cmn_typ.h"
 #include "core/osl/osl_print.h"
 #include "core/utl/utl_col.h"
 #include "schema/typ_fld.h"
@@ -23,7 +24,6 @@ namespace {
 constexpr long kRevJoinFlag = 10;
 constexpr long kRelMark = 0x4000;
 constexpr unsigned long kJoinRelMarked = 0x10000000;
-constexpr long kTextType = 516;
 constexpr long kOrderRevNumber = 12;  // dialect number: revision that orders field rows
 constexpr long kAliasSize = 129;
 
@@ -66,8 +66,8 @@ long alias_block(typ_sch_srec* view, utl_ty_col** types, utl_ty_col** aliases) {
   if (blk == nullptr || blk->types == nullptr || blk->aliases == nullptr) {
     utl_ty_col* t = nullptr;
     utl_ty_col* a = nullptr;
-    if (long st = utl_col_make("adp_sch_fetch_joins", kTextType, 2, 5, 0, 0, &t)) return st;
-    if (long st = utl_col_make("adp_sch_fetch_joins", kTextType, 2, 5, 0, 0, &a)) return st;
+    if (long st = utl_col_make("adp_sch_fetch_joins", CMN_TYP_CHAR_P, 2, 5, 0, 0, &t)) return st;
+    if (long st = utl_col_make("adp_sch_fetch_joins", CMN_TYP_CHAR_P, 2, 5, 0, 0, &a)) return st;
     // The block is registered the way the schema language registers it.
     const unsigned long saved = view->flags;
     view->flags |= TYP_SCH_CONSTRUCT;

@@ -19,7 +19,10 @@
 #include "adapter/adp_sql.h"
 #include "core/cmn/cmn_alrt.h"
 #include "core/osl/osl_sys_cfg.h"
+#include "core/utl/utl_fmt.h"
 #include "core/utl/utl_pl.h"
+#include "kclassic/kc_err.h"
+#include "kclassic/kc_loc.h"
 #include "store/dbs_ids.h"
 
 namespace {
@@ -113,6 +116,22 @@ long session_setup(KAdpConnId* c) {
   return st != 0 ? st : rs;
 }
 
+// The text a client hands the adapter is in the code page of its thread's
+// locale: while the user code page is still the default locale's (as the
+// configuration starts), it becomes the thread locale's, which the data
+// service's connection speaks, so that the server converts between it and
+// each column's character set. A code page chosen otherwise stays.
+void take_client_code_page(KAdpConnId* c) {
+  try {
+    char is_default = 0;
+    c->IsDefaultCodepageId(&is_default);
+    if (is_default) c->GetConfig().SetUserCodepageId(KCLASSIC::UtlGetThreadLocale().GetWin32CodePage());
+  } catch (KCLASSIC::KErr* e) {
+    // No locale to ask: the code page stays.
+    delete e;
+  }
+}
+
 long connect_session(const char* server, const char* login, const char* password, const char* app_name,
                      KAdpConnId** cid, char utf8, bool reconnect) {
   if (long st = open_server_log(reconnect)) return st;
@@ -132,6 +151,7 @@ long connect_session(const char* server, const char* login, const char* password
     restore_current(prev);
     return st;
   }
+  take_client_code_page(c);
   if (long st = c->Connect(login, password, nullptr)) {
     if (fresh) {
       delete c;
@@ -327,12 +347,7 @@ long adp_db_set_log_last_sql() { return KAdpProcessError::SetSqlHint(1); }
 long adp_db_log_msg(const char* format, ...) {
   va_list ap;
   va_start(ap, format);
-  va_list copy;
-  va_copy(copy, ap);
-  int n = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-  if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, ap);
+  const std::string text = utl_fmt_vstring(format, ap);
   va_end(ap);
   return KAdpProcessError::AddToServerLog(nullptr, "%s", text.c_str());
 }

@@ -8,17 +8,16 @@
 #include "adapter/adp_rec.h"
 #include "adapter/adp_sch_load.h"
 #include "adapter/dialects/adp_dbop_mssql.h"
+#include "core/cmn/cmn_typ.h"
 #include "core/utl/utl_col.h"
 #include "store/dbs_obj.h"
 
 namespace {
 
-constexpr long kPtrType = 517;
-constexpr long kLongType = 512;
 constexpr long kObjState = 7;  // low three bits of a local object's state word
 
 long make_col(utl_ty_col** col, long capacity, long extend) {
-  return utl_col_make("adp_sql_execute_batch", kPtrType, capacity, extend, 0, 0, col);
+  return utl_col_make("adp_sql_execute_batch", CMN_TYP_VOID_P, capacity, extend, 0, 0, col);
 }
 
 // New local objects of the schema's type, one per row, filled from them.
@@ -50,7 +49,7 @@ long read_one(KAdpMssqlOperation& op, long i, utl_ty_col* out) {
     auto* target = static_cast<utl_ty_col*>(op.GetBatchIdCols()[i]);
     long elem = 0, n = 0, cap = 0, ext = 0;
     utl_col_info(target, &elem, &n, &cap, &ext, nullptr, nullptr);
-    if (rows > 0) st = rec.FillObjidCollection(target, elem == kLongType ? -1 : type_id, -1);
+    if (rows > 0) st = rec.FillObjidCollection(target, elem == CMN_TYP_LONG ? -1 : type_id, -1);
   } else {
     st = rows_to_objects(rec, schema, type_id, rows, col);
   }

@@ -5,6 +5,7 @@
 #include "bo/bo_dd.h"
 #include "bo/bo_ddschema.h"
 #include "bo/bo_ddtable.h"
+#include "core/utl/utl_fmt.h"
 #include "kclassic/kc_mb.h"
 
 namespace KCLASSIC {
@@ -55,18 +56,9 @@ const char* rel_type_word(long relType) {
 void bo_schema_put(KFile& file, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  int n = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  if (n > 0) {
-    KZString text;
-    char* buffer = text.GetBuffer(n + 1);
-    std::vsnprintf(buffer, size_t(n) + 1, format, args);
-    text.ReleaseBuffer(n);
-    file.Write(static_cast<const char*>(text), unsigned(n));
-  }
+  const std::string text = utl_fmt_vstring(format, args);
   va_end(args);
+  if (!text.empty()) file.Write(text.c_str(), unsigned(text.size()));
 }
 
 KZString bo_schema_quoted(const KZString& text) {

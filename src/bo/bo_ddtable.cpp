@@ -2,6 +2,7 @@
 // the bookkeeping of ids and view arrays.
 #include "bo/bo_dd.h"
 #include "bo/bo_ddutil.h"
+#include "kclassic/kc_rec.h"
 
 namespace KCLASSIC {
 
@@ -312,5 +313,14 @@ KArchive& operator>>(KArchive& ar, KDdTable*& table) {
   table = static_cast<KDdTable*>(ar.ReadObject(KRUNTIME_CLASS(KDdTable)));
   return ar;
 }
+
+// The class library's records resolve their columns' fields through the
+// table from start-up.
+namespace {
+KDdField* find_record_field(KDdTable* table, const char* name) {
+  return dynamic_cast<KDdField*>(table->FindField(KZString(name)));
+}
+[[maybe_unused]] const bool record_finder_installed = (KUtlRecordSetFieldFinder(find_record_field), true);
+} // namespace
 
 } // namespace KCLASSIC

@@ -4,17 +4,13 @@
 // between user mode and product mode.
 #include "bo/bo_dd.h"
 #include "bo/bo_ddutil.h"
+#include "core/cmn/cmn_typ.h"
 
 namespace KCLASSIC {
 
 namespace {
 
 // Value type ids of the core runtime that fields may carry.
-constexpr long kCmnLong = 512;
-constexpr long kCmnFloat = 514;
-constexpr long kCmnText = 516;
-constexpr long kCmnClock = 609;
-constexpr long kCmnDecimal = 766;
 
 // Column types.
 constexpr long kDbInt = 0;
@@ -30,13 +26,13 @@ bool noDecimals(long precision, long scale) { return precision == -1 && scale ==
 // The allowed combinations of value type, column type and sizes.
 bool typesFit(long cmnType, long dbType, long arraySize, long precision, long scale) {
   switch (cmnType) {
-    case kCmnLong: return dbType >= kDbInt && dbType <= kDbTinyInt && arraySize <= 0 && noDecimals(precision, scale);
-    case kCmnFloat: return dbType == kDbReal && arraySize <= -1 && noDecimals(precision, scale);
-    case kCmnText:
+    case CMN_TYP_LONG: return dbType >= kDbInt && dbType <= kDbTinyInt && arraySize <= 0 && noDecimals(precision, scale);
+    case CMN_TYP_FLOAT: return dbType == kDbReal && arraySize <= -1 && noDecimals(precision, scale);
+    case CMN_TYP_CHAR_P:
       if (dbType == kDbVarchar) return arraySize != -1 && noDecimals(precision, scale);
       return dbType == kDbText && arraySize <= -1 && noDecimals(precision, scale);
-    case kCmnClock: return dbType == kDbDateTime && arraySize <= -1 && noDecimals(precision, scale);
-    case kCmnDecimal: return dbType == kDbDecimal && arraySize <= -1 && precision >= 1 && scale >= 1;
+    case CMN_TYP_CLK_TIME: return dbType == kDbDateTime && arraySize <= -1 && noDecimals(precision, scale);
+    case CMN_TYP_DECIMAL: return dbType == kDbDecimal && arraySize <= -1 && precision >= 1 && scale >= 1;
     default: return false;
   }
 }

@@ -7,12 +7,14 @@
 // slot receives a pointer to a block of the object's pool.
 #pragma once
 
-#include <cstdio>
+#include <stdio.h>
 
 #include "client/cpi_ty.h"
 #include "orb_api.h"
 
-struct cpi_ty_qry_result;
+#ifdef __cplusplus
+extern "C" {
+#endif
 
 ORB_API long cpi_obj_make(const char* type_name, long reserved, void** out_object);
 ORB_API long cpi_obj_free(void* object);
@@ -33,13 +35,18 @@ ORB_API long cpi_obj_set_field(void* object, const char* field_name, const void*
                                long reserved);
 ORB_API long cpi_obj_set_field_inf(void* object, const char* field_name, const void* value,
                                    long reserved, long inf_flag);
+// values[i] is one value word per name: a date's text (609 and 653), a
+// pointer to a decimal in the user's number form, else the word as the
+// object store holds it (a long field's number, a text field's pointer).
 ORB_API long cpi_obj_set_mult_fields(void* object, long count, const char* const names[],
                                      void* const values[], long reserved);
 ORB_API long cpi_obj_get_field(void* object, const char* field_name, long reserved,
                                void* out_value, long* out_type);
-// out_values[i] is the slot that receives field i.
+// out_values[i] receives field i's value word as the object store holds it
+// (a long field's number, a pointer for every other type, a date's clock
+// time and a decimal unconverted); out_flags[i], when given, its type.
 ORB_API long cpi_obj_get_mult_fields(void* object, long count, const char* const names[],
-                                     long reserved, void* const out_values[], long* out_flags);
+                                     long reserved, long out_values[], long* out_flags);
 ORB_API long cpi_obj_copy(void* object, void** out_copy, long flags);
 ORB_API long cpi_obj_id(void* object, cpi_ty_objid* out_objid, long* out_saved,
                         const char** out_type_name, long* out_id_number);
@@ -61,3 +68,7 @@ ORB_API long cpi_obj_get_path_value(void* root_object, const char* path, char op
 ORB_API long cpi_obj_to_conds(void* object, void* conds_col, long reserved);
 ORB_API long cpi_obj_check_dirty(void* object, const char* field_name, long* out_dirty);
 ORB_API long cpi_obj_allocate(void* object, long size, void** out_block);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,9 +1,13 @@
 // Client interface: states (units of work).
 #pragma once
 
-#include <cstdio>
+#include <stdio.h>
 
 #include "orb_api.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
 
 ORB_API long cpi_state_create(long con_id, long reserved, long* out_state);
 ORB_API long cpi_state_commit(long state);
@@ -15,3 +19,7 @@ ORB_API long cpi_state_get_dbid(long state, long* out_con_id);
 ORB_API long cpi_state_count(long state, const char* type_name, long* out_count);
 ORB_API long cpi_state_get_obj_by_index(long state, long index, const char* type_name,
                                         void** out_object);
+
+#ifdef __cplusplus
+}
+#endif

@@ -3,9 +3,20 @@
 //
 // Handles: a connection id and a state are longs (0 = none); an object is an
 // opaque pointer of the object store.
+//
+// C and C++ hosts alike include these headers: records are plain structs with
+// a typedef of the same name, constants are macros.
 #pragma once
 
-#include <cstdint>
+#include <stdint.h>
+
+typedef struct cpi_ty_objid cpi_ty_objid;
+typedef struct cpi_ty_fcond cpi_ty_fcond;
+typedef struct cpi_ty_forder cpi_ty_forder;
+typedef struct cpi_ty_level_entry cpi_ty_level_entry;
+typedef struct cpi_ty_trav_map cpi_ty_trav_map;
+typedef struct cpi_ty_qry_result cpi_ty_qry_result;
+typedef struct cpi_ty_opt_value cpi_ty_opt_value;
 
 // An object id, laid out as the object store's id record (three longs):
 // word 0 holds the object type id in its low 17 bits, word 1 the database id
@@ -16,30 +27,30 @@ struct cpi_ty_objid {
   long id_ext;
 };
 
-constexpr int32_t CPI_OBJID_TYPE_MASK = 0x1ffff;
+#define CPI_OBJID_TYPE_MASK 0x1ffff
 
 // Query operators of a condition: the core runtime's 26 query operators
 // (0 to 25). A query hands the store the comparisons 0 to 5 and "is in" (9)
 // as they are, the wildcard forms as LIKE / NOT LIKE patterns and "sounds
 // like" as the store's sound-alike test; every other operator is refused.
-constexpr int32_t CPI_OP_GREATER = 0;
-constexpr int32_t CPI_OP_GREATER_EQUAL = 1;
-constexpr int32_t CPI_OP_LESS = 2;
-constexpr int32_t CPI_OP_LESS_EQUAL = 3;
-constexpr int32_t CPI_OP_EQUAL = 4;
-constexpr int32_t CPI_OP_NOT_EQUAL = 5;
-constexpr int32_t CPI_OP_STARTS_WITH = 6;
-constexpr int32_t CPI_OP_ENDS_WITH = 7;
-constexpr int32_t CPI_OP_CONTAINS = 8;
-constexpr int32_t CPI_OP_IN = 9;
-constexpr int32_t CPI_OP_BETWEEN = 10;
-constexpr int32_t CPI_OP_NOT_STARTS_WITH = 11;
-constexpr int32_t CPI_OP_NOT_ENDS_WITH = 12;
-constexpr int32_t CPI_OP_NOT_CONTAINS = 13;
-constexpr int32_t CPI_OP_NOT_BETWEEN = 14;
-constexpr int32_t CPI_OP_NOT_IN = 15;
-constexpr int32_t CPI_OP_SOUNDS_LIKE = 16;
-constexpr int32_t CPI_OP_COUNT = 26;
+#define CPI_OP_GREATER 0
+#define CPI_OP_GREATER_EQUAL 1
+#define CPI_OP_LESS 2
+#define CPI_OP_LESS_EQUAL 3
+#define CPI_OP_EQUAL 4
+#define CPI_OP_NOT_EQUAL 5
+#define CPI_OP_STARTS_WITH 6
+#define CPI_OP_ENDS_WITH 7
+#define CPI_OP_CONTAINS 8
+#define CPI_OP_IN 9
+#define CPI_OP_BETWEEN 10
+#define CPI_OP_NOT_STARTS_WITH 11
+#define CPI_OP_NOT_ENDS_WITH 12
+#define CPI_OP_NOT_CONTAINS 13
+#define CPI_OP_NOT_BETWEEN 14
+#define CPI_OP_NOT_IN 15
+#define CPI_OP_SOUNDS_LIKE 16
+#define CPI_OP_COUNT 26
 
 // One condition of a level: operator, field name or dotted field path of the
 // level's type, value as text (an in-list for CPI_OP_IN).
@@ -56,11 +67,9 @@ struct cpi_ty_forder {
 };
 
 // Level kinds.
-constexpr int32_t CPI_KIND_ROOT_REL = 1;   // related to the root through the relation
-constexpr int32_t CPI_KIND_TYPE = 4;       // all objects of the named type
-constexpr int32_t CPI_KIND_OPTION = 32;    // extra option handed down
-
-struct cpi_ty_level_entry;
+#define CPI_KIND_ROOT_REL 1   // related to the root through the relation
+#define CPI_KIND_TYPE 4       // all objects of the named type
+#define CPI_KIND_OPTION 32    // extra option handed down
 
 // One level of a traversal map; the pointers stay the caller's.
 struct cpi_ty_trav_map {
@@ -96,10 +105,10 @@ struct cpi_ty_qry_result {
 
 // Session options: 1 SQL log to a file, 2 SQL log to standard output,
 // 3 message mode.
-constexpr long CPI_OPT_SQL_LOG_FILE = 1;
-constexpr long CPI_OPT_SQL_LOG_STDOUT = 2;
-constexpr long CPI_OPT_MSG_MODE = 3;
-constexpr int CPI_OPT_FILE_NAME_SIZE = 100;
+#define CPI_OPT_SQL_LOG_FILE 1L
+#define CPI_OPT_SQL_LOG_STDOUT 2L
+#define CPI_OPT_MSG_MODE 3L
+#define CPI_OPT_FILE_NAME_SIZE 100
 
 struct cpi_ty_opt_value {
   int32_t word;

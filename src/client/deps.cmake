@@ -5,3 +5,7 @@ target_link_libraries(orbisan_client PUBLIC
                       "$<$<NOT:$<STREQUAL:$<TARGET_PROPERTY:NAME>,orbisan>>:orbisan_store>"
                       "$<$<NOT:$<STREQUAL:$<TARGET_PROPERTY:NAME>,orbisan>>:orbisan_schema>"
                       "$<$<NOT:$<STREQUAL:$<TARGET_PROPERTY:NAME>,orbisan>>:orbisan_core>")
+# The adapter's calls it makes are declared in src/adapter; they meet their
+# definitions in liborbisan.so, and the client's tests link the adapter's
+# double.
+set_property(TARGET orbisan_client APPEND PROPERTY ORBISAN_USES orbisan_adapter)

@@ -10,6 +10,7 @@
 #include "kclassic/kc_err.h"
 #include "kclassic/kc_loc.h"
 #include "kclassic/kc_loc_int.h"
+#include "kclassic/kc_mb_loc.h"
 #include "mbtext/gc_coll.h"
 #include "mbtext/gc_conv.h"
 #include "mbtext/gc_cp.h"
@@ -335,5 +336,10 @@ long kstrtounicode(unsigned short* u, const char* s, long n, long un, const char
 long kwcstombcsz(char*, const wchar_t*, long) { return 0; }
 long kmbstowcs(wchar_t*, const char*, long) { return 0; }
 long kmbstowcsz(wchar_t*, const char*, long) { return 0; }
+
+// The core runtime's locale layer runs through these functions from start-up.
+namespace {
+[[maybe_unused]] const long loc_installed = kc_mb_loc_install();
+} // namespace
 
 } // namespace KCLASSIC

@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "bo/bo_dd.h"
 #include "kclassic/kc_bstr.h"
 #include "kclassic/kc_err.h"
 #include "kclassic/kc_ln.h"
@@ -147,13 +146,19 @@ void KUtlRecord::RemoveAll(const char* name, const char* columnDefs) {
   }
 }
 
+namespace {
+KUtlRecordFieldFinder g_field_finder = nullptr;
+} // namespace
+
+void KUtlRecordSetFieldFinder(KUtlRecordFieldFinder finder) { g_field_finder = finder; }
+
 void KUtlRecord::SetTableDef(KDdTable* table, int resolve) {
   m_pTable = table;
   if (!resolve || !table) return;
-  for (long i = 0; i < m_nColumns; ++i) {
-    IDdField* f = table->FindField(KZString(m_pColumns[i].Name()));
-    m_fields.SetAtGrow(static_cast<int>(i), dynamic_cast<KDdField*>(f));
-  }
+  if (g_field_finder == nullptr)
+    RaiseError(KERR_RECORD_ACCESS, "KUtlRecord::SetTableDef", "No data dictionary installed to resolve fields");
+  for (long i = 0; i < m_nColumns; ++i)
+    m_fields.SetAtGrow(static_cast<int>(i), g_field_finder(table, m_pColumns[i].Name()));
 }
 
 KDdField* KUtlRecord::GetField(long col) const {

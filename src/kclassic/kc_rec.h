@@ -23,6 +23,13 @@ namespace KCLASSIC {
 class KDdTable;
 class KDdField;
 
+// How a record finds the data dictionary's field of a column name in a
+// table (null when the table has none). The data dictionary (bo) sits above
+// the class library and installs it when it starts; SetTableDef with
+// resolve fails while none is installed.
+using KUtlRecordFieldFinder = KDdField* (*)(KDdTable* table, const char* name);
+ORB_API void KUtlRecordSetFieldFinder(KUtlRecordFieldFinder finder);
+
 // Cell type codes.
 inline constexpr long UTL_CELL_LONG = 0x0A04;   // 32-bit value (integer or float bits)
 inline constexpr long UTL_CELL_STRING = 0x1000; // text (UiReAlloc), NULL for none

@@ -5,3 +5,6 @@
 # definitions only in liborbisan.so.
 target_link_libraries(orbisan_schema PUBLIC
                       "$<$<NOT:$<STREQUAL:$<TARGET_PROPERTY:NAME>,orbisan>>:orbisan_core>")
+# Headers it includes from subsystems whose library it does not link (the
+# calls up the layers, which meet in liborbisan.so; tests link doubles).
+set_property(TARGET orbisan_schema APPEND PROPERTY ORBISAN_USES orbisan_store orbisan_adapter)

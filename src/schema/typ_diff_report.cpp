@@ -7,6 +7,7 @@
 #include "core/cmn/cmn_alrt.h"
 #include "core/osl/osl_print.h"
 #include "core/utl/utl_estr.h"
+#include "core/utl/utl_fmt.h"
 #include "schema/typ_diff.h"
 
 namespace {
@@ -32,13 +33,8 @@ long typ_sch_set_next_diff_type(const char* text) {
 long typ_sch_pdiff(typ_sch_diff_out* out, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  const int n = std::vsnprintf(nullptr, 0, format ? format : "", args);
+  const std::string buffer = utl_fmt_vstring(format ? format : "", args);
   va_end(args);
-  std::string buffer(n > 0 ? static_cast<size_t>(n) + 1 : 1, '\0');
-  if (n > 0) std::vsnprintf(buffer.data(), buffer.size(), format, again);
-  va_end(again);
   const char* text = buffer.c_str();
   if (out && out->stream) {
     if (g_pending) std::fprintf(out->stream, "%s", g_label);

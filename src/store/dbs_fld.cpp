@@ -10,6 +10,7 @@
 #include "core/cmn/cmn_dec.h"
 #include "core/cmn/cmn_typ.h"
 #include "core/cmn/cmn_val.h"
+#include "core/loc/loc_st.h"
 #include "core/utl/utl_pl.h"
 #include "schema/typ_fld.h"
 #include "schema/typ_rec.h"
@@ -36,16 +37,37 @@ long copy_box(dbs_ty_lobj* o, dbs_ty_slot& slot, const void* from, long size) {
   return 0;
 }
 
+// The characters of a refused text that its alert shows.
+constexpr long kShownChars = 20;
+
+// A text column holds its length in characters: the characters of the len
+// bytes of text in the client's code page; *head is the byte length of its
+// first `limit` characters (all of it when it has no more).
+long text_chars(const char* text, long len, long limit, long* head) {
+  long chars = 0;
+  *head = len;
+  for (long pos = 0; pos < len; ++chars) {
+    if (chars == limit) *head = pos;
+    long n = loc_st_char_length_at(text + pos);
+    pos += n < len - pos ? n : len - pos;
+  }
+  return chars;
+}
+
 long set_text(dbs_ty_lobj* o, const typ_sch_frec& f, dbs_ty_slot& slot, const char* text, long flags) {
   if (!text) text = "";
   long len = static_cast<long>(std::strlen(text));
   long limit = text_limit(f, flags);
-  if (limit >= 0 && len > limit) {
+  long head = len;
+  // A text of no more bytes than the limit has no more characters either.
+  if (limit >= 0 && len > limit && text_chars(text, len, limit, &head) > limit) {
     if (!(flags & DBS_FLD_CUT)) {
-      std::string head(text, static_cast<size_t>(len < 20 ? len : 20));
-      return dbs_alrt("dbs_fld_set_it", DBS_TOO_LONG, head.c_str(), f.name, o->schema->info->name);
+      long shown = len;
+      text_chars(text, len, kShownChars, &shown);
+      std::string first(text, static_cast<size_t>(shown));
+      return dbs_alrt("dbs_fld_set_it", DBS_TOO_LONG, first.c_str(), f.name, o->schema->info->name);
     }
-    len = limit;
+    len = head;
   }
   void* block = nullptr;
   if (long st = utl_pl_alloc(o->pool, len + 1, &block)) return st;
@@ -94,7 +116,7 @@ long dbs_fld_set_it(dbs_ty_lobj* o, long field_id, const void* value, long flags
   } else {
     const void* v = *static_cast<void* const*>(value);
     // A boxed value must be given; a null text is written as the empty text.
-    if (!v && f.data_type != 516) return dbs_alrt(kProc, DBS_NULL_OBJECT);
+    if (!v && f.data_type != CMN_TYP_CHAR_P) return dbs_alrt(kProc, DBS_NULL_OBJECT);
     switch (f.data_type) {
       case 609: st = copy_box(o, slot, v, sizeof(clktime)); break;
       case 766:
@@ -154,7 +176,7 @@ long dbs_fld_get(dbs_ty_lobj* o, long id, long* value, long* type) {
   if (!o) return 0;
   if (id == DBS_FLD_TYPE_ID) {
     *value = o->schema->type_id;
-    if (type) *type = 512;
+    if (type) *type = CMN_TYP_LONG;
     return 0;
   }
   long index = 0;
@@ -182,7 +204,7 @@ long dbs_fld_get_addr(dbs_ty_lobj* o, long id, void** address, long* type, char*
   if (!o) return dbs_alrt("dbs_fld_get_addr", DBS_NULL_OBJECT);
   if (id == DBS_FLD_TYPE_ID) {
     *address = &o->schema->type_id;
-    *type = 512;
+    *type = CMN_TYP_LONG;
     *inline_value = 1;
     *max_length = -1;
     return 0;

@@ -170,7 +170,7 @@ long dbs_mth_ofld_get(dbs_ty_lobj* o, dbs_ty_fld_desc* desc, long size, void* va
   // The cell of the field's value: the slot for inline values, texts and
   // decimals, else the boxed value the slot points to.
   void* cell = address;
-  if (!inl && type != 516 && type != 512 && type != 766) cell = *static_cast<void**>(address);
+  if (!inl && type != CMN_TYP_CHAR_P && type != CMN_TYP_LONG && type != CMN_TYP_DECIMAL) cell = *static_cast<void**>(address);
   return cmn_typ_convert(-1, type, cell, desc->wanted_type, value, size, allocated);
 }
 
@@ -217,7 +217,7 @@ long dbs_mth_format(dbs_ty_lobj* o, dbs_ty_fmt_desc* fmt, const char** text) {
   for (long i = 0; i < n; ++i) {
     dbs_ty_fld_desc d = fmt->args[i];
     d.format = nullptr;
-    d.wanted_type = 516;
+    d.wanted_type = CMN_TYP_CHAR_P;
     char* got = nullptr;
     long allocated = 0;
     void* slot = &got;

@@ -206,7 +206,7 @@ long copy_fields(dbs_ty_lobj* from, dbs_ty_lobj* to) {
     const typ_sch_frec& f = from->schema->fields[i];
     if (!(f.flags & (TYP_FLD_PREDEFINED | TYP_FLD_USER))) continue;
     long word = from->slots[i].l;
-    long flags = f.data_type == 516 && !(f.flags & TYP_FLD_INTEGER) ? 16 : 1;
+    long flags = f.data_type == CMN_TYP_CHAR_P && !(f.flags & TYP_FLD_INTEGER) ? 16 : 1;
     if (long st = dbs_fld_set_it(to, i, &word, flags)) return st;
   }
   to->flags = from->flags;

@@ -6,6 +6,7 @@
 #include "core/clk/clk_time.h"
 #include "core/cmn/cmn_alrt.h"
 #include "core/cmn/cmn_dec.h"
+#include "core/cmn/cmn_typ.h"
 #include "core/loc/loc_st.h"
 #include "core/utl/utl_pl.h"
 #include "schema/typ_fld.h"
@@ -15,8 +16,6 @@ namespace {
 
 constexpr long kBoxAlign = 8;
 constexpr long kTextRoom = 64;
-constexpr long kLongType = 512;
-constexpr long kTextType = 516;
 constexpr long kDecimalType = 766;
 const clktime kNullDate{-53690, 0};
 
@@ -55,7 +54,7 @@ void initial_box(long type, void* to) {
 
 long aligned(long n) { return (n + kBoxAlign - 1) / kBoxAlign * kBoxAlign; }
 bool has_default(const typ_sch_frec& f) { return f.def && *f.def; }
-long long_default(const typ_sch_frec& f) { return f.data_type == kLongType && has_default(f) ? loc_st_atoi(f.def) : 0; }
+long long_default(const typ_sch_frec& f) { return f.data_type == CMN_TYP_LONG && has_default(f) ? loc_st_atoi(f.def) : 0; }
 
 // A boxed value of size bytes from the pool, filled with zeros.
 void* zero_box(utl_ty_pool* pool, long size) {
@@ -78,7 +77,7 @@ dbs_obj_sizes fresh_sizes(const typ_sch_srec* s) {
     if (long size = value_size(f.data_type); size > 0) {
       z.boxes += aligned(size);
       z.extent += size + kBoxAlign;
-    } else if (f.data_type == kTextType) {
+    } else if (f.data_type == CMN_TYP_CHAR_P) {
       if (has_default(f))
         z.texts += static_cast<long>(std::strlen(f.def)) + 1;
       else
@@ -101,7 +100,7 @@ void lay_out_fresh(const typ_sch_srec* s, const dbs_obj_sizes& z, char* box, dbs
     dbs_ty_slot& slot = slots[i];
     dirty[i] = 0;
     const long size = f.flags & TYP_FLD_INTEGER ? 0 : value_size(f.data_type);
-    const bool text_field = f.data_type == kTextType && !(f.flags & TYP_FLD_INTEGER);
+    const bool text_field = f.data_type == CMN_TYP_CHAR_P && !(f.flags & TYP_FLD_INTEGER);
     if (in_block != nullptr) in_block[i] = size > 0 || text_field ? 1 : 0;
     if (size > 0) {
       slot.p = box;
@@ -163,7 +162,7 @@ long init_in_place(dbs_ty_lobj* o, bool keep_decimals) {
       if (f.data_type == kDecimalType && keep_decimals && slot.p) continue;
       if (!slot.p && !(slot.p = zero_box(o->pool, size))) return cmn_alrt_push_no_memory(size, "dbs_obj_make");
       initial_box(f.data_type, slot.p);
-    } else if (f.data_type == kTextType && !(f.flags & TYP_FLD_INTEGER)) {
+    } else if (f.data_type == CMN_TYP_CHAR_P && !(f.flags & TYP_FLD_INTEGER)) {
       if (has_default(f)) {
         char* copy = nullptr;
         if (long st = utl_pl_alloc_string(o->pool, f.def, &copy)) return st;

@@ -6,6 +6,7 @@
 
 #include "adapter/adp_qry.h"
 #include "core/cmn/cmn_alrt.h"
+#include "core/cmn/cmn_typ.h"
 #include "core/utl/utl_col.h"
 #include "store/dbs_msg.h"
 #include "store/dbs_obj.h"
@@ -19,7 +20,6 @@ constexpr long DBS_BAD_OID_COL = 0x70000e;
 constexpr long DBS_SMALL_BUFFER = 0x700010;
 constexpr long k_no_limit = -1;
 constexpr long k_cond_record = 580;
-constexpr long k_ptr_record = 517;
 
 dbs_ty_qry_secure_proc g_secure = nullptr;
 
@@ -183,7 +183,7 @@ long dbs_qry_mult_rel_for_id(KAdpConnId* c, long n, obj_id* ids, utl_ty_col* id_
   }
   for (; have < n; ++have) {
     utl_ty_col* inner = nullptr;
-    if (long st = utl_col_make("dbs_qry_mult_rel_for_id", k_ptr_record, 80, 80, 0, 0, &inner)) return st;
+    if (long st = utl_col_make("dbs_qry_mult_rel_for_id", CMN_TYP_VOID_P, 80, 80, 0, 0, &inner)) return st;
     if (long st = utl_col_push(id_cols, &inner, nullptr)) {
       utl_col_free("dbs_qry_mult_rel_for_id", inner);
       return st;

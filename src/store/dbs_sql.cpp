@@ -13,6 +13,7 @@
 #include "core/loc/loc_st.h"
 #include "core/osl/osl_sys_cfg.h"
 #include "core/utl/utl_estr.h"
+#include "core/utl/utl_fmt.h"
 
 long dbs_sql_ping(KAdpConnId* con, void* statement) { return adp_sql_ping(con, statement); }
 long dbs_sql_rowcount(KAdpConnId* con, long* count) { return adp_sql_rowcount(con, count); }
@@ -21,13 +22,8 @@ long dbs_sql_exec_command(KAdpConnId* con, const char* format, ...) {
   if (!format) return adp_sql_exec_query(con, nullptr);
   va_list args;
   va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  int n = std::vsnprintf(nullptr, 0, format, args);
+  const std::string text = utl_fmt_vstring(format, args);
   va_end(args);
-  std::string text(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-  if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
-  va_end(again);
   return adp_sql_exec_query(con, "%s", text.c_str());
 }
 

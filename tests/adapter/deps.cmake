@@ -1,7 +1,8 @@
-# The adapter suites use the core suites' start-up and clock helpers, and the
-# real schema model and object store the adapter calls into (they call the
-# adapter back, so the libraries are searched as one group).
-target_link_libraries(testhelp_adapter PUBLIC testhelp_core ScriptDataSvc
+# The adapter suites use the core suites' start-up and clock helpers, the
+# class library's test locales, and the real schema model and object store
+# the adapter calls into (they call the adapter back, so the libraries are
+# searched as one group).
+target_link_libraries(testhelp_adapter PUBLIC testhelp_core testhelp_kclassic ScriptDataSvc
                       "$<LINK_GROUP:RESCAN,orbisan_adapter,orbisan_store,orbisan_schema,orbisan_core,orbisan_kclassic,orbisan_bo,orbisan_mbtext>")
 # A library without the service factory, for the load-failure tests.
 add_library(AdpNoFactory SHARED ${CMAKE_SOURCE_DIR}/tests/adapter/lib/adp_nofactory.cc)
@@ -23,3 +24,7 @@ if(TARGET OraDataSvc)
   add_dependencies(testhelp_adapter OraDataSvc)
   target_link_libraries(testhelp_adapter PUBLIC OraRewrite orbisan_testdb)
 endif()
+# Tests that need real code pages (UTF-8, Latin-1) point the multibyte
+# library at the build's generated locale data.
+target_compile_definitions(testhelp_adapter PUBLIC ORB_TEST_LOCALEDIR="${ORBISAN_LOCALE_DIR}")
+add_dependencies(testhelp_adapter orbisan_locale_data)

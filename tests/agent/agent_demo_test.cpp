@@ -120,9 +120,9 @@ struct ForkedConnector {
 [[noreturn]] void forked_init_alerts(const DemoDatabase& db) {
   ForkedConnector c;
   c.start(db, "init.out");
-  // The library's cpi_alert_print(FILE*, long), by its C++ name.
+  // The library's cpi_alert_print(FILE*, long), by its C name.
   using alert_print = long (*)(FILE*, long);
-  auto print = reinterpret_cast<alert_print>(dlsym(c.client, "_Z15cpi_alert_printP8_IO_FILEl"));
+  auto print = reinterpret_cast<alert_print>(dlsym(c.client, "cpi_alert_print"));
   if (print == nullptr) _exit(15);
   FILE* alerts = std::fopen("alerts.out", "w");
   if (alerts == nullptr) _exit(16);
@@ -347,6 +347,66 @@ TEST_F(AgentDemo, KilledAtTheThirdDeliveryLosesNothing) {
   EXPECT_EQ(delivered_events(next.out), (std::vector<int>{3, 4, 5}));
   EXPECT_EQ(db_.sql("select count(*) from table_orbisan_events;"), "0\n");
   EXPECT_EQ(db_.sql("select count(*) from table_orbisan_archive where event_status = 'Success';"), "5\n");
+}
+
+// The agent stopped dead between an event row's deletion and its archive
+// status (just before the archive row's update goes to the server): the
+// two are one transaction, so either both are written or neither, and no
+// archive row stays "Pending" for an event that is gone.
+TEST_F(AgentDemo, StoppedBeforeTheArchiveStatusLeavesNoPendingRowBehind) {
+  for (long id = 1; id <= 3; ++id) db_.event(id, 1, "Contact:ObjId=" + std::to_string(id % 2 + 1), "Update", "1");
+  const std::string orphans =
+      "select count(*) from table_orbisan_archive a where a.event_status = 'Pending' and not exists "
+      "(select 1 from table_orbisan_events e where e.objid = a.event_id);";
+  std::string out;
+  int status = db_.shell("ORB_ORA_EXIT_BEFORE='update table_orbisan_archive' demo_agent poll "
+                         ">\"$WORK/agent.out\" 2>\"$WORK/agent.err\"", &out);
+  EXPECT_EQ(status, 75) << out << db_.read("agent.err");  // the service's asked-for exit
+  EXPECT_EQ(delivered_events(db_.read("agent.out")), (std::vector<int>{1}));
+  EXPECT_EQ(db_.sql(orphans), "0\n");
+  EXPECT_EQ(db_.sql("select objid, event_status from table_orbisan_events order by objid;"),
+            "1\t1\n2\t0\n3\t0\n");
+
+  // The next start puts the event back; it is delivered again and archived.
+  RunResult next = db_.agent("poll");
+  EXPECT_EQ(next.status, 0) << next.err;
+  EXPECT_EQ(delivered_events(next.out), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(db_.sql(orphans), "0\n");
+  EXPECT_EQ(db_.sql("select count(*) from table_orbisan_events;"), "0\n");
+  EXPECT_EQ(db_.sql("select count(*) from table_orbisan_archive where event_status = 'Success';"), "3\n");
+}
+
+// An event whose object is gone, alone in its batch, makes the poll answer
+// -1: a plain poll stops there with status 1, a follower goes on and
+// delivers the next event.
+TEST_F(AgentDemo, AFailedEventStopsAPollButNotAFollower) {
+  db_.set_property("PollQuantity", "1");
+  db_.set_property("PollFrequency", "200");
+  db_.event(1, 1, "Contact:ObjId=999", "Update", "999");
+  db_.event(2, 2, "Contact:ObjId=1", "Update", "1");
+  RunResult plain = db_.agent("poll");
+  EXPECT_EQ(plain.status, kFailed) << plain.err;
+  EXPECT_EQ(plain.out, "");
+  EXPECT_EQ(db_.sql("select objid, event_status from table_orbisan_events;"), "2\t0\n");
+
+  db_.event(3, 0, "Contact:ObjId=998", "Update", "998");
+  std::string out;
+  std::string script =
+      "until_true() { for i in $(seq 90); do eval \"$1\" && return 0; sleep 1; done; return 1; }\n"
+      "pending() { demo_db_sql \"select count(*) from table_orbisan_archive where event_status = 'Pending'\"; }\n"
+      "demo_agent_bg \"$WORK/agent.out\" \"$WORK/agent.err\" poll --follow\n"
+      "trap 'kill -KILL $DEMO_AGENT_PID 2>/dev/null' EXIT\n"
+      "until_true '[ \"$(pending)\" = 0 ]' || exit 11\n"
+      "kill -0 $DEMO_AGENT_PID || exit 12\n"
+      "kill -TERM $DEMO_AGENT_PID\nwait $DEMO_AGENT_PID";
+  int status = db_.shell(script, &out);
+  std::string err = db_.read("agent.err");
+  EXPECT_EQ(status, 0) << out << err;
+  EXPECT_EQ(delivered_events(db_.read("agent.out")), (std::vector<int>{2})) << err;
+  EXPECT_NE(err.find("poll returned -1"), std::string::npos) << err;
+  EXPECT_EQ(db_.sql("select event_id, event_status from table_orbisan_archive order by event_id;"),
+            "1\tError\n2\tSuccess\n3\tError\n");
+  EXPECT_EQ(db_.sql("select count(*) from table_orbisan_events;"), "0\n");
 }
 
 TEST_F(AgentDemo, ServerKilledUnderFollowLosesNothing) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "adapter/adp_msg.h"
 #include "client/crm_rig.h"
 #include "client/gen/gen_num.h"
 #include "client/oab/oab_db.h"
@@ -137,10 +138,10 @@ TEST_F(gen_num_test, ASchemeIsReadFromTheDatabaseOnce) {
 TEST_F(gen_num_test, DeadlocksAreRetriedTenTimesOutsideATransactionOnly) {
   std::string name = scheme("%i", 0, 0, 42);
   char out[16] = "keep";
-  adp_double::fail_from("adp_obj_incr_field", 1, GEN_DEADLOCK);
+  adp_double::fail_from("adp_obj_incr_field", 1, DBS_DEADLOCK);
   long st = 0;
   std::string text = messages([&] { st = gen_num_gen(name.c_str(), sizeof out, out); });
-  EXPECT_EQ(st, GEN_DEADLOCK);
+  EXPECT_EQ(st, DBS_DEADLOCK);
   EXPECT_STREQ(out, "keep");
   EXPECT_EQ(adp_double::uses("adp_obj_incr_field"), 11);
   std::string expected;
@@ -150,14 +151,14 @@ TEST_F(gen_num_test, DeadlocksAreRetriedTenTimesOutsideATransactionOnly) {
   }
   EXPECT_EQ(text, expected);
   // Inside an application transaction: no retry.
-  adp_double::fail_from("adp_obj_incr_field", 1, GEN_DEADLOCK);
+  adp_double::fail_from("adp_obj_incr_field", 1, DBS_DEADLOCK);
   adp_store::st().trn_level = 1;
   text = messages([&] { st = gen_num_gen(name.c_str(), sizeof out, out); });
   adp_store::st().trn_level = 0;
-  EXPECT_EQ(st, GEN_DEADLOCK);
+  EXPECT_EQ(st, DBS_DEADLOCK);
   EXPECT_EQ(text, "gen_num_gen: deadlock generating new number\n");
   // Three deadlocks, then the number.
-  adp_double::fail_from("adp_obj_incr_field", 1, GEN_DEADLOCK);
+  adp_double::fail_from("adp_obj_incr_field", 1, DBS_DEADLOCK);
   adp_double::fail_from("adp_obj_incr_field", 4, 0);
   ASSERT_EQ(gen_num_gen(name.c_str(), sizeof out, out), 0);
   EXPECT_STREQ(out, "42");

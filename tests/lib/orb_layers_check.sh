@@ -1,6 +1,14 @@
 #!/usr/bin/env bash
-# Checks the layering of the core runtime by the headers each module's files
-# include: a module may include only itself and the modules below it (cmn
+# Checks the layering of src/ by the headers each file includes.
+#
+# Subsystems: every include of another subsystem's header ("<name>/...") is
+# an edge its src/<subsystem>/deps.cmake declares, by linking orbisan_<name>
+# or by naming it in the target's ORBISAN_USES property; and every declared
+# edge goes down the layer order of the orbisan_subsystem() calls in
+# CMakeLists.txt, except within the one allowed cycle (schema, store,
+# adapter).
+#
+# Core modules: a module may include only itself and the modules below it (cmn
 # and utl are one layer: collections raise alerts, operators fill collections).
 #   msg (positional message formatter)  : nothing
 #   osl (OS layer)                      : nothing
@@ -12,6 +20,45 @@
 # Usage: orb_layers_check.sh path/to/src
 set -euo pipefail
 src="${1:?source directory}"
+fail=0
+
+# The layer order, bottom up.
+mapfile -t order < <(sed -nE 's/^[[:space:]]*orbisan_subsystem\(([a-z]+)\).*/\1/p' "$src/../CMakeLists.txt")
+if [ "${#order[@]}" -lt 2 ]; then
+  echo "no orbisan_subsystem() calls found in $src/../CMakeLists.txt"
+  exit 1
+fi
+declare -A rank=()
+for i in "${!order[@]}"; do rank[${order[$i]}]=$i; done
+cycle=" schema store adapter "
+
+for sub in "${order[@]}"; do
+  deps="$src/$sub/deps.cmake"
+  declared=" "
+  if [ -f "$deps" ]; then
+    declared+="$(sed 's/#.*//' "$deps" | grep -oE 'orbisan_[a-z]+' | sed 's/^orbisan_//' | sort -u | tr '\n' ' ')"
+  fi
+  for used in $declared; do
+    [ "$used" = "$sub" ] && continue
+    if [ -z "${rank[$used]:-}" ]; then
+      echo "$deps: declares orbisan_$used, which is no subsystem"
+      fail=1
+    elif [ "${rank[$used]}" -gt "${rank[$sub]}" ] && ! { [[ "$cycle" == *" $sub "* ]] && [[ "$cycle" == *" $used "* ]]; }; then
+      echo "$deps: $sub uses $used, which is above it in the layer order (${order[*]})"
+      fail=1
+    fi
+  done
+  while IFS=: read -r file used; do
+    [ "$used" = "$sub" ] && continue
+    [ -n "${rank[$used]:-}" ] || continue
+    if [[ "$declared" != *" $used "* ]]; then
+      echo "$file: $sub includes $used/, an edge $deps does not declare"
+      fail=1
+    fi
+  done < <(grep -roE '#include "[a-z]+/' "$src/$sub" --include='*.h' --include='*.cpp' --include='*.c' |
+           sed -E 's|#include "([a-z]+)/|\1|' | sort -u)
+done
+[ "$fail" -eq 0 ] && echo "subsystem layering holds (${order[*]})"
 declare -A allowed=(
   [msg]="msg"
   [osl]="osl"
@@ -20,7 +67,6 @@ declare -A allowed=(
   [utl]="utl msg osl loc cmn"
   [clk]="clk msg osl loc cmn utl"
 )
-fail=0
 for module in "${!allowed[@]}"; do
   dir="$src/core/$module"
   [ -d "$dir" ] || { echo "missing module directory $dir"; fail=1; continue; }

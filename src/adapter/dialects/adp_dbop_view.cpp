@@ -12,6 +12,7 @@
 #include "core/cmn/cmn_alrt.h"
 #include "core/utl/utl_col.h"
 #include "core/utl/utl_estr.h"
+#include "core/utl/utl_fmt.h"
 #include "schema/typ_fld.h"
 #include "schema/typ_msg.h"
 #include "schema/typ_rel.h"
@@ -56,17 +57,8 @@ const char* key_column(const typ_sch_rrec* r) { return exclusive(r) ? r->phys_na
 void appendf(std::string& out, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  const int n = std::vsnprintf(nullptr, 0, format, args);
+  out += utl_fmt_vstring(format, args);
   va_end(args);
-  if (n > 0) {
-    std::string piece(static_cast<size_t>(n) + 1, '\0');
-    std::vsnprintf(piece.data(), piece.size(), format, again);
-    piece.resize(static_cast<size_t>(n));
-    out += piece;
-  }
-  va_end(again);
 }
 
 std::string reader::phys(KAdpNameMapper::convert_type kind, const char* logical) const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "adapter/adp_msg.h"
 #include "client/gen/gen_num.h"
 #include "client/oab/oab_db.h"
 #include "client/oab/oab_main.h"
@@ -81,9 +82,9 @@ long gen_num_gen_next_num(const obj_id* id, long type, const char* field, long* 
   if (long st = dbs_trn_appl_level(&level)) return st;
   long value = 0;
   long st = dbs_obj_incr_field(oab_db_con_id, type, "", "", id->num, field, &value);
-  for (long tries = 0; st == GEN_DEADLOCK; ++tries) {
+  for (long tries = 0; st == DBS_DEADLOCK; ++tries) {
     osl_print_mes("gen_num_gen: deadlock generating new number\n");
-    if (level != 0 || tries >= GEN_MAX_RETRIES) return GEN_DEADLOCK;
+    if (level != 0 || tries >= GEN_MAX_RETRIES) return DBS_DEADLOCK;
     osl_print_mes("TRYING number generation again (%ld)\n", tries);
     st = dbs_obj_incr_field(oab_db_con_id, type, "", "", id->num, field, &value);
   }

@@ -22,7 +22,6 @@ constexpr long GEN_SCHEME_NAME = 1;
 constexpr long GEN_SCHEME_TEMPLATE = 2;
 constexpr long GEN_SCHEME_WIDTH = 6;
 constexpr long GEN_SCHEME_ZERO_FILL = 7;
-constexpr long GEN_DEADLOCK = 0x70002B;
 constexpr long GEN_MAX_RETRIES = 10;
 
 long gen_str_init();

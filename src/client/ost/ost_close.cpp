@@ -1,6 +1,7 @@
 // The close of a state: children first, then the objects and relations the
 // callbacks choose are written in one batch, then the close callbacks run
 // and the state is freed.
+#include "adapter/adp_msg.h"
 #include "client/ost/ost_int.h"
 #include "client/ost/ost_obj.h"
 #include "client/ost/ost_rel.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr long k_deadlock = 0x70002b;
 constexpr long k_raised = 0x70007f;
 
 // Answers of the quit callbacks.
@@ -95,7 +95,7 @@ long run_close_batch(ost_ty_state* s) {
   long level = 0;
   dbs_trn_appl_level(&level);
   long st = dbs_rel_do_batch(s->db_con, level == 0 ? 1 : 0, ost_save_take_injection());
-  if (st == k_deadlock) ost_sql_log(s, "DEADLOCK doing object/relation batch!\n");
+  if (st == DBS_DEADLOCK) ost_sql_log(s, "DEADLOCK doing object/relation batch!\n");
   if (st == k_raised) ost_sql_log(s, "RAISE ERROR during object/relation batch!\n");
   return st;
 }

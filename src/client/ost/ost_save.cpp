@@ -3,6 +3,7 @@
 // the callbacks around it, and the retry on deadlock.
 #include <cstdio>
 
+#include "adapter/adp_msg.h"
 #include "client/ost/ost_int.h"
 #include "client/ost/ost_msg.h"
 #include "client/ost/ost_obj.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr long k_deadlock = 0x70002b;
 constexpr long k_dup_key = 0x70002c;
 constexpr long k_raised = 0x70007f;
 constexpr long k_answer_keep_going = 32;
@@ -33,7 +33,7 @@ struct attempt {
 
 attempt fail(long st) { return {outcome::failed, st}; }
 attempt abandon(long result) { return {outcome::abandoned, result}; }
-attempt from_status(long st) { return {st == k_deadlock ? outcome::deadlock : outcome::failed, st}; }
+attempt from_status(long st) { return {st == DBS_DEADLOCK ? outcome::deadlock : outcome::failed, st}; }
 
 bool any_modified(const ost_ty_state* s) {
   for (long i = 0; i < s->num_objects; ++i)
@@ -87,12 +87,12 @@ struct save_run {
     if (answer) return abandon(1);
     char own = own_trn() && !began ? 1 : 0;
     if (long st = dbs_rel_do_batch(s->db_con, own, ost_save_take_injection())) {
-      if (st == k_deadlock) ost_sql_log(s, "DEADLOCK doing object/relation batch!\n");
+      if (st == DBS_DEADLOCK) ost_sql_log(s, "DEADLOCK doing object/relation batch!\n");
       if (st == k_raised) ost_sql_log(s, "RAISE ERROR during object/relation batch!\n");
       return from_status(st);
     }
     if (long st = ost_state_do_callback(s, OST_CB_PRIOR_TO_COMMIT, 0, 0, 0, &answer)) {
-      if (st == k_deadlock) ost_sql_log(s, "DEADLOCK doing object/relation batch!\n");
+      if (st == DBS_DEADLOCK) ost_sql_log(s, "DEADLOCK doing object/relation batch!\n");
       return from_status(st);
     }
     if (answer) return abandon(0);

@@ -6,7 +6,6 @@
 #include "core/loc/loc_kc.h"
 #include "core/loc/loc_st.h"
 #include "core/osl/osl_loc.h"
-#include "kclassic/kc_mb.h"
 
 long double_byte_enable = 0;
 
@@ -27,7 +26,7 @@ bool is_delim(char c, const char* delims) { return c != '\0' && loc_st_in(c, del
 
 long loc_st_char_length_at(const char* text) {
   if (text == nullptr || *text == '\0') return 1;
-  long n = loc_kc_call([&] { return KCLASSIC::kchrlen(text); }, [] { return 1L; });
+  long n = loc_kc_call(loc_kc_procs().chrlen, [&](auto k) { return k(text); }, [] { return 1L; });
   return n < 1 ? 1 : n;
 }
 

@@ -33,8 +33,9 @@ struct osl_ty_arg_list {
 };
 
 // Looks name up ("ENV:" prefix dropped): 0 and *value (null when absent);
-// non-zero only when reading the file failed.
-ORB_API long osl_sys_get_config_string(const char* name, char** value);
+// non-zero only when reading the file failed. C linkage: a data service looks
+// it up by this name in the process that loaded it.
+extern "C" ORB_API long osl_sys_get_config_string(const char* name, char** value);
 // Replaces or appends name=value; commit non-zero writes the file. 0 or 1;
 // when the file cannot be read whole the store is left unchanged, nothing is
 // written, and the read's status is returned.

@@ -1,5 +1,5 @@
-// The locale layer's characters and strings in the class library's test
-// locales: single-byte English, German in Latin1, a double-byte page (lead
+// The core runtime's locale layer running through the class library's k
+// functions (the table the library fills at start-up), in its test locales: single-byte English, German in Latin1, a double-byte page (lead
 // bytes 0x81 and 0x82) and UTF-8 with a case pair of unequal lengths.
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "core/core_fixture.h"
 #include "core/loc/loc_kc.h"
 #include "core/loc/loc_st.h"
+#include "kclassic/kc_err.h"
+#include "kclassic/kc_mb.h"
+#include "kclassic/kc_mb_loc.h"
 #include "kclassic/kc_testloc.h"
 
 namespace {
@@ -25,6 +27,15 @@ class kc_locales_env : public ::testing::Environment {
   void SetUp() override { kctest::startLocales(); }
 };
 const ::testing::Environment* const kc_env = ::testing::AddGlobalTestEnvironment(new kc_locales_env);
+
+// The class library filled the locale layer's table when it started.
+TEST(LocStMb, TheClassLibraryFillsTheTableAtStartUp) {
+  const loc_ty_kc_procs& k = loc_kc_procs();
+  EXPECT_EQ(k.chrlen, &KCLASSIC::kchrlen);
+  EXPECT_EQ(k.vsprintf, &KCLASSIC::kvsprintf);
+  EXPECT_NE(k.caught_error, nullptr);
+  EXPECT_EQ(KCLASSIC::kc_mb_loc_install(), 0);
+}
 
 // Double-byte mode with a client locale, both put back afterwards.
 class double_byte_mode {
@@ -211,15 +222,17 @@ TEST(LocStMb, LeadBytesByClientLocaleInDoubleByteMode) {
 // freed (the leak check of the sanitised build would see it otherwise), its
 // code handed back and the fallback given.
 TEST(LocStMb, LibraryErrorsAreCaughtAndFreed) {
+  long (*throws_error)() = [] () -> long { throw new KCLASSIC::KErr(KCLASSIC::KERR_INTERNAL, "kstrupper"); };
+  long (*throws_other)() = [] () -> long { throw 1; };
+  long (*answers)() = [] { return 3L; };
+  auto call = [](auto k) { return k(); };
   long error = 0;
-  long got = loc_kc_call([]() -> long { throw new KCLASSIC::KErr(KCLASSIC::KERR_INTERNAL, "kstrupper"); },
-                         [] { return -7L; }, &error);
-  EXPECT_EQ(got, -7);
+  EXPECT_EQ(loc_kc_call(throws_error, call, [] { return -7L; }, &error), -7);
   EXPECT_EQ(error, KCLASSIC::KERR_INTERNAL);
   error = 5;
-  EXPECT_EQ(loc_kc_call([]() -> long { throw 1; }, [] { return -8L; }, &error), -8);
+  EXPECT_EQ(loc_kc_call(throws_other, call, [] { return -8L; }, &error), -8);
   EXPECT_EQ(error, 0);
-  EXPECT_EQ(loc_kc_call([] { return 3L; }, [] { return -9L; }), 3);
+  EXPECT_EQ(loc_kc_call(answers, call, [] { return -9L; }), 3);
   EXPECT_EQ(loc_kc_char(static_cast<signed char>(0xE4)), 0xE4u);
   EXPECT_EQ(loc_kc_char(0x8260), 0x8260u);
 }
