@@ -41,7 +41,7 @@ if [ "$run" = 1 ]; then
         -DCMAKE_C_FLAGS_DEBUG=-g0 -DCMAKE_CXX_FLAGS_DEBUG=-g0 >/dev/null
   cmake --build "$build" -j "$jobs"
   find "$build" -name '*.gcda' -delete
-  ctest_args=(--test-dir "$build" -E '^Shuffled\.' -j "$jobs" --output-on-failure)
+  ctest_args=(--test-dir "$build" -E '^Shuffled\.|^SharedLibrary\.Exports$' -j "$jobs" --output-on-failure)
   [ -n "$regex" ] && ctest_args+=(-R "$regex")
   if ! ctest "${ctest_args[@]}" >"$build/coverage-ctest.log" 2>&1; then
     echo "some tests failed (see $build/coverage-ctest.log); the counts of what ran follow"
@@ -78,8 +78,12 @@ for first in range(0, len(notes), 200):
     for line in out.splitlines():
         if not line.startswith("{"):
             continue
-        for entry in json.loads(line)["files"]:
-            path = os.path.normpath(entry["file"])
+        doc = json.loads(line)
+        # Sources compiled by a relative name are relative to the compiler's
+        # working directory.
+        base = doc.get("current_working_directory", "")
+        for entry in doc["files"]:
+            path = os.path.normpath(os.path.join(base, entry["file"]))
             if not path.startswith(src):
                 continue
             rel = path[len(src):]

@@ -10,6 +10,8 @@ target_link_libraries(testhelp_client PUBLIC testhelp_core)
 # file's own on the run's MariaDB server. Its files are not *_test.cpp: they
 # stay out of the suite's programs, which link the client statically.
 file(GLOB host_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/host/*_test.cc)
+# (the checks below make a program of their own)
+list(REMOVE_ITEM host_tests ${CMAKE_CURRENT_LIST_DIR}/host/cpi_host_checks_test.cc)
 add_executable(client_host_e2e ${host_tests} ${CMAKE_CURRENT_LIST_DIR}/host/host_session.cc)
 target_include_directories(client_host_e2e PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
 target_compile_options(client_host_e2e PRIVATE ${ORBISAN_WARNINGS})

@@ -64,20 +64,20 @@ insert into adp_tbl_name_map(type_id, type_flags, type_name, comments, obj_group
   values(4090, 2, 'pad', 'Fills relation positions', 'Admin', null);
 
 insert into adp_sch_info values(256, 'objid', 512, 0, 1, -1, -1, 1, 3, 0, null, null);
-insert into adp_sch_info values(256, 'start_sec', 512, 0, 1, -1, -1, 0, 29, 1, null, null);
-insert into adp_sch_info values(256, 'end_sec', 512, 0, 1, -1, -1, 0, 30, 2, null, null);
+insert into adp_sch_info values(256, 'start_sec', 512, 0, 1, -1, -1, 1, 29, 1, null, null);
+insert into adp_sch_info values(256, 'end_sec', 512, 0, 1, -1, -1, 1, 30, 2, null, null);
 insert into adp_sch_info values(257, 'objid', 512, 0, 1, -1, -1, 1, 3, 0, null, null);
-insert into adp_sch_info values(257, 'total', 512, 0, 1, -1, -1, 0, 6, 1, null, null);
+insert into adp_sch_info values(257, 'total', 512, 0, 1, -1, -1, 1, 6, 1, null, null);
 insert into adp_sch_info values(258, 'objid', 512, 0, 1, -1, -1, 1, 3, 0, null, null);
 insert into adp_sch_info values(259, 'objid', 512, 0, 1, -1, -1, 1, 3, 0, null, null);
 insert into adp_sch_info values(260, 'objid', 512, 0, 1, -1, -1, 1, 3, 0, null, null);
-insert into adp_sch_info values(260, 'start_time', 609, 9, 1, -1, -1, 0, 29, 1, null, null);
-insert into adp_sch_info values(260, 'end_time', 609, 9, 1, -1, -1, 0, 30, 2, null, null);
+insert into adp_sch_info values(260, 'start_time', 609, 9, 1, -1, -1, 1, 29, 1, null, null);
+insert into adp_sch_info values(260, 'end_time', 609, 9, 1, -1, -1, 1, 30, 2, null, null);
 insert into adp_sch_info values(286, 'objid', 512, 0, 1, -1, -1, 1, 3, 0, null, null);
-insert into adp_sch_info values(286, 'effective', 609, 9, 1, -1, -1, 0, 29, 1, null, null);
+insert into adp_sch_info values(286, 'effective', 609, 9, 1, -1, -1, 1, 29, 1, null, null);
 insert into adp_sch_info values(4090, 'objid', 512, 0, 1, -1, -1, 1, 3, 0, null, null);
 -- The default site (generic field 22), whose zone the server clock takes.
-insert into adp_sch_info values(52, 'is_default', 512, 0, 1, -1, -1, 0, 22, 4, null, null);
+insert into adp_sch_info values(52, 'is_default', 512, 0, 1, -1, -1, 1, 22, 4, null, null);
 
 insert into adp_sch_rel_info values(256, 'hours2week', 2, 'work_week', -1, 0, 'week2hours', null, 0,
   'hours2week', null, null, 0);

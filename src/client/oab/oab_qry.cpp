@@ -1,8 +1,7 @@
 // The store's simple queries in the forms the services use: all objects
 // or ids of a type, the unique object or id, the object found by one field.
-#include <cstdint>
-
 #include "client/oab/oab_main.h"
+#include "client/oab/oab_order.h"
 #include "client/oab/oab_qry.h"
 #include "core/cmn/cmn_typ.h"
 #include "core/utl/utl_col.h"
@@ -20,7 +19,7 @@ struct query {
   long num_orders;
   // The store takes the number of orderings as the word itself, then the
   // orderings.
-  void* order_count() const { return reinterpret_cast<void*>(static_cast<intptr_t>(num_orders)); }
+  void* order_count() const { return oab_order_count(num_orders); }
   void* order_list() const { return num_orders > 0 ? orders : nullptr; }
 };
 
