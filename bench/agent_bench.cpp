@@ -4,12 +4,17 @@
 //   create      1,000 Orbisan_Contact Creates through AgentHost::request,
 //               each committed on its own, against the same rows inserted
 //               by prepared INSERTs, one commit per contact;
-//   poll-1000   the connector's poll over 1,000 ready events (batches of
-//   poll-10000  1,000, a one-level retrieve each) against the statements
-//               and commits it sends, as prepared statements.
+//   poll-1000   the connector's poll over backlogs of 1,000, 10,000 and
+//   poll-10000  50,000 ready events (batches of 1,000, a one-level retrieve
+//   poll-50000  each) against the statements an event needs, as prepared
+//               statements.
 // Both sides are checked before any timing. After Google Benchmark's table
 // it prints "<name>: ours <rate>/s, reference <rate>/s, ratio <x>", x being
-// our time per item over the reference's.
+// our time per item over the reference's, then per side the server's own
+// counters per item (SHOW GLOBAL STATUS, on the benchmark's private server,
+// the benchmark's own status queries taken off): statements received
+// ("Questions", one round trip each), transaction starts, commits,
+// savepoints and SELECTs.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <mysql.h>
@@ -35,6 +40,7 @@ constexpr long kCreates = 1000;
 constexpr long kBatch = 1000;
 constexpr long kSmallBacklog = 1000;
 constexpr long kLargeBacklog = 10000;
+constexpr long kHugeBacklog = 50000;
 constexpr long kChecked = 50;
 // The contacts the events name, seeded apart from those the Creates make.
 constexpr long kSeedBase = 900000;
@@ -74,6 +80,46 @@ std::vector<std::vector<std::string>> rows(const std::string& text) {
 }
 
 long count(const std::string& text) { return std::stol(rows(text).at(0).at(0)); }
+
+// The server's counters of what its clients sent.
+struct ServerCounts {
+  long questions = 0, begins = 0, commits = 0, savepoints = 0, selects = 0;
+  ServerCounts& operator+=(const ServerCounts& o) {
+    questions += o.questions, begins += o.begins, commits += o.commits, savepoints += o.savepoints,
+        selects += o.selects;
+    return *this;
+  }
+  ServerCounts operator-(const ServerCounts& o) const {
+    return {questions - o.questions, begins - o.begins, commits - o.commits, savepoints - o.savepoints,
+            selects - o.selects};
+  }
+};
+
+ServerCounts g_snapshot_cost;  // what one snapshot adds to the counters
+
+ServerCounts server_counts() {
+  ServerCounts c;
+  for (const auto& r : rows("show global status where variable_name in "
+                            "('Questions', 'Com_begin', 'Com_commit', 'Com_savepoint', 'Com_select')")) {
+    const long v = std::stol(r.at(1));
+    if (r[0] == "Questions") c.questions = v;
+    if (r[0] == "Com_begin") c.begins = v;
+    if (r[0] == "Com_commit") c.commits = v;
+    if (r[0] == "Com_savepoint") c.savepoints = v;
+    if (r[0] == "Com_select") c.selects = v;
+  }
+  return c;
+}
+
+// The counters of what happened since `before` (taken with server_counts).
+ServerCounts counted_since(const ServerCounts& before) { return server_counts() - before - g_snapshot_cost; }
+
+// name -> the counters of its timed runs and the items they handled.
+struct Counted {
+  ServerCounts counts;
+  long items = 0;
+};
+std::map<std::string, Counted> g_counted;
 
 // Contacts kSeedBase + 1 .. kSeedBase + kSeeded, each with a role.
 void seed_contacts() {
@@ -180,11 +226,15 @@ void check_poll(const char* side, PollSide run, long n) {
 }
 
 void bench_create(benchmark::State& state, const char* side, CreateSide run) {
+  Counted& counted = g_counted[std::string("create:") + side];
   for (auto _ : state) {
     state.PauseTiming();
     const long first = g_next_contact;
     g_next_contact += kCreates;
+    const ServerCounts before = server_counts();
     std::vector<long> ids = run(first, kCreates, &state);
+    counted.counts += counted_since(before);
+    counted.items += kCreates;
     // Spot checks: the first and the last contact of the round.
     check_created(side, ids.front(), bench_contact(first));
     check_created(side, ids.back(), bench_contact(first + kCreates - 1));
@@ -195,12 +245,16 @@ void bench_create(benchmark::State& state, const char* side, CreateSide run) {
 
 void bench_poll(benchmark::State& state, const char* side, PollSide run) {
   const long n = state.range(0);
+  Counted& counted = g_counted["poll-" + std::to_string(n) + ":" + side];
   for (auto _ : state) {
     state.PauseTiming();
     const long first = load_events(n);
+    const ServerCounts before = server_counts();
     state.ResumeTiming();
     std::vector<BenchDelivery> got = run();
     state.PauseTiming();
+    counted.counts += counted_since(before);
+    counted.items += n;
     check_polled(side, first, n, got);
     state.ResumeTiming();
   }
@@ -212,8 +266,10 @@ struct Comparison {
   const char* name;
   long items;
 };
-constexpr Comparison kComparisons[] = {{"create", kCreates}, {"poll-1000", kSmallBacklog},
-                                       {"poll-10000", kLargeBacklog}};
+constexpr Comparison kComparisons[] = {{"create", kCreates},
+                                       {"poll-1000", kSmallBacklog},
+                                       {"poll-10000", kLargeBacklog},
+                                       {"poll-50000", kHugeBacklog}};
 
 void register_benchmarks() {
   auto unit = [](benchmark::internal::Benchmark* b, int iterations) {
@@ -221,7 +277,7 @@ void register_benchmarks() {
   };
   unit(benchmark::RegisterBenchmark("create:ours", bench_create, "ours", create_ours), 2);
   unit(benchmark::RegisterBenchmark("create:reference", bench_create, "reference", create_reference), 2);
-  for (long n : {kSmallBacklog, kLargeBacklog}) {
+  for (long n : {kSmallBacklog, kLargeBacklog, kHugeBacklog}) {
     const std::string name = "poll-" + std::to_string(n);
     const int iterations = n == kSmallBacklog ? 2 : 1;
     unit(benchmark::RegisterBenchmark((name + ":ours").c_str(), bench_poll, "ours", poll_ours)->Arg(n), iterations);
@@ -238,6 +294,19 @@ void print_comparisons(const std::map<std::string, double>& times) {
     const double per_second = 1000.0 * static_cast<double>(c.items);
     std::printf("%s: ours %.0f/s, reference %.0f/s, ratio %.2f\n", c.name, per_second / ours->second,
                 per_second / ref->second, ours->second / ref->second);
+  }
+  std::printf("\nper item, from the server's counters:\n");
+  for (const Comparison& c : kComparisons) {
+    for (const char* side : {"ours", "reference"}) {
+      auto it = g_counted.find(std::string(c.name) + ":" + side);
+      if (it == g_counted.end() || it->second.items == 0) continue;
+      const ServerCounts& t = it->second.counts;
+      const double n = static_cast<double>(it->second.items);
+      std::printf("%s %s: %.2f round trips, %.2f begins, %.2f commits, %.2f savepoints, %.2f selects\n", c.name,
+                  side, static_cast<double>(t.questions) / n, static_cast<double>(t.begins) / n,
+                  static_cast<double>(t.commits) / n, static_cast<double>(t.savepoints) / n,
+                  static_cast<double>(t.selects) / n);
+    }
   }
 }
 
@@ -264,6 +333,10 @@ int main(int argc, char** argv) {
   if (!mysql_real_connect(g_admin, nullptr, "root", "", kDatabase, 0, (db.folder() + "/db/mysqld.sock").c_str(), 0))
     bench_agent_fail(mysql_error(g_admin));
   sql("set session sql_mode = 'ORACLE'");
+  {
+    const ServerCounts a = server_counts();
+    g_snapshot_cost = server_counts() - a;
+  }
   seed_contacts();
   db.set_property("PollQuantity", std::to_string(kBatch));
   // The agent's own lines (a few per request) go to a log of the run.

@@ -87,21 +87,20 @@ struct ReferenceSide::Statements {
                           "values(?,?,?,?,?,?)"),
         insert_role(m, "insert into table_contact_role "
                        "(objid,role_name,primary_site,contact_role2contact,contact_role2site) values(?,?,?,?,?)"),
-        ready(m, "select objid, object_name, object_verb, object_key, TO_CHAR(event_time, 'MM/DD/YYYY HH24:MI:SS'), "
-                 "event_status, event_priority from table_orbisan_events WHERE (event_status = ?) "
-                 "order by event_priority asc, objid asc"),
+        ready(m, "select objid from table_orbisan_events where event_status = ? "
+                 "order by event_priority asc, objid asc limit ?"),
         take(m, "update table_orbisan_events set event_status = ? where objid = ? and event_status = ?"),
         event(m, "select objid, object_name, object_verb, object_key, TO_CHAR(event_time, 'MM/DD/YYYY HH24:MI:SS'), "
                  "event_status, event_priority from table_orbisan_events where objid = ?"),
         contact(m, "select objid, first_name, last_name, phone, e_mail, status from table_contact where objid = ?"),
-        roles(m, "select objid, role_name, primary_site from table_contact_role where contact_role2contact IN (?)"),
-        role_site(m, "select contact_role2site from table_contact_role where objid = ?"),
+        roles(m, "select objid, role_name, primary_site, contact_role2site from table_contact_role "
+                 "where contact_role2contact IN (?)"),
         remove(m, "DELETE FROM table_orbisan_events WHERE objid = ?"),
         archive(m, "select objid, event_id, object_name, object_verb, object_key, event_status "
                    "from table_orbisan_archive WHERE (event_id = ?)"),
         archive_set(m, "update table_orbisan_archive set event_status=? where objid = ?") {}
   RefStatement ping, site, insert_contact, insert_role;
-  RefStatement ready, take, event, contact, roles, role_site, remove, archive, archive_set;
+  RefStatement ready, take, event, contact, roles, remove, archive, archive_set;
 };
 
 ReferenceSide::ReferenceSide(const std::string& socket, const char* user, const char* password,
@@ -141,7 +140,6 @@ BenchDelivery ReferenceSide::retrieve(long event, long contact) {
   BenchDelivery d;
   d.event = event;
   ping();
-  s_->contact.run({contact});
   const RefRows& rows = s_->contact.run({contact});
   if (rows.size() != 1) bench_agent_fail("reference: no contact " + std::to_string(contact));
   d.contact = number(rows[0][0]);
@@ -150,30 +148,27 @@ BenchDelivery ReferenceSide::retrieve(long event, long contact) {
   for (const std::vector<std::string>& role : roles) {
     d.role = number(role[0]);
     d.role_name = role[1];
-    const RefRows& site_of = s_->role_site.run({d.role});
-    if (site_of.size() != 1) bench_agent_fail("reference: no role " + role[0]);
-    const RefRows& site = s_->site.run({number(site_of[0][0])});
+    const RefRows& site = s_->site.run({number(role[3])});
     if (site.size() == 1) d.site = number(site[0][0]);
   }
   return d;
 }
 
 bool ReferenceSide::deliver(long event, std::vector<BenchDelivery>& out) {
+  // The take commits on its own; the deletion and the archive status are
+  // one transaction.
   long long taken = 0;
-  begin();
   s_->take.run({std::string(kTaken), event, std::string(kReady)}, &taken);
-  commit();
   if (taken == 0) return false;
   const RefRows& row = s_->event.run({event});
   if (row.empty()) return false;
   out.push_back(retrieve(event, number(row[0][kEventKey])));
-  begin();
-  s_->remove.run({event});
-  commit();
   const RefRows& archive = s_->archive.run({event});
   if (archive.empty()) bench_agent_fail("reference: no archive row for event " + std::to_string(event));
+  const long long archive_row = number(archive[0][0]);
   begin();
-  s_->archive_set.run({std::string(kSuccess), number(archive[0][0])});
+  s_->remove.run({event});
+  s_->archive_set.run({std::string(kSuccess), archive_row});
   commit();
   return true;
 }
@@ -182,10 +177,9 @@ std::vector<BenchDelivery> ReferenceSide::poll_all(long batch) {
   std::vector<BenchDelivery> out;
   for (;;) {
     ping();
-    const RefRows& ready = s_->ready.run({std::string(kReady)});
+    const RefRows& ready = s_->ready.run({std::string(kReady), static_cast<long long>(batch)});
     std::vector<long> events;
-    for (size_t i = 0; i < ready.size() && static_cast<long>(i) < batch; ++i)
-      events.push_back(number(ready[i][kEventId]));
+    for (const std::vector<std::string>& r : ready) events.push_back(number(r[kEventId]));
     if (events.empty()) return out;
     for (long e : events) deliver(e, out);
   }

@@ -1,7 +1,9 @@
 // The reference side of the agent benchmark: what a user would write by hand
-// with Connector/C. The same statements the connector sends for one Create
-// and for one poll (read from its SQL log, "SQLDumpFileName"), as prepared
-// statements, with the same commits.
+// with Connector/C. The statements the connector needs for one Create and
+// for one event (as its SQL log, "SQLDumpFileName", shows them), as prepared
+// statements, and no more: the batch's query reads no more than the batch,
+// a one-statement write commits on its own, a row is read once and a role's
+// site key comes with the role.
 #pragma once
 
 #include <mysql.h>
@@ -45,9 +47,10 @@ class ReferenceSide {
   // A Create: the session check, the site's check and both rows inserted,
   // committed; the contact and its role get `id`.
   void create(const BenchContact& c, long id);
-  // Polls until no event is ready, in batches of `batch`; each event taken,
-  // read, retrieved (contact, roles, each role's site), deleted and
-  // archived, every write committed on its own. Returns the deliveries.
+  // Polls until no event is ready, in batches of `batch`; each event taken
+  // (committed on its own), read, retrieved (contact, roles with their site
+  // key, each role's site), then deleted and archived in one transaction.
+  // Returns the deliveries.
   std::vector<BenchDelivery> poll_all(long batch);
 
  private:

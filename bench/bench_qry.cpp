@@ -1,9 +1,10 @@
 // Queries through the adapter on a private MariaDB server (Oracle-dialect
 // service, the CRM fixture's dictionary): a simple query reading 1,000
 // objects of a five-field type into local objects, and a relation query
-// reading 1,000 related ids; against the same SELECTs through Connector/C
-// prepared statements fetched into plain structs, same server, same run.
-// Prints the two ratios (target: within 1.5).
+// reading 1,000, 10,000 and 100,000 related ids; against the same SELECTs
+// through Connector/C prepared statements fetched into plain structs, same
+// server, same run.
+// Prints the ratios (target: within 1.5).
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <mysql.h>
@@ -126,35 +127,60 @@ void BM_DirectObjects(benchmark::State& state) {
   mysql_stmt_close(stmt);
 }
 
-void BM_AdapterRelationIds(benchmark::State& state) {
+// The related ids of sizes beyond the first 1,000 belong to sites of their
+// own (10,000 to site 2, 100,000 to site 3), added to the table when their
+// first benchmark starts: the object benchmarks before them read the
+// 1,000 cases of site 1 alone.
+constexpr int kSizes[] = {kRows, 10000, 100000};
+
+long site_of(int n) { return n == kRows ? 1 : n == 10000 ? 2 : 3; }
+
+void ensure_cases(int n) {
+  static std::map<int, bool> loaded{{kRows, true}};
+  if (loaded[n]) return;
+  const long site = site_of(n);
+  const long base = 1000000L * site;
+  std::string s = site == 3 ? "insert into table_site values (3, 'East', 1);\n" : "";
+  for (int i = 0; i < n; ++i) {
+    s += std::string(i % 1000 == 0 ? "insert into table_case values " : ",") + "(" + std::to_string(base + i) +
+         ",'case " + std::to_string(i) + "','open'," + std::to_string(i) + ".25,'2004-03-05 14:07:09'," +
+         std::to_string(site) + ",1)" + (i % 1000 == 999 || i == n - 1 ? ";\n" : "");
+  }
+  if (!g_db->run(s)) fail("related cases");
+  loaded[n] = true;
+}
+
+void adapter_relation_ids(benchmark::State& state, int n) {
+  ensure_cases(n);
   adp_ty_qry target{kCase, 0, nullptr, 0};
-  obj_id site{kSite, 1, 0};
+  obj_id site{kSite, site_of(n), 0};
   utl_ty_col* ids = nullptr;
-  utl_col_make("bench", 512, kRows, kRows, 0, 0, &ids);
+  utl_col_make("bench", 512, n, n, 0, 0, &ids);
   for (auto _ : state) {
-    if (dbs_qry_relation_for_id(g_cid, &site, g_rel, &target, nullptr, nullptr, ids) != 0 || ids->count != kRows)
+    if (dbs_qry_relation_for_id(g_cid, &site, g_rel, &target, nullptr, nullptr, ids) != 0 || ids->count != n)
       fail("relation query");
   }
   utl_col_free("bench", ids);
 }
 
-void BM_DirectRelationIds(benchmark::State& state) {
+void direct_relation_ids(benchmark::State& state, int n) {
+  ensure_cases(n);
   testdb::connection m = g_db->connect();
   MYSQL_STMT* stmt = mysql_stmt_init(m.get());
   const char* text = "SELECT objid FROM table_case WHERE case2site IN (?)";
   if (mysql_stmt_prepare(stmt, text, std::strlen(text)) != 0) fail(mysql_stmt_error(stmt));
   std::vector<long> ids;
-  ids.reserve(kRows);
+  ids.reserve(static_cast<size_t>(n));
   for (auto _ : state) {
     ids.clear();
-    long long site = 1, id = 0;
+    long long site = site_of(n), id = 0;
     MYSQL_BIND p{}, r{};
     p.buffer_type = MYSQL_TYPE_LONGLONG, p.buffer = &site;
     r.buffer_type = MYSQL_TYPE_LONGLONG, r.buffer = &id;
     if (mysql_stmt_bind_param(stmt, &p) != 0 || mysql_stmt_execute(stmt) != 0) fail(mysql_stmt_error(stmt));
     if (mysql_stmt_bind_result(stmt, &r) != 0) fail(mysql_stmt_error(stmt));
     while (mysql_stmt_fetch(stmt) == 0) ids.push_back(static_cast<long>(id));
-    if (ids.size() != static_cast<size_t>(kRows)) fail("direct ids");
+    if (ids.size() != static_cast<size_t>(n)) fail("direct ids");
     mysql_stmt_free_result(stmt);
   }
   mysql_stmt_close(stmt);
@@ -162,8 +188,21 @@ void BM_DirectRelationIds(benchmark::State& state) {
 
 BENCHMARK(BM_AdapterObjects)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_DirectObjects)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_AdapterRelationIds)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_DirectRelationIds)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The related-id benchmarks of each size, after the object benchmarks.
+void register_relation_ids() {
+  for (int n : kSizes) {
+    const std::string size = std::to_string(n);
+    benchmark::RegisterBenchmark(("BM_AdapterRelationIds" + size).c_str(),
+                                 [n](benchmark::State& st) { adapter_relation_ids(st, n); })
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2.0);
+    benchmark::RegisterBenchmark(("BM_DirectRelationIds" + size).c_str(),
+                                 [n](benchmark::State& st) { direct_relation_ids(st, n); })
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2.0);
+  }
+}
 
 std::string rows_script() {
   std::string s =
@@ -188,6 +227,7 @@ int main(int argc, char** argv) {
   if (!db.create() || !db.load("crm_fixture.sql") || !db.run(rows_script())) fail("fixture");
   open_session();
   benchmark::Initialize(&argc, argv);
+  register_relation_ids();
   ratio_reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
@@ -197,7 +237,10 @@ int main(int argc, char** argv) {
   };
   std::printf("\n1,000 objects of five fields: adapter / Connector/C ratio %.2f (target 1.5 or less)\n",
               ratio("BM_AdapterObjects", "BM_DirectObjects"));
-  std::printf("1,000 related ids: adapter / Connector/C ratio %.2f (target 1.5 or less)\n",
-              ratio("BM_AdapterRelationIds", "BM_DirectRelationIds"));
+  for (int n : kSizes) {
+    const std::string size = std::to_string(n);
+    std::printf("%d related ids: adapter / Connector/C ratio %.2f (target 1.5 or less)\n", n,
+                ratio(("BM_AdapterRelationIds" + size).c_str(), ("BM_DirectRelationIds" + size).c_str()));
+  }
   return 0;
 }

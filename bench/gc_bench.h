@@ -33,6 +33,7 @@ struct Locales {
   GCLocale* utf8;    // English, UTF-8
   GCLocale* sorted;  // German, Latin1, with a sort object
   GCLocale* sortedUtf8; // German, UTF-8, with a sort object
+  GCLocale* dbcs;    // English, the tests' double-byte page
   locale_t cUtf8;    // native C.utf8
   locale_t deLatin1; // native de_DE.iso88591
   locale_t deUtf8;   // native de_DE.utf8
@@ -53,6 +54,7 @@ void addConvRows();
 void addFmtRows();
 void addNumRows();
 void addCmpRows();
+void addWideRows();
 
 // Keeps the optimiser from dropping a result.
 void sink(long v);

@@ -224,6 +224,7 @@ void addConvRows() {
     convertRow(n);
     upperRow(n);
   }
+  for (size_t n : {size_t(8), size_t(512)}) convertRow(n);
   upperUtf8Row(64);
 }
 

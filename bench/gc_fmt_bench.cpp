@@ -80,6 +80,40 @@ std::shared_ptr<std::vector<T>> shared(std::vector<T> v) {
   return std::make_shared<std::vector<T>>(std::move(v));
 }
 
+// Texts of one to six characters as forms, counts and codes are read:
+// digits with and without a sign, leading blanks, trailing text.
+std::vector<std::string> shortNumbers() {
+  return {"7", "42", "-13", "+905", " 12", "0", "65535", "-1", "300x", "99 ", "  8", "-0", "1234", "56", "\t+3", "10"};
+}
+
+// GCStringToLong against strtol (base 10) on each text: the same value and end.
+void longRow(const std::string& name, std::shared_ptr<std::vector<std::string>> texts) {
+  GCLocale* loc = locales().ascii;
+  addRow({name, 1.5,
+          [=] {
+            for (const std::string& s : *texts) {
+              const char* e1;
+              char* e;
+              long a = GCStringToLong(loc, s.c_str(), int32_t(s.size()), &e1, 10, 0);
+              long r = std::strtol(s.c_str(), &e, 10);
+              if (a != r || e1 != e) return "\"" + s + "\"";
+            }
+            return std::string();
+          },
+          [=] {
+            for (const std::string& s : *texts) {
+              const char* e;
+              sink(GCStringToLong(loc, s.c_str(), int32_t(s.size()), &e, 10, 0));
+            }
+          },
+          [=] {
+            for (const std::string& s : *texts) {
+              char* e;
+              sink(std::strtol(s.c_str(), &e, 10));
+            }
+          }});
+}
+
 void numRows() {
   std::mt19937_64 rng(3);
   std::vector<std::string> dbl, lng;
@@ -120,29 +154,8 @@ void numRows() {
               sink(long(std::strtod(s.c_str(), &e)));
             }
           }});
-  addRow({"GCStringToLong / strtol", 1.5,
-          [=] {
-            for (const std::string& s : *l) {
-              const char* e1;
-              char* e;
-              long a = GCStringToLong(loc, s.c_str(), int32_t(s.size()), &e1, 10, 0);
-              long r = std::strtol(s.c_str(), &e, 10);
-              if (a != r || e1 != e) return "\"" + s + "\"";
-            }
-            return std::string();
-          },
-          [=] {
-            for (const std::string& s : *l) {
-              const char* e;
-              sink(GCStringToLong(loc, s.c_str(), int32_t(s.size()), &e, 10, 0));
-            }
-          },
-          [=] {
-            for (const std::string& s : *l) {
-              char* e;
-              sink(std::strtol(s.c_str(), &e, 10));
-            }
-          }});
+  longRow("GCStringToLong / strtol", l);
+  longRow("GCStringToLong / strtol short", shared(shortNumbers()));
 }
 
 } // namespace

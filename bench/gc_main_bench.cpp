@@ -4,9 +4,19 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <random>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define GC_BENCH_DUMP(name) CALLGRIND_DUMP_STATS_AT(name)
+#define GC_BENCH_ZERO() CALLGRIND_ZERO_STATS
+#else
+#define GC_BENCH_DUMP(name) ((void)(name))
+#define GC_BENCH_ZERO() ((void)0)
+#endif
 
 #include "gc_bench.h"
 #include "gc_testloc.h"
@@ -61,6 +71,7 @@ const Locales& locales() {
               lib.get("English_UnitedStates.UTF-8"),
               lib.get("German_Germany.Latin1"),
               lib.get("German_Germany.UTF-8"),
+              lib.get("English_UnitedStates.DoubleByte"),
               native("C.utf8"),
               native("de_DE.iso88591"),
               native("de_DE.utf8")};
@@ -129,6 +140,28 @@ std::string utf8Mix(size_t bytes, unsigned seed, bool latin1) {
   return s;
 }
 
+// Under callgrind (valgrind --tool=callgrind ./gc_bench --count=TEXT):
+// each row whose name holds TEXT runs 200 passes of each side, and the
+// instructions of each side are dumped on their own, named "row/ours" and
+// "row/ref" (callgrind_annotate gives each dump's total). Instruction
+// counts hold still where the machine is too busy for stable timings.
+int countRows(const std::string& part) {
+  constexpr int kPasses = 200;
+  for (const Row& r : rows()) {
+    if (r.name.find(part) == std::string::npos) continue;
+    std::printf("%s\n", r.name.c_str());
+    for (int side = 0; side < 2; ++side) {
+      const auto& fn = side == 0 ? r.ours : r.ref;
+      fn(); // tables and caches warmed outside the count
+      GC_BENCH_ZERO();
+      for (int i = 0; i < kPasses; ++i) fn();
+      const std::string dump = r.name + (side == 0 ? "/ours" : "/ref");
+      GC_BENCH_DUMP(dump.c_str());
+    }
+  }
+  return 0;
+}
+
 } // namespace gcbench
 
 int main(int argc, char** argv) {
@@ -139,6 +172,7 @@ int main(int argc, char** argv) {
   addFmtRows();
   addNumRows();
   addCmpRows();
+  addWideRows();
   int bad = 0;
   for (const Row& r : rows()) {
     std::string why = r.check();
@@ -152,6 +186,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("all %zu rows agree with the C library on every input\n", rows().size());
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], "--count=", 8) == 0) return countRows(argv[i] + 8);
   for (const Row& r : rows()) {
     auto ours = r.ours;
     auto ref = r.ref;

@@ -191,10 +191,12 @@ bool BusinessObject::setAttrValue(int index, void* value, int type) {
     return true;
   }
   const char* text = static_cast<const char*>(value);
-  if (isBlankValue(value) || strcmp(text, BLANK_MARK) == 0) {
+  // The marks are known by address: a text that only reads like one is a
+  // value like any other.
+  if (isBlankValue(value) || text == BLANK_MARK) {
     clearSlot(s);
     s.kind = Slot::BLANK;
-  } else if (strcmp(text, IGNORE_MARK) == 0) {
+  } else if (text == IGNORE_MARK) {
     clearSlot(s);
   } else {
     std::string copy = text;  // the value may be this slot's own text

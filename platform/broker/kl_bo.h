@@ -113,7 +113,8 @@ class KL_API BusinessObject {
   static const char* const IGNORE_TEXT;
   // An explicitly empty value. Its text is empty.
   static const char* const BLANK_TEXT;
-  // Texts that setAttrValue turns into the ignore and blank values.
+  // Marks that setAttrValue turns into the ignore and blank values when
+  // given these very pointers; another text equal to one is stored as text.
   static const char* const IGNORE_MARK;
   static const char* const BLANK_MARK;
 

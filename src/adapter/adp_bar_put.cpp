@@ -146,12 +146,13 @@ long put_them(KAdpConnId* con, long type_id, long array_number, long options, ut
   const long form = adp_bar_form_of(options);
   if (long st = adp_bar_check_arrays(set, form, table.c_str())) return st;
   const bool own = (options & ADP_BAR_OPT_OWN_TRANSACTION) != 0;
+  adp_trn_scope trn(con);
   if (own) {
-    if (long st = adp_trn_begin(con)) return st;
+    if (long st = trn.begin()) return st;
   }
   array_writer w(con, table);
   if (long st = write_arrays(w, set, form, replace)) return st;
-  return own ? adp_trn_commit(con) : 0;
+  return trn.commit();
 }
 
 // The row's numbers as data: a new byte string the caller frees.

@@ -55,6 +55,11 @@ std::string& round_trip() {
 // ---- tagLpmConfig: the adapter's side of the interface.
 
 void KCLASSIC::tagLpmConfig::Trace(const char* event, const char* text) {
+  // Without a log the round trip is not gathered.
+  if (!adp_sql_log_wanted()) {
+    round_trip().clear();
+    return;
+  }
   if (event == nullptr) event = "";
   if (text == nullptr) text = "";
   auto is = [event](const char* name) { return std::strncmp(event, name, 49) == 0; };

@@ -13,6 +13,7 @@
 #include "adapter/adp_main.h"
 #include "adapter/adp_msg.h"
 #include "adapter/adp_sql.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/adp_trn.h"
 #include "adapter/dialects/adp_dbop.h"
 #include "core/cmn/cmn_alrt.h"
@@ -121,9 +122,12 @@ long adp_db_open(KAdpConnId* cid, const char* name) {
     osl_print_mes("Done\n");
     return 0;
   }
+  std::string use = "use ";
+  if (adp_db_is_db_mssql() && n[0] != '\0') {
+    if (long st = adp_sqlf(&use, "use %I", n)) return st;
+  }
   copy_name(h->db_name, n);
   if (adp_db_is_db_mssql()) {
-    std::string use = std::string("use ") + n;
     if (long st = cid->ExecDmlStmt(nullptr, use.c_str(), nullptr)) return st;
     cid->GetConfig().SetPropertyStr(adp_cfg::kDatabase, n);
   }
@@ -164,9 +168,10 @@ long adp_db_set_dboption(KAdpConnId* cid, const char* db_name, const char* optio
     if (long st = adp_db_check_conn(cid)) return st;
   }
   std::string name = cid->GetHeader()->db_name[0] != '\0' ? cid->GetHeader()->db_name : (db_name ? db_name : "");
+  std::string set;
+  if (long st = adp_sqlf(&set, "sp_dboption %I, %Q, %s", name, option, on ? "true" : "false")) return st;
   if (long st = adp_db_open(cid, "master")) return st;
-  adp_sql_exec_query(cid, "sp_dboption %s, '%s', %s", name.c_str(), option != nullptr ? option : "",
-                     on ? "true" : "false");
+  adp_sql_exec_query(cid, "%s", set.c_str());
   if (long st = adp_db_open(cid, name.c_str())) return st;
   return cid->ExecDmlStmt(nullptr, "checkpoint", nullptr);
 }
@@ -206,7 +211,8 @@ long adp_db_get_header(KAdpConnId* cid, adp_db_dhead* h) {
 
 long adp_db_put_header(KAdpConnId* cid, adp_db_dhead* h) {
   if (long st = adp_db_check_conn(cid)) return st;
-  if (long st = adp_trn_begin(cid)) return st;
+  adp_trn_scope trn(cid);
+  if (long st = trn.begin()) return st;
   const bool roamer = roamer_on(cid);
   if (roamer) {
     if (long st = write_change_row(cid, h)) return st;
@@ -221,7 +227,7 @@ long adp_db_put_header(KAdpConnId* cid, adp_db_dhead* h) {
   if (roamer) *b << ", dev = dev+1";
   if (long st = b->GetStatus()) return st;
   if (long st = b->GetNextResult(nullptr)) return st;
-  if (long st = adp_trn_commit(cid)) return st;
+  if (long st = trn.commit()) return st;
   b->Reset();
   set_flags_prop(cid, h->flags);
   return 0;

@@ -11,6 +11,7 @@
 #include "adapter/adp_ind.h"
 #include "adapter/adp_ind_row.h"
 #include "adapter/adp_sce.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/dialects/adp_dbop.h"
 #include "schema/typ_rec.h"
 #include "store/dbs_db.h"
@@ -22,29 +23,30 @@ constexpr long kDeleteRowPhrase = 62;
 long ora_row(KAdpConnId* con, typ_sch_srec* type, const adp_ty_index_info* r, const std::string& logical,
              bool roamer, FILE* stream, long options) {
   KAdpDbOperation* op = con->GetDbOperation();
-  const std::string name = adp_ind_quoted(logical.c_str());
   long count = 0;
-  const std::string fields = adp_ind_quoted(adp_ind_join(r->fields, ":", &count).c_str());
+  const std::string fields = adp_ind_join(r->fields, ":", &count);
   const long flags = strcasecmp(r->uniqueness, "UNIQUE") == 0 ? 1 : 0;
-  const std::string remove =
-      adp_ind_vfmt(op->GetDbSpecificStr(static_cast<KAdpDbOperation::str_type>(kDeleteRowPhrase)), type->type_id,
-                   name.c_str());
+  const std::string remove_format =
+      adp_sqlf_of_printf(op->GetDbSpecificStr(static_cast<KAdpDbOperation::str_type>(kDeleteRowPhrase)));
+  std::string remove;
+  if (long st = adp_sqlf(&remove, remove_format.c_str(), type->type_id, logical)) return st;
   if (long st = adp_ind_run(con, remove, false, stream, options)) return st;
   std::string insert;
+  long st = 0;
   if (roamer) {
     long objid = 0;
-    if (long st = adp_ind_row_objid(con, &objid)) return st;
-    insert = "insert into adp_sch_index (objid, dev, type_id, index_name, flags, field_count, field_names, "
-             "comments) \n" +
-             adp_ind_fmt(" values(%ld, 1, ", objid) +
-             adp_ind_fmt("%ld, lower('%s'), %ld, %ld, lower('%s'), '')\n", type->type_id, name.c_str(), flags, count,
-                         fields.c_str());
+    if ((st = adp_ind_row_objid(con, &objid)) != 0) return st;
+    st = adp_sqlf(&insert,
+                  "insert into adp_sch_index (objid, dev, type_id, index_name, flags, field_count, field_names, "
+                  "comments) \n values(%ld, 1, %ld, lower(%Q), %ld, %ld, lower(%Q), '')\n",
+                  objid, type->type_id, logical, flags, count, fields);
   } else {
-    insert = adp_ind_fmt(
-        "insert into adp_sch_index (type_id, index_name, flags, field_count, field_names, comments) values (%ld, "
-        "lower('%s'), %ld, %ld, lower('%s'), '')",
-        type->type_id, name.c_str(), flags, count, fields.c_str());
+    st = adp_sqlf(&insert,
+                  "insert into adp_sch_index (type_id, index_name, flags, field_count, field_names, comments) values "
+                  "(%ld, lower(%Q), %ld, %ld, lower(%Q), '')",
+                  type->type_id, logical, flags, count, fields);
   }
+  if (st != 0) return st;
   return adp_ind_run(con, insert, false, stream, options);
 }
 

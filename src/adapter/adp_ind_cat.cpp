@@ -7,6 +7,7 @@
 #include "adapter/adp_ind.h"
 #include "adapter/adp_sce.h"
 #include "adapter/adp_sql.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/adp_sql_texts.h"
 #include "adapter/dialects/adp_dbop.h"
 #include "core/cmn/cmn_typ.h"
@@ -56,14 +57,15 @@ long adp_ind_fill_field_col(KAdpConnId* con, typ_sch_srec* type, adp_ty_index_in
   const char* column_query = op->GetDbSpecificStr(static_cast<KAdpDbOperation::str_type>(kColumnPhrase));
   long pushed = 0;
   if (adp_db_is_db_mssql() == 0) {
-    if (long st = adp_sql_parse_now(con, column_query, adp_sql_quotes_doubled(record->name).c_str())) return st;
+    if (long st = adp_sqlf_parse_now(con, adp_sqlf_of_printf(column_query).c_str(), record->name)) return st;
     return push_answers(con, record->fields, &pushed);
   }
-  const std::string table = adp_sql_quotes_doubled(type != nullptr && type->info != nullptr ? type->info->name : "");
+  const char* table = type != nullptr && type->info != nullptr ? type->info->name : "";
+  const std::string format = adp_sqlf_of_printf(column_query);
   const long first = op->GetDbSpecificLong(static_cast<KAdpDbOperation::long_type>(kFirstKeyNumber));
   const long last = op->GetDbSpecificLong(static_cast<KAdpDbOperation::long_type>(kLastKeyNumber));
   for (long position = first; position <= last; ++position) {
-    if (long st = adp_sql_parse_now(con, column_query, table.c_str(), record->index_id, position)) return st;
+    if (long st = adp_sqlf_parse_now(con, format.c_str(), table, record->index_id, position)) return st;
     long before = pushed;
     if (long st = push_answers(con, record->fields, &pushed)) return st;
     if (pushed == before) break;

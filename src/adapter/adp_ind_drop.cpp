@@ -16,6 +16,7 @@
 #include "adapter/adp_sch_cache.h"
 #include "adapter/adp_sch_load.h"
 #include "adapter/adp_sql.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/adp_sql_texts.h"
 #include "adapter/dialects/adp_dbop_name.h"
 #include "core/cmn/cmn_alrt.h"
@@ -56,15 +57,16 @@ long drop_text(KAdpConnId* con, typ_sch_srec* type, const char* name, std::strin
 
 long adp_ind_exists(KAdpConnId* con, const char* name) {
   const long depth = alert_depth();
-  const std::string n = adp_sql_quotes_doubled(name);
-  const std::string query =
-      adp_db_is_db_mssql() != 0
-          ? "select count(*) from sysindexes where lower(name) = lower('" + n + "')"
-          : "select count(*) from user_indexes where lower(index_name) = lower('" + n + "')";
   long count = 0;
   char found = 0;
   long st = adp_db_check_conn(con);
-  if (st == 0) st = adp_sql_parse_now(con, "%s", query.c_str());
+  if (st == 0) {
+    st = adp_sqlf_parse_now(con,
+                            adp_db_is_db_mssql() != 0
+                                ? "select count(*) from sysindexes where lower(name) = lower(%Q)"
+                                : "select count(*) from user_indexes where lower(index_name) = lower(%Q)",
+                            name);
+  }
   if (st == 0) st = adp_sql_define(con, KAdpBindCol(count));
   if (st == 0) st = adp_sql_exec_and_fetch(con, &found);
   if (st != 0) {
@@ -101,9 +103,9 @@ long adp_ind_drop_an_index(KAdpConnId* con, long type_id, const char* name, FILE
     }
   }
   if (delete_row == 0) return 0;
-  const std::string text = "delete adp_sch_index where" + std::string(kRowDeleteIndent, ' ') +
-                           adp_ind_fmt("type_id = %ld and lower(index_name) = lower('%s')\n", type_id,
-                                       adp_sql_quotes_doubled(name).c_str());
+  std::string condition;
+  if (long st = adp_sqlf(&condition, "type_id = %ld and lower(index_name) = lower(%Q)\n", type_id, name)) return st;
+  const std::string text = "delete adp_sch_index where" + std::string(kRowDeleteIndent, ' ') + condition;
   const long depth = alert_depth();
   if (adp_ind_run(con, text, false, stream, options) != 0) adp_qry_drop_alerts_above(depth);
   return 0;

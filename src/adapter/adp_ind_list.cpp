@@ -11,6 +11,7 @@
 #include "adapter/adp_sce.h"
 #include "adapter/adp_sch_load.h"
 #include "adapter/adp_sql.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/adp_sql_texts.h"
 #include "adapter/dialects/adp_dbop.h"
 #include "core/utl/utl_col.h"
@@ -99,11 +100,10 @@ long adp_ind_list_index(KAdpConnId* con, long type_id, utl_ty_col* names) {
 
 long adp_ind_get_index(KAdpConnId* con, long type_id, const char* name, utl_ty_col* fields, char* unique) {
   if (long st = adp_db_check_conn(con)) return st;
-  const std::string quoted = adp_sql_quotes_doubled(name);
-  if (long st = adp_sql_parse_now(con,
-                                  "select field_names, flags from adp_sch_index where type_id = %ld and "
-                                  "lower(index_name) = lower('%s')",
-                                  type_id, quoted.c_str())) {
+  if (long st = adp_sqlf_parse_now(con,
+                                   "select field_names, flags from adp_sch_index where type_id = %ld and "
+                                   "lower(index_name) = lower(%Q)",
+                                   type_id, name)) {
     return st;
   }
   char joined[kFieldNamesSize] = "";

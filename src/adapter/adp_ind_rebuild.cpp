@@ -16,6 +16,7 @@
 #include "adapter/adp_qry_run.h"
 #include "adapter/adp_sce.h"
 #include "adapter/adp_sql_texts.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/dialects/adp_dbop.h"
 #include "core/cmn/cmn_alrt.h"
 #include "core/cmn/cmn_typ.h"
@@ -136,9 +137,11 @@ long drop_emptied(KAdpConnId* con, typ_sch_srec* type, const adp_ty_index_info* 
   if (row.empty()) row = r->name;
   long depth = 0;
   cmn_alrt_num(nullptr, &depth);
-  const std::string text =
-      adp_ind_fmt("DELETE ADP_SCH_INDEX WHERE TYPE_ID = %ld AND LOWER(INDEX_NAME) = LOWER('%s')\n",
-                  type != nullptr ? type->type_id : 0L, adp_sql_quotes_doubled(row.c_str()).c_str());
+  std::string text;
+  if (long st = adp_sqlf(&text, "DELETE ADP_SCH_INDEX WHERE TYPE_ID = %ld AND LOWER(INDEX_NAME) = LOWER(%Q)\n",
+                         type != nullptr ? type->type_id : 0L, row)) {
+    return st;
+  }
   if (adp_ind_run(con, text, false, stream, options) != 0) adp_qry_drop_alerts_above(depth);
   return 0;
 }
@@ -197,8 +200,10 @@ long adp_ind_check_columns(KAdpConnId* con, const char* table, typ_sch_srec* typ
   if (long st = adp_db_check_conn(con)) return st;
   if (adp_db_is_db_oracle() == 0) return 0;
   std::vector<std::string> columns;
-  const std::string query = "select column_name from user_tab_columns where table_name = upper('" +
-                            adp_sql_quotes_doubled(table) + "')";
+  std::string query;
+  if (long st = adp_sqlf(&query, "select column_name from user_tab_columns where table_name = upper(%Q)", table)) {
+    return st;
+  }
   if (long st = adp_sql_texts(con, query, &columns)) return st;
   const std::vector<std::string> pairs = texts_of(renamed);
   long n = 0;

@@ -40,14 +40,6 @@ std::string adp_ind_vfmt(const char* format, ...) {
   return out;
 }
 
-std::string adp_ind_quoted(const char* text) {
-  std::string out;
-  for (const char* p = text != nullptr ? text : ""; *p != '\0'; ++p) {
-    out += *p;
-    if (*p == '\'') out += '\'';
-  }
-  return out;
-}
 
 std::string adp_ind_join(utl_ty_col* texts, const char* separator, long* count) {
   std::string out;

@@ -20,8 +20,6 @@ constexpr long ADP_IND_ROW_TYPE = 100000001;
 std::string adp_ind_fmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The same with a format taken from the phrase table.
 std::string adp_ind_vfmt(const char* format, ...);
-// The text with every single quote doubled, for a literal.
-std::string adp_ind_quoted(const char* text);
 // The texts of a string collection joined by separator; count receives
 // their number when not null.
 std::string adp_ind_join(utl_ty_col* texts, const char* separator, long* count = nullptr);

@@ -52,6 +52,12 @@ ORB_API long adp_usr_admin_login_get(const char** login);
 // number in the second word) or, with flag 1, bare numbers.
 ORB_API long adp_obj_get_col(KAdpConnId* con, long type_id, utl_ty_col* ids, long count, long options,
                              utl_ty_col* objects, long flag);
+// The same read as one of the multi-object reads: a new collection (type
+// 517) of the objects found, in the order their rows came, joins the list
+// results for adp_obj_get_from_buf to hand out; a number without a row gives
+// no object. On failure nothing joins the list.
+ORB_API long adp_obj_get_col_sql(KAdpConnId* con, utl_ty_col* results, long type_id, utl_ty_col* ids, long count,
+                                 long options, long flag);
 // Updates many objects of one type in one batch.
 ORB_API long adp_obj_put_col(KAdpConnId* con, utl_ty_col* objects);
 

@@ -105,7 +105,8 @@ long adp_obj_delete(KAdpConnId* con, obj_id* id, long force) {
   char roamer = 0;
   dbs_db_if_roamer_enabled(con, &roamer);
   const del_ctx d{con, id->num, id->type & 0x1FFFF, roamer != 0, adp_db_is_db_oracle() != 0};
-  if (long st = adp_trn_begin(con)) return st;
+  adp_trn_scope trn(con);
+  if (long st = trn.begin()) return st;
   void* stmt = nullptr;
   if (long st = adp_sql_create(con, &stmt)) return st;
   if (long st = adp_sql_sprintf(con, stmt, "DELETE FROM %s WHERE %s = %ld", table, s->fields[oid].name, id->num))
@@ -114,7 +115,7 @@ long adp_obj_delete(KAdpConnId* con, obj_id* id, long force) {
   for (long i = 0; i < s->nrels; ++i) {
     if (long st = clear_relation(d, s->rels[i])) return st;
   }
-  return adp_trn_commit(con);
+  return trn.commit();
 }
 
 namespace {

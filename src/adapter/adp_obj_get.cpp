@@ -1,6 +1,7 @@
 // Object SQL: reading object rows (one, many by number, the SQL Server
 // multi-object batch) with the lock bracket, and the existence test.
 #include <algorithm>
+#include <vector>
 #include <strings.h>
 
 #include "adapter/adp_conn.h"
@@ -156,12 +157,14 @@ long adp_obj_get(KAdpConnId* con, long type_id, long number, long options, dbs_t
     bool locked = false;
     long st = read_start(con, type_id, options, &t, &locked);
     if (st != 0) return st;
+    adp_trn_scope trn(con);
+    if (locked) trn.adopt();
     if (adp_db_is_db_oracle() && stp_on() && t.schema->fields[t.oid_index].db_type == 0) {
       // The dialect's procedure read; the row is read here all the same.
       if ((st = con->GetDbOperation()->ObjGet(type_id, number, options, object, t.schema)) != 0) return st;
     }
     if ((st = get_one(con, type_id, number, options, object, t, locked)) != 0) return st;
-    if (locked && (st = adp_trn_commit(con)) != 0) return st;
+    if ((st = trn.commit()) != 0) return st;
     object->flags = (object->flags | DBS_OBJ_PERM) & ~kObjState;
     return 0;
   });
@@ -215,38 +218,111 @@ long adp_obj_get_from_buf(void* buffer, long, void*, utl_ty_col* objects) {
   return 0;
 }
 
+namespace {
+
+// The number of the i-th entry of ids: an object id's number or, with
+// flag 1, a bare number.
+long number_at(utl_ty_col* ids, long i, long flag, long* number) {
+  void* e = nullptr;
+  if (long st = utl_col_ith(ids, i, &e)) return st;
+  *number = flag == 1 ? *static_cast<long*>(e) : static_cast<obj_id*>(e)->num;
+  return 0;
+}
+
+// The column-wise read: each chunk of numbers in one statement, its rows
+// into the objects from the chunk's offset on; filled[k] tells whether
+// object k got a row.
+long read_col(KAdpConnId* con, long type_id, utl_ty_col* ids, long count, long options, utl_ty_col* objects,
+              long flag, std::vector<bool>* filled) {
+  read_target t;
+  bool locked = false;
+  long st = read_start(con, type_id, options, &t, &locked);
+  if (st != 0) return st;
+  adp_trn_scope trn(con);
+  if (locked) trn.adopt();
+  const bool mssql = adp_db_is_db_mssql() != 0;
+  const long chunk = std::max(1L, con->GetDbOperation()->GetDbSpecificLong(
+                                      static_cast<KAdpDbOperation::long_type>(kInListSize)));
+  filled->assign(static_cast<size_t>(std::max(0L, count)), false);
+  for (long first = 0; first < count; first += chunk) {
+    void* stmt = nullptr;
+    if ((st = adp_sql_create(con, &stmt)) != 0) return st;
+    auto* b = static_cast<KAdpSqlBatch*>(stmt);
+    adp_obj_select_list(b, t.schema);
+    b->AppendSqlFormat(mssql && locked ? "\n from %s HOLDLOCK" : "\n from %s", t.table);
+    const long last = std::min(count, first + chunk);
+    for (long i = first; i < last; ++i) {
+      long number = 0;
+      if ((st = number_at(ids, i, flag, &number)) != 0) return st;
+      if (i == first) b->AppendSqlFormat(" where %s in (%ld", oid_name(t), number);
+      else b->AppendSqlFormat(", %ld", number);
+    }
+    *b << (!mssql && locked ? ") for update\n" : ")\n");
+    if ((st = adp_sql_parse(con, stmt)) != 0) return st;
+    long rows = 0;
+    if ((st = read_rows(b, t.schema, objects, first, &rows)) != 0) return st;
+    for (long k = first; k < first + rows && k < count; ++k) (*filled)[static_cast<size_t>(k)] = true;
+    adp_sql_free(con, stmt);
+  }
+  return trn.commit();
+}
+
+// count new objects of the type into col.
+long make_objects(long type_id, long count, utl_ty_col* col) {
+  for (long i = 0; i < count; ++i) {
+    dbs_ty_lobj* object = nullptr;
+    if (long st = dbs_obj_make(nullptr, type_id, &object)) return st;
+    if (long st = utl_col_push(col, &object, nullptr)) {
+      dbs_obj_free_local("adp_obj_get_col_sql", object);
+      return st;
+    }
+  }
+  return 0;
+}
+
+// Frees the objects of col (all, or those without a row), and the
+// collection when all go; the found ones stay, marked as stored.
+void free_objects(utl_ty_col* col, const std::vector<bool>* filled) {
+  long n = 0;
+  utl_col_num(col, &n);
+  for (long i = n - 1; i >= 0; --i) {
+    void* e = nullptr;
+    if (utl_col_ith(col, i, &e) != 0) continue;
+    auto* object = *static_cast<dbs_ty_lobj**>(e);
+    const bool found = filled != nullptr && static_cast<size_t>(i) < filled->size() && (*filled)[size_t(i)];
+    if (found) {
+      object->flags = (object->flags | DBS_OBJ_PERM) & ~kObjState;
+      continue;
+    }
+    dbs_obj_free_local("adp_obj_get_col_sql", object);
+    utl_col_remove(col, nullptr, i);
+  }
+  if (filled == nullptr) utl_col_free("adp_obj_get_col_sql", col);
+}
+
+}  // namespace
+
 long adp_obj_get_col(KAdpConnId* con, long type_id, utl_ty_col* ids, long count, long options, utl_ty_col* objects,
                      long flag) {
   return adp_err_guard([&]() -> long {
-    read_target t;
-    bool locked = false;
-    long st = read_start(con, type_id, options, &t, &locked);
-    if (st != 0) return st;
-    const bool mssql = adp_db_is_db_mssql() != 0;
-    const long chunk = std::max(1L, con->GetDbOperation()->GetDbSpecificLong(
-                                        static_cast<KAdpDbOperation::long_type>(kInListSize)));
-    for (long first = 0; first < count; first += chunk) {
-      void* stmt = nullptr;
-      if ((st = adp_sql_create(con, &stmt)) != 0) return st;
-      auto* b = static_cast<KAdpSqlBatch*>(stmt);
-      adp_obj_select_list(b, t.schema);
-      b->AppendSqlFormat(mssql && locked ? "\n from %s HOLDLOCK" : "\n from %s", t.table);
-      const long last = std::min(count, first + chunk);
-      for (long i = first; i < last; ++i) {
-        void* e = nullptr;
-        if ((st = utl_col_ith(ids, i, &e)) != 0) return st;
-        const long number = flag == 1 ? *static_cast<long*>(e) : static_cast<obj_id*>(e)->num;
-        if (i == first) b->AppendSqlFormat(" where %s in (%ld", oid_name(t), number);
-        else b->AppendSqlFormat(", %ld", number);
-      }
-      *b << (!mssql && locked ? ") for update\n" : ")\n");
-      if ((st = adp_sql_parse(con, stmt)) != 0) return st;
-      long rows = 0;
-      if ((st = read_rows(b, t.schema, objects, first, &rows)) != 0) return st;
-      adp_sql_free(con, stmt);
-    }
-    return locked ? adp_trn_commit(con) : 0;
+    std::vector<bool> filled;
+    return read_col(con, type_id, ids, count, options, objects, flag, &filled);
   });
+}
+
+long adp_obj_get_col_sql(KAdpConnId* con, utl_ty_col* results, long type_id, utl_ty_col* ids, long count,
+                         long options, long flag) {
+  utl_ty_col* col = nullptr;
+  if (long st = utl_col_make("adp_obj_get_col_sql", kPtrType, 10, 10, 0, 0, &col)) return st;
+  std::vector<bool> filled;
+  long st = make_objects(type_id, count, col);
+  if (st == 0) st = adp_err_guard([&]() -> long { return read_col(con, type_id, ids, count, options, col, flag, &filled); });
+  if (st != 0) {
+    free_objects(col, nullptr);
+    return st;
+  }
+  free_objects(col, &filled);
+  return utl_col_push(results, &col, nullptr);
 }
 
 long adp_obj_exist(KAdpConnId* con, long type_id, long number, long options, char* out) {
@@ -254,6 +330,8 @@ long adp_obj_exist(KAdpConnId* con, long type_id, long number, long options, cha
   bool locked = false;
   long st = read_start(con, type_id, options, &t, &locked);
   if (st != 0) return st;
+  adp_trn_scope trn(con);
+  if (locked) trn.adopt();
   void* stmt = nullptr;
   if ((st = adp_sql_create(con, &stmt)) != 0) return st;
   const char* name = oid_name(t);
@@ -270,5 +348,5 @@ long adp_obj_exist(KAdpConnId* con, long type_id, long number, long options, cha
   if (st == 0) st = adp_sql_exec_and_fetch(con, out);
   if (st != 0) return st;
   adp_sql_free(con, stmt);
-  return locked ? adp_trn_commit(con) : 0;
+  return trn.commit();
 }

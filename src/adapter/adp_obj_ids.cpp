@@ -45,11 +45,12 @@ bool whole_number(const char* text) {
 }  // namespace
 
 long adp_obj_oid_init(KAdpConnId* con, long type_id, long) {
-  if (long st = adp_trn_begin(con)) return st;
+  adp_trn_scope trn(con);
+  if (long st = trn.begin()) return st;
   if (long st = adp_sql_exec_query(con, "DELETE FROM adp_tbl_oid WHERE type_id = %ld", type_id)) return st;
   if (long st = adp_sql_exec_query(con, "INSERT INTO adp_tbl_oid (type_id, obj_num) values (%ld,%ld)", type_id, 0L))
     return st;
-  return adp_trn_commit(con);
+  return trn.commit();
 }
 
 long adp_obj_number_batch(KAdpConnId* con, long n, const long* type_ids, long* last, const long* counts) {

@@ -1,5 +1,6 @@
 // Object SQL: raising a numeric column by one in the database and reading
 // the new value, with its change row while the offline feature is on.
+#include <cstring>
 #include <string>
 
 #include "adapter/adp_conn.h"
@@ -39,6 +40,18 @@ long detail_expr(KAdpConnId* con, long type_id, const char* field, std::string* 
            "+1)";
   }
   return 0;
+}
+
+// The field, and the key column when a key chooses the row, must be names
+// of the type's schema ("objid" for the key too): they go into the
+// statement as names. The schema layer's alert for one that is not.
+long check_names(long type_id, const char* field, const char* key_column, bool keyed) {
+  typ_sch_srec* s = nullptr;
+  if (long st = typ_sch_find_handle(type_id, nullptr, &s)) return st;
+  typ_sch_frec* f = nullptr;
+  if (long st = typ_sch_field_get_by_name(s, field != nullptr ? field : "", &f)) return st;
+  if (!keyed || (key_column != nullptr && std::strcmp(key_column, "objid") == 0)) return 0;
+  return typ_sch_field_get_by_name(s, key_column != nullptr ? key_column : "", &f);
 }
 
 long run_batch(KAdpConnId* con, KAdpSqlBatch* b) {
@@ -93,9 +106,10 @@ long adp_obj_incr_field(KAdpConnId* con, long type_id, const char* key, const ch
   if (long st = adp_db_check_conn(con)) return st;
   const char* table = nullptr;
   if (long st = adp_sch_tbl_find(type_id, &table)) return st;
+  const bool keyed = key != nullptr && *key != '\0';
+  if (long st = check_names(type_id, field, key_column, keyed)) return st;
   std::string expr;
   if (long st = detail_expr(con, type_id, field, &expr)) return st;
-  const bool keyed = key != nullptr && *key != '\0';
   long st = keyed ? by_key(con, table, field, key, key_column, expr) : by_number(con, table, field, number, expr);
   if (st != 0) return st;
   void* stmt = nullptr;

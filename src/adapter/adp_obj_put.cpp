@@ -89,8 +89,8 @@ bool stale_row_refused() {
 }
 
 // The update's application transaction and batch.
-long begin_update(KAdpConnId* con, KAdpSqlBatch** b) {
-  if (long st = adp_trn_begin(con)) return st;
+long begin_update(KAdpConnId* con, adp_trn_scope& trn, KAdpSqlBatch** b) {
+  if (long st = trn.begin()) return st;
   void* stmt = nullptr;
   if (long st = adp_sql_create(con, &stmt)) return st;
   *b = static_cast<KAdpSqlBatch*>(stmt);
@@ -162,7 +162,8 @@ long adp_obj_put(KAdpConnId* con, dbs_ty_lobj* object) {
   if (long st = adp_obj_prologue(con, object, false, ADP_OBJ_CHECK_CONN, &c)) return st;
   if (!any_dirty(object)) return 0;
   KAdpSqlBatch* b = nullptr;
-  if (long st = begin_update(con, &b)) return st;
+  adp_trn_scope trn(con);
+  if (long st = begin_update(con, trn, &b)) return st;
   adp_obj_bind_switch binding(con, c.roamer != 0, 1);
   const bool oracle = adp_db_is_db_oracle() != 0;
   long k = 0;
@@ -187,7 +188,7 @@ long adp_obj_put(KAdpConnId* con, dbs_ty_lobj* object) {
   long rows = 0;
   if (long st = adp_obj_run_all(con, b, &rows)) return st;
   adp_sql_free(con, b);
-  return adp_trn_commit(con);
+  return trn.commit();
 }
 
 namespace {
@@ -230,7 +231,8 @@ long adp_obj_put_commit(KAdpConnId* con, dbs_ty_lobj* object, long) {
   c.search = 0;
   if (!any_dirty(object)) return 0;
   KAdpSqlBatch* b = nullptr;
-  if (long st = begin_update(con, &b)) return st;
+  adp_trn_scope trn(con);
+  if (long st = begin_update(con, trn, &b)) return st;
   adp_obj_bind_switch binding(con, c.roamer != 0, 1);
   if (oracle) *b << "BEGIN\n";
   long k = 0;
@@ -276,7 +278,7 @@ long adp_obj_put_commit(KAdpConnId* con, dbs_ty_lobj* object, long) {
   if (st != 0) return st;
   if (!(oracle && c.roamer) && rows == 0) return stale(c);
   adp_sql_free(con, b);
-  return adp_trn_commit(con);
+  return trn.commit();
 }
 
 long adp_obj_put_col(KAdpConnId* con, utl_ty_col* objects) {
@@ -286,7 +288,8 @@ long adp_obj_put_col(KAdpConnId* con, utl_ty_col* objects) {
   if (n == 0) return 0;
   adp_obj_kept_texts().clear();
   KAdpSqlBatch* b = nullptr;
-  if (long st = begin_update(con, &b)) return st;
+  adp_trn_scope trn(con);
+  if (long st = begin_update(con, trn, &b)) return st;
   bool any = false;
   for (long j = 0; j < n; ++j) {
     void* e = nullptr;
@@ -326,5 +329,5 @@ long adp_obj_put_col(KAdpConnId* con, utl_ty_col* objects) {
     if (long st = adp_obj_run_all(con, b, &rows)) return st;
   }
   adp_sql_free(con, b);
-  return adp_trn_commit(con);
+  return trn.commit();
 }

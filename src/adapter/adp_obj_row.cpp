@@ -138,7 +138,8 @@ long adp_obj_create(KAdpConnId* con, obj_id* id, dbs_ty_lobj* object) {
   dbs_ty_slot& oid = object->slots[c.oid_index];
   const long old_number = oid.l;
   oid.l = id->num;
-  if (long st = adp_trn_begin(con)) return st;
+  adp_trn_scope trn(con);
+  if (long st = trn.begin()) return st;
   void* stmt = nullptr;
   if (long st = adp_sql_create(con, &stmt)) return st;
   auto* b = static_cast<KAdpSqlBatch*>(stmt);
@@ -163,7 +164,7 @@ long adp_obj_create(KAdpConnId* con, obj_id* id, dbs_ty_lobj* object) {
     return st;
   }
   adp_sql_free(con, stmt);
-  if ((st = adp_trn_commit(con)) != 0) return st;
+  if ((st = trn.commit()) != 0) return st;
   object->flags = (object->flags | DBS_OBJ_PERM) & ~kObjState;
   return 0;
 }

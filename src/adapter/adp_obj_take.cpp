@@ -1,8 +1,9 @@
 // Taking one stored row: a conditional update whose row count says whether
-// this session won the row.
+// this session won the row; and the numbers of the first rows to take.
 #include "adapter/adp_obj_take.h"
 
 #include <cstring>
+#include <string>
 
 #include "adapter/adp_batch.h"
 #include "adapter/adp_conn.h"
@@ -12,7 +13,6 @@
 #include "adapter/adp_obj_int.h"
 #include "adapter/adp_sch.h"
 #include "adapter/adp_sql.h"
-#include "adapter/adp_trn.h"
 #include "schema/typ_fld.h"
 #include "schema/typ_rec.h"
 #include "schema/typ_sch.h"
@@ -56,7 +56,67 @@ long run_take(KAdpConnId* con, const take_target& t, long number, const char* fr
   return st != 0 ? st : freed;
 }
 
+// The name of a field of the type (by its name, any letter case).
+long column_of(typ_sch_srec* schema, long type_id, const char* name, std::string* column) {
+  typ_sch_frec* f = nullptr;
+  if (name == nullptr) return adp_obj_push(ADP_BAD_VALUE_TYPE, 1, type_id);
+  if (long st = typ_sch_field_get_by_name(schema, name, &f)) return st;
+  *column = f->name;
+  return 0;
+}
+
+// "select <objid> from (<query ordered>) where rownum <= n" on Oracle, "select
+// top n <objid> ..." on SQL Server, the field's value bound.
+long run_first(KAdpConnId* con, const take_target& t, const std::string& order, const char* value, long max_rows,
+               long* numbers, long* count) {
+  const bool oracle = adp_db_is_db_mssql() == 0;
+  void* stmt = nullptr;
+  if (long st = adp_sql_create(con, &stmt)) return st;
+  auto* b = static_cast<KAdpSqlBatch*>(stmt);
+  if (oracle)
+    b->AppendSqlFormat("select %s from (select %s from %s where %s = ", t.oid_column, t.oid_column, t.table, t.field);
+  else
+    b->AppendSqlFormat("select top %ld %s from %s where %s = ", max_rows, t.oid_column, t.table, t.field);
+  *b << KAdpBindParam(value);
+  b->AppendSql(order.c_str());
+  if (oracle) b->AppendSqlFormat(") where rownum <= %ld", max_rows);
+  long number = 0;
+  long st = b->GetStatus();
+  if (st == 0) st = adp_sql_parse(con, b);
+  if (st == 0) st = adp_sql_define(con, KAdpBindCol(number));
+  char more = 0;
+  if (st == 0) st = adp_sql_exec_and_fetch(con, &more);
+  while (st == 0 && more != 0 && *count < max_rows) {
+    numbers[(*count)++] = number;
+    st = adp_sql_nextrow(con, nullptr, &more);
+  }
+  long freed = adp_sql_free(con, b);
+  return st != 0 ? st : freed;
+}
+
 }  // namespace
+
+long adp_obj_first_numbers(KAdpConnId* con, long type_id, const char* field, const char* value, long norder,
+                           const char* const* order_fields, long max_rows, long* numbers, long* out_count) {
+  if (out_count != nullptr) *out_count = 0;
+  if (long st = adp_db_check_conn(con)) return st;
+  if (out_count == nullptr || numbers == nullptr || value == nullptr || max_rows <= 0 || norder < 0 ||
+      (norder > 0 && order_fields == nullptr))
+    return adp_obj_push(ADP_BAD_VALUE_TYPE, 1, type_id);
+  return adp_err_guard([&]() -> long {
+    take_target t;
+    if (long st = find_target(type_id, field, &t)) return st;
+    typ_sch_srec* schema = nullptr;
+    if (long st = typ_sch_find_handle(type_id, nullptr, &schema)) return st;
+    std::string order;
+    for (long i = 0; i < norder; ++i) {
+      std::string column;
+      if (long st = column_of(schema, type_id, order_fields[i], &column)) return st;
+      order += (i == 0 ? " order by " : ", ") + column + " asc";
+    }
+    return run_first(con, t, order, value, max_rows, numbers, out_count);
+  });
+}
 
 long adp_obj_take_field(KAdpConnId* con, long type_id, long number, const char* field, const char* from,
                         const char* to, long* out_taken) {
@@ -67,16 +127,10 @@ long adp_obj_take_field(KAdpConnId* con, long type_id, long number, const char* 
   return adp_err_guard([&]() -> long {
     take_target t;
     if (long st = find_target(type_id, field, &t)) return st;
-    long level = 0;
-    adp_trn_appl_level(&level);
-    if (long st = adp_trn_begin(con)) return st;
+    // One statement: outside a transaction the server commits it on its
+    // own (all or nothing), inside one it is part of the caller's.
     long rows = 0;
-    if (long st = run_take(con, t, number, from, to, &rows)) {
-      // Only a transaction of this call's own is rolled back here.
-      if (level == 0) adp_trn_rollback(con);
-      return st;
-    }
-    if (long st = adp_trn_commit(con)) return st;
+    if (long st = run_take(con, t, number, from, to, &rows)) return st;
     *out_taken = rows > 0 ? 1 : 0;
     return 0;
   });

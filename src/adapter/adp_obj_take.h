@@ -8,10 +8,19 @@
 class KAdpConnId;
 
 // Sets `field` (a text field of the type) of the row of object number
-// `number` to `to` where it still reads `from`, in a transaction of its own
-// (or in the caller's when one is open). *out_taken is 1 when this call
+// `number` to `to` where it still reads `from`, as one statement that
+// commits on its own (or goes with the caller's transaction when one is
+// open). *out_taken is 1 when this call
 // changed the row, 0 when the row is gone or holds another value. A field
 // that is not text, a value missing, or from equal to to: alert 0x600006
 // with the type id.
 ORB_API long adp_obj_take_field(KAdpConnId* con, long type_id, long number, const char* field, const char* from,
                                 const char* to, long* out_taken);
+
+// The object numbers of the first `max_rows` (above 0) stored objects of the
+// type whose text field `field` equals `value`, ordered by the `norder`
+// fields `order_fields` ascending: one query that returns no more rows than
+// that. numbers holds max_rows slots; *out_count receives how many were
+// filled.
+ORB_API long adp_obj_first_numbers(KAdpConnId* con, long type_id, const char* field, const char* value, long norder,
+                                   const char* const* order_fields, long max_rows, long* numbers, long* out_count);

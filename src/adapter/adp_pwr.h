@@ -28,13 +28,13 @@ enum adp_pwr_opr : long {
   ADP_PWR_STARTS = 6,
   ADP_PWR_ENDS = 7,
   ADP_PWR_CONTAINS = 8,
-  ADP_PWR_IN = 9,
+  ADP_PWR_IN = 9,  // value: a ready list of literals, checked (adp_pwr_is_literal_list)
   ADP_PWR_BETWEEN = 10,
   ADP_PWR_NOT_STARTS = 11,
   ADP_PWR_NOT_ENDS = 12,
   ADP_PWR_NOT_CONTAINS = 13,
   ADP_PWR_NOT_BETWEEN = 14,
-  ADP_PWR_NOT_IN = 15,
+  ADP_PWR_NOT_IN = 15,  // value: as for 9
   ADP_PWR_SOUNDS = 16,
   ADP_PWR_REL_EXISTS = 17,
   ADP_PWR_REL_NOT_EXISTS = 18,
@@ -44,6 +44,12 @@ enum adp_pwr_opr : long {
   ADP_PWR_LAST_HOURS = 22,
   ADP_PWR_EXISTS = 23,
   ADP_PWR_NOT_EXISTS = 24,
+  // value: the caller's own sub-query, written between parentheses as the
+  // caller's SQL by design (only ";", comments and lone quotes are stopped).
+  // Only a program's own query text may use it: no value from the broker,
+  // a client's fields, traversal maps or query records is ever made into one
+  // (the client's map transform refuses 15 and 25; the secure query's lists
+  // are quoted literals under 9 and 15).
   ADP_PWR_SUBQRY_NOT_IN = 25,
 };
 
@@ -88,6 +94,9 @@ ORB_API long adp_pwr_process_value(KAdpConnId* con, const typ_sch_frec* field, c
 // The value of a relative-date operator as a whole number (empty: 0); else
 // 0x600030.
 ORB_API long adp_pwr_count_value(const char* value, long* out);
+// Whether the text is a parenthesised list of literals: numbers, texts in
+// single quotes with inner quotes doubled (N'...' too), NULL; blanks between.
+ORB_API bool adp_pwr_is_literal_list(const char* text);
 // Pushes 0x600030 with the text and returns it.
 ORB_API long adp_pwr_refuse(const char* text);
 

@@ -185,7 +185,7 @@ long adp_pwr_common_value(KAdpConnId* con, const pwr_cond* cond, char** end, con
   switch (cond->op) {
     case ADP_PWR_IN:
     case ADP_PWR_NOT_IN:
-      if (!adp_qry_sql_text_is_safe(value)) return adp_pwr_refuse(value);
+      if (!adp_pwr_is_literal_list(value)) return adp_pwr_refuse(value != nullptr ? value : "");
       return adp_pwr_string_append(end, value);
     case ADP_PWR_BETWEEN:
     case ADP_PWR_NOT_BETWEEN: return between(con, cond, value, end, f);

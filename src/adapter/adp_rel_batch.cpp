@@ -343,8 +343,9 @@ long adp_rel_do_batch(KAdpConnId* con, char own_transaction, long) {
   if (long st = prepare(s)) return finish(s, st);
   const long max = per_batch(con);
   const long n = count_of(adp_rel_commit_list());
+  adp_trn_scope trn(con);
   if (own_transaction == 1) {
-    if (long st = adp_trn_begin(con)) return finish(s, st);
+    if (long st = trn.begin()) return finish(s, st);
   }
   bool ran = false;
   long remaining = n;
@@ -354,8 +355,6 @@ long adp_rel_do_batch(KAdpConnId* con, char own_transaction, long) {
     remaining -= take;
   }
   // The own transaction is always ended, also when nothing was written.
-  if (own_transaction == 1) {
-    if (long st = adp_trn_commit(con)) return finish(s, st);
-  }
+  if (long st = trn.commit()) return finish(s, st);
   return finish(s, 0);
 }

@@ -85,13 +85,14 @@ long adp_rel_related_remote_id(KAdpConnId* con, obj_id* primary, long rel_id, ob
   typ_sch_rrec* r = nullptr;
   if (long st = adp_rel_record_of(primary, rel_id, foreign, &r)) return st;
   const bool lock = adp_rel_lock_wanted(options);
+  adp_trn_scope trn(con);
   if (lock) {
-    if (long st = adp_trn_begin(con)) return st;
+    if (long st = trn.begin()) return st;
   }
   long st = adp_rel_kind(r) == ADP_REL_MTM ? related_mtm(con, r, primary->num, foreign->num, lock, related)
                                            : related_by_key(con, r, primary->num, foreign->num, lock, related);
-  if (st != 0 || !lock) return st;
-  return adp_trn_commit(con);
+  if (st != 0) return st;
+  return trn.commit();
 }
 
 long adp_rel_pk_related_id_non_mtm(KAdpConnId* con, obj_id* id, long rel_id, char* related) {

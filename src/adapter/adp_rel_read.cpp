@@ -49,16 +49,17 @@ long entry_and_id(dbs_ty_lobj* object, long rel_id, typ_sch_rrec** r, obj_id* id
 // The read's lock step: begun when wanted, committed after a good read.
 class lock_step {
  public:
-  lock_step(KAdpConnId* con, long options) : m_con(con), m_on(adp_rel_lock_wanted(options)) {}
+  lock_step(KAdpConnId* con, long options) : m_trn(con), m_on(adp_rel_lock_wanted(options)) {}
   bool on() const { return m_on; }
-  long begin() { return m_on ? adp_trn_begin(m_con) : 0; }
+  long begin() { return m_on ? m_trn.begin() : 0; }
+  // A failed read ends the level when the step goes out of scope.
   long end(long status) {
-    if (status != 0 || !m_on) return status;
-    return adp_trn_commit(m_con);
+    if (status != 0) return status;
+    return m_trn.commit();
   }
 
  private:
-  KAdpConnId* m_con;
+  adp_trn_scope m_trn;
   bool m_on;
 };
 

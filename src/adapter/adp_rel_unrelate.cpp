@@ -165,13 +165,13 @@ long adp_rel_unrelate_remote_id(KAdpConnId* con, obj_id* primary, long rel_id, o
   if (long st = adp_rel_record_of(primary, rel_id, foreign, &r)) return st;
   adp_rel_parts p;
   if (long st = adp_rel_parts_of(con, r, &p)) return st;
-  if (long st = adp_trn_begin(con)) return st;
-  // A failure returns without the commit: the caller rolls back.
+  adp_trn_scope trn(con);
+  if (long st = trn.begin()) return st;
   if (!adp_rel_oid_empty(foreign)) {
     if (long st = adp_rel_update_sync_field(con, nullptr, foreign, r, 0, 0)) return st;
   }
   if (long st = unrelate_pair(con, p, primary, foreign)) return st;
-  return adp_trn_commit(con);
+  return trn.commit();
 }
 
 long adp_rel_unrelate_remote(KAdpConnId* con, dbs_ty_lobj* primary, long rel_id, dbs_ty_lobj* foreign) {

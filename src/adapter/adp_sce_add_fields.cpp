@@ -13,6 +13,7 @@
 #include "adapter/adp_sce.h"
 #include "adapter/adp_sce_add_int.h"
 #include "adapter/adp_sce_int.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/adp_sch_load.h"
 #include "adapter/adp_sch_write_int.h"
 #include "adapter/adp_time.h"
@@ -106,8 +107,7 @@ long default_value(KAdpConnId* con, const adp_sce_dtype& t, const char* text, st
   char buf[64];
   switch (t.data_type) {
     case kText:
-      *out = "'" + adp_sce_literal(text_of(text)) + "'";
-      return 0;
+      return adp_sqlf(out, "%Q", text_of(text));
     case kDate:
       return date_value(con, text, out);
     case kSmallFloat:

@@ -26,7 +26,5 @@ bool adp_sce_mssql();
 bool adp_sce_upper_columns(KAdpConnId* con);
 // The date format the server's date conversion is given.
 std::string adp_sce_date_format(KAdpConnId* con);
-// A name for an SQL literal: its single quotes doubled.
-std::string adp_sce_literal(const char* text);
 // 0 when the name is plain; the refusal's code (pushed) otherwise.
 long adp_sce_check_name(const char* name);

@@ -77,6 +77,4 @@ std::string adp_sce_date_format(KAdpConnId* con) {
   return format != nullptr ? format : "";
 }
 
-std::string adp_sce_literal(const char* text) { return adp_sql_quotes_doubled(text); }
-
 long adp_sce_check_name(const char* name) { return adp_dbop_check_name(name, false); }

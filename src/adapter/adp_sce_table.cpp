@@ -15,6 +15,7 @@
 #include "adapter/adp_sce.h"
 #include "adapter/adp_sce_int.h"
 #include "adapter/adp_sql.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/adp_sql_log.h"
 #include "adapter/adp_sql_texts.h"
 #include "adapter/adp_usr.h"
@@ -42,10 +43,10 @@ std::string unowned(const char* name) {
 // tablespace the tablespace part.
 long storage_clause(KAdpConnId* con, const char* template_table, std::string* clause) {
   clause->clear();
-  if (long st = adp_sql_parse_now(con,
-                                  "select initial_extent, \t\t\t\tnext_extent, min_extents,max_extents,\t\t\t\t"
-                                  "pct_increase, tablespace_name from user_tables where table_name = upper('%s')",
-                                  adp_sce_literal(template_table).c_str())) {
+  if (long st = adp_sqlf_parse_now(con,
+                                   "select initial_extent, \t\t\t\tnext_extent, min_extents,max_extents,\t\t\t\t"
+                                   "pct_increase, tablespace_name from user_tables where table_name = upper(%Q)",
+                                   template_table)) {
     return st;
   }
   char cells[kStorageNumbers + 1][kCellSize] = {};
@@ -99,11 +100,14 @@ long rename_oracle_indexes(KAdpConnId* con, const std::string& from, const std::
       cmn_alrt_clear(nullptr);
   }
   if ((options & ADP_SCE_SCRIPT_ONLY) != 0) return 0;
-  const std::string la = adp_sce_literal(a.c_str());
-  const std::string query = "SELECT SUBSTR(INDEX_NAME, LENGTH('" + la + "') + 2) FROM \t\t\tUSER_INDEXES\nWHERE " +
-                            "TABLE_NAME = UPPER('" + adp_sce_literal(table.c_str()) +
-                            "') AND \n\t\t\tINDEX_NAME NOT LIKE '%OBJINDEX' AND INDEX_NAME LIKE UPPER('" +
-                            adp_sce_literal(like_escaped(a).c_str()) + "\\_%\\_INDEX') ESCAPE '\\'";
+  std::string query;
+  if (long st = adp_sqlf(&query,
+                         "SELECT SUBSTR(INDEX_NAME, LENGTH(%Q) + 2) FROM \t\t\tUSER_INDEXES\nWHERE TABLE_NAME = "
+                         "UPPER(%Q) AND \n\t\t\tINDEX_NAME NOT LIKE '%%OBJINDEX' AND INDEX_NAME LIKE UPPER('%q"
+                         "\\_%%\\_INDEX') ESCAPE '\\'",
+                         a, table, like_escaped(a))) {
+    return st;
+  }
   std::vector<std::string> suffixes;
   if (long st = adp_sql_texts(con, query, &suffixes)) return st;
   for (const std::string& s : suffixes) {

@@ -7,6 +7,7 @@
 #include "adapter/adp_db.h"
 #include "adapter/adp_sce.h"
 #include "adapter/adp_sce_int.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/adp_sch_upg.h"
 #include "adapter/adp_sch_write_int.h"
 #include "schema/typ_rec.h"
@@ -128,13 +129,15 @@ long adp_sce_update_detable(KAdpConnId* con, long version, utl_ty_col* /*events*
 long adp_sce_insert_upgrade_ops(KAdpConnId* con, long objid, long version, long opcode, const char* object_name,
                                 const char* field_name, const char* details) {
   if (long st = adp_db_check_conn(con)) return st;
-  const std::string object = adp_sce_literal(object_name);
-  const std::string field = adp_sce_literal(field_name);
+  // The details come as an SQL literal the caller wrote.
   const char* literal = details != nullptr && details[0] != '\0' ? details : "''";
-  const std::string text = "insert into adp_upgrade_ops (objid, dev, version, opcode, object_name, field_name, "
-                           "details) values(" +
-                           std::to_string(objid) + ", 1, " + std::to_string(version) + ", " + std::to_string(opcode) +
-                           ", '" + object + "', '" + field + "', " + literal + ")\n";
+  std::string text;
+  if (long st = adp_sqlf(&text,
+                         "insert into adp_upgrade_ops (objid, dev, version, opcode, object_name, field_name, "
+                         "details) values(%ld, 1, %ld, %ld, %Q, %Q, %s)\n",
+                         objid, version, opcode, object_name, field_name, literal)) {
+    return st;
+  }
   return adp_sce_run_dml(con, text, nullptr, 0);
 }
 

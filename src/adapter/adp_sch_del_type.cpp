@@ -14,6 +14,7 @@
 #include "adapter/adp_sch_upg.h"
 #include "adapter/adp_sch_write_int.h"
 #include "adapter/adp_sql.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/adp_sql_texts.h"
 #include "adapter/dialects/adp_dbop_name.h"
 #include "core/cmn/cmn_alrt.h"
@@ -43,9 +44,9 @@ long drop_sequence(KAdpConnId* con, const char* type_name) {
   std::snprintf(name, sizeof name, "SEQ_%.26s", text_of(type_name));
   if (long st = adp_dbop_check_name(name, false)) return st;
   char exists = 0;
-  if (long st = adp_sql_exec_and_fetch_now(con, &exists,
-                                           "select sequence_name from user_sequences where sequence_name = upper('%s')",
-                                           adp_sql_quotes_doubled(name).c_str())) {
+  if (long st = adp_sqlf_exec_and_fetch_now(con, &exists,
+                                            "select sequence_name from user_sequences where sequence_name = upper(%Q)",
+                                            name)) {
     return st;
   }
   if (exists == 0) return 0;

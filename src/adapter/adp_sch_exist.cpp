@@ -6,6 +6,7 @@
 #include "adapter/adp_sce.h"
 #include "adapter/adp_sch_cache.h"
 #include "adapter/adp_sql.h"
+#include "adapter/adp_sqlf.h"
 
 #include <string>
 
@@ -13,23 +14,16 @@ namespace {
 
 constexpr long kNameSize = 256;
 
-// The name as a quoted SQL text, quotes inside doubled.
-std::string sql_text(const char* name) {
-  char* escaped = nullptr;
-  adp_sql_escape_str(name, &escaped);
-  return escaped != nullptr ? escaped : "";
-}
-
 }  // namespace
 
 long adp_sch_does_tbl_exist(KAdpConnId* con, const char* name, char* exists) {
   if (exists != nullptr) *exists = 0;
-  std::string quoted = sql_text(name);
-  std::string text = adp_db_is_db_mssql()
-                         ? "select name from sysobjects where name='" + quoted + "'"
-                         : std::string("select table_name from ") + (adp_sch_use_snapshot() == 1 ? "orbisan" : "user") +
-                               "_tables where table_name= UPPER('" + quoted + "')";
-  if (long st = adp_sql_parse_now(con, "%s", text.c_str())) return st;
+  if (long st = adp_db_is_db_mssql()
+                    ? adp_sqlf_parse_now(con, "select name from sysobjects where name=%Q", name)
+                    : adp_sqlf_parse_now(con, "select table_name from %s_tables where table_name= UPPER(%Q)",
+                                         adp_sch_use_snapshot() == 1 ? "orbisan" : "user", name)) {
+    return st;
+  }
   char found_name[kNameSize] = "";
   if (long st = adp_sql_define(con, KAdpBindCol(found_name, kNameSize))) return st;
   char found = 0;

@@ -9,6 +9,7 @@
 #include "adapter/adp_sch_cache.h"
 #include "adapter/adp_sch_load.h"
 #include "adapter/adp_sql.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/adp_sql_texts.h"
 #include "core/cmn/cmn_typ.h"
 #include "core/utl/utl_col.h"
@@ -26,7 +27,6 @@ std::string like_literal(const char* text) {
   for (const char* p = text != nullptr ? text : ""; *p != '\0'; ++p) {
     if (*p == '_' || *p == '%' || *p == '\\' || *p == '[') out += '\\';
     out += *p;
-    if (*p == '\'') out += '\'';
   }
   return out;
 }
@@ -37,17 +37,15 @@ const char* catalogue_owner() { return adp_sch_use_snapshot() == 1 ? "orbisan" :
 
 long adp_sch_does_col_exist(KAdpConnId* con, const char* table, const char* column, char* exists) {
   if (exists != nullptr) *exists = 0;
-  const std::string t = adp_sql_quotes_doubled(table);
-  const std::string c = adp_sql_quotes_doubled(column);
   long st = adp_db_is_db_mssql()
-                ? adp_sql_parse_now(con,
-                                    "select colid from sysobjects, syscolumns \t\t\t\t\t\twhere sysobjects.name='%s' "
-                                    "\t\t\t\t\t\tand sysobjects.id=syscolumns.id \t\t\t\t\t\tand syscolumns.name='%s'",
-                                    t.c_str(), c.c_str())
-                : adp_sql_parse_now(con,
-                                    "select column_name from %s_tab_columns \t\t\t\t\t\t\t\twhere table_name = "
-                                    "upper('%s') \t\t\t\t\t\t\t\tand column_name = upper('%s')",
-                                    catalogue_owner(), t.c_str(), c.c_str());
+                ? adp_sqlf_parse_now(con,
+                                     "select colid from sysobjects, syscolumns \t\t\t\t\t\twhere sysobjects.name=%Q "
+                                     "\t\t\t\t\t\tand sysobjects.id=syscolumns.id \t\t\t\t\t\tand syscolumns.name=%Q",
+                                     table, column)
+                : adp_sqlf_parse_now(con,
+                                     "select column_name from %s_tab_columns \t\t\t\t\t\t\t\twhere table_name = "
+                                     "upper(%Q) \t\t\t\t\t\t\t\tand column_name = upper(%Q)",
+                                     catalogue_owner(), table, column);
   if (st != 0) return st;
   char found_name[kNameSize] = "";
   if (long s = adp_sql_define(con, KAdpBindCol(found_name, kNameSize))) return s;
@@ -60,10 +58,14 @@ long adp_sch_does_col_exist(KAdpConnId* con, const char* table, const char* colu
 long adp_sch_get_barray_tables(KAdpConnId* con, const char* type_name, utl_ty_col** tables) {
   *tables = nullptr;
   const std::string pattern = "table\\_" + like_literal(type_name) + "\\_array\\_%";
-  const std::string query =
-      adp_db_is_db_mssql()
-          ? "select name from sysobjects where type = 'U' and name like '" + pattern + "' escape '\\'"
-          : "select name from user_tables \t\t   where upper(table_name) like upper('" + pattern + "') escape '\\'";
+  std::string query;
+  if (long st = adp_sqlf(&query,
+                         adp_db_is_db_mssql()
+                             ? "select name from sysobjects where type = 'U' and name like %Q escape '\\'"
+                             : "select name from user_tables \t\t   where upper(table_name) like upper(%Q) escape '\\'",
+                         pattern)) {
+    return st;
+  }
   std::vector<std::string> names;
   if (long st = adp_sql_texts(con, query, &names)) return st;
   utl_ty_col* col = nullptr;

@@ -13,6 +13,7 @@
 #include "adapter/adp_sch_load.h"
 #include "adapter/adp_sch_write_int.h"
 #include "adapter/adp_sql.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/adp_sql_texts.h"
 #include "adapter/adp_trn.h"
 #include "adapter/adp_usr.h"
@@ -208,20 +209,19 @@ long adp_sch_update(KAdpConnId* con, typ_sch_srec* schema) {
   if (long st = adp_db_check_conn(con)) return st;
   if (long st = adp_trn_begin(con)) return st;
   const std::string name = schema->info->name;
-  const std::string quoted = adp_sql_quotes_doubled(name.c_str());
   char roamer = 0;
   dbs_db_if_roamer_enabled(con, &roamer);
   long st = 0;
   if (roamer != 0) {
-    st = adp_sql_exec_query(con,
-                            "insert into de_updates \t       (row_id, row_ver, prev_row_ver, table_name, tx_detail) "
-                            "\t       select objid, dev+1, dev, 'adp_tbl_name_map', \t       '1 type_name %ld %s' "
-                            "from adp_tbl_name_map \t       where type_id = %ld",
-                            static_cast<long>(name.size()), quoted.c_str(), schema->type_id);
+    st = adp_sqlf_exec_query(con,
+                             "insert into de_updates \t       (row_id, row_ver, prev_row_ver, table_name, tx_detail) "
+                             "\t       select objid, dev+1, dev, 'adp_tbl_name_map', \t       '1 type_name %ld %q' "
+                             "from adp_tbl_name_map \t       where type_id = %ld",
+                             static_cast<long>(name.size()), name, schema->type_id);
   }
   if (st == 0) {
-    st = adp_sql_exec_query(con, "update adp_tbl_name_map set type_name='%s' where type_id=%ld", quoted.c_str(),
-                            schema->type_id);
+    st = adp_sqlf_exec_query(con, "update adp_tbl_name_map set type_name=%Q where type_id=%ld", name,
+                             schema->type_id);
   }
   if (st == 0) st = adp_sql_exec_query(con, "DELETE FROM adp_sch_info WHERE type_id=%ld", schema->type_id);
   if (st == 0) st = adp_trn_commit(con);

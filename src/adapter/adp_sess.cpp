@@ -21,6 +21,8 @@
 #include "core/osl/osl_sys_cfg.h"
 #include "core/utl/utl_fmt.h"
 #include "core/utl/utl_pl.h"
+#include "kclassic/kc_err.h"
+#include "kclassic/kc_loc.h"
 #include "store/dbs_ids.h"
 
 namespace {
@@ -114,6 +116,22 @@ long session_setup(KAdpConnId* c) {
   return st != 0 ? st : rs;
 }
 
+// The text a client hands the adapter is in the code page of its thread's
+// locale: while the user code page is still the default locale's (as the
+// configuration starts), it becomes the thread locale's, which the data
+// service's connection speaks, so that the server converts between it and
+// each column's character set. A code page chosen otherwise stays.
+void take_client_code_page(KAdpConnId* c) {
+  try {
+    char is_default = 0;
+    c->IsDefaultCodepageId(&is_default);
+    if (is_default) c->GetConfig().SetUserCodepageId(KCLASSIC::UtlGetThreadLocale().GetWin32CodePage());
+  } catch (KCLASSIC::KErr* e) {
+    // No locale to ask: the code page stays.
+    delete e;
+  }
+}
+
 long connect_session(const char* server, const char* login, const char* password, const char* app_name,
                      KAdpConnId** cid, char utf8, bool reconnect) {
   if (long st = open_server_log(reconnect)) return st;
@@ -133,6 +151,7 @@ long connect_session(const char* server, const char* login, const char* password
     restore_current(prev);
     return st;
   }
+  take_client_code_page(c);
   if (long st = c->Connect(login, password, nullptr)) {
     if (fresh) {
       delete c;

@@ -70,7 +70,11 @@ std::string adp_sql_log_masked(const char* text) {
   return out;
 }
 
+bool adp_sql_log_wanted() { return log_ptr != nullptr || log_to_stdout; }
+
 long adp_sql_print_out(KAdpConnId* /*con*/, const char* raw) {
+  // Nowhere to write: nothing to mask.
+  if (!adp_sql_log_wanted()) return 0;
   const std::string masked = adp_sql_log_masked(raw);
   const char* text = masked.c_str();
   if (log_ptr != nullptr) adp_sql_log_to_cb_debugger(text, 1);

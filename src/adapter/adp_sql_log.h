@@ -24,6 +24,8 @@ ORB_API long adp_sql_get_log(FILE** out);
 ORB_API long adp_sql_install_debugger_log_cb(adp_ty_sql_log_cb proc);
 // Hands the text to the installed callback, if any. 0.
 ORB_API long adp_sql_log_to_cb_debugger(const char* text, long flag);
+// True when log lines go anywhere (a log is set or the echo is on).
+ORB_API bool adp_sql_log_wanted();
 // One log line: the callback (flag 1) when a log is set; unless the lines go
 // to the debugger only, the text and a newline to the log and, with the echo
 // on, to standard output. 0.

@@ -54,3 +54,28 @@ long adp_trn_appl_level(long* out) {
   if (out != nullptr) *out = appl_trans_level;
   return 0;
 }
+
+long adp_trn_scope::begin() {
+  const long outer = appl_trans_level;
+  if (long st = adp_trn_begin(m_cid)) return st;
+  m_outer = outer;
+  return 0;
+}
+
+void adp_trn_scope::adopt() { m_outer = appl_trans_level > 0 ? appl_trans_level - 1 : -1; }
+
+long adp_trn_scope::commit() {
+  if (m_outer < 0) return 0;
+  if (long st = adp_trn_commit(m_cid)) return st;
+  m_outer = -1;
+  return 0;
+}
+
+adp_trn_scope::~adp_trn_scope() {
+  if (m_outer < 0 || appl_trans_level <= m_outer) return;
+  if (m_outer == 0) {
+    adp_trn_rollback(m_cid);
+  } else {
+    --appl_trans_level;
+  }
+}

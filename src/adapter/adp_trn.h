@@ -18,3 +18,24 @@ ORB_API long adp_trn_rollback(KAdpConnId* cid);
 ORB_API long adp_trn_appl_inc();
 ORB_API long adp_trn_appl_dec();
 ORB_API long adp_trn_appl_level(long* out);
+
+// One writer's own level: begin() takes it, commit() gives it back after
+// the work; a scope left with the level still taken (a step failed, or the
+// commit was refused) ends it: the outermost level rolls the database
+// transaction back, an inner one is handed back to the enclosing unit of
+// work (level - 1), which receives the failure and decides.
+class ORB_API adp_trn_scope {
+ public:
+  explicit adp_trn_scope(KAdpConnId* cid) : m_cid(cid) {}
+  adp_trn_scope(const adp_trn_scope&) = delete;
+  adp_trn_scope& operator=(const adp_trn_scope&) = delete;
+  ~adp_trn_scope();
+  long begin();
+  // Takes as its own the level the caller has just begun.
+  void adopt();
+  long commit();
+
+ private:
+  KAdpConnId* m_cid;
+  long m_outer = -1;  // the level before begin(); -1 when none is held
+};

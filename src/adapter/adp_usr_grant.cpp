@@ -11,6 +11,7 @@
 #include "adapter/adp_db.h"
 #include "adapter/adp_msg.h"
 #include "adapter/adp_sql.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/adp_sql_texts.h"
 #include "adapter/adp_usr.h"
 #include "adapter/adp_usr_int.h"
@@ -74,9 +75,9 @@ long adp_usr_group_name_exist(KAdpConnId* con, const char* group, char* found) {
   *found = 1;
   if (!adp_usr_managed(con)) return 0;
   *found = 0;
-  const char* format = adp_db_is_db_mssql() ? "select name from sysusers where name = '%s' and uid = gid"
-                                            : "select role from dba_roles where role = upper('%s')";
-  return adp_sql_exec_and_fetch_now(con, found, format, adp_sql_quotes_doubled(group).c_str());
+  const char* format = adp_db_is_db_mssql() ? "select name from sysusers where name = %Q and uid = gid"
+                                            : "select role from dba_roles where role = upper(%Q)";
+  return adp_sqlf_exec_and_fetch_now(con, found, format, group);
 }
 
 long adp_usr_group_exist(KAdpConnId* con, long group, char* found) {

@@ -12,6 +12,7 @@
 #include "adapter/adp_obj.h"
 #include "adapter/adp_sess.h"
 #include "adapter/adp_sql.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/adp_sql_texts.h"
 #include "adapter/adp_sql_log.h"
 #include "adapter/adp_usr.h"
@@ -76,8 +77,8 @@ long oracle_login_tablespaces(KAdpConnId* con, const char* login) {
   }
   if (long st = adp_usr_check_name(space)) return st;
   if (long st = adp_usr_check_name(temp)) return st;
-  return adp_sql_parse_ddl_now(con, "alter user %s default tablespace %s       temporary tablespace %s", login, space,
-                               temp);
+  return adp_sqlf_parse_ddl_now(con, "alter user %I default tablespace %I       temporary tablespace %I", login,
+                                space, temp);
 }
 
 long oracle_password(KAdpConnId* con, const char* login, const char* password) {
@@ -86,7 +87,7 @@ long oracle_password(KAdpConnId* con, const char* login, const char* password) {
   return adp_sql_parse_ddl_now(con, "grant connect to %s identified by \"%s\"", login, password);
 }
 
-long mssql_use(KAdpConnId* con, const char* database) { return adp_sql_exec_query(con, "use %s", database); }
+long mssql_use(KAdpConnId* con, const char* database) { return adp_sqlf_exec_query(con, "use %I", database); }
 
 }  // namespace
 
@@ -94,10 +95,10 @@ long adp_usr_login_name_exist(KAdpConnId* con, const char* login, char* found) {
   *found = 0;
   if (!adp_usr_managed(con)) return 0;
   if (long st = adp_usr_check_name(login)) return st;
-  return adp_sql_exec_and_fetch_now(con, found,
-                                    mssql() ? "select name from master..syslogins where name = '%s'"
-                                            : "select username from all_users where username = upper('%s')",
-                                    login);
+  return adp_sqlf_exec_and_fetch_now(con, found,
+                                     mssql() ? "select name from master..syslogins where name = %Q"
+                                             : "select username from all_users where username = upper(%Q)",
+                                     login);
 }
 
 long adp_usr_login_exists(KAdpConnId* con, const char* login, long /*a*/, char* exists) {
@@ -109,18 +110,18 @@ long adp_usr_dbuser_name_exist(KAdpConnId* con, const char* user, char* found) {
   if (!adp_usr_managed(con)) return 0;
   *found = 0;
   if (long st = adp_usr_check_name(user)) return st;
-  return adp_sql_exec_and_fetch_now(con, found,
-                                    mssql() ? "select name from sysusers where name = '%s' and uid != gid"
-                                            : "select username from all_users where username = upper('%s')",
-                                    user);
+  return adp_sqlf_exec_and_fetch_now(con, found,
+                                     mssql() ? "select name from sysusers where name = %Q and uid != gid"
+                                             : "select username from all_users where username = upper(%Q)",
+                                     user);
 }
 
 long adp_usr_get_tablespaces(KAdpConnId* con, const char* user, char* default_space, char* temp_space, long size) {
   if (long st = adp_usr_check_name(user)) return st;
-  if (long st = adp_sql_parse_now(con,
-                                  "select default_tablespace, temporary_tablespace from dba_users where username = "
-                                  "upper('%s')",
-                                  user)) {
+  if (long st = adp_sqlf_parse_now(con,
+                                   "select default_tablespace, temporary_tablespace from dba_users where username = "
+                                   "upper(%Q)",
+                                   user)) {
     return st;
   }
   default_space[0] = '\0';
@@ -139,7 +140,7 @@ long adp_usr_login_create(KAdpConnId* con, const char* login, const char* passwo
   if (password == nullptr) password = "";
   if (mssql()) {
     mssql_password pw(password);
-    if (adp_sql_exec_query(con, "sp_addlogin '%s', '%s'", login, pw.text.c_str()) != 0) return login_failed();
+    if (adp_sqlf_exec_query(con, "sp_addlogin %Q, %Q", login, password) != 0) return login_failed();
     return 0;
   }
   if (long st = oracle_password(con, login, password)) return st == ADP_LOGIN_FAIL ? st : login_failed();
@@ -149,11 +150,11 @@ long adp_usr_login_create(KAdpConnId* con, const char* login, const char* passwo
 long adp_usr_login_delete(KAdpConnId* con, const char* login, long /*a*/) {
   if (!adp_usr_managed(con)) return 0;
   if (long st = adp_usr_check_name(login)) return st;
-  if (!mssql()) return adp_sql_parse_ddl_now(con, "revoke connect from %s", login);
+  if (!mssql()) return adp_sqlf_parse_ddl_now(con, "revoke connect from %I", login);
   char exists = 0;
   if (long st = adp_usr_login_name_exist(con, login, &exists)) return st;
   if (exists == 0) return 0;
-  if (adp_sql_exec_query(con, "sp_droplogin '%s'", login) != 0) return login_failed();
+  if (adp_sqlf_exec_query(con, "sp_droplogin %Q", login) != 0) return login_failed();
   return 0;
 }
 
@@ -164,12 +165,12 @@ long adp_usr_dbuser_create(KAdpConnId* con, const char* login, const char* datab
   if (exists == 0) return ADP_NO_LOGIN;
   if (group < 0 || group >= ADP_USR_GROUPS) return push(ADP_LOGIN_FAIL);
   const char* group_name = con->GetDbOperation()->GetUsrGroup(group);
-  if (!mssql()) return adp_sql_parse_ddl_now(con, "grant %s to %s", group_name, login);
+  if (!mssql()) return adp_sqlf_parse_ddl_now(con, "grant %s to %I", group_name, login);
   if (long st = adp_usr_dbuser_name_exist(con, login, &exists)) return st;
   if (exists != 0) return 0;
   if (long st = adp_usr_check_name(database)) return st;
   if (long st = mssql_use(con, database)) return st;
-  long added = adp_sql_exec_query(con, "sp_adduser '%s', '%s', '%s'", login, login, group_name);
+  long added = adp_sqlf_exec_query(con, "sp_adduser %Q, %Q, %Q", login, login, group_name);
   if (added != 0) login_failed();
   // Back to the connection's own database.
   const char* own = con->GetHeader()->db_name;
@@ -209,11 +210,11 @@ long adp_usr_change_password(KAdpConnId* con, const char* account, const char* o
   mssql_password pw(new_password);
   hidden_password hide_old(with_old ? "'" + old_text + "'" : std::string(), std::string("'") + kHidden + "'");
   if (other) {
-    return with_old ? adp_sql_exec_query(con, "sp_password '%s', '%s', '%s'", old_text.c_str(), pw.text.c_str(), account)
-                    : adp_sql_exec_query(con, "sp_password NULL, '%s', '%s'", pw.text.c_str(), account);
+    return with_old ? adp_sqlf_exec_query(con, "sp_password %Q, %Q, %Q", old_password, new_password, account)
+                    : adp_sqlf_exec_query(con, "sp_password NULL, %Q, %Q", new_password, account);
   }
-  return with_old ? adp_sql_exec_query(con, "sp_password '%s', '%s'", old_text.c_str(), pw.text.c_str())
-                  : adp_sql_exec_query(con, "sp_password NULL, '%s'", pw.text.c_str());
+  return with_old ? adp_sqlf_exec_query(con, "sp_password %Q, %Q", old_password, new_password)
+                  : adp_sqlf_exec_query(con, "sp_password NULL, %Q", new_password);
 }
 
 long adp_usr_admin_login_get(const char** login) {

@@ -1,6 +1,10 @@
 #include "bo/bo_daylight.h"
 
+#include <ctime>
+
 #include "bo/bo_bulkreq.h"
+#include "kclassic/kc_err.h"
+#include "kclassic/kc_odt.h"
 
 namespace KCLASSIC {
 
@@ -8,11 +12,15 @@ namespace {
 
 constexpr const char* kWireDateFormat = "%Y-%m-%d %H:%M:%S";
 
+// A date the writer could not give again (one before 1753 formats as
+// "Invalid DateTime.") is refused as the text of an invalid date is.
 KOleDateTime read_wire_date(KMsg& msg) {
   KZString text;
   msg.ReadString(text);
   KOleDateTime date;
   date.ParseDateTime(text);
+  std::tm broken{};
+  if (!KTmFromOleDate(date.m_dt, broken)) throw new KErr(KERR_ILLEGAL_ARGUMENT, "KDdDaylight::Read", "Invalid Date");
   return date;
 }
 

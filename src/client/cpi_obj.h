@@ -35,13 +35,18 @@ ORB_API long cpi_obj_set_field(void* object, const char* field_name, const void*
                                long reserved);
 ORB_API long cpi_obj_set_field_inf(void* object, const char* field_name, const void* value,
                                    long reserved, long inf_flag);
+// values[i] is one value word per name: a date's text (609 and 653), a
+// pointer to a decimal in the user's number form, else the word as the
+// object store holds it (a long field's number, a text field's pointer).
 ORB_API long cpi_obj_set_mult_fields(void* object, long count, const char* const names[],
                                      void* const values[], long reserved);
 ORB_API long cpi_obj_get_field(void* object, const char* field_name, long reserved,
                                void* out_value, long* out_type);
-// out_values[i] is the slot that receives field i.
+// out_values[i] receives field i's value word as the object store holds it
+// (a long field's number, a pointer for every other type, a date's clock
+// time and a decimal unconverted); out_flags[i], when given, its type.
 ORB_API long cpi_obj_get_mult_fields(void* object, long count, const char* const names[],
-                                     long reserved, void* const out_values[], long* out_flags);
+                                     long reserved, long out_values[], long* out_flags);
 ORB_API long cpi_obj_copy(void* object, void** out_copy, long flags);
 ORB_API long cpi_obj_id(void* object, cpi_ty_objid* out_objid, long* out_saved,
                         const char** out_type_name, long* out_id_number);

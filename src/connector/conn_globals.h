@@ -104,7 +104,11 @@ class ORB_API OrbisanGlobals : public GenGlobals {
   // the answer returned); *set_result says whether the answer becomes R.
   int deliverEvent(long number, struct conn_ty_event& event, const char** status,
                    bool* set_result);
-  bool archiveEvent(long number, const char* status, int* result, int* answer);
+  // Looks the event's archive row up in `state` (its query result in
+  // *result) and records the status there, committed with the event row's
+  // deletion: 0 recorded; -1 not (logged); -2 the connection is lost.
+  int archiveInState(long number, const char* status, long state,
+                     struct cpi_ty_qry_result** result);
 
   std::string stateDump_;
   bool hasStateDump_ = false;

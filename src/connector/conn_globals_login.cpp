@@ -50,18 +50,17 @@ void conn_event_query(conn_ty_event_query& q, const char* table, const char* fie
 }
 
 long conn_event_read(void* row, conn_ty_event& event) {
-  long objid = 0;
-  const char* name = nullptr;
-  const char* verb = nullptr;
-  const char* key = nullptr;
-  const char* time = nullptr;
-  void* const slots[] = {&objid, &name, &verb, &key, &time};
-  long status = cpi_obj_get_mult_fields(row, 5, CONN_EVENT_FIELDS, 0, slots, nullptr);
+  // One value word per field: the number, then the texts' pointers; the
+  // event time's word is read but not used.
+  enum { kObjid, kName, kVerb, kKey, kTime, kFields };
+  long words[kFields] = {};
+  long status = cpi_obj_get_mult_fields(row, kFields, CONN_EVENT_FIELDS, 0, words, nullptr);
   if (status != 0) return status;
-  event.objid = objid;
-  event.name = name ? name : "";
-  event.verb = verb ? verb : "";
-  event.key = key ? key : "";
+  auto text = [&](int i) { return words[i] ? reinterpret_cast<const char*>(words[i]) : ""; };
+  event.objid = words[kObjid];
+  event.name = text(kName);
+  event.verb = text(kVerb);
+  event.key = text(kKey);
   return 0;
 }
 

@@ -169,25 +169,101 @@ long Map::write_obj_new(void* object, const char* table, const char* /*ignored*/
   return 0;
 }
 
+namespace {
+
+constexpr long CONN_FT_LONG = 512;
+constexpr long CONN_FT_SHORT = 513;
+constexpr long CONN_FT_FLOAT = 514;
+constexpr long CONN_FT_TEXT = 516;
+constexpr long CONN_FT_DOUBLE = 613;
+constexpr long CONN_FT_DOUBLE2 = 614;
+
+// The text a field of this type hands out in place of a number: a decimal
+// record's digits (in the user's number form) or a text field's text; null
+// for a field held as a number.
+const char* conn_held_text(long field_type, const void* held) {
+  if (!held) return nullptr;
+  if (field_type == CONN_FT_DECIMAL) return static_cast<const cmn_ty_decimal*>(held)->text;
+  if (field_type == CONN_FT_TEXT) return static_cast<const char*>(held);
+  return nullptr;
+}
+
+// A held text read as the attribute's number: "12,50" (a comma as the
+// decimal point of the user's form) reads as 12.5; no number reads as 0.
+std::string conn_number_text(const char* text, int type_code, const OrbisanGlobals* globals) {
+  std::string plain = text;
+  for (char& c : plain)
+    if (c == ',') c = '.';
+  double number = strtod(plain.c_str(), nullptr);
+  if (type_code == CONN_TC_LONG) return conn_status_text(static_cast<long>(number));
+  if (type_code == CONN_TC_FLOAT) return conn_gcvt(static_cast<float>(number), globals ? globals->floatPrecision : 6);
+  return conn_gcvt(number, globals ? globals->doublePrecision : 15);
+}
+
+bool conn_is_number_code(int type_code) {
+  return type_code == CONN_TC_LONG || type_code == CONN_TC_FLOAT || type_code == CONN_TC_DOUBLE;
+}
+
+// A field held as a number: its value, and the code of its own number.
+bool conn_held_number(long field_type, long l, float f, double d, double* number, int* own_code) {
+  if (field_type == CONN_FT_LONG || field_type == CONN_FT_SHORT) {
+    *number = static_cast<double>(l);
+    *own_code = CONN_TC_LONG;
+  } else if (field_type == CONN_FT_FLOAT) {
+    *number = f;
+    *own_code = CONN_TC_FLOAT;
+  } else if (field_type == CONN_FT_DOUBLE || field_type == CONN_FT_DOUBLE2) {
+    *number = d;
+    *own_code = CONN_TC_DOUBLE;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 long Map::load_field(void* object, const char* field, int type_code, std::string& value) {
   value.clear();
   if (!field || !*field) return 0;
   OrbisanGlobals* globals = OrbisanGlobals::current();
   long status = 0;
   // The field is written as its own type, whatever the map's code says: the
-  // slot holds the largest value, and is read as the code's type after.
+  // slot holds the largest value, and is read as the code's type after. A
+  // field held as text (a decimal, a text) is converted to the code's number;
+  // one held as a number and mapped with a text's code gives its number's text.
   union {
     long l;
     float f;
     double d;
     const char* s;
   } slot{};
-  status = cpi_obj_get_field(object, field, 0, &slot, nullptr);
+  long field_type = 0;
+  status = cpi_obj_get_field(object, field, 0, &slot, &field_type);
   if (status == 0) {
-    if (type_code == CONN_TC_LONG) value = conn_status_text(slot.l);
-    else if (type_code == CONN_TC_FLOAT) value = conn_gcvt(slot.f, globals ? globals->floatPrecision : 6);
-    else if (type_code == CONN_TC_DOUBLE) value = conn_gcvt(slot.d, globals ? globals->doublePrecision : 15);
-    else if (slot.s) value = slot.s;
+    const char* held = conn_held_text(field_type, slot.s);
+    double number = 0;
+    int own = 0;
+    if (held && conn_is_number_code(type_code)) {
+      value = conn_number_text(held, type_code, globals);
+    } else if (held) {
+      value = held;
+    } else if (conn_held_number(field_type, slot.l, slot.f, slot.d, &number, &own)) {
+      const int code = conn_is_number_code(type_code) ? type_code : own;
+      if (code == CONN_TC_LONG) value = conn_status_text(own == CONN_TC_LONG ? slot.l : static_cast<long>(number));
+      else if (code == CONN_TC_FLOAT)
+        value = conn_gcvt(static_cast<float>(number), globals ? globals->floatPrecision : 6);
+      else
+        value = conn_gcvt(number, globals ? globals->doublePrecision : 15);
+    } else if (type_code == CONN_TC_LONG) {
+      value = conn_status_text(slot.l);
+    } else if (type_code == CONN_TC_FLOAT) {
+      value = conn_gcvt(slot.f, globals ? globals->floatPrecision : 6);
+    } else if (type_code == CONN_TC_DOUBLE) {
+      value = conn_gcvt(slot.d, globals ? globals->doublePrecision : 15);
+    } else if (slot.s) {
+      value = slot.s;
+    }
   }
   if (status != 0) {
     cpi_alert_print(nullptr, 0);

@@ -1,8 +1,9 @@
 // OrbisanGlobals: event polling. A poll reads a batch of ready rows of the
 // event table; each event in turn is taken (its row set in progress and
 // committed), turned into a business object, retrieved through the handler,
-// delivered, deleted and archived. Nothing is lost: a row is deleted only
-// after its delivery or a decision not to deliver it, and a lost connection
+// delivered, then deleted and archived in one transaction. Nothing is lost:
+// a row is deleted only after its delivery or a decision not to deliver it,
+// its archive status is committed with its deletion, and a lost connection
 // stops the poll before it touches another event.
 #include <strings.h>
 
@@ -71,48 +72,17 @@ int OrbisanGlobals::pollForEvents() {
   if (text.empty()) text = readProp("MaxEvents", 40);
   int batch = atoi(text.c_str()) > 0 ? atoi(text.c_str()) : CONN_DEFAULT_BATCH;
 
-  conn_poll_scope scope;
-  if (long st = cpi_state_create(connectionId, 0, &scope.state)) {
-    utility->log_error(st);
-    return -1;
-  }
-  scope.open = true;
-  conn_ty_event_query q;
-  conn_event_query(q, eventTableName.c_str(), "event_status", CONN_EVENT_READY, nullptr, nullptr,
-                   true);
-  if (long st = cpi_qry_traverse_map(connectionId, scope.state, nullptr, CONN_EVENT_RUN_LEVELS,
-                                     q.levels, 0, &scope.result)) {
-    scope.release();
+  // The numbers of the first N ready rows, by priority then number: one
+  // query that reads no more than the batch, however long the backlog.
+  std::vector<long> numbers(static_cast<size_t>(batch));
+  long count = 0;
+  const char* const orders[] = {"event_priority", "objid"};
+  if (long st = cpi_obj_first_numbers(connectionId, eventTableName.c_str(), "event_status",
+                                      CONN_EVENT_READY, 2, orders, batch, numbers.data(), &count)) {
     connectionGone(st, CONN_MSG_LOST_CONNECTION, CONN_NAME);
     return -2;
   }
-  long count = 0;
-  void** rows = nullptr;
-  if (long st = cpi_qry_get_result(scope.result, 0, 0, &count, &rows)) {
-    utility->log_error(st);
-    return -1;
-  }
-  std::vector<long> numbers;
-  for (long i = 0; i < count && i < batch; ++i) {
-    conn_ty_event event;
-    if (long st = conn_event_read(rows[i], event)) {
-      utility->log_error(st);
-      return -1;
-    }
-    numbers.push_back(event.objid);
-  }
-  if (numbers.empty()) {
-    // No ready rows: nothing changes; a failure to let go of the query is -1.
-    long freed = scope.free_result();
-    long released = scope.release();
-    if (freed == 0 && released == 0) return 0;
-    utility->log_error(freed != 0 ? freed : released);
-    return -1;
-  }
-  if (long st = scope.release()) {
-    utility->log_error(st);
-    return static_cast<int>(st);
-  }
+  numbers.resize(static_cast<size_t>(count));
   int result = 0;
   for (long number : numbers) {
     int answer = 0;
@@ -182,26 +152,38 @@ bool OrbisanGlobals::pollEvent(long number, int* result, int* answer) {
   bool set_result = false;
   int delivered = deliverEvent(number, event, &status, &set_result);
   if (status == nullptr) return stop(delivered);  // not to be deleted: the poll ends
-  // The row goes: delivered, skipped or failed for good.
+  // The row goes (delivered, skipped or failed for good) and its archive
+  // row takes the status in the same transaction: a stop in between leaves
+  // both or neither. A failed archive step leaves the deletion alone.
+  conn_poll_scope archive;  // the archive row's query result, in the same state
+  bool archiving = !archiveTableName.empty();
+  int archived = archiving ? archiveInState(number, status, scope.state, &archive.result) : 0;
+  if (archived == -2) return stop(-2);
   if ((st = cpi_obj_delete(scope.state, row, CONN_EVENT_DELETE_FLAGS)) != 0) {
     cpi_alert_print(nullptr, 0);
     cpi_alert_clear();
+    archive.free_result();
     scope.release();
     utility->log_error(st);
     return stop(-1);
   }
   if ((st = cpi_state_commit(scope.state)) != 0) {
+    if (archiving && archived == 0)
+      logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_ARCHIVE_COMMIT, KzMsgFormat::ORB_ERROR, 1,
+                 archiveTableName.c_str());
+    archive.free_result();
     scope.release();
     utility->log_error(st);
     return stop(static_cast<int>(failedOrLost(st)));
   }
+  archive.free_result();
   if ((st = scope.release()) != 0) {
     utility->log_error(st);
     return stop(static_cast<int>(st));
   }
   if (set_result) *result = delivered;
-  if (archiveTableName.empty()) return true;
-  return archiveEvent(number, status, result, answer);
+  if (archived != 0) *result = -1;
+  return true;
 }
 
 int OrbisanGlobals::deliverEvent(long number, conn_ty_event& event, const char** status,
@@ -268,38 +250,29 @@ int OrbisanGlobals::deliverEvent(long number, conn_ty_event& event, const char**
   return 0;
 }
 
-bool OrbisanGlobals::archiveEvent(long number, const char* status, int* result, int* answer) {
-  auto stop = [answer](int value) {
-    *answer = value;
-    return false;
-  };
+int OrbisanGlobals::archiveInState(long number, const char* status, long state,
+                                   cpi_ty_qry_result** result) {
   conn_ty_event_query q;
   conn_event_query(q, archiveTableName.c_str(), "event_id", conn_number_text(number), nullptr,
                    nullptr, false);
-  conn_poll_scope scope;
-  if (int r = openEventStep(q, archiveTableName.c_str(), &scope.state, &scope.result))
-    return stop(r);
-  scope.open = true;
-  long count = 0;
-  void** rows = nullptr;
-  auto failed = [&](int number_msg, long st) -> bool {
+  if (long st = cpi_qry_traverse_map(connectionId, state, nullptr, CONN_EVENT_RUN_LEVELS, q.levels,
+                                     0, result)) {
+    connectionGone(st, CONN_MSG_EVENT_LOST, archiveTableName.c_str());
+    return -2;
+  }
+  auto failed = [&](int number_msg, long st) {
     if (number_msg)
       logMessage(KzMsgFormat::ORB_ERROR, number_msg, KzMsgFormat::ORB_ERROR, 1,
                  archiveTableName.c_str());
     if (st) utility->log_error(st);
-    *result = -1;
-    return true;
+    return -1;
   };
-  if (long st = cpi_qry_get_result(scope.result, 0, 0, &count, &rows)) return failed(0, st);
+  long count = 0;
+  void** rows = nullptr;
+  if (long st = cpi_qry_get_result(*result, 0, 0, &count, &rows)) return failed(0, st);
   if (count < 1) return failed(CONN_MSG_NO_ARCHIVE_ROW, 0);
   if (long st = cpi_obj_set_field(rows[0], "event_status", status, 0))
     return failed(CONN_MSG_ARCHIVE_FIELD, st);
-  if (long st = cpi_obj_update(scope.state, rows[0], 0)) return failed(CONN_MSG_ARCHIVE_UPDATE, st);
-  scope.free_result();
-  if (long st = cpi_state_commit(scope.state)) {
-    failed(CONN_MSG_ARCHIVE_COMMIT, st);
-    scope.release();
-    return failedOrLost(st) == -2 ? stop(-2) : true;
-  }
-  return true;
+  if (long st = cpi_obj_update(state, rows[0], 0)) return failed(CONN_MSG_ARCHIVE_UPDATE, st);
+  return 0;
 }

@@ -98,7 +98,8 @@ long OrbisanUtilityFn::run_query(long con_id, long state, cpi_ty_trav_map* map,
   if (*count < 1) {
     status = CONN_NOT_FOUND;
   } else if (mode == 1) {
-    if (cpi_obj_get_mult_fields((*objects)[0], field_count, field_names, 0, values, nullptr)) {
+    if (cpi_obj_get_mult_fields((*objects)[0], field_count, field_names, 0, static_cast<long*>(values[0]),
+                                nullptr)) {
       report(CONN_MSG_QRY_READ);
       status = -1;
     }

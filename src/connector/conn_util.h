@@ -38,8 +38,10 @@ class OrbisanUtilityFn {
   // Dumps into the state dump file when one is configured and opens.
   void cpi_obj_dump(void* object);
   void cpi_state_dump(long state);
-  // A one-level query whose first hit is read by mode: 1 several fields,
-  // 2 its object id, 3 one field. -9999 when nothing is found, -1 on failure.
+  // A one-level query whose first hit is read by mode: 1 several fields
+  // (values[0] points at field_count value words), 2 its object id
+  // (values[0] at the id), 3 one field (values[0] at its slot). -9999 when
+  // nothing is found, -1 on failure.
   long run_query(long con_id, long state, cpi_ty_trav_map* map, cpi_ty_qry_result** result,
                  void*** objects, long* count, const char* const* field_names,
                  void* const* values, long field_count, int mode, int keep);

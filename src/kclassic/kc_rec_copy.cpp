@@ -41,6 +41,8 @@ void KUtlRecord::Append(KUtlRecord& src) {
     Append(copy);
     return;
   }
+  // Rows without columns bring no cells: there is nothing to copy.
+  if (src.m_nColumns == 0) return;
   long base = m_nRows;
   for (long r = 0; r < src.m_nRows; ++r) CopyRow(src, r, base + r);
 }
@@ -101,7 +103,9 @@ void KUtlRecord::FromUtlRecord(KUtlRecord* src, int move) {
     m_pColumns = new KUtlColumn[size_t(src->m_nColumns)];
     m_nAllocColumns = src->m_nColumns;
   }
-  if (m_nColumns > 0) std::memcpy(m_pColumns, src->m_pColumns, sizeof(KUtlColumn) * size_t(m_nColumns));
+  // Rows without columns hold no cells: the row count alone copies them.
+  if (m_nColumns == 0) return;
+  std::memcpy(m_pColumns, src->m_pColumns, sizeof(KUtlColumn) * size_t(m_nColumns));
   for (long r = 0; r < m_nRows; ++r) CopyRow(*src, r, r);
 }
 

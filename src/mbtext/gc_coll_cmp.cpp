@@ -59,13 +59,12 @@ void fetch(Side* s, bool* fast) {
   GCStrInsertWeights(&s->lv, e.primary, e.secondary, e.tertiary, e.special, pos, order);
 }
 
-// Result of a comparison that gave up (see incremental's limits).
-constexpr int kUndecided = 2;
 
 // A side with a limit (above 0) is given only the first limit bytes of its
 // text: it is never read where the rest of the text could change what is
 // read (a character and a combination's second one before the limit), and
-// when deciding would need more, the comparison gives up with kUndecided.
+// when deciding would need more, the comparison gives up
+// (kGCCollUndecided).
 int incremental(GCLocale* loc, Side* a, Side* b, int32_t limitA = 0, int32_t limitB = 0) {
   bool fast = true;
   uint32_t k = 0; // primary weights found equal so far
@@ -76,11 +75,11 @@ int incremental(GCLocale* loc, Side* a, Side* b, int32_t limitA = 0, int32_t lim
   };
   while (fast) {
     while (fast && !a->done() && a->lv.end1 <= k) {
-      if (!room(a, startA, limitA)) return kUndecided;
+      if (!room(a, startA, limitA)) return kGCCollUndecided;
       fetch(a, &fast);
     }
     while (fast && !b->done() && b->lv.end1 <= k) {
-      if (!room(b, startB, limitB)) return kUndecided;
+      if (!room(b, startB, limitB)) return kGCCollUndecided;
       fetch(b, &fast);
     }
     if (!fast) break;
@@ -94,115 +93,10 @@ int incremental(GCLocale* loc, Side* a, Side* b, int32_t limitA = 0, int32_t lim
     if (b->done() && b->lv.end1 <= k && a->lv.end1 > k) return 1;
     if (a->done() && b->done()) break;
   }
-  if (limitA > 0 || limitB > 0) return kUndecided;
+  if (limitA > 0 || limitB > 0) return kGCCollUndecided;
   while (!a->done()) fetch(a, &fast);
   while (!b->done()) fetch(b, &fast);
   return gcSortLevelsCompare(loc->sort, &a->lv, &b->lv);
-}
-
-// One text read for its primary weights: through the sort's own table for
-// U+0000-U+00FF, through the sort's records beyond (see primariesDecide).
-struct PrimaryStream {
-  const GCLocale* loc;
-  const uint8_t* p;
-  const uint8_t* start;
-  const uint8_t* end;    // null: up to the NUL
-  const uint8_t* toUcs2; // a single-byte page's UCS-2 table (null: read by gcCollChar)
-  const GCSortBytes* bytes;
-  uint16_t pending = 0;  // second primary weight of an expansion
-  const uint8_t* last;   // where the last element read began
-
-  // The next character's UCS-2 value and length; 0 at the end of the text.
-  int readChar(GCUChar* c) {
-    if (end ? p >= end : *p == 0) return 0;
-    if (toUcs2) {
-      *c = gc_be16(toUcs2 + 2 * *p);
-      return 1;
-    }
-    // Up to four bytes, none past the end or the NUL.
-    int32_t avail = end ? int32_t(end - p < 4 ? end - p : 4) : int32_t(strnlen(reinterpret_cast<const char*>(p), 4));
-    int n = 0;
-    *c = gcCollChar(loc, p, avail, &n);
-    return n;
-  }
-
-  // The next non-zero primary weight, 0 at the end of the text, -1 where
-  // this reading cannot tell (a character that may start a combination or
-  // is cut, a primary weight not simply appended).
-  int32_t next() {
-    if (pending) {
-      const uint16_t w = pending;
-      pending = 0;
-      return w;
-    }
-    for (;;) {
-      GCUChar c = 0;
-      const int n = readChar(&c);
-      if (n == 0) return (end ? p >= end : *p == 0) ? 0 : -1;
-      GCSortBytes::Entry e;
-      if (c < 256) {
-        e = bytes->entry[c];
-      } else {
-        GCSortElem w1, w2;
-        uint8_t order = 0;
-        e.result = int8_t(gcSortWeights(loc->sort, c, &w1, &w2, &order));
-        e.order = order;
-        e.combines = 1;
-        e.e1 = {w1.primary, w1.special, w1.secondary, w1.tertiary};
-        e.e2 = {w2.primary, w2.special, w2.secondary, w2.tertiary};
-      }
-      if (e.combines && bytes->combinations > 0) return -1;
-      last = p;
-      p += n;
-      if (e.result == 0) continue;
-      const bool appended = (e.order & GC_ORDER_PRIMARY) != 0;
-      const uint16_t p1 = e.e1.primary, p2 = e.result == 2 ? e.e2.primary : 0;
-      if ((p1 || p2) && !appended) return -1;
-      if (p1) {
-        pending = p2;
-        return p1;
-      }
-      if (p2) return p2;
-    }
-  }
-};
-
-// Texts decided by their primary weights: while every element read is
-// simply appended at level 1 the primary weights read are final, so the
-// first that differ decide (incremental's fast path, the weights of
-// U+0000-U+00FF from the sort's table); texts of the same bytes are equal.
-// kUndecided when the weights run out equal on different bytes or this
-// reading cannot tell. A NUL-terminated text read past the first view's
-// reach is measured, as the whole comparison measures it.
-int primariesDecide(GCLocale* loc, const GCSortBytes* bytes, const char* s1, int32_t len1, const char* s2,
-                    int32_t len2, int32_t view) {
-  const uint8_t* toUcs2 =
-      (loc->flags & GC_LF_SINGLEBYTE) ? gcCpMain(loc->codepage) + GC_CPM_TOUCS2 : nullptr;
-  auto stream = [&](const char* s, int32_t len) {
-    const auto* p = reinterpret_cast<const uint8_t*>(s);
-    return PrimaryStream{loc, p, p, len >= 0 ? p + len : nullptr, toUcs2, bytes, 0, p};
-  };
-  PrimaryStream a = stream(s1, len1), b = stream(s2, len2);
-  int r = 0;
-  for (;;) {
-    const int32_t x = a.next(), y = b.next();
-    if (x < 0 || y < 0) return kUndecided;
-    if (x != y) {
-      r = x < y ? -1 : 1;
-      break;
-    }
-    if (x == 0) {
-      const size_t n = size_t(a.p - a.start);
-      if (n != size_t(b.p - b.start) || std::memcmp(a.start, b.start, n) != 0) return kUndecided;
-      break;  // the same bytes
-    }
-  }
-  const bool far = a.last - a.start > view - 8 || b.last - b.start > view - 8;
-  if (far && ((len1 < 0 && gcTextLen(s1) < 0) || (len2 < 0 && gcTextLen(s2) < 0))) {
-    loc->status = GC_E_ARG;
-    return 0;
-  }
-  return r;
 }
 
 } // namespace
@@ -222,8 +116,8 @@ int GCStrcoll(GCLocale* locale, const char* s1, int32_t len1, const char* s2, in
   constexpr int32_t kView = 64;
   const GCSortBytes* bytes = gcSortBytes(loc->sort);
   if (flags == 0 && bytes && !(loc->flags & GC_LF_SHIFT) && s1 && s2) {
-    const int r = primariesDecide(loc, bytes, s1, len1, s2, len2, kView);
-    if (r != kUndecided) return r;
+    const int r = gcCollPrimariesDecide(loc, bytes, s1, len1, s2, len2, kView);
+    if (r != kGCCollUndecided) return r;
   }
   if (flags == 0) {
     // First from the texts' first kView bytes with the levels on the
@@ -245,7 +139,7 @@ int GCStrcoll(GCLocale* locale, const char* s1, int32_t len1, const char* s2, in
     // Texts found equal go the whole way, which is where a failed
     // allocation is seen.
     int r = incremental(loc, &a, &b, whole1 ? 0 : v1, whole2 ? 0 : v2);
-    if (r != kUndecided && r != 0) return r;
+    if (r != kGCCollUndecided && r != 0) return r;
   }
   if ((len1 < 0 && (len1 = gcTextLen(s1)) < 0) || (len2 < 0 && (len2 = gcTextLen(s2)) < 0)) {
     loc->status = GC_E_ARG;

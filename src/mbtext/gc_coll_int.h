@@ -69,3 +69,13 @@ int gcSortBytesCompare(const uint8_t* a, size_t la, const uint8_t* b, size_t lb)
 // default secondary and tertiary weights dropped; positions left out of
 // level 4 when levels 1 to 3 of both are empty).
 int gcSortLevelsCompare(const GCObj* sort, GCSortLevels* a, GCSortLevels* b);
+
+// Result of a comparison that gave up.
+inline constexpr int kGCCollUndecided = 2;
+
+// Texts decided by their primary weights (GCStrcoll's first try, with the
+// sort's table of U+0000-U+00FF): -1, 0 or 1, or kGCCollUndecided where
+// only the whole comparison can tell. A NUL-terminated text read past view
+// bytes is measured, as the whole comparison measures it.
+int gcCollPrimariesDecide(GCLocale* loc, const GCSortBytes* bytes, const char* s1, int32_t len1, const char* s2,
+                          int32_t len2, int32_t view);

@@ -3,6 +3,7 @@
 // 256 entries of 16 bytes and a header: 4 104 bytes for each loaded sort.
 #include <cstring>
 
+#include "mbtext/gc_sort.h"
 #include "mbtext/gc_sort_int.h"
 #include "mbtext/gc_types_int.h"
 
@@ -32,6 +33,10 @@ GCSortBytes* gcSortBytesMake(const GCObj* sort) {
     for (int32_t i = 0; all && i < t->combinations; ++i)
       if (all[3 * i] < 256) t->entry[all[3 * i]].combines = 1;
     gcFree(all);
+  }
+  for (GCSortBytes::Entry& e : t->entry) {
+    const bool primaries = e.result >= 1 && (e.e1.primary != 0 || (e.result == 2 && e.e2.primary != 0));
+    e.simple = !e.combines && (!primaries || (e.order & GC_ORDER_PRIMARY) != 0);
   }
   return t;
 }

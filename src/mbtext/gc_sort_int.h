@@ -26,6 +26,7 @@ struct GCSortBytes {
     int8_t result;   // gcSortWeights' result: 0, 1 or 2
     uint8_t order;
     uint8_t combines;  // 1: the first character of some combination
+    uint8_t simple;    // 1: read on its own, any primary weight simply appended
     Weights e1, e2;
   };
   uint32_t magic;

@@ -78,52 +78,7 @@ __attribute__((noinline)) int compareGeneral(GCLocale* locale, const char* s1, i
 
   if (!(flags & GC_CMP_NOSPECIAL) && gcStrHasSpecialUpper(loc)) return compareMapped(loc, a, len1, b, len2);
 
-  const GCObj* cp = loc->codepage;
-  const int32_t m = std::min(len1, len2);
-  const uint8_t* const upper = gcCpMain(cp) + GC_CPM_UPPER; // gcCpUpperByte's table, looked up once
-  if (gcStrSingle(loc)) {
-    int32_t i = 0;
-    // Equal stretches eight bytes a step, then byte by byte.
-    for (uint64_t x, y; i + 8 <= m; i += 8) {
-      std::memcpy(&x, a + i, 8);
-      std::memcpy(&y, b + i, 8);
-      if (x != y) break;
-    }
-    // Then four bytes a step while their upper cases agree (texts that
-    // differ only in case differ at nearly every byte); the step that
-    // holds a difference is looked at again byte by byte.
-    auto diff = [upper](const uint8_t* x, const uint8_t* y, size_t k) { return int(upper[x[k]]) - int(upper[y[k]]); };
-    const uint8_t *x = a + i, *y = b + i;
-    const uint8_t* const stop = a + m;
-    for (; stop - x >= 4; x += 4, y += 4)
-      if ((diff(x, y, 0) | diff(x, y, 1) | diff(x, y, 2) | diff(x, y, 3)) != 0) break;
-    for (; x < stop; ++x, ++y) {
-      const int d = diff(x, y, 0);
-      if (d != 0) return d;
-    }
-    return len1 - len2;
-  }
-  int32_t at = 0;
-  while (at < m) {
-    int la = gcStrLeadLen(loc, a + at), lb = gcStrLeadLen(loc, b + at);
-    if (la != lb) return la - lb;
-    if (m - at < la) break; // cannot happen for whole characters; decided by the lengths
-    uint8_t ua[4] = {0, 0, 0, 0}, ub[4] = {0, 0, 0, 0};
-    if (la == 1) {
-      ua[0] = upper[a[at]];
-      ub[0] = upper[b[at]];
-    } else {
-      char ca[8] = {}, cb[8] = {};
-      std::memcpy(ca, a + at, size_t(la));
-      std::memcpy(cb, b + at, size_t(la));
-      GCCpMbCaseConv(cp, ca, reinterpret_cast<char*>(ua), GC_C_LOWER);
-      GCCpMbCaseConv(cp, cb, reinterpret_cast<char*>(ub), GC_C_LOWER);
-    }
-    for (int i = 0; i < 4; ++i)
-      if (ua[i] != ub[i]) return int(ua[i]) - int(ub[i]);
-    at += la;
-  }
-  return len1 - len2;
+  return gcStrCompareIgnoringCase(loc, a, len1, b, len2);
 }
 
 // Two NUL-terminated texts by value in one pass (gc_str_scan_int.h): the
@@ -138,11 +93,57 @@ __attribute__((noinline)) int compareTerminatedByDefault(const char* s1, const c
   return compareTerminated(gcLocaleFallback(), s1, s2);
 }
 
+// Texts decided within this many bytes take the quick path below.
+constexpr int kQuickBytes = 16;
+
+// Two NUL-terminated texts without regard to case in a single-byte locale
+// whose upper cases come from the page's table alone, when a difference or
+// an end comes within their first kQuickBytes bytes: true with compareGeneral's
+// result and status (both texts measured, as it measures them).
+bool caseQuick(GCLocale* loc, const uint8_t* a, const uint8_t* b, int* result) {
+  const uint8_t* const upper = gcCpMain(loc->codepage) + GC_CPM_UPPER;
+  for (int i = 0; i < kQuickBytes; ++i) {
+    const uint8_t x = a[i], y = b[i];
+    if (x == y && x != 0) continue;
+    if (x != 0 && y != 0 && upper[x] == upper[y]) continue;
+    const size_t la = x ? i + std::strlen(reinterpret_cast<const char*>(a + i)) : size_t(i);
+    const size_t lb = y ? i + std::strlen(reinterpret_cast<const char*>(b + i)) : size_t(i);
+    if (la >= size_t(INT32_MAX) || lb >= size_t(INT32_MAX)) {
+      loc->status = GC_E_ARG;
+      *result = 0;
+      return true;
+    }
+    loc->status = GC_OK;
+    *result = x && y ? int(upper[x]) - int(upper[y]) : int(int32_t(la) - int32_t(lb));
+    return true;
+  }
+  return false;
+}
+
+// Case-blind flags that caseQuick can take.
+inline bool quickCase(const GCLocale* loc, uint32_t flags) {
+  constexpr uint32_t kCase = 0x80000000u | GC_FL_ICASE;
+  return (flags == kCase || flags == (kCase | GC_CMP_NOSPECIAL)) && gcStrSingle(loc) &&
+         ((flags & GC_CMP_NOSPECIAL) || !gcStrHasSpecialUpper(loc));
+}
+
+// Every comparison but by value of two NUL-terminated texts: short
+// case-blind ones through caseQuick, the rest through compareGeneral. Out of
+// line, so that GCStrcmp's path by value keeps no frame.
+__attribute__((noinline)) int compareOther(GCLocale* locale, const char* s1, int32_t len1, const char* s2,
+                                           int32_t len2, uint32_t flags) {
+  int quick;
+  if (len1 < 0 && len2 < 0 && s1 && s2 && locale && quickCase(locale, flags) &&
+      caseQuick(locale, reinterpret_cast<const uint8_t*>(s1), reinterpret_cast<const uint8_t*>(s2), &quick))
+    return quick;
+  return compareGeneral(locale, s1, len1, s2, len2, flags);
+}
+
 } // namespace
 
 int GCStrcmp(GCLocale* locale, const char* s1, int32_t len1, const char* s2, int32_t len2,
              uint32_t flags) {
   if (flags == 0 && len1 < 0 && len2 < 0 && s1 && s2)
     return locale ? compareTerminated(locale, s1, s2) : compareTerminatedByDefault(s1, s2);
-  return compareGeneral(locale, s1, len1, s2, len2, flags);
+  return compareOther(locale, s1, len1, s2, len2, flags);
 }

@@ -70,3 +70,9 @@ inline void gcStrPairToBytes(const GCLocale* loc, const char* s1, int32_t* len1,
     *flags &= ~GC_FL_CHARS;
   }
 }
+
+// GCStrcmp without regard to case once the lengths are known (both above 0,
+// whole characters) and the language has no special upper cases to apply:
+// the difference of the first upper-cased bytes that differ, of the lead
+// lengths where those differ, else len1 - len2.
+int gcStrCompareIgnoringCase(const GCLocale* loc, const uint8_t* a, int32_t len1, const uint8_t* b, int32_t len2);

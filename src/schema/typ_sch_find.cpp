@@ -114,19 +114,26 @@ long typ_sch_get(utl_ty_col* type_ids, long* count, typ_sch_srec*** array) {
 
 using name_cmp = int (*)(const char*, const char*);
 
+// Names equal but for case have the same length (the comparison folds byte
+// by byte): other lengths are passed over without folding.
+static bool same_name(const char* a, const char* b, size_t b_length, bool ci) {
+  if (!ci) return std::strcmp(a, b) == 0;
+  return std::strlen(a) == b_length && loc_st_strcmpi(a, b) == 0;
+}
+
 static long name_to_id(const char* type_name, const char* field_name, long* type_id, long* field_id,
                        bool ci) {
   if (!type_name) return 0;
+  const size_t type_length = std::strlen(type_name);
+  const size_t field_length = field_name ? std::strlen(field_name) : 0;
   for (long i = 0; i < typ_sch_num_schs; ++i) {
     typ_sch_srec* s = &typ_sch_schemas[i];
-    bool same = ci ? loc_st_strcmpi(s->info->name, type_name) == 0
-                   : std::strcmp(s->info->name, type_name) == 0;
-    if (!same) continue;
+    if (!same_name(s->info->name, type_name, type_length, ci)) continue;
     *type_id = s->type_id;
     if (field_name && s->nfields > 0) {
       for (long f = 0; f < s->nfields; ++f) {
         const char* fn = s->fields[f].name ? s->fields[f].name : "";
-        bool fs = ci ? loc_st_strcmpi(fn, field_name) == 0 : std::strcmp(fn, field_name) == 0;
+        bool fs = same_name(fn, field_name, field_length, ci);
         if (fs) {
           if (field_id) *field_id = s->fields[f].spec_id;
           break;

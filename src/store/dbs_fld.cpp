@@ -10,6 +10,7 @@
 #include "core/cmn/cmn_dec.h"
 #include "core/cmn/cmn_typ.h"
 #include "core/cmn/cmn_val.h"
+#include "core/loc/loc_st.h"
 #include "core/utl/utl_pl.h"
 #include "schema/typ_fld.h"
 #include "schema/typ_rec.h"
@@ -36,16 +37,37 @@ long copy_box(dbs_ty_lobj* o, dbs_ty_slot& slot, const void* from, long size) {
   return 0;
 }
 
+// The characters of a refused text that its alert shows.
+constexpr long kShownChars = 20;
+
+// A text column holds its length in characters: the characters of the len
+// bytes of text in the client's code page; *head is the byte length of its
+// first `limit` characters (all of it when it has no more).
+long text_chars(const char* text, long len, long limit, long* head) {
+  long chars = 0;
+  *head = len;
+  for (long pos = 0; pos < len; ++chars) {
+    if (chars == limit) *head = pos;
+    long n = loc_st_char_length_at(text + pos);
+    pos += n < len - pos ? n : len - pos;
+  }
+  return chars;
+}
+
 long set_text(dbs_ty_lobj* o, const typ_sch_frec& f, dbs_ty_slot& slot, const char* text, long flags) {
   if (!text) text = "";
   long len = static_cast<long>(std::strlen(text));
   long limit = text_limit(f, flags);
-  if (limit >= 0 && len > limit) {
+  long head = len;
+  // A text of no more bytes than the limit has no more characters either.
+  if (limit >= 0 && len > limit && text_chars(text, len, limit, &head) > limit) {
     if (!(flags & DBS_FLD_CUT)) {
-      std::string head(text, static_cast<size_t>(len < 20 ? len : 20));
-      return dbs_alrt("dbs_fld_set_it", DBS_TOO_LONG, head.c_str(), f.name, o->schema->info->name);
+      long shown = len;
+      text_chars(text, len, kShownChars, &shown);
+      std::string first(text, static_cast<size_t>(shown));
+      return dbs_alrt("dbs_fld_set_it", DBS_TOO_LONG, first.c_str(), f.name, o->schema->info->name);
     }
-    len = limit;
+    len = head;
   }
   void* block = nullptr;
   if (long st = utl_pl_alloc(o->pool, len + 1, &block)) return st;

@@ -3,6 +3,7 @@
 
 #include "core/cmn/cmn_alrt.h"
 #include "core/cmn/cmn_opr.h"
+#include "core/cmn/cmn_typ.h"
 #include "core/loc/loc_st.h"
 #include "schema/typ_msg.h"
 #include "schema/typ_path.h"
@@ -37,6 +38,29 @@ long path_type(const char* proc, long type_id, const char* path, long* data_type
   return 0;
 }
 
+bool integer_type(long t) { return t == CMN_TYP_LONG || t == CMN_TYP_SHORT; }
+bool fraction_type(long t) { return t == CMN_TYP_FLOAT || t == CMN_TYP_DOUBLE || t == CMN_TYP_DECIMAL; }
+
+// Whether a number field's text reads wholly as a number: blanks, a sign,
+// digits (with a decimal mark and an exponent for fractions), blanks. The
+// type conversion alone takes "12-3" or "1--" by their leading digits.
+bool number_text(long type, const char* v) {
+  while (*v == ' ') ++v;
+  if (*v == '+' || *v == '-') ++v;
+  bool any = false;
+  for (; (*v >= '0' && *v <= '9') || (fraction_type(type) && (*v == '.' || *v == ',')); ++v)
+    any |= *v >= '0' && *v <= '9';
+  if (!any) return false;
+  if (fraction_type(type) && (*v == 'e' || *v == 'E')) {
+    ++v;
+    if (*v == '+' || *v == '-') ++v;
+    if (*v < '0' || *v > '9') return false;
+    while (*v >= '0' && *v <= '9') ++v;
+  }
+  while (*v == ' ') ++v;
+  return *v == '\0';
+}
+
 }  // namespace
 
 long dbs_opr_get_operators(long type_id, const char* path, utl_ty_col* values, utl_ty_col* names) {
@@ -51,6 +75,7 @@ long dbs_opr_check_value(long type_id, const char* label, const char* path, cons
   const char* v = value ? value : "";
   bool refused = cmn_opr_check_value(type, v) != 0;
   if (!refused && type == k_clock_type) refused = v[0] == '?' || loc_st_is_allspace(v);
+  if (!refused && (integer_type(type) || fraction_type(type))) refused = !number_text(type, v);
   if (!refused) return 0;
   return dbs_alrt("dbs_opr_check_value", DBS_BAD_VALUE, v, label ? label : "");
 }

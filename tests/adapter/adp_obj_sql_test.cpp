@@ -284,6 +284,34 @@ TEST_F(AdpObjSql, SqlServerIncrements) {
   EXPECT_EQ(adp_obj_incr_field(con_, kTicket, "", "", 8, "count", &out), ADP_SQL_NEXTROW_FAIL);
 }
 
+// The key column and the field of an increment are names of the type's
+// schema; before, each text below went into the update as it stood.
+TEST_F(AdpObjSql, IncrementNamesAreSchemaNames) {
+  const struct {
+    const char* key;
+    const char* key_column;
+    const char* field;
+    const char* before;  // the update the server was sent
+  } rows[] = {
+      {"'T-1'", "title = title or 1", "count", "update table_ticket set count = count + 1 where title = title or 1 = @V0"},
+      {"", "", "count = 0, title", "UPDATE table_ticket SET count = 0, title = count = 0, title + 1 where objid = @V0"},
+      {"'T-1'", "title", "count; drop table table_ticket --",
+       "update table_ticket set count; drop table table_ticket -- = count; drop ..."},
+      {"'T-1'", "no_such", "count", "update table_ticket set count = count + 1 where no_such = @V0"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.key_column) + " / " + r.field + " before: " + r.before);
+    open("oledb", 0);
+    cmn_alrt_clear(nullptr);
+    long out = -1;
+    EXPECT_NE(adp_obj_incr_field(con_, kTicket, r.key, r.key_column, 7, r.field, &out), 0);
+    EXPECT_GT(core_num_alerts(), 0);
+    EXPECT_TRUE(adp_script_sent().empty());
+    EXPECT_EQ(out, -1);
+  }
+  cmn_alrt_clear(nullptr);
+}
+
 TEST_F(AdpObjSql, SqlServerIdStatements) {
   open("oledb", 0);
   ASSERT_EQ(adp_obj_oid_init(con_, 40, 0), 0);

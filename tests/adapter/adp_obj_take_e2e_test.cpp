@@ -1,7 +1,8 @@
 // Taking a stored row on the run's MariaDB server through the Oracle-dialect
 // service: a text field moved from one value to another only while the row
 // still holds the first, alone or inside the caller's transaction, and two
-// processes taking the same rows at once, each row won by exactly one.
+// processes taking the same rows at once, each row won by exactly one; the
+// numbers of the first rows holding a value, no more than asked.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -118,6 +119,48 @@ TEST_F(AdpObjTakeE2e, InsideTheCallersTransactionTheTakeGoesWithIt) {
   long level = -1;
   adp_trn_appl_level(&level);
   EXPECT_EQ(level, 0);
+}
+
+// The first rows holding a value, in the given order, never more than asked.
+TEST_F(AdpObjTakeE2e, FirstNumbersAreTheFirstRowsHoldingTheValueUpToTheLimit) {
+  KAdpConnId* cid = store_session(kCreatedFlag);
+  ASSERT_NE(cid, nullptr);
+  ASSERT_TRUE(db_.run("insert into table_tag(objid, label) values(5, 'ready');\n"
+                      "insert into table_tag(objid, label) values(3, 'other');\n"
+                      "insert into table_tag(objid, label) values(1, 'ready');\n"
+                      "insert into table_tag(objid, label) values(4, 'ready');\n"
+                      "insert into table_tag(objid, label) values(2, 'ready');"));
+  const char* const by_number[] = {"objid"};
+  const char* const by_label_and_number[] = {"LABEL", "objid"};
+  struct first_case {
+    const char* value;
+    const char* const* orders;
+    long norder;
+    long max_rows;
+    std::vector<long> numbers;
+  };
+  const first_case cases[] = {{"ready", by_number, 1, 10, {1, 2, 4, 5}},
+                              {"ready", by_number, 1, 2, {1, 2}},
+                              {"ready", by_label_and_number, 2, 3, {1, 2, 4}},
+                              {"other", by_number, 1, 1, {3}},
+                              {"none", by_number, 1, 5, {}}};
+  for (const first_case& c : cases) {
+    SCOPED_TRACE(std::string(c.value) + " max " + std::to_string(c.max_rows));
+    std::vector<long> numbers(static_cast<size_t>(c.max_rows), -1);
+    long count = -1;
+    ASSERT_EQ(adp_obj_first_numbers(cid, kTag, "label", c.value, c.norder, c.orders, c.max_rows, numbers.data(),
+                                    &count),
+              0);
+    numbers.resize(static_cast<size_t>(count));
+    EXPECT_EQ(numbers, c.numbers);
+  }
+  long slot = 0, count = -1;
+  EXPECT_EQ(adp_obj_first_numbers(cid, kTag, "label", "ready", 1, by_number, 0, &slot, &count), ADP_BAD_VALUE_TYPE);
+  EXPECT_EQ(count, 0);
+  const char* const unknown[] = {"no_such_field"};
+  EXPECT_NE(adp_obj_first_numbers(cid, kTag, "label", "ready", 1, unknown, 1, &slot, &count), 0);
+  EXPECT_EQ(adp_obj_first_numbers(cid, kTag, "objid", "1", 1, by_number, 1, &slot, &count), ADP_BAD_VALUE_TYPE)
+      << "not a text field";
 }
 
 // In a forked child: its own session tries to take tags 1..count in order,

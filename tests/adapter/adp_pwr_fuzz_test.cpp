@@ -53,6 +53,39 @@ std::string pattern(std::mt19937& rng, long n) {
   return p;
 }
 
+// The statement with every quoted literal taken out ('' inside one is a
+// quote); false when a literal does not end.
+bool outside_literals(const std::string& sql, std::string* out) {
+  out->clear();
+  for (size_t i = 0; i < sql.size(); ++i) {
+    if (sql[i] != '\'') {
+      *out += sql[i];
+      continue;
+    }
+    for (++i;; ++i) {
+      if (i >= sql.size()) return false;
+      if (sql[i] != '\'') continue;
+      if (i + 1 < sql.size() && sql[i + 1] == '\'') {
+        ++i;
+        continue;
+      }
+      break;
+    }
+    *out += "''";
+  }
+  return true;
+}
+
+// Fragments of the caller values that may reach the statement only inside
+// a literal (operator 25, the caller's own sub-query, aside).
+const char* const kNeverSql[] = {"drop table", "--", "/*", ";", "12abc", "select objid", "0x10", "Brien", "abc"};
+
+bool has_subquery(const std::vector<dbs_ty_pwr_cond>& conds) {
+  for (const auto& c : conds)
+    if (c.op == ADP_PWR_SUBQRY_NOT_IN) return true;
+  return false;
+}
+
 class AdpPwrFuzz : public adp_test {};
 
 TEST_F(AdpPwrFuzz, RandomBuildsGiveTextOrAlertAndLeaveNoMarks) {
@@ -82,6 +115,13 @@ TEST_F(AdpPwrFuzz, RandomBuildsGiveTextOrAlertAndLeaveNoMarks) {
       ++(st == 0 ? built : refused);
       if (st == 0) {
         EXPECT_EQ(std::string(sql.data()).rfind("select ", 0), 0u) << driver << " round " << round;
+        // Every caller text is a quoted literal, a number or refused.
+        std::string plain;
+        ASSERT_TRUE(outside_literals(sql.data(), &plain)) << sql.data();
+        if (!has_subquery(conds)) {
+          for (const char* f : kNeverSql)
+            EXPECT_EQ(plain.find(f), std::string::npos) << f << " in " << sql.data();
+        }
       } else {
         EXPECT_GT(alerts, 0) << driver << " round " << round << " status " << std::hex << st;
       }

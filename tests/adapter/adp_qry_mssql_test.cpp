@@ -12,6 +12,7 @@
 #include "adapter/adp_db.h"
 #include "adapter/adp_fixture.h"
 #include "adapter/adp_msg.h"
+#include "adapter/adp_obj_take.h"
 #include "adapter/adp_pass.h"
 #include "adapter/adp_pwr.h"
 #include "adapter/adp_qry.h"
@@ -75,6 +76,20 @@ long occurrences(const std::string& text, const std::string& piece) {
   long n = 0;
   for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
   return n;
+}
+
+// The first rows holding a value: "select top N" with the orderings and the
+// value bound; the numbers as they came.
+TEST_F(AdpQryMssql, FirstNumbersAskForTheTopRows) {
+  ds_script::push_result({{"objid"}, {{cell::l(7)}, {cell::l(3)}}});
+  const char* const orders[] = {"status", "objid"};
+  long numbers[5] = {};
+  long count = -1;
+  ASSERT_EQ(adp_obj_first_numbers(con_, kCase, "title", "ready", 2, orders, 5, numbers, &count), 0);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(numbers[0], 7);
+  EXPECT_EQ(numbers[1], 3);
+  EXPECT_EQ(last(), "select top 5 objid from table_case where title = @V0 order by status asc, objid asc");
 }
 
 TEST_F(AdpQryMssql, ConditionTextsPerOperator) {
@@ -731,6 +746,50 @@ TEST_F(AdpPwrCond, ValueTextsPerOperatorTypeAndServer) {
     EXPECT_EQ(cond(r.driver, r.path, r.op, r.value, &st), r.text) << r.driver << " " << r.path << " " << r.op;
     EXPECT_EQ(st, 0) << r.text;
   }
+}
+
+// "is in" and "is not in" take a ready list of literals and nothing else.
+// Before, every value below that passed the old check (no ";", comment or
+// lone quote) was written as it stood.
+TEST_F(AdpPwrCond, InListsAreListsOfLiterals) {
+  const struct {
+    long op;
+    const char* value;
+    const char* before;  // what the statement held before
+    const char* text;    // now; null: refused with 0x600030
+  } rows[] = {
+      {9, "('a') OR 1=(select count(*) from table_user)",
+       "(tta.title IN ('a') OR 1=(select count(*) from table_user))", nullptr},
+      {9, "('a')) OR ((1=1", "(tta.title IN ('a')) OR ((1=1)", nullptr},
+      {15, "(select title from table_case)", "(tta.title NOT IN (select title from table_case))", nullptr},
+      {9, "('a', x)", "(tta.title IN ('a', x))", nullptr},
+      {9, "(1, 2) ", "(tta.title IN (1, 2) )", "(tta.title IN (1, 2) )"},
+      {9, "()", "(tta.title IN ())", nullptr},
+      {9, "", "(tta.title IN )", nullptr},
+      {9, "(1", "(tta.title IN (1)", nullptr},
+      {9, "('it''s', N'x', NULL, -1.5, 2e3)", "(tta.title IN ('it''s', N'x', NULL, -1.5, 2e3))",
+       "(tta.title IN ('it''s', N'x', NULL, -1.5, 2e3))"},
+      {15, "('a'' OR ''1''=''1')", "(tta.title NOT IN ('a'' OR ''1''=''1'))",
+       "(tta.title NOT IN ('a'' OR ''1''=''1'))"},
+      {9, "(nullx)", "(tta.title IN (nullx))", nullptr},
+      {9, "(1) x", "(tta.title IN (1) x)", nullptr},
+  };
+  for (const char* driver : {"oledb", "oracle"}) {
+    for (const auto& r : rows) {
+      SCOPED_TRACE(std::string(driver) + " " + r.value + " before: " + r.before);
+      cmn_alrt_clear(nullptr);
+      long st = -1;
+      const std::string text = cond(driver, "title", r.op, r.value, &st);
+      if (r.text == nullptr) {
+        EXPECT_EQ(st, ADP_QRY_REFUSED);
+        EXPECT_EQ(core_top_alert_code(), ADP_QRY_REFUSED);
+      } else {
+        EXPECT_EQ(st, 0);
+        EXPECT_EQ(text, r.text);
+      }
+    }
+  }
+  cmn_alrt_clear(nullptr);
 }
 
 TEST_F(AdpPwrCond, RelativeDatesOnSqlServerAndOracle) {

@@ -153,13 +153,14 @@ TEST_F(AdpRelDirect, OracleRunsTheChangeRowAndTheUpdateInOneBlock) {
 TEST_F(AdpRelDirect, AFailingUnrelateIsNeverCommitted) {
   constexpr long kServerError = 0x8B0014F;
   obj_id s = rel_site(1234), c = rel_case(55);
-  // The statement alone leaves its step raised; the batch of the change
-  // row and the update rolls back itself, as every failing DML batch does.
+  // The unrelate began the transaction, so its failure rolls it back: with
+  // the statement alone as with the batch of the change row and the update.
+  // (The statement alone used to leave its level raised.)
   const struct {
     long flags;
     long level;
     long rollbacks;
-  } rows[] = {{0, 1, 0}, {kRoamer, 0, 1}};
+  } rows[] = {{0, 0, 1}, {kRoamer, 0, 1}};
   for (const auto& r : rows) {
     ds_script::reset();
     adp_db_set_flags(r.flags);

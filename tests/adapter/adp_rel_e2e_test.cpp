@@ -243,9 +243,24 @@ TEST_F(AdpRelE2e, AConditionalUpdateThatChangesNoRowFailsTheSave) {
     utl_col_free("test", conds);
     EXPECT_EQ(dbs_rel_do_batch(cid_, 1, 0), r.status) << r.expected_name;
     if (r.status != 0) {
+      // The server's raise (-20899) comes back as the stale-object alert,
+      // its own alerts taken off; the save's transaction is already ended
+      // and nothing of it is written.
       long code = 0;
       cmn_alrt_top(nullptr, &code, nullptr);
       EXPECT_EQ(code, 0x70002d) << alerts();
+      long n = 0;
+      cmn_alrt_num(nullptr, &n);
+      for (long i = 0; i < n; ++i) {
+        long c = 0;
+        cmn_alrt_ith(nullptr, i, &c, nullptr);
+        EXPECT_NE(c, ADP_DB_ERROR) << alerts();
+      }
+      long level = -1;
+      adp_trn_appl_level(&level);
+      EXPECT_EQ(level, 0);
+      EXPECT_EQ(cell("name", "table_person", p.num), r.person_after) << r.expected_name;
+      EXPECT_EQ(cell("name", "table_firm", f.num), r.firm_after) << r.expected_name;
       dbs_trn_rollback(cid_);
     }
     EXPECT_EQ(cell("name", "table_person", p.num), r.person_after) << r.expected_name;

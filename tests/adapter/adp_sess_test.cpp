@@ -13,6 +13,7 @@
 #include "adapter/adp_db.h"
 #include "adapter/adp_fixture.h"
 #include "adapter/adp_msg.h"
+#include "core/cmn/cmn_alrt.h"
 #include "core/osl/osl_sys_cfg.h"
 #include "platform/dataservice/ds_script.h"
 
@@ -164,6 +165,51 @@ TEST_F(AdpSess, DatabaseOptionsRunInMaster) {
   EXPECT_EQ(std::vector<std::string>(s.end() - 4, s.end()),
             (std::vector<std::string>{"use master", "sp_dboption crm, 'trunc. log on chkpt.', true", "use crm",
                                       "checkpoint"}));
+}
+
+// A database name is a name: "use" and the options never carry anything
+// else. Before, each name below was sent as it stood.
+TEST_F(AdpSess, DatabaseNamesAreNamesOnly) {
+  const struct {
+    const char* name;
+    const char* sent;  // null: refused, nothing sent
+  } rows[] = {{"crm; drop database crm --", nullptr},
+              {"crm]; drop database crm --", nullptr},
+              {"x'y", nullptr},
+              {"a\nb", nullptr},
+              {"sales_2004", "use sales_2004"},
+              {"my db", "use [my db]"},
+              {"crm-test", "use [crm-test]"}};
+  KAdpConnId* cid = login();
+  ASSERT_NE(cid, nullptr);
+  for (const auto& r : rows) {
+    cmn_alrt_clear(nullptr);
+    ASSERT_EQ(adp_db_close(cid), 0);
+    const size_t before = sent().size();
+    const long st = adp_db_open(cid, r.name);
+    if (r.sent == nullptr) {
+      EXPECT_EQ(st, ADP_NO_SUCH_DB) << r.name;
+      EXPECT_EQ(core_alert_codes(), std::vector<long>{ADP_NO_SUCH_DB}) << r.name;
+      EXPECT_EQ(sent().size(), before) << r.name;
+      EXPECT_STREQ(cid->GetHeader()->db_name, "") << r.name;
+    } else {
+      EXPECT_EQ(st, 0) << r.name;
+      ASSERT_EQ(sent().size(), before + 1) << r.name;
+      EXPECT_EQ(sent().back(), r.sent);
+    }
+  }
+  // The options: the name given when none is open, the option as a literal.
+  cmn_alrt_clear(nullptr);
+  ASSERT_EQ(adp_db_close(cid), 0);
+  size_t before = sent().size();
+  EXPECT_EQ(adp_db_set_dboption(cid, "crm; shutdown --", "select into", 1), ADP_NO_SUCH_DB);
+  EXPECT_EQ(sent().size(), before);
+  ASSERT_EQ(adp_db_open(cid, "crm"), 0);
+  ASSERT_EQ(adp_db_set_dboption(cid, nullptr, "x', true; drop database crm --", 1), 0);
+  const std::vector<std::string> s = sent();
+  ASSERT_GE(s.size(), 3u);
+  EXPECT_EQ(s[s.size() - 3], "sp_dboption crm, 'x'', true; drop database crm --', true");
+  cmn_alrt_clear(nullptr);
 }
 
 TEST_F(AdpSess, HeaderReadAndWrite) {

@@ -24,3 +24,7 @@ if(TARGET OraDataSvc)
   add_dependencies(testhelp_adapter OraDataSvc)
   target_link_libraries(testhelp_adapter PUBLIC OraRewrite orbisan_testdb)
 endif()
+# Tests that need real code pages (UTF-8, Latin-1) point the multibyte
+# library at the build's generated locale data.
+target_compile_definitions(testhelp_adapter PUBLIC ORB_TEST_LOCALEDIR="${ORBISAN_LOCALE_DIR}")
+add_dependencies(testhelp_adapter orbisan_locale_data)

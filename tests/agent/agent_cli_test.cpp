@@ -190,6 +190,21 @@ TEST_F(AgentRun, PollFailureStopsTheDrainAndALostConnectionRestarts) {
       << lost.err;
 }
 
+// A follower logs a failed poll, waits and polls on: the events after it are
+// delivered and SIGTERM still ends it with status 0.
+TEST_F(AgentRun, FollowerPollsOnAfterAFailedPoll) {
+  const auto two_delivered = [this] {
+    const std::string c = calls();
+    return c.find("poll -1\npoll 0\npoll 0\n") != std::string::npos;
+  };
+  auto r = agent_test::run_agent_until(agent("PollFrequency=100\nFakeEvents=3\nFakePoll=0,-1\n", "poll --follow"),
+                                       two_delivered);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(lines(r.out).size(), 3u) << r.out;
+  EXPECT_EQ(calls().rfind("init 0\npoll 0\npoll -1\npoll 0\n", 0), 0u) << calls();
+  EXPECT_NE(r.err.find("WARNING a poll failed; polling again in 100 ms"), std::string::npos) << r.err;
+}
+
 TEST_F(AgentRun, FollowNeedsAPollFrequencyAndStopsOnSigterm) {
   auto bad = run_agent(agent("PollFrequency=soon\n", "poll --follow"));
   EXPECT_EQ(bad.status, 2);

@@ -205,6 +205,63 @@ TEST_F(AgentDemo, UpdateAndDeleteChangeFieldsAndDeleteNothing) {
   EXPECT_EQ(db_.sql("select count(*) from table_contact_role;"), "2\n");
 }
 
+// The site's key is looked up by its site id before the verb runs
+// ("PP=site:objid:SiteID:site_id"); an id that no site has leaves the key
+// empty and the Retrieve fails.
+TEST_F(AgentDemo, APreProcessingLookupFindsTheKeyByAnotherField) {
+  struct Case {
+    const char* site_id;
+    int status;
+    const char* object_id;
+    const char* name;
+  };
+  const Case cases[] = {{"S-0002", 1, "2", "Branch"}, {"S-0001", 1, "1", "Head Office"}, {"S-9999", -1, "", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.site_id);
+    int exit_status = -1;
+    json site = {{"name", "Orbisan_Site"}, {"verb", "Retrieve"}, {"values", {{"SiteID", c.site_id}}}};
+    json answer = request(site, &exit_status);
+    EXPECT_EQ(answer["status"], c.status) << answer.dump();
+    EXPECT_EQ(exit_status, c.status == 1 ? 0 : kFailed);
+    if (c.status == 1) {
+      EXPECT_EQ(answer["object"]["values"]["ObjId"], c.object_id) << answer.dump();
+      EXPECT_EQ(answer["object"]["values"]["Name"], c.name) << answer.dump();
+    }
+  }
+}
+
+// "CASE_CLOSED" writes like an Update and deletes nothing.
+TEST_F(AgentDemo, CaseClosedWritesLikeAnUpdate) {
+  int exit_status = -1;
+  json answer = request(contact("CASE_CLOSED", {{"ObjId", "1"}, {"Phone", "555-7777"}}), &exit_status);
+  EXPECT_EQ(answer["status"], 1) << answer.dump();
+  EXPECT_EQ(exit_status, 0);
+  EXPECT_EQ(db_.sql("select objid, phone from table_contact order by objid;"), "1\t555-7777\n2\t555-0300\n");
+  EXPECT_EQ(db_.sql("select count(*) from table_contact_role;"), "2\n");
+}
+
+// An Update of a contact that is not stored fails, unless FailOnUpdate is
+// "false" (any letter case): then it creates the contact.
+TEST_F(AgentDemo, AnUpdateOfAMissingObjectFailsOrCreatesIt) {
+  struct Case {
+    const char* fail_on_update;
+    int status;
+    const char* contacts;
+  };
+  const Case cases[] = {{nullptr, -1, "2\n"}, {"FALSE", 1, "3\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fail_on_update != nullptr ? c.fail_on_update : "(unset)");
+    if (c.fail_on_update != nullptr) db_.set_property("FailOnUpdate", c.fail_on_update);
+    int exit_status = -1;
+    json answer = request(contact("Update", {{"ObjId", "999"}, {"FirstName", "Nina"}, {"Phone", "555-0999"}}),
+                          &exit_status);
+    EXPECT_EQ(answer["status"], c.status) << answer.dump();
+    EXPECT_EQ(exit_status, c.status == 1 ? 0 : kFailed);
+    EXPECT_EQ(db_.sql("select count(*) from table_contact;"), c.contacts);
+  }
+  EXPECT_EQ(db_.sql("select first_name, phone from table_contact where objid > 2;"), "Nina\t555-0999\n");
+}
+
 TEST_F(AgentDemo, PollDeliversByPriorityThenIdAndArchives) {
   db_.event(1, 2, "Contact:ObjId=2", "Update", "2");
   db_.event(2, 1, "Contact:ObjId=1", "Update", "1");
@@ -290,6 +347,66 @@ TEST_F(AgentDemo, KilledAtTheThirdDeliveryLosesNothing) {
   EXPECT_EQ(delivered_events(next.out), (std::vector<int>{3, 4, 5}));
   EXPECT_EQ(db_.sql("select count(*) from table_orbisan_events;"), "0\n");
   EXPECT_EQ(db_.sql("select count(*) from table_orbisan_archive where event_status = 'Success';"), "5\n");
+}
+
+// The agent stopped dead between an event row's deletion and its archive
+// status (just before the archive row's update goes to the server): the
+// two are one transaction, so either both are written or neither, and no
+// archive row stays "Pending" for an event that is gone.
+TEST_F(AgentDemo, StoppedBeforeTheArchiveStatusLeavesNoPendingRowBehind) {
+  for (long id = 1; id <= 3; ++id) db_.event(id, 1, "Contact:ObjId=" + std::to_string(id % 2 + 1), "Update", "1");
+  const std::string orphans =
+      "select count(*) from table_orbisan_archive a where a.event_status = 'Pending' and not exists "
+      "(select 1 from table_orbisan_events e where e.objid = a.event_id);";
+  std::string out;
+  int status = db_.shell("ORB_ORA_EXIT_BEFORE='update table_orbisan_archive' demo_agent poll "
+                         ">\"$WORK/agent.out\" 2>\"$WORK/agent.err\"", &out);
+  EXPECT_EQ(status, 75) << out << db_.read("agent.err");  // the service's asked-for exit
+  EXPECT_EQ(delivered_events(db_.read("agent.out")), (std::vector<int>{1}));
+  EXPECT_EQ(db_.sql(orphans), "0\n");
+  EXPECT_EQ(db_.sql("select objid, event_status from table_orbisan_events order by objid;"),
+            "1\t1\n2\t0\n3\t0\n");
+
+  // The next start puts the event back; it is delivered again and archived.
+  RunResult next = db_.agent("poll");
+  EXPECT_EQ(next.status, 0) << next.err;
+  EXPECT_EQ(delivered_events(next.out), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(db_.sql(orphans), "0\n");
+  EXPECT_EQ(db_.sql("select count(*) from table_orbisan_events;"), "0\n");
+  EXPECT_EQ(db_.sql("select count(*) from table_orbisan_archive where event_status = 'Success';"), "3\n");
+}
+
+// An event whose object is gone, alone in its batch, makes the poll answer
+// -1: a plain poll stops there with status 1, a follower goes on and
+// delivers the next event.
+TEST_F(AgentDemo, AFailedEventStopsAPollButNotAFollower) {
+  db_.set_property("PollQuantity", "1");
+  db_.set_property("PollFrequency", "200");
+  db_.event(1, 1, "Contact:ObjId=999", "Update", "999");
+  db_.event(2, 2, "Contact:ObjId=1", "Update", "1");
+  RunResult plain = db_.agent("poll");
+  EXPECT_EQ(plain.status, kFailed) << plain.err;
+  EXPECT_EQ(plain.out, "");
+  EXPECT_EQ(db_.sql("select objid, event_status from table_orbisan_events;"), "2\t0\n");
+
+  db_.event(3, 0, "Contact:ObjId=998", "Update", "998");
+  std::string out;
+  std::string script =
+      "until_true() { for i in $(seq 90); do eval \"$1\" && return 0; sleep 1; done; return 1; }\n"
+      "pending() { demo_db_sql \"select count(*) from table_orbisan_archive where event_status = 'Pending'\"; }\n"
+      "demo_agent_bg \"$WORK/agent.out\" \"$WORK/agent.err\" poll --follow\n"
+      "trap 'kill -KILL $DEMO_AGENT_PID 2>/dev/null' EXIT\n"
+      "until_true '[ \"$(pending)\" = 0 ]' || exit 11\n"
+      "kill -0 $DEMO_AGENT_PID || exit 12\n"
+      "kill -TERM $DEMO_AGENT_PID\nwait $DEMO_AGENT_PID";
+  int status = db_.shell(script, &out);
+  std::string err = db_.read("agent.err");
+  EXPECT_EQ(status, 0) << out << err;
+  EXPECT_EQ(delivered_events(db_.read("agent.out")), (std::vector<int>{2})) << err;
+  EXPECT_NE(err.find("poll returned -1"), std::string::npos) << err;
+  EXPECT_EQ(db_.sql("select event_id, event_status from table_orbisan_archive order by event_id;"),
+            "1\tError\n2\tSuccess\n3\tError\n");
+  EXPECT_EQ(db_.sql("select count(*) from table_orbisan_events;"), "0\n");
 }
 
 TEST_F(AgentDemo, ServerKilledUnderFollowLosesNothing) {

@@ -138,23 +138,25 @@ TEST_F(cpi_obj_test, ANullDateReadsAsTheClocksNullDateTextThatLivesWithTheObject
 
 TEST_F(cpi_obj_test, SeveralFieldsAreSetInOrderUntilTheFirstFailure) {
   void* a = local("account");
-  long size = 7;
   const char* names[] = {"name", "opened", "size", "nothing", "weight"};
   double weight = 2;
-  void* const values[] = {const_cast<char*>("east"), const_cast<char*>("01/02/2024 00:00:00"), &size,
-                          &size, &weight};
+  // One value word per name: a long field's word is the number itself.
+  void* const values[] = {const_cast<char*>("east"), const_cast<char*>("01/02/2024 00:00:00"),
+                          reinterpret_cast<void*>(7L), reinterpret_cast<void*>(7L), &weight};
   EXPECT_EQ(cpi_obj_set_mult_fields(a, 0, names, values, 0), 0);
   EXPECT_NE(cpi_obj_set_mult_fields(a, 5, names, values, 0), 0);
   EXPECT_EQ(name_of(cpi_obj_of(a)), "east");
   EXPECT_EQ(long_of(cpi_obj_of(a), F_SIZE), 7);
-  const char* text = nullptr;
-  long number = 0;
-  void* const outs[] = {&text, &number};
+  long words[2] = {};
   const char* read_names[] = {"opened", "size"};
   long types[2] = {};
-  ASSERT_EQ(cpi_obj_get_mult_fields(a, 2, read_names, 0, outs, types), 0);
+  ASSERT_EQ(cpi_obj_get_mult_fields(a, 2, read_names, 0, words, types), 0);
+  const auto* opened = reinterpret_cast<const clktime*>(words[0]);
+  ASSERT_NE(opened, nullptr);
+  char text[CPI_DATE_TEXT_SIZE] = {};
+  clk_time_clk_to_str(opened, text, sizeof text);
   EXPECT_STREQ(text, "01/02/2024 00:00:00");
-  EXPECT_EQ(number, 7);
+  EXPECT_EQ(words[1], 7);
   EXPECT_EQ(types[0], CPI_FT_DATE);
   EXPECT_EQ(types[1], CPI_FT_LONG);
 }

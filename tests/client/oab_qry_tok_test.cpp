@@ -70,6 +70,46 @@ TEST_F(oab_qry_tok_test, BetweenOperands) {
   cmn_alrt_clear(nullptr);
 }
 
+// A token of a number field is a number or the operand is refused with the
+// tokeniser's alert; before, the long check took any text with leading
+// digits and the token went unquoted into the statement.
+TEST_F(oab_qry_tok_test, NumberFieldTokensAreNumbers) {
+  const struct {
+    bool in;  // "is in", else "between"
+    const char* operand;
+    const char* before;
+    const char* now;  // null: refused with 0x700027
+  } rows[] = {{true, "7, 1--", "(7,1--)", nullptr},
+              {true, "12-3", "(12-3)", nullptr},
+              {true, "'1) OR (1=1'", "(1) OR (1=1)", nullptr},
+              {true, "1e3", "(1e3)", nullptr},
+              {true, "-4, +5, 6", "(-4,+5,6)", "(-4,+5,6)"},
+              {false, "1-- 2", "1-- AND 2", nullptr},
+              {false, "12-3 and 4", "12-3 AND 4", nullptr},
+              {false, "1 and 2;", "1 AND 2;", nullptr},
+              {false, "-1 and 20", "-1 AND 20", "-1 AND 20"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.operand) + " before: " + r.before);
+    cmn_alrt_clear(nullptr);
+    const char* out = nullptr;
+    const long st = r.in ? oab_qry_in_operand_tokenize(CONTACT, "Rank", "rank", r.operand, &out)
+                         : oab_qry_bet_operand_tokenize(CONTACT, "Rank", "rank", r.operand, &out);
+    if (r.now == nullptr) {
+      EXPECT_EQ(st, kBadValue);
+      EXPECT_EQ(core_top_alert_code(), kBadValue);
+      EXPECT_EQ(out, nullptr);
+    } else {
+      ASSERT_EQ(st, 0);
+      EXPECT_STREQ(out, r.now);
+    }
+  }
+  // A text field's tokens stay quoted literals.
+  const char* out = nullptr;
+  ASSERT_EQ(oab_qry_in_operand_tokenize(CONTACT, "Name", "name", "7, 1--", &out), 0);
+  EXPECT_STREQ(out, "('7','1--')");
+  cmn_alrt_clear(nullptr);
+}
+
 TEST_F(oab_qry_tok_test, SimpleToPowerOperators) {
   const struct {
     long op;

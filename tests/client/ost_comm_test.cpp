@@ -241,6 +241,42 @@ TEST_F(ost_comm_test, FoundObjectsJoinTheStateMerged) {
   EXPECT_EQ(ost_state_abort(s, 0), 0);
 }
 
+// A level naming one object by its id, in a fetch that merges into its state,
+// comes out as the state's handle: when the state holds the object already
+// nothing is read. Without merging, or without the object, it is read.
+TEST_F(ost_comm_test, ALevelNamingAnObjectTheStateHoldsReadsNothing) {
+  struct row {
+    const char* what;
+    long contact;
+    long options;
+    bool read;
+  };
+  for (const row& r : std::vector<row>{{"held, merged", 10, 0, false},
+                                       {"held, not merged", 10, OST_COMM_NO_MERGE, true},
+                                       {"not held", 11, 0, true}}) {
+    SCOPED_TRACE(r.what);
+    ost_ty_state* s = new_state();
+    dbs_ty_lobj* held = read(CONTACT, 10);
+    ASSERT_EQ(ost_obj_add_local(s, held, nullptr), 0);
+    ost_ty_trav_cond by_id{0x1000003, 4, r.contact};
+    ost_ty_trav_level map[] = {{-1, -1, 0, 1, &by_id, 0, nullptr, CONTACT}};
+    ost_ty_level_result res[1];
+    utl_ty_col* out = nullptr;
+    const long before = adp_mem::sql_executions();
+    ASSERT_EQ(ost_rel_community(con(), s, nullptr, 1, map, OST_REL_COMMUNE_GET_ALL_HNDLS | r.options, res, &out), 0);
+    EXPECT_EQ(adp_mem::sql_executions() > before, r.read);
+    ASSERT_EQ(res[0].count, 1);
+    EXPECT_EQ(name_of(static_cast<dbs_ty_lobj*>(res[0].objects[0])), "c" + std::to_string(r.contact));
+    EXPECT_EQ(res[0].objects[0] == held, r.contact == 10 && !(r.options & OST_COMM_NO_MERGE));
+    // Unmerged, the object read is the caller's; else the state's.
+    if (r.options & OST_COMM_NO_MERGE)
+      ost_rel_community_free_col("t", out);
+    else
+      utl_col_free("t", out);
+    EXPECT_EQ(ost_state_abort(s, 0), 0);
+  }
+}
+
 TEST_F(ost_comm_test, IdsOnlyLevelsNeedAnIdCollection) {
   obj_id root{ACCOUNT, 1, 0};
   ost_ty_trav_level map[] = {{ACCOUNT2CONTACT, -1, OST_LVL_IDS_ONLY, 0, nullptr, 0, nullptr, 0},

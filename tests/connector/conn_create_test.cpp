@@ -298,3 +298,39 @@ TEST_F(conn_create_test, decimal_fields_get_decimal_records) {
 }
 
 }  // namespace
+
+namespace {
+
+// A decimal (or text) field mapped with a number's type code reads as that
+// number, not as the bits of the record that holds its digits; a number
+// field mapped with a text's code reads as its digits, not as a pointer.
+TEST_F(conn_create_test, decimal_fields_read_as_the_codes_number) {
+  cpi_double::define("order", {{"amount", 'm'}, {"code", 't'}});
+  conn_define("Orbisan_Order", "",
+              {{"OrderId", "order:objid", BOAttrType::KEY}, {"Amount", "order:amount"}, {"Code", "order:code"}});
+  auto made = request("Orbisan_Order", "Create", {{"Amount", "1234.50"}, {"Code", "2,5"}});
+  ASSERT_EQ(run(*made), 1);
+  const std::string id = text(*made, "OrderId");
+  struct Case {
+    const char* code;
+    const char* amount;
+    const char* text_field;
+  } cases[] = {
+      {"1", "1234", "2"}, {"2", "1234.5", "2.5"}, {"3", "1234.50", "2,5"}, {"5", "1234.5", "2.5"},
+  };
+  for (const Case& c : cases) {
+    const std::string type = std::string("Orbisan_Order_") + c.code;
+    conn_define(type.c_str(), "",
+                {{"OrderId", "order:objid", BOAttrType::KEY},
+                 {"Amount", (std::string("order:amount::") + c.code).c_str()},
+                 {"Code", (std::string("order:code::") + c.code).c_str()}});
+    auto bo = request(type.c_str(), "Retrieve", {{"OrderId", id.c_str()}});
+    ASSERT_EQ(run(*bo), 1) << c.code;
+    EXPECT_EQ(text(*bo, "Amount"), c.amount) << "type code " << c.code;
+    EXPECT_EQ(text(*bo, "Code"), c.text_field) << "type code " << c.code;
+    // The object id, a number mapped with a text's code, reads as its digits.
+    EXPECT_EQ(text(*bo, "OrderId"), id) << "type code " << c.code;
+  }
+}
+
+}  // namespace

@@ -26,16 +26,25 @@ TEST_F(conn_poll_test, no_ready_rows_change_nothing) {
   EXPECT_EQ(cpi_double::open_results(), 0);
 }
 
-TEST_F(conn_poll_test, an_empty_batch_that_cannot_be_let_go_answers_minus_one) {
-  for (const char* function : {"cpi_qry_free_results", "cpi_state_rollback"}) {
-    SCOPED_TRACE(function);
-    cpi_double::fail(function, 0x2c00008);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(poll(), -1);
-    testing::internal::GetCapturedStderr();
-    EXPECT_NE(file_text(dir / "orbisan.err").find(std::string("Injected failure 0x2c00008 of ") + function),
-              std::string::npos);
-  }
+// The batch is read by one query asking for no more rows than the batch
+// size; when that query fails the connection counts as lost.
+TEST_F(conn_poll_test, the_batch_query_asks_for_the_batch_size_and_its_failure_is_a_lost_connection) {
+  ASSERT_EQ(fresh_world({{"PollQuantity", "5"}}), 0);
+  stored_case("C-1", "Leak");
+  for (int p = 1; p <= 3; ++p) event("Case:CaseId=C-1", "Update", p);
+  EXPECT_EQ(poll(), 0);
+  EXPECT_EQ(cpi_double::calls_of("cpi_obj_first_numbers"),
+            std::vector<std::string>{"cpi_obj_first_numbers(7,orbisan_events,event_status=0 order "
+                                     "event_priority order objid max 5)"});
+  event("Case:CaseId=C-1", "Update", 4);
+  cpi_double::fail("cpi_obj_first_numbers", 0x2c00008);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(poll(), -2);
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(has_line(logs(), "2 20018: OrbisanConnector")) << testing::PrintToString(logs());
+  EXPECT_EQ(globals->connectionId, 0);
+  EXPECT_EQ(log->delivered.size(), 3u);
+  EXPECT_EQ(cpi_double::open_states(), 0);
 }
 
 TEST_F(conn_poll_test, a_batch_takes_the_first_rows_by_priority_then_objid) {
@@ -102,10 +111,9 @@ TEST_F(conn_poll_test, archive_failures_set_the_result_and_go_on) {
     const char* message;
   };
   // Per event the archive step is the only one that sets a field and
-  // updates; commits: the deletion, then the archive.
+  // updates; the event row is deleted without its archive status.
   const archive_case cases[] = {{"cpi_obj_set_field", 1, "2 22004: orbisan_archive"},
-                                {"cpi_obj_update", 1, "2 22005: orbisan_archive"},
-                                {"cpi_state_commit", 2, "2 22006: orbisan_archive"}};
+                                {"cpi_obj_update", 1, "2 22005: orbisan_archive"}};
   for (const archive_case& c : cases) {
     SCOPED_TRACE(c.function);
     ASSERT_EQ(fresh_world({{"ArchiveTableName", "orbisan_archive"}}), 0);
@@ -123,6 +131,33 @@ TEST_F(conn_poll_test, archive_failures_set_the_result_and_go_on) {
     EXPECT_EQ(cpi_double::open_states(), 0);
     EXPECT_EQ(cpi_double::open_results(), 0);
   }
+}
+
+// The deletion and the archive status are one commit: refused, neither is
+// written, the row stays in progress for the next start and the poll ends.
+TEST_F(conn_poll_test, a_refused_commit_keeps_the_row_and_its_archive_status) {
+  ASSERT_EQ(fresh_world({{"ArchiveTableName", "orbisan_archive"}}), 0);
+  stored_case("C-1", "Leak");
+  long first = event("Case:CaseId=C-1", "Update", 1);
+  long second = event("Case:CaseId=C-1", "Update", 2);
+  long a1 = archive_row(first);
+  long a2 = archive_row(second);
+  cpi_double::fail("cpi_state_commit", 0x2c00018, 1);
+  EXPECT_EQ(poll(), -1);
+  EXPECT_TRUE(has_line(logs(), "2 22006: orbisan_archive"));
+  EXPECT_EQ(cpi_double::field(first, "event_status"), "1");
+  EXPECT_EQ(cpi_double::field(a1, "event_status"), "");
+  EXPECT_EQ(cpi_double::field(second, "event_status"), "0");
+  EXPECT_EQ(cpi_double::field(a2, "event_status"), "");
+  EXPECT_EQ(cpi_double::open_states(), 0);
+  EXPECT_EQ(cpi_double::open_results(), 0);
+  // The next start puts the row back; it is delivered again and archived.
+  globals->terminate();
+  ASSERT_EQ(globals->init(nullptr), 0);
+  EXPECT_EQ(poll(), 0);
+  EXPECT_FALSE(cpi_double::exists(first));
+  EXPECT_EQ(cpi_double::field(a1, "event_status"), "Success");
+  EXPECT_EQ(cpi_double::field(a2, "event_status"), "Success");
 }
 
 TEST_F(conn_poll_test, a_later_success_resets_the_result) {
@@ -266,11 +301,11 @@ TEST_F(conn_poll_test, rows_changed_under_the_poll_are_passed_over) {
     int nth;             // of that function's calls within the poll
   };
   // Deleted or taken by another connector between the batch and the take,
-  // or deleted between the take and the read of the taken row (the batch's
-  // query is the first traverse, the event's read the second).
+  // or deleted between the take and the read of the taken row (the event's
+  // read is the poll's first traverse).
   const under_case cases[] = {{"deleted", "cpi_obj_take_field", 1},
                               {"taken", "cpi_obj_take_field", 1},
-                              {"deleted", "cpi_qry_traverse_map", 2}};
+                              {"deleted", "cpi_qry_traverse_map", 1}};
   for (const under_case& c : cases) {
     SCOPED_TRACE(std::string(c.what) + " before " + c.before);
     ASSERT_EQ(fresh_world(), 0);
@@ -343,8 +378,8 @@ TEST_F(conn_poll_test, two_connectors_sharing_the_table_deliver_each_event_once)
   // The other connector runs a whole poll of its own just before these calls
   // of this one's poll: after the batch was read, after a take, between a
   // read and the deletion's commit, before the second event's take.
-  const meeting cases[] = {{"cpi_obj_take_field", 1},   {"cpi_state_create", 2},
-                           {"cpi_qry_traverse_map", 2}, {"cpi_obj_delete", 1},
+  const meeting cases[] = {{"cpi_obj_take_field", 1},   {"cpi_state_create", 1},
+                           {"cpi_qry_traverse_map", 1}, {"cpi_obj_delete", 1},
                            {"cpi_state_commit", 1},     {"cpi_obj_take_field", 2}};
   for (const meeting& c : cases) {
     SCOPED_TRACE(std::string(c.function) + " " + std::to_string(c.nth));

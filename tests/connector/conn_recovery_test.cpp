@@ -93,9 +93,10 @@ TEST_F(conn_recovery_test, init_logs_out_the_lost_session_before_it_logs_in) {
 
 TEST_F(conn_recovery_test, a_retrieve_cut_short_by_a_lost_connection_ends_the_poll) {
   std::vector<long> events = populate();
-  // The first event's retrieve query is the poll's third query; the
-  // handler's ping after it (the poll's third) finds the connection gone.
-  cpi_double::fail("cpi_qry_traverse_map", CONN_ALRT_CONNECTION_LOST, 3);
+  // The first event's retrieve query is the poll's second traverse (after
+  // the read of the taken row); the handler's ping after it (the poll's
+  // third) finds the connection gone.
+  cpi_double::fail("cpi_qry_traverse_map", CONN_ALRT_CONNECTION_LOST, 2);
   cpi_double::fail("cpi_sess_ping", CONN_ALRT_CONNECTION_LOST, 3);
   EXPECT_EQ(poll(), -2);
   EXPECT_TRUE(log->delivered.empty());

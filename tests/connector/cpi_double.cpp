@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "client/cpi_obj.h"
 #include "client/cpi_sess.h"
@@ -301,13 +302,33 @@ long cpi_obj_get_field(void* object, const char* field_name, long, void* out_val
   return 0;
 }
 
+// One value word per name, as the object store holds it: a long field's
+// number, a pointer for every other kind (floats and doubles in boxes that
+// live until the next call).
 long cpi_obj_get_mult_fields(void* object, long count, const char* const names[], long,
-                             void* const out_values[], long*) {
+                             long out_values[], long* out_types) {
   record("cpi_obj_get_mult_fields(" + obj(object)->type + "," + std::to_string(count) + ")");
   if (long st = scripted("cpi_obj_get_mult_fields")) return st;
+  static std::vector<double> boxes;
+  boxes.assign(size_t(count > 0 ? count : 0), 0);
   for (long i = 0; i < count; ++i) {
-    long st = cpi_obj_get_field(object, names[i], 0, out_values[i], nullptr);
-    if (st) return st;
+    union {
+      long l;
+      float f;
+      double d;
+      const void* p;
+    } value{};
+    long type = 0;
+    if (long st = cpi_obj_get_field(object, names[i], 0, &value, &type)) return st;
+    if (type == 514 || type == 613) {
+      double* box = &boxes[size_t(i)];
+      if (type == 514) *reinterpret_cast<float*>(box) = value.f;
+      else *box = value.d;
+      out_values[i] = reinterpret_cast<long>(box);
+    } else {
+      out_values[i] = value.l;
+    }
+    if (out_types) out_types[i] = type;
   }
   return 0;
 }

@@ -381,6 +381,33 @@ long cpi_obj_take_field(long con_id, const char* type_name, long id_number, cons
   return 0;
 }
 
+long cpi_obj_first_numbers(long con_id, const char* type_name, const char* field_name, const char* value,
+                           long order_count, const char* const* order_fields, long max_rows, long* numbers,
+                           long* out_count) {
+  std::string line = "cpi_obj_first_numbers(" + std::to_string(con_id) + "," + s(type_name) + "," +
+                     s(field_name) + "=" + s(value);
+  for (long k = 0; k < order_count; ++k) line += " order " + s(order_fields[k]);
+  record(line + " max " + std::to_string(max_rows) + ")");
+  *out_count = 0;
+  if (long st = server("cpi_obj_first_numbers")) return st;
+  if (!dd().types.count(s(type_name))) return push_alert(CPI_ALRT_BAD_TYPE, "No type " + s(type_name));
+  if (field_kind(type_name, s(field_name)) == 0)
+    return push_alert(CPI_ALRT_BAD_PARAM, "No field " + s(field_name));
+  std::vector<cpi_ty_forder> orders;
+  for (long k = 0; k < order_count; ++k) orders.push_back({order_fields[k], 1});
+  std::vector<const cpi_double_obj*> found;
+  for (auto& [id, r] : dd().rows)
+    if (r.obj->type == type_name && field_equals(*r.obj, field_name, value)) found.push_back(r.obj.get());
+  std::stable_sort(found.begin(), found.end(), [&](const cpi_double_obj* a, const cpi_double_obj* b) {
+    return less_by(a, b, orders.data(), static_cast<int>(orders.size()));
+  });
+  for (const cpi_double_obj* o : found) {
+    if (*out_count >= max_rows) break;
+    numbers[(*out_count)++] = o->id;
+  }
+  return 0;
+}
+
 // ---- relations ----
 
 long cpi_rel_objs(long state, void* from, void* to, const char* rel, long mode) {

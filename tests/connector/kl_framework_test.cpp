@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "kl_connector.h"
 
@@ -47,11 +48,18 @@ TEST(kl_bo, simple_values_ignore_and_blank) {
   EXPECT_TRUE(BusinessObject::isIgnoreValue(bo.getAttrValue("Id")));
   EXPECT_TRUE(bo.setAttrValue("Id", const_cast<char*>("7"), BOAttrType::STRING));
   EXPECT_STREQ(static_cast<char*>(bo.getAttrValue(0)), "7");
-  EXPECT_TRUE(bo.setAttrValue(0, const_cast<char*>("KlBlank"), BOAttrType::STRING));
+  EXPECT_TRUE(bo.setAttrValue(0, const_cast<char*>(BusinessObject::BLANK_MARK), BOAttrType::STRING));
   EXPECT_TRUE(BusinessObject::isBlankValue(bo.getAttrValue(0)));
   EXPECT_STREQ(static_cast<char*>(bo.getAttrValue(0)), "");
-  EXPECT_TRUE(bo.setAttrValue(0, const_cast<char*>("KlIgnore"), BOAttrType::STRING));
+  EXPECT_TRUE(bo.setAttrValue(0, const_cast<char*>(BusinessObject::IGNORE_MARK), BOAttrType::STRING));
   EXPECT_TRUE(BusinessObject::isIgnoreValue(bo.getAttrValue(0)));
+  // Texts that only read like the marks are values.
+  for (std::string mark : {"KlBlank", "KlIgnore"}) {
+    EXPECT_TRUE(bo.setAttrValue(0, mark.data(), BOAttrType::STRING));
+    EXPECT_STREQ(static_cast<char*>(bo.getAttrValue(0)), mark.c_str());
+    EXPECT_FALSE(BusinessObject::isBlankValue(bo.getAttrValue(0))) << mark;
+    EXPECT_FALSE(BusinessObject::isIgnoreValue(bo.getAttrValue(0))) << mark;
+  }
   bo.setAttrValue(0, const_cast<char*>(""), BOAttrType::STRING);
   EXPECT_FALSE(BusinessObject::isBlankValue(bo.getAttrValue(0)));
   EXPECT_FALSE(BusinessObject::isIgnoreValue(bo.getAttrValue(0)));

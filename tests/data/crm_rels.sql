@@ -42,7 +42,11 @@ insert into adp_sch_rel_info values(46, 'topic2person', 5, 'person', 0, 0, 'pers
 create table table_person(objid number not null, dev number null, name varchar(80) null, upd_date date null,
   person2firm number null, person2owner number null);
 create unique index idx_person_objid on table_person(objid);
+create index idx_person2firm on table_person(person2firm);
+create index idx_person2owner on table_person(person2owner);
 create table table_firm(objid number not null, dev number null, name varchar(80) null);
 create table table_topic(objid number not null, dev number null, label varchar(80) null);
 create unique index idx_topic_label on table_topic(label);
 create table mtm_person1_topic0(person2topic number null, topic2person number null, objid number null, dev number null);
+create index idx_person2topic on mtm_person1_topic0(person2topic);
+create index idx_topic2person on mtm_person1_topic0(topic2person);

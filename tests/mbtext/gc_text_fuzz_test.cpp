@@ -12,6 +12,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "gc_testloc.h"
 #include "mbtext/gc_coll.h"
@@ -89,6 +90,48 @@ TEST_F(TextFuzz, CharacterCountsReadNothingPastTheirText) {
   // A NUL-terminated text still takes the shift codes after the last
   // character with it.
   EXPECT_EQ(GCCpStrCharToByteLen(shift->codepage, "a\x0E\x0F", 0, 1), 3);
+}
+
+// Every short text built from shift codes, single and double bytes and
+// UTF-8 forms (whole, cut and stray), with every character count that lies
+// within it (from the state the walk starts in), in a block of exactly its
+// bytes: measuring, copying and mapping by characters read nothing past the
+// block, in every kind of code page.
+TEST_F(TextFuzz, EveryShortCountedTextStaysInItsBlock) {
+  const char* const pieces[] = {"a", "\x0E", "\x0F", "\x42\xC1", "\xC1", "\xC3\xA9", "\xE2\x82", "\x82",
+                                "\xF0\x9F\x98\x80"};
+  std::vector<std::string> texts, level{""};
+  for (int parts = 1; parts <= 3; ++parts) {
+    std::vector<std::string> longer;
+    for (const std::string& t : level)
+      for (const char* p : pieces) longer.push_back(t + p);
+    texts.insert(texts.end(), longer.begin(), longer.end());
+    level = std::move(longer);
+  }
+  for (GCLocale* loc : {shift, utf8, dbl, latin}) {
+    const bool shifting = loc == shift;
+    for (const std::string& text : texts) {
+      const Exact src(text);
+      for (int ss : {0, 1}) {
+        if (ss == 1 && !shifting) continue;
+        const int32_t chars = GCCpStrByteToCharLen(loc->codepage, src.get(), ss, src.size());
+        for (int32_t count = 1; count <= chars; ++count) {
+          SCOPED_TRACE(testing::Message() << "locale " << (loc == shift ? "shift" : loc == utf8 ? "utf8" : "other")
+                                          << " text " << testing::PrintToString(text) << " state " << ss
+                                          << " count " << count);
+          ASSERT_LE(gcCpCharsToBytes(loc->codepage, src.get(), ss, count, false), src.size());
+          for (int32_t size : {1, count, count + 2}) {
+            Dest d(roomOf(loc, size));
+            ASSERT_LE(GCStrcpyEx(loc, d.get(), ss, size, src.get(), ss, count, GC_FL_CHARS), size);
+            for (uint32_t mode : {GC_MAP_COPY, GC_MAP_UPPER}) {
+              Dest e(roomOf(loc, size));
+              ASSERT_LE(GCMapStringEx(loc, e.get(), 0, size, src.get(), ss, count, mode | GC_FL_CHARS), size);
+            }
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST_F(TextFuzz, GroupingReaderStaysWithinItsCount) {

@@ -56,6 +56,11 @@ TEST_F(opr_test, ValuesCheckedByThePathsType) {
   } rows[] = {
       {"count", "12", 0},
       {"count", "twelve", 0x700027},
+      {"count", " -12 ", 0},
+      {"count", "12-3", 0x700027},
+      {"count", "1--", 0x700027},
+      {"count", "7 OR 1=1", 0x700027},
+      {"count", "1.5", 0x700027},
       {"when", "?", 0x700027},
       {"when", "   ", 0x700027},
       {"title", "anything", 0},

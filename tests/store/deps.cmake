@@ -9,3 +9,7 @@ target_link_libraries(testhelp_store PUBLIC
                       "$<LINK_GROUP:RESCAN,adpdouble,orbisan_store,orbisan_schema,orbisan_core,orbisan_kclassic,orbisan_bo,orbisan_mbtext>")
 # The core suites' fixture reads the alert stack for these suites too.
 target_link_libraries(testhelp_store PUBLIC testhelp_core)
+# Tests that need real code pages (UTF-8, Latin-1) point the multibyte
+# library at the build's generated locale data.
+target_compile_definitions(testhelp_store PUBLIC ORB_TEST_LOCALEDIR="${ORBISAN_LOCALE_DIR}")
+add_dependencies(testhelp_store orbisan_locale_data)

@@ -15,6 +15,7 @@
 #include "agent_poll.h"
 #include "agent_props.h"
 #include "agent_specs.h"
+#include "agent_text.h"
 #include "kl_bo.h"
 
 const char* const kAgentUsage =
@@ -49,7 +50,7 @@ FILE* keep_stdout_for_json() {
 }
 
 void print_json(FILE* out, const AgentObjects::json& j) {
-  std::string line = j.dump() + "\n";
+  std::string line = AgentObjects::line(j);
   std::fwrite(line.data(), 1, line.size(), out);
   std::fflush(out);
 }
@@ -72,11 +73,11 @@ int run_init(AgentHost& host, const AgentProperties& props, const AgentSpecs& sp
   return static_cast<int>(AgentExit::DONE);
 }
 
-int run_request(AgentHost& host, BusinessObject& bo, const AgentProperties& props, const AgentSpecs& specs,
-                FILE* out) {
+int run_request(AgentHost& host, BusinessObject& bo, const std::string& file, const AgentProperties& props,
+                const AgentSpecs& specs, FILE* out) {
   if (agent_start(host, props, specs, out, false) != 0) return static_cast<int>(AgentExit::NO_START);
   int r = host.request(bo);
-  print_json(out, {{"status", r}, {"object", AgentObjects::write(bo)}});
+  print_json(out, {{"status", r}, {"object", AgentObjects::writeFor(bo, "request " + file)}});
   host.terminate();
   return r == kRequestDone || r == kRequestNothing ? static_cast<int>(AgentExit::DONE)
                                                    : static_cast<int>(AgentExit::REQUEST_FAILED);
@@ -98,10 +99,11 @@ int run(const AgentArgs& args) {
     if (bo->getVerb()[0] == '\0') throw agent_bad_input(args.file + ".verb", "a request needs a verb");
   }
   FILE* out = keep_stdout_for_json();
+  agent_use_utf8_locale();
   AgentHost host;
   host.load(args.library);
   if (args.command == "init") return run_init(host, props, specs, out);
-  if (args.command == "request") return run_request(host, *bo, props, specs, out);
+  if (args.command == "request") return run_request(host, *bo, args.file, props, specs, out);
   return agent_poll(host, props, specs, out, args.follow ? frequency : 0);
 }
 
@@ -147,5 +149,10 @@ int agent_main(int argc, const char* const* argv) {
     agent_log(e.code() == AgentExit::NO_START ? "FATAL" : "ERROR", e.what());
     if (std::string(e.what()).rfind(kCommandLine, 0) == 0) std::fputs(kAgentUsage, stderr);
     return static_cast<int>(e.code());
+  } catch (const std::exception& e) {
+    agent_log("FATAL", std::string("the agent failed: ") + e.what());
+  } catch (...) {
+    agent_log("FATAL", "the agent failed on an unknown exception");
   }
+  return static_cast<int>(AgentExit::FAILED);
 }

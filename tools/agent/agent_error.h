@@ -9,6 +9,7 @@ enum class AgentExit : int {
   REQUEST_FAILED = 1,  // a request answered -1, -2 or an alert code; a poll answered -1
   BAD_INPUT = 2,       // command line, properties, definitions or an instance
   NO_START = 3,        // the connector could not be loaded or started
+  FAILED = NO_START,   // the agent itself failed (out of memory, an exception from the library)
 };
 
 class AgentError : public std::runtime_error {

@@ -4,13 +4,20 @@
 #include <cstring>
 
 #include "agent_error.h"
+#include "agent_json.h"
+#include "agent_log.h"
+#include "agent_text.h"
 #include "kl_bo.h"
 
 using json = AgentObjects::json;
 
 namespace {
 
-void fill(BusinessObject& bo, const json& j, const std::string& place);
+// Children nested deeper than this are refused: a definition may hold its
+// own type, and each level costs the reader and the connector stack.
+constexpr int kMaxDepth = 32;
+
+void fill(BusinessObject& bo, const json& j, const std::string& place, int depth);
 
 std::string simple_text(const json& v, const std::string& place) {
   if (v.is_string()) return v.get<std::string>();
@@ -19,20 +26,22 @@ std::string simple_text(const json& v, const std::string& place) {
   throw agent_bad_input(place, "a simple attribute takes a text, a number, true/false or null");
 }
 
-void set_child(BusinessObject& bo, int index, const json& v, const std::string& place) {
+void set_child(BusinessObject& bo, int index, const json& v, const std::string& place, int depth) {
   if (!v.is_object()) throw agent_bad_input(place, "a child must be a JSON object");
+  if (depth >= kMaxDepth)
+    throw agent_bad_input(place, "children are nested deeper than " + std::to_string(kMaxDepth) + " levels");
   std::unique_ptr<BusinessObject> child(bo.makeNewAttrObject(index));
   if (v.contains("name") && (!v["name"].is_string() || v["name"].get<std::string>() != child->getName()))
     throw agent_bad_input(place, std::string("the child's type is \"") + child->getName() + "\"");
-  fill(*child, v, place);
+  fill(*child, v, place, depth + 1);
   if (bo.setAttrValue(index, child.get(), BOAttrType::OBJECT)) child.release();
 }
 
-void set_value(BusinessObject& bo, int index, const json& v, const std::string& place) {
+void set_value(BusinessObject& bo, int index, const json& v, const std::string& place, int depth) {
   BOAttrType* a = bo.getAttrDesc(index);
   if (!a->isObjectType()) {
     if (v.is_null()) {
-      bo.setAttrValue(index, const_cast<char*>(BusinessObject::BLANK_MARK), a->getType());
+      bo.setAttrValue(index, const_cast<char*>(BusinessObject::BLANK_TEXT), a->getType());
       return;
     }
     std::string text = simple_text(v, place);
@@ -41,13 +50,14 @@ void set_value(BusinessObject& bo, int index, const json& v, const std::string& 
   }
   if (v.is_array()) {
     if (!a->isMultipleCard()) throw agent_bad_input(place, "a single child attribute takes one object");
-    for (size_t k = 0; k < v.size(); ++k) set_child(bo, index, v[k], place + "[" + std::to_string(k) + "]");
+    for (size_t k = 0; k < v.size(); ++k)
+      set_child(bo, index, v[k], place + "[" + std::to_string(k) + "]", depth);
     return;
   }
-  set_child(bo, index, v, place);
+  set_child(bo, index, v, place, depth);
 }
 
-void fill(BusinessObject& bo, const json& j, const std::string& place) {
+void fill(BusinessObject& bo, const json& j, const std::string& place, int depth) {
   for (const auto& item : j.items()) {
     const std::string& key = item.key();
     if (key != "name" && key != "verb" && key != "appVerb" && key != "values")
@@ -68,22 +78,50 @@ void fill(BusinessObject& bo, const json& j, const std::string& place) {
     int index = bo.getSpecFor()->getAttributeIndex(item.key().c_str());
     if (index < 0)
       throw agent_bad_input(where, std::string("no attribute of that name in \"") + bo.getName() + "\"");
-    set_value(bo, index, item.value(), where);
+    set_value(bo, index, item.value(), where, depth);
   }
 }
 
-json value_of(BusinessObject& bo, int index) {
-  void* v = bo.getAttrValue(index);
-  if (BusinessObject::isBlankValue(v)) return nullptr;
-  if (!bo.getAttrDesc(index)->isObjectType()) return static_cast<const char*>(v);
-  if (bo.getAttrDesc(index)->isMultipleCard()) {
-    auto* c = static_cast<BusObjContainer*>(v);
-    json list = json::array();
-    for (int k = 0; k < c->getObjectCount(); ++k) list.push_back(AgentObjects::write(*c->getObject(k)));
-    return list;
+// Texts as valid UTF-8; the path of every repaired one goes to `repaired`.
+struct writer {
+  std::vector<std::string>* repaired;
+
+  json text(const char* value, const std::string& path) const {
+    bool changed = false;
+    std::string t = agent_utf8_repair(value, &changed);
+    if (changed && repaired) repaired->push_back(path);
+    return t;
   }
-  return AgentObjects::write(*static_cast<BusinessObject*>(v));
-}
+
+  json value_of(BusinessObject& bo, int index, const std::string& path) const {
+    void* v = bo.getAttrValue(index);
+    if (BusinessObject::isBlankValue(v)) return nullptr;
+    if (!bo.getAttrDesc(index)->isObjectType()) return text(static_cast<const char*>(v), path);
+    if (bo.getAttrDesc(index)->isMultipleCard()) {
+      auto* c = static_cast<BusObjContainer*>(v);
+      json list = json::array();
+      for (int k = 0; k < c->getObjectCount(); ++k)
+        list.push_back(object(*c->getObject(k), path + "[" + std::to_string(k) + "]."));
+      return list;
+    }
+    return object(*static_cast<BusinessObject*>(v), path + ".");
+  }
+
+  json object(BusinessObject& bo, const std::string& prefix) const {
+    json j = json::object();
+    j["name"] = text(bo.getName(), prefix + "name");
+    j["verb"] = text(bo.getVerb(), prefix + "verb");
+    j["appVerb"] = bo.getAppVerb() ? text(bo.getAppVerb(), prefix + "appVerb") : json(nullptr);
+    json values = json::object();
+    for (int i = 0; i < bo.getAttrCount(); ++i) {
+      if (BusinessObject::isIgnoreValue(bo.getAttrValue(i))) continue;
+      std::string name = bo.getAttrName(i);
+      values[name] = value_of(bo, i, prefix + name);
+    }
+    j["values"] = values;
+    return j;
+  }
+};
 
 }  // namespace
 
@@ -94,17 +132,12 @@ std::unique_ptr<BusinessObject> AgentObjects::read(const json& j, const std::str
   if (!BusObjSpec::find(name.c_str()))
     throw agent_bad_input(place + ".name", "unknown business-object type \"" + name + "\"");
   auto bo = std::make_unique<BusinessObject>(name.c_str());
-  fill(*bo, j, place);
+  fill(*bo, j, place, 0);
   return bo;
 }
 
 std::unique_ptr<BusinessObject> AgentObjects::readText(const std::string& text, const std::string& place) {
-  json j;
-  try {
-    j = json::parse(text);
-  } catch (const json::parse_error& e) {
-    throw agent_bad_input(place, std::string("malformed JSON: ") + e.what());
-  }
+  json j = agent_parse_json(text, place);
   return read(j, place);
 }
 
@@ -112,16 +145,21 @@ std::unique_ptr<BusinessObject> AgentObjects::readFile(const std::string& path) 
   return readText(agent_read_file(path), path);
 }
 
-json AgentObjects::write(BusinessObject& bo) {
-  json j = json::object();
-  j["name"] = bo.getName();
-  j["verb"] = bo.getVerb();
-  j["appVerb"] = bo.getAppVerb() ? json(bo.getAppVerb()) : json(nullptr);
-  json values = json::object();
-  for (int i = 0; i < bo.getAttrCount(); ++i) {
-    if (BusinessObject::isIgnoreValue(bo.getAttrValue(i))) continue;
-    values[bo.getAttrName(i)] = value_of(bo, i);
-  }
-  j["values"] = values;
+json AgentObjects::write(BusinessObject& bo, std::vector<std::string>* repaired) {
+  return writer{repaired}.object(bo, "");
+}
+
+json AgentObjects::writeFor(BusinessObject& bo, const std::string& origin) {
+  std::vector<std::string> repaired;
+  json j = write(bo, &repaired);
+  for (const std::string& path : repaired)
+    agent_log("WARNING", origin + ": \"" + bo.getName() + "\" attribute " + path +
+                             ": a text that is not valid UTF-8, its invalid bytes replaced by U+FFFD");
   return j;
+}
+
+std::string AgentObjects::line(const json& j) {
+  // Texts are repaired before; a byte that still slipped through is
+  // replaced rather than left to end the agent.
+  return j.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 class BusinessObject;
 
@@ -28,6 +29,13 @@ class AgentObjects {
   static std::unique_ptr<BusinessObject> readFile(const std::string& path);
 
   // The JSON form; attributes in their definition's order, those holding
-  // the ignore value left out.
-  static json write(BusinessObject& bo);
+  // the ignore value left out. A text that is not valid UTF-8 is written
+  // with its invalid bytes replaced by U+FFFD and its path ("Name",
+  // "Child.Name", "Children[1].Name") added to `repaired`.
+  static json write(BusinessObject& bo, std::vector<std::string>* repaired = nullptr);
+  // write, with a WARNING line for each repaired text naming `origin` (the
+  // event or the request), the object and the attribute.
+  static json writeFor(BusinessObject& bo, const std::string& origin);
+  // One output line of a JSON value, never failing on its texts.
+  static std::string line(const json& j);
 };

@@ -73,8 +73,15 @@ int agent_poll(AgentHost& host, const AgentProperties& props, const AgentSpecs& 
     long asked = host.subscriber()->asked();
     int r = host.poll();
     if (r == kPollFailed) {
-      status = static_cast<int>(AgentExit::REQUEST_FAILED);
-      break;
+      // A follower keeps going: the failed event is done with (deleted and
+      // archived as an error) and the next one waits for the next poll.
+      if (!follow) {
+        status = static_cast<int>(AgentExit::REQUEST_FAILED);
+        break;
+      }
+      agent_log("WARNING", "a poll failed; polling again in " + std::to_string(follow_ms) + " ms");
+      if (!wait_ms(follow_ms)) break;
+      continue;
     }
     if (r == kLostConnection) {
       if (restart(host, props, specs, out, follow, 0) != 0) {

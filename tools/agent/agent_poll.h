@@ -17,7 +17,9 @@ int agent_start(AgentHost& host, const AgentProperties& props, const AgentSpecs&
 // Polls until a poll asks the subscriber nothing; with follow_ms > 0 then
 // waits that many milliseconds and goes on until SIGINT or SIGTERM. A poll
 // answering -2 restarts the connector as agent_start does; -1 stops the
-// drain. Returns the exit status; the connector is terminated at the end.
+// drain (exit status 1) or, when following, is logged and polling goes on
+// after follow_ms. Returns the exit status; the connector is terminated at
+// the end.
 int agent_poll(AgentHost& host, const AgentProperties& props, const AgentSpecs& specs, FILE* out, long follow_ms);
 
 // True once SIGINT or SIGTERM arrived (after agent_poll installed its

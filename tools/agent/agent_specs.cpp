@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "agent_error.h"
+#include "agent_json.h"
 #include "kl_bo.h"
 
 using json = nlohmann::ordered_json;
@@ -77,12 +78,7 @@ attr_def read_attr(const json& j, const std::string& place) {
 }
 
 type_def read_type(const std::string& text, const std::string& file) {
-  json j;
-  try {
-    j = json::parse(text);
-  } catch (const json::parse_error& e) {
-    throw agent_bad_input(file, std::string("malformed JSON: ") + e.what());
-  }
+  json j = agent_parse_json(text, file);
   if (!j.is_object()) throw agent_bad_input(file, "a definition must be a JSON object");
   only_keys(j, {"name", "appText", "verbs", "attributes"}, file);
   type_def t;

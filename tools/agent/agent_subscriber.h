@@ -24,6 +24,8 @@ class AgentSubscriber : public SubscriptionHandlerCPP {
   long delivered() const { return delivered_; }
 
  private:
+  int write(BusinessObject& bo);
+
   const AgentSpecs& specs_;
   FILE* out_;
   long asked_ = 0;

@@ -65,34 +65,34 @@ insert into adp_tbl_oid(type_id, obj_num) values(4011, 100);
 
 -- user
 insert into adp_sch_info values(20, 'objid', 512, 0, 1, -1, -1, 1, 3, 0, null, null);
-insert into adp_sch_info values(20, 'login_name', 516, 7, 30, -1, -1, 0, -1, 1, null, 'Login name');
-insert into adp_sch_info values(20, 'status', 512, 0, 1, -1, -1, 0, -1, 2, null, null);
+insert into adp_sch_info values(20, 'login_name', 516, 7, 30, -1, -1, 1, -1, 1, null, 'Login name');
+insert into adp_sch_info values(20, 'status', 512, 0, 1, -1, -1, 1, -1, 2, null, null);
 -- the fields up to the alternate login name (27), which login reads
-insert into adp_sch_info values(20, 'nick_name', 516, 7, 30, -1, -1, 0, -1, 3, null, null);
-insert into adp_sch_info values(20, 'first_name', 516, 7, 30, -1, -1, 0, -1, 4, null, null);
-insert into adp_sch_info values(20, 'last_name', 516, 7, 30, -1, -1, 0, -1, 5, null, null);
-insert into adp_sch_info values(20, 'e_mail', 516, 7, 64, -1, -1, 0, -1, 6, null, null);
-insert into adp_sch_info values(20, 'phone', 516, 7, 20, -1, -1, 0, -1, 7, null, null);
-insert into adp_sch_info values(20, 'fax', 516, 7, 20, -1, -1, 0, -1, 8, null, null);
-insert into adp_sch_info values(20, 'title', 516, 7, 30, -1, -1, 0, -1, 9, null, null);
-insert into adp_sch_info values(20, 'dept', 516, 7, 30, -1, -1, 0, -1, 10, null, null);
-insert into adp_sch_info values(20, 'office', 516, 7, 30, -1, -1, 0, -1, 11, null, null);
-insert into adp_sch_info values(20, 'locale', 512, 0, 1, -1, -1, 0, -1, 12, null, null);
-insert into adp_sch_info values(20, 'priv_class', 512, 0, 1, -1, -1, 0, -1, 13, null, null);
-insert into adp_sch_info values(20, 'start_date', 609, 9, 1, -1, -1, 0, -1, 14, null, null);
-insert into adp_sch_info values(20, 'end_date', 609, 9, 1, -1, -1, 0, -1, 15, null, null);
-insert into adp_sch_info values(20, 'last_login', 609, 9, 1, -1, -1, 0, -1, 16, null, null);
-insert into adp_sch_info values(20, 'pwd_date', 609, 9, 1, -1, -1, 0, -1, 17, null, null);
-insert into adp_sch_info values(20, 'pwd_flags', 512, 0, 1, -1, -1, 0, -1, 18, null, null);
-insert into adp_sch_info values(20, 'dev', 512, 0, 1, -1, -1, 0, -1, 19, null, null);
-insert into adp_sch_info values(20, 'web_login', 516, 7, 30, -1, -1, 0, -1, 20, null, null);
-insert into adp_sch_info values(20, 'ofid', 516, 7, 30, -1, -1, 0, -1, 21, null, null);
-insert into adp_sch_info values(20, 'submitter', 516, 7, 30, -1, -1, 0, -1, 22, null, null);
-insert into adp_sch_info values(20, 'queue_flags', 512, 0, 1, -1, -1, 0, -1, 23, null, null);
-insert into adp_sch_info values(20, 'alert_flags', 512, 0, 1, -1, -1, 0, -1, 24, null, null);
-insert into adp_sch_info values(20, 'pager', 516, 7, 20, -1, -1, 0, -1, 25, null, null);
-insert into adp_sch_info values(20, 'home_phone', 516, 7, 20, -1, -1, 0, -1, 26, null, null);
-insert into adp_sch_info values(20, 'alt_login_name', 516, 7, 30, -1, -1, 0, -1, 27, null,
+insert into adp_sch_info values(20, 'nick_name', 516, 7, 30, -1, -1, 1, -1, 3, null, null);
+insert into adp_sch_info values(20, 'first_name', 516, 7, 30, -1, -1, 1, -1, 4, null, null);
+insert into adp_sch_info values(20, 'last_name', 516, 7, 30, -1, -1, 1, -1, 5, null, null);
+insert into adp_sch_info values(20, 'e_mail', 516, 7, 64, -1, -1, 1, -1, 6, null, null);
+insert into adp_sch_info values(20, 'phone', 516, 7, 20, -1, -1, 1, -1, 7, null, null);
+insert into adp_sch_info values(20, 'fax', 516, 7, 20, -1, -1, 1, -1, 8, null, null);
+insert into adp_sch_info values(20, 'title', 516, 7, 30, -1, -1, 1, -1, 9, null, null);
+insert into adp_sch_info values(20, 'dept', 516, 7, 30, -1, -1, 1, -1, 10, null, null);
+insert into adp_sch_info values(20, 'office', 516, 7, 30, -1, -1, 1, -1, 11, null, null);
+insert into adp_sch_info values(20, 'locale', 512, 0, 1, -1, -1, 1, -1, 12, null, null);
+insert into adp_sch_info values(20, 'priv_class', 512, 0, 1, -1, -1, 1, -1, 13, null, null);
+insert into adp_sch_info values(20, 'start_date', 609, 9, 1, -1, -1, 1, -1, 14, null, null);
+insert into adp_sch_info values(20, 'end_date', 609, 9, 1, -1, -1, 1, -1, 15, null, null);
+insert into adp_sch_info values(20, 'last_login', 609, 9, 1, -1, -1, 1, -1, 16, null, null);
+insert into adp_sch_info values(20, 'pwd_date', 609, 9, 1, -1, -1, 1, -1, 17, null, null);
+insert into adp_sch_info values(20, 'pwd_flags', 512, 0, 1, -1, -1, 1, -1, 18, null, null);
+insert into adp_sch_info values(20, 'dev', 512, 0, 1, -1, -1, 1, -1, 19, null, null);
+insert into adp_sch_info values(20, 'web_login', 516, 7, 30, -1, -1, 1, -1, 20, null, null);
+insert into adp_sch_info values(20, 'ofid', 516, 7, 30, -1, -1, 1, -1, 21, null, null);
+insert into adp_sch_info values(20, 'submitter', 516, 7, 30, -1, -1, 1, -1, 22, null, null);
+insert into adp_sch_info values(20, 'queue_flags', 512, 0, 1, -1, -1, 1, -1, 23, null, null);
+insert into adp_sch_info values(20, 'alert_flags', 512, 0, 1, -1, -1, 1, -1, 24, null, null);
+insert into adp_sch_info values(20, 'pager', 516, 7, 20, -1, -1, 1, -1, 25, null, null);
+insert into adp_sch_info values(20, 'home_phone', 516, 7, 20, -1, -1, 1, -1, 26, null, null);
+insert into adp_sch_info values(20, 'alt_login_name', 516, 7, 30, -1, -1, 1, -1, 27, null,
   'Login name the user acts under');
 insert into adp_sch_rel_info values(20, 'user_sup0', 2, 'user', -1, 0, 'user_sub0', null, 0, 'user_sup0', null, null, 0);
 insert into adp_sch_rel_info values(20, 'user_sub0', 1, 'user', -1, 1, 'user_sup0', null, 0, 'user_sub0', null, null, 0);
@@ -123,9 +123,9 @@ insert into adp_sch_rel_info values(20, 'user_sup10', 2, 'user', -1, 23, 'user_s
 
 -- employee
 insert into adp_sch_info values(44, 'objid', 512, 0, 1, -1, -1, 1, 3, 0, null, null);
-insert into adp_sch_info values(44, 'first_name', 516, 7, 30, -1, -1, 0, -1, 1, null, null);
-insert into adp_sch_info values(44, 'last_name', 516, 7, 30, -1, -1, 0, -1, 2, null, null);
-insert into adp_sch_info values(44, 'e_mail', 516, 7, 64, -1, -1, 0, -1, 3, null, null);
+insert into adp_sch_info values(44, 'first_name', 516, 7, 30, -1, -1, 1, -1, 1, null, null);
+insert into adp_sch_info values(44, 'last_name', 516, 7, 30, -1, -1, 1, -1, 2, null, null);
+insert into adp_sch_info values(44, 'e_mail', 516, 7, 64, -1, -1, 1, -1, 3, null, null);
 insert into adp_sch_rel_info values(44, 'employee2user', 3, 'user', -1, 0, 'user2employee', null, 0,
   'employee2user', null, null, 0);
 insert into adp_sch_rel_info values(44, 'supp_person_off2site', 2, 'site', -1, 1, 'site2employee', null, 0,
@@ -133,11 +133,11 @@ insert into adp_sch_rel_info values(44, 'supp_person_off2site', 2, 'site', -1, 1
 
 -- contact
 insert into adp_sch_info values(45, 'objid', 512, 0, 1, -1, -1, 1, 3, 0, null, null);
-insert into adp_sch_info values(45, 'first_name', 516, 7, 30, -1, -1, 0, -1, 1, null, null);
-insert into adp_sch_info values(45, 'last_name', 516, 7, 30, -1, -1, 0, -1, 2, null, null);
-insert into adp_sch_info values(45, 'phone', 516, 7, 20, -1, -1, 0, -1, 3, null, null);
-insert into adp_sch_info values(45, 'e_mail', 516, 7, 64, -1, -1, 0, -1, 4, null, null);
-insert into adp_sch_info values(45, 'status', 512, 0, 1, -1, -1, 0, -1, 5, null, null);
+insert into adp_sch_info values(45, 'first_name', 516, 7, 30, -1, -1, 1, -1, 1, null, null);
+insert into adp_sch_info values(45, 'last_name', 516, 7, 30, -1, -1, 1, -1, 2, null, null);
+insert into adp_sch_info values(45, 'phone', 516, 7, 20, -1, -1, 1, -1, 3, null, null);
+insert into adp_sch_info values(45, 'e_mail', 516, 7, 64, -1, -1, 1, -1, 4, null, null);
+insert into adp_sch_info values(45, 'status', 512, 0, 1, -1, -1, 1, -1, 5, null, null);
 insert into adp_sch_rel_info values(45, 'contact2contact_role', 1, 'contact_role', -1, 0, 'contact_role2contact', null,
   0, 'contact2contact_role', null, null, 0);
 insert into adp_sch_rel_info values(45, 'caller2user', 3, 'user', -1, 1, 'user2caller', null, 0,
@@ -145,9 +145,9 @@ insert into adp_sch_rel_info values(45, 'caller2user', 3, 'user', -1, 1, 'user2c
 
 -- address
 insert into adp_sch_info values(47, 'objid', 512, 0, 1, -1, -1, 1, 3, 0, null, null);
-insert into adp_sch_info values(47, 'address', 516, 7, 60, -1, -1, 0, -1, 1, null, null);
-insert into adp_sch_info values(47, 'city', 516, 7, 30, -1, -1, 0, -1, 2, null, null);
-insert into adp_sch_info values(47, 'zipcode', 516, 7, 10, -1, -1, 0, -1, 3, null, null);
+insert into adp_sch_info values(47, 'address', 516, 7, 60, -1, -1, 1, -1, 1, null, null);
+insert into adp_sch_info values(47, 'city', 516, 7, 30, -1, -1, 1, -1, 2, null, null);
+insert into adp_sch_info values(47, 'zipcode', 516, 7, 10, -1, -1, 1, -1, 3, null, null);
 insert into adp_sch_rel_info values(47, 'prim_addr2site', 1, 'site', -1, 0, 'cust_primaddr2address', null, 0,
   'prim_addr2site', null, null, 0);
 insert into adp_sch_rel_info values(47, 'bill_addr2site', 1, 'site', -1, 1, 'cust_billaddr2address', null, 0,
@@ -159,9 +159,9 @@ insert into adp_sch_rel_info values(47, 'address2time_zone', 2, 'time_zone', -1,
 
 -- site
 insert into adp_sch_info values(52, 'objid', 512, 0, 1, -1, -1, 1, 3, 0, null, null);
-insert into adp_sch_info values(52, 'site_id', 516, 7, 16, -1, -1, 0, -1, 1, null, 'Site number');
-insert into adp_sch_info values(52, 'name', 516, 7, 60, -1, -1, 0, -1, 2, null, null);
-insert into adp_sch_info values(52, 'type', 512, 0, 1, -1, -1, 0, -1, 3, null, null);
+insert into adp_sch_info values(52, 'site_id', 516, 7, 16, -1, -1, 1, -1, 1, null, 'Site number');
+insert into adp_sch_info values(52, 'name', 516, 7, 60, -1, -1, 1, -1, 2, null, null);
+insert into adp_sch_info values(52, 'type', 512, 0, 1, -1, -1, 1, -1, 3, null, null);
 insert into adp_sch_rel_info values(52, 'site2contact_role', 1, 'contact_role', -1, 0, 'contact_role2site', null, 0,
   'site2contact_role', null, null, 0);
 insert into adp_sch_rel_info values(52, 'cust_billaddr2address', 2, 'address', -1, 1, 'bill_addr2site', null, 0,
@@ -179,20 +179,20 @@ insert into adp_sch_rel_info values(52, 'cust_primaddr2address', 2, 'address', -
 
 -- numbering scheme
 insert into adp_sch_info values(123, 'objid', 512, 0, 1, -1, -1, 1, 3, 0, null, null);
-insert into adp_sch_info values(123, 'name', 516, 7, 40, -1, -1, 0, -1, 1, null, null);
-insert into adp_sch_info values(123, 'template', 516, 7, 40, -1, -1, 0, -1, 2, null, null);
-insert into adp_sch_info values(123, 'description', 516, 7, 80, -1, -1, 0, -1, 3, null, null);
-insert into adp_sch_info values(123, 'obj_name', 516, 7, 40, -1, -1, 0, -1, 4, null, null);
-insert into adp_sch_info values(123, 'qualifier', 516, 7, 40, -1, -1, 0, -1, 5, null, null);
-insert into adp_sch_info values(123, 'fixed_len', 512, 0, 1, -1, -1, 0, -1, 6, null, null);
-insert into adp_sch_info values(123, 'zero_fill', 512, 0, 1, -1, -1, 0, -1, 7, null, null);
-insert into adp_sch_info values(123, 'next_value', 512, 0, 1, -1, -1, 0, -1, 8, null, null);
+insert into adp_sch_info values(123, 'name', 516, 7, 40, -1, -1, 1, -1, 1, null, null);
+insert into adp_sch_info values(123, 'template', 516, 7, 40, -1, -1, 1, -1, 2, null, null);
+insert into adp_sch_info values(123, 'description', 516, 7, 80, -1, -1, 1, -1, 3, null, null);
+insert into adp_sch_info values(123, 'obj_name', 516, 7, 40, -1, -1, 1, -1, 4, null, null);
+insert into adp_sch_info values(123, 'qualifier', 516, 7, 40, -1, -1, 1, -1, 5, null, null);
+insert into adp_sch_info values(123, 'fixed_len', 512, 0, 1, -1, -1, 1, -1, 6, null, null);
+insert into adp_sch_info values(123, 'zero_fill', 512, 0, 1, -1, -1, 1, -1, 7, null, null);
+insert into adp_sch_info values(123, 'next_value', 512, 0, 1, -1, -1, 1, -1, 8, null, null);
 
 -- time zone and its daylight-saving periods
 insert into adp_sch_info values(126, 'objid', 512, 0, 1, -1, -1, 1, 3, 0, null, null);
-insert into adp_sch_info values(126, 'name', 516, 7, 20, -1, -1, 0, -1, 1, null, null);
-insert into adp_sch_info values(126, 'full_name', 516, 7, 60, -1, -1, 0, -1, 2, null, null);
-insert into adp_sch_info values(126, 'gmt_diff', 512, 0, 1, -1, -1, 0, -1, 3, null, null);
+insert into adp_sch_info values(126, 'name', 516, 7, 20, -1, -1, 1, -1, 1, null, null);
+insert into adp_sch_info values(126, 'full_name', 516, 7, 60, -1, -1, 1, -1, 2, null, null);
+insert into adp_sch_info values(126, 'gmt_diff', 512, 0, 1, -1, -1, 1, -1, 3, null, null);
 insert into adp_sch_rel_info values(126, 'time_zone2address', 1, 'address', -1, 0, 'address2time_zone', null, 0,
   'time_zone2address', null, null, 0);
 insert into adp_sch_rel_info values(126, 'prev_rule2daylight_hr', 1, 'daylight_hr', -1, 1, 'daylight_hr2prev_rule', null,
@@ -200,8 +200,8 @@ insert into adp_sch_rel_info values(126, 'prev_rule2daylight_hr', 1, 'daylight_h
 insert into adp_sch_rel_info values(126, 'time_zone2daylight_hr', 1, 'daylight_hr', -1, 2, 'daylight_hr2time_zone', null,
   0, 'time_zone2daylight_hr', null, null, 0);
 insert into adp_sch_info values(269, 'objid', 512, 0, 1, -1, -1, 1, 3, 0, null, null);
-insert into adp_sch_info values(269, 'start_time', 609, 9, 1, -1, -1, 0, 29, 1, null, null);
-insert into adp_sch_info values(269, 'end_time', 609, 9, 1, -1, -1, 0, 30, 2, null, null);
+insert into adp_sch_info values(269, 'start_time', 609, 9, 1, -1, -1, 1, 29, 1, null, null);
+insert into adp_sch_info values(269, 'end_time', 609, 9, 1, -1, -1, 1, 30, 2, null, null);
 insert into adp_sch_rel_info values(269, 'daylight_hr2prev_rule', 2, 'time_zone', -1, 0, 'prev_rule2daylight_hr', null,
   0, 'daylight_hr2prev_rule', null, null, 0);
 insert into adp_sch_rel_info values(269, 'daylight_hr2time_zone', 2, 'time_zone', -1, 1, 'time_zone2daylight_hr', null,
@@ -209,8 +209,8 @@ insert into adp_sch_rel_info values(269, 'daylight_hr2time_zone', 2, 'time_zone'
 
 -- contact role
 insert into adp_sch_info values(270, 'objid', 512, 0, 1, -1, -1, 1, 3, 0, null, null);
-insert into adp_sch_info values(270, 'role_name', 516, 7, 30, -1, -1, 0, -1, 1, null, null);
-insert into adp_sch_info values(270, 'primary_site', 512, 0, 1, -1, -1, 0, -1, 2, null, null);
+insert into adp_sch_info values(270, 'role_name', 516, 7, 30, -1, -1, 1, -1, 1, null, null);
+insert into adp_sch_info values(270, 'primary_site', 512, 0, 1, -1, -1, 1, -1, 2, null, null);
 insert into adp_sch_rel_info values(270, 'contact_role2contact', 2, 'contact', -1, 0, 'contact2contact_role', null, 0,
   'contact_role2contact', null, null, 0);
 insert into adp_sch_rel_info values(270, 'contact_role2site', 2, 'site', -1, 1, 'site2contact_role', null, 0,
@@ -218,19 +218,19 @@ insert into adp_sch_rel_info values(270, 'contact_role2site', 2, 'site', -1, 1, 
 
 -- configuration item
 insert into adp_sch_info values(310, 'objid', 512, 0, 1, -1, -1, 1, 3, 0, null, null);
-insert into adp_sch_info values(310, 'last_mod_time', 516, 7, 30, -1, -1, 0, -1, 1, null, null);
-insert into adp_sch_info values(310, 'name', 516, 7, 64, -1, -1, 0, -1, 2, null, null);
-insert into adp_sch_info values(310, 'value_type', 512, 0, 1, -1, -1, 0, -1, 3, null, null);
-insert into adp_sch_info values(310, 'i_value', 512, 0, 1, -1, -1, 0, -1, 4, null, null);
-insert into adp_sch_info values(310, 'description', 516, 7, 80, -1, -1, 0, -1, 5, null, null);
-insert into adp_sch_info values(310, 'str_value', 516, 7, 64, -1, -1, 0, -1, 6, null, null);
-insert into adp_sch_info values(310, 'scope', 512, 0, 1, -1, -1, 0, -1, 7, null, null);
+insert into adp_sch_info values(310, 'last_mod_time', 516, 7, 30, -1, -1, 1, -1, 1, null, null);
+insert into adp_sch_info values(310, 'name', 516, 7, 64, -1, -1, 1, -1, 2, null, null);
+insert into adp_sch_info values(310, 'value_type', 512, 0, 1, -1, -1, 1, -1, 3, null, null);
+insert into adp_sch_info values(310, 'i_value', 512, 0, 1, -1, -1, 1, -1, 4, null, null);
+insert into adp_sch_info values(310, 'description', 516, 7, 80, -1, -1, 1, -1, 5, null, null);
+insert into adp_sch_info values(310, 'str_value', 516, 7, 64, -1, -1, 1, -1, 6, null, null);
+insert into adp_sch_info values(310, 'scope', 512, 0, 1, -1, -1, 1, -1, 7, null, null);
 
 -- contacts with their sites, searched by RetrieveByContent
 insert into adp_sch_info values(4001, 'objid', 512, 0, 1, -1, -1, 1, 3, 0, null, null);
-insert into adp_sch_info values(4001, 'first_name', 516, 7, 30, -1, -1, 0, -1, 1, null, null);
-insert into adp_sch_info values(4001, 'last_name', 516, 7, 30, -1, -1, 0, -1, 2, null, null);
-insert into adp_sch_info values(4001, 'site_name', 516, 7, 60, -1, -1, 0, -1, 3, null, null);
+insert into adp_sch_info values(4001, 'first_name', 516, 7, 30, -1, -1, 4, -1, 1, null, null);
+insert into adp_sch_info values(4001, 'last_name', 516, 7, 30, -1, -1, 4, -1, 2, null, null);
+insert into adp_sch_info values(4001, 'site_name', 516, 7, 60, -1, -1, 4, -1, 3, null, null);
 insert into adp_view_join_info values(4001, 45, 0, 'c', 'r', 'contact to its roles', 0, 0);
 insert into adp_view_join_info values(4001, 270, 1, 'r', 's', 'role to its site', 0, 0);
 insert into adp_view_field_info values(4001, 0, 45, 0, 'c', null, 0);
@@ -240,18 +240,18 @@ insert into adp_view_field_info values(4001, 3, 52, 2, 's', null, 0);
 
 -- event table and archive
 insert into adp_sch_info values(4010, 'objid', 512, 0, 1, -1, -1, 1, 3, 0, null, null);
-insert into adp_sch_info values(4010, 'object_name', 516, 7, 255, -1, -1, 0, -1, 1, null, null);
-insert into adp_sch_info values(4010, 'object_verb', 516, 7, 40, -1, -1, 0, -1, 2, null, null);
-insert into adp_sch_info values(4010, 'object_key', 516, 7, 255, -1, -1, 0, -1, 3, null, null);
-insert into adp_sch_info values(4010, 'event_time', 609, 9, 1, -1, -1, 0, -1, 4, null, null);
-insert into adp_sch_info values(4010, 'event_status', 516, 7, 4, -1, -1, 0, -1, 5, null, null);
-insert into adp_sch_info values(4010, 'event_priority', 512, 0, 1, -1, -1, 0, -1, 6, null, null);
+insert into adp_sch_info values(4010, 'object_name', 516, 7, 255, -1, -1, 4, -1, 1, null, null);
+insert into adp_sch_info values(4010, 'object_verb', 516, 7, 40, -1, -1, 4, -1, 2, null, null);
+insert into adp_sch_info values(4010, 'object_key', 516, 7, 255, -1, -1, 4, -1, 3, null, null);
+insert into adp_sch_info values(4010, 'event_time', 609, 9, 1, -1, -1, 4, -1, 4, null, null);
+insert into adp_sch_info values(4010, 'event_status', 516, 7, 4, -1, -1, 4, -1, 5, null, null);
+insert into adp_sch_info values(4010, 'event_priority', 512, 0, 1, -1, -1, 4, -1, 6, null, null);
 insert into adp_sch_info values(4011, 'objid', 512, 0, 1, -1, -1, 1, 3, 0, null, null);
-insert into adp_sch_info values(4011, 'event_id', 512, 0, 1, -1, -1, 0, -1, 1, null, null);
-insert into adp_sch_info values(4011, 'object_name', 516, 7, 255, -1, -1, 0, -1, 2, null, null);
-insert into adp_sch_info values(4011, 'object_verb', 516, 7, 40, -1, -1, 0, -1, 3, null, null);
-insert into adp_sch_info values(4011, 'object_key', 516, 7, 255, -1, -1, 0, -1, 4, null, null);
-insert into adp_sch_info values(4011, 'event_status', 516, 7, 20, -1, -1, 0, -1, 5, null, null);
+insert into adp_sch_info values(4011, 'event_id', 512, 0, 1, -1, -1, 4, -1, 1, null, null);
+insert into adp_sch_info values(4011, 'object_name', 516, 7, 255, -1, -1, 4, -1, 2, null, null);
+insert into adp_sch_info values(4011, 'object_verb', 516, 7, 40, -1, -1, 4, -1, 3, null, null);
+insert into adp_sch_info values(4011, 'object_key', 516, 7, 255, -1, -1, 4, -1, 4, null, null);
+insert into adp_sch_info values(4011, 'event_status', 516, 7, 20, -1, -1, 4, -1, 5, null, null);
 
 create table table_user(objid number not null, login_name varchar(30) null, status number null,
   nick_name varchar(30) null, first_name varchar(30) null, last_name varchar(30) null, e_mail varchar(64) null,
@@ -267,16 +267,24 @@ create unique index idx_user_objid on table_user(objid);
 create table table_employee(objid number not null, first_name varchar(30) null, last_name varchar(30) null,
   e_mail varchar(64) null, employee2user number null, supp_person_off2site number null);
 create unique index idx_employee_objid on table_employee(objid);
+create index idx_employee2user on table_employee(employee2user);
+create index idx_supp_person_off2site on table_employee(supp_person_off2site);
 create table table_contact(objid number not null, first_name varchar(30) null, last_name varchar(30) null,
   phone varchar(20) null, e_mail varchar(64) null, status number null, caller2user number null);
 create unique index idx_contact_objid on table_contact(objid);
+create index idx_caller2user on table_contact(caller2user);
 create table table_address(objid number not null, address varchar(60) null, city varchar(30) null,
   zipcode varchar(10) null, address2time_zone number null);
 create unique index idx_address_objid on table_address(objid);
+create index idx_address2time_zone on table_address(address2time_zone);
 create table table_site(objid number not null, site_id varchar(16) null, name varchar(60) null, type number null,
   cust_billaddr2address number null, cust_shipaddr2address number null, parent_site2site number null,
   cust_primaddr2address number null);
 create unique index idx_site_objid on table_site(objid);
+create index idx_cust_billaddr2address on table_site(cust_billaddr2address);
+create index idx_cust_shipaddr2address on table_site(cust_shipaddr2address);
+create index idx_parent_site2site on table_site(parent_site2site);
+create index idx_cust_primaddr2address on table_site(cust_primaddr2address);
 create table table_num_scheme(objid number not null, name varchar(40) null, template varchar(40) null,
   description varchar(80) null, obj_name varchar(40) null, qualifier varchar(40) null, fixed_len number null,
   zero_fill number null, next_value number null);
@@ -284,9 +292,13 @@ create table table_time_zone(objid number not null, name varchar(20) null, full_
   gmt_diff number null);
 create table table_daylight_hr(objid number not null, start_time date null, end_time date null,
   daylight_hr2prev_rule number null, daylight_hr2time_zone number null);
+create index idx_daylight_hr2prev_rule on table_daylight_hr(daylight_hr2prev_rule);
+create index idx_daylight_hr2time_zone on table_daylight_hr(daylight_hr2time_zone);
 create table table_contact_role(objid number not null, role_name varchar(30) null, primary_site number null,
   contact_role2contact number null, contact_role2site number null);
 create unique index idx_contact_role_objid on table_contact_role(objid);
+create index idx_contact_role2contact on table_contact_role(contact_role2contact);
+create index idx_contact_role2site on table_contact_role(contact_role2site);
 create table table_config_itm(objid number not null, last_mod_time varchar(30) null, name varchar(64) null,
   value_type number null, i_value number null, description varchar(80) null, str_value varchar(64) null,
   scope number null);
@@ -297,6 +309,8 @@ create table table_orbisan_events(objid number not null, object_name varchar(255
   object_verb varchar(40) null, object_key varchar(255) null, event_time date null, event_status varchar(4) null,
   event_priority number null);
 create unique index idx_orbisan_events_objid on table_orbisan_events(objid);
+-- The poll's ready events, in the order it takes them.
+create index idx_orbisan_events_ready on table_orbisan_events(event_status, event_priority, objid);
 create table table_orbisan_archive(objid number not null, event_id number null, object_name varchar(255) null,
   object_verb varchar(40) null, object_key varchar(255) null, event_status varchar(20) null);
 create unique index idx_orbisan_archive_objid on table_orbisan_archive(objid);

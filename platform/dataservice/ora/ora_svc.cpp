@@ -10,9 +10,14 @@
 // the rewrites of ora_rw.h; values are always bound. Outside
 // BeginTransaction/EndTransaction the session autocommits; a block or a call
 // runs all or nothing (its own transaction outside, a savepoint inside one).
+// The connection speaks the client's code page (ora_charset.h) and the
+// session is strict, so the server converts each text to its column's
+// character set or refuses it.
 #include <dlfcn.h>
 #include <mysql.h>
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -33,6 +38,7 @@
 #include "kclassic/kc_bstr.h"
 #include "kclassic/kc_err.h"
 #include "orb_api.h"
+#include "platform/dataservice/ora/ora_charset.h"
 #include "platform/dataservice/ora/ora_err.h"
 #include "platform/dataservice/ora/ora_lift.h"
 #include "platform/dataservice/ora/ora_rw.h"
@@ -48,6 +54,8 @@ namespace {
 constexpr const char kDatabase[] = "sa";
 constexpr const char kDatabaseSetting[] = "ORB_MARIADB_DATABASE";
 constexpr unsigned kUnknownDatabase = 1049;  // ER_BAD_DB_ERROR
+constexpr const char kExitBeforeSetting[] = "ORB_ORA_EXIT_BEFORE";
+constexpr int kAskedExit = 75;
 
 // A name as a quoted identifier: in backquotes, a backquote in it doubled.
 std::string quoted_name(const std::string& name) {
@@ -171,9 +179,16 @@ struct column_info {
 // batch's queries, kept as the server sent them and read in place, or
 // streamed: read one at a time as the server sends them (the row at hand in
 // raw_rows[0]), not counted, the connection busy until the last has come.
+// A batch's prepared query whose columns are all whole numbers keeps them as
+// numbers, a row's values side by side (integers), without texts.
 struct result_set {
   std::vector<column_info> columns;
   std::vector<std::vector<std::optional<std::string>>> rows;
+  std::vector<long long> integers;  // whole-number rows: one value a column
+  std::vector<char> integer_nulls;  // the same places: 1 for NULL
+  std::vector<char> integer_unsigned;  // a column's values are unsigned
+  size_t integer_rows = 0;
+  bool integers_only = false;
   std::shared_ptr<MYSQL_RES> raw;
   std::vector<MYSQL_ROW> raw_rows;
   std::vector<unsigned long> raw_lengths;  // row by row, a length per column
@@ -182,7 +197,10 @@ struct result_set {
   std::string sql;  // a streamed result's statement, for a failure on the way
   long affected = 0;
 
-  size_t count() const { return raw ? raw_rows.size() : rows.size(); }
+  size_t count() const {
+    if (raw) return raw_rows.size();
+    return integers_only ? integer_rows : rows.size();
+  }
 };
 
 // How a statement's rows are held.
@@ -271,10 +289,28 @@ const char* raw_cell(const column_info& c, const char* data, unsigned long lengt
   return scratch.c_str();
 }
 
+// A whole number's text, ending in NUL, into text (24 bytes); text.
+const char* integer_cell(long long v, bool is_unsigned, char* text) {
+  auto r = is_unsigned ? std::to_chars(text, text + 23, static_cast<unsigned long long>(v))
+                       : std::to_chars(text, text + 23, v);
+  *r.ptr = '\0';
+  return text;
+}
+
+const char* integer_cell(long long v, bool is_unsigned, std::string& scratch) {
+  char text[24];
+  scratch = integer_cell(v, is_unsigned, text);
+  return scratch.c_str();
+}
+
 // Cell (i, j) in the service's form (dates "MM/DD/YYYY HH24:MI:SS", bytes
 // in upper-case hexadecimal) as a text ending in NUL; null for NULL. The text
 // lives in the result or in scratch until the next call.
 const char* cell_at(const result_set& rs, size_t i, size_t j, std::string& scratch) {
+  if (rs.integers_only) {
+    const size_t k = i * rs.columns.size() + j;
+    return rs.integer_nulls[k] ? nullptr : integer_cell(rs.integers[k], rs.integer_unsigned[j] != 0, scratch);
+  }
   if (!rs.raw) {
     const std::optional<std::string>& v = rs.rows[i][j];
     return v ? v->c_str() : nullptr;
@@ -437,12 +473,13 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
   long Connect(const char* login, const char* password, const char*) override {
     disconnect();
     std::string server = m_config ? static_cast<const char*>(m_config->GetPropertyStr(adp_cfg::kServer)) : "";
-    bool utf8 = m_config != nullptr && m_config->GetUTF8Flag() != 0;
+    const std::string charset = client_charset("Connect");
     m_db = mysql_init(nullptr);
     if (m_db == nullptr) raise(ora_err::ORACLE, "Connect", "out of memory", "mysql_init failed");
     unsigned timeout = 10;
     mysql_optionsv(m_db, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
-    mysql_optionsv(m_db, MYSQL_SET_CHARSET_NAME, utf8 ? "utf8mb4" : "latin1");
+    mysql_optionsv(m_db, MYSQL_SET_CHARSET_NAME, charset.c_str());
+    m_charset = charset;
     std::string host, socket;
     unsigned port = 0;
     size_t colon = server.rfind(':');
@@ -473,6 +510,8 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
     // keeps it, and a LIKE pattern can escape with it).
     query("Connect", "SET SESSION sql_mode = 'ORACLE,STRICT_ALL_TABLES,NO_BACKSLASH_ESCAPES', autocommit = 1");
     m_in_txn = false;
+    m_exit_before = config_string(kExitBeforeSetting);
+    for (char& c : m_exit_before) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     trace("Connect", server.c_str());
     return 0;
   }
@@ -528,6 +567,7 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
   long BeginTransaction() override {
     query("BeginTransaction", "START TRANSACTION");
     m_in_txn = true;
+    m_first_in_txn = true;
     trace("*** Begin Transaction ***", "");
     return 0;
   }
@@ -604,6 +644,13 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
     const bool in_place = m_current.raw != nullptr;
     const MYSQL_ROW data = in_place ? m_current.raw_rows[row] : nullptr;
     const unsigned long* lengths = in_place ? m_current.raw_lengths.data() + row * n : nullptr;
+    if (m_current.integers_only) {
+      if (m_row_numbers.size() != n) m_row_numbers.resize(n);
+      read_integer_row(row, out, long_cols);
+      cells = m_row.data();
+      count = static_cast<long>(n);
+      return 1;
+    }
     for (size_t j = 0; j < n; ++j) {
       KCLASSIC::tagPpmCell& c = out[j];
       c.text = in_place ? raw_cell(columns[j], data[j], lengths[j], texts[j]) : cell_at(m_current, row, j, texts[j]);
@@ -612,6 +659,30 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
     cells = m_row.data();
     count = static_cast<long>(n);
     return 1;
+  }
+
+  // ReadNextRow's cells of a whole-number row: the texts written, the longs
+  // taken from the values as long_cell_value takes them from the texts.
+  void read_integer_row(size_t row, KCLASSIC::tagPpmCell* out, const char* long_cols) {
+    const size_t n = m_current.columns.size();
+    for (size_t j = 0; j < n; ++j) {
+      const size_t k = row * n + j;
+      KCLASSIC::tagPpmCell& c = out[j];
+      if (m_current.integer_nulls[k]) {
+        c.text = nullptr;
+        c.number = 0;
+        continue;
+      }
+      const long long v = m_current.integers[k];
+      const bool is_unsigned = m_current.integer_unsigned[j] != 0;
+      c.text = integer_cell(v, is_unsigned, m_row_numbers[j].data());
+      c.number = 0;
+      if (long_cols[j] == 0) continue;
+      const bool fits = is_unsigned ? static_cast<unsigned long long>(v) <= 2147483647ULL
+                                    : v <= 2147483647LL && v >= -2147483647LL;
+      if (!fits) long_cell_value(c.text, m_current.columns[j].name);  // raises, as for the text
+      c.number = static_cast<long>(v);
+    }
   }
 
   long CloseRows() override {
@@ -768,6 +839,38 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
   void need_connection(const std::string& where) {
     if (m_db == nullptr) raise(ora_err::LOST, where, "not connected", "the connection to the server is lost");
     settle();
+    follow_client_charset(where);
+  }
+
+  // The client's code page: UTF-8 while the connection's UTF-8 flag is set,
+  // else its user code page (the adapter takes it from the client's locale
+  // at login; a locale chosen later changes it).
+  long client_code_page() const {
+    if (m_config == nullptr) return 0;
+    return m_config->GetUTF8Flag() != 0 ? ora_charset::kUtf8CodePage : m_config->GetUserCodepageId();
+  }
+
+  // The connection's character set for the client's code page; Latin-1 when
+  // none is known. A code page the server has no character set for is
+  // refused: its texts would be stored as other characters.
+  std::string client_charset(const std::string& where) const {
+    const long cp = client_code_page();
+    if (cp == 0) return "latin1";
+    const char* charset = ora_charset::for_code_page(cp);
+    if (charset == nullptr) {
+      const std::string why = "the client's code page " + std::to_string(cp) + " has no character set on the server";
+      raise(ora_err::ORACLE, where, why, why);
+    }
+    return charset;
+  }
+
+  // The server converts between the client's code page and each column's
+  // character set: the connection follows a code page chosen after login.
+  void follow_client_charset(const std::string& where) {
+    const std::string charset = client_charset(where);
+    if (charset == m_charset) return;
+    if (mysql_set_character_set(m_db, charset.c_str()) != 0) fail(where, "SET NAMES " + charset);
+    m_charset = charset;
   }
 
   // Throws the connection's last error; a lost connection is dropped so the
@@ -816,6 +919,18 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
       MYSQL_RES* more = mysql_store_result(m_db);
       if (more != nullptr) mysql_free_result(more);
     }
+  }
+
+  // For crash tests: with "ORB_ORA_EXIT_BEFORE" set, the process ends at
+  // once (status kAskedExit, nothing flushed) before it sends the first
+  // statement whose text holds that value in any letter case.
+  void stop_if_asked(const std::string& text) {
+    if (m_exit_before.empty()) return;
+    auto lower = [](std::string t) {
+      for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      return t;
+    };
+    if (lower(text).find(m_exit_before) != std::string::npos) std::_Exit(kAskedExit);
   }
 
   // The configured database, else the process's setting, else sa.
@@ -920,8 +1035,10 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
     fail(where, sql, e, msg.c_str(), state.c_str());
   }
 
+  // integers: whole-number rows may be kept as numbers (a batch's query,
+  // read only through cell_at and ReadNextRow).
   result_set execute_prepared(const std::string& where, const std::string& sql, const bind_map& values,
-                              const std::vector<long>& markers) {
+                              const std::vector<long>& markers, bool integers = false) {
     need_connection(where);
     MYSQL_STMT* stmt = prepared(where, sql);
     if (mysql_stmt_param_count(stmt) != markers.size()) {
@@ -954,20 +1071,21 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
     if (!in.empty() && mysql_stmt_bind_param(stmt, in.data()) != 0) fail_stmt(where, sql, stmt);
     if (mysql_stmt_execute(stmt) != 0) fail_stmt(where, sql, stmt);
     result_set rs;
-    read_prepared(where, sql, stmt, rs);
+    read_prepared(where, sql, stmt, rs, integers);
     // A CALL answers with its OUT values (if any), then its status.
     while (mysql_stmt_more_results(stmt)) {
       int next = mysql_stmt_next_result(stmt);
       if (next > 0) fail_stmt(where, sql, stmt);
       if (next < 0) break;
       result_set more;
-      read_prepared(where, sql, stmt, more);
+      read_prepared(where, sql, stmt, more, integers);
       if (more.has_rows && !rs.has_rows) rs = std::move(more);
     }
     return rs;
   }
 
-  void read_prepared(const std::string& where, const std::string& sql, MYSQL_STMT* stmt, result_set& rs) {
+  void read_prepared(const std::string& where, const std::string& sql, MYSQL_STMT* stmt, result_set& rs,
+                     bool integers) {
     MYSQL_RES* meta = mysql_stmt_result_metadata(stmt);
     if (meta == nullptr) {
       rs.affected = static_cast<long>(mysql_stmt_affected_rows(stmt));
@@ -1010,6 +1128,10 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
     }
     mysql_free_result(meta);
     if (mysql_stmt_bind_result(stmt, out.data()) != 0) fail_stmt(where, sql, stmt);
+    if (integers && n > 0 && std::all_of(binary.begin(), binary.end(), [](bool b) { return b; })) {
+      read_integer_rows(where, sql, stmt, rs, out, numbers, nulls);
+      return;
+    }
     for (;;) {
       int r = mysql_stmt_fetch(stmt);
       if (r == MYSQL_NO_DATA) break;
@@ -1039,30 +1161,65 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
     mysql_stmt_free_result(stmt);
   }
 
+  // The rows of a result whose columns are all whole numbers, kept as the
+  // numbers fetched.
+  void read_integer_rows(const std::string& where, const std::string& sql, MYSQL_STMT* stmt, result_set& rs,
+                         const std::vector<MYSQL_BIND>& out, const std::vector<long long>& numbers,
+                         const std::vector<my_bool>& nulls) {
+    const size_t n = out.size();
+    rs.rows.clear();
+    rs.integers_only = true;
+    for (size_t j = 0; j < n; ++j) rs.integer_unsigned.push_back(out[j].is_unsigned != 0 ? 1 : 0);
+    const auto rows = static_cast<size_t>(mysql_stmt_num_rows(stmt));
+    rs.integers.reserve(rows * n);
+    rs.integer_nulls.reserve(rows * n);
+    for (;;) {
+      int r = mysql_stmt_fetch(stmt);
+      if (r == MYSQL_NO_DATA) break;
+      if (r == 1) fail_stmt(where, sql, stmt);
+      for (size_t j = 0; j < n; ++j) {
+        rs.integer_nulls.push_back(nulls[j] != 0 ? 1 : 0);
+        rs.integers.push_back(nulls[j] != 0 ? 0 : numbers[j]);
+      }
+      ++rs.integer_rows;
+    }
+    mysql_stmt_free_result(stmt);
+  }
+
   // Runs body so that a failure leaves nothing behind: a block or call gets
   // its own transaction outside one and a savepoint inside one; a single
   // statement is already all or nothing on the server.
+  // The first statement of the caller's transaction needs no savepoint: on
+  // failure the whole transaction is rolled back and a new, empty one goes
+  // on, which is where the savepoint would have left it.
   template <class Body>
   result_set guarded(const std::string& where, const std::string&, Body body, bool block) {
     if (!block) return body();
-    bool own = !m_in_txn;
-    query(where, own ? "START TRANSACTION" : "SAVEPOINT orb_stmt");
+    const bool own = !m_in_txn;
+    const bool first = !own && m_first_in_txn;
+    if (own) {
+      query(where, "START TRANSACTION");
+    } else if (!first) {
+      query(where, "SAVEPOINT orb_stmt");
+    }
     try {
       result_set rs = body();
       if (own) query(where, "COMMIT");
       return rs;
     } catch (KErr*) {
-      if (m_db != nullptr) undo_block(own);
+      if (m_db != nullptr) undo_block(own || first);
       throw;
     }
   }
 
-  // Undoes what a failed block left open. A COMMIT inside the block has
-  // ended the caller's transaction with the savepoint: then what the block
-  // did since goes, and the caller's transaction goes on in a new one.
-  void undo_block(bool own) {
+  // Undoes what a failed block left open (all of it when `whole`). A COMMIT
+  // inside the block has ended the caller's transaction with the savepoint:
+  // then what the block did since goes, and the caller's transaction goes
+  // on in a new one.
+  void undo_block(bool whole) {
+    const bool own = whole && !m_in_txn;
     auto send = [this](const char* text) { return mysql_real_query(m_db, text, std::strlen(text)) == 0; };
-    if (own || !send("ROLLBACK TO SAVEPOINT orb_stmt")) send("ROLLBACK");
+    if (whole || !send("ROLLBACK TO SAVEPOINT orb_stmt")) send("ROLLBACK");
     unsigned int status = 0;
     if (!own && mariadb_get_infov(m_db, MARIADB_CONNECTION_SERVER_STATUS, &status) == 0 &&
         (status & SERVER_STATUS_IN_TRANS) == 0) {
@@ -1169,6 +1326,12 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
   // One statement of the caller: the numbers of its INSERT values lifted into
   // markers, rewritten, then run with its values bound.
   result_set run(const std::string& where, const std::string& text, const bind_map& values) {
+    stop_if_asked(text);
+    // Cleared once the statement has run (or failed).
+    struct first_of_txn {
+      bool& flag;
+      ~first_of_txn() { flag = false; }
+    } clear{m_first_in_txn};
     ora_rw::lifted lift;
     if (!ora_rw::lift_insert_numbers(text, lift)) return run_entry(where, *rewritten(text), values);
     bind_map all = values;
@@ -1241,7 +1404,7 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
       const rows_as how = rw.block && m_rows_as == rows_as::streamed ? rows_as::kept : m_rows_as;
       result_set one = rw.markers.empty() && rw.what != ora_rw::kind::block_call
                            ? run_text(where, rw.sql, how)
-                           : execute_prepared(where, rw.sql, values, rw.markers);
+                           : execute_prepared(where, rw.sql, values, rw.markers, how != rows_as::copied);
       if (rw.block) no_data_found(where, rw.sql);
       return one;
     }, rw.block);
@@ -1253,7 +1416,10 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
   KCLASSIC::tagLpmConfig* m_trace;
   KAdpConfig* m_config;
   MYSQL* m_db = nullptr;
+  std::string m_charset;  // the connection's character set
   bool m_in_txn = false;
+  bool m_first_in_txn = false;  // no statement of the caller yet in the open transaction
+  std::string m_exit_before;     // lower case; empty: never
   std::map<std::string, MYSQL_STMT*> m_cache;
   std::list<std::string> m_cache_order;
   std::unordered_map<std::string, std::shared_ptr<const rewrite_entry>> m_rewrites;
@@ -1267,6 +1433,7 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
   std::string m_scratch;
   std::vector<KCLASSIC::tagPpmCell> m_row;  // the row ReadNextRow hands out
   std::vector<std::string> m_row_texts;     // its converted cell texts
+  std::vector<std::array<char, 24>> m_row_numbers;  // its whole numbers' texts
   std::vector<char> m_long_cols;            // the record's long columns (1)
 };
 

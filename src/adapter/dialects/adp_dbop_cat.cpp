@@ -12,6 +12,7 @@
 #include "adapter/adp_db.h"
 #include "adapter/adp_sch_cache.h"
 #include "adapter/adp_sql.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/adp_sql_texts.h"
 #include "adapter/dialects/adp_dbop_cat.h"
 #include "adapter/dialects/adp_dbop_mssql.h"
@@ -171,7 +172,9 @@ void adp_dbop_forget_column_caches() {
 long KAdpOraOperation::SchDoesTblExist(const char* name, char* exists, char) {
   KAdpConnId* con = GetConnection();
   *exists = 0;
-  if (long st = adp_sql_parse_now(con, phrase(this, kExistsPhrase), adp_sql_quotes_doubled(name).c_str())) return st;
+  if (long st = adp_sqlf_parse_now(con, adp_sqlf_of_printf(phrase(this, kExistsPhrase)).c_str(), text_of(name))) {
+    return st;
+  }
   char* found_name = nullptr;
   if (long st = adp_sql_define(con, KAdpBindCol(&found_name, 0))) return st;
   char found = 0;
@@ -186,8 +189,7 @@ long KAdpMssqlOperation::SchDoesTblExist(const char* name, char* exists, char) {
   std::string bare(name != nullptr ? name : "");
   const char* prefix = phrase(this, kTablePrefixPhrase);
   if (prefix != nullptr && *prefix != '\0' && bare.rfind(prefix, 0) == 0) bare.erase(0, std::strlen(prefix));
-  const std::string asked = adp_sql_quotes_doubled(bare.c_str());
-  if (long st = adp_sql_parse_now(con, phrase(this, kExistsPhrase), asked.c_str())) return st;
+  if (long st = adp_sqlf_parse_now(con, adp_sqlf_of_printf(phrase(this, kExistsPhrase)).c_str(), bare)) return st;
   long id = 0;
   if (long st = adp_sql_define(con, KAdpBindCol(id))) return st;
   char found = 0;
@@ -204,12 +206,11 @@ long KAdpOraOperation::SchGetColInfo2(const char* table, const char* column, cha
   const adp_col_out out{found, length, type_code, nullable, column_number};
   const std::string asked = upper(text_of(column));
   KAdpConnId* con = GetConnection();
-  const std::string t = adp_sql_quotes_doubled(table);
+  const std::string t = text_of(table);
   ora_row r;
   if (mode == 0) {
     if (found != nullptr) *found = 0;
-    const std::string c = adp_sql_quotes_doubled(asked.c_str());
-    if (long st = adp_sql_parse_now(con, kOraOneColumn, ora_owner(), t.c_str(), c.c_str())) {
+    if (long st = adp_sqlf_parse_now(con, adp_sqlf_of_printf(kOraOneColumn).c_str(), ora_owner(), t, asked)) {
       return st;
     }
     if (long st = ora_define(con, &r)) return st;
@@ -223,7 +224,7 @@ long KAdpOraOperation::SchGetColInfo2(const char* table, const char* column, cha
     return 0;
   }
   start_cache(&g_ora_cache, con, table);
-  long st = adp_sql_parse_now(con, kOraAllColumns, ora_owner(), t.c_str());
+  long st = adp_sqlf_parse_now(con, adp_sqlf_of_printf(kOraAllColumns).c_str(), ora_owner(), t);
   if (st == 0) st = ora_define(con, &r);
   if (st != 0) {
     forget(&g_ora_cache);
@@ -246,12 +247,12 @@ long KAdpMssqlOperation::SchGetColInfo2(const char* table, const char* column, c
   const adp_col_out out{found, length, type_code, nullable, column_number};
   const std::string asked = text_of(column);
   KAdpConnId* con = GetConnection();
-  const std::string t = adp_sql_quotes_doubled(table);
+  const std::string t = text_of(table);
   mssql_row r;
   if (mode == 0) {
     if (found != nullptr) *found = 0;
-    const std::string c = adp_sql_quotes_doubled(column);
-    if (long st = adp_sql_parse_now(con, phrase(this, kOneColumnPhrase), t.c_str(), c.c_str())) {
+    if (long st = adp_sqlf_parse_now(con, adp_sqlf_of_printf(phrase(this, kOneColumnPhrase)).c_str(), t,
+                                     text_of(column))) {
       return st;
     }
     if (long st = adp_sql_define(con, KAdpBindCol(r.number))) return st;
@@ -272,7 +273,7 @@ long KAdpMssqlOperation::SchGetColInfo2(const char* table, const char* column, c
     return mssql_reset(con);
   }
   start_cache(&g_mssql_cache, con, table);
-  long st = adp_sql_parse_now(con, phrase(this, kAllColumnsPhrase), t.c_str());
+  long st = adp_sqlf_parse_now(con, adp_sqlf_of_printf(phrase(this, kAllColumnsPhrase)).c_str(), t);
   if (st == 0) st = adp_sql_define(con, KAdpBindCol(&r.name, 0));
   if (st == 0) st = adp_sql_define(con, KAdpBindCol(r.length));
   if (st == 0) st = adp_sql_define(con, KAdpBindCol(&r.type, 0));

@@ -17,6 +17,7 @@
 #include "adapter/adp_sce.h"
 #include "adapter/adp_sch_cache.h"
 #include "adapter/adp_sql.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/adp_sql_texts.h"
 #include "adapter/dialects/adp_dbop_mssql.h"
 #include "adapter/dialects/adp_dbop_name.h"
@@ -226,7 +227,7 @@ long KAdpMssqlOperation::IndGetTableIndex(void* con_arg, typ_sch_srec* schema, v
   long first = count_of(records);
   long index_id = 0;
   char name[kFieldSize] = {};
-  long st = adp_sql_parse_now(con, phrase(this, kIndexListPhrase), adp_sql_quotes_doubled(type_name(schema)).c_str());
+  long st = adp_sqlf_parse_now(con, adp_sqlf_of_printf(phrase(this, kIndexListPhrase)).c_str(), type_name(schema));
   if (st == 0) st = adp_sql_define(con, KAdpBindCol(index_id));
   if (st == 0) st = adp_sql_define(con, KAdpBindCol(name, static_cast<long>(kFieldSize)));
   char more = 0;
@@ -252,11 +253,12 @@ long KAdpMssqlOperation::IndGetTableIndex(void* con_arg, typ_sch_srec* schema, v
 long KAdpMssqlOperation::IndFillAttr(typ_sch_srec* schema, adp_ty_index_info* record) {
   KAdpConnId* con = GetConnection();
   if (record->index_id == kClusteredIndexId) record->attributes |= number(this, kClusteredNumber);
-  const std::string type = adp_sql_quotes_doubled(type_name(schema));
+  const std::string format = adp_sqlf_of_printf(phrase(this, kAttributePhrase));
   for (long n : {kUniqueNumber, kIgnoreDupNumber}) {
     const long bit = number(this, n);
-    KCLASSIC::KZString text;
-    text.Format(phrase(this, kAttributePhrase), bit, type.c_str(), record->index_id);
+    std::string sql;
+    if (long st = adp_sqlf(&sql, format.c_str(), bit, type_name(schema), record->index_id)) return st;
+    KCLASSIC::KZString text(sql.c_str());
     long value = 0;
     bool found = false;
     if (long st = batch_long(con, text, &value, &found)) return st;
@@ -267,8 +269,12 @@ long KAdpMssqlOperation::IndFillAttr(typ_sch_srec* schema, adp_ty_index_info* re
 
 long KAdpMssqlOperation::IndFillFillfactor(typ_sch_srec* schema, adp_ty_index_info* record) {
   KAdpConnId* con = GetConnection();
-  KCLASSIC::KZString text;
-  text.Format(phrase(this, kFillFactorPhrase), adp_sql_quotes_doubled(type_name(schema)).c_str(), record->index_id);
+  std::string sql;
+  if (long st = adp_sqlf(&sql, adp_sqlf_of_printf(phrase(this, kFillFactorPhrase)).c_str(), type_name(schema),
+                         record->index_id)) {
+    return st;
+  }
+  KCLASSIC::KZString text(sql.c_str());
   long value = 0;
   bool found = false;
   if (long st = batch_long(con, text, &value, &found)) return st;
@@ -279,8 +285,12 @@ long KAdpMssqlOperation::IndFillFillfactor(typ_sch_srec* schema, adp_ty_index_in
 long KAdpMssqlOperation::IndFillFilegroup(typ_sch_srec* schema, adp_ty_index_info* record) {
   KAdpConnId* con = GetConnection();
   KAdpSqlBatch* b = con->GetSqlBatch(1);
-  KCLASSIC::KZString text;
-  text.Format(phrase(this, kFileGroupPhrase), adp_sql_quotes_doubled(type_name(schema)).c_str(), record->index_id);
+  std::string sql;
+  if (long st = adp_sqlf(&sql, adp_sqlf_of_printf(phrase(this, kFileGroupPhrase)).c_str(), type_name(schema),
+                         record->index_id)) {
+    return st;
+  }
+  KCLASSIC::KZString text(sql.c_str());
   if (long st = b->AppendSql(text)) return st;
   char* group = nullptr;
   *b << KAdpBindCol(&group, 0);
@@ -326,7 +336,7 @@ long KAdpOraOperation::IndGetTableIndex(void* con_arg, typ_sch_srec* schema, voi
   KAdpConnId* con = conn_of(con_arg, this);
   long first = count_of(records);
   ora_index_row row;
-  long st = adp_sql_parse_now(con, phrase(this, kIndexListPhrase), adp_sql_quotes_doubled(type_name(schema)).c_str());
+  long st = adp_sqlf_parse_now(con, adp_sqlf_of_printf(phrase(this, kIndexListPhrase)).c_str(), type_name(schema));
   if (st == 0) st = ora_define_index_row(con, &row);
   char more = 0;
   if (st == 0) st = adp_sql_exec_and_fetch(con, &more);
@@ -348,12 +358,11 @@ long KAdpOraOperation::SchGetIndexInfo(void* con_arg, char* table_name, char* fl
   utl_ty_col* list = nullptr;
   if (long st = utl_col_make(kOwner, CMN_TYP_VOID_P, kListSize, kListSize, 0, 0, &list)) return st;
   *indexes = list;
-  const std::string prefix = adp_sql_quotes_doubled(ora_type_prefix(table_name).c_str());
-  const std::string table = adp_sql_quotes_doubled(table_name);
+  const std::string prefix = ora_type_prefix(table_name);
   char* name = nullptr;
   char* uniqueness = nullptr;
-  long st = adp_sql_parse_now(con, kOraIndexList, static_cast<long>(ora_type_prefix(table_name).size()) + 2,
-                              ora_catalog(), table.c_str());
+  long st = adp_sqlf_parse_now(con, adp_sqlf_of_printf(kOraIndexList).c_str(), static_cast<long>(prefix.size()) + 2,
+                               ora_catalog(), table_name != nullptr ? table_name : "");
   if (st == 0) st = adp_sql_define(con, KAdpBindCol(&name, 0));
   if (st == 0) st = adp_sql_define(con, KAdpBindCol(&uniqueness, 0));
   char more = 0;
@@ -371,9 +380,9 @@ long KAdpOraOperation::SchGetIndexInfo(void* con_arg, char* table_name, char* fl
     auto* inner = *static_cast<utl_ty_col**>(slot);
     void* first = nullptr;
     if ((st = utl_col_ith(inner, 0, &first)) != 0) break;
-    const std::string index = adp_sql_quotes_doubled(static_cast<const char*>(first));
     char* column = nullptr;
-    st = adp_sql_parse_now(con, kOraIndexColumns, ora_catalog(), prefix.c_str(), index.c_str());
+    st = adp_sqlf_parse_now(con, adp_sqlf_of_printf(kOraIndexColumns).c_str(), ora_catalog(), prefix,
+                            static_cast<const char*>(first));
     if (st == 0) st = adp_sql_define(con, KAdpBindCol(&column, 0));
     if (st == 0) st = adp_sql_exec_and_fetch(con, &more);
     while (st == 0 && more != 0) {

@@ -12,6 +12,7 @@
 #include "adapter/adp_db.h"
 #include "adapter/adp_err.h"
 #include "adapter/adp_ind_row.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/adp_obj_int.h"
 #include "adapter/dialects/adp_dbop_mssql.h"
 #include "adapter/dialects/adp_dbop_ora.h"
@@ -138,28 +139,33 @@ long index_text(const index_job& j, std::string* text, std::string* list, long* 
 long record_row(const index_job& j, const std::string& list, long count) {
   char roamer = 0;
   if (long st = dbs_db_if_roamer_enabled(j.con, &roamer)) return st;
-  const std::string name = adp_ind_quoted(j.name);
-  const std::string fields = adp_ind_quoted(list.c_str());
+  const char* name = j.name != nullptr ? j.name : "";
   const long type_id = j.schema->type_id;
   const long flags = j.unique ? 1 : 0;
-  const std::string remove =
-      j.oracle ? adp_ind_fmt("DELETE ADP_SCH_INDEX WHERE TYPE_ID=%ld and INDEX_NAME='%s'\n", type_id, name.c_str())
-               : adp_ind_fmt("delete adp_sch_index where type_id=%ld and index_name='%s'\n", type_id, name.c_str());
+  std::string remove;
+  if (long st = adp_sqlf(&remove,
+                         j.oracle ? "DELETE ADP_SCH_INDEX WHERE TYPE_ID=%ld and INDEX_NAME=%Q\n"
+                                  : "delete adp_sch_index where type_id=%ld and index_name=%Q\n",
+                         type_id, name)) {
+    return st;
+  }
   if (long st = adp_ind_run(j.con, remove, false, j.ddl_file, j.options)) return st;
   std::string insert;
+  long st = 0;
   if (roamer != 0) {
     long objid = 0;
-    if (long st = adp_ind_row_objid(j.con, &objid)) return st;
-    insert = "insert into adp_sch_index (objid, dev, type_id, index_name, flags, field_count, field_names, "
-             "comments) \n" +
-             adp_ind_fmt(" VALUES(%ld, 1, ", objid) +
-             adp_ind_fmt("%ld, '%s', %ld, %ld, '%s', '')\n", type_id, name.c_str(), flags, count, fields.c_str());
+    if ((st = adp_ind_row_objid(j.con, &objid)) != 0) return st;
+    st = adp_sqlf(&insert,
+                  "insert into adp_sch_index (objid, dev, type_id, index_name, flags, field_count, field_names, "
+                  "comments) \n VALUES(%ld, 1, %ld, %Q, %ld, %ld, %Q, '')\n",
+                  objid, type_id, name, flags, count, list);
   } else {
-    insert = adp_ind_fmt(
-        "insert into adp_sch_index (type_id, index_name, flags, field_count, field_names, comments) VALUES(%ld, "
-        "'%s', %ld, %ld, '%s', '')\n",
-        type_id, name.c_str(), flags, count, fields.c_str());
+    st = adp_sqlf(&insert,
+                  "insert into adp_sch_index (type_id, index_name, flags, field_count, field_names, comments) VALUES(%ld, "
+                  "%Q, %ld, %ld, %Q, '')\n",
+                  type_id, name, flags, count, list);
   }
+  if (st != 0) return st;
   return adp_ind_run(j.con, insert, false, j.ddl_file, j.options);
 }
 

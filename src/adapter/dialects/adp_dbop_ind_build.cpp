@@ -13,6 +13,7 @@
 #include "adapter/adp_ind.h"
 #include "adapter/adp_ind_row.h"
 #include "adapter/adp_sce.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/dialects/adp_dbop_mssql.h"
 #include "adapter/dialects/adp_dbop_ora.h"
 #include "core/utl/utl_estr.h"
@@ -130,25 +131,28 @@ long KAdpMssqlOperation::IndBuildAdpIndex(typ_sch_srec* schema, void* index_reco
     for (adp_ty_index_info* r : adp_ind_records(static_cast<utl_ty_col*>(index_records))) {
       if (strcasecmp(r->name, "objindex") == 0 || r->in_schema == 0) continue;
       long count = 0;
-      const std::string fields = adp_ind_quoted(adp_ind_join(r->fields, ":", &count).c_str());
-      const std::string name = adp_ind_quoted(r->name);
+      const std::string fields = adp_ind_join(r->fields, ":", &count);
       const long unique = has_bit(this, r, kUniqueNumber) ? 1 : 0;
       char roamer = 0;
       if (long st = dbs_db_if_roamer_enabled(con, &roamer)) return st;
-      std::string text = adp_ind_fmt("delete adp_sch_index where type_id=%ld and index_name='%s'\n", type_id,
-                                     name.c_str());
+      std::string text;
+      long st = 0;
       if (roamer != 0) {
         long objid = 0;
-        if (long st = adp_ind_row_objid(con, &objid)) return st;
-        text += adp_ind_fmt("insert adp_sch_index (objid, dev, type_id, index_name, flags, field_count, "
-                            "field_names, comments) values(%ld, 1, ",
-                            objid);
-        text += adp_ind_fmt("%ld, '%s', %ld, %ld, '%s', '')", type_id, name.c_str(), unique, count, fields.c_str());
+        if ((st = adp_ind_row_objid(con, &objid)) != 0) return st;
+        st = adp_sqlf(&text,
+                      "delete adp_sch_index where type_id=%ld and index_name=%Q\n"
+                      "insert adp_sch_index (objid, dev, type_id, index_name, flags, field_count, "
+                      "field_names, comments) values(%ld, 1, %ld, %Q, %ld, %ld, %Q, '')",
+                      type_id, r->name, objid, type_id, r->name, unique, count, fields);
       } else {
-        text += "insert adp_sch_index (type_id, index_name, flags, field_count, field_names, comments) ";
-        text += adp_ind_fmt(" values (%ld, '%s', %ld, %ld, '%s', '')", type_id, name.c_str(), unique, count,
-                            fields.c_str());
+        st = adp_sqlf(&text,
+                      "delete adp_sch_index where type_id=%ld and index_name=%Q\n"
+                      "insert adp_sch_index (type_id, index_name, flags, field_count, field_names, comments) "
+                      " values (%ld, %Q, %ld, %ld, %Q, '')",
+                      type_id, r->name, type_id, r->name, unique, count, fields);
       }
+      if (st != 0) return st;
       if (long st = adp_ind_run(con, text, false, ddl_file, options)) return st;
     }
     return 0L;

@@ -11,6 +11,7 @@
 #include "adapter/adp_msg.h"
 #include "adapter/adp_sce.h"
 #include "adapter/adp_sql.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/adp_time.h"
 #include "adapter/dialects/adp_dbop_mssql.h"
 #include "adapter/dialects/adp_dbop_proc.h"
@@ -52,10 +53,9 @@ long declare_output(KAdpSqlBatch& b, long k, const cmn_ty_value& v, const long* 
 
 // A text in line: N'...' in a Unicode database, else '...', quotes doubled.
 long text_input(KAdpSqlBatch& b, const char* text, bool unicode) {
-  char* escaped = nullptr;
-  adp_sql_escape_str(text, &escaped);
-  std::string quoted = escaped != nullptr ? escaped : "";
-  return b.AppendSqlFormat(unicode ? "N'%s'\n" : " '%s'\n", quoted.c_str());
+  std::string literal;
+  if (long st = adp_sqlf(&literal, unicode ? "N%Q\n" : " %Q\n", text)) return st;
+  return b.AppendSql(literal.c_str());
 }
 
 long write_input(KAdpSqlBatch& b, const cmn_ty_value& v, bool unicode) {

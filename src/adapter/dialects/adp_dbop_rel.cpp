@@ -64,14 +64,15 @@ long relate_in_transaction(KAdpConnId* con, obj_id* first, typ_sch_rrec* r, obj_
   if (long st = dbs_db_if_roamer_enabled(con, &roamer)) return st;
   adp_rel_parts p;
   if (long st = adp_rel_parts_of(con, r, &p)) return st;
-  if (long st = adp_trn_begin(con)) return st;
+  adp_trn_scope trn(con);
+  if (long st = trn.begin()) return st;
   long st = p.mtm ? link_row(con, first, r, second, p) : by_key(con, first, r, second, p);
   if (st != 0) return st;
   // The change date goes to the row that records the relation.
   KAdpSqlBatch* b = new_statement(con, &st);
   if (st != 0) return st;
   if (long s2 = adp_rel_update_sync_field(con, b, second, r, 0, 0)) return s2;
-  return adp_trn_commit(con);
+  return trn.commit();
 }
 
 long mssql_by_key(KAdpConnId* con, obj_id* first, typ_sch_rrec* r, obj_id* second, const adp_rel_parts& p) {

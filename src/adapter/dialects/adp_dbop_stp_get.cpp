@@ -12,6 +12,7 @@
 #include "adapter/adp_err.h"
 #include "adapter/adp_sch.h"
 #include "adapter/adp_sql.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/adp_stp.h"
 #include "adapter/dialects/adp_dbop_mssql.h"
 #include "adapter/dialects/adp_dbop_ora.h"
@@ -156,12 +157,11 @@ long KAdpOraOperation::StpGetTableTrigger(typ_sch_srec* schema, void* triggers_a
     auto* triggers = static_cast<utl_ty_col*>(triggers_arg);
     if (triggers == nullptr) return 0L;
     KAdpConnId* con = GetConnection();
-    char* quoted = nullptr;
-    adp_sql_escape_str(schema != nullptr && schema->info != nullptr ? schema->info->name : "", &quoted);
-    const std::string type = text_or_empty(quoted);
+    const char* type = schema != nullptr && schema->info != nullptr ? schema->info->name : "";
     char* description = nullptr;
     char* body = nullptr;
-    long st = adp_sql_parse_now(con, GetDbSpecificStr(static_cast<str_type>(kTriggerQueryPhrase)), type.c_str());
+    long st = adp_sqlf_parse_now(
+        con, adp_sqlf_of_printf(GetDbSpecificStr(static_cast<str_type>(kTriggerQueryPhrase))).c_str(), type);
     if (st == 0) st = adp_sql_define(con, KAdpBindCol(&description, 0));
     if (st == 0) st = adp_sql_define(con, KAdpBindCol(&body, 0));
     char more = 0;

@@ -6,6 +6,7 @@
 #include "adapter/adp_batch.h"
 #include "adapter/adp_conn.h"
 #include "adapter/adp_sql.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/adp_sql_texts.h"
 #include "adapter/dialects/adp_dbop_mssql.h"
 #include "core/cmn/cmn_typ.h"
@@ -24,7 +25,7 @@ long make_name_list(KAdpConnId* con, const std::string& kind, utl_ty_col** names
   utl_ty_col* list = nullptr;
   if (long st = utl_col_make(kOwner, CMN_TYP_CHAR_P, kListCapacity, kListExtend, 0, 0, &list)) return st;
   char* name = nullptr;
-  long st = adp_sql_parse_now(con, "select name from sysobjects where type = '%s' order by name", kind.c_str());
+  long st = adp_sqlf_parse_now(con, "select name from sysobjects where type = %Q order by name", kind);
   if (st == 0) st = adp_sql_define(con, KAdpBindCol(&name, 0));
   char more = 0;
   if (st == 0) st = adp_sql_exec_and_fetch(con, &more);
@@ -61,7 +62,7 @@ long KAdpMssqlOperation::SchGetSysobj(const char* name, const char* kind, char l
   if (long st = adp_sql_create(con, &stmt)) return st;
   *answered = 1;
   *exists = 0;
-  const std::string n = adp_sql_quotes_doubled(name), k = adp_sql_quotes_doubled(kind);
+  const std::string n = name != nullptr ? name : "", k = kind != nullptr ? kind : "";
   if (list_mode != 0 && names != nullptr) {
     if (*names == nullptr) {
       if (long st = make_name_list(con, k, names)) return st;
@@ -69,8 +70,7 @@ long KAdpMssqlOperation::SchGetSysobj(const char* name, const char* kind, char l
     *exists = listed(*names, name != nullptr ? name : "") ? 1 : 0;
   } else {
     char* found_name = nullptr;
-    if (long st = adp_sql_parse_now(con, "select name from sysobjects where type = '%s' and name = '%s'", k.c_str(),
-                                    n.c_str())) {
+    if (long st = adp_sqlf_parse_now(con, "select name from sysobjects where type = %Q and name = %Q", k, n)) {
       return st;
     }
     if (long st = adp_sql_define(con, KAdpBindCol(&found_name, 0))) return st;
@@ -81,7 +81,7 @@ long KAdpMssqlOperation::SchGetSysobj(const char* name, const char* kind, char l
   if (text == nullptr) return 0;
   if (text_read != nullptr) *text_read = 1;
   char* line = nullptr;
-  if (long st = adp_sql_parse_now(con, "select text from syscomments where id=object_id('%s')", n.c_str())) return st;
+  if (long st = adp_sqlf_parse_now(con, "select text from syscomments where id=object_id(%Q)", n)) return st;
   if (long st = adp_sql_define(con, KAdpBindCol(&line, 0))) return st;
   long growth = GetDbSpecificLong(static_cast<long_type>(kTextGrowthNumber));
   if (long st = utl_estr_create(kOwner, nullptr, growth, growth, text)) return st;

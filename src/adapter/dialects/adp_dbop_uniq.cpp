@@ -13,6 +13,7 @@
 #include "adapter/adp_sch.h"
 #include "adapter/adp_sch_cache.h"
 #include "adapter/adp_sql.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/dialects/adp_dbop_mssql.h"
 #include "adapter/dialects/adp_dbop_ora.h"
 #include "core/cmn/cmn_alrt.h"
@@ -34,13 +35,6 @@ long push(long code, const char* proc, long nargs, const char* a = nullptr, cons
             : nargs == 1 ? cmn_alrt_push(nullptr, proc, code, 1, a)
                          : cmn_alrt_push(nullptr, proc, code, 2, a, b);
   return rc != 0 ? rc : code;
-}
-
-// A text quoted for SQL: single quotes doubled.
-std::string quoted(const std::string& text) {
-  char* out = nullptr;
-  adp_sql_escape_str(text.c_str(), &out);
-  return out != nullptr ? out : "";
 }
 
 std::string lower(std::string s) {
@@ -94,8 +88,9 @@ long ora_type_of(KAdpConnId* con, const std::string& table, long* type_id) {
   size_t at = table.find(kTablePrefix);
   if (at == std::string::npos) return 0;
   std::string type_name = table.substr(at + std::strlen(kTablePrefix));
-  std::string sql = "select type_id from adp_tbl_name_map \nwhere type_name = '" + quoted(type_name) + "'";
-  if (long st = adp_sql_parse_now(con, "%s", sql.c_str())) return st;
+  if (long st = adp_sqlf_parse_now(con, "select type_id from adp_tbl_name_map \nwhere type_name = %Q", type_name)) {
+    return st;
+  }
   long sql_type = 0;
   if (long st = adp_sql_define_type_mapping(ADP_VT_LONG, &sql_type)) return st;
   if (long st = adp_sql_define(con, KAdpBindCol(type_id, sql_type))) return st;
@@ -106,9 +101,12 @@ long ora_type_of(KAdpConnId* con, const std::string& table, long* type_id) {
 // The index's columns into the list, in the catalogue's order.
 long ora_columns_of(KAdpConnId* con, const std::string& owner, const std::string& index, const std::string& table,
                     char* list) {
-  std::string sql = "select lower(column_name) from all_ind_columns \nwhere index_name = upper('" + quoted(index) +
-                    "') and index_owner = upper('" + quoted(owner) + "')";
-  if (long st = adp_sql_parse_now(con, "%s", sql.c_str())) return st;
+  if (long st = adp_sqlf_parse_now(con,
+                                   "select lower(column_name) from all_ind_columns \nwhere index_name = upper(%Q) and "
+                                   "index_owner = upper(%Q)",
+                                   index, owner)) {
+    return st;
+  }
   char* column = nullptr;
   if (long st = adp_sql_define(con, KAdpBindCol(&column, 0))) return st;
   char found = 0;
@@ -165,8 +163,11 @@ long KAdpOraOperation::ObjNotUniqueByMsg(char* message, long* type_id, char** co
     KAdpConnId* con = GetConnection();
     std::string table;
     char found = 0;
-    std::string sql = "select table_name from all_indexes where index_name = '" + quoted(index) +
-                      "' and owner = '" + quoted(owner) + "'";
+    std::string sql;
+    if (long st = adp_sqlf(&sql, "select table_name from all_indexes where index_name = %Q and owner = %Q", index,
+                           owner)) {
+      return st;
+    }
     if (long st = ora_fetch_text(con, sql, &table, &found)) return st;
     table = lower(table);
     if (table.find(kTablePrefix) != std::string::npos) {
@@ -203,10 +204,12 @@ long KAdpMssqlOperation::ObjNotUniqueByMsg(char* message, long* type_id, char** 
       return 0L;
     }
     KAdpSqlBatch& batch = *GetConnection()->GetSqlBatch(1);
-    if (long st = batch.AppendSqlFormat("select field_names from adp_sch_index where type_id = %ld and index_name = '%s'",
-                                        *type_id, quoted(index).c_str())) {
+    std::string sql;
+    if (long st = adp_sqlf(&sql, "select field_names from adp_sch_index where type_id = %ld and index_name = %Q",
+                           *type_id, index)) {
       return st;
     }
+    if (long st = batch.AppendSql(sql.c_str())) return st;
     batch << KAdpBindCol(list, kColumnListSize) << KAdpSqlBatch::kEndStmt;
     if (long st = batch.GetNextResult(nullptr)) return st;
     long row = batch.GetNextRow();

@@ -25,11 +25,9 @@ constexpr long CPI_DATE_TEXT_SIZE = 256;
 constexpr long CPI_NULL_DATE_DAY = -53690;
 constexpr long CPI_FAR_FUTURE_DAY = 1027426;
 
-// value as the public set call takes it (dates as texts; 653 too when
-// dates_as_text); inf_flag 1 reads an open-ended date text and sets
-// through the store's checked path.
-long cpi_fld_set_one(dbs_ty_lobj* object, const char* name, const void* value, signed char inf_flag,
-                     bool dates_as_text);
+// value as the public set call takes it (609 dates as texts); inf_flag 1
+// reads an open-ended date text and sets through the store's checked path.
+long cpi_fld_set_one(dbs_ty_lobj* object, const char* name, const void* value, signed char inf_flag);
 // The value into the slot out_value points at (dates and decimals as blocks
 // of the object's pool); out_type optional.
 long cpi_fld_get_one(dbs_ty_lobj* object, const char* name, void* out_value, long* out_type);

@@ -44,7 +44,9 @@ const cpi_main_step kSteps[] = {
     {prb_str_init, nullptr},        {bil_str_init, nullptr},        {vert_str_init, nullptr},
 };
 
-const cpi_main_proc kStops[] = {com_rbld_term, clk_main_term, oab_main_term, ost_main_term,
+// The scheme cache goes first: its objects hang on the schema that the
+// store's stop frees.
+const cpi_main_proc kStops[] = {gen_num_term, com_rbld_term, clk_main_term, oab_main_term, ost_main_term,
                                 typ_main_term, dbs_main_term, utl_main_term, loc_main_term,
                                 dbg_main_term, cmn_main_term, oab_glb_main_term};
 

@@ -1,6 +1,7 @@
 // Field values at the client interface: one or several fields set and read
-// by name. Dates cross as texts and decimals in the user's number form; a
-// read date or decimal lives in a block of the object's own pool.
+// by name. One field's date crosses as a text and its decimal in the user's
+// number form (a read one lives in a block of the object's own pool);
+// several fields cross as the store's value words, dates set from texts.
 #include <cstring>
 
 #include "client/cpi/cpi_fld.h"
@@ -61,12 +62,10 @@ long set_decimal(dbs_ty_lobj* object, const char* name, const void* value) {
 
 }  // namespace
 
-long cpi_fld_set_one(dbs_ty_lobj* object, const char* name, const void* value, signed char inf_flag,
-                     bool dates_as_text) {
+long cpi_fld_set_one(dbs_ty_lobj* object, const char* name, const void* value, signed char inf_flag) {
   field_info f;
   if (long st = info_of(object, name, &f)) return st;
-  if (f.type == CPI_FT_DATE || (dates_as_text && f.type == CPI_FT_DATE2))
-    return set_date(object, name, value, inf_flag == kInfFlag && f.type == CPI_FT_DATE);
+  if (f.type == CPI_FT_DATE) return set_date(object, name, value, inf_flag == kInfFlag);
   if (f.type == CPI_FT_DECIMAL) return set_decimal(object, name, value);
   // The store takes the address of the slot word: the value itself for an
   // inline field, else the pointer to it.
@@ -111,13 +110,25 @@ namespace {
 
 long cpi_obj_set_field_do_inf(void* object, const char* field_name, const void* value, long, long inf_flag) {
   if (long st = cpi_utl_obj_check(object, 1, "obj")) return st;
-  return cpi_fld_set_one(cpi_obj_of(object), field_name, value, static_cast<signed char>(inf_flag), false);
+  return cpi_fld_set_one(cpi_obj_of(object), field_name, value, static_cast<signed char>(inf_flag));
+}
+
+// values[i] is the value word of names[i]: a date's text pointer, a
+// decimal's pointer, else the word as the store holds it (a long's number,
+// a text's pointer), whose address the store is given.
+long cpi_fld_set_word(dbs_ty_lobj* object, const char* name, void* const* word) {
+  long unused = 0;
+  long type = 0;
+  if (long st = dbs_fld_get_by_name(object, name, &unused, &type)) return st;
+  if (type == CPI_FT_DATE || type == CPI_FT_DATE2) return set_date(object, name, *word, false);
+  if (type == CPI_FT_DECIMAL) return set_decimal(object, name, *word);
+  return dbs_fld_set_by_name(object, name, word);
 }
 
 long cpi_obj_set_mult_fields_do(void* object, long count, const char* const names[], void* const values[], long) {
   if (long st = cpi_utl_obj_check(object, 1, "obj")) return st;
   for (long i = 0; i < count; ++i)
-    if (long st = cpi_fld_set_one(cpi_obj_of(object), names[i], values[i], 0, true)) return st;
+    if (long st = cpi_fld_set_word(cpi_obj_of(object), names[i], &values[i])) return st;
   return 0;
 }
 
@@ -126,13 +137,10 @@ long cpi_obj_get_field_do(void* object, const char* field_name, long, void* out_
   return cpi_fld_get_one(cpi_obj_of(object), field_name, out_value, out_type);
 }
 
-long cpi_obj_get_mult_fields_do(void* object, long count, const char* const names[], long, void* const out_values[],
+long cpi_obj_get_mult_fields_do(void* object, long count, const char* const names[], long, long out_values[],
                                 long* out_flags) {
   if (long st = cpi_utl_obj_check(object, 2, "obj")) return st;
-  for (long i = 0; i < count; ++i)
-    if (long st = cpi_fld_get_one(cpi_obj_of(object), names[i], out_values[i], out_flags ? &out_flags[i] : nullptr))
-      return st;
-  return 0;
+  return dbs_fld_get_mult_by_name(cpi_obj_of(object), count, names, out_values, out_flags);
 }
 
 }  // namespace
@@ -150,7 +158,7 @@ long cpi_obj_set_mult_fields(void* object, long count, const char* const names[]
 long cpi_obj_get_field(void* object, const char* field_name, long reserved, void* out_value, long* out_type) {
   return cpi_obj_get_field_do(object, field_name, reserved, out_value, out_type);
 }
-long cpi_obj_get_mult_fields(void* object, long count, const char* const names[], long reserved,
-                             void* const out_values[], long* out_flags) {
+long cpi_obj_get_mult_fields(void* object, long count, const char* const names[], long reserved, long out_values[],
+                             long* out_flags) {
   return cpi_obj_get_mult_fields_do(object, count, names, reserved, out_values, out_flags);
 }

@@ -19,7 +19,31 @@ long cpi_obj_take_field_do(long con_id, const char* type_name, long id_number, c
   return adp_obj_take_field(cpi_con_of(con_id), type_id, id_number, field_name, from, to, out_taken);
 }
 
+long cpi_obj_first_numbers_do(long con_id, const char* type_name, const char* field_name, const char* value,
+                              long order_count, const char* const* order_fields, long max_rows, long* numbers,
+                              long* out_count) {
+  if (!out_count) return cpi_bad_param(9, "count");
+  *out_count = 0;
+  if (long st = cpi_utl_conid_check(con_id)) return st;
+  if (!field_name) return cpi_bad_param(3, "field_name");
+  if (!value) return cpi_bad_param(4, "value");
+  if (order_count < 0 || (order_count > 0 && !order_fields)) return cpi_bad_param(6, "order_fields");
+  if (max_rows <= 0) return cpi_bad_param(7, "max_rows");
+  if (!numbers) return cpi_bad_param(8, "numbers");
+  long type_id = -1;
+  if (long st = cpi_type_id(type_name, &type_id)) return st;
+  return adp_obj_first_numbers(cpi_con_of(con_id), type_id, field_name, value, order_count, order_fields, max_rows,
+                               numbers, out_count);
+}
+
 }  // namespace
+
+long cpi_obj_first_numbers(long con_id, const char* type_name, const char* field_name, const char* value,
+                           long order_count, const char* const* order_fields, long max_rows, long* numbers,
+                           long* out_count) {
+  return cpi_obj_first_numbers_do(con_id, type_name, field_name, value, order_count, order_fields, max_rows, numbers,
+                                  out_count);
+}
 
 long cpi_obj_take_field(long con_id, const char* type_name, long id_number, const char* field_name, const char* from,
                         const char* to, long* out_taken) {

@@ -1,6 +1,7 @@
 // A user's credentials tested against the server, and the two session
 // caches.
 #include <cstring>
+#include <string>
 
 #include "adapter/adp_db.h"
 #include "client/cpi/cpi_int.h"
@@ -20,6 +21,16 @@ namespace {
 constexpr long kTestTimeout = 0;
 
 bool cpi_sess_blank(const char* text) { return text == nullptr || *text == '\0'; }
+
+// A test login with the password; a refusal's alert is taken off the stack.
+bool cpi_sess_test_login(const char* server, const char* login, const char* password) {
+  KAdpConnId* test = nullptr;
+  if (adp_db_bby_login(server, login, password, "Test", kTestTimeout, &test) == 0) return true;
+  long code = 0;
+  const char* why = nullptr;
+  cmn_alrt_pop(nullptr, &code, &why);
+  return false;
+}
 
 }  // namespace
 
@@ -43,14 +54,13 @@ long cpi_sess_validate_user(const char* login_name, const char* password, long /
   }
   const char* encrypted = nullptr;
   if (long st = dbs_usr_password_encrypt(con, login_name, password, 0, &encrypted, nullptr)) return st;
-  KAdpConnId* test = nullptr;
-  if (adp_db_bby_login(server, login_name, encrypted, "Test", kTestTimeout, &test) != 0) {
-    long code = 0;
-    const char* why = nullptr;
-    cmn_alrt_pop(nullptr, &code, &why);
-    return 0;
-  }
-  if (out_valid != nullptr) *out_valid = 1;
+  // As the session's own login does: the scrambled password first, then,
+  // when the server refused it, the password as given (an account that
+  // holds it unscrambled logs in so, and must not be reported invalid).
+  const std::string scrambled = encrypted != nullptr ? encrypted : "";
+  bool valid = cpi_sess_test_login(server, login_name, scrambled.c_str());
+  if (!valid && scrambled != password) valid = cpi_sess_test_login(server, login_name, password);
+  if (valid && out_valid != nullptr) *out_valid = 1;
   return 0;
 }
 

@@ -1,6 +1,8 @@
 // Business calendars: an owner's calendars and their cut to a span,
 // appointments, and the three questions (business time added, business
 // hours, an employee's availability).
+#include <cstdint>
+
 #include "client/oab/oab_cln.h"
 
 #include "client/oab/oab_cln_int.h"
@@ -75,7 +77,7 @@ long oab_cln_get_site_biz_cal(const obj_id* owner, utl_ty_col* calendars) {
   dbs_ty_qry_desc target{OAB_CLN_CALENDAR_TYPE, 0, nullptr, 1};
   order_rec order{OAB_CLN_START, 0};
   long num_orders = 1;
-  return dbs_qry_relation(oab_db_con_id, &header, kHeader2Calendar, &target, &order, &num_orders, calendars);
+  return dbs_qry_relation(oab_db_con_id, &header, kHeader2Calendar, &target, reinterpret_cast<void*>(static_cast<intptr_t>(num_orders)), &order, calendars);
 }
 
 long oab_cln_has_eff_biz_cal(utl_ty_col* calendars, const clktime* moment, long* flag) {
@@ -113,7 +115,7 @@ long oab_cln_get_work_hr(const obj_id* week, utl_ty_col** hours) {
   order_rec order{OAB_CLN_START, 0};
   long num_orders = 1;
   obj_id id = *week;
-  long st = dbs_qry_relation(oab_db_con_id, &id, kWeek2Hours, &target, &order, &num_orders, found);
+  long st = dbs_qry_relation(oab_db_con_id, &id, kWeek2Hours, &target, reinterpret_cast<void*>(static_cast<intptr_t>(num_orders)), &order, found);
   for (long i = 0; st == 0 && i < found->count; ++i) {
     long s = long_field(object_at(found, i), OAB_CLN_START);
     long e = long_field(object_at(found, i), OAB_CLN_END);
@@ -134,7 +136,7 @@ long oab_cln_get_emp_appt(const obj_id* employee, utl_ty_col* out, const clktime
   dbs_ty_qry_desc target{OAB_CLN_APPT_TYPE, to != nullptr ? 2 : 1, conds, 1};
   order_rec order{OAB_CLN_START, 0};
   long num_orders = 1;
-  return dbs_qry_relation(oab_db_con_id, &schedule, kSchedule2Appt, &target, &order, &num_orders, out);
+  return dbs_qry_relation(oab_db_con_id, &schedule, kSchedule2Appt, &target, reinterpret_cast<void*>(static_cast<intptr_t>(num_orders)), &order, out);
 }
 
 long oab_cln_merge_appt(utl_ty_col* appointments) {

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include <cstdint>
+
 #include "client/oab/oab_db.h"
 #include "client/oab/oab_main.h"
 #include "client/oab/oab_msg.h"
@@ -157,7 +159,7 @@ long oab_db_get_day_light_hr(clk_ty_tz* record, utl_ty_col* out, long direction)
   for (long i = 0; st == 0 && i < found->count; ++i) {
     obj_id id{};
     st = dbs_obj_oid_get(reinterpret_cast<dbs_ty_lobj**>(found->array)[i], &id);
-    if (st == 0) st = dbs_qry_relation(oab_db_con_id, &id, kZone2Daylight, &target, &order, &num_orders, out);
+    if (st == 0) st = dbs_qry_relation(oab_db_con_id, &id, kZone2Daylight, &target, reinterpret_cast<void*>(static_cast<intptr_t>(num_orders)), &order, out);
   }
   dbs_obj_free_local_col(nullptr, found);
   return st;

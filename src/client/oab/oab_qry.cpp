@@ -1,5 +1,7 @@
 // The store's simple queries in the forms the services use: all objects
 // or ids of a type, the unique object or id, the object found by one field.
+#include <cstdint>
+
 #include "client/oab/oab_main.h"
 #include "client/oab/oab_qry.h"
 #include "core/cmn/cmn_typ.h"
@@ -16,7 +18,10 @@ struct query {
   dbs_ty_qry_desc desc;
   void* orders;
   long num_orders;
-  void* order_flags() { return num_orders > 0 ? &num_orders : nullptr; }
+  // The store takes the number of orderings as the word itself, then the
+  // orderings.
+  void* order_count() const { return reinterpret_cast<void*>(static_cast<intptr_t>(num_orders)); }
+  void* order_list() const { return num_orders > 0 ? orders : nullptr; }
 };
 
 query make(long type, dbs_ty_qry_cond* conds, long count, long join, void* orders = nullptr, long num = 0) {
@@ -24,11 +29,11 @@ query make(long type, dbs_ty_qry_cond* conds, long count, long join, void* order
 }
 
 long objects(query q, utl_ty_col* result) {
-  return dbs_qry_simple(oab_db_con_id, &q.desc, q.orders, q.order_flags(), result);
+  return dbs_qry_simple(oab_db_con_id, &q.desc, q.order_count(), q.order_list(), result);
 }
 
 long ids(query q, utl_ty_col* result) {
-  return dbs_qry_simple_for_id(oab_db_con_id, &q.desc, q.orders, q.order_flags(), result);
+  return dbs_qry_simple_for_id(oab_db_con_id, &q.desc, q.order_count(), q.order_list(), result);
 }
 
 // Takes element 0 out of a collection of objects and frees the rest.

@@ -1,5 +1,7 @@
 // Row-level security: the set-up of a session (privilege class,
 // restrictions, start objects), its clean-up and the questions on it.
+#include <cstdint>
+
 #include "client/oab/oab_glb.h"
 #include "client/oab/oab_main.h"
 #include "client/oab/oab_qry.h"
@@ -87,7 +89,7 @@ long read_restrictions(dbs_ty_lobj* pc) {
     obj_id id{};
     st = dbs_obj_oid_get(ith<dbs_ty_lobj*>(classes, i), &id);
     if (st == 0)
-      st = dbs_qry_relation(oab_db_con_id, &id, OAB_SEC_CLASS2RESTRICTION, &target, orders, &num_orders,
+      st = dbs_qry_relation(oab_db_con_id, &id, OAB_SEC_CLASS2RESTRICTION, &target, reinterpret_cast<void*>(static_cast<intptr_t>(num_orders)), orders,
                             g_state.restrictions);
   }
   dbs_obj_free_local_col(nullptr, classes);

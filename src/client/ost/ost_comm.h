@@ -27,6 +27,8 @@ struct ost_ty_work_item {
   char active;
   char ids_only;
   char keys_fetched;
+  // The state's own object that the item names, taken without a query.
+  dbs_ty_lobj* held = nullptr;
 };
 
 // root may be null or all zero (levels queried by type only). results holds

@@ -125,6 +125,17 @@ long position_of(long type, long field) {
   return index;
 }
 
+// The object of the state that a level queried by object id names, when the
+// fetch merges into the state: read again, it would come out as that same
+// handle (merged at the end), so no query is needed.
+dbs_ty_lobj* held_by_state(const ost_comm_ctx& c, long type, long number, char ids_only) {
+  if (!c.state || ids_only || (c.options & OST_COMM_NO_MERGE)) return nullptr;
+  const obj_id id{type, number, 0};
+  dbs_ty_lobj* held = nullptr;
+  if (ost_obj_find_byid(c.state, &id, 0, nullptr, &held) != 0) return nullptr;
+  return held;
+}
+
 // Appends the item's statement; has_sql becomes true when one was appended.
 long make_sql(ost_comm_ctx& c, ost_ty_work_item& w, utl_ty_col* list, bool* has_sql) {
   const long ids = w.ids_only ? k_ids_flag : 0;
@@ -142,6 +153,7 @@ long make_sql(ost_comm_ctx& c, ost_ty_work_item& w, utl_ty_col* list, bool* has_
         w.active = 0;
         return 0;
       }
+      if ((w.held = held_by_state(c, l.type_id, w.key, w.ids_only)) != nullptr) return 0;
       *has_sql = true;
       return dbs_sql_obj_get_batch(c.con, list, l.type_id, w.key, ids);
     }
@@ -224,6 +236,12 @@ long read_item(ost_comm_ctx& c, ost_ty_work_item& w, adp_ty_obj_buf* buf, utl_ty
     return 0;
   }
   const long start = ost_col_count(c.result);
+  if (w.held) {
+    // Taken from the state: no result set of its own, nothing to merge.
+    if (long st = utl_col_push(c.result, &w.held, nullptr)) return st;
+    c.result_level.resize(static_cast<size_t>(start + 1), w.level_index);
+    return 0;
+  }
   if (long st = dbs_obj_get_from_buf(c.con, buf, w.target_type, nullptr, c.result)) return st;
   if (w.level_index == -1) {
     w.active = 0;

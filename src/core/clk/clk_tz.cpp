@@ -6,6 +6,7 @@
 #include "core/clk/clk_seam.h"
 #include "core/clk/clk_tz.h"
 #include "core/cmn/cmn_typ.h"
+#include "core/osl/osl_mem.h"
 #include "core/utl/utl_col.h"
 
 namespace {
@@ -68,6 +69,10 @@ long clk_tz_init() {
 long clk_tz_release() {
   free_col(&g_server.dl_starts);
   free_col(&g_server.dl_ends);
+  // The server record's name is the copy its filler made (the services'
+  // zone reader); it goes with the record.
+  if (g_server.name != nullptr) osl_mem_free("clk_tz_release", const_cast<char*>(g_server.name));
+  g_server.name = nullptr;
   free_col(&g_site.dl_starts);
   free_col(&g_site.dl_ends);
   return 0;

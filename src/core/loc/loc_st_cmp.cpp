@@ -13,6 +13,7 @@ long compare(const char* a, const char* b, long n, long (*fold)(long)) {
       if (*a == *b) return 0;
       return *b == '\0' ? 1 : -1;
     }
+    if (*a == *b) continue;  // the same byte folds the same way
     long x = fold(*a), y = fold(*b);
     if (x != y) return x - y;
   }

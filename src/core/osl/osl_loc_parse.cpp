@@ -57,12 +57,15 @@ long osl_loc_strptime(const char* text, const char* format, long, const loc_ty_r
   if (text == nullptr || format == nullptr) return 0;
   if (std::strlen(text) >= kTextMax || std::strlen(format) >= kFormatMax) return 0;
 
-  // Enough words for the text's kind?
+  // Enough words for the text's kind? The date's parts are counted at the
+  // region's own date separator ('/' when the region has none).
+  const char date_sep = region->date_sep[0] != '\0' ? region->date_sep[0] : '/';
+  const char word_delims[] = {' ', '\t', '\n', date_sep, '\0'};
   char work[kTextMax];
   std::strcpy(work, text);
   long words = 0;
   char* save = nullptr;
-  for (char* w = strtok_r(work, " \t\n/", &save); w != nullptr; w = strtok_r(nullptr, " \t\n/", &save))
+  for (char* w = strtok_r(work, word_delims, &save); w != nullptr; w = strtok_r(nullptr, word_delims, &save))
     if ((am[0] == '\0' || strcasecmp(w, am) != 0) && (pm[0] == '\0' || strcasecmp(w, pm) != 0)) ++words;
   if (words < (std::strchr(text, ':') != nullptr ? 4 : 3)) return 0;
 

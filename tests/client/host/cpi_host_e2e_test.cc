@@ -4,6 +4,7 @@
 // the Oracle-dialect service, and what it wrote checked with plain SQL.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <mysql.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "client/cpi_obj.h"
@@ -442,6 +444,77 @@ TEST_F(ClientOnMariaDb, ADuplicateKeyFailsTheCommitWritesNothingAndTheStateGoesO
   EXPECT_EQ(sql("select n.text from table_note n join table_ticket t on n.note2ticket = t.objid "
                 "where t.title = 'Printer jams again'"),
             "same again;");
+  EXPECT_EQ(cpi_state_rollback(state), 0);
+}
+
+// One cell of a query on the given connection ("" when none).
+std::string cell_on(MYSQL* c, const std::string& query) {
+  if (mysql_query(c, query.c_str()) != 0) return "<failed: " + std::string(mysql_error(c)) + ">";
+  MYSQL_RES* res = mysql_store_result(c);
+  if (res == nullptr) return "";
+  MYSQL_ROW row = mysql_fetch_row(res);
+  std::string out = row == nullptr || row[0] == nullptr ? "" : row[0];
+  mysql_free_result(res);
+  return out;
+}
+
+// A real deadlock with a second connection: the commit that the server
+// picks as victim gets 0x70002b, its transaction is gone, and the save is
+// tried again and writes the state's work once.
+TEST_F(ClientOnMariaDb, ADeadlockedCommitIsRetriedAndSavesItsWorkOnce) {
+  ASSERT_EQ(login(), 0) << alerts();
+  testdb::connection other = db_.connect();
+  testdb::connection watch = db_.connect();
+  ASSERT_NE(other, nullptr);
+  ASSERT_NE(watch, nullptr);
+  const std::string deadlocks = "select variable_value from information_schema.global_status "
+                                "where variable_name = 'INNODB_DEADLOCKS'";
+  const long before = std::atol(cell_on(watch.get(), deadlocks).c_str());
+  long state = new_state();
+  cpi_ty_qry_result* first_found = nullptr;
+  cpi_ty_qry_result* second_found = nullptr;
+  void* first = fetch(state, "ticket", 1, &first_found);
+  void* second = fetch(state, "ticket", 2, &second_found);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  set_decimal(first, "amount", "11.11");
+  set_decimal(second, "amount", "22.22");
+  EXPECT_EQ(cpi_obj_update(state, first, 0), 0) << alerts();
+  EXPECT_EQ(cpi_obj_update(state, second, 0), 0) << alerts();
+  // The other side: a heavier transaction (so that the server picks the
+  // commit as its victim) that holds the row the commit writes second.
+  ASSERT_EQ(mysql_query(other.get(), "start transaction"), 0);
+  for (int i = 0; i < 20; ++i)
+    ASSERT_EQ(mysql_query(other.get(), "update table_ticket set count = count + 1 where objid = 3"), 0);
+  ASSERT_EQ(mysql_query(other.get(), "update table_ticket set notes = 'held' where objid = 2"), 0)
+      << mysql_error(other.get());
+  long committed = -1;
+  std::thread commit([&] { committed = cpi_state_commit(state); });
+  // Once the commit waits for that row, the other side asks for the row
+  // the commit holds: a deadlock.
+  // The commit's update waiting for the held row, seen in the server's
+  // list of sessions.
+  const std::string waits = "select count(*) from information_schema.processlist where db = '" + db_.name() +
+                            "' and id != " + std::to_string(mysql_thread_id(other.get())) +
+                            " and info like 'update table_ticket%objid = %2%'";
+  bool waiting = false;
+  for (int i = 0; i < 400 && !waiting; ++i) {
+    waiting = cell_on(watch.get(), waits) != "0";
+    if (!waiting) usleep(50000);
+  }
+  EXPECT_TRUE(waiting) << "the commit never waited for the held row";
+  const int closed = mysql_query(other.get(), "update table_ticket set notes = 'held' where objid = 1");
+  EXPECT_EQ(closed, 0) << "the other side was the victim: " << mysql_error(other.get());
+  ASSERT_EQ(mysql_query(other.get(), "commit"), 0);
+  commit.join();
+  EXPECT_EQ(committed, 0) << alerts();
+  EXPECT_GT(std::atol(cell_on(watch.get(), deadlocks).c_str()), before) << "no deadlock happened";
+  // The retried save wrote both rows once, over the other side's work.
+  EXPECT_EQ(sql("select objid, amount, notes from table_ticket where objid in (1, 2) order by objid"),
+            "1,11.11,held;2,22.22,held;");
+  EXPECT_EQ(sql("select count from table_ticket where objid = 3"), "23;");
+  EXPECT_EQ(cpi_qry_free_results(first_found), 0);
+  EXPECT_EQ(cpi_qry_free_results(second_found), 0);
   EXPECT_EQ(cpi_state_rollback(state), 0);
 }
 

@@ -1,0 +1,101 @@
+// The one way the adapter puts texts and numbers into SQL. A format's
+// conversions say how each argument enters the statement:
+//   %s  SQL the adapter made itself (a phrase, a clause, a fixed name);
+//       never a caller's or the database's text
+//   %Q  a text literal: the text in single quotes, each quote doubled
+//   %N  a text literal with the national prefix (N'...') on SQL Server when
+//       the database is Unicode-enabled, else as %Q
+//   %q  a text's body with each quote doubled, for a literal whose quotes
+//       the format writes itself
+//   %I  a name (database, login, table, column): refused unless it is one;
+//       a plain name (letters, digits, "_", "$", "#", ".") is written as it
+//       stands, any other as the dialect quotes names ([x] on SQL Server,
+//       "x" on Oracle)
+//   %d  a whole number
+//   %%  a percent sign
+// A refused name pushes 0x60000C with the name; a conversion that does not
+// fit its argument, or a count that does not, pushes 0x600030 with the
+// format. Nothing is written to out on a failure.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "orb_api.h"
+
+class adp_sqlf_arg {
+ public:
+  adp_sqlf_arg(const char* text) : m_text(text), m_is_text(true) {}  // NOLINT: implicit on purpose
+  adp_sqlf_arg(const std::string& text) : m_text(text.c_str()), m_is_text(true) {}  // NOLINT
+  adp_sqlf_arg(long n) : m_number(n) {}  // NOLINT
+  adp_sqlf_arg(int n) : m_number(n) {}   // NOLINT
+  adp_sqlf_arg(unsigned long n) : m_number(static_cast<long>(n)) {}  // NOLINT
+
+  bool is_text() const { return m_is_text; }
+  const char* text() const { return m_text; }
+  long number() const { return m_number; }
+
+ private:
+  const char* m_text = nullptr;
+  long m_number = 0;
+  bool m_is_text = false;
+};
+
+ORB_API long adp_sqlf_list(std::string* out, const char* format, const adp_sqlf_arg* args, std::size_t n);
+
+template <class... A>
+long adp_sqlf(std::string* out, const char* format, const A&... a) {
+  if constexpr (sizeof...(A) == 0) {
+    return adp_sqlf_list(out, format, nullptr, 0);
+  } else {
+    const adp_sqlf_arg list[] = {adp_sqlf_arg(a)...};
+    return adp_sqlf_list(out, format, list, sizeof...(A));
+  }
+}
+
+// A dialect phrase or other printf text as a format of adp_sqlf: each "%s"
+// inside a quoted literal of the text ('TABLE_%s') becomes %q, so its
+// argument's quotes are doubled; every other conversion is kept as it
+// stands.
+ORB_API std::string adp_sqlf_of_printf(const char* text);
+
+// Whether the text is a name %I accepts (plain or quotable).
+ORB_API bool adp_sqlf_is_name(const char* name);
+// Whether the text is a plain name, written without quotes.
+ORB_API bool adp_sqlf_is_plain_name(const char* name);
+
+// The statement interface's one-call forms over a text from adp_sqlf: a
+// refused argument returns its code before anything reaches the server.
+class KAdpConnId;
+ORB_API long adp_sqlf_exec_text(KAdpConnId* con, int form, char* found, const std::string& text);
+
+enum adp_sqlf_form : int {
+  ADP_SQLF_EXEC_QUERY,      // adp_sql_exec_query
+  ADP_SQLF_EXEC_AND_FETCH,  // adp_sql_exec_and_fetch_now
+  ADP_SQLF_PARSE,           // adp_sql_parse_now
+  ADP_SQLF_PARSE_DDL,       // adp_sql_parse_ddl_now
+};
+
+template <class... A>
+long adp_sqlf_run(KAdpConnId* con, adp_sqlf_form form, char* found, const char* format, const A&... a) {
+  std::string text;
+  if (long st = adp_sqlf(&text, format, a...)) return st;
+  return adp_sqlf_exec_text(con, form, found, text);
+}
+
+template <class... A>
+long adp_sqlf_exec_query(KAdpConnId* con, const char* format, const A&... a) {
+  return adp_sqlf_run(con, ADP_SQLF_EXEC_QUERY, nullptr, format, a...);
+}
+template <class... A>
+long adp_sqlf_exec_and_fetch_now(KAdpConnId* con, char* found, const char* format, const A&... a) {
+  return adp_sqlf_run(con, ADP_SQLF_EXEC_AND_FETCH, found, format, a...);
+}
+template <class... A>
+long adp_sqlf_parse_now(KAdpConnId* con, const char* format, const A&... a) {
+  return adp_sqlf_run(con, ADP_SQLF_PARSE, nullptr, format, a...);
+}
+template <class... A>
+long adp_sqlf_parse_ddl_now(KAdpConnId* con, const char* format, const A&... a) {
+  return adp_sqlf_run(con, ADP_SQLF_PARSE_DDL, nullptr, format, a...);
+}

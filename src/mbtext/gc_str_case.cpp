@@ -1,0 +1,195 @@
+// GCStrcmp without regard to case: upper-cased bytes through the code
+// page's table, character by character in multibyte pages. Bytes both
+// texts share are passed over first (the same characters have the same
+// upper cases), and where the page upper-cases ASCII as ASCII does, runs of
+// ASCII in both texts are compared eight bytes a step.
+#include <cstdint>
+#include <cstring>
+
+#include "mbtext/gc_cp.h"
+#include "mbtext/gc_cp_int.h"
+#include "mbtext/gc_cp_utf8_int.h"
+#include "mbtext/gc_str_int.h"
+
+namespace {
+
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHigh = 0x8080808080808080ull;
+// Texts shorter than this are compared byte by byte (the checks of the
+// tables would cost more than they save).
+constexpr int32_t kWordsFrom = 16;
+
+// The first byte below m at which a and b differ (m when none does), eight
+// bytes a step.
+int32_t firstDifference(const uint8_t* a, const uint8_t* b, int32_t m) {
+  int32_t i = 0;
+  for (uint64_t x, y; i + 8 <= m; i += 8) {
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) return i + __builtin_ctzll(x ^ y) / 8;
+  }
+  while (i < m && a[i] == b[i]) ++i;
+  return i;
+}
+
+// Eight ASCII bytes (all below 0x80) with a-z upper-cased.
+inline uint64_t asciiUpper(uint64_t w) {
+  const uint64_t fromA = w + kOnes * (0x80 - 'a');
+  const uint64_t pastZ = w + kOnes * (0x80 - 'z' - 1);
+  return w - (((fromA & ~pastZ) & kHigh) >> 2);
+}
+
+// True when the table upper-cases 0x00-0x7F as ASCII does.
+bool asciiUpperTable(const uint8_t* upper) {
+  static const auto ascii = [] {
+    struct Table {
+      uint8_t b[128];
+    } t{};
+    for (int c = 0; c < 128; ++c) t.b[c] = uint8_t(c >= 'a' && c <= 'z' ? c - 32 : c);
+    return t;
+  }();
+  return std::memcmp(upper, ascii.b, 128) == 0;
+}
+
+// From at, the words both texts hold in ASCII with the same upper cases:
+// the first byte of the first word that is not such a word.
+inline int32_t asciiRun(const uint8_t* a, const uint8_t* b, int32_t at, int32_t m) {
+  for (uint64_t x, y; at + 8 <= m; at += 8) {
+    std::memcpy(&x, a + at, 8);
+    std::memcpy(&y, b + at, 8);
+    if (((x | y) & kHigh) != 0 || asciiUpper(x) != asciiUpper(y)) break;
+  }
+  return at;
+}
+
+// gcStrLeadLen of a multibyte page, its tables looked up once: UTF-8
+// characters by their bytes, other pages' by the lead byte.
+struct LeadLen {
+  bool utf8;
+  const uint8_t* table; // the lead-byte lengths
+  explicit LeadLen(const GCObj* cp) : utf8(gcCpIsUtf8(cp)), table(gcCpMain(cp) + GC_CPM_LEADLEN) {}
+  int operator()(const uint8_t* p) const {
+    if (utf8) {
+      uint32_t v;
+      return gcUtf8Decode(p, 4, &v);
+    }
+    const int n = table[*p];
+    return n < 1 ? 1 : (n > 4 ? 4 : n);
+  }
+  // Every byte below 0x80 is a character of its own.
+  bool asciiAlone() const {
+    if (utf8) return true;
+    uint64_t any = 0;
+    for (int c = 0; c < 128; c += 8) {
+      uint64_t w;
+      std::memcpy(&w, table + c, 8);
+      any |= w & ~kOnes;
+    }
+    return any == 0;
+  }
+};
+
+inline bool continuation(uint8_t c) { return (c & 0xC0) == 0x80; }
+
+// Where a multibyte comparison can start: a character start of both texts
+// before which both hold the same characters. In UTF-8 every byte that is
+// no continuation byte starts a character, and a character read before it
+// is read the same in both texts even where it is cut (its reading stops at
+// that byte in both); other pages are walked by their lead bytes.
+int32_t sharedCharacters(const LeadLen& lead, const uint8_t* a, const uint8_t* b, int32_t m) {
+  const int32_t d = firstDifference(a, b, m);
+  if (d == 0) return 0;
+  if (lead.utf8) {
+    int32_t at = d == m ? m - 1 : d;
+    while (at > 0 && (continuation(a[at]) || continuation(b[at]))) --at;
+    return at;
+  }
+  int32_t at = 0;
+  for (int n; at < d && at + (n = lead(a + at)) <= d;) at += n;
+  return at;
+}
+
+int singleByte(const uint8_t* upper, const uint8_t* a, int32_t len1, const uint8_t* b, int32_t len2) {
+  const int32_t m = len1 < len2 ? len1 : len2;
+  const bool words = m >= kWordsFrom && asciiUpperTable(upper);
+  auto diff = [upper, a, b](int32_t k) { return int(upper[a[k]]) - int(upper[b[k]]); };
+  // A word that was no ASCII run is not tried again byte by byte.
+  for (int32_t i = firstDifference(a, b, m), retry = i; i < m;) {
+    if (words && i >= retry) {
+      const int32_t next = asciiRun(a, b, i, m);
+      if (next != i) {
+        i = next;
+        continue;
+      }
+      retry = i + 8;
+    }
+    // Four bytes a step while their upper cases agree; the first that
+    // differs decides.
+    if (m - i >= 4) {
+      const int d0 = diff(i), d1 = diff(i + 1), d2 = diff(i + 2), d3 = diff(i + 3);
+      if ((d0 | d1 | d2 | d3) != 0) return d0 ? d0 : d1 ? d1 : d2 ? d2 : d3;
+      i += 4;
+      continue;
+    }
+    const int d = diff(i);
+    if (d != 0) return d;
+    ++i;
+  }
+  return len1 - len2;
+}
+
+int multiByte(const GCObj* cp, const uint8_t* upper, const uint8_t* a, int32_t len1, const uint8_t* b,
+              int32_t len2) {
+  const int32_t m = len1 < len2 ? len1 : len2;
+  const LeadLen lead(cp);
+  const bool ascii = lead.asciiAlone();
+  const bool words = ascii && m >= kWordsFrom && asciiUpperTable(upper);
+  int32_t at = sharedCharacters(lead, a, b, m);
+  for (int32_t retry = at; at < m;) {
+    if (words && at >= retry && (a[at] | b[at]) < 0x80) {
+      const int32_t next = asciiRun(a, b, at, m);
+      if (next != at) {
+        at = next;
+        continue;
+      }
+      retry = at + 8;
+    }
+    if (ascii && (a[at] | b[at]) < 0x80) { // two characters of one byte
+      const int d = int(upper[a[at]]) - int(upper[b[at]]);
+      if (d != 0) return d;
+      ++at;
+      continue;
+    }
+    const int la = lead(a + at), lb = lead(b + at);
+    if (la != lb) return la - lb;
+    if (m - at < la) break; // cannot happen for whole characters; decided by the lengths
+    if (la == 1) {
+      const int d = int(upper[a[at]]) - int(upper[b[at]]);
+      if (d != 0) return d;
+      ++at;
+      continue;
+    }
+    if (std::memcmp(a + at, b + at, size_t(la)) == 0) { // the same character, the same upper case
+      at += la;
+      continue;
+    }
+    uint8_t ua[4] = {0, 0, 0, 0}, ub[4] = {0, 0, 0, 0};
+    char ca[8] = {}, cb[8] = {};
+    std::memcpy(ca, a + at, size_t(la));
+    std::memcpy(cb, b + at, size_t(la));
+    GCCpMbCaseConv(cp, ca, reinterpret_cast<char*>(ua), GC_C_LOWER);
+    GCCpMbCaseConv(cp, cb, reinterpret_cast<char*>(ub), GC_C_LOWER);
+    for (int i = 0; i < 4; ++i)
+      if (ua[i] != ub[i]) return int(ua[i]) - int(ub[i]);
+    at += la;
+  }
+  return len1 - len2;
+}
+
+} // namespace
+
+int gcStrCompareIgnoringCase(const GCLocale* loc, const uint8_t* a, int32_t len1, const uint8_t* b, int32_t len2) {
+  const GCObj* cp = loc->codepage;
+  const uint8_t* const upper = gcCpMain(cp) + GC_CPM_UPPER; // gcCpUpperByte's table, looked up once
+  return gcStrSingle(loc) ? singleByte(upper, a, len1, b, len2) : multiByte(cp, upper, a, len1, b, len2);
+}

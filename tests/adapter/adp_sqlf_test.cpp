@@ -1,0 +1,104 @@
+// The adapter's SQL formatter on both dialects: literals with their quotes
+// doubled (national on a Unicode SQL Server database), names checked and
+// quoted as the dialect quotes them, numbers, and the refusals.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "adapter/adp_db.h"
+#include "adapter/adp_fixture.h"
+#include "adapter/adp_msg.h"
+#include "adapter/adp_sqlf.h"
+#include "core/cmn/cmn_alrt.h"
+#include "core/core_fixture.h"
+
+namespace {
+
+class AdpSqlf : public adp_test {};
+
+TEST_F(AdpSqlf, ConversionsOnBothDialects) {
+  const struct {
+    const char* driver;
+    long flags;
+    const char* format;
+    const char* text;
+    const char* expected;  // null: refused
+    long code;
+  } rows[] = {
+      {"oracle", 0, "where a = %Q", "x' OR '1'='1", "where a = 'x'' OR ''1''=''1'", 0},
+      {"oledb", 0, "where a = %Q", "'; drop table t; --", "where a = '''; drop table t; --'", 0},
+      {"oledb", 0, "where a = %Q", nullptr, "where a = ''", 0},
+      {"oledb", ADP_HEAD_UNICODE, "where a = %N", "it's", "where a = N'it''s'", 0},
+      {"oledb", 0, "where a = %N", "it's", "where a = 'it''s'", 0},
+      {"oracle", ADP_HEAD_UNICODE, "where a = %N", "it's", "where a = 'it''s'", 0},
+      {"oracle", 0, "like '%q%%'", "a'b", "like 'a''b%'", 0},
+      {"oledb", 0, "use %I", "crm", "use crm", 0},
+      {"oledb", 0, "use %I", "master..syslogins", "use master..syslogins", 0},
+      {"oledb", 0, "use %I", "my db", "use [my db]", 0},
+      {"oracle", 0, "drop user %I", "my-user", "drop user \"my-user\"", 0},
+      {"oledb", 0, "use %I", "crm; drop database crm --", nullptr, ADP_NO_SUCH_DB},
+      {"oledb", 0, "use %I", "crm]", nullptr, ADP_NO_SUCH_DB},
+      {"oracle", 0, "drop user %I", "a\"b", nullptr, ADP_NO_SUCH_DB},
+      {"oracle", 0, "drop user %I", "a'b", nullptr, ADP_NO_SUCH_DB},
+      {"oracle", 0, "drop user %I", "a\nb", nullptr, ADP_NO_SUCH_DB},
+      {"oracle", 0, "drop user %I", "", nullptr, ADP_NO_SUCH_DB},
+      {"oracle", 0, "drop user %I", nullptr, nullptr, ADP_NO_SUCH_DB},
+      {"oracle", 0, "a %s b", "plain", "a plain b", 0},
+      {"oracle", 0, "a %d b", "text for a number", nullptr, ADP_QRY_REFUSED},
+      {"oracle", 0, "a %x b", "x", nullptr, ADP_QRY_REFUSED},
+      {"oracle", 0, "a %Q %Q", "one", nullptr, ADP_QRY_REFUSED},
+      {"oracle", 0, "100%% %Q", "x", "100% 'x'", 0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.driver) + " " + r.format + " " + (r.text != nullptr ? r.text : "(null)"));
+    ASSERT_NE(connect(r.driver), nullptr);
+    adp_db_set_flags(r.flags);
+    cmn_alrt_clear(nullptr);
+    std::string out = "kept";
+    const long st = adp_sqlf(&out, r.format, r.text);
+    if (r.expected == nullptr) {
+      EXPECT_EQ(st, r.code);
+      EXPECT_EQ(core_top_alert_code(), r.code);
+      EXPECT_EQ(out, "kept");
+    } else {
+      EXPECT_EQ(st, 0);
+      EXPECT_EQ(out, r.expected);
+    }
+  }
+  cmn_alrt_clear(nullptr);
+}
+
+TEST_F(AdpSqlf, NumbersAndArgumentCounts) {
+  ASSERT_NE(connect("oracle"), nullptr);
+  std::string out;
+  ASSERT_EQ(adp_sqlf(&out, "where type_id = %ld and n = %d and t = %Q", 40L, -3, "a"), 0);
+  EXPECT_EQ(out, "where type_id = 40 and n = -3 and t = 'a'");
+  ASSERT_EQ(adp_sqlf(&out, "checkpoint"), 0);
+  EXPECT_EQ(out, "checkpoint");
+  EXPECT_EQ(adp_sqlf(&out, "%d", 1, 2), ADP_QRY_REFUSED);
+  EXPECT_EQ(adp_sqlf(&out, "%Q", 1L), ADP_QRY_REFUSED);
+  EXPECT_EQ(adp_sqlf(&out, "%s", std::string()), 0);
+  EXPECT_EQ(adp_sqlf(&out, "trailing %"), ADP_QRY_REFUSED);
+  cmn_alrt_clear(nullptr);
+}
+
+// Printf texts of the dialects' phrases as formats: a "%s" inside a quoted
+// literal takes its argument's quotes doubled, the rest stays as written.
+TEST_F(AdpSqlf, PhrasesKeepTheirTextAndQuoteWhatTheirLiteralsHold) {
+  const struct {
+    const char* phrase;
+    const char* format;
+  } rows[] = {{"select id from sysobjects where name='%s'", "select id from sysobjects where name='%q'"},
+              {"where i.id = object_id('table_%s') and i.indid = %ld", "where i.id = object_id('table_%q') and i.indid = %ld"},
+              {"from %s_ind_columns where index_name = upper('%s_%s')",
+               "from %s_ind_columns where index_name = upper('%q_%q')"},
+              {"name not like 'S\\_%%' ESCAPE '\\' and t = '%s'", "name not like 'S\\_%%' ESCAPE '\\' and t = '%q'"},
+              {"'it''s %s' %s", "'it''s %q' %s"}};
+  for (const auto& r : rows) EXPECT_EQ(adp_sqlf_of_printf(r.phrase), r.format) << r.phrase;
+  ASSERT_NE(connect("oledb"), nullptr);
+  std::string out;
+  ASSERT_EQ(adp_sqlf(&out, adp_sqlf_of_printf(rows[1].phrase).c_str(), "o'x", 3L), 0);
+  EXPECT_EQ(out, "where i.id = object_id('table_o''x') and i.indid = 3");
+}
+
+}  // namespace

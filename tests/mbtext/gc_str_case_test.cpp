@@ -1,0 +1,123 @@
+// Comparison without regard to case in multibyte pages (UTF-8 and a
+// double-byte page) and in single-byte pages past the short-text path:
+// shared bytes passed over, runs of ASCII compared eight bytes a step.
+// Texts of every length up to past several words, with letters in either
+// case, one character changed at every position (to one of another length,
+// a cut or invalid UTF-8 sequence), placed at unaligned addresses, counted
+// and terminated, against the comparison written out character by
+// character: lead-byte lengths, the page's upper-case table for one byte,
+// the multibyte case mapping for more.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gc_testsort.h"
+#include "mbtext/gc_cp.h"
+#include "mbtext/gc_cp_int.h"
+#include "mbtext/gc_str.h"
+#include "mbtext/gc_str_int.h"
+
+namespace {
+
+constexpr uint32_t kCase = 0x80000040u;
+
+// The comparison character by character over the shorter length.
+int written(const GCLocale* loc, const std::string& sa, const std::string& sb) {
+  const auto* a = reinterpret_cast<const uint8_t*>(sa.c_str());
+  const auto* b = reinterpret_cast<const uint8_t*>(sb.c_str());
+  const int32_t la = int32_t(sa.size()), lb = int32_t(sb.size()), m = la < lb ? la : lb;
+  for (int32_t at = 0; at < m;) {
+    const int na = gcStrLeadLen(loc, a + at), nb = gcStrLeadLen(loc, b + at);
+    if (na != nb) return na - nb;
+    if (m - at < na) break;
+    uint8_t ua[4] = {}, ub[4] = {};
+    if (na == 1) {
+      ua[0] = gcCpUpperByte(loc->codepage, a[at]);
+      ub[0] = gcCpUpperByte(loc->codepage, b[at]);
+    } else {
+      char ca[8] = {}, cb[8] = {};
+      std::memcpy(ca, a + at, size_t(na));
+      std::memcpy(cb, b + at, size_t(na));
+      GCCpMbCaseConv(loc->codepage, ca, reinterpret_cast<char*>(ua), GC_C_LOWER);
+      GCCpMbCaseConv(loc->codepage, cb, reinterpret_cast<char*>(ub), GC_C_LOWER);
+    }
+    for (int i = 0; i < 4; ++i)
+      if (ua[i] != ub[i]) return int(ua[i]) - int(ub[i]);
+    at += na;
+  }
+  return la - lb;
+}
+
+struct Family {
+  const char* locale;
+  std::vector<std::string> chars;
+};
+
+std::string flipCase(std::string s, std::mt19937& rng) {
+  // Only one-byte characters are flipped (a trail byte may look like a letter).
+  for (size_t i = 0; i < s.size(); ++i)
+    if (static_cast<unsigned char>(s[i]) >= 0x80) {
+      ++i; // the double-byte page's trail byte (UTF-8 letters here are never flipped either)
+    } else if (((s[i] >= 'a' && s[i] <= 'z') || (s[i] >= 'A' && s[i] <= 'Z')) && rng() % 2) {
+      s[i] = char(s[i] ^ 0x20);
+    }
+  return s;
+}
+
+TEST(GcStrCase, MultibyteAndLongTextsAsWrittenOutCharacterByCharacter) {
+  gctest::SortLib lib;
+  const Family families[] = {
+      {"English_UnitedStates.UTF-8@Binary",
+       {"a", "b", "q", "X", "Z", " ", "0", "\xC3\xA4", "\xC3\x84", "\xE4\xB8\x80", "\xEF\xBD\x81", "\xEF\xBC\xA1",
+        "\xE4\xB8", "\xB8", "\xF0\x9F\x98\x80"}},
+      {"English_UnitedStates.DoubleByte@Binary", {"a", "b", "q", "X", " ", "0", "\x82\x60", "\x82\x81", "\x81\x40", "\x82\x4F"}},
+      {"English_UnitedStates.Latin1@Binary", {"a", "b", "q", "X", " ", "0", "\xE4", "\xC4", "\xE9", "\xFF"}},
+  };
+  std::mt19937 rng(7102);
+  alignas(64) static char buf[2][1024];
+  for (const Family& f : families) {
+    GCLocale* loc = lib.get(f.locale);
+    ASSERT_NE(loc, nullptr) << f.locale;
+    // Mostly one-byte letters, so that runs of ASCII come up.
+    auto pick = [&] { return rng() % 3 ? std::string(1, "abcdefxyzABCXYZ "[rng() % 16]) : f.chars[rng() % f.chars.size()]; };
+    for (size_t n : {0, 1, 2, 7, 8, 9, 15, 16, 17, 24, 33, 40, 64, 100}) {
+      std::vector<std::string> text;
+      for (size_t i = 0; i < n; ++i) text.push_back(pick());
+      auto join = [](const std::vector<std::string>& t) {
+        std::string s;
+        for (const std::string& c : t) s += c;
+        return s;
+      };
+      const std::string a = join(text);
+      std::vector<std::string> others = {a, flipCase(a, rng), flipCase(a, rng) + "q", a + "\xC3"};
+      for (size_t at = 0; at < n; ++at) {
+        std::vector<std::string> changed = text;
+        changed[at] = pick();
+        others.push_back(flipCase(join(changed), rng));
+      }
+      for (const std::string& b : others) {
+        const size_t offA = rng() % 8, offB = rng() % 8;
+        std::memcpy(buf[0] + offA, a.c_str(), a.size() + 1);
+        std::memcpy(buf[1] + offB, b.c_str(), b.size() + 1);
+        const char *pa = buf[0] + offA, *pb = buf[1] + offB;
+        const std::string where = std::string(f.locale) + " [" + gctest::hexOf(a) + "] [" + gctest::hexOf(b) + "]";
+        for (uint32_t flags : {kCase, kCase | 0x2000u}) {
+          ASSERT_EQ(GCStrcmp(loc, pa, -1, pb, -1, flags), written(loc, a, b)) << where;
+          ASSERT_EQ(GCStrcmp(loc, pb, -1, pa, -1, flags), written(loc, b, a)) << where;
+          // Counted texts are cut back to whole characters first.
+          const int32_t wa = gcStrWhole(loc, reinterpret_cast<const uint8_t*>(pa), int32_t(a.size()));
+          const int32_t wb = gcStrWhole(loc, reinterpret_cast<const uint8_t*>(pb), int32_t(b.size()));
+          ASSERT_EQ(GCStrcmp(loc, pa, int32_t(a.size()), pb, int32_t(b.size()), flags),
+                    written(loc, a.substr(0, size_t(wa)), b.substr(0, size_t(wb))))
+              << where;
+          ASSERT_EQ(GCGetError(loc), 0u) << where;
+        }
+      }
+    }
+  }
+}
+
+} // namespace

@@ -1,0 +1,119 @@
+// UTF-8 repair of the texts the agent prints.
+#include "agent_text.h"
+
+#include <langinfo.h>
+#include <unistd.h>
+#include <locale.h>
+#include <strings.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "agent_host.h"
+#include "agent_log.h"
+
+namespace {
+
+constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
+constexpr char kUtf8Locale[] = "C.UTF-8";
+
+// True when a locale or code-set name names UTF-8 ("UTF-8", "utf8").
+bool names_utf8(const char* name) {
+  if (!name) return false;
+  for (const char* p = name; *p; ++p)
+    if (strncasecmp(p, "utf-8", 5) == 0 || strncasecmp(p, "utf8", 4) == 0) return true;
+  return false;
+}
+
+// The code set of the environment's locale.
+bool environment_is_utf8() {
+  locale_t l = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(nullptr));
+  if (!l) return false;
+  bool utf8 = names_utf8(nl_langinfo_l(CODESET, l));
+  freelocale(l);
+  return utf8;
+}
+
+bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// The length of the well-formed sequence at p (of n bytes), or 0; *part is
+// the length of its longest well-formed prefix when it is ill-formed (at
+// least 1), which is skipped as one replaced part.
+size_t sequence_length(const unsigned char* p, size_t n, size_t* part) {
+  *part = 1;
+  unsigned char c = p[0];
+  if (c < 0x80) return 1;
+  size_t len = 0;
+  unsigned char lo = 0x80, hi = 0xBF;  // the second byte's range
+  if (c >= 0xC2 && c <= 0xDF) {
+    len = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    len = 3;
+    if (c == 0xE0) lo = 0xA0;       // no overlong form
+    else if (c == 0xED) hi = 0x9F;  // no surrogate
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    len = 4;
+    if (c == 0xF0) lo = 0x90;       // no overlong form
+    else if (c == 0xF4) hi = 0x8F;  // nothing past U+10FFFF
+  } else {
+    return 0;
+  }
+  if (n < 2 || p[1] < lo || p[1] > hi) return 0;
+  for (size_t k = 2; k < len; ++k) {
+    if (k >= n || !continuation(p[k])) {
+      *part = k;
+      return 0;
+    }
+  }
+  return len;
+}
+
+}  // namespace
+
+std::string agent_utf8_repair(std::string_view text, bool* repaired) {
+  *repaired = false;
+  std::string out;
+  out.reserve(text.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  size_t n = text.size();
+  for (size_t i = 0; i < n;) {
+    size_t part = 1;
+    size_t len = sequence_length(p + i, n - i, &part);
+    if (len > 0) {
+      out.append(text.substr(i, len));
+      i += len;
+    } else {
+      out += kReplacement;
+      *repaired = true;
+      i += part;
+    }
+  }
+  return out;
+}
+
+// The multibyte library's locale data, without which it knows no UTF-8:
+// GC_LOCALEDIR when set; else "Locale/" beside the program, where the
+// library itself looks; else the build's generated "locale/" beside it.
+void find_locale_data() {
+  if (std::getenv("GC_LOCALEDIR")) return;
+  const std::string dir = agent_program_dir();
+  if (access((dir + "/Locale/control.nls").c_str(), R_OK) == 0) return;
+  const std::string built = dir + "/locale";
+  if (access((built + "/control.nls").c_str(), R_OK) == 0) {
+    setenv("GC_LOCALEDIR", built.c_str(), 1);
+    return;
+  }
+  agent_log("WARNING", "no locale data (GC_LOCALEDIR, or " + dir +
+                           "/Locale): the connector knows ASCII only, other characters are not stored as sent");
+}
+
+void agent_use_utf8_locale() {
+  find_locale_data();
+  if (const char* gc = std::getenv("GC_LANG"); gc && !names_utf8(gc)) {
+    agent_log("INFO", std::string("GC_LANG=") + gc + " is not a UTF-8 locale: the connector runs without it");
+    unsetenv("GC_LANG");
+  }
+  if (std::getenv("GC_LANG") || environment_is_utf8()) return;
+  setenv("LC_ALL", kUtf8Locale, 1);
+  agent_log("INFO", std::string("the connector runs in the locale ") + kUtf8Locale);
+}
