@@ -313,7 +313,7 @@ long adp_obj_get_col(KAdpConnId* con, long type_id, utl_ty_col* ids, long count,
 long adp_obj_get_col_sql(KAdpConnId* con, utl_ty_col* results, long type_id, utl_ty_col* ids, long count,
                          long options, long flag) {
   utl_ty_col* col = nullptr;
-  if (long st = utl_col_make("adp_obj_get_col_sql", kPtrType, 10, 10, 0, 0, &col)) return st;
+  if (long st = utl_col_make("adp_obj_get_col_sql", CMN_TYP_VOID_P, 10, 10, 0, 0, &col)) return st;
   std::vector<bool> filled;
   long st = make_objects(type_id, count, col);
   if (st == 0) st = adp_err_guard([&]() -> long { return read_col(con, type_id, ids, count, options, col, flag, &filled); });
