@@ -10,6 +10,7 @@
 #include "adapter/adp_db.h"
 #include "adapter/adp_sce.h"
 #include "adapter/adp_sce_int.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/adp_sch_write_int.h"
 #include "core/utl/utl_col.h"
 #include "schema/typ_rec.h"
@@ -163,9 +164,12 @@ long adp_sce_rename_columns(KAdpConnId* con, typ_sch_srec* type, utl_ty_col* cha
     for (const auto& [from, to] : pairs) {
       if (long st = adp_sce_check_name(from.c_str())) return st;
       if (long st = adp_sce_check_name(to.c_str())) return st;
-      const std::string text = adp_sce_oracle()
-                                   ? "ALTER TABLE " + table + " RENAME COLUMN " + from + " TO " + to
-                                   : "sp_rename '" + table + "." + from + "', '" + to + "', 'COLUMN'";
+      std::string text;
+      if (long st = adp_sce_oracle()
+                        ? adp_sqlf(&text, "ALTER TABLE %I RENAME COLUMN %I TO %I", table, from, to)
+                        : adp_sqlf(&text, "sp_rename %Q, %Q, 'COLUMN'", table + "." + from, to)) {
+        return st;
+      }
       if (long st = adp_sce_run_ddl(con, text, stream, options)) return st;
     }
   }

@@ -93,57 +93,11 @@ __attribute__((noinline)) int compareTerminatedByDefault(const char* s1, const c
   return compareTerminated(gcLocaleFallback(), s1, s2);
 }
 
-// Texts decided within this many bytes take the quick path below.
-constexpr int kQuickBytes = 16;
-
-// Two NUL-terminated texts without regard to case in a single-byte locale
-// whose upper cases come from the page's table alone, when a difference or
-// an end comes within their first kQuickBytes bytes: true with compareGeneral's
-// result and status (both texts measured, as it measures them).
-bool caseQuick(GCLocale* loc, const uint8_t* a, const uint8_t* b, int* result) {
-  const uint8_t* const upper = gcCpMain(loc->codepage) + GC_CPM_UPPER;
-  for (int i = 0; i < kQuickBytes; ++i) {
-    const uint8_t x = a[i], y = b[i];
-    if (x == y && x != 0) continue;
-    if (x != 0 && y != 0 && upper[x] == upper[y]) continue;
-    const size_t la = x ? i + std::strlen(reinterpret_cast<const char*>(a + i)) : size_t(i);
-    const size_t lb = y ? i + std::strlen(reinterpret_cast<const char*>(b + i)) : size_t(i);
-    if (la >= size_t(INT32_MAX) || lb >= size_t(INT32_MAX)) {
-      loc->status = GC_E_ARG;
-      *result = 0;
-      return true;
-    }
-    loc->status = GC_OK;
-    *result = x && y ? int(upper[x]) - int(upper[y]) : int(int32_t(la) - int32_t(lb));
-    return true;
-  }
-  return false;
-}
-
-// Case-blind flags that caseQuick can take.
-inline bool quickCase(const GCLocale* loc, uint32_t flags) {
-  constexpr uint32_t kCase = 0x80000000u | GC_FL_ICASE;
-  return (flags == kCase || flags == (kCase | GC_CMP_NOSPECIAL)) && gcStrSingle(loc) &&
-         ((flags & GC_CMP_NOSPECIAL) || !gcStrHasSpecialUpper(loc));
-}
-
-// Every comparison but by value of two NUL-terminated texts: short
-// case-blind ones through caseQuick, the rest through compareGeneral. Out of
-// line, so that GCStrcmp's path by value keeps no frame.
-__attribute__((noinline)) int compareOther(GCLocale* locale, const char* s1, int32_t len1, const char* s2,
-                                           int32_t len2, uint32_t flags) {
-  int quick;
-  if (len1 < 0 && len2 < 0 && s1 && s2 && locale && quickCase(locale, flags) &&
-      caseQuick(locale, reinterpret_cast<const uint8_t*>(s1), reinterpret_cast<const uint8_t*>(s2), &quick))
-    return quick;
-  return compareGeneral(locale, s1, len1, s2, len2, flags);
-}
-
 } // namespace
 
 int GCStrcmp(GCLocale* locale, const char* s1, int32_t len1, const char* s2, int32_t len2,
              uint32_t flags) {
   if (flags == 0 && len1 < 0 && len2 < 0 && s1 && s2)
     return locale ? compareTerminated(locale, s1, s2) : compareTerminatedByDefault(s1, s2);
-  return compareOther(locale, s1, len1, s2, len2, flags);
+  return compareGeneral(locale, s1, len1, s2, len2, flags);
 }

@@ -1,8 +1,8 @@
 // GCStrcmp without regard to case: upper-cased bytes through the code
 // page's table, character by character in multibyte pages. Bytes both
 // texts share are passed over first (the same characters have the same
-// upper cases), and where the page upper-cases ASCII as ASCII does, runs of
-// ASCII in both texts are compared eight bytes a step.
+// upper cases), and in a multibyte page that upper-cases ASCII as ASCII
+// does, runs of ASCII in both texts are compared eight bytes a step.
 #include <cstdint>
 #include <cstring>
 
@@ -109,31 +109,24 @@ int32_t sharedCharacters(const LeadLen& lead, const uint8_t* a, const uint8_t* b
   return at;
 }
 
+// Equal stretches eight bytes a step, then four bytes a step while their
+// upper cases agree (texts that differ only in case differ at nearly every
+// byte); the first byte whose upper case differs decides.
 int singleByte(const uint8_t* upper, const uint8_t* a, int32_t len1, const uint8_t* b, int32_t len2) {
   const int32_t m = len1 < len2 ? len1 : len2;
-  const bool words = m >= kWordsFrom && asciiUpperTable(upper);
-  auto diff = [upper, a, b](int32_t k) { return int(upper[a[k]]) - int(upper[b[k]]); };
-  // A word that was no ASCII run is not tried again byte by byte.
-  for (int32_t i = firstDifference(a, b, m), retry = i; i < m;) {
-    if (words && i >= retry) {
-      const int32_t next = asciiRun(a, b, i, m);
-      if (next != i) {
-        i = next;
-        continue;
-      }
-      retry = i + 8;
-    }
-    // Four bytes a step while their upper cases agree; the first that
-    // differs decides.
-    if (m - i >= 4) {
-      const int d0 = diff(i), d1 = diff(i + 1), d2 = diff(i + 2), d3 = diff(i + 3);
-      if ((d0 | d1 | d2 | d3) != 0) return d0 ? d0 : d1 ? d1 : d2 ? d2 : d3;
-      i += 4;
-      continue;
-    }
-    const int d = diff(i);
+  auto diff = [upper](const uint8_t* x, const uint8_t* y, size_t k) { return int(upper[x[k]]) - int(upper[y[k]]); };
+  const uint8_t *x = a, *y = b;
+  const int32_t skip = firstDifference(x, y, m);
+  x += skip;
+  y += skip;
+  const uint8_t* const stop = a + m;
+  for (; stop - x >= 4; x += 4, y += 4) {
+    const int d0 = diff(x, y, 0), d1 = diff(x, y, 1), d2 = diff(x, y, 2), d3 = diff(x, y, 3);
+    if ((d0 | d1 | d2 | d3) != 0) return d0 ? d0 : d1 ? d1 : d2 ? d2 : d3;
+  }
+  for (; x < stop; ++x, ++y) {
+    const int d = diff(x, y, 0);
     if (d != 0) return d;
-    ++i;
   }
   return len1 - len2;
 }

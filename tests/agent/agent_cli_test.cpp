@@ -227,4 +227,39 @@ TEST_F(AgentRun, FollowNeedsAPollFrequencyAndStopsOnSigterm) {
   EXPECT_GT(std::count(c.begin(), c.end(), '\n'), 4) << "no further polls while following: " << c;
 }
 
+// Bytes that are no UTF-8 text, as a database may hand them over: the
+// agent prints valid JSON with U+FFFD in their place and a warning naming
+// the request or event, the object and the attribute, and goes on to the
+// next event.
+TEST_F(AgentRun, InvalidBytesAreRepairedWarnedAndTheNextEventDelivered) {
+  const std::string repaired = "Gr\xEF\xBF\xBD\xEF\xBF\xBD" "e";
+  std::string req = dir_.write("req.json", R"({"name": "AgF_Event", "verb": "Create"})");
+  auto r = run_agent(agent("FakeNote=Gr\\xFC\\xDFe\n", "request " + req));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(lines(r.out).at(0)["object"]["values"]["Note"], repaired);
+  EXPECT_NE(r.err.find("WARNING request " + req + ": \"AgF_Event\" attribute Note: a text that is not valid UTF-8"),
+            std::string::npos)
+      << r.err;
+
+  auto polled = run_agent(agent("FakeEvents=3\nFakeNote=Gr\\xFC\\xDFe\n", "poll"));
+  EXPECT_EQ(polled.status, 0) << polled.err;
+  auto out = lines(polled.out);
+  ASSERT_EQ(out.size(), 3u) << polled.out << polled.err;
+  EXPECT_EQ(out[0]["values"]["Note"], repaired);
+  EXPECT_FALSE(out[1]["values"].contains("Note"));
+  EXPECT_EQ(out[2]["values"]["Note"], repaired);
+  EXPECT_NE(polled.err.find("WARNING event of \"AgF_Event\" Create: \"AgF_Event\" attribute Note:"),
+            std::string::npos)
+      << polled.err;
+}
+
+// An exception out of the library ends the agent with its documented
+// status and a FATAL line, not with an abort.
+TEST_F(AgentRun, AnExceptionFromTheLibraryEndsInAnExitStatus) {
+  std::string req = dir_.write("req.json", R"({"name": "AgF_Event", "verb": "Create"})");
+  auto r = run_agent(agent("FakeThrow=1\n", "request " + req));
+  EXPECT_EQ(r.status, 3) << r.err;
+  EXPECT_NE(r.err.find("FATAL the agent failed: fake failure"), std::string::npos) << r.err;
+}
+
 }  // namespace

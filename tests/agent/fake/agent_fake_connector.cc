@@ -6,8 +6,12 @@
 //                default Create) to the subscriber
 //   FakeRequest  the answer of every request (default 1); a request sets
 //                ObjId to "99"
+//   FakeNote     a text ("\xNN" stands for byte NN) that requests and the
+//                odd-numbered events put into Note, as a database may hold it
+//   FakeThrow    "1": a request throws instead of answering
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -31,6 +35,25 @@ std::vector<int> answers(const std::string& text) {
   return out;
 }
 
+// The text with each "\xNN" replaced by byte NN.
+std::string bytes_of(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 2, "\\x") == 0 && i + 3 < text.size()) {
+      out += static_cast<char>(std::strtol(text.substr(i + 2, 2).c_str(), nullptr, 16));
+      i += 3;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+void set_note(BusinessObject& bo) {
+  std::string note = bytes_of(prop("FakeNote"));
+  if (!note.empty()) bo.setAttrValue("Note", note.data(), BOAttrType::STRING);
+}
+
 void trace(const std::string& line) {
   std::string path = prop("FakeTrace");
   if (path.empty()) return;
@@ -44,7 +67,9 @@ class FakeHandler : public BOHandlerCPP {
  public:
   int doVerbFor(BusinessObject& bo, ReturnStatusDescriptor*) override {
     trace(std::string("request ") + bo.getName() + " " + bo.getVerb());
+    if (prop("FakeThrow") == "1") throw std::runtime_error("fake failure");
     bo.setAttrValue("ObjId", const_cast<char*>("99"), BOAttrType::STRING);
+    set_note(bo);
     return std::atoi(prop("FakeRequest", "1").c_str());
   }
 };
@@ -74,6 +99,7 @@ class FakeGlobals : public GenGlobals {
     bo.setVerb(verb.c_str());
     std::string id = std::to_string(++delivered_);
     bo.setAttrValue("ObjId", id.data(), BOAttrType::STRING);
+    if (delivered_ % 2 == 1) set_note(bo);
     if (sub->deliverEvent(&bo) != 0) --delivered_;
     return 0;
   }
