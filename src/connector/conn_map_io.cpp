@@ -12,6 +12,7 @@
 #include "connector/conn_msg.h"
 #include "connector/conn_util.h"
 #include "core/cmn/cmn_dec.h"
+#include "core/cmn/cmn_typ.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ std::string conn_gcvt(double value, int digits) {
 // A decimal field takes a decimal record, whatever the attribute's type
 // code: its text is the attribute's text, in the user's number form, with
 // its digit count and the digits after its last '.' or ','.
-constexpr long CONN_FT_DECIMAL = 766;
+constexpr long CONN_FT_DECIMAL = CMN_TYP_DECIMAL;
 constexpr size_t CONN_DECIMAL_TEXT_MAX = 43;
 // The status of a decimal text too long for the record (the runtime's own
 // code for it).
@@ -171,12 +172,12 @@ long Map::write_obj_new(void* object, const char* table, const char* /*ignored*/
 
 namespace {
 
-constexpr long CONN_FT_LONG = 512;
-constexpr long CONN_FT_SHORT = 513;
-constexpr long CONN_FT_FLOAT = 514;
-constexpr long CONN_FT_TEXT = 516;
-constexpr long CONN_FT_DOUBLE = 613;
-constexpr long CONN_FT_DOUBLE2 = 614;
+constexpr long CONN_FT_LONG = CMN_TYP_LONG;
+constexpr long CONN_FT_SHORT = CMN_TYP_SHORT;
+constexpr long CONN_FT_FLOAT = CMN_TYP_FLOAT;
+constexpr long CONN_FT_TEXT = CMN_TYP_CHAR_P;
+constexpr long CONN_FT_DOUBLE = CMN_TYP_DOUBLE;
+constexpr long CONN_FT_DOUBLE2 = CMN_TYP_MONEY;
 
 // The text a field of this type hands out in place of a number: a decimal
 // record's digits (in the user's number form) or a text field's text; null

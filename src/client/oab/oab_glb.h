@@ -14,12 +14,14 @@
 // Threads: one process-wide table, no guard; one caller at a time.
 #pragma once
 
-constexpr long OAB_GLB_LONG = 512;
-constexpr long OAB_GLB_TEXT = 516;
-constexpr long OAB_GLB_OBJ = 517;
+#include "core/cmn/cmn_typ.h"
+
+constexpr long OAB_GLB_LONG = CMN_TYP_LONG;
+constexpr long OAB_GLB_TEXT = CMN_TYP_CHAR_P;
+constexpr long OAB_GLB_OBJ = CMN_TYP_VOID_P;
 constexpr long OAB_GLB_COL = 518;
 constexpr long OAB_GLB_OID = 594;
-constexpr long OAB_GLB_TIME = 609;
+constexpr long OAB_GLB_TIME = CMN_TYP_CLK_TIME;
 constexpr long OAB_GLB_TEXT_MAX = 127;  // characters kept of a text global
 
 constexpr long OAB_GLB_FIRST = 2;
