@@ -21,7 +21,8 @@ target_link_libraries(client_host_e2e PRIVATE orbisan orbisan_testdb GTest::gtes
 add_dependencies(client_host_e2e OraDataSvc)
 orbisan_test_program(client_host_e2e)
 # Credentials and copies checked the same way, in a program of their own.
-add_executable(client_host_checks ${CMAKE_CURRENT_LIST_DIR}/host/cpi_host_checks_test.cc)
+add_executable(client_host_checks ${CMAKE_CURRENT_LIST_DIR}/host/cpi_host_checks_test.cc
+               ${CMAKE_CURRENT_LIST_DIR}/host/host_session.cc)
 target_include_directories(client_host_checks PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
 target_compile_options(client_host_checks PRIVATE ${ORBISAN_WARNINGS})
 target_compile_definitions(client_host_checks PRIVATE ORB_DATASVC_LIBRARY="$<TARGET_FILE:OraDataSvc>"

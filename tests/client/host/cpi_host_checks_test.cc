@@ -15,38 +15,23 @@
 #include "client/cpi_sess.h"
 #include "client/cpi_state.h"
 #include "client/cpi_utl.h"
+#include "client/host/host_session.h"
 #include "testdb/testdb_database.h"
 
 namespace {
 
-constexpr char kLogin[] = "orbisan";
-constexpr char kPassword[] = "orbisan-demo";
-constexpr char kDatabase[] = "crm";
+using host::kDatabase;
+using host::kLogin;
+using host::kPassword;
 constexpr long kCopyAsNew = 1;
 
 class ClientChecksOnMariaDb : public ::testing::Test {
  protected:
   void SetUp() override {
-    static void* service = dlopen(ORB_DATASVC_LIBRARY, RTLD_NOW | RTLD_GLOBAL);
-    ASSERT_NE(service, nullptr) << dlerror();
-    ASSERT_FALSE(db_.socket().empty()) << db_.problem();
-    ASSERT_TRUE(db_.create());
-    ASSERT_TRUE(db_.load("crm_fixture.sql"));
-    ASSERT_TRUE(db_.load(std::string(ORBISAN_SOURCE_DIR) + "/tools/demo/demo_crm.sql"));
-    ASSERT_TRUE(db_.load("crm_objects.sql"));
-    ASSERT_TRUE(db_.load("crm_client.sql"));
-    // The application user is also a database account, with the clear
-    // password, as the CRM has it.
-    ASSERT_TRUE(db_.run(std::string("create user if not exists '") + kLogin + "'@'localhost' identified by '" +
-                        kPassword + "'\n/\ngrant all on `" + db_.name() + "`.* to '" + kLogin + "'@'localhost'"));
-    setenv("db_driver", "oracle", 1);
-    setenv("ORB_MARIADB_DATABASE", db_.name().c_str(), 1);
-    const char* tmp = std::getenv("TMPDIR");
-    std::string templ = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/cpi_checks.XXXXXX";
-    std::vector<char> name(templ.begin(), templ.end());
-    name.push_back('\0');
-    ASSERT_NE(mkdtemp(name.data()), nullptr) << templ;
-    cache_ = name.data();
+    host::fill_crm_database(db_);
+    if (HasFatalFailure()) return;
+    cache_ = host::make_cache_folder("cpi_checks");
+    ASSERT_FALSE(cache_.empty());
     ASSERT_EQ(cpi_sess_login_with_options(db_.socket().c_str(), kDatabase, kLogin, kPassword, 0, &con_,
                                           cache_.c_str()),
               0)
@@ -61,19 +46,7 @@ class ClientChecksOnMariaDb : public ::testing::Test {
     if (!cache_.empty()) std::filesystem::remove_all(cache_);
   }
 
-  // The alert stack as the client prints it; the stack is left empty.
-  static std::string alerts() {
-    std::FILE* f = std::tmpfile();
-    if (f == nullptr) return "(no temporary file)";
-    cpi_alert_print(f, 0);
-    std::rewind(f);
-    std::string text;
-    char buf[512];
-    while (size_t n = std::fread(buf, 1, sizeof buf, f)) text.append(buf, n);
-    std::fclose(f);
-    cpi_alert_clear();
-    return text;
-  }
+  static std::string alerts() { return host::alert_stack(); }
 
   std::string text_of(void* o, const char* field) {
     const char* text = nullptr;

@@ -24,13 +24,14 @@
 #include "client/cpi_state.h"
 #include "client/cpi_utl.h"
 #include "core/cmn/cmn_dec.h"
+#include "client/host/host_session.h"
 #include "testdb/testdb_database.h"
 
 namespace {
 
-constexpr char kLogin[] = "orbisan";
-constexpr char kPassword[] = "orbisan-demo";
-constexpr char kDatabase[] = "crm";
+using host::kDatabase;
+using host::kLogin;
+using host::kPassword;
 constexpr long kDuplicateKey = 0x70002c;
 constexpr long kSessionExists = 0x2c00005;
 constexpr long kNoSession = 0x2c0000a;
@@ -54,28 +55,10 @@ long long seconds_of(const std::string& text) {
 class ClientOnMariaDb : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The service by its path, so that the adapter's load by the plain
-    // library name finds it loaded; it takes the class library from the
-    // client's exports.
-    static void* service = dlopen(ORB_DATASVC_LIBRARY, RTLD_NOW | RTLD_GLOBAL);
-    ASSERT_NE(service, nullptr) << dlerror();
-    ASSERT_FALSE(db_.socket().empty()) << db_.problem();
-    ASSERT_TRUE(db_.create());
-    ASSERT_TRUE(db_.load("crm_fixture.sql"));
-    ASSERT_TRUE(db_.load(std::string(ORBISAN_SOURCE_DIR) + "/tools/demo/demo_crm.sql"));
-    ASSERT_TRUE(db_.load("crm_objects.sql"));
-    ASSERT_TRUE(db_.load("crm_client.sql"));
-    // The application user is also a database account, as the CRM has it.
-    ASSERT_TRUE(db_.run(std::string("create user if not exists '") + kLogin + "'@'localhost' identified by '" +
-                        kPassword + "'\n/\ngrant all on `" + db_.name() + "`.* to '" + kLogin + "'@'localhost'"));
-    setenv("db_driver", "oracle", 1);
-    setenv("ORB_MARIADB_DATABASE", db_.name().c_str(), 1);
-    const char* tmp = std::getenv("TMPDIR");
-    std::string templ = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/cpi_host.XXXXXX";
-    std::vector<char> name(templ.begin(), templ.end());
-    name.push_back('\0');
-    ASSERT_NE(mkdtemp(name.data()), nullptr) << templ;
-    cache_ = name.data();
+    host::fill_crm_database(db_);
+    if (HasFatalFailure()) return;
+    cache_ = host::make_cache_folder("cpi_host");
+    ASSERT_FALSE(cache_.empty());
   }
 
   void TearDown() override {
@@ -91,18 +74,7 @@ class ClientOnMariaDb : public ::testing::Test {
   }
 
   // The alert stack as the client prints it; the stack is left empty.
-  std::string alerts() {
-    std::FILE* f = std::tmpfile();
-    if (f == nullptr) return "(no temporary file)";
-    cpi_alert_print(f, 0);
-    std::rewind(f);
-    std::string text;
-    char buf[512];
-    while (size_t n = std::fread(buf, 1, sizeof buf, f)) text.append(buf, n);
-    std::fclose(f);
-    cpi_alert_clear();
-    return text;
-  }
+  static std::string alerts() { return host::alert_stack(); }
 
   long new_state() {
     long state = 0;

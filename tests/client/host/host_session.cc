@@ -12,32 +12,51 @@ std::unique_ptr<testdb::database> Session::db_;
 std::string Session::cache_;
 bool Session::ready_ = false;
 
-void Session::SetUpTestSuite() {
-  ready_ = false;
+void fill_crm_database(testdb::database& db) {
   // The service by its path, so that the adapter's load by the plain library
   // name finds it loaded; it takes the class library from the client's
   // exports.
   static void* service = dlopen(ORB_DATASVC_LIBRARY, RTLD_NOW | RTLD_GLOBAL);
   ASSERT_NE(service, nullptr) << dlerror();
-  db_ = std::make_unique<testdb::database>();
-  ASSERT_FALSE(db_->socket().empty()) << db_->problem();
-  ASSERT_TRUE(db_->create());
-  ASSERT_TRUE(db_->load("crm_fixture.sql"));
-  ASSERT_TRUE(db_->load(std::string(ORBISAN_SOURCE_DIR) + "/tools/demo/demo_crm.sql"));
-  ASSERT_TRUE(db_->load("crm_objects.sql"));
-  ASSERT_TRUE(db_->load("crm_client.sql"));
-  // The application user is also a database account, as the CRM has it.
-  ASSERT_TRUE(db_->run(std::string("create user if not exists '") + kLogin + "'@'localhost' identified by '" +
-                       kPassword + "'\n/\ngrant all on `" + db_->name() + "`.* to '" + kLogin + "'@'localhost'"));
+  ASSERT_FALSE(db.socket().empty()) << db.problem();
+  ASSERT_TRUE(db.create());
+  ASSERT_TRUE(db.load("crm_fixture.sql"));
+  ASSERT_TRUE(db.load(std::string(ORBISAN_SOURCE_DIR) + "/tools/demo/demo_crm.sql"));
+  ASSERT_TRUE(db.load("crm_objects.sql"));
+  ASSERT_TRUE(db.load("crm_client.sql"));
+  // The application user is also a database account, with the clear
+  // password, as the CRM has it.
+  ASSERT_TRUE(db.run(std::string("create user if not exists '") + kLogin + "'@'localhost' identified by '" +
+                     kPassword + "'\n/\ngrant all on `" + db.name() + "`.* to '" + kLogin + "'@'localhost'"));
   setenv("db_driver", "oracle", 1);
-  setenv("ORB_MARIADB_DATABASE", db_->name().c_str(), 1);
+  setenv("ORB_MARIADB_DATABASE", db.name().c_str(), 1);
+}
+
+std::string make_cache_folder(const char* prefix) {
   const char* tmp = std::getenv("TMPDIR");
-  std::string templ = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/cpi_host.XXXXXX";
+  std::string templ = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/" + prefix + ".XXXXXX";
   std::vector<char> name(templ.begin(), templ.end());
   name.push_back('\0');
-  ASSERT_NE(mkdtemp(name.data()), nullptr) << templ;
-  cache_ = name.data();
-  ready_ = true;
+  if (mkdtemp(name.data()) == nullptr) {
+    ADD_FAILURE() << "no temporary folder " << templ;
+    return "";
+  }
+  return name.data();
+}
+
+std::string alert_stack() {
+  std::string text = captured([](std::FILE* f) { cpi_alert_print(f, 0); });
+  cpi_alert_clear();
+  return text;
+}
+
+void Session::SetUpTestSuite() {
+  ready_ = false;
+  db_ = std::make_unique<testdb::database>();
+  fill_crm_database(*db_);
+  if (::testing::Test::HasFatalFailure()) return;
+  cache_ = make_cache_folder("cpi_host");
+  ready_ = !cache_.empty();
 }
 
 void Session::TearDownTestSuite() {
@@ -64,11 +83,7 @@ long Session::login(const char* password) {
   return cpi_sess_login_with_options(db_->socket().c_str(), kDatabase, kLogin, password, 0, &con_, cache_.c_str());
 }
 
-std::string Session::alerts() {
-  std::string text = captured([](std::FILE* f) { cpi_alert_print(f, 0); });
-  cpi_alert_clear();
-  return text;
-}
+std::string Session::alerts() { return alert_stack(); }
 
 std::string Session::top_alert() {
   std::string text = captured([](std::FILE* f) { cpi_alert_print(f, 1); });

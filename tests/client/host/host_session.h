@@ -43,6 +43,15 @@ std::string captured(F write) {
   return text;
 }
 
+// Fills `db` as the host suites use it: the CRM fixture, the demo's types
+// and rows, the client's rows and the application user as a database
+// account; the data service is pointed at it. A problem fails the test.
+void fill_crm_database(testdb::database& db);
+// A new temporary folder for the client's schema cache, named by `prefix`.
+std::string make_cache_folder(const char* prefix);
+// The whole alert stack as the client prints it; the stack is emptied.
+std::string alert_stack();
+
 class Session : public ::testing::Test {
  protected:
   // The file's database: the CRM fixture, the demo's types and rows, the
