@@ -1,8 +1,9 @@
 // Export control for liborbisan.so.
 //
-// The shared library is built with hidden visibility: only declarations marked
-// ORB_API (functions, classes, the few data a host or a data service reaches)
-// are exported. Everything else stays inside the library.
+// The shared library is built with hidden visibility: a declaration marked
+// ORB_API may be exported, and src/liborbisan.map chooses which of them are
+// (what a host process, a host application and a data service call).
+// Everything else stays inside the library.
 #pragma once
 
 #if defined(__GNUC__)
