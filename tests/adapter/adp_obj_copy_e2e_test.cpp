@@ -19,21 +19,8 @@ namespace {
 constexpr long kTicket = 40;
 constexpr long kCreatedFlag = 2;
 
-class AdpObjCopyE2e : public adp_ora_test {
+class AdpObjCopyE2e : public adp_ora_objects_test {
  protected:
-  void SetUp() override {
-    adp_ora_test::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(db_.load("crm_objects.sql"));
-  }
-  void TearDown() override {
-    for (dbs_ty_lobj* o : objects_) dbs_obj_free_local("test", o);
-    adp_ora_test::TearDown();
-  }
-  dbs_ty_lobj* keep(dbs_ty_lobj* o) {
-    if (o != nullptr) objects_.push_back(o);
-    return o;
-  }
   // Every field's value as text, by name, from the store's words.
   static std::vector<std::string> values(dbs_ty_lobj* o, const std::vector<const char*>& names) {
     std::vector<std::string> all;
@@ -58,7 +45,6 @@ class AdpObjCopyE2e : public adp_ora_test {
       default: return "?";
     }
   }
-  std::vector<dbs_ty_lobj*> objects_;
 };
 
 TEST_F(AdpObjCopyE2e, ACopyOfAReadTicketHoldsEveryValue) {

@@ -46,19 +46,8 @@ constexpr long kSearchFlag = 1;
 constexpr long kCreatedFlag = 2;
 constexpr long kStampOption = 32;
 
-class AdpObjE2e : public adp_ora_test {
+class AdpObjE2e : public adp_ora_objects_test {
  protected:
-  void SetUp() override {
-    adp_ora_test::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(db_.load("crm_objects.sql"));
-  }
-  void TearDown() override {
-    for (dbs_ty_lobj* o : objects_) dbs_obj_free_local("test", o);
-    // The store's id cache outlives the test's database: it is given back.
-    if (KAdpConnId* cid = adp_db_get_conn()) dbs_obj_return_cache(cid);
-    adp_ora_test::TearDown();
-  }
   dbs_ty_lobj* make(long type) {
     dbs_ty_lobj* o = nullptr;
     EXPECT_EQ(dbs_obj_make(nullptr, type, &o), 0);
@@ -104,7 +93,6 @@ class AdpObjE2e : public adp_ora_test {
 
   static std::string alerts() { return core_alert_texts_joined(); }
 
-  std::vector<dbs_ty_lobj*> objects_;
 };
 
 TEST_F(AdpObjE2e, CreateReadUpdateAndDeleteRowsOfEveryValueType) {

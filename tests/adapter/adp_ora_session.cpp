@@ -13,6 +13,7 @@
 #include "schema/typ_dump.h"
 #include "schema/typ_sch.h"
 #include "store/dbs_db.h"
+#include "store/dbs_ids.h"
 #include "store/dbs_main.h"
 
 std::string adp_ora_library() { return std::string(ADP_DATASVC_DIR) + "/libOraDataSvc.so"; }
@@ -86,6 +87,19 @@ void adp_ora_open_test::SetUp() {
   if (HasFatalFailure()) return;
   con_ = opened();
   ASSERT_NE(con_, nullptr);
+}
+
+void adp_ora_objects_test::SetUp() {
+  adp_ora_test::SetUp();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(db_.load("crm_objects.sql"));
+}
+
+void adp_ora_objects_test::TearDown() {
+  for (dbs_ty_lobj* o : objects_) dbs_obj_free_local("test", o);
+  objects_.clear();
+  if (KAdpConnId* cid = adp_db_get_conn()) dbs_obj_return_cache(cid);
+  adp_ora_test::TearDown();
 }
 
 KAdpConnId* adp_ora_test::store_session(long flags) {

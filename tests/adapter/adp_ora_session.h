@@ -4,9 +4,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "adapter/adp_conn.h"
 #include "adapter/adp_fixture.h"
+#include "store/dbs_obj.h"
 #include "testdb/testdb_database.h"
 
 // The service library by its path, and by the name the adapter loads.
@@ -40,4 +42,19 @@ class adp_ora_open_test : public adp_ora_test {
   void SetUp() override;
 
   KAdpConnId* con_ = nullptr;
+};
+
+// The same with the fixture's object types (crm_objects.sql) loaded; the
+// objects handed to keep() are freed after the test and the store's id
+// cache, which would outlive the test's database, is given back.
+class adp_ora_objects_test : public adp_ora_test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  dbs_ty_lobj* keep(dbs_ty_lobj* o) {
+    if (o != nullptr) objects_.push_back(o);
+    return o;
+  }
+
+  std::vector<dbs_ty_lobj*> objects_;
 };

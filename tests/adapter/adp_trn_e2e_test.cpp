@@ -26,18 +26,8 @@ constexpr long kTicket = 40;
 constexpr long kCreatedFlag = 2;
 constexpr long kStampOption = 32;
 
-class AdpTrnE2e : public adp_ora_test {
+class AdpTrnE2e : public adp_ora_objects_test {
  protected:
-  void SetUp() override {
-    adp_ora_test::SetUp();
-    if (HasFatalFailure()) return;
-    ASSERT_TRUE(db_.load("crm_objects.sql"));
-  }
-  void TearDown() override {
-    for (dbs_ty_lobj* o : objects_) dbs_obj_free_local("test", o);
-    if (KAdpConnId* cid = adp_db_get_conn()) dbs_obj_return_cache(cid);
-    adp_ora_test::TearDown();
-  }
   dbs_ty_lobj* ticket(KAdpConnId* cid, const char* title, obj_id* id) {
     dbs_ty_lobj* o = nullptr;
     EXPECT_EQ(dbs_obj_make(nullptr, kTicket, &o), 0);
@@ -72,7 +62,6 @@ class AdpTrnE2e : public adp_ora_test {
     return n;
   }
 
-  std::vector<dbs_ty_lobj*> objects_;
 };
 
 // Each write fails after its first statement ran. Before, the level stayed
