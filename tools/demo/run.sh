@@ -31,7 +31,7 @@ if [[ ! -x "$BUILD/orbisan-agent" ]]; then
   echo "run.sh: building the agent in $BUILD (Release)" >&2
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORBISAN_SANITIZE=OFF \
     -DORBISAN_TESTS=OFF >&2 || exit 2
-  cmake --build "$BUILD" -j "$(nproc)" --target orbisan-agent orbisan OraDataSvc >&2 || exit 2
+  cmake --build "$BUILD" -j "$(nproc)" --target orbisan-agent orbisan OraDataSvc orbisan_locale_data >&2 || exit 2
 fi
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/orbisan-demo.XXXXXX")
