@@ -59,6 +59,7 @@ class ClientOnMariaDb : public ::testing::Test {
     if (HasFatalFailure()) return;
     cache_ = host::make_cache_folder("cpi_host");
     ASSERT_FALSE(cache_.empty());
+    cpi_alert_clear();  // the alert stack is the process's: start each test empty
   }
 
   void TearDown() override {
@@ -67,6 +68,7 @@ class ClientOnMariaDb : public ::testing::Test {
     }
     con_ = 0;
     if (!cache_.empty()) std::filesystem::remove_all(cache_);
+    cpi_alert_clear();
   }
 
   long login(const char* password = kPassword) {
@@ -479,8 +481,10 @@ TEST_F(ClientOnMariaDb, ADeadlockedCommitIsRetriedAndSavesItsWorkOnce) {
   EXPECT_EQ(closed, 0) << "the other side was the victim: " << mysql_error(other.get());
   ASSERT_EQ(mysql_query(other.get(), "commit"), 0);
   commit.join();
-  EXPECT_EQ(committed, 0) << alerts();
+  ASSERT_EQ(committed, 0) << alerts();
   EXPECT_GT(std::atol(cell_on(watch.get(), deadlocks).c_str()), before) << "no deadlock happened";
+  // The failed attempt's alerts stay on the stack after the retry succeeds.
+  EXPECT_NE(alerts().find("(0x70002b)"), std::string::npos);
   // The retried save wrote both rows once, over the other side's work.
   EXPECT_EQ(sql("select objid, amount, notes from table_ticket where objid in (1, 2) order by objid"),
             "1,11.11,held;2,22.22,held;");
