@@ -416,11 +416,17 @@ TEST_F(AdpQueryEndToEnd, QueriesStoppedByTheirLimitLeaveTheConnectionToTheNext) 
                       " repeat('l', 30) from seq_1000_to_10999;"));
   KCLASSIC::tagPpmStats stats;
   long affected = 0;
-  ASSERT_EQ(cid_->ExecDmlStmt(&stats, "SET SESSION net_write_timeout = 1", &affected), 0);
+  // The short timeout holds only for the queries that stop early: a full
+  // read on a loaded machine may itself take longer than a second to drain.
+  const auto write_timeout = [&](const char* seconds) {
+    const std::string set = std::string("SET SESSION net_write_timeout = ") + seconds;
+    ASSERT_EQ(cid_->ExecDmlStmt(&stats, set.c_str(), &affected), 0);
+  };
   adp_ty_qry all{kContact, 0, nullptr, 0};
   const ids every = plain("select objid from table_contact order by objid");
   const auto pause = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1300)); };
   for (int round = 0; round < 2; ++round) {
+    write_timeout("1");
     utl_ty_col* objs = make(kPtrs);
     ASSERT_EQ(dbs_qry_simple_first(cid_, &all, nullptr, nullptr, 3, objs), 0);
     EXPECT_EQ(of_objects(objs).size(), 3u);
@@ -430,6 +436,7 @@ TEST_F(AdpQueryEndToEnd, QueriesStoppedByTheirLimitLeaveTheConnectionToTheNext) 
     ASSERT_EQ(adp_qry_simple_for_id(cid_, &all, nullptr, nullptr, 4, 0, idc), 0);
     EXPECT_EQ(of_longs(idc).size(), 4u);
     if (round == 0) pause();
+    write_timeout("600");
     long n = -1;
     ASSERT_EQ(dbs_qry_simple_num(cid_, &all, &n), 0);
     EXPECT_EQ(n, static_cast<long>(every.size()));
