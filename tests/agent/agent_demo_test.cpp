@@ -21,6 +21,8 @@
 #include "kl_veneer.h"
 
 using agent_test::DemoDatabase;
+using agent_test::delivered_events;
+using agent_test::json_lines;
 using agent_test::RunResult;
 using nlohmann::json;
 
@@ -29,22 +31,6 @@ namespace {
 constexpr int kUsage = 2;
 constexpr int kFailed = 1;
 constexpr int kNoStart = 3;
-
-std::vector<json> json_lines(const std::string& out) {
-  std::vector<json> lines;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty()) lines.push_back(json::parse(line));
-  return lines;
-}
-
-// The event numbers ("Orbisan_<n>") of the delivered objects, in order.
-std::vector<int> delivered_events(const std::string& out) {
-  std::vector<int> ids;
-  for (const json& o : json_lines(out))
-    ids.push_back(std::stoi(o["values"]["ObjectEventId"].get<std::string>().substr(8)));
-  return ids;
-}
 
 class AgentDemo : public ::testing::Test {
  protected:
