@@ -140,6 +140,20 @@ TEST_F(AgentOptions, RetrieveByTwoKeys) {
   EXPECT_EQ(db_.all_tables(), before);
 }
 
+// An Update by two keys writes the one address both select; a pair that
+// selects none fails and writes nothing.
+TEST_F(AgentOptions, UpdateByTwoKeysWritesTheAddressBothSelect) {
+  json answer = request(object("Orbisan_Address_Place", "Update",
+                               {{"City", "Springfield"}, {"Zip", "62705"}, {"Street", "PO Box 78"}}));
+  EXPECT_EQ(answer["status"], 1) << answer.dump() << last_err_;
+  answer = request(object("Orbisan_Address_Place", "Update",
+                          {{"City", "Springfield"}, {"Zip", "40065"}, {"Street", "Nowhere 1"}}));
+  EXPECT_EQ(answer["status"], -1) << answer.dump();
+  EXPECT_EQ(db_.sql("select objid, address, city, zipcode from table_address order by objid;"),
+            "1\t1 Main St\tSpringfield\t62701\n2\tPO Box 78\tSpringfield\t62705\n"
+            "3\t9 Side Rd\tShelbyville\t40065\n");
+}
+
 // An Update first removes the relations of the stored contact's roles, so
 // that the roles the request carries replace them. With the contact card's
 // "transactionality=partial" that removal is committed before the contact
