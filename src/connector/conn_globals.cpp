@@ -87,6 +87,7 @@ int OrbisanGlobals::init(KzVersion* /*version*/) {
   }
   // A session lost earlier is logged out before the new login.
   logoutLostSession();
+  beginRequestCount();
   return static_cast<int>(login());
 }
 
@@ -101,6 +102,15 @@ BOHandlerCPP* OrbisanGlobals::getBOHandlerforBO(char* /*name*/) {
   handler_->failOnUpdate = flag_off("FailOnUpdate") ? 0 : 1;
   handler_->deepRetrieve = strcasecmp(readProp("RequestRetrieve", 512).c_str(), "deep") == 0;
   return handler_;
+}
+
+// The restart the handler asked for is this start: polls go on, and the
+// next restart comes after another "RestartCount" requests.
+void OrbisanGlobals::beginRequestCount() {
+  restartWanted = false;
+  if (!handler_) return;
+  handler_->requestCounter = 0;
+  handler_->restartCount = restartCount;
 }
 
 int OrbisanGlobals::terminate() {

@@ -52,6 +52,8 @@ class ORB_API OrbisanGlobals : public GenGlobals {
   int traceLevel = 0;
   int memoryRefreshInterval = 0;
   int restartCount = -1;
+  // Set by the handler once it counted "RestartCount" requests: polls answer
+  // -2 until the broker starts the connector again (init clears it).
   bool restartWanted = false;
   char msgBuf[2048] = {};
   long connectionId = 0;
@@ -82,6 +84,8 @@ class ORB_API OrbisanGlobals : public GenGlobals {
 
  private:
   void readProperties();
+  // Clears the restart flag and starts the handler's request count afresh.
+  void beginRequestCount();
   std::string readProp(const char* name, int size);
   // Puts events left in progress back to ready: 0, -1 (nothing changed),
   // -2 (the connection is lost).

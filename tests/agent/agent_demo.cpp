@@ -21,6 +21,21 @@ constexpr const char* kCrmTables[] = {"table_user",        "table_employee",   "
 
 std::string source_dir() { return ORBISAN_SOURCE_DIR; }
 
+std::vector<nlohmann::json> json_lines(const std::string& out) {
+  std::vector<nlohmann::json> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) lines.push_back(nlohmann::json::parse(line));
+  return lines;
+}
+
+std::vector<int> delivered_events(const std::string& out) {
+  std::vector<int> ids;
+  for (const nlohmann::json& o : json_lines(out))
+    ids.push_back(std::stoi(o["values"]["ObjectEventId"].get<std::string>().substr(8)));
+  return ids;
+}
+
 DemoDatabase::~DemoDatabase() {
   if (started_) shell("demo_db_stop >/dev/null 2>&1");
 }
@@ -69,6 +84,20 @@ void DemoDatabase::event(long id, long priority, const std::string& name, const 
                          const std::string& key) const {
   shell("demo_db_event " + std::to_string(id) + " " + std::to_string(priority) + " '" + name + "' '" + verb +
         "' '" + key + "'");
+}
+
+RunResult DemoDatabase::agent_within(const std::string& args, int seconds) const {
+  RunResult r;
+  int status = shell("demo_agent_bg \"$WORK/agent.out\" \"$WORK/agent.err\" " + args + "\n" +
+                     "for i in $(seq " + std::to_string(seconds * 10) + "); do\n"
+                     "  kill -0 $DEMO_AGENT_PID 2>/dev/null || break; sleep 0.1\n"
+                     "done\n"
+                     "if kill -0 $DEMO_AGENT_PID 2>/dev/null; then kill -KILL $DEMO_AGENT_PID; wait; exit 124; fi\n"
+                     "wait $DEMO_AGENT_PID");
+  r.status = status == 124 ? -1 : status;
+  r.out = read("agent.out");
+  r.err = read("agent.err");
+  return r;
 }
 
 RunResult DemoDatabase::agent(const std::string& args) const {

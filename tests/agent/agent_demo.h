@@ -3,7 +3,9 @@
 // (tools/demo/demo_agent.sh), and plain SQL through the mariadb client.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "agent_test_util.h"
 
@@ -33,6 +35,9 @@ class DemoDatabase {
   // orbisan-agent on the demo's properties and definitions, run in the
   // connector's working folder.
   RunResult agent(const std::string& args) const;
+  // The same, stopped with SIGKILL when it runs longer than `seconds`
+  // (status -1 then).
+  RunResult agent_within(const std::string& args, int seconds) const;
   // A property line added to (or replacing the same name in) the properties.
   void set_property(const std::string& name, const std::string& value) const;
   // A file in the working folder; returns its path.
@@ -53,5 +58,10 @@ class DemoDatabase {
 
 // The repository's folder.
 std::string source_dir();
+
+// The JSON lines of the agent's standard output.
+std::vector<nlohmann::json> json_lines(const std::string& out);
+// The event numbers ("Orbisan_<n>") of the delivered objects, in order.
+std::vector<int> delivered_events(const std::string& out);
 
 }  // namespace agent_test

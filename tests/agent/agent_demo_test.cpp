@@ -18,9 +18,12 @@
 #include "agent_props.h"
 #include "agent_specs.h"
 #include "agent_subscriber.h"
+#include "kl_gc.h"
 #include "kl_veneer.h"
 
 using agent_test::DemoDatabase;
+using agent_test::delivered_events;
+using agent_test::json_lines;
 using agent_test::RunResult;
 using nlohmann::json;
 
@@ -29,22 +32,6 @@ namespace {
 constexpr int kUsage = 2;
 constexpr int kFailed = 1;
 constexpr int kNoStart = 3;
-
-std::vector<json> json_lines(const std::string& out) {
-  std::vector<json> lines;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty()) lines.push_back(json::parse(line));
-  return lines;
-}
-
-// The event numbers ("Orbisan_<n>") of the delivered objects, in order.
-std::vector<int> delivered_events(const std::string& out) {
-  std::vector<int> ids;
-  for (const json& o : json_lines(out))
-    ids.push_back(std::stoi(o["values"]["ObjectEventId"].get<std::string>().substr(8)));
-  return ids;
-}
 
 class AgentDemo : public ::testing::Test {
  protected:
@@ -347,6 +334,46 @@ TEST_F(AgentDemo, KilledAtTheThirdDeliveryLosesNothing) {
   EXPECT_EQ(delivered_events(next.out), (std::vector<int>{3, 4, 5}));
   EXPECT_EQ(db_.sql("select count(*) from table_orbisan_events;"), "0\n");
   EXPECT_EQ(db_.sql("select count(*) from table_orbisan_archive where event_status = 'Success';"), "5\n");
+}
+
+// The connector in this process's child polls once and writes how often it
+// asked the memory manager to collect to "collections.out".
+[[noreturn]] void forked_poll_collections(const DemoDatabase& db) {
+  ForkedConnector c;
+  c.start(db, "forked.out");
+  gcStandInReset();
+  if (c.host.poll() != 0) _exit(14);
+  FILE* f = std::fopen("collections.out", "w");
+  if (f == nullptr) _exit(16);
+  std::fprintf(f, "%ld", gcStandInCollections());
+  std::fclose(f);
+  _exit(0);
+}
+
+// "MemoryRefreshInterval" n: every n counted units of work (a retrieve, each
+// row it reads) the connector has the memory manager collect; 0 or unset
+// never. The same poll with n = 2 collects half as often as with n = 1.
+TEST_F(AgentDemo, TheMemoryRefreshIntervalCollectsEveryNUnits) {
+  const char* intervals[] = {"", "1", "2", "1000"};
+  long collections[4] = {};
+  for (int k = 0; k < 4; ++k) {
+    SCOPED_TRACE(std::string("MemoryRefreshInterval=") + intervals[k]);
+    db_.set_property("MemoryRefreshInterval", intervals[k]);
+    for (long id = 10 * k + 1; id <= 10 * k + 3; ++id)
+      db_.event(id, 1, "Contact:ObjId=" + std::to_string(id % 2 + 1), "Update", "1");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) forked_poll_collections(db_);
+    int raw = 0;
+    ASSERT_EQ(waitpid(child, &raw, 0), child);
+    ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << "child status " << raw << "\n" << db_.read("forked.out");
+    EXPECT_EQ(delivered_events(db_.read("forked.out")).size(), 3u);
+    collections[k] = std::stol(db_.read("collections.out"));
+  }
+  EXPECT_EQ(collections[0], 0);
+  EXPECT_GE(collections[1], 6);  // at least a retrieve and a row per event
+  EXPECT_EQ(collections[2], collections[1] / 2);
+  EXPECT_EQ(collections[3], 0);
 }
 
 // The agent stopped dead between an event row's deletion and its archive

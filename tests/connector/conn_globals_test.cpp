@@ -267,6 +267,17 @@ TEST_F(conn_globals_test, terminate_logs_out_once_connected) {
   EXPECT_EQ(globals->connectionId, 0);
 }
 
+// logout ends the connection's own session, whatever id it is given, and
+// answers what the client answers; the connection id stays until terminate.
+TEST_F(conn_globals_test, logout_ends_the_session_of_the_connection) {
+  ASSERT_EQ(globals->init(nullptr), 0);
+  ASSERT_EQ(globals->connectionId, 7);
+  EXPECT_EQ(globals->logout(99), 0);
+  EXPECT_EQ(cpi_double::calls_of("cpi_sess_logout"), std::vector<std::string>{"cpi_sess_logout(7)"});
+  EXPECT_EQ(globals->connectionId, 7);
+  EXPECT_NE(globals->logout(99), 0);  // the session is gone
+}
+
 TEST_F(conn_globals_test, handler_flags_come_from_properties_on_the_first_call_only) {
   KlProperties::set("UseOrbisanID", "FALSE");
   KlProperties::set("IgnoreMissingChildObject", "False");

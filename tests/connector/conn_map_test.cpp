@@ -183,6 +183,10 @@ TEST_F(conn_map_test, object_marks) {
   map.setObj(0, &handle);
   EXPECT_TRUE(map.getIsObject(0));
   EXPECT_EQ(map.getObj(0), &handle);
+  // The mark can be taken back; the handle stays.
+  map.setIsObject(0, false);
+  EXPECT_FALSE(map.getIsObject(0));
+  EXPECT_EQ(map.getObj(0), &handle);
   map.setObjid(1, cpi_ty_objid{3, 44, 0});
   EXPECT_TRUE(map.getIsObject(1));
   EXPECT_EQ(map.getObjid(1)->id_number, 44);

@@ -279,7 +279,10 @@ TEST_F(conn_poll_test, rows_left_in_progress_come_back_at_start_in_priority_orde
   EXPECT_EQ(delivered_ids(), (std::vector<std::string>{eid(early), eid(ready), eid(late)}));
 }
 
-TEST_F(conn_poll_test, the_restart_count_ends_polling_until_reload) {
+// The restart count asks for a restart: polls answer -2 until the broker
+// starts the connector again (terminate and init, or a new load); the start
+// counts the requests afresh.
+TEST_F(conn_poll_test, the_restart_count_ends_polling_until_the_next_start) {
   ASSERT_EQ(fresh_world({{"RestartCount", "2"}}), 0);
   stored_case("C-1", "Leak");
   for (int p = 1; p <= 3; ++p) event("Case:CaseId=C-1", "Update", p);
@@ -292,6 +295,16 @@ TEST_F(conn_poll_test, the_restart_count_ends_polling_until_reload) {
   EXPECT_EQ(poll(), -2);
   EXPECT_EQ(cpi_double::count_of("cpi_qry_traverse_map"), queries);
   EXPECT_NE(globals->connectionId, 0);
+
+  globals->terminate();
+  ASSERT_EQ(globals->init(nullptr), 0);
+  EXPECT_FALSE(globals->restartWanted);
+  EXPECT_EQ(poll(), 0);
+  EXPECT_EQ(log->delivered.size(), 4u);
+  EXPECT_FALSE(globals->restartWanted);  // one request since the start
+  event("Case:CaseId=C-1", "Update", 5);
+  EXPECT_EQ(poll(), 0);
+  EXPECT_TRUE(globals->restartWanted);
 }
 
 TEST_F(conn_poll_test, rows_changed_under_the_poll_are_passed_over) {

@@ -166,6 +166,22 @@ TEST_F(conn_update_test, partial_commits_the_removed_relations_before_a_failure)
   }
 }
 
+// With "Transactionality=Partial" a refused early commit of the removed
+// relations fails the Update at once: nothing is written, the relations stay.
+TEST_F(conn_update_test, partial_with_a_refused_early_commit_writes_nothing) {
+  BusObjSpec::find("Orbisan_Site")->setAppText("Transactionality=Partial");
+  auto bo = update_request("Update");
+  cpi_double::fail("cpi_state_commit", 0x2c00018);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(run(*bo), -1);
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(logged("2 22012: Orbisan_Site"));
+  EXPECT_EQ(cpi_double::field(site, "name"), "Acme");
+  EXPECT_TRUE(cpi_double::related(site, "site2contact", bob));
+  EXPECT_EQ(cpi_double::commits(), 0);
+  expect_clean(*bo);
+}
+
 TEST_F(conn_update_test, a_refused_unrelate_fails_the_request_and_commits_nothing) {
   KlProperties::set("AgentTraceLevel", "4");
   auto bo = update_request("Update");

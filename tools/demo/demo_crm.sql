@@ -13,7 +13,8 @@
 -- them are links of their own. Generic relation ids are all -1.
 -- Seeded: the application user "orbisan" (also the database account), his
 -- employee, two contacts, the site "S-0001" with a primary and a billing
--- address, the branch "S-0002", and the scheme "Site ID".
+-- address, the branch "S-0002", and the scheme "Site ID". A site's rating is
+-- a double, read with the connector's float and double precision.
 -- Statements end with ";" at the end of a line.
 
 delete from adp_sch_info;
@@ -162,6 +163,7 @@ insert into adp_sch_info values(52, 'objid', 512, 0, 1, -1, -1, 1, 3, 0, null, n
 insert into adp_sch_info values(52, 'site_id', 516, 7, 16, -1, -1, 1, -1, 1, null, 'Site number');
 insert into adp_sch_info values(52, 'name', 516, 7, 60, -1, -1, 1, -1, 2, null, null);
 insert into adp_sch_info values(52, 'type', 512, 0, 1, -1, -1, 1, -1, 3, null, null);
+insert into adp_sch_info values(52, 'rating', 613, 4, 1, -1, -1, 1, -1, 4, null, null);
 insert into adp_sch_rel_info values(52, 'site2contact_role', 1, 'contact_role', -1, 0, 'contact_role2site', null, 0,
   'site2contact_role', null, null, 0);
 insert into adp_sch_rel_info values(52, 'cust_billaddr2address', 2, 'address', -1, 1, 'bill_addr2site', null, 0,
@@ -279,7 +281,7 @@ create unique index idx_address_objid on table_address(objid);
 create index idx_address2time_zone on table_address(address2time_zone);
 create table table_site(objid number not null, site_id varchar(16) null, name varchar(60) null, type number null,
   cust_billaddr2address number null, cust_shipaddr2address number null, parent_site2site number null,
-  cust_primaddr2address number null);
+  cust_primaddr2address number null, rating double null);
 create unique index idx_site_objid on table_site(objid);
 create index idx_cust_billaddr2address on table_site(cust_billaddr2address);
 create index idx_cust_shipaddr2address on table_site(cust_shipaddr2address);
@@ -324,8 +326,8 @@ insert into table_daylight_hr values(1, TO_DATE('03/14/2004 02:00:00', 'MM/DD/YY
 insert into table_address values(1, '1 Main St', 'Springfield', '62701', 1);
 insert into table_address values(2, 'PO Box 77', 'Springfield', '62705', 1);
 insert into table_address values(3, '9 Side Rd', 'Shelbyville', '40065', 1);
-insert into table_site values(1, 'S-0001', 'Head Office', 1, 2, null, null, 1);
-insert into table_site values(2, 'S-0002', 'Branch', 2, null, null, null, 3);
+insert into table_site values(1, 'S-0001', 'Head Office', 1, 2, null, null, 1, 3.14159265358979);
+insert into table_site values(2, 'S-0002', 'Branch', 2, null, null, null, 3, 12);
 insert into table_contact values(1, 'Carol', 'Client', '555-0200', 'carol@example.com', 1, null);
 insert into table_contact values(2, 'Dan', 'Dealer', '555-0300', 'dan@example.com', 1, null);
 insert into table_contact_role values(1, 'Buyer', 1, 1, 1);
