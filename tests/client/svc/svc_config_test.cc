@@ -225,4 +225,28 @@ TEST_F(ConfigOnMariaDb, WithoutThePopupItemTheCacheTimeSaysSo) {
   exec("update table_config_itm set name = 'time stamp of popup list' where objid = 6");
 }
 
+TEST_F(ConfigOnMariaDb, ThePrintCommandComesFromTheEnvironmentThenFromItsItem) {
+  unsetenv("BRISK_PRINT");
+  const struct {
+    const char* env;   // null: unset
+    const char* item;  // null: no item
+    const char* command;
+  } cases[] = {
+      {nullptr, "/bin/sh -c true", "/bin/sh -c true"},
+      {"/bin/cat -n", "/bin/sh -c true", "/bin/cat -n"},
+      {"cat -n", "/bin/sh -c true", "/bin/sh -c true"},  // a bare name is no path
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    exec(std::string("delete from table_config_itm where objid >= 100;\n") +
+         "insert into table_config_itm values(100, null, 'BRISK_PRINT', 2, 0, null, '" + c.item + "', 0, null)");
+    ASSERT_EQ(oab_db_cfg_inval_cache(), 0);
+    if (c.env != nullptr) setenv("BRISK_PRINT", c.env, 1);
+    char command[64] = "unchanged";
+    EXPECT_EQ(oab_main_get_print_path(command, sizeof command), 0) << alerts();
+    EXPECT_STREQ(command, c.command);
+    unsetenv("BRISK_PRINT");
+  }
+}
+
 }  // namespace

@@ -241,6 +241,29 @@ TEST_F(RulesOnMariaDb, ActivitiesRaiseTimeBombsThatAreFoundAndDeleted) {
               c.row);
     EXPECT_EQ(com_rbld_num_new_focus(), 0);
   }
+  // A site without an activity entry gives no second object: nothing is
+  // stored.
+  exec("delete from table_time_bomb");
+  EXPECT_EQ(com_rbld_do_event(con(), nullptr, read(kSite, 2), 300, nullptr, kSiteToActEntry, nullptr), COM_NO_OBJECT_ID);
+  EXPECT_EQ(top_alert(), "An object without an id was saved (com_rbld_ost_save_one_obj).");
+  EXPECT_EQ(sql("select count(*) from table_time_bomb"), "0;");
+  // The bomb of a site made in the same state gets the site's new id.
+  ost_ty_state* s = nullptr;
+  ASSERT_EQ(ost_state_create("activity", con(), 0, nullptr, nullptr, 0, &s), 0) << alerts();
+  dbs_ty_lobj* made = nullptr;
+  ASSERT_EQ(ost_obj_create("svc", s, kSite, &made), 0) << alerts();
+  set_text(made, 1, "S-0099");
+  dbs_ty_lobj* bomb = nullptr;
+  ASSERT_EQ(com_rbld_do_event(con(), s, made, 300, entry, 0, &bomb), 0) << alerts();
+  ASSERT_NE(bomb, nullptr);
+  EXPECT_EQ(com_rbld_num_new_focus(), 1);
+  ASSERT_EQ(ost_state_save(s, 0), 0) << alerts();
+  EXPECT_EQ(com_rbld_num_new_focus(), 0);
+  ost_state_abort(s, 0);
+  EXPECT_EQ(sql("select b.focus_lowid, b.second_lowid from table_time_bomb b"),
+            sql("select objid, 1 from table_site where site_id = 'S-0099'"));
+  exec("delete from table_site where site_id = 'S-0099'");
+
   // The bombs of entry 1 whose word has bit 1 set and bit 2 clear: both raised
   // ones; with bit 6 set too, only the flagged one.
   exec("delete from table_time_bomb");
