@@ -204,6 +204,13 @@ TEST_F(HelpersOnMariaDb, GenericRelationsReachTheSchemasRelationsInTheDatabase) 
     EXPECT_EQ(cols->count, 1);
     oab_rel_release_relatives(nullptr, cols);
   }
+  // The one branch of the head office whose name starts with "North".
+  dbs_ty_qry_cond north{kSiteName, OAB_SQ_LIKE, reinterpret_cast<long>("North%")};
+  long found = 0;
+  dbs_ty_lobj* branch_found = nullptr;
+  ASSERT_EQ(oab_rel_get_one_obj_w_cond(read(kSite, 1), 3, kSite, &north, 1, 1, &found, &branch_found), 0) << alerts();
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(number_of(keep(branch_found)), 3);
   // Relating and unrelating in the database.
   dbs_ty_lobj* branch = read(kSite, 2);
   dbs_ty_lobj* header = read(kCalHdr, 1);

@@ -140,6 +140,18 @@ TEST_F(RulesOnMariaDb, ARuleIsSavedWithItsConditionsEventsAndActions) {
   EXPECT_EQ(back.repeat, 2);
   EXPECT_EQ(back.period, 600);
 
+  // The display texts of the rule read afresh: its start events, and its
+  // status (bit 0x10000 set: the text of 0xE0004C).
+  utl_ty_col* rules = new_objects();
+  dbs_ty_lobj* again = read(COM_RULE_TYPE, id);
+  forget(again);  // the collection's
+  ASSERT_EQ(utl_col_push(rules, &again, nullptr), 0);
+  std::vector<std::string> texts;
+  ASSERT_EQ(com_rbld_make_start_ev_strs(rules, &texts), 0) << alerts();
+  EXPECT_EQ(texts, (std::vector<std::string>{"Case Created, Case Reopened"}));
+  ASSERT_EQ(com_rbld_make_rule_sts_strs(rules, &texts), 0) << alerts();
+  EXPECT_EQ(texts, (std::vector<std::string>{"Initial Line"}));
+
   // Found by a condition and by a start event; not by an event it lacks.
   dbs_ty_qry_cond by_value{5, kOpEqual, reinterpret_cast<long>("Head Office")};
   dbs_ty_qry_desc desc{COM_COND_TYPE, 1, &by_value, 0};
