@@ -226,4 +226,30 @@ TEST_F(HelpersOnMariaDb, GenericRelationsReachTheSchemasRelationsInTheDatabase) 
   EXPECT_EQ(sql("select count(*) from table_site where site2cal_hdr = 1"), "1;");
 }
 
+TEST_F(HelpersOnMariaDb, InListOperandsBecomeSqlTheServerRuns) {
+  const struct {
+    const char* path;
+    const char* operand;
+    const char* sql_operand;
+    const char* where;  // the same list written by hand
+  } cases[] = {
+      {"type", "(1, 2,3)", "(1,2,3)", "type in (1, 2, 3)"},
+      {"name", "Branch, 'North Branch', O'Hare", "('Branch','North Branch','O''Hare')",
+       "name in ('Branch', 'North Branch', 'O''Hare')"},
+      {"site_id", "\"S-0001' S-0004", "('S-0001','S-0004')", "site_id in ('S-0001', 'S-0004')"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.operand);
+    const char* out = nullptr;
+    ASSERT_EQ(oab_qry_in_operand_tokenize(kSite, "label", c.path, c.operand, &out), 0) << alerts();
+    ASSERT_NE(out, nullptr);
+    EXPECT_STREQ(out, c.sql_operand);
+    EXPECT_EQ(sql(std::string("select objid from table_site where ") + c.path + " in " + out + " order by objid"),
+              sql(std::string("select objid from table_site where ") + c.where + " order by objid"));
+  }
+  const char* out = nullptr;
+  EXPECT_EQ(oab_qry_in_operand_tokenize(kSite, "Site type", "type", "1, two", &out), 0x700027);
+  EXPECT_EQ(top_alert(), "The value 'two' for Site type is not valid.\n");
+}
+
 }  // namespace
