@@ -229,4 +229,16 @@ TEST_F(SecurityOnMariaDb, ABadlySetUpClassFailsTheQueryWithTheTypesName) {
   }
 }
 
+TEST_F(SecurityOnMariaDb, ASetUpThatCannotReadTheRestrictionsFailsTheQueryAndIsTriedAgain) {
+  restrict({kBranches, kOneCondition});
+  exec("rename table table_restriction to table_restriction_away");
+  std::string ids = "untouched";
+  EXPECT_NE(site_ids({}, 1, &ids), 0);
+  EXPECT_EQ(ids, "untouched");
+  cpi_alert_clear();
+  exec("rename table table_restriction_away to table_restriction");
+  ASSERT_EQ(site_ids({}, 1, &ids), 0) << alerts();
+  EXPECT_EQ(ids, sites_where(std::string("site_id in ") + kBranchIds));
+}
+
 }  // namespace
