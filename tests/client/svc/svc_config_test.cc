@@ -181,6 +181,15 @@ TEST_F(ConfigOnMariaDb, TheClockTakesTheEnvironmentFirstAndTheItemsSecond) {
     }
     for (const char* name : kClockNames) unsetenv(name);
   }
+  // The login reads them too.
+  relogin("delete from table_config_itm where objid >= 100;\n"
+          "insert into table_config_itm values(100, null, 'CLOCK_MODE', 2, 0, null, 'LOCAL_CLOCK', 0, null);\n"
+          "insert into table_config_itm values(101, null, 'CLOCK_UPDATE_FREQUENCY', 2, 45, null, null, 0, null)");
+  long mode = -9, frequency = -9, tolerance = -9;
+  ASSERT_EQ(clk_time_get_clock_mode(&mode, &frequency, &tolerance), 0);
+  EXPECT_EQ(mode, 2);
+  EXPECT_EQ(frequency, 45);
+  exec("delete from table_config_itm where objid >= 100");
 }
 
 TEST_F(ConfigOnMariaDb, ListTimeStampsAreComparedAndWrittenWithAStatesSave) {
