@@ -11,6 +11,7 @@
 #include "client/oab/oab_obj.h"
 #include "client/oab/oab_qry.h"
 #include "client/oab/oab_rel.h"
+#include "client/ost/ost_state.h"
 #include "client/svc/svc_session.h"
 #include "core/utl/utl_col.h"
 #include "store/dbs_obj.h"
@@ -250,6 +251,41 @@ TEST_F(HelpersOnMariaDb, InListOperandsBecomeSqlTheServerRuns) {
   const char* out = nullptr;
   EXPECT_EQ(oab_qry_in_operand_tokenize(kSite, "Site type", "type", "1, two", &out), 0x700027);
   EXPECT_EQ(top_alert(), "The value 'two' for Site type is not valid.\n");
+}
+
+TEST_F(HelpersOnMariaDb, RelationsAreWrittenByIdsInAStateAndByTheSchemasNumberAtOnce) {
+  const obj_id branch{kSite, 2, 0};
+  const obj_id header{kCalHdr, 1, 0};
+  const char* const link = "select site2cal_hdr from table_site where objid = 2";
+  const struct {
+    const char* name;
+    bool relate;
+    const char* after;
+  } steps[] = {{"relate by ids", true, "1;"}, {"unrelate by ids", false, "<null>;"}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    ost_ty_state* s = nullptr;
+    ASSERT_EQ(ost_state_create("relations", con(), 0, nullptr, nullptr, 0, &s), 0) << alerts();
+    const long st = step.relate ? oab_rel_relate_id_byid(s, &branch, &header, kGenCalHdr)
+                                : oab_rel_unrelate_id_byid(s, &branch, &header, kGenCalHdr);
+    EXPECT_EQ(st, 0) << alerts();
+    EXPECT_EQ(ost_state_save(s, 0), 0) << alerts();
+    ost_state_abort(s, 0);
+    EXPECT_EQ(sql(link), step.after);
+  }
+  dbs_ty_lobj* site = read(kSite, 2);
+  dbs_ty_lobj* hdr = read(kCalHdr, 1);
+  ASSERT_EQ(oab_rel_relate_sp(nullptr, site, hdr, 20), 0) << alerts();
+  EXPECT_EQ(sql(link), "1;");
+  ASSERT_EQ(oab_rel_unrelate_sp(nullptr, site, hdr, 20), 0) << alerts();
+  EXPECT_EQ(sql(link), "<null>;");
+  // Objects that are not in the state are not related in it.
+  ost_ty_state* s = nullptr;
+  ASSERT_EQ(ost_state_create("relations", con(), 0, nullptr, nullptr, 0, &s), 0) << alerts();
+  EXPECT_EQ(oab_rel_relate(s, site, hdr, kGenCalHdr), 0xE0000B);
+  EXPECT_EQ(top_alert(), "The subject object is not in state.");
+  ost_state_abort(s, 0);
+  EXPECT_EQ(sql(link), "<null>;");
 }
 
 }  // namespace
