@@ -71,10 +71,8 @@ TEST_F(ConfigOnMariaDb, SystemItemsAreFoundByNameWrittenInAnyCase) {
     long integer;
     const char* text6;
   } cases[] = {
-      {"Database Codepage", true, 0, "UTF-8"},
-      {"DATABASE CODEPAGE", true, 0, "UTF-8"},
-      {"database codepage", true, 0, "UTF-8"},
-      {"Default Queue", true, 15, "Support"},
+      {"Database Codepage", true, 0, "UTF-8"}, {"DATABASE CODEPAGE", true, 0, "UTF-8"},
+      {"database codepage", true, 0, "UTF-8"}, {"Default Queue", true, 15, "Support"},
       {"Signature", false, 0, "<null>"},  // the user's own
       {"No Such Item", false, 0, "<null>"},
   };
@@ -139,9 +137,9 @@ TEST_F(ConfigOnMariaDb, TheClockTakesTheEnvironmentFirstAndTheItemsSecond) {
     const char* name;
     const char* env_mode;  // null: unset
     const char* env_frequency;
-    const char* item_mode;  // null: no item
-    long item_frequency;    // < 0: no item
-    long item_tolerance;    // < 0: no item
+    const char* item_mode;            // null: no item
+    long item_frequency;              // < 0: no item
+    long item_tolerance;              // < 0: no item
     long mode, frequency, tolerance;  // -1: the clock is left as it was
   } cases[] = {
       {"environment over item, any case", "synchronized", nullptr, "LOCAL_CLOCK", 60, 5, 1, 60, 5},
@@ -182,9 +180,10 @@ TEST_F(ConfigOnMariaDb, TheClockTakesTheEnvironmentFirstAndTheItemsSecond) {
     for (const char* name : kClockNames) unsetenv(name);
   }
   // The login reads them too.
-  relogin("delete from table_config_itm where objid >= 100;\n"
-          "insert into table_config_itm values(100, null, 'CLOCK_MODE', 2, 0, null, 'LOCAL_CLOCK', 0, null);\n"
-          "insert into table_config_itm values(101, null, 'CLOCK_UPDATE_FREQUENCY', 2, 45, null, null, 0, null)");
+  relogin(
+      "delete from table_config_itm where objid >= 100;\n"
+      "insert into table_config_itm values(100, null, 'CLOCK_MODE', 2, 0, null, 'LOCAL_CLOCK', 0, null);\n"
+      "insert into table_config_itm values(101, null, 'CLOCK_UPDATE_FREQUENCY', 2, 45, null, null, 0, null)");
   long mode = -9, frequency = -9, tolerance = -9;
   ASSERT_EQ(clk_time_get_clock_mode(&mode, &frequency, &tolerance), 0);
   EXPECT_EQ(mode, 2);

@@ -51,6 +51,11 @@ TEST_F(HelpersOnMariaDb, QueriesOfAKindFindWhatSqlFinds) {
   oab_ty_qry_order by_name{kSiteName, 0};
   ASSERT_EQ(oab_qry_all_of_a_kind_w_order(kSite, col, nullptr, 0, 1, &by_name, 1), 0) << alerts();
   EXPECT_EQ(numbers_of(col), sql("select objid from table_site order by name"));
+  utl_ty_col* ids = new_longs();
+  ASSERT_EQ(oab_qry_all_id_of_a_kind_w_orde(kSite, ids, nullptr, 0, 1, &by_name, 1), 0) << alerts();
+  EXPECT_EQ(longs_of(ids), sql("select objid from table_site order by name"));
+  ASSERT_EQ(oab_qry_all_id_of_a_kind(kSite, ids), 0) << alerts();
+  EXPECT_EQ(sorted_longs_of(ids), sql("select objid from table_site order by objid"));
   const struct {
     long field, op;
     long value;
@@ -63,10 +68,10 @@ TEST_F(HelpersOnMariaDb, QueriesOfAKindFindWhatSqlFinds) {
   for (const auto& c : conds) {
     SCOPED_TRACE(c.where);
     dbs_ty_qry_cond cond{c.field, c.op, c.value};
-    utl_ty_col* ids = new_longs();
-    ASSERT_EQ(oab_qry_all_id_of_a_kind_w_cond(kSite, ids, &cond, 1, 1), 0) << alerts();
-    std::string sorted = longs_of(ids);
-    EXPECT_EQ(sorted.size(), sql(std::string("select objid from table_site where ") + c.where).size());
+    utl_ty_col* found = new_longs();
+    ASSERT_EQ(oab_qry_all_id_of_a_kind_w_cond(kSite, found, &cond, 1, 1), 0) << alerts();
+    EXPECT_EQ(sorted_longs_of(found),
+              sql(std::string("select objid from table_site where ") + c.where + " order by objid"));
     utl_ty_col* objs = new_objects();
     ASSERT_EQ(oab_qry_all_of_a_kind_w_order(kSite, objs, &cond, 1, 1, &by_name, 1), 0) << alerts();
     EXPECT_EQ(numbers_of(objs), sql(std::string("select objid from table_site where ") + c.where + " order by name"));
@@ -124,8 +129,7 @@ TEST_F(HelpersOnMariaDb, FieldPathsAreFollowedThroughTheRelationsInTheDatabase) 
     dbs_ty_lobj* first = nullptr;
     utl_ty_col* col = new_objects();
     long type = 0, field = 0, data_type = 0;
-    ASSERT_EQ(oab_qry_traverse_path(nullptr, head, c.path, &first, col, &type, &field, &data_type, 0), 0)
-        << alerts();
+    ASSERT_EQ(oab_qry_traverse_path(nullptr, head, c.path, &first, col, &type, &field, &data_type, 0), 0) << alerts();
     keep(first);
     EXPECT_EQ(type, c.type);
     EXPECT_EQ(field, c.field);
@@ -138,8 +142,7 @@ TEST_F(HelpersOnMariaDb, FieldPathsAreFollowedThroughTheRelationsInTheDatabase) 
   }
   dbs_ty_lobj* none = nullptr;
   long type = 0, field = 0, data_type = 0;
-  EXPECT_NE(oab_qry_traverse_path(nullptr, head, "no_such_rel:name", &none, nullptr, &type, &field, &data_type, 0),
-            0);
+  EXPECT_NE(oab_qry_traverse_path(nullptr, head, "no_such_rel:name", &none, nullptr, &type, &field, &data_type, 0), 0);
   cpi_alert_clear();
 }
 

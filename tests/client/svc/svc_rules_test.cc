@@ -24,7 +24,7 @@ namespace {
 constexpr long kSite = 52;
 constexpr long kActEntry = 3;
 constexpr long kSiteToActEntry = 22;
-constexpr long kOpEqual = 4;       // condition operator codes of the builder
+constexpr long kOpEqual = 4;  // condition operator codes of the builder
 constexpr long kOpInList = 12;
 constexpr long kNoToggles[COM_NUM_TOGGLES] = {0, 0, 0, 0, 0};
 
@@ -107,7 +107,9 @@ TEST_F(RulesOnMariaDb, ARuleIsSavedWithItsConditionsEventsAndActions) {
   dbs_ty_lobj* rule = new_rule("Late case", "case");
   const long toggles[COM_NUM_TOGGLES] = {1, 0, 0, 0, 1};
   ASSERT_EQ(save(rule, 1, toggles,
-                 conds({{"Site Type", kOpEqual, "12"}, {"Site Name", kOpEqual, "1.5"}, {"Owner", kOpInList, "12"},
+                 conds({{"Site Type", kOpEqual, "12"},
+                        {"Site Name", kOpEqual, "1.5"},
+                        {"Owner", kOpInList, "12"},
                         {"Site Name", kOpEqual, "Head Office"}}),
                  {"Case Created", "Case Reopened"}, actions({message("[Help Desk] olive", "Look at it")})),
             0)
@@ -188,10 +190,10 @@ TEST_F(RulesOnMariaDb, SavingAChangedRuleReplacesItsConditionsAndDropsActionsItN
   ASSERT_EQ(save(rule, 0, flip_first, conds({{"Site Type", kOpEqual, "2"}}), {"Case Closed"}, now), 0) << alerts();
   EXPECT_EQ(sql("select count(*) from table_com_tmplte where kind = 1"), "1;");
   EXPECT_EQ(sql("select flags from table_com_tmplte where objid = " + id), "2048;");
-  EXPECT_EQ(rule_conds(std::stol(id)),
-            "1,0,k1,<null>,0;2,0,Case Closed,<null>,0;3,0,k3,<null>,0;4,4,Site Type,2,1;");
-  EXPECT_EQ(sql("select objid from table_com_tmplte where objid = " + dropped_action.substr(0, dropped_action.size() - 1)),
-            "");
+  EXPECT_EQ(rule_conds(std::stol(id)), "1,0,k1,<null>,0;2,0,Case Closed,<null>,0;3,0,k3,<null>,0;4,4,Site Type,2,1;");
+  EXPECT_EQ(
+      sql("select objid from table_com_tmplte where objid = " + dropped_action.substr(0, dropped_action.size() - 1)),
+      "");
   EXPECT_EQ(sql("select message from table_com_tmplte where escal_act2com_tmplte = " + id + " order by objid"),
             "TO:olive \nfirst, changed;TO:carol \nthird;");
   EXPECT_EQ(com_rbld_saved_rule(), rule);
@@ -199,8 +201,7 @@ TEST_F(RulesOnMariaDb, SavingAChangedRuleReplacesItsConditionsAndDropsActionsItN
 
 TEST_F(RulesOnMariaDb, ARuleOfTheSameTitleAndObjectIsRefusedAndAnIncompleteOneIsNotWritten) {
   dbs_ty_lobj* rule = new_rule("Once", "case");
-  ASSERT_EQ(save(rule, 1, kNoToggles, conds({}), {"Case Created"}, actions({message("olive", "x")})), 0)
-      << alerts();
+  ASSERT_EQ(save(rule, 1, kNoToggles, conds({}), {"Case Created"}, actions({message("olive", "x")})), 0) << alerts();
   const std::string before = sql("select count(*) from table_com_tmplte");
   struct refused {
     const char* name;
@@ -217,8 +218,9 @@ TEST_F(RulesOnMariaDb, ARuleOfTheSameTitleAndObjectIsRefusedAndAnIncompleteOneIs
   for (const refused& c : cases) {
     SCOPED_TRACE(c.name);
     dbs_ty_lobj* other = new_rule(c.title, c.object);
-    EXPECT_EQ(save(other, 1, kNoToggles, conds({}), c.events, c.with_action ? actions({message("a", "b")}) : new_objects()),
-              c.code);
+    EXPECT_EQ(
+        save(other, 1, kNoToggles, conds({}), c.events, c.with_action ? actions({message("a", "b")}) : new_objects()),
+        c.code);
     EXPECT_EQ(top_code(), c.code);
     cpi_alert_clear();
     EXPECT_EQ(sql("select count(*) from table_com_tmplte"), before);
@@ -239,15 +241,15 @@ TEST_F(RulesOnMariaDb, ActivitiesRaiseTimeBombsThatAreFoundAndDeleted) {
     long flags;
     const char* row;  // focus, focus type, second, word, its entry
   } cases[] = {
-      {300, entry, 0, "1,52,1,65538,1;"},            // event 1, second given
-      {4800, nullptr, 0x40, "1,52,1,131138,1;"},     // event 2, second through the site's entries
-      {150, entry, 0, ""},                           // no event: nothing
+      {300, entry, 0, "1,52,1,65538,1;"},         // event 1, second given
+      {4800, nullptr, 0x40, "1,52,1,131138,1;"},  // event 2, second through the site's entries
+      {150, entry, 0, ""},                        // no event: nothing
   };
   for (const raise_case& c : cases) {
     SCOPED_TRACE(c.act_code);
     exec("delete from table_time_bomb");
-    ASSERT_EQ(com_rbld_do_event_with_flags(con(), nullptr, site, c.act_code, c.second, kSiteToActEntry, c.flags, nullptr),
-              0)
+    ASSERT_EQ(
+        com_rbld_do_event_with_flags(con(), nullptr, site, c.act_code, c.second, kSiteToActEntry, c.flags, nullptr), 0)
         << alerts();
     EXPECT_EQ(sql("select focus_lowid, focus_type, second_lowid, flags, time_bomb2act_entry from table_time_bomb"),
               c.row);
@@ -256,7 +258,8 @@ TEST_F(RulesOnMariaDb, ActivitiesRaiseTimeBombsThatAreFoundAndDeleted) {
   // A site without an activity entry gives no second object: nothing is
   // stored.
   exec("delete from table_time_bomb");
-  EXPECT_EQ(com_rbld_do_event(con(), nullptr, read(kSite, 2), 300, nullptr, kSiteToActEntry, nullptr), COM_NO_OBJECT_ID);
+  EXPECT_EQ(com_rbld_do_event(con(), nullptr, read(kSite, 2), 300, nullptr, kSiteToActEntry, nullptr),
+            COM_NO_OBJECT_ID);
   EXPECT_EQ(top_alert(), "An object without an id was saved (com_rbld_ost_save_one_obj).");
   EXPECT_EQ(sql("select count(*) from table_time_bomb"), "0;");
   // The bomb of a site made in the same state gets the site's new id.
@@ -305,12 +308,18 @@ TEST_F(RulesOnMariaDb, PendingBombsOfARuleAreFoundByEventAndFocus) {
   dbs_ty_lobj* rule = new_rule("Timer", "site");
   ASSERT_EQ(save(rule, 1, kNoToggles, conds({}), {"Site Created"}, actions({message("a", "b")})), 0) << alerts();
   const std::string id = std::to_string(number_of(rule));
-  exec("insert into table_time_bomb(objid, focus_lowid, focus_type, flags, time_bomb2com_tmplte) values"
-       "(901, 1, 52, 65537, " + id + ");\n"
-       "insert into table_time_bomb(objid, focus_lowid, focus_type, flags, time_bomb2com_tmplte) values"
-       "(902, 2, 52, 196609, " + id + ");\n"
-       "insert into table_time_bomb(objid, focus_lowid, focus_type, flags, time_bomb2com_tmplte) values"
-       "(903, 1, 52, 65538, " + id + ")");
+  exec(
+      "insert into table_time_bomb(objid, focus_lowid, focus_type, flags, time_bomb2com_tmplte) values"
+      "(901, 1, 52, 65537, " +
+      id +
+      ");\n"
+      "insert into table_time_bomb(objid, focus_lowid, focus_type, flags, time_bomb2com_tmplte) values"
+      "(902, 2, 52, 196609, " +
+      id +
+      ");\n"
+      "insert into table_time_bomb(objid, focus_lowid, focus_type, flags, time_bomb2com_tmplte) values"
+      "(903, 1, 52, 65538, " +
+      id + ")");
   dbs_ty_lobj* site1 = read(kSite, 1);
   const struct {
     dbs_ty_lobj* focus;

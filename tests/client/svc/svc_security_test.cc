@@ -38,8 +38,8 @@ struct restriction {
 
 std::string insert(long number, const restriction& r) {
   const bool cond = r.start != 0;
-  return "insert into table_restriction values(" + std::to_string(number) + ", 52, " + std::to_string(r.start) +
-         ", '" + r.path + "', '" + r.prefix + "', '" + r.value_path + "', '" + r.suffix + "', '" + r.op + "', 0, " +
+  return "insert into table_restriction values(" + std::to_string(number) + ", 52, " + std::to_string(r.start) + ", '" +
+         r.path + "', '" + r.prefix + "', '" + r.value_path + "', '" + r.suffix + "', '" + r.op + "', 0, " +
          (cond ? "1" : "0") + ", 1);\n";
 }
 
@@ -66,8 +66,8 @@ class SecurityOnMariaDb : public svc::Services {
   // The ids a power query on sites finds (its conditions joined by AND or
   // OR); -1 entries when it fails.
   long site_ids(std::vector<dbs_ty_pwr_cond> conds, long and_flag, std::string* ids) {
-    dbs_ty_pwr_list list{kSite, static_cast<long>(conds.size()), conds.empty() ? nullptr : conds.data(), and_flag,
-                         nullptr, 0};
+    dbs_ty_pwr_list list{
+        kSite, static_cast<long>(conds.size()), conds.empty() ? nullptr : conds.data(), and_flag, nullptr, 0};
     dbs_ty_lobj* pwr = nullptr;
     EXPECT_EQ(dbs_obj_make(nullptr, kPwrQuery, &pwr), 0);
     keep(pwr);
@@ -188,10 +188,10 @@ TEST_F(SecurityOnMariaDb, WithoutRestrictionsOrWithoutTheHeaderFlagNothingIsNarr
     const char* name;
     std::string script;
   } cases[] = {
-      {"class without restrictions", "update table_user set user2privclass = 2 where objid = 1;\n" + insert(1, kBranches) +
-                                         insert(2, kOneCondition)},
-      {"flag off", "update adp_db_header set flags = " + std::to_string(kFlagsWithout) + ";\n" +
-                       insert(1, kBranches) + insert(2, kOneCondition)},
+      {"class without restrictions",
+       "update table_user set user2privclass = 2 where objid = 1;\n" + insert(1, kBranches) + insert(2, kOneCondition)},
+      {"flag off", "update adp_db_header set flags = " + std::to_string(kFlagsWithout) + ";\n" + insert(1, kBranches) +
+                       insert(2, kOneCondition)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -32,12 +32,6 @@ class Services : public host::Session {
   static KAdpConnId* con();
   // The code of the top alert (0 when none); the stack is left as it is.
   static long top_code();
-  // The top alert's text; the stack is emptied.
- public:
-  static std::string top_alert_text() { return top_alert(); }
-
- protected:
-
   // The longs of a collection of longs, and the id numbers of a collection
   // of objects, as the rows of sql() read them ("1;3;").
   static std::string longs_of(utl_ty_col* col);
