@@ -120,6 +120,11 @@ TEST_F(SecurityOnMariaDb, PowerQueriesFindOnlyTheRowsTheClassMaySee) {
        {},
        1,
        std::string("site_id = 'S-0001' or site_id in ") + kBranchIds},
+      {"no value path: prefix and suffix alone",
+       {{OAB_SEC_SITE, "site_id", "", "ends with", "", "3"}, kOneCondition},
+       {},
+       1,
+       "site_id like '%3'"},
       {"a text restriction alone", {{0, "1 = 0", "", ""}}, {{"type", OAB_PQ_EQ, "2"}}, 1, "1 = 0"},
   };
   for (const query_case& c : cases) {
