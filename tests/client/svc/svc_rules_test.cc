@@ -302,6 +302,14 @@ TEST_F(RulesOnMariaDb, ActivitiesRaiseTimeBombsThatAreFoundAndDeleted) {
   }
   ASSERT_EQ(com_rbld_del_tb_by_actentry(con(), nullptr, &entry_id, 0x42, 0x46), 0) << alerts();
   EXPECT_EQ(sql("select flags from table_time_bomb order by flags"), "65538;");
+  // Through a state, the rest go with its save.
+  ost_ty_state* del = nullptr;
+  ASSERT_EQ(ost_state_create("deletes", con(), 0, nullptr, nullptr, 0, &del), 0) << alerts();
+  ASSERT_EQ(com_rbld_del_tb_by_actentry(con(), del, &entry_id, 0x2, 0x6), 0) << alerts();
+  EXPECT_EQ(sql("select count(*) from table_time_bomb"), "1;");
+  ASSERT_EQ(ost_state_save(del, 0), 0) << alerts();
+  ost_state_abort(del, 0);
+  EXPECT_EQ(sql("select count(*) from table_time_bomb"), "0;");
 }
 
 TEST_F(RulesOnMariaDb, PendingBombsOfARuleAreFoundByEventAndFocus) {
