@@ -257,4 +257,37 @@ TEST_F(ConfigOnMariaDb, ThePrintCommandComesFromTheEnvironmentThenFromItsItem) {
   }
 }
 
+long g_flushed[3];
+long flush_proc(long mode, void* data) {
+  long i = reinterpret_cast<long>(data);
+  g_flushed[i] += mode == 0 ? 1 : 100;
+  return i == 2 && mode == 0 ? 1 : 0;  // the third cache cannot be flushed
+}
+
+TEST_F(ConfigOnMariaDb, CachesRegisterOnceFlushBySelectorAndAreListed) {
+  g_flushed[0] = g_flushed[1] = g_flushed[2] = 0;
+  const long before = oab_main_cache_count();
+  ASSERT_EQ(oab_main_register_cache_cb("lists", 1, flush_proc, reinterpret_cast<void*>(0L)), 0);
+  ASSERT_EQ(oab_main_register_cache_cb("again", 1, flush_proc, reinterpret_cast<void*>(0L)), 0);  // the same
+  ASSERT_EQ(oab_main_register_cache_cb("zones", 2, flush_proc, reinterpret_cast<void*>(1L)), 0);
+  EXPECT_EQ(oab_main_cache_count(), before + 2);
+  EXPECT_EQ(oab_main_flush_cache(1, OAB_CACHE_FLUSH_SELECTOR), 0) << alerts();
+  EXPECT_EQ(oab_main_flush_cache(1, 2), 0) << alerts();  // another mode flushes none
+  EXPECT_EQ(g_flushed[0], 1);
+  EXPECT_EQ(g_flushed[1], 0);
+  const std::string listed = host::captured([](std::FILE* f) { oab_main_cache_dump_all(f); });
+  EXPECT_NE(listed.find("OAB Cache Registration\n"), std::string::npos);
+  EXPECT_NE(listed.find(") selector=2, data=0x1, installed by zones\n"), std::string::npos) << listed;
+  ASSERT_EQ(oab_main_register_cache_cb("broken", 3, flush_proc, reinterpret_cast<void*>(2L)), 0);
+  EXPECT_EQ(oab_main_flush_cache(0, OAB_CACHE_FLUSH_ALL), 0xE000AA);
+  EXPECT_EQ(top_alert(), "Information could not be flushed from the database cache.\n");
+  EXPECT_EQ(g_flushed[0], 2);  // every entry was visited
+  EXPECT_EQ(g_flushed[1], 1);
+  // The logout terminates every cache.
+  relogin("");
+  EXPECT_EQ(g_flushed[0], 102);
+  EXPECT_EQ(g_flushed[1], 101);
+  cpi_alert_clear();
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include "client/oab/oab_obj.h"
 #include "client/oab/oab_qry.h"
 #include "client/oab/oab_rel.h"
+#include "client/ost/ost_obj.h"
 #include "client/ost/ost_state.h"
 #include "client/svc/svc_session.h"
 #include "core/utl/utl_col.h"
@@ -278,6 +279,20 @@ TEST_F(HelpersOnMariaDb, RelationsAreWrittenByIdsInAStateAndByTheSchemasNumberAt
   }
   dbs_ty_lobj* site = read(kSite, 2);
   dbs_ty_lobj* hdr = read(kCalHdr, 1);
+  for (bool relate : {true, false}) {
+    SCOPED_TRACE(relate ? "relate by handle and id" : "unrelate by handle and id");
+    ost_ty_state* s = nullptr;
+    ASSERT_EQ(ost_state_create("relations", con(), 0, nullptr, nullptr, 0, &s), 0) << alerts();
+    dbs_ty_lobj* in_state = nullptr;
+    ASSERT_EQ(dbs_obj_copy(site, &in_state), 0);
+    ASSERT_EQ(ost_obj_add(s, in_state, OST_OBJ_GET_CHANGE), 0) << alerts();
+    const long st = relate ? oab_rel_relate_id_byhndl(s, in_state, &header, kGenCalHdr)
+                           : oab_rel_unrelate_id_byhndl(s, in_state, &header, kGenCalHdr);
+    EXPECT_EQ(st, 0) << alerts();
+    EXPECT_EQ(ost_state_save(s, 0), 0) << alerts();
+    ost_state_abort(s, 0);
+    EXPECT_EQ(sql(link), relate ? "1;" : "<null>;");
+  }
   ASSERT_EQ(oab_rel_relate_sp(nullptr, site, hdr, 20), 0) << alerts();
   EXPECT_EQ(sql(link), "1;");
   ASSERT_EQ(oab_rel_unrelate_sp(nullptr, site, hdr, 20), 0) << alerts();
