@@ -79,9 +79,9 @@ class SecurityOnMariaDb : public svc::Services {
   }
   // The ids a simple id query of the site view finds, in the order asked
   // (ascending when none is).
-  long view_ids(dbs_ty_qry_cond* conds, long count, oab_ty_qry_order* order, std::string* ids) {
+  long view_ids(dbs_ty_qry_cond* conds, long count, oab_ty_qry_order* order, std::string* ids, long join = 1) {
     utl_ty_col* col = new_longs();
-    dbs_ty_qry_desc desc{kSiteView, count, conds, 1};
+    dbs_ty_qry_desc desc{kSiteView, count, conds, join};
     long num_orders = order != nullptr ? 1 : 0;
     long st = dbs_qry_simple_for_id(con(), &desc, order, &num_orders, col);
     *ids = order != nullptr ? longs_of(col) : sorted_longs_of(col);
@@ -186,6 +186,15 @@ TEST_F(SecurityOnMariaDb, SimpleIdQueriesOfTheSiteViewAreRewrittenOnTheSites) {
     EXPECT_EQ(ids, c.order != nullptr ? sql("select objid from table_site where " + where + " order by name desc")
                                       : sites_where(where));
   }
+}
+
+TEST_F(SecurityOnMariaDb, ASimpleQueryJoinedByOrKeepsItsJoinInsideTheRestriction) {
+  restrict({kBranches, kOneCondition});
+  dbs_ty_qry_cond either[] = {{kViewName, OAB_SQ_LIKE, reinterpret_cast<long>("North%")},
+                              {kViewName, OAB_SQ_LIKE, reinterpret_cast<long>("Head%")}};
+  std::string ids;
+  ASSERT_EQ(view_ids(either, 2, nullptr, &ids, 0), 0) << alerts();
+  EXPECT_EQ(ids, sites_where(std::string("(name like 'North%' or name like 'Head%') and site_id in ") + kBranchIds));
 }
 
 TEST_F(SecurityOnMariaDb, WithoutRestrictionsOrWithoutTheHeaderFlagNothingIsNarrowed) {
