@@ -282,6 +282,35 @@ insert into adp_sch_rel_info select 4090, 'pad2privclass_pad' || seq, 5, 'privcl
   'privclass_pad' || seq, null, 0, 'pad2privclass_pad' || seq, null, null, 0 from seq_1_to_4;
 insert into adp_sch_rel_info select 4090, 'pad2user_pad' || seq, 5, 'user', -1, seq + 15, 'user_pad' || seq, null,
   0, 'pad2user_pad' || seq, null, null, 0 from seq_24_to_49;
+-- A user without employee reaches his contact through user2contact (18, in
+-- place of the user_sup8/user_sub8 pair: its 19 becomes a pad), the
+-- contact his roles through contact2sec_role (5; contact2user at 2, pads at
+-- 3 and 4) and a role its site through its first relation (the role's two
+-- relations change places; the view contact_site follows).
+delete from adp_sch_rel_info where type_id = 20 and spec_rel_id in (18, 19);
+insert into adp_sch_rel_info values(20, 'user2contact', 2, 'contact', -1, 18, 'contact2user', null, 0,
+  'user2contact', null, null, 0);
+insert into adp_sch_rel_info values(20, 'user_pad19', 5, 'pad', -1, 19, 'pad2user_pad19', null, 0, 'user_pad19',
+  null, null, 0);
+insert into adp_sch_rel_info values(4090, 'pad2user_pad19', 5, 'user', -1, 65, 'user_pad19', null, 0,
+  'pad2user_pad19', null, null, 0);
+insert into adp_sch_rel_info values(45, 'contact2user', 1, 'user', -1, 2, 'user2contact', null, 0,
+  'contact2user', null, null, 0);
+insert into adp_sch_rel_info select 45, 'contact_pad' || seq, 5, 'pad', -1, seq, 'pad2contact_pad' || seq, null, 0,
+  'contact_pad' || seq, null, null, 0 from seq_3_to_4;
+insert into adp_sch_rel_info select 4090, 'pad2contact_pad' || seq, 5, 'contact', -1, seq + 63, 'contact_pad' || seq,
+  null, 0, 'pad2contact_pad' || seq, null, null, 0 from seq_3_to_4;
+insert into adp_sch_rel_info values(45, 'contact2sec_role', 1, 'contact_role', -1, 5, 'sec_role2contact', null, 0,
+  'contact2sec_role', null, null, 0);
+update adp_sch_rel_info set spec_rel_id = 9 where type_id = 270 and spec_rel_id = 0;
+update adp_sch_rel_info set spec_rel_id = 0 where type_id = 270 and spec_rel_id = 1;
+update adp_sch_rel_info set spec_rel_id = 1 where type_id = 270 and spec_rel_id = 9;
+update adp_view_join_info set obj_spec_rel_id = 0 where view_type_id = 4001 and obj_type_id = 270;
+insert into adp_sch_rel_info values(270, 'sec_role2contact', 2, 'contact', -1, 2, 'contact2sec_role', null, 0,
+  'sec_role2contact', null, null, 0);
+alter table table_user add user2contact number null;
+alter table table_contact_role add sec_role2contact number null;
+
 insert into adp_sch_rel_info values(76, 'com_tmplte2cond', 1, 'com_cond', -1, 0, 'parentrule2com_tmplte', null, 0,
   'com_tmplte2cond', null, null, 0);
 insert into adp_sch_rel_info values(76, 'com_tmplte2escal_act', 1, 'com_tmplte', -1, 1, 'escal_act2com_tmplte', null,
@@ -334,6 +363,9 @@ update table_employee set employee2site = 1 where objid = 1;
 insert into table_privclass values(1, 'Field Sales');
 insert into table_privclass values(2, 'Open');
 update table_user set user2privclass = 1 where objid = 1;
+-- The user's contact is Carol, whose primary role is at the head office.
+update table_user set user2contact = 1 where objid = 1;
+update table_contact_role set sec_role2contact = contact_role2contact;
 
 -- A configuration item's first field is the time of its last change, a
 -- clock time (the time stamps of cached lists are kept there).

@@ -55,7 +55,8 @@ class SecurityOnMariaDb : public svc::Services {
  protected:
   std::string before_login() override {
     return "update adp_db_header set flags = " + std::to_string(kFlagsWithSecurity) +
-           ";\ndelete from table_restriction;\nupdate table_user set user2privclass = 1 where objid = 1;\n";
+           ";\ndelete from table_restriction;\nupdate table_user set user2privclass = 1 where objid = 1;\n"
+           "update table_contact_role set contact_role2site = 1 where objid = 1;\n";
   }
   static void restrict(const std::vector<restriction>& rows) {
     std::string script;
@@ -161,6 +162,28 @@ TEST_F(SecurityOnMariaDb, TheClassAndTheStartObjectsAreReadOnceAtTheFirstSecured
   std::string ids;
   ASSERT_EQ(site_ids({}, 1, &ids), 0) << alerts();
   EXPECT_EQ(ids, sites_where(std::string("site_id in ") + kBranchIds));
+}
+
+// Without an employee, the user's contact and the site of the contact's
+// primary role are the start objects (Carol's primary role is moved to the
+// north branch for the test).
+TEST_F(SecurityOnMariaDb, WithoutAnEmployeeTheContactsPrimarySiteIsTheStartSite) {
+  exec("update table_contact_role set contact_role2site = 3 where objid = 1");
+  restrict({kOwnOffice, kOneCondition});
+  ASSERT_EQ(oab_glb_main_set_variable(OAB_GLB_EMPLOYEE, OAB_GLB_OBJ, nullptr), 0);
+  std::string ids;
+  ASSERT_EQ(site_ids({}, 1, &ids), 0) << alerts();
+  EXPECT_EQ(ids, sites_where("site_id = 'S-0003'"));
+  const struct {
+    long selector;
+    long number;  // -1: none
+  } starts[] = {{OAB_SEC_USER, 1}, {OAB_SEC_CONTACT, 1}, {OAB_SEC_SITE, 3}, {OAB_SEC_EMPLOYEE, -1}};
+  for (const auto& s : starts) {
+    dbs_ty_lobj* o = nullptr;
+    ASSERT_EQ(oab_qry_startobj_byflag(s.selector, &o), 0);
+    EXPECT_EQ(number_of(o), s.number) << s.selector;
+  }
+  exec("update table_contact_role set contact_role2site = 1 where objid = 1");
 }
 
 TEST_F(SecurityOnMariaDb, SimpleIdQueriesOfTheSiteViewAreRewrittenOnTheSites) {
