@@ -30,3 +30,21 @@ target_compile_definitions(client_host_checks PRIVATE ORB_DATASVC_LIBRARY="$<TAR
 target_link_libraries(client_host_checks PRIVATE orbisan orbisan_testdb GTest::gtest_main ${CMAKE_DL_LIBS})
 add_dependencies(client_host_checks OraDataSvc)
 orbisan_test_program(client_host_checks)
+# The application services and the rule builder on the real stack: the
+# client's own libraries (whose inner calls liborbisan.so does not export)
+# with the real adapter in place of the double, over the Oracle-dialect
+# service on the host suites' CRM database. The program exports its symbols:
+# the service it loads takes the class library from it.
+file(GLOB svc_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/svc/*_test.cc)
+add_executable(client_svc_e2e ${svc_tests} ${CMAKE_CURRENT_LIST_DIR}/svc/svc_session.cc
+               ${CMAKE_CURRENT_LIST_DIR}/host/host_session.cc)
+target_include_directories(client_svc_e2e PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+target_compile_options(client_svc_e2e PRIVATE ${ORBISAN_WARNINGS})
+target_compile_definitions(client_svc_e2e PRIVATE ORB_DATASVC_LIBRARY="$<TARGET_FILE:OraDataSvc>"
+                           ORBISAN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+target_link_libraries(client_svc_e2e PRIVATE
+                      "$<LINK_GROUP:RESCAN,orbisan_client,orbisan_adapter,orbisan_store,orbisan_schema,orbisan_core,orbisan_kclassic,orbisan_bo,orbisan_mbtext>"
+                      orbisan_testdb GTest::gtest_main ${CMAKE_DL_LIBS})
+set_target_properties(client_svc_e2e PROPERTIES ENABLE_EXPORTS ON)
+add_dependencies(client_svc_e2e OraDataSvc)
+orbisan_test_program(client_svc_e2e)

@@ -199,4 +199,40 @@ TEST_F(oab_fld_test, TheCodeConvertRefusesOtherPairs) {
   cmn_alrt_clear(nullptr);
 }
 
+TEST_F(oab_fld_test, ConditionCodesAreSetFromTheirNamesAndBothCodeTypesGiveTheirAddress) {
+  auto set = cmn_typ_proc_as<set_proc>(method(OAB_FLD_CONDCODE, kSet));
+  const struct {
+    long source_type;
+    const char* text;
+    long number;
+    long status;
+    long stored;
+  } rows[] = {{CMN_TYP_CHAR_P, "Open", 0, 0, 2},
+              {CMN_TYP_LONG, nullptr, 256, 0, 256},
+              {CMN_TYP_CHAR_P, "open", 0, 0xE00013, -1},
+              {CMN_TYP_FLOAT, nullptr, 0, 0xE00015, -1}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.source_type);
+    long stored = 77;
+    long spec[CMN_SPEC_WORDS] = {0, OAB_FLD_CONDCODE, 0, r.source_type, 0, 0};
+    const char* text = r.text;
+    long number = r.number;
+    void* value = r.text != nullptr ? static_cast<void*>(&text) : static_cast<void*>(&number);
+    EXPECT_EQ(set(&stored, spec, value), r.status);
+    EXPECT_EQ(stored, r.stored);
+    cmn_alrt_clear(nullptr);
+  }
+  using gaddr_proc = long (*)(void*, void*, void**, long*);
+  constexpr long kAddress = 2;
+  for (long type : {OAB_FLD_ACTCODE, OAB_FLD_CONDCODE}) {
+    long cell = 200;
+    void* address = nullptr;
+    long spec[CMN_SPEC_WORDS] = {};
+    EXPECT_EQ(cmn_typ_proc_as<gaddr_proc>(method(type, kAddress))(&cell, nullptr, &address, spec), 0);
+    EXPECT_EQ(address, &cell);
+    EXPECT_EQ(spec[CMN_SPEC_ADDR1], 1);
+    EXPECT_EQ(spec[CMN_SPEC_ADDR2], type);
+  }
+}
+
 }  // namespace

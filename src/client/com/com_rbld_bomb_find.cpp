@@ -71,7 +71,7 @@ long com_rbld_find_bombs(dbs_ty_lobj* rule, dbs_ty_lobj* focus, const std::vecto
   }
   utl_ty_col* found = nullptr;
   if (long st = make_col("com_rbld_find_bombs", &found)) return st;
-  dbs_ty_qry_desc target{COM_BOMB_TYPE, static_cast<long>(conds.size()), conds.data(), 0};
+  dbs_ty_qry_desc target{COM_BOMB_TYPE, static_cast<long>(conds.size()), conds.data(), COM_QRY_ALL_CONDS};
   long st = dbs_qry_relation(oab_db_con_id, &rid, COM_RULE2BOMB, &target, nullptr, nullptr, found);
   for (long i = 0; st == 0 && i < found->count; ++i) {
     dbs_ty_lobj* b = com_rbld_obj_at(found, i);
@@ -89,7 +89,7 @@ long com_rbld_find_tb_by_actentry(KAdpConnId* con, const obj_id* entry, long pat
                                   utl_ty_col* related) {
   std::vector<dbs_ty_qry_cond> conds = {{COM_FLD_BOMB_SECOND, kEq, entry->num}};
   word_conds(pattern, mask, &conds);
-  dbs_ty_qry_desc desc{COM_BOMB_TYPE, static_cast<long>(conds.size()), conds.data(), 0};
+  dbs_ty_qry_desc desc{COM_BOMB_TYPE, static_cast<long>(conds.size()), conds.data(), COM_QRY_ALL_CONDS};
   long first = bombs->count;
   if (long st = dbs_qry_simple(con, &desc, nullptr, nullptr, bombs)) return st;
   for (long i = first; related != nullptr && i < bombs->count; ++i)

@@ -8,6 +8,10 @@
 #include "core/utl/utl_col.h"
 #include "store/dbs_fld.h"
 
+// The fourth word of a query description the builder hands the store: its
+// conditions joined by AND (0 would join them by OR).
+constexpr long COM_QRY_ALL_CONDS = 1;
+
 inline long com_rbld_long_of(dbs_ty_lobj* o, long field) {
   long v = 0;
   dbs_fld_get(o, field, &v, nullptr);

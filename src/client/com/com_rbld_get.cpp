@@ -65,7 +65,7 @@ void first_of_each(std::vector<std::string>* values) {
 long rules_of_conds(std::vector<dbs_ty_qry_cond> conds, std::set<long>* rules) {
   utl_ty_col* found = nullptr;
   if (long st = utl_col_make("com_rbld_qry_rules", CMN_TYP_VOID_P, kColSlots, kColSlots, 0, 0, &found)) return st;
-  dbs_ty_qry_desc desc{COM_COND_TYPE, static_cast<long>(conds.size()), conds.data(), 0};
+  dbs_ty_qry_desc desc{COM_COND_TYPE, static_cast<long>(conds.size()), conds.data(), COM_QRY_ALL_CONDS};
   long st = dbs_qry_simple(oab_db_con_id, &desc, nullptr, nullptr, found);
   for (long i = 0; st == 0 && i < found->count; ++i) {
     obj_id cond{COM_COND_TYPE, number_of(com_rbld_obj_at(found, i)), 0};
@@ -81,7 +81,7 @@ long all_rules(std::set<long>* rules) {
   utl_ty_col* found = nullptr;
   if (long st = utl_col_make("com_rbld_qry_rules", CMN_TYP_VOID_P, kColSlots, kColSlots, 0, 0, &found)) return st;
   dbs_ty_qry_cond kind{COM_FLD_RULE_KIND, kEq, COM_KIND_RULE};
-  dbs_ty_qry_desc desc{COM_RULE_TYPE, 1, &kind, 0};
+  dbs_ty_qry_desc desc{COM_RULE_TYPE, 1, &kind, COM_QRY_ALL_CONDS};
   long st = dbs_qry_simple(oab_db_con_id, &desc, nullptr, nullptr, found);
   for (long i = 0; st == 0 && i < found->count; ++i) rules->insert(number_of(com_rbld_obj_at(found, i)));
   dbs_obj_free_local_col(nullptr, found);

@@ -82,7 +82,7 @@ long com_rbld_does_rule_exist(KAdpConnId* con, dbs_ty_lobj* rule, long is_new, l
                                         {COM_FLD_RULE_OBJ_TYPE, kEq, word_of(rule, COM_FLD_RULE_OBJ_TYPE)},
                                         {COM_FLD_RULE_KIND, kEq, COM_KIND_RULE}};
   if (!is_new) conds.push_back({kObjidField, kNe, id.num});
-  dbs_ty_qry_desc desc{COM_RULE_TYPE, static_cast<long>(conds.size()), conds.data(), 0};
+  dbs_ty_qry_desc desc{COM_RULE_TYPE, static_cast<long>(conds.size()), conds.data(), COM_QRY_ALL_CONDS};
   return dbs_qry_simple_num(con, &desc, count);
 }
 

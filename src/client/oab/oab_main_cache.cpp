@@ -104,6 +104,10 @@ long oab_main_term_cache() {
     if (entry(i)->proc(kModeTerm, entry(i)->data) != 0) failed = true;
   if (g_registry != nullptr && utl_col_free("oab_main_term_cache", g_registry) != 0) failed = true;
   g_registry = nullptr;
+  // The popup-list item belongs to the session that looked it up: the next
+  // session of the process looks it up again.
+  g_popup = nullptr;
+  g_checked = false;
   return failed ? oab_alrt("oab_main_term_cache", OAB_FLUSH) : 0;
 }
 

@@ -2,6 +2,7 @@
 // and its installation in the store.
 #include <string>
 
+#include "adapter/adp_pwr.h"
 #include "client/oab/oab_main.h"
 #include "client/oab/oab_msg.h"
 #include "client/oab/oab_qry.h"
@@ -46,11 +47,15 @@ long gather(long type, long* n) {
   return oab_qry_bld_secure_cond_bytyp(type, n, s.db_format, 0);
 }
 
-// The power-query object of a transformed simple query.
+// The power-query object of a transformed simple query. The adapter takes
+// the order record's paths and direction as its sort keys (its own record,
+// without the type that leads ours).
 long construct(dbs_ty_pwr_list* rec, oab_ty_pwr_order* order, dbs_ty_lobj** out) {
   dbs_ty_lobj* pwr = nullptr;
   if (long st = dbs_obj_make(nullptr, OAB_SEC_PWR_QUERY_TYPE, &pwr)) return st;
-  if (long st = dbs_pwr_qry_construct2(oab_db_con_id, rec, nullptr, order, pwr, 0)) {
+  adp_ty_pwr_sort sort{order != nullptr ? order->count : 0, order != nullptr ? order->paths : nullptr,
+                       order != nullptr ? order->direction : 0};
+  if (long st = dbs_pwr_qry_construct2(oab_db_con_id, rec, nullptr, sort.num_sorts > 0 ? &sort : nullptr, pwr, 0)) {
     dbs_obj_free_local("oab_qry_secure_simple_query", pwr);
     return st;
   }

@@ -50,8 +50,14 @@ std::string alert_stack() {
   return text;
 }
 
+// The database is made by the file's first test (in its SetUp): a failure
+// made here, in the suite's set-up, would only mark the tests skipped.
 void Session::SetUpTestSuite() {
   ready_ = false;
+  db_.reset();
+}
+
+void Session::make_database() {
   db_ = std::make_unique<testdb::database>();
   fill_crm_database(*db_);
   if (::testing::Test::HasFatalFailure()) return;
@@ -65,8 +71,14 @@ void Session::TearDownTestSuite() {
   db_.reset();
 }
 
-void Session::SetUp() {
+void Session::prepare_database() {
+  if (db_ == nullptr) make_database();
   ASSERT_TRUE(ready_) << "the file's database was not made";
+}
+
+void Session::SetUp() {
+  prepare_database();
+  if (HasFatalFailure()) return;
   ASSERT_EQ(login(), 0) << alerts();
   cpi_alert_clear();
 }

@@ -55,12 +55,16 @@ std::string alert_stack();
 class Session : public ::testing::Test {
  protected:
   // The file's database: the CRM fixture, the demo's types and rows, the
-  // client's rows and the application user as a database account.
+  // client's rows and the application user as a database account, made when
+  // the file's first test starts.
   static void SetUpTestSuite();
   static void TearDownTestSuite();
   void SetUp() override;
   void TearDown() override;
 
+  // Makes the file's database when it is not made yet; fails when it could
+  // not be made.
+  static void prepare_database();
   static testdb::database& db() { return *db_; }
   long login(const char* password = kPassword);
   // The whole alert stack as the client prints it; the stack is emptied.
@@ -86,6 +90,8 @@ class Session : public ::testing::Test {
   long con_ = 0;
 
  private:
+  static void make_database();
+
   static std::unique_ptr<testdb::database> db_;
   static std::string cache_;
   static bool ready_;
