@@ -16,7 +16,7 @@ namespace {
 // byte at which the texts first differ in upper case or one ends, with the
 // difference in *result (0 where the lengths decide); -1 where the whole
 // comparison must tell.
-constexpr size_t kHeadBytes = 12;
+constexpr size_t kHeadBytes = 10;
 
 // A single-byte page.
 ptrdiff_t headSingle(const uint8_t* upper, const uint8_t* a, const uint8_t* b, int* result) {
@@ -52,17 +52,23 @@ ptrdiff_t headLead(const uint8_t* lead, const uint8_t* upper, const uint8_t* a, 
   auto length = [lead](uint8_t c) { return lead[c] < 1 ? 1 : (lead[c] > 4 ? 4 : int(lead[c])); };
   for (size_t i = 0; i < kHeadBytes;) {
     const uint8_t x = a[i], y = b[i];
+    if (x == y) { // the same lead byte: the same length
+      if (x == 0) return *result = 0, ptrdiff_t(i);
+      if (lead[x] <= 1) {
+        ++i;
+      } else if (lead[x] == 2 && a[i + 1] == b[i + 1] && a[i + 1] != 0) {
+        i += 2;
+      } else {
+        return -1;
+      }
+      continue;
+    }
     if (x == 0 || y == 0) return *result = 0, ptrdiff_t(i);
     const int nx = length(x), ny = length(y);
     if (nx != ny) return *result = nx - ny, ptrdiff_t(i);
-    if (nx == 1) {
-      if (upper[x] != upper[y]) return *result = int(upper[x]) - int(upper[y]), ptrdiff_t(i);
-      ++i;
-    } else if (nx == 2 && x == y && a[i + 1] == b[i + 1] && a[i + 1] != 0) {
-      i += 2;
-    } else {
-      return -1;
-    }
+    if (nx != 1) return -1;
+    if (upper[x] != upper[y]) return *result = int(upper[x]) - int(upper[y]), ptrdiff_t(i);
+    ++i;
   }
   return -1;
 }
