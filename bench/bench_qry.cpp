@@ -4,7 +4,8 @@
 // reading 1,000, 10,000 and 100,000 related ids; against the same SELECTs
 // through Connector/C prepared statements fetched into plain structs, same
 // server, same run.
-// Prints the ratios (target: within 1.5).
+// Prints per row the adapter's time, Connector/C's, the ratio, the goal
+// (1.5) and whether it is within.
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <mysql.h>
@@ -231,16 +232,24 @@ int main(int argc, char** argv) {
   ratio_reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  auto ratio = [&](const char* a, const char* b) {
-    auto x = reporter.times.find(a), y = reporter.times.find(b);
-    return x != reporter.times.end() && y != reporter.times.end() && y->second > 0 ? x->second / y->second : -1.0;
+  // One line a row: our time, the reference's, the ratio, the goal and
+  // whether it is within.
+  constexpr double kGoal = 1.5;
+  std::printf("\n%-36s %12s %12s %8s %6s  %s\n", "row", "adapter ms", "Conn/C ms", "ratio", "goal", "within goal?");
+  auto row = [&](const std::string& name, const std::string& ours, const std::string& ref) {
+    auto x = reporter.times.find(ours), y = reporter.times.find(ref);
+    if (x == reporter.times.end() || y == reporter.times.end() || y->second <= 0) {
+      std::printf("%-36s not run\n", name.c_str());
+      return;
+    }
+    const double r = x->second / y->second;
+    std::printf("%-36s %12.3f %12.3f %7.2fx %5.1fx  %s\n", name.c_str(), x->second, y->second, r, kGoal,
+                r <= kGoal ? "within" : "MISS");
   };
-  std::printf("\n1,000 objects of five fields: adapter / Connector/C ratio %.2f (target 1.5 or less)\n",
-              ratio("BM_AdapterObjects", "BM_DirectObjects"));
+  row("1,000 objects of five fields", "BM_AdapterObjects", "BM_DirectObjects");
   for (int n : kSizes) {
     const std::string size = std::to_string(n);
-    std::printf("%d related ids: adapter / Connector/C ratio %.2f (target 1.5 or less)\n", n,
-                ratio(("BM_AdapterRelationIds" + size).c_str(), ("BM_DirectRelationIds" + size).c_str()));
+    row(size + " related ids", "BM_AdapterRelationIds" + size, "BM_DirectRelationIds" + size);
   }
   return 0;
 }

@@ -143,13 +143,14 @@ std::string utf8Mix(size_t bytes, unsigned seed, bool latin1) {
 // Under callgrind (valgrind --tool=callgrind ./gc_bench --count=TEXT):
 // each row whose name holds TEXT runs 200 passes of each side, and the
 // instructions of each side are dumped on their own, named "row/ours" and
-// "row/ref" (callgrind_annotate gives each dump's total). Instruction
-// counts hold still where the machine is too busy for stable timings.
+// "row/ref"; bench/gc_count.py runs this and prints the table of ratios.
+// Instruction counts hold still where the machine is too busy for stable
+// timings.
 int countRows(const std::string& part) {
   constexpr int kPasses = 200;
   for (const Row& r : rows()) {
     if (r.name.find(part) == std::string::npos) continue;
-    std::printf("%s\n", r.name.c_str());
+    std::printf("%s\t%.1f\n", r.name.c_str(), r.target); // the row and its goal, for bench/gc_count.py
     for (int side = 0; side < 2; ++side) {
       const auto& fn = side == 0 ? r.ours : r.ref;
       fn(); // tables and caches warmed outside the count
@@ -200,7 +201,7 @@ int main(int argc, char** argv) {
   }
   Collector c;
   benchmark::RunSpecifiedBenchmarks(&c);
-  std::printf("\n%-44s %12s %12s %8s %8s\n", "row", "ours ns", "ref ns", "ratio", "target");
+  std::printf("\n%-44s %12s %12s %8s %8s  %s\n", "row", "ours ns", "ref ns", "ratio", "goal", "within goal?");
   int miss = 0;
   for (const Row& r : rows()) {
     const auto& t = c.times();
@@ -209,10 +210,10 @@ int main(int argc, char** argv) {
     double ratio = a->second / b->second;
     bool ok = ratio <= r.target;
     miss += !ok;
-    std::printf("%-44s %12.0f %12.0f %7.2fx %7.1fx %s\n", r.name.c_str(), a->second, b->second, ratio,
-                r.target, ok ? "" : "MISS");
+    std::printf("%-44s %12.0f %12.0f %7.2fx %7.1fx  %s\n", r.name.c_str(), a->second, b->second, ratio,
+                r.target, ok ? "within" : "MISS");
   }
-  std::printf("%d row(s) above target\n", miss);
+  std::printf("%d of %zu row(s) above their goal\n", miss, rows().size());
   benchmark::ClearRegisteredBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -189,13 +189,22 @@ void valueRows(Page p, size_t n, Where w, bool aligned) {
   row(label("strcmp", p, n, w, aligned), 1.2, pairs, ours, [](const char* a, const char* b) { return std::strcmp(a, b); });
 }
 
+// The same holds without regard to case ("+strlen" as above).
 void caseRows(Page p, size_t n, Where w, bool aligned) {
   GCLocale* loc = pageLocale(p, false);
   // Native case folding of ASCII letters is the same in every locale; the
   // double-byte texts' own bytes stay the same on both sides.
   locale_t nat = p == Page::latin1 ? locales().deLatin1 : locales().deUtf8;
-  row(label("icase", p, n, w, aligned), 1.2, place(makePairs(p, n, w, true, false), aligned),
-      [loc](const char* a, const char* b) { return GCStrcmp(loc, a, -1, b, -1, GC_FL_EXTENDED | GC_FL_ICASE); },
+  auto ours = [loc](const char* a, const char* b) { return GCStrcmp(loc, a, -1, b, -1, GC_FL_EXTENDED | GC_FL_ICASE); };
+  auto pairs = place(makePairs(p, n, w, true, false), aligned);
+  if (n > 64 && w != Where::end) {
+    row(label("icase+strlen", p, n, w, aligned), 1.2, pairs, ours, [nat](const char* a, const char* b) {
+      sink(long(std::strlen(a) + std::strlen(b)));
+      return strcasecmp_l(a, b, nat);
+    });
+    return;
+  }
+  row(label("icase", p, n, w, aligned), 1.2, pairs, ours,
       [nat](const char* a, const char* b) { return strcasecmp_l(a, b, nat); });
 }
 

@@ -99,6 +99,11 @@ int incremental(GCLocale* loc, Side* a, Side* b, int32_t limitA = 0, int32_t lim
   return gcSortLevelsCompare(loc->sort, &a->lv, &b->lv);
 }
 
+constexpr int32_t kView = 64;
+
+int compareWeights(GCLocale* loc, const GCSortBytes* bytes, const char* s1, int32_t len1, const char* s2, int32_t len2,
+                   uint32_t flags);
+
 } // namespace
 
 int GCStrcoll(GCLocale* locale, const char* s1, int32_t len1, const char* s2, int32_t len2,
@@ -113,12 +118,20 @@ int GCStrcoll(GCLocale* locale, const char* s1, int32_t len1, const char* s2, in
     loc->status = GC_E_ARG;
     return 0;
   }
-  constexpr int32_t kView = 64;
   const GCSortBytes* bytes = gcSortBytes(loc->sort);
   if (flags == 0 && bytes && !(loc->flags & GC_LF_SHIFT) && s1 && s2) {
     const int r = gcCollPrimariesDecide(loc, bytes, s1, len1, s2, len2, kView);
     if (r != kGCCollUndecided) return r;
   }
+  return compareWeights(loc, bytes, s1, len1, s2, len2, flags);
+}
+
+namespace {
+
+// GCStrcoll past its first try (kept out of line with its levels on the
+// stack, so that comparisons the first try decides need no large frame).
+__attribute__((noinline)) int compareWeights(GCLocale* loc, const GCSortBytes* bytes, const char* s1, int32_t len1,
+                                             const char* s2, int32_t len2, uint32_t flags) {
   if (flags == 0) {
     // First from the texts' first kView bytes with the levels on the
     // stack: most comparisons are decided there, without measuring the
@@ -179,3 +192,5 @@ int GCStrcoll(GCLocale* locale, const char* s1, int32_t len1, const char* s2, in
   gcFree(block);
   return r;
 }
+
+} // namespace

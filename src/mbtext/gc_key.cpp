@@ -8,6 +8,7 @@
 #include "mbtext/gc_coll_int.h"
 #include "mbtext/gc_cp.h"
 #include "mbtext/gc_cp_int.h"
+#include "mbtext/gc_cp_utf8_int.h"
 #include "mbtext/gc_item.h"
 #include "mbtext/gc_key_int.h"
 #include "mbtext/gc_len_int.h"
@@ -65,6 +66,22 @@ uint32_t toUcs2(const GCLocale* loc, const uint8_t* s, int32_t len, uint32_t fla
     // A single-byte page: its own UCS-2 table, byte by byte.
     const uint8_t* table = gcCpMain(loc->codepage) + GC_CPM_TOUCS2;
     for (int32_t at = 0; at < len; ++at) out[units++] = gc_be16(table + 2 * s[at]);
+    return units;
+  }
+  if (flags == 0 && gcCpIsUtf8(loc->codepage)) {
+    // UTF-8 read here as gcCollChar reads it: ASCII as it is, U+FFFD for
+    // an invalid byte or a character beyond U+FFFF, a cut one ends the text.
+    for (int32_t at = 0; at < len;) {
+      if (s[at] < 0x80) {
+        out[units++] = s[at++];
+        continue;
+      }
+      uint32_t v = 0;
+      const int n = gcUtf8Decode(s + at, len - at, &v);
+      if (n < 1) break;
+      out[units++] = v <= 0xFFFF ? GCUChar(v) : GC_UCS2_INVALID;
+      at += n;
+    }
     return units;
   }
   int32_t at = 0;

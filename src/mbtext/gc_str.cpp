@@ -93,11 +93,21 @@ __attribute__((noinline)) int compareTerminatedByDefault(const char* s1, const c
   return compareTerminated(gcLocaleFallback(), s1, s2);
 }
 
+// Flags that compare two NUL-terminated texts without regard to case by
+// the code page's table alone (no special upper cases to apply).
+inline bool caseBlindTerminated(const GCLocale* loc, uint32_t flags) {
+  if ((flags & ~kAccepted) != 0 || (flags & ~GC_FL_CHARS) == 0) return false;
+  return (flags & GC_CMP_NOSPECIAL) != 0 || !gcStrHasSpecialUpper(loc);
+}
+
 } // namespace
 
 int GCStrcmp(GCLocale* locale, const char* s1, int32_t len1, const char* s2, int32_t len2,
              uint32_t flags) {
   if (flags == 0 && len1 < 0 && len2 < 0 && s1 && s2)
     return locale ? compareTerminated(locale, s1, s2) : compareTerminatedByDefault(s1, s2);
+  if (locale && len1 < 0 && len2 < 0 && s1 && s2 && caseBlindTerminated(locale, flags))
+    return gcStrCompareIgnoringCaseTerminated(locale, reinterpret_cast<const uint8_t*>(s1),
+                                              reinterpret_cast<const uint8_t*>(s2), &locale->status);
   return compareGeneral(locale, s1, len1, s2, len2, flags);
 }

@@ -1,15 +1,19 @@
 // GCStrcmp without regard to case: upper-cased bytes through the code
 // page's table, character by character in multibyte pages. Bytes both
 // texts share are passed over first (the same characters have the same
-// upper cases), and in a multibyte page that upper-cases ASCII as ASCII
-// does, runs of ASCII in both texts are compared eight bytes a step.
+// upper cases). In UTF-8 and in double-byte pages whose table upper-cases
+// ASCII as ASCII does, blocks of both texts that agree up to the case of
+// ASCII letters are passed over (gc_str_case_scan_int.h); elsewhere runs of
+// ASCII in both texts are compared eight bytes a step.
 #include <cstdint>
 #include <cstring>
 
 #include "mbtext/gc_cp.h"
 #include "mbtext/gc_cp_int.h"
 #include "mbtext/gc_cp_utf8_int.h"
+#include "mbtext/gc_str_case_scan_int.h"
 #include "mbtext/gc_str_int.h"
+
 
 namespace {
 
@@ -18,6 +22,14 @@ constexpr uint64_t kHigh = 0x8080808080808080ull;
 // Texts shorter than this are compared byte by byte (the checks of the
 // tables would cost more than they save).
 constexpr int32_t kWordsFrom = 16;
+// Texts shorter than this are not scanned in blocks (where the processor
+// has them).
+constexpr int32_t kBlocksFrom = 32;
+#if defined(__x86_64__)
+constexpr bool kBlockScan = true;
+#else
+constexpr bool kBlockScan = false;
+#endif
 
 // The first byte below m at which a and b differ (m when none does), eight
 // bytes a step.
@@ -131,10 +143,79 @@ int singleByte(const uint8_t* upper, const uint8_t* a, int32_t len1, const uint8
   return len1 - len2;
 }
 
+// The character at (both texts the same before it, their characters whole)
+// compared without regard to case; the bytes it spans in *step, or 0 when
+// the lengths decide. Returns the difference, 0 while the texts agree.
+inline int oneCharacter(const GCObj* cp, const LeadLen& lead, const uint8_t* upper, bool ascii, const uint8_t* a,
+                        const uint8_t* b, int32_t at, int32_t m, int32_t* step) {
+  *step = 1;
+  if (ascii && (a[at] | b[at]) < 0x80) return int(upper[a[at]]) - int(upper[b[at]]); // two characters of one byte
+  const int la = lead(a + at), lb = lead(b + at);
+  if (la != lb) return la - lb;
+  if (m - at < la) { // cannot happen for whole characters; decided by the lengths
+    *step = 0;
+    return 0;
+  }
+  *step = la;
+  if (la == 1) return int(upper[a[at]]) - int(upper[b[at]]);
+  if (std::memcmp(a + at, b + at, size_t(la)) == 0) return 0; // the same character, the same upper case
+  uint8_t ua[4] = {0, 0, 0, 0}, ub[4] = {0, 0, 0, 0};
+  char ca[8] = {}, cb[8] = {};
+  std::memcpy(ca, a + at, size_t(la));
+  std::memcpy(cb, b + at, size_t(la));
+  GCCpMbCaseConv(cp, ca, reinterpret_cast<char*>(ua), GC_C_LOWER);
+  GCCpMbCaseConv(cp, cb, reinterpret_cast<char*>(ub), GC_C_LOWER);
+  for (int i = 0; i < 4; ++i)
+    if (ua[i] != ub[i]) return int(ua[i]) - int(ub[i]);
+  return 0;
+}
+
+// Where the block scan gives this page's results (gc_str_case_scan_int.h).
+bool blocksUsable(const GCObj* cp, const LeadLen& lead, const uint8_t* upper) {
+  if (!asciiUpperTable(upper)) return false;
+  return lead.utf8 || (gcCpMaxLen(cp) <= 2 && lead.asciiAlone());
+}
+
+// A character start at or before p (at least from, a character start; the
+// texts agree before p; m: the shorter length, no byte read at or past it).
+int32_t startAtOrBefore(const GCCaseScan& s, int32_t from, int32_t p, int32_t m) {
+  if (p >= m) return m;
+  if (!s.lead) {
+    while (p > from && (continuation(s.a[p]) || continuation(s.b[p]))) --p;
+    return p;
+  }
+  int32_t at = p;
+  while (at > from && s.a[at - 1] >= 0x80) --at;
+  while (at < p) {
+    const int n = s.lead[s.a[at]] < 1 ? 1 : s.lead[s.a[at]];
+    if (at + n > p) break;
+    at += n;
+  }
+  return at;
+}
+
 int multiByte(const GCObj* cp, const uint8_t* upper, const uint8_t* a, int32_t len1, const uint8_t* b,
               int32_t len2) {
   const int32_t m = len1 < len2 ? len1 : len2;
   const LeadLen lead(cp);
+  if (kBlockScan && m >= kBlocksFrom && blocksUsable(cp, lead, upper)) {
+    const GCCaseScan scan{a, b, lead.utf8 ? nullptr : lead.table};
+    const bool ascii = true; // every byte below 0x80 is a character of its own
+    // Blocks that agree are passed over; from a character start before the
+    // first that does not, its characters are compared one by one.
+    for (int32_t at = 0; at < m;) {
+      const int32_t p = gcStrCaseAgree(scan, at, m);
+      const int32_t until = p < m ? p + 1 : m;
+      for (at = startAtOrBefore(scan, at, p, m); at < until;) {
+        int32_t step;
+        const int d = oneCharacter(cp, lead, upper, ascii, a, b, at, m, &step);
+        if (d != 0) return d;
+        if (step == 0) return len1 - len2;
+        at += step;
+      }
+    }
+    return len1 - len2;
+  }
   const bool ascii = lead.asciiAlone();
   const bool words = ascii && m >= kWordsFrom && asciiUpperTable(upper);
   int32_t at = sharedCharacters(lead, a, b, m);
@@ -147,34 +228,11 @@ int multiByte(const GCObj* cp, const uint8_t* upper, const uint8_t* a, int32_t l
       }
       retry = at + 8;
     }
-    if (ascii && (a[at] | b[at]) < 0x80) { // two characters of one byte
-      const int d = int(upper[a[at]]) - int(upper[b[at]]);
-      if (d != 0) return d;
-      ++at;
-      continue;
-    }
-    const int la = lead(a + at), lb = lead(b + at);
-    if (la != lb) return la - lb;
-    if (m - at < la) break; // cannot happen for whole characters; decided by the lengths
-    if (la == 1) {
-      const int d = int(upper[a[at]]) - int(upper[b[at]]);
-      if (d != 0) return d;
-      ++at;
-      continue;
-    }
-    if (std::memcmp(a + at, b + at, size_t(la)) == 0) { // the same character, the same upper case
-      at += la;
-      continue;
-    }
-    uint8_t ua[4] = {0, 0, 0, 0}, ub[4] = {0, 0, 0, 0};
-    char ca[8] = {}, cb[8] = {};
-    std::memcpy(ca, a + at, size_t(la));
-    std::memcpy(cb, b + at, size_t(la));
-    GCCpMbCaseConv(cp, ca, reinterpret_cast<char*>(ua), GC_C_LOWER);
-    GCCpMbCaseConv(cp, cb, reinterpret_cast<char*>(ub), GC_C_LOWER);
-    for (int i = 0; i < 4; ++i)
-      if (ua[i] != ub[i]) return int(ua[i]) - int(ub[i]);
-    at += la;
+    int32_t step;
+    const int d = oneCharacter(cp, lead, upper, ascii, a, b, at, m, &step);
+    if (d != 0) return d;
+    if (step == 0) break;
+    at += step;
   }
   return len1 - len2;
 }

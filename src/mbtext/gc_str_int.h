@@ -76,3 +76,7 @@ inline void gcStrPairToBytes(const GCLocale* loc, const char* s1, int32_t* len1,
 // the difference of the first upper-cased bytes that differ, of the lead
 // lengths where those differ, else len1 - len2.
 int gcStrCompareIgnoringCase(const GCLocale* loc, const uint8_t* a, int32_t len1, const uint8_t* b, int32_t len2);
+
+// The same for two NUL-terminated texts, measured here: the status GC_OK,
+// or GC_E_ARG with the result 0 when either has 2 GiB or more.
+int gcStrCompareIgnoringCaseTerminated(const GCLocale* loc, const uint8_t* a, const uint8_t* b, uint32_t* status);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "mbtext/gc_str_case_scan_int.h"
 #include "mbtext/gc_str_scan_int.h"
 #include "mbtext/gc_types.h"
 
@@ -39,15 +40,26 @@ struct Blocks {
   __attribute__((no_sanitize_address)) static uint32_t alignedNuls(const uint8_t* p) {
     return zeros(_mm256_load_si256(reinterpret_cast<const Vec*>(p)));
   }
+  // 'A'-'Z' moved to 0x80-0x99, the lowest bytes as signed numbers.
+  static Vec lowered(Vec x) {
+    const Vec capital =
+        _mm256_cmpgt_epi8(_mm256_set1_epi8(-128 + 26), _mm256_add_epi8(x, _mm256_set1_epi8(0x80 - 'A')));
+    return _mm256_or_si256(x, _mm256_and_si256(capital, _mm256_set1_epi8(0x20)));
+  }
+  static uint32_t equal(Vec x, Vec y) { return uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, y))); }
+  static uint32_t highs(Vec x) { return uint32_t(_mm256_movemask_epi8(x)); }
 };
 
 #include "mbtext/gc_str_scan_body.h"
+#include "mbtext/gc_str_case_scan_body.h"
 
 } // namespace
 
 int gcStrCompare32(const uint8_t* a, const uint8_t* b) { return compareOrTooLong(a, b); }
 
 int gcStrCompareInto32(const uint8_t* a, const uint8_t* b, uint32_t* status) { return compare(a, b, status); }
+
+int32_t gcStrCaseAgree32(const GCCaseScan& s, int32_t from, int32_t m) { return caseAgreeEither(s, from, m); }
 
 #pragma GCC pop_options
 

@@ -206,3 +206,26 @@ TEST(GcKeyLayout, CaseAndWidthFlags) {
 }
 
 } // namespace
+
+// UTF-8 text is weighed as it reads character by character: an invalid
+// byte and a character beyond U+FFFF as U+FFFD, a character cut by the
+// end of a counted text ends it.
+TEST(GcKeyLayout, Utf8TextReadAsItsCharacters) {
+  SortLib lib;
+  GCLocale* loc = lib.get("German_Germany.UTF-8");
+  ASSERT_NE(loc, nullptr);
+  const std::string replacement = "\xEF\xBF\xBD";
+  const struct {
+    const char* name;
+    std::string text;
+    std::string read; // the same text as it is read
+  } cases[] = {
+      {"stray continuation byte", "ab\xB8" "cd", "ab" + replacement + "cd"},
+      {"lead byte before ASCII", "a\xE4" "bc", "a" + replacement + "bc"},
+      {"beyond U+FFFF", "a\xF0\x9F\x98\x80" "b", "a" + replacement + "b"},
+      {"cut at the end", "abc\xE4\xB8", "abc"},
+  };
+  // Latin1 letters weigh as in the Latin1 page under the same sort.
+  EXPECT_EQ(keyOf(loc, "M\xC3\xBCller \xC3\xA9t\xC3\xA9"), keyOf(lib.get("German_Germany.Latin1"), "M\xFCller \xE9t\xE9"));
+  for (const auto& c : cases) EXPECT_EQ(keyOf(loc, c.text), keyOf(loc, c.read)) << c.name;
+}

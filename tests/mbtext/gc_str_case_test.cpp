@@ -1,6 +1,7 @@
 // Comparison without regard to case in multibyte pages (UTF-8 and a
-// double-byte page) and in single-byte pages past the short-text path:
-// shared bytes passed over, runs of ASCII compared eight bytes a step.
+// double-byte page, whose trail bytes may be letters that differ only in
+// case) and in single-byte pages: the first bytes compared one by one,
+// blocks that agree up to the case of ASCII letters passed over.
 // Texts of every length up to past several words, with letters in either
 // case, one character changed at every position (to one of another length,
 // a cut or invalid UTF-8 sequence), placed at unaligned addresses, counted
@@ -9,6 +10,7 @@
 // the multibyte case mapping for more.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -18,6 +20,7 @@
 #include "mbtext/gc_cp.h"
 #include "mbtext/gc_cp_int.h"
 #include "mbtext/gc_str.h"
+#include "mbtext/gc_str_case_scan_int.h"
 #include "mbtext/gc_str_int.h"
 
 namespace {
@@ -73,7 +76,8 @@ TEST(GcStrCase, MultibyteAndLongTextsAsWrittenOutCharacterByCharacter) {
       {"English_UnitedStates.UTF-8@Binary",
        {"a", "b", "q", "X", "Z", " ", "0", "\xC3\xA4", "\xC3\x84", "\xE4\xB8\x80", "\xEF\xBD\x81", "\xEF\xBC\xA1",
         "\xE4\xB8", "\xB8", "\xF0\x9F\x98\x80"}},
-      {"English_UnitedStates.DoubleByte@Binary", {"a", "b", "q", "X", " ", "0", "\x82\x60", "\x82\x81", "\x81\x40", "\x82\x4F"}},
+      {"English_UnitedStates.DoubleByte@Binary", {"a", "b", "q", "X", " ", "0", "\x82\x60", "\x82\x81", "\x81\x40", "\x82\x4F", "\x82\x6F", "\x82\x41",
+        "\x82\x61"}},
       {"English_UnitedStates.Latin1@Binary", {"a", "b", "q", "X", " ", "0", "\xE4", "\xC4", "\xE9", "\xFF"}},
   };
   std::mt19937 rng(7102);
@@ -83,7 +87,7 @@ TEST(GcStrCase, MultibyteAndLongTextsAsWrittenOutCharacterByCharacter) {
     ASSERT_NE(loc, nullptr) << f.locale;
     // Mostly one-byte letters, so that runs of ASCII come up.
     auto pick = [&] { return rng() % 3 ? std::string(1, "abcdefxyzABCXYZ "[rng() % 16]) : f.chars[rng() % f.chars.size()]; };
-    for (size_t n : {0, 1, 2, 7, 8, 9, 15, 16, 17, 24, 33, 40, 64, 100}) {
+    for (size_t n : {0, 1, 2, 7, 8, 9, 15, 16, 17, 24, 33, 40, 64, 65, 100, 130, 200}) {
       std::vector<std::string> text;
       for (size_t i = 0; i < n; ++i) text.push_back(pick());
       auto join = [](const std::vector<std::string>& t) {
@@ -104,6 +108,17 @@ TEST(GcStrCase, MultibyteAndLongTextsAsWrittenOutCharacterByCharacter) {
         std::memcpy(buf[1] + offB, b.c_str(), b.size() + 1);
         const char *pa = buf[0] + offA, *pb = buf[1] + offB;
         const std::string where = std::string(f.locale) + " [" + gctest::hexOf(a) + "] [" + gctest::hexOf(b) + "]";
+#if defined(__x86_64__)
+        // Both builds of the block scan find the same first byte that does
+        // not agree (texts of a block or more).
+        if (!gcStrSingle(loc) && gcStrCompare32Usable() && std::min(a.size(), b.size()) >= 32) {
+          const bool utf8 = gcCpIsUtf8(loc->codepage);
+          const GCCaseScan scan{reinterpret_cast<const uint8_t*>(pa), reinterpret_cast<const uint8_t*>(pb),
+                                utf8 ? nullptr : gcCpMain(loc->codepage) + GC_CPM_LEADLEN};
+          const int32_t m = int32_t(std::min(a.size(), b.size()));
+          ASSERT_EQ(gcStrCaseAgree16(scan, 0, m), gcStrCaseAgree32(scan, 0, m)) << where;
+        }
+#endif
         for (uint32_t flags : {kCase, kCase | 0x2000u}) {
           ASSERT_EQ(GCStrcmp(loc, pa, -1, pb, -1, flags), written(loc, a, b)) << where;
           ASSERT_EQ(GCStrcmp(loc, pb, -1, pa, -1, flags), written(loc, b, a)) << where;

@@ -1,0 +1,56 @@
+// Body of the case-blind block scan (gc_str_case_scan_int.h), written once
+// for any block width: included by gc_str_scan16.cpp and gc_str_scan32.cpp
+// after their `Blocks` (see gc_str_scan_body.h), which also give:
+//   Blocks::lowered(x)     ASCII capitals of x in lower case
+//   Blocks::equal(x, y)    bit k set when byte k of x and y are equal
+//   Blocks::highs(x)       bit k set when byte k of x is above 0x7F
+
+constexpr uint32_t kAllOfBlock = kWidth == 32 ? ~0u : (1u << kWidth) - 1;
+
+// The block at p, every byte before it agreeing (carry: the byte before p is
+// above 0x7F): the offset of its first byte that does not agree (a letter
+// that differs in case as a trail byte does not), kWidth when all do.
+template <bool kUtf8>
+inline int blockAgrees(const GCCaseScan& s, int32_t from, int32_t p, uint32_t carry) {
+  const auto x = Blocks::load(s.a + p), y = Blocks::load(s.b + p);
+  const uint32_t agree = Blocks::equal(Blocks::lowered(x), Blocks::lowered(y));
+  const int first = agree == kAllOfBlock ? int(kWidth) : __builtin_ctz(~agree);
+  if (!kUtf8) {
+    // A letter after a byte above 0x7F may be a trail byte: walked to.
+    const uint32_t before = first == int(kWidth) ? kAllOfBlock : (1u << first) - 1;
+    const uint32_t high = Blocks::highs(x);
+    for (uint32_t doubt = ~Blocks::equal(x, y) & (high << 1 | carry) & before; doubt != 0; doubt &= doubt - 1)
+      if (!gcStrCaseStartsChar(s, from, p + __builtin_ctz(doubt))) return __builtin_ctz(doubt);
+  }
+  return first;
+}
+
+template <bool kUtf8>
+int32_t caseAgree(const GCCaseScan& s, int32_t from, int32_t m) {
+  constexpr int32_t w = int32_t(kWidth);
+  int32_t p = from;
+  for (; p + 2 * w <= m; p += 2 * w) {
+    // Two blocks a step while both agree whole.
+    const auto x0 = Blocks::load(s.a + p), y0 = Blocks::load(s.b + p);
+    const auto x1 = Blocks::load(s.a + p + w), y1 = Blocks::load(s.b + p + w);
+    const bool same = (Blocks::equal(x0, y0) & Blocks::equal(x1, y1)) == kAllOfBlock;
+    if (!same && (!kUtf8 || (Blocks::equal(Blocks::lowered(x0), Blocks::lowered(y0)) &
+                             Blocks::equal(Blocks::lowered(x1), Blocks::lowered(y1))) != kAllOfBlock))
+      break;
+  }
+  // The rest a block at a time, the last one ending at m (its first bytes
+  // already known to agree).
+  for (;;) {
+    if (p >= m) return m;
+    const int32_t at = p + w <= m ? p : m - w;
+    if (at < from) return p;
+    const uint32_t carry = at > from && s.a[at - 1] >= 0x80 ? 1u : 0u;
+    const int first = blockAgrees<kUtf8>(s, from, at, carry);
+    if (first < w) return at + first;
+    p = at + w;
+  }
+}
+
+int32_t caseAgreeEither(const GCCaseScan& s, int32_t from, int32_t m) {
+  return s.lead ? caseAgree<false>(s, from, m) : caseAgree<true>(s, from, m);
+}

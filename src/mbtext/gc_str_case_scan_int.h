@@ -1,0 +1,45 @@
+// Where two texts of a multibyte page agree up to the case of ASCII
+// letters, passed over a block at a time: sixteen bytes a step on every
+// x86-64 processor, thirty-two with AVX2 (gcStrUse32 chooses, as for the
+// comparison by value).
+#pragma once
+
+#include <cstdint>
+
+#include "mbtext/gc_str_scan_int.h"
+
+// The two texts and, in a page other than UTF-8, its lead-byte lengths
+// (characters of at most two bytes, every ASCII byte a character of its own
+// at a character start). The page's table upper-cases ASCII as ASCII does.
+struct GCCaseScan {
+  const uint8_t* a;
+  const uint8_t* b;
+  const uint8_t* lead; // null: UTF-8, where every ASCII byte starts a character
+};
+
+// Whether the walk from the character start from lands on i, both texts
+// agreeing before i: an ASCII byte ends its character, so the walk starts
+// after the last one before i.
+inline bool gcStrCaseStartsChar(const GCCaseScan& s, int32_t from, int32_t i) {
+  int32_t at = i;
+  while (at > from && s.a[at - 1] >= 0x80) --at;
+  while (at < i) {
+    const int n = s.lead[s.a[at]];
+    at += n < 1 ? 1 : n;
+  }
+  return at == i;
+}
+
+// From the character start from, the first byte below m at which the texts
+// do not agree (bytes the same in both, or ASCII letters of the same upper
+// case that start characters), or m; every byte before it agrees. Where
+// less than a block lies between from and m, from may be given instead.
+#if defined(__x86_64__)
+int32_t gcStrCaseAgree16(const GCCaseScan& s, int32_t from, int32_t m);
+int32_t gcStrCaseAgree32(const GCCaseScan& s, int32_t from, int32_t m);
+inline int32_t gcStrCaseAgree(const GCCaseScan& s, int32_t from, int32_t m) {
+  return gcStrUse32 ? gcStrCaseAgree32(s, from, m) : gcStrCaseAgree16(s, from, m);
+}
+#else
+inline int32_t gcStrCaseAgree(const GCCaseScan&, int32_t from, int32_t) { return from; }
+#endif
