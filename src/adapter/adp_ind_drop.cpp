@@ -125,8 +125,8 @@ long adp_ind_drop_named_index(KAdpConnId* con, const char* table, const char* na
   if (long st = adp_dbop_check_name(name, false)) return st;
   void* stmt = nullptr;
   if (long st = adp_sql_create(con, &stmt)) return st;
-  long st = mssql ? adp_sql_sprintf(con, stmt, "DROP INDEX %s.%s", table, name)
-                  : adp_sql_sprintf(con, stmt, "DROP INDEX %s", name);
+  long st = mssql ? adp_sqlf_append(con, stmt, "DROP INDEX %I.%I", table, name)
+                  : adp_sqlf_append(con, stmt, "DROP INDEX %I", name);
   if (st == 0) st = adp_sql_parse_ddl_opt(con, stmt, 0, options);
   const long freed = adp_sql_free(con, stmt);
   return st != 0 ? st : freed;

@@ -14,6 +14,7 @@
 #include "adapter/adp_sch_write_int.h"
 #include "adapter/adp_sql.h"
 #include "adapter/adp_usr.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/dialects/adp_dbop.h"
 #include "adapter/dialects/adp_dbop_name.h"
 #include "core/cmn/cmn_alrt.h"
@@ -150,12 +151,12 @@ long create_key_columns(KAdpConnId* con, typ_sch_rrec* rel) {
   if (long st = adp_sch_does_col_exist(con, table.c_str(), column.c_str(), &exists)) return st;
   if (exists != 0) return 0;
   if (two) {
-    return adp_sql_exec_query(con, oracle ? "ALTER TABLE %s ADD (%s number null, %s number null)"
-                                          : "ALTER TABLE %s ADD %s int null, %s int null",
-                              table.c_str(), column.c_str(), focus.c_str());
+    return adp_sqlf_exec_query(con, oracle ? "ALTER TABLE %I ADD (%I number null, %I number null)"
+                                          : "ALTER TABLE %I ADD %I int null, %I int null",
+                              table, column, focus);
   }
-  return adp_sql_exec_query(con, oracle ? "ALTER TABLE %s ADD %s number null" : "ALTER TABLE %s ADD %s int null",
-                            table.c_str(), column.c_str());
+  return adp_sqlf_exec_query(con, oracle ? "ALTER TABLE %I ADD %I number null" : "ALTER TABLE %I ADD %I int null",
+                            table, column);
 }
 
 }  // namespace
@@ -286,7 +287,7 @@ long adp_sch_field_create(KAdpConnId* con, const char* type_name, const char* co
   if (long st = check_names({&table, &name})) return st;
   char type[kTypeTextSize] = "";
   if (long st = adp_sch_convert_to_string(db_type, length, precision, scale, type, kTypeTextSize)) return st;
-  return adp_sql_parse_ddl_now(con, "alter table %s add %s %s NULL", table.c_str(), name.c_str(), type);
+  return adp_sqlf_parse_ddl_now(con, "alter table %I add %I %s NULL", table, name, type);
 }
 
 long adp_sch_open_ddl_file() {

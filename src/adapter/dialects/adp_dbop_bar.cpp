@@ -4,6 +4,7 @@
 #include "adapter/adp_conn.h"
 #include "adapter/adp_sql.h"
 #include "adapter/adp_usr.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/dialects/adp_dbop_mssql.h"
 #include "adapter/dialects/adp_dbop_ora.h"
 
@@ -53,16 +54,16 @@ long KAdpOraOperation::BarCreateWithName(char* table_name, long) {
   KAdpConnId* con = GetConnection();
   void* stmt = nullptr;
   if (long st = adp_sql_create(con, &stmt)) return st;
-  if (long st = adp_sql_sprintf(con, stmt, "create table %s (objid number, seq_num number, data raw(253))",
+  if (long st = adp_sqlf_append(con, stmt, "create table %I (objid number, seq_num number, data raw(253))",
                                 table_name)) {
     return st;
   }
   if (long st = adp_sql_parse_ddl(con, stmt)) return st;
   adp_sql_free(con, stmt);
-  if (long st = adp_sql_parse_ddl_now(con, "create public synonym %s for %s", table_name, table_name)) return st;
+  if (long st = adp_sqlf_parse_ddl_now(con, "create public synonym %I for %I", table_name, table_name)) return st;
   if (long st = adp_sql_create(con, &stmt)) return st;
   KCLASSIC::KZString index = index_name(con, table_name);
-  if (long st = adp_sql_sprintf(con, stmt, "create unique index %s on %s(objid, seq_num)",
+  if (long st = adp_sqlf_append(con, stmt, "create unique index %I on %I(objid, seq_num)",
                                 static_cast<const char*>(index), table_name)) {
     return st;
   }
