@@ -196,10 +196,17 @@ long adp_obj_get_fk_cols_sql(KAdpConnId*, long type_id, long number, long n, con
   const char* table = nullptr;
   if (long st = adp_sch_tbl_find(type_id, &table)) return st;
   const bool as_proc = proc != nullptr && *proc != '\0';
-  std::string text = as_proc ? "create proc " + std::string(proc) + " @the_id int as\n" : "";
+  std::string text, piece;
+  if (as_proc) {
+    if (long st = adp_sqlf(&text, "create proc %I @the_id int as\n", proc)) return st;
+  }
   text += "select ";
-  for (long i = 0; i < n; ++i) text += (i > 0 ? "," : " ") + std::string(columns[i]);
-  text += "\n from " + std::string(table) + " " + (lock ? "HOLDLOCK" : "") + "\n";
+  for (long i = 0; i < n; ++i) {
+    if (long st = adp_sqlf(&piece, i > 0 ? ",%I" : " %I", columns[i])) return st;
+    text += piece;
+  }
+  if (long st = adp_sqlf(&piece, lock ? "\n from %I HOLDLOCK\n" : "\n from %I \n", table)) return st;
+  text += piece;
   text += as_proc ? " where objid=@the_id\n" : " where objid=" + std::to_string(number);
   if (static_cast<long>(text.size()) >= size) return adp_obj_push(ADP_BAD_VALUE_TYPE, 1, size);
   std::memcpy(out, text.c_str(), text.size() + 1);

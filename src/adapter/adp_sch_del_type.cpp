@@ -31,8 +31,9 @@ const char* text_of(const char* text) { return text != nullptr ? text : ""; }
 
 // A drop whose object may already be gone: its failure leaves no alert.
 // Only plain names reach such a drop.
-void drop_quietly(KAdpConnId* con, const std::string& name, const std::string& text) {
-  if (adp_dbop_check_name(name.c_str(), false) != 0 || adp_sqlf_parse_ddl_now(con, "%s", text) != 0) {
+// format: a statement of adp_sqlf naming the object once (%I).
+void drop_quietly(KAdpConnId* con, const char* format, const std::string& name) {
+  if (adp_dbop_check_name(name.c_str(), false) != 0 || adp_sqlf_parse_ddl_now(con, format, name) != 0) {
     cmn_alrt_clear(nullptr);
   }
 }
@@ -51,7 +52,7 @@ long drop_sequence(KAdpConnId* con, const char* type_name) {
   }
   if (exists == 0) return 0;
   if (long st = adp_sqlf_parse_ddl_now(con, "DROP SEQUENCE %I", name)) return st;
-  drop_quietly(con, name, std::string("DROP PUBLIC SYNONYM ") + name);
+  drop_quietly(con, "DROP PUBLIC SYNONYM %I", name);
   return 0;
 }
 
@@ -73,8 +74,8 @@ long drop_array_tables(KAdpConnId* con, const char* type_name) {
     if (utl_col_ith(tables, i, &e) != 0 || e == nullptr) continue;
     const std::string table = static_cast<const char*>(e);
     osl_print_mes("DROPPING BINARY ARRAY TABLE '%s'\n", table.c_str());
-    drop_quietly(con, table, "drop table " + table);
-    if (adp_db_is_db_oracle()) drop_quietly(con, table, "drop public synonym " + table);
+    drop_quietly(con, "drop table %I", table);
+    if (adp_db_is_db_oracle()) drop_quietly(con, "drop public synonym %I", table);
   }
   utl_col_free(kOwner, tables);
   return 0;
@@ -111,7 +112,7 @@ long adp_sch_delete_type(KAdpConnId* con, long type_id, const char* name) {
   if (long st = adp_sch_delete_type_info(con, type_id)) return st;
   if (long st = adp_sqlf_parse_ddl_now(con, "drop table %I", table)) return st;
   if (adp_db_is_db_oracle()) {
-    drop_quietly(con, table, "drop public synonym " + table);
+    drop_quietly(con, "drop public synonym %I", table);
     if (long st = drop_sequence(con, name)) return st;
   }
   return drop_array_tables(con, name);
@@ -125,9 +126,9 @@ long adp_sch_delete_view(KAdpConnId* con, long type_id, const char* name) {
                                       "delete from adp_tbl_name_map where type_id=%ld", nullptr};
   if (long st = adp_sch_in_transaction(con, [&]() { return run_all(con, kRows, type_id); })) return st;
   const std::string view = adp_sch_phys(con, name, adp_name::kTable);
-  drop_quietly(con, view, "drop view " + view);
+  drop_quietly(con, "drop view %I", view);
   const std::string synonym = std::string("table_") + text_of(name);
-  if (adp_db_is_db_oracle()) drop_quietly(con, synonym, "drop public synonym " + synonym);
+  if (adp_db_is_db_oracle()) drop_quietly(con, "drop public synonym %I", synonym);
   return 0;
 }
 
@@ -155,7 +156,7 @@ long adp_sch_drop_view(KAdpConnId* con, typ_sch_srec* view) {
   if (exists == 0) return 0;
   if (long st = adp_sqlf_parse_ddl_now(con, "drop view %I ", phys)) return st;
   const std::string synonym = std::string("table_") + name;
-  if (adp_db_is_db_oracle()) drop_quietly(con, synonym, "drop public synonym " + synonym + " ");
+  if (adp_db_is_db_oracle()) drop_quietly(con, "drop public synonym %I ", synonym);
   return 0;
 }
 
