@@ -166,3 +166,7 @@ long adp_sqlf_exec_text(KAdpConnId* con, int form, char* found, const std::strin
 long adp_sqlf_append_text(KAdpConnId* con, void* stmt, const std::string& text) {
   return adp_sql_append(con, stmt, text.c_str());
 }
+
+long adp_sqlf_parse_ddl_opt_text(KAdpConnId* con, long option, long flag, const std::string& text) {
+  return adp_sql_parse_ddl_opt_now(con, option, flag, "%s", text.c_str());
+}

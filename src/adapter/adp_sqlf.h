@@ -86,6 +86,15 @@ long adp_sqlf_run(KAdpConnId* con, adp_sqlf_form form, char* found, const char* 
   return adp_sqlf_exec_text(con, form, found, text);
 }
 
+// adp_sql_parse_ddl_opt_now's form.
+ORB_API long adp_sqlf_parse_ddl_opt_text(KAdpConnId* con, long option, long flag, const std::string& text);
+template <class... A>
+long adp_sqlf_parse_ddl_opt_now(KAdpConnId* con, long option, long flag, const char* format, const A&... a) {
+  std::string text;
+  if (long st = adp_sqlf(&text, format, a...)) return st;
+  return adp_sqlf_parse_ddl_opt_text(con, option, flag, text);
+}
+
 // adp_sql_sprintf's form: the text is appended to the statement.
 ORB_API long adp_sqlf_append_text(KAdpConnId* con, void* stmt, const std::string& text);
 template <class... A>

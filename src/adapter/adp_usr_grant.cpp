@@ -109,11 +109,10 @@ long adp_usr_table_grant(KAdpConnId* con, const char* table, long option, long f
     char exists = 0;
     if (long st = adp_usr_group_exist(con, g, &exists)) return st;
     if (exists == 0) continue;
-    std::string text;
-    if (long st = adp_sqlf(&text, "grant %s on %I to %s %I", kPrivileges[g], table, keyword, op->GetUsrGroup(g))) {
+    if (long st = adp_sqlf_parse_ddl_opt_now(con, option, flag, "grant %s on %I to %s %I", kPrivileges[g], table,
+                                             keyword, op->GetUsrGroup(g))) {
       return st;
     }
-    if (long st = adp_sql_parse_ddl_opt_now(con, option, flag, "%s", text.c_str())) return st;
   }
   return 0;
 }

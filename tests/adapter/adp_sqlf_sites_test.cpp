@@ -1,8 +1,9 @@
 // The adapter's sources keep to the one SQL formatter: no string literal
 // puts a "%s" inside a quoted SQL literal or opens a literal that "+" then
 // fills (the formatter's %Q, %N and %q do that, with the quotes doubled),
-// and no code outside the formatter and the statement interface's escape
-// call doubles or appends quotes itself.
+// the statement interface's printf forms take numbers only, and no code
+// outside the formatter and the statement interface's escape call doubles
+// or appends quotes itself.
 // Messages (texts for the log and the console) may quote their arguments,
 // and so may the dialects' phrase tables, whose SQL phrases their readers
 // turn into formats with adp_sqlf_of_printf.
@@ -25,6 +26,15 @@ namespace fs = std::filesystem;
 // Calls whose texts are messages, never SQL.
 const std::set<std::string> kMessageWriters = {"osl_print_mes", "fprintf", "printf", "adp_sce_refuse",
                                                "adp_db_log_msg", "to_log"};
+// The statement interface's printf forms: their formats may take numbers,
+// never a text (%s), which only adp_sqlf writes into SQL.
+const std::set<std::string> kPrintfWriters = {
+    "AppendSqlFormat",       "adp_sql_sprintf",     "adp_sql_exec_query",        "adp_sql_parse_now",
+    "adp_sql_parse_ddl_now", "adp_sql_dbfcmd",      "adp_sql_exec_and_fetch_now", "adp_sql_flsprintf",
+    "adp_sql_exec_opt_now",  "adp_sql_parse_ddl_opt_now", "adp_sql_exec_bind",     "ExecDdlFormat"};
+// Where those forms are defined, and the formatter that hands them its texts.
+const std::set<std::string> kPrintfHomes = {"adp_sqlf.cpp", "adp_sql.cpp", "adp_sql.h", "adp_sql_sel.cpp",
+                                            "adp_batch.cpp", "adp_batch.h", "adp_batch_run.cpp"};
 // Tables of texts kept for later use: the dialects' phrases and the
 // adapter's message texts.
 const std::set<std::string> kTextTables = {"adp_dbop_phrase", "known_text"};
@@ -205,6 +215,21 @@ bool allowed(const found_literal& f) {
   return false;
 }
 
+// Whether the text holds a "%s" conversion anywhere.
+bool has_text_conversion(const std::string& text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '%') continue;
+    size_t j = i + 1;
+    if (text[j] == '%') {
+      i = j;
+      continue;
+    }
+    while (j < text.size() && std::strchr("-+ #0123456789.*", text[j]) != nullptr) ++j;
+    if (j < text.size() && text[j] == 's') return true;
+  }
+  return false;
+}
+
 // Whether the text leaves a quoted SQL literal open (an odd number of
 // single quotes): joined to other texts by "+", it builds a literal by hand.
 bool opens_a_literal(const std::string& text) {
@@ -283,6 +308,9 @@ TEST(AdpSqlfSites, ScannerFindsQuotedConversionsAndTheirCalls) {
   EXPECT_TRUE(found[7].joined);
   EXPECT_TRUE(opens_a_literal(found[7].text));
   EXPECT_FALSE(opens_a_literal(found[2].text));
+  EXPECT_TRUE(has_text_conversion(found[0].text));
+  EXPECT_TRUE(has_text_conversion(found[5].text));
+  EXPECT_FALSE(has_text_conversion("where n = %ld and p like 'a%%s'"));
   EXPECT_EQ(quote_writes("a += '\\'';\nb;\n  s += \"'\"; // x += '\\''\nadp_sql_escape_str(t, &o);\n"),
             (std::vector<int>{1, 3, 4}));
 }
@@ -300,6 +328,19 @@ TEST(AdpSqlfSites, NoLiteralQuotesATextOutsideMessagesAndPhraseTables) {
         ADD_FAILURE() << p.filename().string() << ":" << f.line << ": \"" << f.text
                       << "\" joined by \"+\" into a quoted literal: use %Q, %N or %q of adp_sqlf";
       }
+    }
+  }
+}
+
+TEST(AdpSqlfSites, PrintfFormsOfTheStatementInterfaceTakeNoText) {
+  const std::vector<fs::path> files = adapter_sources();
+  ASSERT_FALSE(files.empty());
+  for (const fs::path& p : files) {
+    if (kPrintfHomes.count(p.filename().string()) != 0) continue;
+    for (const found_literal& f : literal_scanner(read_all(p)).scan()) {
+      if (kPrintfWriters.count(f.callee) == 0 || !has_text_conversion(f.text)) continue;
+      ADD_FAILURE() << p.filename().string() << ":" << f.line << ": \"" << f.text << "\" in " << f.callee
+                    << ": a text goes into SQL through adp_sqlf";
     }
   }
 }
