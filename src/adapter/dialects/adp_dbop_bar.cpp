@@ -8,13 +8,10 @@
 #include "adapter/dialects/adp_dbop_mssql.h"
 #include "adapter/dialects/adp_dbop_ora.h"
 
-// SQL Server's statement texts.
+// SQL Server's statement texts (formats of adp_sqlf).
 namespace NAdpSqlStmts {
-constexpr const char CreBinArrTbl1[] = "CREATE TABLE ";
-constexpr const char CreBinArrTbl2[] = " (objid int, seq_num smallint, data varbinary(253) )";
-constexpr const char CreBinArrIdx1[] = "CREATE UNIQUE INDEX ";
-constexpr const char CreBinArrIdx2[] = " ON ";
-constexpr const char CreBinArrIdx3[] = " (objid, seq_num) ";
+constexpr const char CreBinArrTbl[] = "CREATE TABLE %I (objid int, seq_num smallint, data varbinary(253) )";
+constexpr const char CreBinArrIdx[] = "CREATE UNIQUE INDEX %I ON %I (objid, seq_num) ";
 }  // namespace NAdpSqlStmts
 
 namespace {
@@ -40,13 +37,12 @@ long KAdpMssqlOperation::BarCreateWithName(char* table_name, long) {
   if (long st = adp_sql_create(con, &stmt)) return st;
   KAdpSqlBatch* b = con->GetSqlBatch(0);
   b->Reset();
-  *b << NAdpSqlStmts::CreBinArrTbl1 << table_name << NAdpSqlStmts::CreBinArrTbl2;
+  b->AppendSqlf(NAdpSqlStmts::CreBinArrTbl, table_name);
   if (long st = run_ddl(b)) return st;
   if (long st = adp_usr_table_grant(con, table_name, 0, 0)) return st;
   b->Reset();
   KCLASSIC::KZString index = index_name(con, table_name);
-  *b << NAdpSqlStmts::CreBinArrIdx1 << static_cast<const char*>(index) << NAdpSqlStmts::CreBinArrIdx2 << table_name
-     << NAdpSqlStmts::CreBinArrIdx3;
+  b->AppendSqlf(NAdpSqlStmts::CreBinArrIdx, static_cast<const char*>(index), table_name);
   return run_ddl(b);
 }
 
