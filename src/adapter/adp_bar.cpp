@@ -13,6 +13,7 @@
 #include "adapter/adp_sce.h"
 #include "adapter/adp_sch_cache.h"
 #include "adapter/adp_sql.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/dialects/adp_dbop.h"
 #include "core/osl/osl_print.h"
 #include "core/utl/utl_col.h"
@@ -129,5 +130,5 @@ long adp_bar_table_name(const char* type_name, utl_ty_pool* pool, long gen_id, c
 long adp_bar_delete(KAdpConnId* con, long type_id, long array_number, const obj_id* id) {
   std::string table;
   if (long st = adp_bar_side_table(con, type_id, array_number, table)) return st;
-  return adp_sql_exec_query(con, "delete from %s where objid = %ld", table.c_str(), id->num);
+  return adp_sqlf_exec_query(con, "delete from %I where objid = %ld", table, id->num);
 }

@@ -11,6 +11,7 @@
 #include "adapter/adp_db.h"
 #include "adapter/adp_sce.h"
 #include "adapter/adp_sql.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/dialects/adp_dbop.h"
 #include "core/osl/osl_print.h"
 #include "core/utl/utl_col.h"
@@ -67,14 +68,19 @@ class array_reader {
   std::string m_bytes;
 };
 
-std::string query_text(const std::string& table, const std::vector<long>& numbers, bool lock) {
+long query_text(const std::string& table, const std::vector<long>& numbers, bool lock, std::string* out) {
   const bool mssql = adp_db_is_db_mssql() != 0;
-  std::string text = "select objid, seq_num, data from " + table + (lock && mssql ? " HOLDLOCK" : "") +
-                     " where objid in (";
+  std::string text;
+  if (long st = adp_sqlf(&text, lock && mssql ? "select objid, seq_num, data from %I HOLDLOCK where objid in ("
+                                              : "select objid, seq_num, data from %I where objid in (",
+                         table)) {
+    return st;
+  }
   for (size_t i = 0; i < numbers.size(); ++i) text += (i == 0 ? "" : ",") + std::to_string(numbers[i]);
   text += ") order by objid, seq_num";
   if (lock && !mssql) text += " for update";
-  return text;
+  *out = std::move(text);
+  return 0;
 }
 
 long read_chunk(KAdpConnId* con, const std::string& text, array_reader& reader) {
@@ -130,7 +136,9 @@ long adp_bar_get(KAdpConnId* con, long type_id, long array_number, utl_ty_col* i
     reader.expect(id);
     numbers.push_back(id.num);
     if (static_cast<long>(numbers.size()) < chunk && i + 1 < n) continue;
-    if (long st = read_chunk(con, query_text(table, numbers, lock), reader)) return st;
+    std::string text;
+    if (long st = query_text(table, numbers, lock, &text)) return st;
+    if (long st = read_chunk(con, text, reader)) return st;
     numbers.clear();
   }
   return 0;

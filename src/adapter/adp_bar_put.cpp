@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "adapter/adp_bar.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/adp_bar_int.h"
 #include "adapter/adp_batch.h"
 #include "adapter/adp_conn.h"
@@ -77,7 +78,8 @@ class array_writer {
 
   // One statement deleting the rows of every object of the set.
   long delete_rows(utl_ty_col* set, long form) {
-    std::string text = "delete from " + m_table + " where objid in (";
+    std::string text;
+    if (long st = adp_sqlf(&text, "delete from %I where objid in (", m_table)) return st;
     if (long st = adp_bar_each(set, form, [&](const adp_bar_array& a) -> long {
           text += (a.index == 0 ? "" : ",") + std::to_string(a.id.num);
           return 0L;

@@ -12,6 +12,7 @@
 #include "adapter/adp_err.h"
 #include "adapter/adp_msg.h"
 #include "adapter/adp_time.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/dialects/adp_dbop.h"
 #include "core/clk/clk_text.h"
 #include "core/cmn/cmn_alrt.h"
@@ -47,17 +48,6 @@ long push_bad_type(long type) {
   long rc = cmn_alrt_push(nullptr, nullptr, ADP_BAD_VALUE_TYPE, 1, type);
   (void)rc;
   return ADP_BAD_VALUE_TYPE;
-}
-
-// Quoted with every inner quote doubled.
-KZString quoted(const char* text, bool national) {
-  std::string s = national ? "N'" : "'";
-  for (const char* p = text; *p != '\0'; ++p) {
-    s += *p;
-    if (*p == '\'') s += '\'';
-  }
-  s += '\'';
-  return KZString(s.c_str());
 }
 
 // A whole value of the form TO_DATE('...', '...') whose texts hold no quote.
@@ -140,7 +130,7 @@ long KAdpSqlBatch::declare_bind_columns() {
 }
 
 long KAdpSqlBatch::Initialize() {
-  m_nFlags = m_nCurStmt = m_nCurResult = m_nRowPos = m_nStatus = 0;
+  m_nFlags = m_nCurStmt = m_nCurResult = m_nRowPos = m_nStatus = m_nRefused = 0;
   m_bRowFailed = false;
   m_Statements.Add(KZString());
   if (long st = m_StmtBindVars.SetColType(0, 0, nullptr, kSqlRecord)) return st;
@@ -168,7 +158,7 @@ long KAdpSqlBatch::Reset() {
     m_BindVars.Purge();
     declare_bind_columns();
     m_Result.Purge();
-    m_nRowPos = m_nCurStmt = m_nCurResult = m_nStatus = m_nFlags = 0;
+    m_nRowPos = m_nCurStmt = m_nCurResult = m_nStatus = m_nFlags = m_nRefused = 0;
     m_pCurCols = nullptr;
     m_bRowFailed = false;
     m_Statements.RemoveAll();
@@ -312,11 +302,11 @@ long KAdpSqlBatch::bind_value(const KAdpBindParam& v) {
   long sql_type = 0;
   if (long st = value_text(v, text, sql_type)) return st;
   if (v.m_nType == ADP_VT_CLK && is_oracle()) {
-    KAdpDbOperation* op = m_pCid != nullptr ? m_pCid->GetDbOperation() : nullptr;
-    const KZString piece = KZString(" TO_DATE( ") + marker + ", '" +
-                           (op != nullptr ? op->GetDbSpecificStr(adp_phrase::kDateFormat) : "") +
-                           "') ";
-    if (long st = append(piece)) return st;
+    std::string piece;
+    if (long st = adp_sqlf(&piece, " TO_DATE( %s, %Q) ", static_cast<const char*>(marker), oracle_date_format())) {
+      return st;
+    }
+    if (long st = append(piece.c_str())) return st;
   } else {
     if (long st = append(marker)) return st;
   }
@@ -353,41 +343,38 @@ long KAdpSqlBatch::literal(const KAdpBindParam& v) {
   KZString text;
   long sql_type = 0;
   if (long st = value_text(v, text, sql_type)) return st;
-  bool national = false;
-  if (m_pCid != nullptr) national = (m_pCid->GetHeader()->flags & ADP_HEAD_UNICODE) != 0;
-  KZString lit;
-  switch (v.m_nType) {
+  std::string lit;
+  if (long st = literal_text(v.m_nType, text, lit)) return st;
+  return append(lit.c_str());
+}
+
+// A value's text as the dialect writes it in a statement: texts, times and
+// decimals quoted (N'...' for SQL Server's texts and times when the database
+// is Unicode-enabled), Oracle's times through TO_DATE and raw bytes through
+// HEXTORAW, numbers as they stand.
+const char* KAdpSqlBatch::oracle_date_format() const {
+  KAdpDbOperation* op = m_pCid != nullptr ? m_pCid->GetDbOperation() : nullptr;
+  return op != nullptr ? op->GetDbSpecificStr(adp_phrase::kDateFormat) : "";
+}
+
+long KAdpSqlBatch::literal_text(long type, const char* text, std::string& out) {
+  const bool national = m_pCid != nullptr && (m_pCid->GetHeader()->flags & ADP_HEAD_UNICODE) != 0;
+  const char* quoted = is_mssql() && national ? "N%Q" : "%Q";
+  switch (type) {
     case ADP_VT_STRING:
-      if (is_mssql()) {
-        lit = quoted(text, national);
-      } else {
-        lit = is_to_date_call(text) ? text : quoted(text, false);
-      }
-      break;
+      // A ready TO_DATE call (its texts hold no quote) is an Oracle date.
+      if (!is_mssql() && is_to_date_call(text)) return adp_sqlf(&out, "%s", text);
+      return adp_sqlf(&out, quoted, text);
     case ADP_VT_CLK:
-      if (is_mssql()) {
-        lit = quoted(text, national);
-      } else {
-        KAdpDbOperation* op = m_pCid != nullptr ? m_pCid->GetDbOperation() : nullptr;
-        lit.Format(" TO_DATE( '%s', '%s') ", static_cast<const char*>(text),
-                   op != nullptr ? op->GetDbSpecificStr(adp_phrase::kDateFormat) : "");
-      }
-      break;
-    case ADP_VT_DECIMAL:
-      lit = quoted(text, false);
-      break;
+      if (is_mssql()) return adp_sqlf(&out, quoted, text);
+      return adp_sqlf(&out, " TO_DATE( %Q, %Q) ", text, oracle_date_format());
+    case ADP_VT_DECIMAL: return adp_sqlf(&out, "%Q", text);
     case ADP_VT_BINARY:
-      // Oracle reads a raw value from its hexadecimal text.
-      if (is_oracle()) {
-        lit.Format("HEXTORAW('%s')", static_cast<const char*>(text) + 2);
-      } else {
-        lit = text;
-      }
-      break;
-    default:
-      lit = text;
+      // Oracle reads a raw value from its hexadecimal text (after "0x").
+      if (is_oracle()) return adp_sqlf(&out, "HEXTORAW(%Q)", text + 2);
+      return adp_sqlf(&out, "%s", text);
+    default: return adp_sqlf(&out, "%s", text);
   }
-  return append(lit);
 }
 
 KAdpSqlBatch& KAdpSqlBatch::operator<<(const KAdpBindCol& col) {

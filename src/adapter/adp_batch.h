@@ -21,6 +21,7 @@
 
 #include "adapter/adp_dsvc.h"
 #include "adapter/adp_rec.h"
+#include "adapter/adp_sqlf.h"
 #include "core/clk/clk_time.h"
 #include "core/cmn/cmn_dec.h"
 #include "core/cmn/cmn_typ.h"
@@ -121,6 +122,16 @@ class ORB_API KAdpSqlBatch {
   KAdpSqlBatch& operator<<(BatchType end);
   long AppendSql(const char* text);
   long AppendSqlFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
+  // Appends a text of the SQL formatter (adp_sqlf): a refused argument
+  // becomes the batch's status, and running the batch returns it until the
+  // batch is reset, so a part-built statement never reaches the server.
+  template <class... A>
+  long AppendSqlf(const char* format, const A&... a) {
+    if (m_nStatus != 0) return m_nStatus;
+    std::string text;
+    if (long st = adp_sqlf(&text, format, a...)) return m_nStatus = m_nRefused = st;
+    return append(text.c_str());
+  }
   KAdpSqlBatch& BuildSqlWithNoParamBind(const KAdpBindParam& value);
   long BuildOidQuery(const char* column, const char* table, const char* key_column, long key, long lock,
                      long exists);
@@ -176,6 +187,8 @@ class ORB_API KAdpSqlBatch {
   long append(const char* text);
   long bind_value(const KAdpBindParam& value);
   long literal(const KAdpBindParam& value);
+  long literal_text(long type, const char* text, std::string& out);
+  const char* oracle_date_format() const;
   long value_text(const KAdpBindParam& value, KCLASSIC::KZString& out, long& sql_type);
   // stmt: the statement whose variables annotate the text (-1: none).
   long exec_one_ddl(const char* text, long stmt);
@@ -201,6 +214,7 @@ class ORB_API KAdpSqlBatch {
   KCLASSIC::KStringArray m_Statements;
   long m_nRowPos = 0;
   long m_nStatus = 0;
+  long m_nRefused = 0;  // the code of a text AppendSqlf refused
   KCLASSIC::KPtrArray m_ColLists;
   KCLASSIC::KPtrArray* m_pCurCols = nullptr;
   KCLASSIC::KZString m_LastSqlStmt;

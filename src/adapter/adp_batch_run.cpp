@@ -23,6 +23,7 @@ long KAdpSqlBatch::StartBatch() {
 // Steps shared by the runners: start the batch at the first statement, skip
 // an empty statement (result -1: nothing to run), note the last statement.
 long KAdpSqlBatch::run_prelude() {
+  if (m_nRefused != 0) return m_nRefused;
   if (m_nCurResult == 0) StartBatch();
   const char* text = GetStmt(m_nCurResult);
   if (text[0] == '\0') {
@@ -203,6 +204,7 @@ long KAdpSqlBatch::ExecDdlFormat(const char* format, ...) {
 }
 
 long KAdpSqlBatch::ExecDdl() {
+  if (m_nRefused != 0) return m_nRefused;
   return adp_err_guard([&]() -> long {
     for (long i = 0; i <= m_nCurStmt && i < m_Statements.GetSize(); ++i) {
       if (long st = exec_one_ddl(GetStmt(i), i)) return st;
@@ -212,6 +214,7 @@ long KAdpSqlBatch::ExecDdl() {
 }
 
 long KAdpSqlBatch::ExecuteDMLBatch() {
+  if (m_nRefused != 0) return m_nRefused;
   return adp_err_guard([&]() -> long {
     BeginTransaction();
     long n = m_Statements.GetSize();

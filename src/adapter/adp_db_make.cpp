@@ -7,6 +7,7 @@
 #include "adapter/adp_db.h"
 #include "adapter/adp_sce.h"
 #include "adapter/adp_sql.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/dialects/adp_dbop.h"
 #include "adapter/dialects/adp_dbop_name.h"
 
@@ -41,5 +42,5 @@ long adp_sce_delete_table(KAdpConnId* con, const char* table, FILE* stream, long
     std::fprintf(stream, "DROP TABLE %s\n", table);
     return 0;
   }
-  return adp_sql_parse_ddl_now(con, "DROP TABLE %s\n", table);
+  return adp_sqlf_parse_ddl_now(con, "DROP TABLE %I\n", table);
 }

@@ -10,6 +10,7 @@
 #include "adapter/adp_loc.h"
 #include "adapter/adp_sess.h"
 #include "adapter/adp_sql.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/adp_time.h"
 #include "adapter/adp_trn.h"
 #include "adapter/dialects/adp_dbop.h"
@@ -117,12 +118,13 @@ long adp_db_add_comment(KAdpConnId* cid, const char* format, long a1, long a2, l
     dbs_main_id_number_set(&id, number);
     objid = id.num;
   }
-  std::string prefix, suffix;
-  if (adp_db_is_db_oracle()) {
-    prefix = " TO_DATE( ";
-    suffix = std::string(" '") +
-             cid->GetDbOperation()->GetDbSpecificStr(adp_phrase::kDateFormat) +
-             "' ) , ";
+  // The time as the dialect's date literal.
+  std::string time_text;
+  if (st == 0 && adp_db_is_db_oracle()) {
+    st = adp_sqlf(&time_text, " TO_DATE( %Q,  %Q ) , ", when,
+                  cid->GetDbOperation()->GetDbSpecificStr(adp_phrase::kDateFormat));
+  } else if (st == 0) {
+    st = adp_sqlf(&time_text, "%Q, ", when);
   }
   const long seq = max_seq + 1;
   if (st == 0) {
@@ -136,7 +138,6 @@ long adp_db_add_comment(KAdpConnId* cid, const char* format, long a1, long a2, l
       } else {
         *b << "( seq_num, time, comments) values (";
       }
-      std::string time_text = prefix + "'" + when + "', " + suffix;
       *b << KAdpBindParam(seq) << ", " << time_text.c_str() << KAdpBindParam(text.c_str()) << " )";
       st = adp_sql_parse(cid, stmt);
       if (st == 0) st = adp_sql_execute(cid, stmt);

@@ -171,7 +171,7 @@ long adp_db_set_dboption(KAdpConnId* cid, const char* db_name, const char* optio
   std::string set;
   if (long st = adp_sqlf(&set, "sp_dboption %I, %Q, %s", name, option, on ? "true" : "false")) return st;
   if (long st = adp_db_open(cid, "master")) return st;
-  adp_sql_exec_query(cid, "%s", set.c_str());
+  adp_sqlf_exec_query(cid, "%s", set);
   if (long st = adp_db_open(cid, name.c_str())) return st;
   return cid->ExecDmlStmt(nullptr, "checkpoint", nullptr);
 }

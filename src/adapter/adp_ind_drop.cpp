@@ -44,13 +44,11 @@ long drop_text(KAdpConnId* con, typ_sch_srec* type, const char* name, std::strin
   if (long st = adp_dbop_check_name(name, false)) return st;
   if (adp_ind_exists(con, name) == 0) return 0;
   if (adp_db_is_db_mssql() == 0) {
-    *text = adp_ind_fmt("DROP INDEX %s\n", name);
-    return 0;
+    return adp_sqlf(text, "DROP INDEX %I\n", name);
   }
   const char* table = nullptr;
   if (long st = adp_sch_tbl_find(type != nullptr ? type->type_id : -1, &table)) return st;
-  *text = adp_ind_fmt("DROP INDEX %s.%s\n", table, name);
-  return 0;
+  return adp_sqlf(text, "DROP INDEX %I.%I\n", table, name);
 }
 
 }  // namespace
@@ -125,8 +123,8 @@ long adp_ind_drop_named_index(KAdpConnId* con, const char* table, const char* na
   if (long st = adp_dbop_check_name(name, false)) return st;
   void* stmt = nullptr;
   if (long st = adp_sql_create(con, &stmt)) return st;
-  long st = mssql ? adp_sql_sprintf(con, stmt, "DROP INDEX %s.%s", table, name)
-                  : adp_sql_sprintf(con, stmt, "DROP INDEX %s", name);
+  long st = mssql ? adp_sqlf_append(con, stmt, "DROP INDEX %I.%I", table, name)
+                  : adp_sqlf_append(con, stmt, "DROP INDEX %I", name);
   if (st == 0) st = adp_sql_parse_ddl_opt(con, stmt, 0, options);
   const long freed = adp_sql_free(con, stmt);
   return st != 0 ? st : freed;

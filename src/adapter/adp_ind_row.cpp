@@ -10,6 +10,7 @@
 #include "adapter/adp_db.h"
 #include "adapter/adp_ind.h"
 #include "adapter/adp_sql.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/dialects/adp_dbop.h"
 #include "core/utl/utl_col.h"
 #include "core/utl/utl_fmt.h"
@@ -32,13 +33,6 @@ std::string adp_ind_fmt(const char* format, ...) {
   return out;
 }
 
-std::string adp_ind_vfmt(const char* format, ...) {
-  va_list ap;
-  va_start(ap, format);
-  std::string out = utl_fmt_vstring(format != nullptr ? format : "", ap);
-  va_end(ap);
-  return out;
-}
 
 
 std::string adp_ind_join(utl_ty_col* texts, const char* separator, long* count) {
@@ -93,5 +87,5 @@ long adp_ind_run(KAdpConnId* con, const std::string& text, bool ddl, FILE* ddl_f
     std::fprintf(ddl_file, "%s%s", text.c_str(), end != nullptr ? end : "");
     return 0;
   }
-  return ddl ? adp_sql_parse_ddl_now(con, "%s", text.c_str()) : adp_sql_exec_query(con, "%s", text.c_str());
+  return ddl ? adp_sqlf_parse_ddl_now(con, "%s", text) : adp_sqlf_exec_query(con, "%s", text);
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "adapter/adp_sqlf.h"
+
 class KAdpConnId;
 class KAdpDbOperation;
 struct adp_ty_index_info;
@@ -18,8 +20,16 @@ constexpr long ADP_IND_ROW_TYPE = 100000001;
 
 // printf into a string.
 std::string adp_ind_fmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// The same with a format taken from the phrase table.
-std::string adp_ind_vfmt(const char* format, ...);
+// A phrase of the dialect's table with its arguments, through the SQL
+// formatter: a "%s" inside one of the phrase's quoted literals takes its
+// argument with the quotes doubled. "" when an argument does not fit its
+// conversion (the formatter's alert is pushed).
+template <class... A>
+std::string adp_ind_vfmt(const char* phrase, const A&... a) {
+  std::string out;
+  if (adp_sqlf(&out, adp_sqlf_of_printf(phrase != nullptr ? phrase : "").c_str(), a...) != 0) out.clear();
+  return out;
+}
 // The texts of a string collection joined by separator; count receives
 // their number when not null.
 std::string adp_ind_join(utl_ty_col* texts, const char* separator, long* count = nullptr);

@@ -12,6 +12,7 @@
 #include "adapter/adp_rel_int.h"
 #include "adapter/adp_sch.h"
 #include "adapter/adp_sql.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/dialects/adp_dbop.h"
 #include "schema/typ_fld.h"
 #include "schema/typ_rec.h"
@@ -64,7 +65,7 @@ long clear_references(KAdpConnId* con, KAdpSqlBatch* b, const typ_sch_rel_inst& 
   const typ_sch_rrec* r = e.rel;
   const bool oracle = adp_db_is_db_oracle() != 0;
   if (adp_rel_kind(r) == ADP_REL_MTM) {
-    b->AppendSqlFormat("DELETE FROM %s WHERE %s = ", r->mtm_table, e.side == 'p' ? r->pname : r->fname);
+    b->AppendSqlf("DELETE FROM %I WHERE %I = ", r->mtm_table, e.side == 'p' ? r->pname : r->fname);
     *b << KAdpBindParam(id.num);
     end_statement(b, oracle);
     return b->GetStatus();
@@ -79,19 +80,19 @@ long clear_references(KAdpConnId* con, KAdpSqlBatch* b, const typ_sch_rel_inst& 
                                        : "1 " + std::string(column) + " 4 NULL";
     *b << adp_obj_phrase(con, adp_phrase::kChangeRow) << KAdpBindParam(p.table) << ", "
        << KAdpBindParam(adp_obj_keep_text(detail));
-    b->AppendSqlFormat("\n from %s where %s = ", p.table, column);
+    b->AppendSqlf("\n from %I where %I = ", p.table, column);
     *b << KAdpBindParam(id.num) << "; \n";
-    b->AppendSqlFormat(adp_obj_phrase(con, adp_phrase::kDevStep), p.table);
-    if (p.focus) b->AppendSqlFormat("%s = NULL, %s = NULL WHERE %s = ", column, r->focus_field, column);
-    else b->AppendSqlFormat("%s = NULL WHERE %s = ", column, column);
+    b->AppendSqlf(adp_sqlf_of_name_phrase(adp_obj_phrase(con, adp_phrase::kDevStep)).c_str(), p.table);
+    if (p.focus) b->AppendSqlf("%I = NULL, %I = NULL WHERE %I = ", column, r->focus_field, column);
+    else b->AppendSqlf("%I = NULL WHERE %I = ", column, column);
   } else if (p.focus) {
-    b->AppendSqlFormat("UPDATE %s SET %s = NULL, %s = NULL WHERE %s = ", p.table, column, r->focus_field, column);
+    b->AppendSqlf("UPDATE %I SET %I = NULL, %I = NULL WHERE %I = ", p.table, column, r->focus_field, column);
   } else {
-    b->AppendSqlFormat("UPDATE %s SET %s = NULL WHERE %s = ", p.table, column, column);
+    b->AppendSqlf("UPDATE %I SET %I = NULL WHERE %I = ", p.table, column, column);
   }
   *b << KAdpBindParam(id.num);
   if (p.focus) {
-    b->AppendSqlFormat(" and %s = ", r->focus_field);
+    b->AppendSqlf(" and %I = ", r->focus_field);
     *b << KAdpBindParam(type_word);
   }
   end_statement(b, oracle);
@@ -122,17 +123,17 @@ long adp_obj_create_sql(KAdpConnId* con, KAdpSqlBatch* b, dbs_ty_lobj* object, c
   auto written = [&](const typ_sch_frec& f) {
     return (c.roamer || !is_dev(f)) && !listed(cols.id_cols, f.name) && !listed(cols.extra_cols, f.name);
   };
-  b->AppendSqlFormat(" insert into %s (", c.table);
+  b->AppendSqlf(" insert into %I (", c.table);
   bool first = true;
   for (long i = 0; i < c.schema->nfields; ++i) {
     const typ_sch_frec& f = c.schema->fields[i];
     if (!written(f)) continue;
-    b->AppendSqlFormat(first ? "%s" : ",%s", f.name);
+    b->AppendSqlf(first ? "%I" : ",%I", f.name);
     first = false;
-    if (c.search && (f.flags & ADP_FLD_SEARCHABLE)) b->AppendSqlFormat(",S_%s", f.name);
+    if (c.search && (f.flags & ADP_FLD_SEARCHABLE)) b->AppendSqlf(",S_%I", f.name);
   }
-  for (const char* n : cols.id_cols) b->AppendSqlFormat(",%s", n);
-  for (const char* n : cols.extra_cols) b->AppendSqlFormat(",%s", n);
+  for (const char* n : cols.id_cols) b->AppendSqlf(",%I", n);
+  for (const char* n : cols.extra_cols) b->AppendSqlf(",%I", n);
   *b << ")\n values(";
   first = true;
   for (long i = 0; i < c.schema->nfields; ++i) {
@@ -175,7 +176,7 @@ long adp_obj_delete_sql(KAdpConnId* con, KAdpSqlBatch* b, obj_id* id, char from_
   if (long st = adp_sch_tbl_find(s->type_id, &table)) return st;
   long oid = -1;
   if (long st = typ_sch_gen_to_sp(s, TYP_GENERIC | ADP_GEN_OBJID, &oid)) return st;
-  b->AppendSqlFormat("DELETE FROM %s WHERE %s = ", table, s->fields[oid].name);
+  b->AppendSqlf("DELETE FROM %I WHERE %I = ", table, s->fields[oid].name);
   *b << KAdpBindParam(id->num);
   end_statement(b, adp_db_is_db_oracle() != 0);
   for (long i = 0; i < s->nrels; ++i) {

@@ -11,6 +11,7 @@
 #include "adapter/adp_qry_rec.h"
 #include "adapter/adp_rel_int.h"
 #include "adapter/adp_sql.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/dialects/adp_dbop.h"
 #include "core/utl/utl_col.h"
 #include "schema/typ_fld.h"
@@ -48,7 +49,7 @@ void end_statement(KAdpSqlBatch* b, bool oracle) {
 
 // The change row of the plain fields, read from the row's version.
 void dev_block(KAdpSqlBatch* b, const adp_obj_ctx& c, const std::string& detail, bool oracle) {
-  b->AppendSqlFormat(adp_obj_phrase(c.con, kDevReadPhrase), c.table);
+  b->AppendSqlf(adp_sqlf_of_name_phrase(adp_obj_phrase(c.con, kDevReadPhrase)).c_str(), c.table);
   *b << KAdpBindParam(adp_obj_number(c)) << "; \n"
      << "INSERT INTO DE_UPDATES (ROW_ID, ROW_VER, PREV_ROW_VER, TABLE_NAME, TX_DETAIL) \n"
      << (oracle ? "VALUES ( " : "SELECT ") << KAdpBindParam(adp_obj_number(c))
@@ -71,15 +72,15 @@ long set_list(KAdpSqlBatch* b, const adp_obj_ctx& c, const adp_obj_batch_cols& c
       return;
     }
     first = false;
-    if (c.roamer && by_field) b->AppendSqlFormat(adp_obj_phrase(c.con, adp_phrase::kDevSteps), c.table, static_cast<int>(rows > 0 ? rows : 1));
-    else if (c.roamer) b->AppendSqlFormat(adp_obj_phrase(c.con, adp_phrase::kDevStep), c.table);
-    else b->AppendSqlFormat(" update %s\n set ", c.table);
+    if (c.roamer && by_field) b->AppendSqlf(adp_sqlf_of_name_phrase(adp_obj_phrase(c.con, adp_phrase::kDevSteps)).c_str(), c.table, static_cast<int>(rows > 0 ? rows : 1));
+    else if (c.roamer) b->AppendSqlf(adp_sqlf_of_name_phrase(adp_obj_phrase(c.con, adp_phrase::kDevStep)).c_str(), c.table);
+    else b->AppendSqlf(" update %I\n set ", c.table);
   };
   for (long i = 0; i < c.schema->nfields; ++i) {
     const typ_sch_frec& f = c.schema->fields[i];
     if (!adp_obj_dirty(c.object, i) || adp_obj_is_key(f)) continue;
     open(true);
-    b->AppendSqlFormat("%s=", f.name);
+    b->AppendSqlf("%I=", f.name);
     dbs_ty_slot& slot = c.object->slots[i];
     if (adp_obj_defer_long_text(c.con, f, slot, c.object, long_texts)) {
       *b << "NULL";
@@ -87,19 +88,19 @@ long set_list(KAdpSqlBatch* b, const adp_obj_ctx& c, const adp_obj_batch_cols& c
       return st;
     }
     if (c.search && (f.flags & ADP_FLD_SEARCHABLE)) {
-      b->AppendSqlFormat(", S_%s = ", f.name);
+      b->AppendSqlf(", S_%I = ", f.name);
       if (long st = adp_obj_field_save_it_in_upcase(b, &f, &slot, nullptr)) return st;
     }
   }
   for (size_t i = 0; i < cols.id_cols.size(); ++i) {
     open(false);
-    if (cols.ids[i].num == 0) b->AppendSqlFormat("%s=NULL", cols.id_cols[i]);
-    else b->AppendSqlFormat("%s=%ld", cols.id_cols[i], cols.ids[i].num);
+    if (cols.ids[i].num == 0) b->AppendSqlf("%I=NULL", cols.id_cols[i]);
+    else b->AppendSqlf("%I=%ld", cols.id_cols[i], cols.ids[i].num);
   }
   for (size_t i = 0; i < cols.extra_cols.size(); ++i) {
     open(false);
-    if (cols.extra_values[i] == kNullExtra) b->AppendSqlFormat("%s=NULL", cols.extra_cols[i]);
-    else b->AppendSqlFormat("%s=%ld", cols.extra_cols[i], cols.extra_values[i]);
+    if (cols.extra_values[i] == kNullExtra) b->AppendSqlf("%I=NULL", cols.extra_cols[i]);
+    else b->AppendSqlf("%I=%ld", cols.extra_cols[i], cols.extra_values[i]);
   }
   return b->GetStatus();
 }
@@ -135,7 +136,7 @@ long adp_obj_put_sql(KAdpConnId* con, KAdpSqlBatch* b, dbs_ty_lobj* object, cons
     if (long st = adp_obj_increment_rows(b, c, &k, "")) return st;
   }
   if (long st = set_list(b, c, cols, k, long_texts)) return st;
-  b->AppendSqlFormat("\n where %s = ", c.schema->fields[c.oid_index].name);
+  b->AppendSqlf("\n where %I = ", c.schema->fields[c.oid_index].name);
   *b << KAdpBindParam(adp_obj_number(c));
   if (long st = adp_obj_get_cond_sql(con, b, object, cond)) return st;
   end_statement(b, oracle);

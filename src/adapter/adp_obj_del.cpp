@@ -13,6 +13,7 @@
 #include "adapter/adp_sch.h"
 #include "adapter/adp_sql.h"
 #include "adapter/adp_trn.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/dialects/adp_dbop.h"
 #include "schema/typ_fld.h"
 #include "schema/typ_rec.h"
@@ -43,15 +44,15 @@ long clear_reference(const del_ctx& d, const typ_sch_rrec* r, bool pair) {
   const char* table = nullptr;
   if (long st = adp_sch_tbl_find(r->fschema->type_id, &table)) return st;
   const char* column = pair ? r->phys_name : r->fname;
-  if (!d.roamer && !pair) return adp_sql_exec_query(d.con, "UPDATE %s SET %s = NULL WHERE %s = %ld", table, column,
+  if (!d.roamer && !pair) return adp_sqlf_exec_query(d.con, "UPDATE %I SET %I = NULL WHERE %I = %ld", table, column,
                                                     column, d.number);
   void* stmt = nullptr;
   if (long st = adp_sql_create(d.con, &stmt)) return st;
   auto* b = static_cast<KAdpSqlBatch*>(stmt);
   if (!d.roamer) {
-    b->AppendSqlFormat("update %s set %s = NULL, %s = NULL where %s = ", table, column, r->focus_field, column);
+    b->AppendSqlf("update %I set %I = NULL, %I = NULL where %I = ", table, column, r->focus_field, column);
     *b << KAdpBindParam(d.number);
-    b->AppendSqlFormat(" and %s = ", r->focus_field);
+    b->AppendSqlf(" and %I = ", r->focus_field);
     *b << KAdpBindParam(d.type_word);
     return run(d.con, b);
   }
@@ -60,18 +61,18 @@ long clear_reference(const del_ctx& d, const typ_sch_rrec* r, bool pair) {
   if (d.oracle) *b << (pair ? " BEGIN \n " : "BEGIN \n ");
   *b << adp_obj_phrase(d.con, adp_phrase::kChangeRow) << KAdpBindParam(adp_obj_keep_text(table)) << ", "
      << KAdpBindParam(adp_obj_keep_text(detail));
-  b->AppendSqlFormat("\n from %s where %s = ", table, column);
+  b->AppendSqlf("\n from %I where %I = ", table, column);
   *b << KAdpBindParam(d.number);
   // A pair names this type in its focus column: a row that points to an
   // object of another type with the same number is left alone.
-  if (pair) b->AppendSqlFormat(" and %s = %ld", r->focus_field, d.type_word);
+  if (pair) b->AppendSqlf(" and %I = %ld", r->focus_field, d.type_word);
   *b << "; \n";
-  b->AppendSqlFormat(adp_obj_phrase(d.con, adp_phrase::kDevStep), table);
+  b->AppendSqlf(adp_sqlf_of_name_phrase(adp_obj_phrase(d.con, adp_phrase::kDevStep)).c_str(), table);
   if (pair) {
-    b->AppendSqlFormat("%s = NULL, %s = NULL WHERE %s = %ld AND %s = %ld\n", column, r->focus_field, column,
+    b->AppendSqlf("%I = NULL, %I = NULL WHERE %I = %ld AND %I = %ld\n", column, r->focus_field, column,
                        d.number, r->focus_field, d.type_word);
   } else {
-    b->AppendSqlFormat("%s = NULL WHERE %s = %ld\n", column, column, d.number);
+    b->AppendSqlf("%I = NULL WHERE %I = %ld\n", column, column, d.number);
   }
   if (d.oracle) *b << (pair ? " ; END; " : " ; END ; ");
   else *b << KAdpSqlBatch::kEndStmt;
@@ -83,7 +84,7 @@ long clear_relation(const del_ctx& d, const typ_sch_rel_inst& e) {
   if (r == nullptr) return 0;
   if (r->type == TYP_REL_MTM) {
     const char* column = e.side == 'p' ? r->pname : r->fname;
-    return adp_sql_exec_query(d.con, "DELETE FROM %s WHERE %s = %ld", r->mtm_table, column, d.number);
+    return adp_sqlf_exec_query(d.con, "DELETE FROM %I WHERE %I = %ld", r->mtm_table, column, d.number);
   }
   if (e.side != 'p' || r->fschema == nullptr) return 0;
   return clear_reference(d, r, adp_obj_rel_pair(&e));
@@ -109,7 +110,7 @@ long adp_obj_delete(KAdpConnId* con, obj_id* id, long force) {
   if (long st = trn.begin()) return st;
   void* stmt = nullptr;
   if (long st = adp_sql_create(con, &stmt)) return st;
-  if (long st = adp_sql_sprintf(con, stmt, "DELETE FROM %s WHERE %s = %ld", table, s->fields[oid].name, id->num))
+  if (long st = adp_sqlf_append(con, stmt, "DELETE FROM %I WHERE %I = %ld", table, s->fields[oid].name, id->num))
     return st;
   if (long st = run(con, static_cast<KAdpSqlBatch*>(stmt))) return st;
   for (long i = 0; i < s->nrels; ++i) {
@@ -129,7 +130,7 @@ long fk_read(KAdpConnId* con, long type_id, long number, long n, long* values,
   if (long st = adp_sql_create(con, &stmt)) return st;
   auto* b = static_cast<KAdpSqlBatch*>(stmt);
   *b << " select " << adp_obj_keep_text(select_list);
-  b->AppendSqlFormat("\n from %s", table);
+  b->AppendSqlf("\n from %I", table);
   *b << "\n where objid = " << KAdpBindParam(number);
   for (long i = 0; i < n; ++i) {
     values[i] = 0;
@@ -195,10 +196,17 @@ long adp_obj_get_fk_cols_sql(KAdpConnId*, long type_id, long number, long n, con
   const char* table = nullptr;
   if (long st = adp_sch_tbl_find(type_id, &table)) return st;
   const bool as_proc = proc != nullptr && *proc != '\0';
-  std::string text = as_proc ? "create proc " + std::string(proc) + " @the_id int as\n" : "";
+  std::string text, piece;
+  if (as_proc) {
+    if (long st = adp_sqlf(&text, "create proc %I @the_id int as\n", proc)) return st;
+  }
   text += "select ";
-  for (long i = 0; i < n; ++i) text += (i > 0 ? "," : " ") + std::string(columns[i]);
-  text += "\n from " + std::string(table) + " " + (lock ? "HOLDLOCK" : "") + "\n";
+  for (long i = 0; i < n; ++i) {
+    if (long st = adp_sqlf(&piece, i > 0 ? ",%I" : " %I", columns[i])) return st;
+    text += piece;
+  }
+  if (long st = adp_sqlf(&piece, lock ? "\n from %I HOLDLOCK\n" : "\n from %I \n", table)) return st;
+  text += piece;
   text += as_proc ? " where objid=@the_id\n" : " where objid=" + std::to_string(number);
   if (static_cast<long>(text.size()) >= size) return adp_obj_push(ADP_BAD_VALUE_TYPE, 1, size);
   std::memcpy(out, text.c_str(), text.size() + 1);

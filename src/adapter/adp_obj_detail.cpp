@@ -1,5 +1,6 @@
 // Object SQL: the change-row detail texts (TX_DETAIL), the increment's
 // detail expression, server date texts and texts read back into fields.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,6 +10,7 @@
 #include "adapter/adp_msg.h"
 #include "adapter/adp_obj_int.h"
 #include "adapter/adp_sce.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/adp_time.h"
 #include "adapter/dialects/adp_dbop.h"
 #include "core/clk/clk_text.h"
@@ -96,9 +98,10 @@ long adp_obj_set_tx_detail2(const typ_sch_frec* f, unsigned char flag, const dbs
   } else {
     return adp_obj_push(ADP_BAD_VALUE_TYPE, 1, f->data_type);
   }
-  const std::string name = f->name;
-  const std::string step = name + ((flag & ADP_OBJ_DECR) ? "-" : "+") + amount;
-  std::string text = "'1 " + name + " '";
+  std::string step;
+  if (long st = adp_sqlf(&step, (flag & ADP_OBJ_DECR) ? "%I-%s" : "%I+%s", f->name, amount)) return st;
+  std::string text;
+  if (long st = adp_sqlf(&text, "%Q", "1 " + std::string(f->name) + " ")) return st;
   if (adp_db_is_db_oracle()) {
     text = "CONCAT(" + text + ", TO_CHAR(LENGTH(TO_CHAR(" + step + "))))";
     text = "CONCAT(" + text + ", ' ')";
@@ -121,11 +124,13 @@ long adp_obj_gen_svr_clk_str(const clktime* time, long mode, char* out) {
     std::snprintf(text, sizeof text, "%ld/%ld/%ld %.2ld:%.2ld:%.2ld", c.month + 1, c.day, c.year, c.hour, c.minute,
                   c.second);
   }
+  std::string sql = text;
   if (mode == 1) {
-    std::sprintf(out, "TO_DATE('%s', '%s')", text, date_format());
-  } else {
-    std::sprintf(out, "%s", text);
+    if (long st = adp_sqlf(&sql, "TO_DATE(%Q, %Q)", text, date_format())) return st;
   }
+  const std::size_t n = std::min(sql.size(), static_cast<std::size_t>(ADP_OBJ_SVR_CLK_SIZE - 1));
+  std::memcpy(out, sql.data(), n);
+  out[n] = '\0';
   return 0;
 }
 
@@ -163,9 +168,9 @@ long adp_obj_has_long(const typ_sch_srec* schema) {
 const char* adp_obj_default_string() { return "''"; }
 
 const char* adp_obj_default_datetime() {
-  static char text[CLK_TEXT_SIZE + 4];
+  static std::string text;
   char date[CLK_TEXT_SIZE] = {};
   adp_time_clk_to_str(&kFirstDay, date);
-  std::snprintf(text, sizeof text, "'%s'", date);
-  return text;
+  if (adp_sqlf(&text, "%Q", date) != 0) text = "''";
+  return text.c_str();
 }

@@ -17,6 +17,7 @@
 #include "adapter/adp_sch_load.h"
 #include "adapter/adp_sql.h"
 #include "adapter/adp_trn.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/dialects/adp_dbop.h"
 #include "adapter/dialects/adp_dbop_mssql.h"
 #include "core/cmn/cmn_typ.h"
@@ -78,8 +79,8 @@ long get_one(KAdpConnId* con, long type_id, long number, long options, dbs_ty_lo
     b = static_cast<KAdpSqlBatch*>(stmt);
   }
   adp_obj_select_list(b, t.schema);
-  b->AppendSqlFormat(mssql && locked ? "\n from %s HOLDLOCK" : "\n from %s ", t.table);
-  b->AppendSqlFormat("\n where %s = ", oid_name(t));
+  b->AppendSqlf(mssql && locked ? "\n from %I HOLDLOCK" : "\n from %I ", t.table);
+  b->AppendSqlf("\n where %I = ", oid_name(t));
   *b << KAdpBindParam(number);
   if (!mssql && locked) *b << " for update";
   if (queued) {
@@ -121,9 +122,9 @@ void adp_obj_select_list(KAdpSqlBatch* b, const typ_sch_srec* schema) {
     const typ_sch_frec& f = schema->fields[i];
     if (i > 0) *b << ",";
     if (oracle && f.data_type == ADP_VT_CLK) {
-      b->AppendSqlFormat(" TO_CHAR(%s, '%s')", f.name, format);
+      b->AppendSqlf(" TO_CHAR(%I, %Q)", f.name, format);
     } else {
-      b->AppendSqlFormat(" %s", f.name);
+      b->AppendSqlf(" %I", f.name);
     }
   }
 }
@@ -249,13 +250,13 @@ long read_col(KAdpConnId* con, long type_id, utl_ty_col* ids, long count, long o
     if ((st = adp_sql_create(con, &stmt)) != 0) return st;
     auto* b = static_cast<KAdpSqlBatch*>(stmt);
     adp_obj_select_list(b, t.schema);
-    b->AppendSqlFormat(mssql && locked ? "\n from %s HOLDLOCK" : "\n from %s", t.table);
+    b->AppendSqlf(mssql && locked ? "\n from %I HOLDLOCK" : "\n from %I", t.table);
     const long last = std::min(count, first + chunk);
     for (long i = first; i < last; ++i) {
       long number = 0;
       if ((st = number_at(ids, i, flag, &number)) != 0) return st;
-      if (i == first) b->AppendSqlFormat(" where %s in (%ld", oid_name(t), number);
-      else b->AppendSqlFormat(", %ld", number);
+      if (i == first) b->AppendSqlf(" where %I in (%ld", oid_name(t), number);
+      else b->AppendSqlf(", %ld", number);
     }
     *b << (!mssql && locked ? ") for update\n" : ")\n");
     if ((st = adp_sql_parse(con, stmt)) != 0) return st;
@@ -336,11 +337,11 @@ long adp_obj_exist(KAdpConnId* con, long type_id, long number, long options, cha
   if ((st = adp_sql_create(con, &stmt)) != 0) return st;
   const char* name = oid_name(t);
   if (locked && adp_db_is_db_oracle()) {
-    st = adp_sql_sprintf(con, stmt, "select %s from %s where %s = %ld for update", name, t.table, name, number);
+    st = adp_sqlf_append(con, stmt, "select %I from %I where %I = %ld for update", name, t.table, name, number);
   } else if (locked) {
-    st = adp_sql_sprintf(con, stmt, "select %s from %s HOLDLOCK where %s = %ld", name, t.table, name, number);
+    st = adp_sqlf_append(con, stmt, "select %I from %I HOLDLOCK where %I = %ld", name, t.table, name, number);
   } else {
-    st = adp_sql_sprintf(con, stmt, "select %s from %s where %s = %ld", name, t.table, name, number);
+    st = adp_sqlf_append(con, stmt, "select %I from %I where %I = %ld", name, t.table, name, number);
   }
   long found_number = 0;
   if (st == 0) st = adp_sql_define(con, KAdpBindCol(found_number));

@@ -12,6 +12,7 @@
 #include "adapter/adp_sch.h"
 #include "adapter/adp_sql.h"
 #include "adapter/adp_trn.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/dialects/adp_dbop.h"
 #include "core/utl/utl_col.h"
 #include "store/dbs_ids.h"
@@ -75,7 +76,7 @@ long adp_obj_set_number(KAdpConnId* con, long type_id, long number) {
                              "type_id = %ld AND obj_num < %ld"
                            : "UPDATE adp_tbl_oid SET obj_num = %ld                 WHERE type_id = %ld AND obj_num < %ld";
   std::snprintf(text, sizeof text, format, number, type_id, number);
-  return adp_sql_exec_query(con, "%s", text);
+  return adp_sqlf_exec_query(con, "%s", text);
 }
 
 long adp_obj_set_negative_number(KAdpConnId* con, long type_id, long last, long, long) {

@@ -10,6 +10,7 @@
 #include "adapter/adp_obj_int.h"
 #include "adapter/adp_sch.h"
 #include "adapter/adp_sql.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/dialects/adp_dbop.h"
 #include "schema/typ_fld.h"
 #include "schema/typ_rec.h"
@@ -32,14 +33,12 @@ long detail_expr(KAdpConnId* con, long type_id, const char* field, std::string* 
   typ_sch_frec* f = nullptr;
   if (long st = typ_sch_field_get_by_name(s, field, &f)) return st;
   if (f->flags & ADP_FLD_NO_DETAIL) return 0;
-  const std::string n = field;
   if (adp_db_is_db_oracle()) {
-    *out = "CONCAT(CONCAT(CONCAT('1 " + n + " ', TO_CHAR(LENGTH(TO_CHAR(" + n + "+1)))), ' '), TO_CHAR(" + n + "+1))";
-  } else {
-    *out = "'1 " + n + " ' + convert(varchar, LEN(convert(varchar, " + n + "+1))) + ' '+ convert(varchar, " + n +
-           "+1)";
+    return adp_sqlf(out, "CONCAT(CONCAT(CONCAT('1 %q ', TO_CHAR(LENGTH(TO_CHAR(%I+1)))), ' '), TO_CHAR(%I+1))", field,
+                    field, field);
   }
-  return 0;
+  return adp_sqlf(out, "'1 %q ' + convert(varchar, LEN(convert(varchar, %I+1))) + ' '+ convert(varchar, %I+1)", field,
+                  field, field);
 }
 
 // The field, and the key column when a key chooses the row, must be names
@@ -65,17 +64,17 @@ long by_key(KAdpConnId* con, const char* table, const char* field, const char* k
   if (long st = adp_sql_create(con, &stmt)) return st;
   auto* b = static_cast<KAdpSqlBatch*>(stmt);
   if (expr.empty()) {
-    b->AppendSqlFormat("update %s set %s = %s + 1 where %s = ", table, field, field, key_column);
+    b->AppendSqlf("update %I set %I = %I + 1 where %I = ", table, field, field, key_column);
     *b << KAdpBindParam(key) << "\n" << KAdpSqlBatch::kEndStmt;
     return run_batch(con, b);
   }
   const bool oracle = adp_db_is_db_oracle() != 0;
   if (oracle) *b << "BEGIN ";
   *b << adp_obj_phrase(con, kKeyRowPhrase) << KAdpBindParam(table) << ", " << expr.c_str();
-  b->AppendSqlFormat(" FROM %s WHERE %s = ", table, key_column);
+  b->AppendSqlf(" FROM %I WHERE %I = ", table, key_column);
   *b << KAdpBindParam(key) << "; \n";
-  b->AppendSqlFormat(adp_obj_phrase(con, adp_phrase::kDevStep), table);
-  b->AppendSqlFormat("%s = %s + 1 WHERE %s = ", field, field, key_column);
+  b->AppendSqlf(adp_sqlf_of_name_phrase(adp_obj_phrase(con, adp_phrase::kDevStep)).c_str(), table);
+  b->AppendSqlf("%I = %I + 1 WHERE %I = ", field, field, key_column);
   *b << KAdpBindParam(key) << (oracle ? " ; END;" : "") << KAdpSqlBatch::kEndStmt;
   return run_batch(con, b);
 }
@@ -86,15 +85,15 @@ long by_number(KAdpConnId* con, const char* table, const char* field, long numbe
   auto* b = static_cast<KAdpSqlBatch*>(stmt);
   const bool oracle = adp_db_is_db_oracle() != 0;
   if (expr.empty()) {
-    b->AppendSqlFormat("UPDATE %s SET %s = %s + 1 where objid = ", table, field, field);
+    b->AppendSqlf("UPDATE %I SET %I = %I + 1 where objid = ", table, field, field);
     *b << KAdpBindParam(number) << KAdpSqlBatch::kEndStmt;
     return run_batch(con, b);
   }
   if (oracle) *b << "BEGIN ";
   *b << adp_obj_phrase(con, kNumberRowPhrase) << KAdpBindParam(table) << ", " << expr.c_str();
-  b->AppendSqlFormat("FROM %s WHERE %s = %ld; \n", table, "objid", number);
-  b->AppendSqlFormat(adp_obj_phrase(con, adp_phrase::kDevStep), table);
-  b->AppendSqlFormat("%s = %s + 1 WHERE objid = %ld\n", field, field, number);
+  b->AppendSqlf("FROM %I WHERE %I = %ld; \n", table, "objid", number);
+  b->AppendSqlf(adp_sqlf_of_name_phrase(adp_obj_phrase(con, adp_phrase::kDevStep)).c_str(), table);
+  b->AppendSqlf("%I = %I + 1 WHERE objid = %ld\n", field, field, number);
   *b << (oracle ? "; END;" : "") << KAdpSqlBatch::kEndStmt;
   return run_batch(con, b);
 }
@@ -115,9 +114,9 @@ long adp_obj_incr_field(KAdpConnId* con, long type_id, const char* key, const ch
   void* stmt = nullptr;
   if ((st = adp_sql_create(con, &stmt)) != 0) return st;
   auto* b = static_cast<KAdpSqlBatch*>(stmt);
-  b->AppendSqlFormat("select %s from %s where ", field, table);
+  b->AppendSqlf("select %I from %I where ", field, table);
   if (keyed) {
-    b->AppendSqlFormat("%s = ", key_column);
+    b->AppendSqlf("%I = ", key_column);
     *b << KAdpBindParam(key) << "\n";
   } else {
     b->AppendSqlFormat("objid = %ld\n", number);

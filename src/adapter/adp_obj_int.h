@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "adapter/adp_batch.h"
+#include "core/clk/clk_text.h"
 #include "core/cmn/cmn_alrt.h"
 #include "orb_api.h"
 #include "store/dbs_obj.h"
@@ -135,7 +136,9 @@ ORB_API long adp_obj_set_tx_detail2(const typ_sch_frec* f, unsigned char flag, c
 ORB_API long adp_obj_put_pair(KAdpSqlBatch* b, const typ_sch_frec* f, dbs_ty_slot* slot, unsigned char flag);
 
 // Server date text of a clock: mode 1 wraps it in TO_DATE with the
-// dialect's format.
+// dialect's format. out has room for ADP_OBJ_SVR_CLK_SIZE characters with
+// the NUL.
+constexpr long ADP_OBJ_SVR_CLK_SIZE = CLK_TEXT_SIZE + 64;
 ORB_API long adp_obj_gen_svr_clk_str(const clktime* time, long mode, char* out);
 // A text into a field's value slot.
 ORB_API long adp_obj_copy_field(dbs_ty_lobj* object, const typ_sch_frec* f, const char* text, dbs_ty_slot* slot);

@@ -14,6 +14,7 @@
 #include "adapter/adp_sql.h"
 #include "adapter/adp_time.h"
 #include "adapter/adp_trn.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/dialects/adp_dbop.h"
 #include "core/clk/clk_text.h"
 #include "core/utl/utl_col.h"
@@ -51,18 +52,18 @@ long update_text(KAdpSqlBatch* b, const adp_obj_ctx& c, long rows, const char* p
     const typ_sch_frec& f = c.schema->fields[i];
     if (!adp_obj_dirty(c.object, i) || adp_obj_is_key(f)) continue;
     const int steps = static_cast<int>(rows > 0 ? rows : 1);
-    if (first && c.roamer) b->AppendSqlFormat(adp_obj_phrase(c.con, adp_phrase::kDevSteps), c.table, steps);
-    else if (first) b->AppendSqlFormat(plain_head, c.table);
+    if (first && c.roamer) b->AppendSqlf(adp_sqlf_of_name_phrase(adp_obj_phrase(c.con, adp_phrase::kDevSteps)).c_str(), c.table, steps);
+    else if (first) b->AppendSqlf(adp_sqlf_of_name_phrase(plain_head).c_str(), c.table);
     else *b << ",";
     first = false;
-    b->AppendSqlFormat("%s = ", f.name);
+    b->AppendSqlf("%I = ", f.name);
     if (long st = adp_obj_field_save_it(b, &f, &c.object->slots[i], c.object->dirty[i], nullptr)) return st;
     if (search && c.search && (f.flags & ADP_FLD_SEARCHABLE)) {
-      b->AppendSqlFormat(", S_%s = ", f.name);
+      b->AppendSqlf(", S_%I = ", f.name);
       if (long st = adp_obj_field_save_it_in_upcase(b, &f, &c.object->slots[i], nullptr)) return st;
     }
   }
-  b->AppendSqlFormat("\n where %s = ", oid_name(c));
+  b->AppendSqlf("\n where %I = ", oid_name(c));
   *b << KAdpBindParam(adp_obj_number(c));
   return b->GetStatus();
 }
@@ -139,11 +140,11 @@ long adp_obj_increment_rows(KAdpSqlBatch* b, const adp_obj_ctx& c, long* k, cons
     std::string expr;
     if (long st = adp_obj_set_tx_detail2(&c.schema->fields[i], c.object->dirty[i], &c.object->slots[i], 0, &expr))
       return st;
-    b->AppendSqlFormat(adp_obj_phrase(c.con, kIncrRowPhrase), *k, *k);
+    b->AppendSqlf(adp_sqlf_of_name_phrase(adp_obj_phrase(c.con, kIncrRowPhrase)).c_str(), *k, *k);
     *b << KAdpBindParam(c.table) << ", " << adp_obj_keep_text(expr) << " \n";
-    b->AppendSqlFormat("FROM %s WHERE %s = ", c.table, oid_name(c));
+    b->AppendSqlf("FROM %I WHERE %I = ", c.table, oid_name(c));
     *b << KAdpBindParam(adp_obj_number(c));
-    if (!stamp.empty()) b->AppendSqlFormat(" and %s", stamp.c_str());
+    if (!stamp.empty()) b->AppendSqlf(" and %s", stamp);
     *b << " \n";
     if (oracle) *b << " ; ";
     else *b << KAdpSqlBatch::kEndStmt;
@@ -174,7 +175,7 @@ long adp_obj_put(KAdpConnId* con, dbs_ty_lobj* object) {
     if (!detail.empty()) {
       *b << adp_obj_phrase(con, kPlainRowPhrase) << KAdpBindParam(c.table) << " , "
          << KAdpBindParam(adp_obj_keep_text(detail));
-      b->AppendSqlFormat(" from %s where objid = ", c.table);
+      b->AppendSqlf(" from %I where objid = ", c.table);
       *b << KAdpBindParam(adp_obj_number(c)) << (oracle ? " ; " : "\n if (@@error=0)\n");
       k = 1;
     }
@@ -197,7 +198,7 @@ namespace {
 struct old_stamp {
   const typ_sch_frec* field = nullptr;
   clktime clock{};
-  char text[CLK_TEXT_SIZE + 64] = {};
+  char text[ADP_OBJ_SVR_CLK_SIZE] = {};
 };
 
 long keep_stamp(const adp_obj_ctx& c, bool oracle, old_stamp* s) {
@@ -240,27 +241,30 @@ long adp_obj_put_commit(KAdpConnId* con, dbs_ty_lobj* object, long) {
     std::string detail;
     if (long st = adp_obj_plain_detail(object, {}, &detail)) return st;
     if (!detail.empty()) {
-      b->AppendSqlFormat(adp_obj_phrase(con, kDevReadPhrase), c.table);
+      b->AppendSqlf(adp_sqlf_of_name_phrase(adp_obj_phrase(con, kDevReadPhrase)).c_str(), c.table);
       *b << KAdpBindParam(adp_obj_number(c));
-      b->AppendSqlFormat(" AND %s = ", s.field->name);
+      b->AppendSqlf(" AND %I = ", s.field->name);
       if (oracle) *b << KAdpBindParam(s.clock) << " ; \n ";
       else *b << KAdpBindParam(adp_obj_keep_text(s.text));
       *b << adp_obj_phrase(con, kDevInsertPhrase) << KAdpBindParam(adp_obj_number(c)) << (oracle ? ", dev+1, dev, " : ", @dev+1, @dev, ")
          << KAdpBindParam(c.table) << ", " << KAdpBindParam(adp_obj_keep_text(detail)) << " ); \n END;\n";
       k = 1;
     }
-    std::string cond = std::string(s.field->name) + " = " + (oracle ? s.text : "'" + std::string(s.text) + "'");
+    // Oracle's stamp text is the adapter's own TO_DATE call; SQL Server's a
+    // date literal.
+    std::string cond;
+    if (long st = adp_sqlf(&cond, oracle ? "%I = %s" : "%I = %Q", s.field->name, s.text)) return st;
     if (long st = adp_obj_increment_rows(b, c, &k, cond)) return st;
   }
   if (long st = update_text(b, c, k, " update %s\n set ", false)) return st;
   *b << "\n";
   if (oracle) {
-    b->AppendSqlFormat(" and %s = ", s.field->name);
+    b->AppendSqlf(" and %I = ", s.field->name);
     *b << KAdpBindParam(s.clock) << "\n";
     if (c.roamer) *b << adp_obj_phrase(con, kStaleRowPhrase);
     *b << " ; " << "END;";
   } else {
-    b->AppendSqlFormat(" and %s = '%s'\n", s.field->name, s.text);
+    b->AppendSqlf(" and %I = %Q\n", s.field->name, s.text);
     *b << KAdpSqlBatch::kEndStmt;
   }
   if (long st = b->GetStatus()) return st;
@@ -314,7 +318,7 @@ long adp_obj_put_col(KAdpConnId* con, utl_ty_col* objects) {
       if (!detail.empty()) {
         *b << adp_obj_phrase(con, kPlainRowColPhrase) << KAdpBindParam(c.table) << ", "
            << KAdpBindParam(adp_obj_keep_text(detail));
-        b->AppendSqlFormat("\n from %s where %s = ", c.table, oid_name(c));
+        b->AppendSqlf("\n from %I where %I = ", c.table, oid_name(c));
         *b << KAdpBindParam(adp_obj_number(c)) << "; \n";
         k = 1;
       }

@@ -11,6 +11,7 @@
 #include "adapter/adp_sch_load.h"
 #include "adapter/adp_sql.h"
 #include "adapter/adp_trn.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/dialects/adp_dbop.h"
 #include "core/utl/utl_pl.h"
 #include "schema/typ_fld.h"
@@ -44,16 +45,16 @@ long each_written(KAdpSqlBatch* b, const adp_obj_ctx& c, F write) {
 // The column list of the insert.
 void insert_columns(KAdpSqlBatch* b, const adp_obj_ctx& c, typ_sch_rel_inst** rels, long nrels) {
   each_written(b, c, [&](const typ_sch_frec& f, long) {
-    b->AppendSqlFormat(" %s", f.name);
-    if (c.search && (f.flags & ADP_FLD_SEARCHABLE)) b->AppendSqlFormat(", S_%s", f.name);
+    b->AppendSqlf(" %I", f.name);
+    if (c.search && (f.flags & ADP_FLD_SEARCHABLE)) b->AppendSqlf(", S_%I", f.name);
     return 0L;
   });
   for (long i = 0; i < nrels; ++i) {
     const typ_sch_rrec* r = rels[i]->rel;
     if (adp_obj_rel_pair(rels[i])) {
-      b->AppendSqlFormat(", %s, %s", r->phys_name, r->focus_field);
+      b->AppendSqlf(", %I, %I", r->phys_name, r->focus_field);
     } else {
-      b->AppendSqlFormat(", %s", r->fname);
+      b->AppendSqlf(", %I", r->fname);
     }
   }
 }
@@ -149,7 +150,7 @@ long adp_obj_create(KAdpConnId* con, obj_id* id, dbs_ty_lobj* object) {
   long nrels = 0;
   typ_sch_rel_inst** rels = nullptr;
   adp_obj_row_rels(c.schema, &nrels, &rels);
-  b->AppendSqlFormat("insert into %s (", c.table);
+  b->AppendSqlf("insert into %I (", c.table);
   insert_columns(b, c, rels, nrels);
   *b << ")\n values(";
   long st = insert_values(b, c, rels, nrels, id->num);

@@ -13,6 +13,7 @@
 #include "adapter/adp_obj_int.h"
 #include "adapter/adp_sch.h"
 #include "adapter/adp_sql.h"
+#include "adapter/adp_sqlf.h"
 #include "schema/typ_fld.h"
 #include "schema/typ_rec.h"
 #include "schema/typ_sch.h"
@@ -44,11 +45,11 @@ long run_take(KAdpConnId* con, const take_target& t, long number, const char* fr
   void* stmt = nullptr;
   if (long st = adp_sql_create(con, &stmt)) return st;
   auto* b = static_cast<KAdpSqlBatch*>(stmt);
-  b->AppendSqlFormat("update %s set %s = ", t.table, t.field);
+  b->AppendSqlf("update %I set %I = ", t.table, t.field);
   *b << KAdpBindParam(to);
-  b->AppendSqlFormat(" where %s = ", t.oid_column);
+  b->AppendSqlf(" where %I = ", t.oid_column);
   *b << KAdpBindParam(number);
-  b->AppendSqlFormat(" and %s = ", t.field);
+  b->AppendSqlf(" and %I = ", t.field);
   *b << KAdpBindParam(from) << KAdpSqlBatch::kEndStmt;
   long st = b->GetStatus();
   if (st == 0) st = adp_obj_run_all(con, b, rows);
@@ -74,9 +75,9 @@ long run_first(KAdpConnId* con, const take_target& t, const std::string& order, 
   if (long st = adp_sql_create(con, &stmt)) return st;
   auto* b = static_cast<KAdpSqlBatch*>(stmt);
   if (oracle)
-    b->AppendSqlFormat("select %s from (select %s from %s where %s = ", t.oid_column, t.oid_column, t.table, t.field);
+    b->AppendSqlf("select %I from (select %I from %I where %I = ", t.oid_column, t.oid_column, t.table, t.field);
   else
-    b->AppendSqlFormat("select top %ld %s from %s where %s = ", max_rows, t.oid_column, t.table, t.field);
+    b->AppendSqlf("select top %ld %I from %I where %I = ", max_rows, t.oid_column, t.table, t.field);
   *b << KAdpBindParam(value);
   b->AppendSql(order.c_str());
   if (oracle) b->AppendSqlFormat(") where rownum <= %ld", max_rows);

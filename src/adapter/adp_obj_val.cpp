@@ -13,6 +13,7 @@
 #include "adapter/adp_loc.h"
 #include "adapter/adp_msg.h"
 #include "adapter/adp_obj_int.h"
+#include "adapter/adp_sqlf.h"
 #include "core/clk/clk_srv.h"
 #include "core/clk/clk_text.h"
 #include "core/loc/loc_st.h"
@@ -56,15 +57,15 @@ long own_value(const typ_sch_frec* f, dbs_ty_slot* slot, char* stamp_text, bool*
 }
 
 long save_long(KAdpSqlBatch* b, const typ_sch_frec* f, long v, unsigned char flag) {
-  if (flag & ADP_OBJ_INCR) return b->AppendSqlFormat("%s+%ld", f->name, v);
-  if (flag & ADP_OBJ_DECR) return b->AppendSqlFormat("%s-%ld", f->name, v);
+  if (flag & ADP_OBJ_INCR) return b->AppendSqlf("%I+%ld", f->name, v);
+  if (flag & ADP_OBJ_DECR) return b->AppendSqlf("%I-%ld", f->name, v);
   *b << KAdpBindParam(v);
   return b->GetStatus();
 }
 
 long save_float(KAdpSqlBatch* b, const typ_sch_frec* f, const float* v, unsigned char flag) {
-  if (flag & ADP_OBJ_INCR) b->AppendSqlFormat("%s+", f->name);
-  else if (flag & ADP_OBJ_DECR) b->AppendSqlFormat("%s-", f->name);
+  if (flag & ADP_OBJ_INCR) b->AppendSqlf("%I+", f->name);
+  else if (flag & ADP_OBJ_DECR) b->AppendSqlf("%I-", f->name);
   number_format_guard g;
   *b << KAdpBindParam(*v);
   return b->GetStatus();
@@ -133,7 +134,7 @@ long adp_obj_field_save_it(KAdpSqlBatch* b, const typ_sch_frec* f, dbs_ty_slot* 
     case ADP_VT_DECIMAL: {
       const auto* d = static_cast<const cmn_ty_decimal*>(slot->p);
       if (d == nullptr || d->text[0] == '\0') return b->AppendSql("''");
-      return b->AppendSqlFormat("%s", d->text);
+      return b->AppendSqlf("%s", d->text);
     }
     default: return adp_obj_push(ADP_BAD_VALUE_TYPE, 1, f->data_type);
   }
@@ -186,9 +187,9 @@ long adp_obj_put_pair(KAdpSqlBatch* b, const typ_sch_frec* f, dbs_ty_slot* slot,
     search = 0;
     adp_db_is_header_flags_set(adp_db_get_head_addr(), ADP_HDR_SEARCH, &search);
   }
-  b->AppendSqlFormat("%s = ", f->name);
+  b->AppendSqlf("%I = ", f->name);
   if (long st = adp_obj_field_save_it(b, f, slot, flag, nullptr)) return st;
   if (!search || !(f->flags & ADP_FLD_SEARCHABLE)) return 0;
-  b->AppendSqlFormat(", s_%s = ", f->name);
+  b->AppendSqlf(", s_%I = ", f->name);
   return adp_obj_field_save_it_in_upcase(b, f, slot, nullptr);
 }

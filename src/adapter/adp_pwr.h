@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "adapter/adp_sqlf.h"
 #include "orb_api.h"
 #include "store/dbs_pwr.h"
 
@@ -78,6 +79,13 @@ ORB_API long adp_pwr_string_append(char** end, const char* text);
 ORB_API long adp_pwr_string_append_five(char** end, const char* s1, const char* s2, const char* s3,
                                         const char* s4, const char* s5);
 ORB_API long adp_pwr_sprintf_append(char** end, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// A text of the SQL formatter (adp_sqlf), appended as the other writers do.
+template <class... A>
+long adp_pwr_sqlf_append(char** end, const char* format, const A&... a) {
+  std::string text;
+  if (long st = adp_sqlf(&text, format, a...)) return st;
+  return adp_pwr_string_append(end, text.c_str());
+}
 // Copies the format up to its next "%s" (counting parentheses into depth)
 // and steps over it; at the format's end a depth other than 0 is 0x600034.
 ORB_API long adp_pwr_format_str_append(char** end, const char** cursor, long* depth);

@@ -83,26 +83,23 @@ long exists_test(KAdpConnId* con, typ_sch_srec* schema, const pwr_cond* c, char*
   if ((r->type & ~TYP_REL_INDEX_MARK) == TYP_REL_MTM) {
     // Many-to-many: a row of the link table names this object.
     const char* own = e.side == 'p' ? r->pname : r->fname;
-    if ((st = adp_pwr_string_append_five(end, negate ? " NOT" : "", " EXISTS (select * from ", r->mtm_table, " ", sub)) ||
-        (st = adp_pwr_string_append_five(end, " where ", sub, ".", own, " = ")))
-      return st;
-    return adp_pwr_string_append_five(end, root, ".", id->name, ")", nullptr);
+    return adp_pwr_sqlf_append(end, negate ? " NOT EXISTS (select * from %I %s where %s.%I = %s.%I)"
+                                           : " EXISTS (select * from %I %s where %s.%I = %s.%I)",
+                               r->mtm_table, sub, sub, own, root, id->name);
   }
   const char* fk = with_type ? r->phys_name : r->fname;
   if (e.side == 'p') {
-    if ((st = adp_pwr_string_append_five(end, negate ? " NOT" : "", " EXISTS (select * from ",
-                                         table_of(r->fschema).c_str(), " ", sub)) ||
-        (st = adp_pwr_string_append_five(end, " where ", sub, ".", fk, " = ")) ||
-        (st = adp_pwr_string_append_five(end, root, ".", id->name, nullptr, nullptr)))
+    if ((st = adp_pwr_sqlf_append(end, negate ? " NOT EXISTS (select * from %I %s where %s.%I = %s.%I"
+                                              : " EXISTS (select * from %I %s where %s.%I = %s.%I",
+                                  table_of(r->fschema), sub, sub, fk, root, id->name)))
       return st;
-    if (with_type && (st = adp_pwr_string_append_five(end, " AND ", sub, ".", r->focus_field, " = ")) != 0) return st;
-    if (with_type && (st = adp_pwr_string_append(end, type_id.c_str())) != 0) return st;
+    if (with_type && (st = adp_pwr_sqlf_append(end, " AND %s.%I = %s", sub, r->focus_field, type_id)) != 0) return st;
     return adp_pwr_string_append(end, ")");
   }
-  if ((st = adp_pwr_string_append_five(end, " ", fk, " ", op_text, nullptr))) return st;
+  if ((st = adp_pwr_sqlf_append(end, " %I %s", fk, op_text))) return st;
   if (!with_type) return 0;
-  if (negate) return adp_pwr_string_append_five(end, " AND ", r->focus_field, " IS NULL", nullptr, nullptr);
-  return adp_pwr_string_append_five(end, " AND ", r->focus_field, " = ", type_id.c_str(), nullptr);
+  if (negate) return adp_pwr_sqlf_append(end, " AND %I IS NULL", r->focus_field);
+  return adp_pwr_sqlf_append(end, " AND %I = %s", r->focus_field, type_id);
 }
 
 // The grouped-path writer's own value part.
@@ -144,7 +141,7 @@ long one_cond(KAdpConnId* con, typ_sch_srec* schema, const pwr_cond* c, char** e
   walked w;
   if (long st = walk(con, schema, c, group_path, &w)) return st;
   const char* sep = searched_upper(con, w.field) ? ".S_" : ".";
-  if (long st = adp_pwr_string_append_five(end, w.qualifier.c_str(), sep, w.field->name, " ", nullptr)) return st;
+  if (long st = adp_pwr_sqlf_append(end, "%s%s%I ", w.qualifier, sep, w.field->name)) return st;
   const bool text = w.field->data_type == ADP_VT_STRING;
   const bool empty = c->value == nullptr || c->value[0] == '\0';
   if (text && empty && (c->op == ADP_PWR_EQ || c->op == ADP_PWR_NE))

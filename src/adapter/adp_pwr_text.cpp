@@ -14,6 +14,7 @@
 #include "adapter/adp_pwr.h"
 #include "adapter/adp_qry_rec.h"
 #include "adapter/adp_qry_util.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/adp_time.h"
 #include "core/clk/clk_text.h"
 #include "core/cmn/cmn_alrt.h"
@@ -69,14 +70,11 @@ long string_literal(char** end, long op, const char* value) {
   const bool lead = op == ADP_PWR_ENDS || op == ADP_PWR_CONTAINS || op == ADP_PWR_NOT_ENDS || op == ADP_PWR_NOT_CONTAINS;
   const bool trail =
       op == ADP_PWR_STARTS || op == ADP_PWR_CONTAINS || op == ADP_PWR_NOT_STARTS || op == ADP_PWR_NOT_CONTAINS;
-  std::string s = "'";
-  if (lead) s += '%';
-  for (const char* p = value != nullptr ? value : ""; *p != '\0'; ++p) {
-    if (*p == '\'') s += '\'';
-    s += *p;
-  }
-  if (trail) s += '%';
-  s += '\'';
+  std::string pattern = lead ? "%" : "";
+  pattern += value != nullptr ? value : "";
+  if (trail) pattern += '%';
+  std::string s;
+  if (long st = adp_sqlf(&s, "%Q", pattern)) return st;
   return adp_pwr_string_append(end, s.c_str());
 }
 
@@ -86,10 +84,14 @@ long date_literal(KAdpConnId* con, char** end, const char* value) {
   char text[CLK_TEXT_SIZE] = {};
   if (is_oracle(con)) {
     if (long st = clk_time_clk_to_sstr_option(0, &t, text, sizeof(text))) return st;
-    return adp_pwr_string_append_five(end, "TO_DATE('", text, "', '", phrase(con, kPhraseDateFormat), "')");
+    std::string date;
+    if (long st = adp_sqlf(&date, "TO_DATE(%Q, %Q)", text, phrase(con, kPhraseDateFormat))) return st;
+    return adp_pwr_string_append(end, date.c_str());
   }
   if (long st = adp_time_clk_to_str(&t, text)) return st;
-  return adp_pwr_string_append_five(end, "'", text, "'", nullptr, nullptr);
+  std::string date;
+  if (long st = adp_sqlf(&date, "%Q", text)) return st;
+  return adp_pwr_string_append(end, date.c_str());
 }
 
 }  // namespace
@@ -202,7 +204,9 @@ long adp_pwr_common_value(KAdpConnId* con, const pwr_cond* cond, char** end, con
   }
   if (long st = adp_pwr_process_value(con, f, end, cond->op, value)) return st;
   if (!header_flag(con, kHeadCompanion) || f->db_type != kCompanionDbType) return 0;
-  if (long st = adp_pwr_string_append_five(end, " OR ", qualifier, ".v_", f->name, " ")) return st;
+  std::string companion;
+  if (long st = adp_sqlf(&companion, " OR %s.v_%I ", qualifier, f->name)) return st;
+  if (long st = adp_pwr_string_append(end, companion.c_str())) return st;
   if (long st = adp_pwr_string_append_five(end, op_text, " ", nullptr, nullptr, nullptr)) return st;
   return adp_pwr_process_value(con, f, end, cond->op, value);
 }

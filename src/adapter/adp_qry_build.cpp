@@ -8,6 +8,7 @@
 #include "adapter/adp_sch.h"
 #include "adapter/adp_sch_load.h"
 #include "adapter/adp_sql.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/dialects/adp_dbop_mssql.h"
 
 using namespace adp_qry;
@@ -44,8 +45,8 @@ long look_up(KAdpConnId* con, long type_id, looked_up& out) {
 bool oracle_date(KAdpConnId* con, const typ_sch_frec& f) { return is_oracle(con) && f.data_type == ADP_VT_CLK; }
 
 long from_clause(KAdpConnId* con, KAdpSqlBatch* b, const char* table, long flags) {
-  if ((flags & ADP_QRY_NO_LOCK) != 0 && is_mssql(con)) return b->AppendSqlFormat("\n from %s (NOLOCK) ", table);
-  return b->AppendSqlFormat("\n from %s ", table);
+  if ((flags & ADP_QRY_NO_LOCK) != 0 && is_mssql(con)) return b->AppendSqlf("\n from %I (NOLOCK) ", table);
+  return b->AppendSqlf("\n from %I ", table);
 }
 
 }  // namespace
@@ -62,8 +63,8 @@ long adp_qry_prepare(KAdpConnId* con, long type_id, typ_sch_srec*, long flags, v
   for (long i = 0; i < t.schema->nfields; ++i) {
     const typ_sch_frec& f = t.schema->fields[i];
     if (i > 0) *b << ",";
-    if (oracle_date(con, f)) b->AppendSqlFormat(" TO_CHAR(%s, '%s')", f.name, date_format);
-    else b->AppendSqlFormat(" %s", f.name);
+    if (oracle_date(con, f)) b->AppendSqlf(" TO_CHAR(%I, %Q)", f.name, date_format);
+    else b->AppendSqlf(" %I", f.name);
   }
   from_clause(con, b, t.table, flags);
   return b->GetStatus();
@@ -80,14 +81,14 @@ long adp_qry_prepare_sql(KAdpConnId*, void* stmt, long type_id, typ_sch_srec*, l
   if ((flags & ADP_QRY_IDS_ONLY) != 0) {
     typ_sch_frec* id = nullptr;
     if (long st = objid_of(schema, &id)) return st;
-    b->AppendSqlFormat("%s", id->name);
+    b->AppendSqlf("%I", id->name);
   } else {
     for (long i = 0; i < schema->nfields; ++i) {
       if (i > 0) *b << ",";
-      b->AppendSqlFormat(i == 0 ? "%s" : " %s", schema->fields[i].name);
+      b->AppendSqlf(i == 0 ? "%I" : " %I", schema->fields[i].name);
     }
   }
-  b->AppendSqlFormat("\n from %s ", table);
+  b->AppendSqlf("\n from %I ", table);
   return b->GetStatus();
 }
 
@@ -102,14 +103,14 @@ long adp_qry_prepare_with_tbl_name(KAdpConnId* con, long type_id, typ_sch_srec*,
   if ((flags & ADP_QRY_IDS_ONLY) != 0) {
     typ_sch_frec* id = nullptr;
     if (long st = objid_of(t.schema, &id)) return st;
-    b->AppendSqlFormat("%s.%s", alias, id->name);
+    b->AppendSqlf("%I.%I", alias, id->name);
     return b->GetStatus();
   }
   for (long i = 0; i < t.schema->nfields; ++i) {
     const typ_sch_frec& f = t.schema->fields[i];
     if (i > 0) *b << ",";
-    if (oracle_date(con, f)) b->AppendSqlFormat(" TO_CHAR(%s.%s, '%s')", alias, f.name, date_format);
-    else b->AppendSqlFormat(" %s.%s", alias, f.name);
+    if (oracle_date(con, f)) b->AppendSqlf(" TO_CHAR(%I.%I, %Q)", alias, f.name, date_format);
+    else b->AppendSqlf(" %I.%I", alias, f.name);
   }
   return b->GetStatus();
 }
@@ -120,7 +121,7 @@ long adp_qry_prepare_num(KAdpConnId* con, long type_id, typ_sch_srec*, void** st
   if (long st = adp_sql_create(con, stmt)) return st;
   KAdpSqlBatch* b = batch(*stmt);
   *b << "select count(*)";
-  b->AppendSqlFormat("\n from %s ", t.table);
+  b->AppendSqlf("\n from %I ", t.table);
   return b->GetStatus();
 }
 
@@ -135,8 +136,8 @@ long adp_qry_prepare_id(KAdpConnId* con, long type_id, typ_sch_srec*, long flags
   KAdpSqlBatch* b = batch(*stmt);
   *b << "select ";
   if ((flags & ADP_QRY_DISTINCT) != 0) *b << "DISTINCT ";
-  b->AppendSqlFormat("%s", id->name);
-  b->AppendSqlFormat("\n from %s ", t.table);
+  b->AppendSqlf("%I", id->name);
+  b->AppendSqlf("\n from %I ", t.table);
   return b->GetStatus();
 }
 
@@ -156,27 +157,28 @@ long adp_qry_gen_select_list(KAdpConnId* con, void* stmt, long type_id, long n, 
       (void)rc;
       return ADP_BAD_VALUE_TYPE;
     }
-    const char* col = a.column;
+    // An entry with its own column text (the adapter's callers' expression)
+    // is written as given; a field of the type by its checked name.
+    std::string col = a.column != nullptr ? a.column : "";
     typ_sch_frec* f = nullptr;
-    if (col == nullptr) {
+    if (a.column == nullptr) {
       if (long st = field_of(t.schema, a.field, &f)) return st;
-      col = f->name;
+      if (long st = adp_sqlf(&col, "%I", f->name)) return st;
     }
-    // An entry with its own column text is written as given.
     if (f != nullptr && oracle_date(con, *f)) {
       *b << "TO_CHAR(";
-      b->AppendSqlFormat(kAggFormats[a.code], col);
-      b->AppendSqlFormat(",'%s')", date_format);
+      b->AppendSqlf(kAggFormats[a.code], col);
+      b->AppendSqlf(",%Q)", date_format);
     } else {
-      b->AppendSqlFormat(kAggFormats[a.code], col);
+      b->AppendSqlf(kAggFormats[a.code], col);
     }
   }
   for (long g = 0; g < ngroup; ++g) {
     typ_sch_frec* f = nullptr;
     if (long st = field_of(t.schema, group[g], &f)) return st;
     if (n > 0 || g > 0) *b << ", ";
-    b->AppendSqlFormat("%s", f->name);
+    b->AppendSqlf("%I", f->name);
   }
-  b->AppendSqlFormat("\nfrom %s ", t.table);
+  b->AppendSqlf("\nfrom %I ", t.table);
   return b->GetStatus();
 }

@@ -13,6 +13,7 @@
 #include "adapter/adp_qry_rec.h"
 #include "adapter/adp_qry_util.h"
 #include "adapter/adp_sch_load.h"
+#include "adapter/adp_sqlf.h"
 #include "core/cmn/cmn_alrt.h"
 #include "core/osl/osl_print.h"
 #include "core/utl/utl_col.h"
@@ -46,7 +47,7 @@ long rel_is_set(KAdpConnId* con, KAdpSqlBatch* b, typ_sch_srec* schema, long rel
   if (long st = typ_sch_rel_map(schema, rel, &index)) return st;
   const typ_sch_rel_inst& e = schema->rels[index];
   if (e.rel == nullptr) return refuse("relation");
-  b->AppendSqlFormat(" %s %s IS NOT NULL", join, e.side == 'p' ? e.rel->pname : e.rel->fname);
+  b->AppendSqlf(" %s %I IS NOT NULL", join, e.side == 'p' ? e.rel->pname : e.rel->fname);
   return b->GetStatus();
 }
 
@@ -69,10 +70,10 @@ long in_list(KAdpConnId* con, KAdpSqlBatch* b, const typ_sch_frec* f, const char
   const bool in_slot = (flags & UTL_COL_IN_SLOT) != 0;
   // An empty list matches nothing.
   if (n == 0) {
-    b->AppendSqlFormat(" %s (1 = 0)", join);
+    b->AppendSqlf(" %s (1 = 0)", join);
     return b->GetStatus();
   }
-  b->AppendSqlFormat("%s (", join);
+  b->AppendSqlf("%s (", join);
   for (long i = 0; i < n; ++i) {
     long chunk = number(con, kNumberInChunk);
     if (chunk < 1) chunk = 1;
@@ -113,7 +114,7 @@ long bit_tests(KAdpConnId* con, KAdpSqlBatch* b, long op, const char* join, cons
     return b->GetStatus();
   }
   if (fam != kFamilyOracle && fam != kFamilyQuill) return 0;
-  b->AppendSqlFormat(" %s ", join);
+  b->AppendSqlf(" %s ", join);
   const unsigned long bits = static_cast<unsigned long>(value) & kLowWord;
   // No bit given: "any of none" is false, "none of none" true.
   if (bits == 0) {
@@ -124,8 +125,8 @@ long bit_tests(KAdpConnId* con, KAdpSqlBatch* b, long op, const char* join, cons
   for (unsigned long bit = 1; bit <= bits && bit <= 0x80000000UL; bit <<= 1) {
     if ((bits & bit) == 0) continue;
     const char* link = first ? "" : (any ? "or " : "and ");
-    b->AppendSqlFormat(" %s(mod(%s%s,%lu) %s %lu)", link, col.c_str(), kUnsignedShift, 2 * bit, any ? ">=" : "<",
-                       bit);
+    b->AppendSqlf(" %s(mod(%s%s,%ld) %s %ld)", link, col, kUnsignedShift, static_cast<long>(2 * bit),
+                  any ? ">=" : "<", static_cast<long>(bit));
     first = false;
   }
   return b->GetStatus();

@@ -28,9 +28,9 @@ long order_by(KAdpConnId* con, void* stmt, typ_sch_srec* schema, long n, const q
     typ_sch_frec* f = nullptr;
     if (long st = field_of(schema, orders[i].field, &f)) return st;
     *b << (i == 0 ? "\n order by " : ", ");
-    if (alias != nullptr) *b << alias << ".";
-    if (searched_upper(con, f)) *b << "S_";
-    *b << f->name << (orders[i].desc == kDescending ? " desc " : " asc ");
+    if (alias != nullptr) b->AppendSqlf("%I.", alias);
+    b->AppendSqlf(searched_upper(con, f) ? "S_%I%s" : "%I%s", f->name,
+                  orders[i].desc == kDescending ? " desc " : " asc ");
   }
   return b->GetStatus();
 }
@@ -59,8 +59,7 @@ long adp_qry_group(KAdpConnId* con, void* stmt, typ_sch_srec* schema, long n, co
     typ_sch_frec* f = nullptr;
     if (long st = field_of(schema, fields[i], &f)) return st;
     *b << (i == 0 ? "\ngroup by " : ", ");
-    if (searched_upper(con, f)) *b << "s_";
-    *b << f->name;
+    b->AppendSqlf(searched_upper(con, f) ? "s_%I" : "%I", f->name);
   }
   return b->GetStatus();
 }

@@ -15,6 +15,7 @@
 #include "adapter/adp_sch.h"
 #include "adapter/adp_sch_load.h"
 #include "adapter/adp_sql.h"
+#include "adapter/adp_sqlf.h"
 #include "core/cmn/cmn_alrt.h"
 
 using namespace adp_qry;
@@ -86,7 +87,7 @@ long run_statement(KAdpConnId* con, const adp_ty_rel_query& q, const rel_parts& 
 // statement (dates as the server gives them).
 long alias_select_list(KAdpSqlBatch* b, typ_sch_srec* target) {
   *b << "select";
-  for (long i = 0; i < target->nfields; ++i) b->AppendSqlFormat(i == 0 ? " %s.%s" : ", %s.%s", kTargetAlias, target->fields[i].name);
+  for (long i = 0; i < target->nfields; ++i) b->AppendSqlf(i == 0 ? " %I.%I" : ", %I.%I", kTargetAlias, target->fields[i].name);
   return b->GetStatus();
 }
 
@@ -105,24 +106,24 @@ long link_query(KAdpConnId* con, const adp_ty_rel_query& q, const rel_parts& p) 
   long st = 0;
   if (q.result == ADP_REL_COUNT) {
     if ((st = adp_qry_prepare_num(con, q.target->type_id, p.target, &stmt)) != 0) return st;
-    batch(stmt)->AppendSqlFormat(" %s, %s %s, %s ", kTargetAlias, p.from_table, kFromAlias, r->mtm_table);
+    batch(stmt)->AppendSqlf(" %I, %I %I, %I ", kTargetAlias, p.from_table, kFromAlias, r->mtm_table);
   } else {
     if (q.text_into != nullptr) {
       stmt = q.text_into;
       st = q.result == ADP_REL_OBJECTS ? alias_select_list(batch(stmt), p.target)
-                                       : batch(stmt)->AppendSqlFormat("select %s.%s", kTargetAlias, tid->name);
+                                       : batch(stmt)->AppendSqlf("select %I.%I", kTargetAlias, tid->name);
     } else if (q.result == ADP_REL_OBJECTS) {
       st = adp_qry_prepare_with_tbl_name(con, q.target->type_id, p.target, kTargetAlias, &stmt, q.flags);
     } else if ((st = adp_sql_create(con, &stmt)) == 0) {
-      batch(stmt)->AppendSqlFormat("select %s.%s", kTargetAlias, tid->name);
+      batch(stmt)->AppendSqlf("select %I.%I", kTargetAlias, tid->name);
     }
     if (st != 0) return st;
-    batch(stmt)->AppendSqlFormat("\n from %s %s, %s %s, %s ", p.target_table, kTargetAlias, p.from_table,
+    batch(stmt)->AppendSqlf("\n from %I %I, %I %I, %I ", p.target_table, kTargetAlias, p.from_table,
                                  kFromAlias, r->mtm_table);
   }
   KAdpSqlBatch* b = batch(stmt);
-  b->AppendSqlFormat("\n where %s.%s = %s.%s ", palias, pid->name, r->mtm_table, r->pname);
-  b->AppendSqlFormat("AND %s.%s = %s.%s ", falias, fid->name, r->mtm_table, r->fname);
+  b->AppendSqlf("\n where %I.%I = %I.%I ", palias, pid->name, r->mtm_table, r->pname);
+  b->AppendSqlf("AND %I.%I = %I.%I ", falias, fid->name, r->mtm_table, r->fname);
   const char parsed = q.result == ADP_REL_COUNT ? 0 : q.parsed;
   if ((st = where_alias(con, stmt, p.from, kFromAlias, q.from, parsed)) != 0) return st;
   if ((st = where_alias(con, stmt, p.target, kTargetAlias, q.target, parsed)) != 0) return st;
@@ -228,23 +229,23 @@ long fk_query(KAdpConnId* con, const adp_ty_rel_query& q, const rel_parts& p) {
   } else {
     *b << "\n where ";
   }
-  if (q.result == ADP_REL_OBJECTS && q.extra != nullptr) b->AppendSqlFormat(" (%s)\n AND ", q.extra);
+  if (q.result == ADP_REL_OBJECTS && q.extra != nullptr) b->AppendSqlf(" (%s)\n AND ", q.extra);
   // The focus column lies in the table that holds the key.
-  if (focus(r) && p.side == 'p') b->AppendSqlFormat("( %s = %ld ) AND ", r->focus_field, q.from->type_id);
-  b->AppendSqlFormat("%s IN ", outer);
+  if (focus(r) && p.side == 'p') b->AppendSqlf("( %I = %ld ) AND ", r->focus_field, q.from->type_id);
+  b->AppendSqlf("%I IN ", outer);
   if (objid_shortcut(q, p)) {
     if (long st = id_list(q, b)) return st;
   } else {
     const bool distinct = q.result == ADP_REL_COUNT || q.distinct_sub != 0;
-    b->AppendSqlFormat(distinct ? "(select distinct %s \n     from %s" : "(select %s \n     from %s",
+    b->AppendSqlf(distinct ? "(select distinct %I \n     from %I" : "(select %I \n     from %I",
                        inner, p.from_table);
     const bool inner_focus = focus(r) && p.side == 'f';
     if (q.from->count > 0) {
       *b << "\n     where ";
       if (long st = where_plain(con, stmt, p.from, q.from, q.parsed)) return st;
-      if (inner_focus) b->AppendSqlFormat(" AND ( %s = %ld )", r->focus_field, q.target->type_id);
+      if (inner_focus) b->AppendSqlf(" AND ( %I = %ld )", r->focus_field, q.target->type_id);
     } else if (inner_focus) {
-      b->AppendSqlFormat("\n     where ( %s = %ld )", r->focus_field, q.target->type_id);
+      b->AppendSqlf("\n     where ( %I = %ld )", r->focus_field, q.target->type_id);
     }
     *b << "\n     )";
   }
@@ -262,17 +263,17 @@ long link_ids_of_one(KAdpConnId* con, const adp_ty_rel_query& q, const rel_parts
   const char* target_col = p.side == 'p' ? r->fname : r->pname;
   KAdpSqlBatch* b = batch(q.text_into);
   if (q.target->count <= 0 && q.norder <= 0) {
-    b->AppendSqlFormat("select %s", target_col);
-    b->AppendSqlFormat("\n from %s ", r->mtm_table);
-    b->AppendSqlFormat("\n where %s = %ld ", from_col, number);
+    b->AppendSqlf("select %I", target_col);
+    b->AppendSqlf("\n from %I ", r->mtm_table);
+    b->AppendSqlf("\n where %I = %ld ", from_col, number);
     return b->GetStatus();
   }
   typ_sch_frec* tid = nullptr;
   if (long st = objid_of(p.target, &tid)) return st;
-  b->AppendSqlFormat("select %s.%s", kTargetAlias, tid->name);
-  b->AppendSqlFormat("\n from %s %s, %s ", p.target_table, kTargetAlias, r->mtm_table);
-  b->AppendSqlFormat("\n where %s.%s = %s.%s ", kTargetAlias, tid->name, r->mtm_table, target_col);
-  b->AppendSqlFormat("\n AND ( %s.%s = %ld )", r->mtm_table, from_col, number);
+  b->AppendSqlf("select %I.%I", kTargetAlias, tid->name);
+  b->AppendSqlf("\n from %I %I, %I ", p.target_table, kTargetAlias, r->mtm_table);
+  b->AppendSqlf("\n where %I.%I = %I.%I ", kTargetAlias, tid->name, r->mtm_table, target_col);
+  b->AppendSqlf("\n AND ( %I.%I = %ld )", r->mtm_table, from_col, number);
   if (long st = where_alias(con, q.text_into, p.target, kTargetAlias, q.target, q.parsed)) return st;
   if (long st = adp_qry_order_with_tbl_name(con, q.text_into, p.target, q.norder, q.orders, kTargetAlias)) return st;
   return b->GetStatus();

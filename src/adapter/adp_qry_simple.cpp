@@ -14,6 +14,7 @@
 #include "adapter/adp_sch_load.h"
 #include "adapter/adp_sql_log.h"
 #include "adapter/adp_trn.h"
+#include "adapter/adp_sqlf.h"
 #include "core/cmn/cmn_alrt.h"
 #include "core/utl/utl_col.h"
 #include "store/dbs_main.h"
@@ -66,9 +67,9 @@ long adp_qry_simple_with_cond(KAdpConnId* con, void* desc, void* conds, void* or
     if (d->count > 0) {
       *b << "\n WHERE ";
       if (long st = where(con, stmt, schema, d, parsed)) return st;
-      if (extra != nullptr) b->AppendSqlFormat("%s (%s) ", "and ", extra);
+      if (extra != nullptr) b->AppendSqlf("%s (%s) ", "and ", extra);
     } else if (extra != nullptr) {
-      b->AppendSqlFormat("%s (%s) ", " where ", extra);
+      b->AppendSqlf("%s (%s) ", " where ", extra);
     }
     if (long st = adp_qry_order(con, stmt, schema, norder_of(order), orders_of(order_flags))) return st;
     if (adp_qry_join_open_batch(con, stmt, d->type_id, nullptr)) return b->GetStatus();
@@ -137,7 +138,7 @@ struct id_chunk_query {
     void* stmt = nullptr;
     if (long st = adp_qry_prepare(con, d->type_id, schema, flags, &stmt)) return st;
     KAdpSqlBatch* b = batch(stmt);
-    b->AppendSqlFormat("\n where %s IN ( ", objid->name);
+    b->AppendSqlf("\n where %I IN ( ", objid->name);
     for (long i = position; i < position + chunk && i <= last; ++i) {
       long id = 0;
       if (long st = id_at(ids, i, &id)) return st;

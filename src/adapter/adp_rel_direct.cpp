@@ -11,6 +11,7 @@
 #include "adapter/adp_sch.h"
 #include "adapter/adp_sql.h"
 #include "adapter/adp_trn.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/dialects/adp_dbop.h"
 #include "schema/typ_rec.h"
 
@@ -35,10 +36,10 @@ long related_mtm(KAdpConnId* con, const typ_sch_rrec* r, long P, long F, bool lo
   void* stmt = nullptr;
   if (long st = adp_sql_create(con, &stmt)) return st;
   KAdpSqlBatch* b = batch(stmt);
-  b->AppendSqlFormat(lock && mssql ? "select %s from %s HOLDLOCK" : "select %s from %s ", r->pname, r->mtm_table);
-  b->AppendSqlFormat("\n where %s = ", r->pname);
+  b->AppendSqlf(lock && mssql ? "select %I from %I HOLDLOCK" : "select %I from %I ", r->pname, r->mtm_table);
+  b->AppendSqlf("\n where %I = ", r->pname);
   *b << KAdpBindParam(P);
-  b->AppendSqlFormat(" AND %s = ", r->fname);
+  b->AppendSqlf(" AND %I = ", r->fname);
   *b << KAdpBindParam(F);
   if (lock && !mssql) *b << " for update";
   long value = 0;
@@ -57,10 +58,10 @@ long related_by_key(KAdpConnId* con, const typ_sch_rrec* r, long P, long F, bool
   void* stmt = nullptr;
   if (long st = adp_sql_create(con, &stmt)) return st;
   KAdpSqlBatch* b = batch(stmt);
-  if (p.focus) b->AppendSqlFormat("select %s, %s from %s", r->phys_name, r->focus_field, p.table);
-  else b->AppendSqlFormat("select %s from %s", r->fname, p.table);
+  if (p.focus) b->AppendSqlf("select %I, %I from %I", r->phys_name, r->focus_field, p.table);
+  else b->AppendSqlf("select %I from %I", r->fname, p.table);
   if (lock && mssql) *b << " HOLDLOCK";
-  b->AppendSqlFormat(" where %s = ", p.id_col);
+  b->AppendSqlf(" where %I = ", p.id_col);
   *b << KAdpBindParam(F);
   if (lock && !mssql) *b << " for update ";
   long values[2] = {0, 0};
@@ -111,10 +112,10 @@ long adp_rel_pk_related_id_non_mtm(KAdpConnId* con, obj_id* id, long rel_id, cha
   if (long st = adp_sql_create(con, &stmt)) return st;
   KAdpSqlBatch* b = batch(stmt);
   const char* column = p.focus ? r->phys_name : r->fname;
-  b->AppendSqlFormat("select %s from %s where %s = ", column, p.table, column);
+  b->AppendSqlf("select %I from %I where %I = ", column, p.table, column);
   *b << KAdpBindParam(id->num);
   if (p.focus) {
-    b->AppendSqlFormat(" AND %s = ", r->focus_field);
+    b->AppendSqlf(" AND %I = ", r->focus_field);
     *b << KAdpBindParam(p.ptype);
   }
   long value = 0;

@@ -17,6 +17,7 @@
 #include "adapter/adp_sch_load.h"
 #include "adapter/adp_sql.h"
 #include "adapter/adp_trn.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/dialects/adp_dbop.h"
 #include "core/cmn/cmn_typ.h"
 #include "core/utl/utl_col.h"
@@ -119,12 +120,12 @@ long adp_rel_get_obj_mtm(KAdpConnId* con, dbs_ty_lobj* object, typ_sch_srec* sch
   long st = adp_qry_prepare_with_tbl_name(con, other->type_id, other, "T2", &stmt, 0);
   if (st == 0) {
     KAdpSqlBatch* b = batch(stmt);
-    b->AppendSqlFormat(lock.on() && mssql ? "\n from %s %s HOLDLOCK, %s %s HOLDLOCK, %s HOLDLOCK"
-                                          : "\n from %s %s, %s %s, %s ",
+    b->AppendSqlf(lock.on() && mssql ? "\n from %I %I HOLDLOCK, %I %I HOLDLOCK, %I HOLDLOCK"
+                                          : "\n from %I %I, %I %I, %I ",
                        target_table, "T2", from_table, "T1", r->mtm_table);
-    b->AppendSqlFormat("\n where %s.%s = %s.%s ", palias, id_column(r->pschema), r->mtm_table, r->pname);
-    b->AppendSqlFormat("AND %s.%s = %s.%s ", falias, id_column(r->fschema), r->mtm_table, r->fname);
-    b->AppendSqlFormat("AND %s.%s = %ld ", "T1", id_column(schema), id.num);
+    b->AppendSqlf("\n where %I.%I = %I.%I ", palias, id_column(r->pschema), r->mtm_table, r->pname);
+    b->AppendSqlf("AND %I.%I = %I.%I ", falias, id_column(r->fschema), r->mtm_table, r->fname);
+    b->AppendSqlf("AND %I.%I = %ld ", "T1", id_column(schema), id.num);
     if (lock.on() && !mssql) *b << " for update";
     st = adp_qry_process(con, stmt, other->type_id, other, -1, objects);
   }
@@ -139,10 +140,10 @@ long adp_rel_get_fk_obj(KAdpConnId* con, dbs_ty_lobj* object, long rel_id, long 
   const bool mssql = adp_db_is_db_mssql() != 0;
   return read_objects(con, options, r->fschema, objects, [&](KAdpSqlBatch* b, bool locked) {
     if (locked && mssql) *b << " HOLDLOCK ";
-    b->AppendSqlFormat("\n where %s = ", focus ? r->phys_name : r->fname);
+    b->AppendSqlf("\n where %I = ", focus ? r->phys_name : r->fname);
     *b << KAdpBindParam(id.num);
     if (focus) {
-      b->AppendSqlFormat(" AND %s = ", r->focus_field);
+      b->AppendSqlf(" AND %I = ", r->focus_field);
       *b << KAdpBindParam(r->pschema->type_id);
     }
     if (locked && !mssql) *b << " for update";
@@ -161,12 +162,12 @@ long adp_rel_get_pk_obj(KAdpConnId* con, dbs_ty_lobj* object, long rel_id, long 
   return adp_qry_with_retry(con, [&] {
     return read_objects(con, options, r->pschema, objects, [&](KAdpSqlBatch* b, bool locked) {
       if (locked && mssql) *b << "HOLDLOCK";
-      b->AppendSqlFormat("\n where %s = (select %s from %s ", id_column(r->pschema), focus ? r->phys_name : r->fname,
+      b->AppendSqlf("\n where %I = (select %I from %I ", id_column(r->pschema), focus ? r->phys_name : r->fname,
                          ftable);
-      b->AppendSqlFormat("where %s = ", id_column(r->fschema));
+      b->AppendSqlf("where %I = ", id_column(r->fschema));
       *b << KAdpBindParam(id.num);
       if (focus) {
-        b->AppendSqlFormat(" AND %s = ", r->focus_field);
+        b->AppendSqlf(" AND %I = ", r->focus_field);
         *b << KAdpBindParam(r->pschema->type_id);
       }
       *b << " )";
@@ -202,9 +203,9 @@ long adp_rel_get_fk_oid(KAdpConnId* con, obj_id* id, typ_sch_srec* schema, long 
   long st = adp_sql_create(con, &stmt);
   if (st == 0) {
     KAdpSqlBatch* b = batch(stmt);
-    b->AppendSqlFormat("SELECT %s FROM %s WHERE %s = ", id_column(r->fschema), table, r->phys_name);
+    b->AppendSqlf("SELECT %I FROM %I WHERE %I = ", id_column(r->fschema), table, r->phys_name);
     *b << KAdpBindParam(id->num);
-    b->AppendSqlFormat(" AND %s = ", r->focus_field);
+    b->AppendSqlf(" AND %I = ", r->focus_field);
     *b << KAdpBindParam(r->pschema->type_id);
     if (lock.on() && adp_db_is_db_oracle()) *b << " FOR UPDATE ";
     *b << KAdpSqlBatch::kEndStmt;
@@ -227,23 +228,23 @@ long adp_rel_pk_oid_col(KAdpConnId* con, utl_ty_col* numbers, typ_sch_rrec* r, u
   if (long st = adp_sql_create(con, &stmt)) return st;
   KAdpSqlBatch* b = batch(stmt);
   if (n == 0) {
-    b->AppendSqlFormat(lock && mssql ? "SELECT %s FROM %s HOLDLOCK WHERE 1=2" : "SELECT %s FROM %s WHERE 1=2", column,
+    b->AppendSqlf(lock && mssql ? "SELECT %I FROM %I HOLDLOCK WHERE 1=2" : "SELECT %I FROM %I WHERE 1=2", column,
                        table);
   } else {
-    b->AppendSqlFormat(lock && mssql ? "SELECT DISTINCT %s FROM %s HOLDLOCK WHERE %s IN ("
-                                     : "SELECT DISTINCT %s FROM %s WHERE %s IN (",
+    b->AppendSqlf(lock && mssql ? "SELECT DISTINCT %I FROM %I HOLDLOCK WHERE %I IN ("
+                                     : "SELECT DISTINCT %I FROM %I WHERE %I IN (",
                        column, table, idc);
     const long chunk = con->GetDbOperation()->GetDbSpecificLong(static_cast<KAdpDbOperation::long_type>(kInListNumber));
     for (long i = 0; i < n; ++i) {
       void* e = nullptr;
       if (long st = utl_col_ith(numbers, i, &e)) return st;
-      if (i > 0 && chunk > 0 && i % chunk == 0) b->AppendSqlFormat(") OR %s IN (", idc);
+      if (i > 0 && chunk > 0 && i % chunk == 0) b->AppendSqlf(") OR %I IN (", idc);
       else if (i > 0) *b << ", ";
       b->AppendSqlFormat("%ld", *static_cast<const long*>(e));
     }
     *b << ") ";
   }
-  if (focus) b->AppendSqlFormat(" AND %s = %ld", r->focus_field, r->pschema->type_id);
+  if (focus) b->AppendSqlf(" AND %I = %ld", r->focus_field, r->pschema->type_id);
   if (lock && !mssql) *b << "for update";
   *b << KAdpSqlBatch::kEndStmt;
   return adp_qry_process_id(con, stmt, r->pschema->type_id, nullptr, -1, out);

@@ -12,6 +12,7 @@
 #include "adapter/adp_sch.h"
 #include "adapter/adp_sch_load.h"
 #include "adapter/adp_sql.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/adp_time.h"
 #include "adapter/dialects/adp_dbop.h"
 #include "core/clk/clk_srv.h"
@@ -24,7 +25,8 @@ namespace {
 
 constexpr long kTypeMask = 0x1FFFF;
 constexpr long kFirstDateKind = 6;
-constexpr const char* kOraDate = "TO_DATE( '%s', 'MM/DD/YYYY HH24:MI:SS' )";
+// Oracle's date from the short numeric text (now_text): a format of adp_sqlf.
+constexpr const char* kOraDate = "TO_DATE( %Q, 'MM/DD/YYYY HH24:MI:SS' )";
 
 const char* name_of(const typ_sch_srec* s) { return s != nullptr && s->info != nullptr ? s->info->name : ""; }
 
@@ -77,7 +79,7 @@ void adp_rel_change_row(KAdpConnId* con, KAdpSqlBatch* b, const adp_rel_parts& p
                         const char* where_col) {
   *b << adp_obj_phrase(con, adp_phrase::kChangeRow) << KAdpBindParam(p.table) << ", "
      << KAdpBindParam(adp_obj_keep_text(detail));
-  b->AppendSqlFormat("\n from %s where %s = ", p.table, where_col);
+  b->AppendSqlf("\n from %I where %I = ", p.table, where_col);
 }
 
 std::string adp_rel_cleared_detail(const typ_sch_rrec* r, bool focus) {
@@ -159,22 +161,22 @@ long adp_rel_relate_mtm_sql(KAdpConnId* con, obj_id* primary, typ_sch_rrec* r, o
   // pair is missing.
   if (oracle) {
     *b << "DECLARE exist_obj NUMBER;\nBEGIN\n";
-    b->AppendSqlFormat("select %s into exist_obj from %s ", r->pname, r->mtm_table);
-    b->AppendSqlFormat("\n where %s = ", r->pname);
+    b->AppendSqlf("select %I into exist_obj from %I ", r->pname, r->mtm_table);
+    b->AppendSqlf("\n where %I = ", r->pname);
     *b << KAdpBindParam(P);
-    b->AppendSqlFormat(" AND %s = ", r->fname);
+    b->AppendSqlf(" AND %I = ", r->fname);
     *b << KAdpBindParam(F) << ";\nEXCEPTION\n WHEN NO_DATA_FOUND THEN\n";
   } else {
-    b->AppendSqlFormat("if not exists (select %s from %s where %s = ", r->pname, r->mtm_table, r->pname);
+    b->AppendSqlf("if not exists (select %I from %I where %I = ", r->pname, r->mtm_table, r->pname);
     *b << KAdpBindParam(P);
-    b->AppendSqlFormat(" AND %s = ", r->fname);
+    b->AppendSqlf(" AND %I = ", r->fname);
     *b << KAdpBindParam(F) << ")\n";
   }
   if (roamer) {
-    b->AppendSqlFormat("insert into %s (objid, dev, %s, %s) ", r->mtm_table, r->pname, r->fname);
+    b->AppendSqlf("insert into %I (objid, dev, %I, %I) ", r->mtm_table, r->pname, r->fname);
     b->AppendSqlFormat("values (%ld, 1, %ld, %ld)", link_row != nullptr ? link_row->num : 0L, P, F);
   } else {
-    b->AppendSqlFormat("insert into %s (%s, %s)\n values(", r->mtm_table, r->pname, r->fname);
+    b->AppendSqlf("insert into %I (%I, %I)\n values(", r->mtm_table, r->pname, r->fname);
     *b << KAdpBindParam(P) << "," << KAdpBindParam(F) << ")";
   }
   if (oracle) *b << ";\nEND;";
@@ -186,11 +188,11 @@ long adp_rel_calculate_field(KAdpConnId*, KAdpSqlBatch* b, typ_sch_rrec* r, long
   const bool oracle = adp_db_is_db_oracle() != 0;
   return each_change_date(r, oracle, [&](const typ_sch_frec& f, const char* text) {
     if (oracle) {
-      b->AppendSqlFormat(", %s = ", f.name);
-      b->AppendSqlFormat(kOraDate, text);
+      b->AppendSqlf(", %I = ", f.name);
+      b->AppendSqlf(kOraDate, text);
       *b << " ";
     } else {
-      b->AppendSqlFormat(", %s = '%s' ", f.name, text);
+      b->AppendSqlf(", %I = %Q ", f.name, text);
     }
     return b->GetStatus();
   });
@@ -202,18 +204,13 @@ long adp_rel_update_sync_field(KAdpConnId* con, KAdpSqlBatch* b, obj_id* foreign
   if (adp_rel_kind(r) != ADP_REL_MTO && adp_rel_kind(r) != ADP_REL_OTOP) return 0;
   if (long st = adp_rel_parts_of(con, r, &p)) return st;
   return each_change_date(r, p.oracle, [&](const typ_sch_frec& f, const char* text) -> long {
-    std::string value = p.oracle ? "" : "'" + std::string(text) + "'";
-    if (p.oracle) {
-      char buf[CLK_TEXT_SIZE + 64];
-      std::snprintf(buf, sizeof buf, kOraDate, text);
-      value = buf;
-    }
+    std::string value;
+    if (long st = adp_sqlf(&value, p.oracle ? kOraDate : "%Q", text)) return st;
     if (append == 0) {
-      return adp_sql_exec_query(con, "update %s set %s = %s where %s = %ld", p.table, f.name, value.c_str(),
-                                p.id_col, foreign->num);
+      return adp_sqlf_exec_query(con, "update %I set %I = %s where %I = %ld", p.table, f.name, value, p.id_col,
+                                 foreign->num);
     }
-    b->AppendSqlFormat("update %s set %s = %s where %s = %ld", p.table, f.name, value.c_str(), p.id_col,
-                       foreign->num);
+    b->AppendSqlf("update %I set %I = %s where %I = %ld", p.table, f.name, value, p.id_col, foreign->num);
     end_statement(b, p.oracle);
     return b->GetStatus();
   });
@@ -231,22 +228,22 @@ long adp_rel_relate_remote_id_sql(KAdpConnId* con, KAdpSqlBatch* b, typ_sch_rrec
     *b << KAdpBindParam(F) << "; \n";
   }
   if (p.focus) {
-    b->AppendSqlFormat(p.roamer ? "update %s set dev = dev + 1, %s = %ld, %s = %ld " : "update %s set %s = %ld, %s = %ld ",
+    b->AppendSqlf(p.roamer ? "update %I set dev = dev + 1, %I = %ld, %I = %ld " : "update %I set %I = %ld, %I = %ld ",
                        p.table, r->phys_name, P, r->focus_field, p.ptype);
     if (long st = adp_rel_calculate_field(con, b, r, 0)) return st;
-    b->AppendSqlFormat(p.roamer ? "WHERE %s = %ld;\n" : "where %s = %ld; \n", p.id_col, F);
+    b->AppendSqlf(p.roamer ? "WHERE %I = %ld;\n" : "where %I = %ld; \n", p.id_col, F);
     if (p.roamer && p.oracle) *b << "END;\n";
     return b->GetStatus();
   }
   if (p.roamer) {
-    b->AppendSqlFormat(adp_obj_phrase(con, adp_phrase::kDevStep), p.table);
-    b->AppendSqlFormat("%s = ", r->fname);
+    b->AppendSqlf(adp_sqlf_of_name_phrase(adp_obj_phrase(con, adp_phrase::kDevStep)).c_str(), p.table);
+    b->AppendSqlf("%I = ", r->fname);
   } else {
-    b->AppendSqlFormat("update %s set %s = ", p.table, r->fname);
+    b->AppendSqlf("update %I set %I = ", p.table, r->fname);
   }
   *b << KAdpBindParam(P);
   if (long st = adp_rel_calculate_field(con, b, r, 0)) return st;
-  b->AppendSqlFormat(p.roamer ? " WHERE %s = " : " where %s = ", p.id_col);
+  b->AppendSqlf(p.roamer ? " WHERE %I = " : " where %I = ", p.id_col);
   *b << KAdpBindParam(F);
   if (p.roamer && p.oracle) *b << " ; \nEND;\n";
   else if (!p.roamer && p.oracle) *b << "; ";
@@ -263,7 +260,7 @@ long adp_rel_unrelate_remote_id_sql(KAdpConnId* con, KAdpSqlBatch* b, obj_id* pr
   const long P = primary->num;
   const long F = foreign->num;
   if (p.mtm) {
-    b->AppendSqlFormat("DELETE %s WHERE %s = %ld AND %s = %ld \n", r->mtm_table, r->pname, P, r->fname, F);
+    b->AppendSqlf("DELETE %I WHERE %I = %ld AND %I = %ld \n", r->mtm_table, r->pname, P, r->fname, F);
     end_statement(b, p.oracle);
     return b->GetStatus();
   }
@@ -273,24 +270,24 @@ long adp_rel_unrelate_remote_id_sql(KAdpConnId* con, KAdpSqlBatch* b, obj_id* pr
     if (p.roamer) {
       adp_rel_change_row(con, b, p, adp_rel_cleared_detail(r, true), p.id_col);
       *b << KAdpBindParam(F);
-      b->AppendSqlFormat(" and %s = ", r->focus_field);
+      b->AppendSqlf(" and %I = ", r->focus_field);
       *b << KAdpBindParam(p.ptype) << "; \n";
-      b->AppendSqlFormat(adp_obj_phrase(con, adp_phrase::kDevStep), p.table);
-      b->AppendSqlFormat("%s = NULL , %s = NULL WHERE %s = ", r->phys_name, r->focus_field, p.id_col);
+      b->AppendSqlf(adp_sqlf_of_name_phrase(adp_obj_phrase(con, adp_phrase::kDevStep)).c_str(), p.table);
+      b->AppendSqlf("%I = NULL , %I = NULL WHERE %I = ", r->phys_name, r->focus_field, p.id_col);
     } else {
-      b->AppendSqlFormat("update %s set %s = NULL , %s = NULL where %s = ", p.table, r->phys_name, r->focus_field,
+      b->AppendSqlf("update %I set %I = NULL , %I = NULL where %I = ", p.table, r->phys_name, r->focus_field,
                          p.id_col);
     }
     *b << KAdpBindParam(F);
-    b->AppendSqlFormat(" and %s = ", r->focus_field);
+    b->AppendSqlf(" and %I = ", r->focus_field);
     *b << KAdpBindParam(p.ptype);
   } else if (p.roamer) {
     adp_rel_change_row(con, b, p, adp_rel_cleared_detail(r, false), p.id_col);
     *b << KAdpBindParam(F) << "; \n";
-    b->AppendSqlFormat(adp_obj_phrase(con, adp_phrase::kDevStep), p.table);
-    b->AppendSqlFormat("%s = NULL WHERE %s = %ld\n", r->fname, p.id_col, F);
+    b->AppendSqlf(adp_sqlf_of_name_phrase(adp_obj_phrase(con, adp_phrase::kDevStep)).c_str(), p.table);
+    b->AppendSqlf("%I = NULL WHERE %I = %ld\n", r->fname, p.id_col, F);
   } else {
-    b->AppendSqlFormat("update %s set %s = NULL where %s = %ld\n", p.table, r->fname, p.id_col, F);
+    b->AppendSqlf("update %I set %I = NULL where %I = %ld\n", p.table, r->fname, p.id_col, F);
   }
   end_statement(b, p.oracle);
   if (long st = b->GetStatus()) return st;
@@ -302,7 +299,7 @@ long adp_rel_unrelate_from_id_sql(KAdpConnId* con, KAdpSqlBatch* b, char side, o
   if (long st = adp_rel_parts_of(con, r, &p)) return st;
   const long N = id->num;
   if (p.mtm) {
-    b->AppendSqlFormat("DELETE  %s WHERE %s = %ld\n", r->mtm_table, side == 1 ? r->pname : r->fname, N);
+    b->AppendSqlf("DELETE  %I WHERE %I = %ld\n", r->mtm_table, side == 1 ? r->pname : r->fname, N);
     end_statement(b, p.oracle);
     return b->GetStatus();
   }
@@ -314,24 +311,24 @@ long adp_rel_unrelate_from_id_sql(KAdpConnId* con, KAdpSqlBatch* b, char side, o
     if (p.roamer) {
       adp_rel_change_row(con, b, p, adp_rel_cleared_detail(r, true), where_col);
       *b << KAdpBindParam(N);
-      b->AppendSqlFormat(" and %s = ", r->focus_field);
+      b->AppendSqlf(" and %I = ", r->focus_field);
       *b << KAdpBindParam(p.ptype) << "; \n";
-      b->AppendSqlFormat(adp_obj_phrase(con, adp_phrase::kDevStep), p.table);
-      b->AppendSqlFormat("%s = NULL, %s = NULL WHERE %s = ", r->phys_name, r->focus_field, where_col);
+      b->AppendSqlf(adp_sqlf_of_name_phrase(adp_obj_phrase(con, adp_phrase::kDevStep)).c_str(), p.table);
+      b->AppendSqlf("%I = NULL, %I = NULL WHERE %I = ", r->phys_name, r->focus_field, where_col);
     } else {
-      b->AppendSqlFormat("UPDATE %s SET %s = NULL, %s = NULL WHERE %s = ", p.table, r->phys_name, r->focus_field,
+      b->AppendSqlf("UPDATE %I SET %I = NULL, %I = NULL WHERE %I = ", p.table, r->phys_name, r->focus_field,
                          where_col);
     }
     *b << KAdpBindParam(N);
-    b->AppendSqlFormat(" and %s = ", r->focus_field);
+    b->AppendSqlf(" and %I = ", r->focus_field);
     *b << KAdpBindParam(p.ptype);
   } else if (p.roamer) {
     adp_rel_change_row(con, b, p, adp_rel_cleared_detail(r, false), where_col);
     *b << KAdpBindParam(N) << "; \n";
-    b->AppendSqlFormat(adp_obj_phrase(con, adp_phrase::kDevStep), p.table);
-    b->AppendSqlFormat("%s = NULL WHERE %s = %ld\n", r->fname, where_col, N);
+    b->AppendSqlf(adp_sqlf_of_name_phrase(adp_obj_phrase(con, adp_phrase::kDevStep)).c_str(), p.table);
+    b->AppendSqlf("%I = NULL WHERE %I = %ld\n", r->fname, where_col, N);
   } else {
-    b->AppendSqlFormat("UPDATE %s SET %s = NULL WHERE %s = %ld\n", p.table, r->fname, where_col, N);
+    b->AppendSqlf("UPDATE %I SET %I = NULL WHERE %I = %ld\n", p.table, r->fname, where_col, N);
   }
   end_statement(b, p.oracle);
   return b->GetStatus();

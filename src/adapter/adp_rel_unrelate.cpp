@@ -11,6 +11,7 @@
 #include "adapter/adp_rel_int.h"
 #include "adapter/adp_sql.h"
 #include "adapter/adp_trn.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/dialects/adp_dbop.h"
 #include "schema/typ_rec.h"
 
@@ -72,24 +73,24 @@ void from_id_text(KAdpConnId* con, KAdpSqlBatch* b, const adp_rel_parts& p, char
     *b << KAdpBindParam(N);
     focus_condition(b, p, "AND ");
     *b << "; \n";
-    b->AppendSqlFormat(adp_obj_phrase(con, adp_phrase::kDevStep), p.table);
-    b->AppendSqlFormat("%s = NULL , %s = NULL WHERE %s = ", r->phys_name, r->focus_field, where_col);
+    b->AppendSqlf(adp_sqlf_of_name_phrase(adp_obj_phrase(con, adp_phrase::kDevStep)).c_str(), p.table);
+    b->AppendSqlf("%I = NULL , %I = NULL WHERE %I = ", r->phys_name, r->focus_field, where_col);
     *b << KAdpBindParam(N);
     focus_condition(b, p, " and ");
     *b << ";\n";
     terminated = true;
   } else if (p.focus) {
-    b->AppendSqlFormat("UPDATE %s SET %s = NULL ,%s = NULL WHERE %s = ", p.table, r->phys_name, r->focus_field,
+    b->AppendSqlf("UPDATE %I SET %I = NULL ,%I = NULL WHERE %I = ", p.table, r->phys_name, r->focus_field,
                        where_col);
     *b << KAdpBindParam(N);
     focus_condition(b, p, " AND ");
   } else if (p.roamer) {
     adp_rel_change_row(con, b, p, adp_rel_cleared_detail(r, false), where_col);
     *b << KAdpBindParam(N) << "; \n";
-    b->AppendSqlFormat(adp_obj_phrase(con, adp_phrase::kDevStep), p.table);
-    b->AppendSqlFormat("%s = NULL WHERE %s = %ld\n", r->fname, where_col, N);
+    b->AppendSqlf(adp_sqlf_of_name_phrase(adp_obj_phrase(con, adp_phrase::kDevStep)).c_str(), p.table);
+    b->AppendSqlf("%I = NULL WHERE %I = %ld\n", r->fname, where_col, N);
   } else {
-    b->AppendSqlFormat("UPDATE %s SET %s = NULL WHERE %s = ", p.table, r->fname, where_col);
+    b->AppendSqlf("UPDATE %I SET %I = NULL WHERE %I = ", p.table, r->fname, where_col);
     *b << KAdpBindParam(N) << ";\n";
     terminated = true;
   }
@@ -99,7 +100,7 @@ void from_id_text(KAdpConnId* con, KAdpSqlBatch* b, const adp_rel_parts& p, char
 long unrelate_from(KAdpConnId* con, const adp_rel_parts& p, char side, const obj_id* id) {
   const typ_sch_rrec* r = p.rel;
   if (p.mtm) {
-    return adp_sql_exec_query(con, "DELETE %s WHERE %s = %ld", r->mtm_table, side == 1 ? r->pname : r->fname,
+    return adp_sqlf_exec_query(con, "DELETE %I WHERE %I = %ld", r->mtm_table, side == 1 ? r->pname : r->fname,
                               id->num);
   }
   return run_batch(con, [&](KAdpSqlBatch* b) { from_id_text(con, b, p, side, id->num); });
@@ -114,14 +115,14 @@ void pair_change_text(KAdpConnId* con, KAdpSqlBatch* b, const adp_rel_parts& p, 
   if (p.focus) {
     focus_condition(b, p, " and ");
     *b << " ;\n ";
-    b->AppendSqlFormat(adp_obj_phrase(con, adp_phrase::kDevStep), p.table);
-    b->AppendSqlFormat("%s = NULL, %s = NULL WHERE %s = ", r->phys_name, r->focus_field, p.id_col);
+    b->AppendSqlf(adp_sqlf_of_name_phrase(adp_obj_phrase(con, adp_phrase::kDevStep)).c_str(), p.table);
+    b->AppendSqlf("%I = NULL, %I = NULL WHERE %I = ", r->phys_name, r->focus_field, p.id_col);
     *b << KAdpBindParam(F);
     focus_condition(b, p, " and ");
   } else {
     *b << "; \n";
-    b->AppendSqlFormat(adp_obj_phrase(con, adp_phrase::kDevStep), p.table);
-    b->AppendSqlFormat("%s = NULL WHERE %s = %ld\n", r->fname, p.id_col, F);
+    b->AppendSqlf(adp_sqlf_of_name_phrase(adp_obj_phrase(con, adp_phrase::kDevStep)).c_str(), p.table);
+    b->AppendSqlf("%I = NULL WHERE %I = %ld\n", r->fname, p.id_col, F);
   }
   close_statement(b, p.oracle, false);
 }

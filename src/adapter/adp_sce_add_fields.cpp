@@ -93,12 +93,10 @@ long date_value(KAdpConnId* con, const char* text, std::string* out) {
   char buf[CLK_TEXT_SIZE] = {};
   if (adp_sce_oracle()) {
     if (long st = clk_time_clk_to_sstr_option(0, &t, buf, sizeof buf)) return st;
-    *out = std::string("TO_DATE('") + buf + "', '" + adp_sce_date_format(con) + "')";
-    return 0;
+    return adp_sqlf(out, "TO_DATE(%Q, %Q)", buf, adp_sce_date_format(con));
   }
   if (long st = adp_time_clk_to_str(&t, buf)) return st;
-  *out = std::string("'") + buf + "'";
-  return 0;
+  return adp_sqlf(out, "%Q", buf);
 }
 
 // The SQL value every existing row gets: a quoted text, a date, or the
@@ -158,7 +156,9 @@ long add_one(KAdpConnId* con, const char* type_name, typ_sch_srec* schema, const
   }
   made->columns.push_back(column);
   const std::string table = adp_sch_phys(con, type_name, adp_name::kTable);
-  return adp_sce_run_dml(con, "UPDATE " + table + " SET " + column + "=" + value, nullptr, 0);
+  std::string update;
+  if (long st = adp_sqlf(&update, "UPDATE %I SET %I=%s", table, column, value)) return st;
+  return adp_sce_run_dml(con, update, nullptr, 0);
 }
 
 // Columns dropped again, fields taken out of the model.

@@ -8,6 +8,7 @@
 #include "adapter/adp_sce.h"
 #include "adapter/adp_sce_add_int.h"
 #include "adapter/adp_sce_int.h"
+#include "adapter/adp_sqlf.h"
 #include "core/cmn/cmn_typ.h"
 #include "core/osl/osl_print.h"
 #include "core/utl/utl_col.h"
@@ -79,7 +80,10 @@ long adp_sce_refuse(const char* format, ...) {
 }
 
 void adp_sce_drop_columns(KAdpConnId* con, const std::string& table, const std::vector<std::string>& columns) {
-  for (const std::string& c : columns) adp_sce_run_ddl(con, "ALTER TABLE " + table + " DROP COLUMN " + c, nullptr, 0);
+  for (const std::string& c : columns) {
+    std::string text;
+    if (adp_sqlf(&text, "ALTER TABLE %I DROP COLUMN %I", table, c) == 0) adp_sce_run_ddl(con, text, nullptr, 0);
+  }
 }
 
 typ_sch_srec* adp_sce_schema_of(typ_sch_srec* given, long type_id, const char* name) {

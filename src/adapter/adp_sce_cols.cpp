@@ -79,25 +79,39 @@ std::string initial_value(KAdpConnId* con, const new_column& n) {
   const std::string value = text_of(n.record->default_text);
   if ((n.db_type >= 0 && n.db_type <= kLastPlainType) || n.db_type == kPlainType11) return value;
   if (n.db_type != kDateType) return "";
-  if (adp_sce_oracle()) return "TO_DATE(" + value + ", '" + adp_sce_date_format(con) + "')";
+  if (adp_sce_oracle()) {
+    std::string date;
+    if (adp_sqlf(&date, "TO_DATE(%s, %Q)", value, adp_sce_date_format(con)) != 0) return "";
+    return date;
+  }
   return adp_sce_mssql() ? value : "";
 }
 
 // "update T set" with one item per defaulted new column; empty when no
 // column takes a value.
-std::string initialisation(KAdpConnId* con, const std::string& table, const std::vector<new_column>& columns) {
+long initialisation(KAdpConnId* con, const std::string& table, const std::vector<new_column>& columns,
+                    std::string* out) {
   std::string items;
-  auto item = [&items](const std::string& text) { items += (items.empty() ? " " : ",\n  ") + text; };
+  // The value is the column's default as the schema change gives it.
+  auto item = [&items](const char* format, const std::string& column, const std::string& value) -> long {
+    std::string text;
+    if (long st = adp_sqlf(&text, format, column, value)) return st;
+    items += (items.empty() ? " " : ",\n  ") + text;
+    return 0;
+  };
   for (const new_column& n : columns) {
     if ((n.record->op & kNotAddBits) != 0 || n.record->default_text == nullptr) continue;
     const std::string value = initial_value(con, n);
     if (value.empty()) continue;
-    item(adp_sch_phys(con, n.name.c_str(), adp_name::kColumn) + " = " + value);
-    if (searchable(con, n.field))
-      item(adp_sch_phys(con, n.name.c_str(), adp_name::kSearchColumn) + " = upper(" + value + ")");
+    if (long st = item("%I = %s", adp_sch_phys(con, n.name.c_str(), adp_name::kColumn), value)) return st;
+    if (searchable(con, n.field)) {
+      if (long st = item("%I = upper(%s)", adp_sch_phys(con, n.name.c_str(), adp_name::kSearchColumn), value))
+        return st;
+    }
   }
-  if (items.empty()) return "";
-  return "update " + table + " set\n" + items + "\n";
+  out->clear();
+  if (items.empty()) return 0;
+  return adp_sqlf(out, "update %I set\n%s\n", table, items);
 }
 
 long defer(KAdpConnId* con, std::string text, FILE* script) {
@@ -106,7 +120,9 @@ long defer(KAdpConnId* con, std::string text, FILE* script) {
     text += ";\n";
   } else if (adp_sce_mssql()) {
     const KCLASSIC::KZString db = con->GetConfig().GetPropertyStr(adp_cfg::kDatabase);
-    text += "go\ndump tran " + std::string(static_cast<const char*>(db)) + " with truncate_only\ngo\n";
+    std::string dump;
+    if (long st = adp_sqlf(&dump, "go\ndump tran %I with truncate_only\ngo\n", static_cast<const char*>(db))) return st;
+    text += dump;
   }
   std::fputs(text.c_str(), script);
   return 0;
@@ -124,7 +140,8 @@ long adp_sce_add_columns(KAdpConnId* con, typ_sch_srec* type, utl_ty_col* change
   const std::string table = adp_sch_phys(con, type->info->name, adp_name::kTable);
   if (long st = adp_sce_check_name(table.c_str())) return st;
   const bool oracle = adp_sce_oracle();
-  std::string text = "ALTER TABLE " + table + " add " + (oracle ? "(" : "");
+  std::string text;
+  if (long st = adp_sqlf(&text, oracle ? "ALTER TABLE %I add (" : "ALTER TABLE %I add ", table)) return st;
   bool adding = false, initialise = false;
   for (size_t i = 0; i < columns.size(); ++i) {
     const new_column& n = columns[i];
@@ -132,9 +149,16 @@ long adp_sce_add_columns(KAdpConnId* con, typ_sch_srec* type, utl_ty_col* change
     if (long st = type_text(n, type_name)) return st;
     const std::string column = adp_sch_phys(con, n.name.c_str(), adp_name::kColumn);
     if (long st = adp_sce_check_name(column.c_str())) return st;
-    text += std::string(i == 0 ? " " : ",\n  ") + column + " " + type_name + " null";
+    std::string added;
+    if (long st = adp_sqlf(&added, i == 0 ? " %I %s null" : ",\n  %I %s null", column, type_name)) return st;
+    text += added;
     if (searchable(con, n.field)) {
-      text += ",\n " + adp_sch_phys(con, n.name.c_str(), adp_name::kSearchColumn) + " " + type_name + " null";
+      std::string search;
+      if (long st = adp_sqlf(&search, ",\n %I %s null", adp_sch_phys(con, n.name.c_str(), adp_name::kSearchColumn),
+                             type_name)) {
+        return st;
+      }
+      text += search;
       initialise = true;
     }
     if (n.record->default_text != nullptr) initialise = true;
@@ -143,7 +167,8 @@ long adp_sce_add_columns(KAdpConnId* con, typ_sch_srec* type, utl_ty_col* change
   text += oracle ? ")\n" : "\n";
   if (long st = adp_sce_run_ddl(con, text, stream, options)) return st;
   if (!adding || !initialise) return 0;
-  const std::string update = initialisation(con, table, columns);
+  std::string update;
+  if (long st = initialisation(con, table, columns, &update)) return st;
   if (update.empty()) return 0;
   if (FILE* deferred = adp_sce_defer_file()) return defer(con, update, deferred);
   return adp_sce_run_dml(con, update, stream, options);
@@ -186,9 +211,13 @@ long adp_sce_make_table_searchable(KAdpConnId* con, typ_sch_srec* schema, const 
     if (!searchable(con, &f)) continue;
     const std::string column = adp_sch_phys(con, f.name, adp_name::kColumn);
     const std::string search = adp_sch_phys(con, f.name, adp_name::kSearchColumn);
-    text += (text.empty() ? " " : ", ") + search + " = upper(" + column + ")";
+    std::string item;
+    if (long st = adp_sqlf(&item, text.empty() ? " %I = upper(%I)" : ", %I = upper(%I)", search, column)) return st;
+    text += item;
   }
   if (text.empty()) return 0;
   if (long st = adp_sce_check_name(table)) return st;
-  return adp_sce_run_dml(con, std::string("UPDATE ") + table + " set" + text, stream, options);
+  std::string update;
+  if (long st = adp_sqlf(&update, "UPDATE %I set%s", table, text)) return st;
+  return adp_sce_run_dml(con, update, stream, options);
 }

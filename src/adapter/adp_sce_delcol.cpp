@@ -12,6 +12,7 @@
 #include "adapter/adp_ind.h"
 #include "adapter/adp_sce.h"
 #include "adapter/adp_sce_int.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/adp_sch_write_int.h"
 #include "adapter/adp_usr.h"
 #include "core/cmn/cmn_alrt.h"
@@ -33,12 +34,16 @@ struct copy_columns {
   std::string definitions;
   std::string list;
   std::set<std::string> written;
+  long status = 0;  // the code of a column name the formatter refused
 
   void add(const std::string& column, const std::string& type) {
-    if (!written.insert(column).second) return;
-    const char* s = list.empty() ? "" : ",";
-    definitions += s + (" " + column + " " + type);
-    list += s + (" " + column);
+    if (status != 0 || !written.insert(column).second) return;
+    const bool first = list.empty();
+    std::string definition, item;
+    if ((status = adp_sqlf(&definition, first ? " %I %s" : ", %I %s", column, type)) != 0) return;
+    if ((status = adp_sqlf(&item, first ? " %I" : ", %I", column)) != 0) return;
+    definitions += definition;
+    list += item;
   }
 };
 
@@ -104,17 +109,21 @@ long copy_table(KAdpConnId* con, typ_sch_srec* schema, const std::string& table,
   if (long st = adp_sch_does_tbl_exist(con, temp.c_str(), &exists)) return st;
   if (exists != 0)
     if (long st = adp_sce_delete_table(con, temp.c_str(), nullptr, 0)) return st;
-  if (long st = adp_sce_run_ddl(con, "CREATE TABLE " + temp + " (" + columns.definitions + ")\n", nullptr, 0))
+  if (columns.status != 0) return columns.status;
+  std::string create, insert, rename;
+  if (long st = adp_sqlf(&create, "CREATE TABLE %I (%s)\n", temp, columns.definitions)) return st;
+  if (long st = adp_sqlf(&insert, adp_sce_oracle() ? "INSERT INTO %I (%s) select %s from %I" : "insert %I (%s) select %s from %I",
+                         temp, columns.list, columns.list, table)) {
     return st;
-  const std::string insert = adp_sce_oracle() ? "INSERT INTO " : "insert ";
-  if (long st = adp_sce_run_dml(con, insert + temp + " (" + columns.list + ") select " + columns.list + " from " + table,
-                                nullptr, 0)) {
+  }
+  if (long st = adp_sqlf(&rename, adp_sce_oracle() ? "RENAME %I to %I" : "sp_rename %I, %I", temp, table)) return st;
+  if (long st = adp_sce_run_ddl(con, create, nullptr, 0)) return st;
+  if (long st = adp_sce_run_dml(con, insert, nullptr, 0)) {
     // The old table stays whole; the half-made copy goes.
     adp_sce_delete_table(con, temp.c_str(), nullptr, 0);
     return st;
   }
   if (long st = adp_sce_delete_table(con, table.c_str(), nullptr, 0)) return st;
-  const std::string rename = adp_sce_oracle() ? "RENAME " + temp + " to " + table : "sp_rename " + temp + ", " + table;
   if (long st = adp_sce_run_ddl(con, rename, nullptr, 0)) return st;
   if (long st = adp_usr_table_grant(con, table.c_str(), 0, 0)) return st;
   return rebuild_indexes(con, schema, records);

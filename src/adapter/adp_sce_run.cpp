@@ -8,6 +8,7 @@
 #include "adapter/adp_sce_int.h"
 #include "adapter/adp_sql.h"
 #include "adapter/adp_sql_texts.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/dialects/adp_dbop.h"
 #include "adapter/dialects/adp_dbop_name.h"
 
@@ -52,7 +53,7 @@ long adp_sce_read_long(KAdpConnId* con, const std::string& query, long* value, c
   *value = 0;
   *found = 0;
   if (long st = adp_db_check_conn(con)) return st;
-  if (long st = adp_sql_parse_now(con, "%s", query.c_str())) return st;
+  if (long st = adp_sqlf_parse_now(con, "%s", query)) return st;
   long cell = 0;
   if (long st = adp_sql_define(con, KAdpBindCol(cell))) return st;
   char row = 0;

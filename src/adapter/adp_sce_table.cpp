@@ -84,8 +84,10 @@ std::string like_escaped(const std::string& name) {
 
 // Oracle renames an index by ALTER INDEX (RENAME names tables, views,
 // sequences and synonyms only).
-std::string index_rename(const std::string& from, const std::string& to) {
-  return "ALTER INDEX " + from + " RENAME TO " + to + "\n";
+long index_rename(KAdpConnId* con, const std::string& from, const std::string& to, FILE* script, long options) {
+  std::string text;
+  if (long st = adp_sqlf(&text, "ALTER INDEX %I RENAME TO %I\n", from, to)) return st;
+  return adp_sce_run_ddl(con, text, script, options);
 }
 
 // The indexes of a renamed Oracle table follow its new name: the object-id
@@ -96,7 +98,7 @@ long rename_oracle_indexes(KAdpConnId* con, const std::string& from, const std::
   const std::string a = from.substr(kTablePrefixLength);
   const std::string b = to.substr(kTablePrefixLength);
   for (const std::string& old_index : {a + "_objindex", a + "_index"}) {
-    if (adp_sce_run_ddl(con, index_rename(old_index, b + "_objindex"), script, options) != 0)
+    if (index_rename(con, old_index, b + "_objindex", script, options) != 0)
       cmn_alrt_clear(nullptr);
   }
   if ((options & ADP_SCE_SCRIPT_ONLY) != 0) return 0;
@@ -112,7 +114,7 @@ long rename_oracle_indexes(KAdpConnId* con, const std::string& from, const std::
   if (long st = adp_sql_texts(con, query, &suffixes)) return st;
   for (const std::string& s : suffixes) {
     if (long st = adp_sce_check_name(s.c_str())) return st;
-    if (long st = adp_sce_run_ddl(con, index_rename(a + "_" + s, b + "_" + s), script, options)) return st;
+    if (long st = index_rename(con, a + "_" + s, b + "_" + s, script, options)) return st;
   }
   return 0;
 }
@@ -150,7 +152,8 @@ long adp_sce_rename_table(KAdpConnId* con, const char* old_name, const char* new
   const bool oracle = adp_sce_oracle();
   const std::string from = oracle ? text_of(old_name) : unowned(old_name);
   const std::string to = oracle ? text_of(new_name) : unowned(new_name);
-  const std::string text = (oracle ? "RENAME " + from + " to " + to : "sp_rename " + from + ", " + to) + "\n";
+  std::string text;
+  if (long st = adp_sqlf(&text, oracle ? "RENAME %I to %I\n" : "sp_rename %I, %I\n", from, to)) return st;
   if (long st = adp_sce_run_ddl(con, text, stream, options)) return st;
   if (!oracle || !table_prefixed(from) || !table_prefixed(to)) return 0;
   if (from.find("ARRAY") != std::string::npos || from.find("array") != std::string::npos) return 0;
@@ -160,7 +163,9 @@ long adp_sce_rename_table(KAdpConnId* con, const char* old_name, const char* new
 long adp_sce_delete_view(KAdpConnId* con, const char* view, FILE* stream, long options) {
   if (long st = adp_db_check_conn(con)) return st;
   if (long st = adp_sce_check_name(view)) return st;
-  const std::string drop = std::string("DROP VIEW ") + view + "\n";
+  std::string drop, synonym;
+  if (long st = adp_sqlf(&drop, "DROP VIEW %I\n", view)) return st;
+  if (long st = adp_sqlf(&synonym, "DROP PUBLIC SYNONYM %I\n", view)) return st;
   if ((options & ADP_SCE_SCRIPT_ONLY) != 0) return adp_sce_run_ddl(con, drop, stream, options);
   if (adp_sce_mssql()) {
     char exists = 0;
@@ -168,7 +173,7 @@ long adp_sce_delete_view(KAdpConnId* con, const char* view, FILE* stream, long o
     return exists != 0 ? adp_sce_run_ddl(con, drop, stream, options) : 0;
   }
   if (long st = adp_sce_run_ddl(con, drop, stream, options)) return st;
-  if (adp_sce_oracle() && adp_sce_run_ddl(con, std::string("DROP PUBLIC SYNONYM ") + view + "\n", stream, options))
+  if (adp_sce_oracle() && adp_sce_run_ddl(con, synonym, stream, options))
     cmn_alrt_clear(nullptr);
   return 0;
 }
@@ -177,8 +182,10 @@ long adp_sce_create_synonym(KAdpConnId* con, const char* name, FILE* stream, lon
   if (long st = adp_db_check_conn(con)) return st;
   if (!adp_sce_oracle()) return 0;
   if (long st = adp_sce_check_name(name)) return st;
+  std::string text;
+  if (long st = adp_sqlf(&text, "create public synonym %I for %I", name, name)) return st;
   // A synonym that cannot be made leaves the table as it is.
-  if (adp_sce_run_ddl(con, std::string("create public synonym ") + name + " for " + name, stream, options))
+  if (adp_sce_run_ddl(con, text, stream, options))
     cmn_alrt_clear(nullptr);
   return 0;
 }
@@ -190,7 +197,9 @@ long adp_sce_get_table_info(KAdpConnId* con, const char* table, long* kind, long
   if (long st = adp_db_check_conn(con)) return st;
   if (long st = adp_sce_check_name(table)) return st;
   char found = 0;
-  return adp_sce_read_long(con, std::string("select count(*) from ") + table, size, &found);
+  std::string query;
+  if (long st = adp_sqlf(&query, "select count(*) from %I", table)) return st;
+  return adp_sce_read_long(con, query, size, &found);
 }
 
 long adp_sce_allow_nulls(KAdpConnId* con, const char* table, const char* column, long nulls, char* done) {
@@ -203,8 +212,11 @@ long adp_sce_allow_nulls(KAdpConnId* con, const char* table, const char* column,
   if (long st = adp_db_check_conn(con)) return st;
   if (long st = adp_sce_check_name(table)) return st;
   if (long st = adp_sce_check_name(column)) return st;
-  const std::string text = std::string("ALTER TABLE ") + table + " MODIFY (" + column + " " +
-                           (nulls == 1 ? "NULL" : "NOT NULL") + ")";
+  std::string text;
+  if (long st = adp_sqlf(&text, nulls == 1 ? "ALTER TABLE %I MODIFY (%I NULL)" : "ALTER TABLE %I MODIFY (%I NOT NULL)",
+                         table, column)) {
+    return st;
+  }
   if (long st = adp_sce_run_ddl(con, text, nullptr, 0)) return st;
   if (done != nullptr) *done = 1;
   return 0;
@@ -213,8 +225,8 @@ long adp_sce_allow_nulls(KAdpConnId* con, const char* table, const char* column,
 long adp_sce_delete_lowend_rows(KAdpConnId* con, const char* table, long highest, FILE* stream, long options) {
   if (long st = adp_db_check_conn(con)) return st;
   if (long st = adp_sce_check_name(table)) return st;
-  char text[256];
-  std::snprintf(text, sizeof text, "delete %s where objid <= %ld", table, highest);
+  std::string text;
+  if (long st = adp_sqlf(&text, "delete %I where objid <= %ld", table, highest)) return st;
   if ((options & ADP_SCE_SCRIPT_ONLY) != 0 && stream == nullptr) {
     FILE* log = nullptr;
     adp_sql_get_log(&log);

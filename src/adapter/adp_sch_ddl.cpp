@@ -14,6 +14,7 @@
 #include "adapter/adp_sch_write_int.h"
 #include "adapter/adp_sql.h"
 #include "adapter/adp_usr.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/dialects/adp_dbop.h"
 #include "adapter/dialects/adp_dbop_name.h"
 #include "core/cmn/cmn_alrt.h"
@@ -78,15 +79,18 @@ long table_columns(KAdpConnId* con, typ_sch_srec* schema, utl_ty_estr* text, FIL
     char type[kTypeTextSize] = "";
     if (long st = type_text(f, type)) return st;
     const std::string column = adp_sch_phys(con, f.name, adp_name::kColumn);
-    if (long st = utl_estr_aprintf(text, "%s%s %s %s", i == 0 ? "" : ",", i % kColumnsPerLine == 0 ? "\n " : "",
-                                   column.c_str(), type)) {
+    std::string piece;
+    if (long st = adp_sqlf(&piece, "%s%s %I %s", i == 0 ? "" : ",", i % kColumnsPerLine == 0 ? "\n " : "", column,
+                           type)) {
       return st;
     }
+    if (long st = utl_estr_append(text, piece.c_str())) return st;
     if (long st = utl_estr_append(text, null_rule(f))) return st;
     const bool searchable = search && (f.flags & kSearchable) != 0;
     const std::string search_column = searchable ? adp_sch_phys(con, f.name, adp_name::kSearchColumn) : "";
     if (searchable) {
-      if (long st = utl_estr_aprintf(text, ", %s %s ", search_column.c_str(), type)) return st;
+      if (long st = adp_sqlf(&piece, ", %I %s ", search_column, type)) return st;
+      if (long st = utl_estr_append(text, piece.c_str())) return st;
     }
     if (stream != nullptr) {
       std::fprintf(stream, "%s%s %s", i == 0 ? " " : ",", text_of(f.name), type);
@@ -122,7 +126,9 @@ long create_link_table(KAdpConnId* con, typ_sch_rrec* rel) {
     if (long st = adp_usr_table_grant(con, table.c_str(), 0, 0)) return st;
     return adp_sch_create_mtm_index(con, rel, 0);
   }
-  return adp_sch_run_ddl(con, "create public synonym " + table + " for " + table, false);
+  std::string synonym;
+  if (long st = adp_sqlf(&synonym, "create public synonym %I for %I", table, table)) return st;
+  return adp_sch_run_ddl(con, synonym, false);
 }
 
 long create_key_columns(KAdpConnId* con, typ_sch_rrec* rel) {
@@ -150,12 +156,12 @@ long create_key_columns(KAdpConnId* con, typ_sch_rrec* rel) {
   if (long st = adp_sch_does_col_exist(con, table.c_str(), column.c_str(), &exists)) return st;
   if (exists != 0) return 0;
   if (two) {
-    return adp_sql_exec_query(con, oracle ? "ALTER TABLE %s ADD (%s number null, %s number null)"
-                                          : "ALTER TABLE %s ADD %s int null, %s int null",
-                              table.c_str(), column.c_str(), focus.c_str());
+    return adp_sqlf_exec_query(con, oracle ? "ALTER TABLE %I ADD (%I number null, %I number null)"
+                                          : "ALTER TABLE %I ADD %I int null, %I int null",
+                              table, column, focus);
   }
-  return adp_sql_exec_query(con, oracle ? "ALTER TABLE %s ADD %s number null" : "ALTER TABLE %s ADD %s int null",
-                            table.c_str(), column.c_str());
+  return adp_sqlf_exec_query(con, oracle ? "ALTER TABLE %I ADD %I number null" : "ALTER TABLE %I ADD %I int null",
+                            table, column);
 }
 
 }  // namespace
@@ -187,15 +193,23 @@ long adp_sch_create_table(KAdpConnId* con, typ_sch_srec* schema, const char* tab
   if (long st = adp_dbop_check_name(name.c_str(), false)) return st;
   const bool search = upper_columns(con);
   const bool print = adp_db_is_db_oracle() && adp_sch_ddl != nullptr;
-  std::string text = "CREATE TABLE " + name + " ( ";
+  std::string text, piece;
+  if (long st = adp_sqlf(&text, "CREATE TABLE %I ( ", name)) return st;
   for (long i = 0; i < schema->nfields; ++i) {
     const typ_sch_frec& f = schema->fields[i];
     char type[kTypeTextSize] = "";
     if (long st = type_text(f, type)) return st;
-    if (i > 0) text += " , ";
-    text += adp_sch_phys(con, f.name, adp_name::kColumn) + " " + type + mssql_not_null(f);
+    if (long st = adp_sqlf(&piece, i > 0 ? " , %I %s%s" : "%I %s%s", adp_sch_phys(con, f.name, adp_name::kColumn), type,
+                           mssql_not_null(f))) {
+      return st;
+    }
+    text += piece;
     if (search && (f.flags & kSearchable) != 0) {
-      text += " , " + adp_sch_phys(con, f.name, adp_name::kSearchColumn) + " " + type + mssql_not_null(f);
+      if (long st = adp_sqlf(&piece, " , %I %s%s", adp_sch_phys(con, f.name, adp_name::kSearchColumn), type,
+                             mssql_not_null(f))) {
+        return st;
+      }
+      text += piece;
     }
     if (print) std::fprintf(adp_sch_ddl, ", %s %s ", text_of(f.name), type);
   }
@@ -226,12 +240,14 @@ long adp_sch_create_objid_index(KAdpConnId* con, typ_sch_srec* schema, FILE* str
   const std::string column = adp_sch_phys(con, field, adp_name::kColumn);
   void* stmt = nullptr;
   if (long st = adp_sql_create(con, &stmt)) return st;
-  const std::string format = std::string("create unique ") + cluster_phrase(con) + " index %s ON %s (%s)";
-  char text[1024];
-  std::snprintf(text, sizeof text, format.c_str(), index.c_str(), table.c_str(), column.c_str());
-  if (long st = adp_sql_append(con, stmt, text)) return st;
+  std::string text;
+  if (long st = adp_sqlf(&text, "create unique %s index %I ON %I (%I)", cluster_phrase(con), index, table, column)) {
+    adp_sql_free(con, stmt);
+    return st;
+  }
+  if (long st = adp_sql_append(con, stmt, text.c_str())) return st;
   // A statement that is only written goes to the caller's script.
-  if ((options & 1) != 0 && stream != nullptr) std::fprintf(stream, "%s\n", text);
+  if ((options & 1) != 0 && stream != nullptr) std::fprintf(stream, "%s\n", text.c_str());
   long st = adp_sql_parse_ddl_opt(con, stmt, 0, options);
   adp_sql_free(con, stmt);
   return st;
@@ -239,12 +255,15 @@ long adp_sch_create_objid_index(KAdpConnId* con, typ_sch_srec* schema, FILE* str
 
 long adp_sch_create_cluster_index(KAdpConnId* con, const char* base, const char* columns, long, long, long option) {
   const std::string table = adp_sch_phys(con, base, adp_name::kTable);
-  const std::string format = std::string("create unique ") + cluster_phrase(con) + " index %s_objindexx on %s (%s)";
-  char text[1024];
-  std::snprintf(text, sizeof text, format.c_str(), text_of(base), table.c_str(), text_of(columns));
+  // The columns are the caller's list of the table's columns.
+  std::string text;
+  if (long st = adp_sqlf(&text, "create unique %s index %I_objindexx on %I (%s)", cluster_phrase(con), text_of(base),
+                         table, text_of(columns))) {
+    return st;
+  }
   void* stmt = nullptr;
   if (long st = adp_sql_create(con, &stmt)) return st;
-  if (long st = adp_sql_append(con, stmt, text)) return st;
+  if (long st = adp_sql_append(con, stmt, text.c_str())) return st;
   long st = adp_sql_parse(con, stmt);
   if (st == 0) st = adp_sql_execute_opt(con, stmt, 0, option);
   adp_sql_free(con, stmt);
@@ -265,12 +284,14 @@ const char* adp_sch_mtm_table_def(typ_sch_rrec* rel, long roamer) {
 }
 
 long adp_sch_create_mtm_index(KAdpConnId* con, typ_sch_rrec* rel, long /*flag*/) {
-  const std::string table = link_table(con, rel);
-  return adp_sch_run_ddl(con,
-                         "CREATE UNIQUE INDEX " + adp_sch_phys(con, rel->mtm_table, adp_name::kLinkIndex) + " ON " +
-                             table + " ( " + adp_sch_phys(con, rel->pname, adp_name::kRelColumn) + " , " +
-                             adp_sch_phys(con, rel->fname, adp_name::kRelColumn) + ")",
-                         false);
+  std::string text;
+  if (long st = adp_sqlf(&text, "CREATE UNIQUE INDEX %I ON %I ( %I , %I)",
+                         adp_sch_phys(con, rel->mtm_table, adp_name::kLinkIndex), link_table(con, rel),
+                         adp_sch_phys(con, rel->pname, adp_name::kRelColumn),
+                         adp_sch_phys(con, rel->fname, adp_name::kRelColumn))) {
+    return st;
+  }
+  return adp_sch_run_ddl(con, text, false);
 }
 
 long adp_sch_rel_create(KAdpConnId* con, typ_sch_rrec* rel) {
@@ -286,7 +307,7 @@ long adp_sch_field_create(KAdpConnId* con, const char* type_name, const char* co
   if (long st = check_names({&table, &name})) return st;
   char type[kTypeTextSize] = "";
   if (long st = adp_sch_convert_to_string(db_type, length, precision, scale, type, kTypeTextSize)) return st;
-  return adp_sql_parse_ddl_now(con, "alter table %s add %s %s NULL", table.c_str(), name.c_str(), type);
+  return adp_sqlf_parse_ddl_now(con, "alter table %I add %I %s NULL", table, name, type);
 }
 
 long adp_sch_open_ddl_file() {

@@ -14,6 +14,7 @@
 #include "adapter/adp_sch_load.h"
 #include "adapter/adp_sch_write_int.h"
 #include "adapter/adp_sql.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/dialects/adp_dbop_name.h"
 #include "core/osl/osl_print.h"
 #include "schema/typ_rec.h"
@@ -39,17 +40,17 @@ constexpr numbered_rows kRelRows{"adp_sch_rel_info", "spec_rel_id"};
 // number>". SQL Server converts to varchar, so no padding reaches the text.
 long record_moves(KAdpConnId* con, const numbered_rows& rows, long type_id, long spec) {
   if (adp_db_is_db_mssql()) {
-    return adp_sql_exec_query(con,
+    return adp_sqlf_exec_query(con,
                               "insert into de_updates(row_id, row_ver, prev_row_ver, table_name, tx_detail) "
-                              "select objid, dev+1, dev, '%s', '1 %s ' + convert(varchar, LEN(convert(varchar, "
-                              "%s-1))) + ' ' + convert(varchar, %s-1) from %s where type_id=%ld and %s>%ld",
+                              "select objid, dev+1, dev, %Q, '1 %q ' + convert(varchar, LEN(convert(varchar, "
+                              "%I-1))) + ' ' + convert(varchar, %I-1) from %I where type_id=%ld and %I>%ld",
                               rows.table, rows.column, rows.column, rows.column, rows.table, type_id, rows.column,
                               spec);
   }
-  return adp_sql_exec_query(con,
+  return adp_sqlf_exec_query(con,
                             "insert into de_updates(row_id, row_ver, prev_row_ver, table_name, tx_detail) "
-                            "select objid, dev+1, dev, '%s', concat('1 %s ', concat(TO_CHAR(LENGTH(TO_CHAR(%s-1))), "
-                            "concat(' ', TO_CHAR(%s-1)))) from %s where type_id=%ld and %s>%ld",
+                            "select objid, dev+1, dev, %Q, concat('1 %q ', concat(TO_CHAR(LENGTH(TO_CHAR(%I-1))), "
+                            "concat(' ', TO_CHAR(%I-1)))) from %I where type_id=%ld and %I>%ld",
                             rows.table, rows.column, rows.column, rows.column, rows.table, type_id, rows.column, spec);
 }
 
@@ -57,7 +58,7 @@ long record_moves(KAdpConnId* con, const numbered_rows& rows, long type_id, long
 // transaction of its own.
 long delete_and_renumber(KAdpConnId* con, const numbered_rows& rows, long type_id, long spec) {
   return adp_sch_in_transaction(con, [&]() -> long {
-    if (long st = adp_sql_exec_query(con, "delete from %s where type_id=%ld and %s=%ld", rows.table, type_id,
+    if (long st = adp_sqlf_exec_query(con, "delete from %I where type_id=%ld and %I=%ld", rows.table, type_id,
                                      rows.column, spec)) {
       return st;
     }
@@ -66,7 +67,7 @@ long delete_and_renumber(KAdpConnId* con, const numbered_rows& rows, long type_i
     if (roamer != 0) {
       if (long st = record_moves(con, rows, type_id, spec)) return st;
     }
-    return adp_sql_exec_query(con, "update %s set %s=%s-1 where type_id=%ld and %s>%ld", rows.table, rows.column,
+    return adp_sqlf_exec_query(con, "update %I set %I=%I-1 where type_id=%ld and %I>%ld", rows.table, rows.column,
                               rows.column, type_id, rows.column, spec);
   });
 }
@@ -79,7 +80,7 @@ long drop_columns(KAdpConnId* con, const std::string& table, const std::vector<s
     char exists = 0;
     if (long st = adp_sch_does_col_exist(con, table.c_str(), column.c_str(), &exists)) return st;
     if (exists == 0) continue;
-    if (long st = adp_sql_parse_ddl_now(con, "ALTER TABLE %s DROP COLUMN %s", table.c_str(), column.c_str())) {
+    if (long st = adp_sqlf_parse_ddl_now(con, "ALTER TABLE %I DROP COLUMN %I", table, column)) {
       return st;
     }
   }

@@ -31,8 +31,9 @@ const char* text_of(const char* text) { return text != nullptr ? text : ""; }
 
 // A drop whose object may already be gone: its failure leaves no alert.
 // Only plain names reach such a drop.
-void drop_quietly(KAdpConnId* con, const std::string& name, const std::string& text) {
-  if (adp_dbop_check_name(name.c_str(), false) != 0 || adp_sql_parse_ddl_now(con, "%s", text.c_str()) != 0) {
+// format: a statement of adp_sqlf naming the object once (%I).
+void drop_quietly(KAdpConnId* con, const char* format, const std::string& name) {
+  if (adp_dbop_check_name(name.c_str(), false) != 0 || adp_sqlf_parse_ddl_now(con, format, name) != 0) {
     cmn_alrt_clear(nullptr);
   }
 }
@@ -50,8 +51,8 @@ long drop_sequence(KAdpConnId* con, const char* type_name) {
     return st;
   }
   if (exists == 0) return 0;
-  if (long st = adp_sql_parse_ddl_now(con, "DROP SEQUENCE %s", name)) return st;
-  drop_quietly(con, name, std::string("DROP PUBLIC SYNONYM ") + name);
+  if (long st = adp_sqlf_parse_ddl_now(con, "DROP SEQUENCE %I", name)) return st;
+  drop_quietly(con, "DROP PUBLIC SYNONYM %I", name);
   return 0;
 }
 
@@ -73,8 +74,8 @@ long drop_array_tables(KAdpConnId* con, const char* type_name) {
     if (utl_col_ith(tables, i, &e) != 0 || e == nullptr) continue;
     const std::string table = static_cast<const char*>(e);
     osl_print_mes("DROPPING BINARY ARRAY TABLE '%s'\n", table.c_str());
-    drop_quietly(con, table, "drop table " + table);
-    if (adp_db_is_db_oracle()) drop_quietly(con, table, "drop public synonym " + table);
+    drop_quietly(con, "drop table %I", table);
+    if (adp_db_is_db_oracle()) drop_quietly(con, "drop public synonym %I", table);
   }
   utl_col_free(kOwner, tables);
   return 0;
@@ -109,9 +110,9 @@ long adp_sch_delete_type(KAdpConnId* con, long type_id, const char* name) {
   const std::string table = std::string("table_") + text_of(name);
   if (long st = adp_dbop_check_name(table.c_str(), false)) return st;
   if (long st = adp_sch_delete_type_info(con, type_id)) return st;
-  if (long st = adp_sql_parse_ddl_now(con, "drop table %s", table.c_str())) return st;
+  if (long st = adp_sqlf_parse_ddl_now(con, "drop table %I", table)) return st;
   if (adp_db_is_db_oracle()) {
-    drop_quietly(con, table, "drop public synonym " + table);
+    drop_quietly(con, "drop public synonym %I", table);
     if (long st = drop_sequence(con, name)) return st;
   }
   return drop_array_tables(con, name);
@@ -125,9 +126,9 @@ long adp_sch_delete_view(KAdpConnId* con, long type_id, const char* name) {
                                       "delete from adp_tbl_name_map where type_id=%ld", nullptr};
   if (long st = adp_sch_in_transaction(con, [&]() { return run_all(con, kRows, type_id); })) return st;
   const std::string view = adp_sch_phys(con, name, adp_name::kTable);
-  drop_quietly(con, view, "drop view " + view);
+  drop_quietly(con, "drop view %I", view);
   const std::string synonym = std::string("table_") + text_of(name);
-  if (adp_db_is_db_oracle()) drop_quietly(con, synonym, "drop public synonym " + synonym);
+  if (adp_db_is_db_oracle()) drop_quietly(con, "drop public synonym %I", synonym);
   return 0;
 }
 
@@ -139,7 +140,7 @@ long adp_sch_del_view_info(KAdpConnId* con) {
       "delete from adp_view_field_info ", "delete from adp_view_join_info ", nullptr};
   return adp_sch_in_transaction(con, [&]() -> long {
     for (const char* const* s = kRows; *s != nullptr; ++s) {
-      if (long st = adp_sql_exec_query(con, "%s", *s)) return st;
+      if (long st = adp_sqlf_exec_query(con, "%s", *s)) return st;
     }
     return 0;
   });
@@ -153,9 +154,9 @@ long adp_sch_drop_view(KAdpConnId* con, typ_sch_srec* view) {
   char exists = 0;
   if (long st = adp_sch_does_view_exist(con, phys.c_str(), &exists)) return st;
   if (exists == 0) return 0;
-  if (long st = adp_sql_parse_ddl_now(con, "drop view %s ", phys.c_str())) return st;
+  if (long st = adp_sqlf_parse_ddl_now(con, "drop view %I ", phys)) return st;
   const std::string synonym = std::string("table_") + name;
-  if (adp_db_is_db_oracle()) drop_quietly(con, synonym, "drop public synonym " + synonym + " ");
+  if (adp_db_is_db_oracle()) drop_quietly(con, "drop public synonym %I ", synonym);
   return 0;
 }
 
@@ -165,7 +166,7 @@ long adp_sch_does_table_have_data(KAdpConnId* con, const char* name, char* has_r
   if (long st = adp_dbop_check_name(name, false)) return st;
   long count = 0;
   char found = 0;
-  if (long st = adp_sql_parse_now(con, "SELECT COUNT(*) FROM %s", name)) return st;
+  if (long st = adp_sqlf_parse_now(con, "SELECT COUNT(*) FROM %I", name)) return st;
   if (long st = adp_sql_define(con, KAdpBindCol(count))) return st;
   if (long st = adp_sql_exec_and_fetch(con, &found)) return st;
   if (has_rows != nullptr) *has_rows = found != 0 && count > 0 ? 1 : 0;

@@ -11,6 +11,7 @@
 #include "adapter/adp_db.h"
 #include "adapter/adp_sch.h"
 #include "adapter/adp_sch_load.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/dialects/adp_dbop.h"
 #include "core/cmn/cmn_typ.h"
 #include "core/osl/osl_print.h"
@@ -174,7 +175,7 @@ long view_field_rows(KAdpConnId* con, typ_sch_srec* view, std::vector<field_row>
                              ? con->GetDbOperation()->GetDbSpecificLong(
                                    static_cast<KAdpDbOperation::long_type>(kOrderRevNumber))
                              : 0;
-  b->AppendSqlFormat("select view_spec_field_id, from_obj_type, from_field_id, alias from adp_view_field_info "
+  b->AppendSqlf("select view_spec_field_id, from_obj_type, from_field_id, alias from adp_view_field_info "
                      "where view_type_id=%ld%s",
                      view->type_id, con->GetRevision(0) >= order_rev ? " order by flags" : "");
   *b << KAdpBindCol(r.spec) << KAdpBindCol(r.type_id) << KAdpBindCol(r.field) << KAdpBindCol(r.alias, kAliasSize);
@@ -223,7 +224,7 @@ long adp_sch_get_view_rel(KAdpConnId* con, typ_sch_srec* view, char reload, utl_
   for (long definition = 0; definition <= 1 && rows.empty(); ++definition) {
     KAdpSqlBatch* b = con->GetSqlBatch(1);
     join_row r;
-    b->AppendSqlFormat("select obj_type_id, obj_spec_rel_id, palias, falias, %scomments%s from adp_view_join_info "
+    b->AppendSqlf("select obj_type_id, obj_spec_rel_id, palias, falias, %scomments%s from adp_view_join_info "
                        "where view_type_id=%ld and flags=%ld",
                        definition == 0 ? "" : "\t\t\t\t", join_flag ? ", join_flag" : "", view->type_id, definition);
     char comment[256] = "";

@@ -14,6 +14,7 @@
 #include "adapter/adp_sql.h"
 #include "adapter/adp_trn.h"
 #include "adapter/adp_usr.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/dialects/adp_dbop.h"
 #include "core/cmn/cmn_alrt.h"
 #include "core/utl/utl_estr.h"
@@ -144,7 +145,7 @@ long create_view(KAdpConnId* con, typ_sch_srec* view) {
   char exists = 0;
   if (long st = adp_sch_does_view_exist(con, name.c_str(), &exists)) return st;
   if (exists != 0) {
-    if (long st = adp_sql_exec_query(con, "DROP VIEW %s", name.c_str())) return st;
+    if (long st = adp_sqlf_exec_query(con, "DROP VIEW %I", name)) return st;
   }
   utl_ty_estr* def = nullptr;
   if (long st = adp_sch_view_def(con, view, &def)) return st;
@@ -153,7 +154,7 @@ long create_view(KAdpConnId* con, typ_sch_srec* view) {
   if (st != 0) return st;
   if (long g = adp_usr_table_grant(con, name.c_str(), 0, 0)) return g;
   if (adp_db_is_db_oracle() &&
-      adp_sql_exec_query(con, "create public synonym %s for %s", name.c_str(), name.c_str()) != 0) {
+      adp_sqlf_exec_query(con, "create public synonym %I for %I", name, name) != 0) {
     cmn_alrt_clear(nullptr);
   }
   return 0;

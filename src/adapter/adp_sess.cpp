@@ -17,6 +17,7 @@
 #include "adapter/adp_msg.h"
 #include "adapter/adp_sce.h"
 #include "adapter/adp_sql.h"
+#include "adapter/adp_sqlf.h"
 #include "core/cmn/cmn_alrt.h"
 #include "core/osl/osl_sys_cfg.h"
 #include "core/utl/utl_fmt.h"
@@ -108,7 +109,7 @@ long session_setup(KAdpConnId* c) {
     }
     *b << "ALTER SESSION SET NLS_NUMERIC_CHARACTERS = '.,' ";
   } else if (adp_db_is_db_mssql()) {
-    b->AppendSqlFormat(" set dateformat %s", kDateFormat);
+    b->AppendSqlf(" set dateformat %s", kDateFormat);
   }
   long st = b->GetStatus();
   if (st == 0) st = b->ExecuteDMLBatch();

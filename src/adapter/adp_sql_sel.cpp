@@ -8,6 +8,7 @@
 #include "adapter/adp_conn.h"
 #include "adapter/adp_db.h"
 #include "adapter/adp_sql.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/dialects/adp_dbop_mssql.h"
 #include "core/cmn/cmn_alrt.h"
 #include "core/utl/utl_col.h"
@@ -103,7 +104,7 @@ long adp_sql_exec_bind(KAdpConnId* con, const adp_sql_col_type* list, const char
     KCLASSIC::KZString text;
     text.FormatV(format, ap);
     va_end(ap);
-    if (long st = adp_sql_parse_now(con, "%s", static_cast<const char*>(text))) return st;
+    if (long st = adp_sqlf_parse_now(con, "%s", static_cast<const char*>(text))) return st;
   }
   for (const adp_sql_col_type* e = list; e != nullptr && e->type != -1; ++e) {
     long sql_type = 0;

@@ -3,6 +3,7 @@
 
 #include "adapter/adp_batch.h"
 #include "adapter/adp_sql.h"
+#include "adapter/adp_sqlf.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ constexpr long kTextSize = 1025;  // a longer value fails its row, it is never c
 
 long adp_sql_texts(KAdpConnId* con, const std::string& query, std::vector<std::string>* out) {
   char text[kTextSize] = "";
-  if (long st = adp_sql_parse_now(con, "%s", query.c_str())) return st;
+  if (long st = adp_sqlf_parse_now(con, "%s", query)) return st;
   if (long st = adp_sql_define(con, KAdpBindCol(text, kTextSize))) return st;
   char more = 0;
   long st = adp_sql_exec_and_fetch(con, &more);
@@ -22,10 +23,4 @@ long adp_sql_texts(KAdpConnId* con, const std::string& query, std::vector<std::s
     st = adp_sql_nextrow(con, nullptr, &more);
   }
   return st;
-}
-
-std::string adp_sql_quotes_doubled(const char* text) {
-  char* out = nullptr;
-  adp_sql_escape_str(text, &out);
-  return out != nullptr ? out : "";
 }

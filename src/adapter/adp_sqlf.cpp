@@ -126,7 +126,11 @@ long adp_sqlf_list(std::string* out, const char* format, const adp_sqlf_arg* arg
   return 0;
 }
 
-std::string adp_sqlf_of_printf(const char* text) {
+namespace {
+
+// adp_sqlf_of_printf's conversion; outside: what a "%s" outside the
+// phrase's literals becomes.
+std::string of_printf(const char* text, const char* outside) {
   std::string out;
   bool in_literal = false;
   for (const char* p = text != nullptr ? text : ""; *p != '\0'; ++p) {
@@ -134,8 +138,8 @@ std::string adp_sqlf_of_printf(const char* text) {
     if (p[0] == '%' && p[1] == '%') {
       out += "%%";
       ++p;
-    } else if (p[0] == '%' && p[1] == 's' && in_literal) {
-      out += "%q";
+    } else if (p[0] == '%' && p[1] == 's') {
+      out += in_literal ? "%q" : outside;
       ++p;
     } else {
       out += *p;
@@ -144,6 +148,12 @@ std::string adp_sqlf_of_printf(const char* text) {
   return out;
 }
 
+}  // namespace
+
+std::string adp_sqlf_of_printf(const char* text) { return of_printf(text, "%s"); }
+
+std::string adp_sqlf_of_name_phrase(const char* text) { return of_printf(text, "%I"); }
+
 long adp_sqlf_exec_text(KAdpConnId* con, int form, char* found, const std::string& text) {
   switch (form) {
     case ADP_SQLF_EXEC_AND_FETCH: return adp_sql_exec_and_fetch_now(con, found, "%s", text.c_str());
@@ -151,4 +161,12 @@ long adp_sqlf_exec_text(KAdpConnId* con, int form, char* found, const std::strin
     case ADP_SQLF_PARSE_DDL: return adp_sql_parse_ddl_now(con, "%s", text.c_str());
     default: return adp_sql_exec_query(con, "%s", text.c_str());
   }
+}
+
+long adp_sqlf_append_text(KAdpConnId* con, void* stmt, const std::string& text) {
+  return adp_sql_append(con, stmt, text.c_str());
+}
+
+long adp_sqlf_parse_ddl_opt_text(KAdpConnId* con, long option, long flag, const std::string& text) {
+  return adp_sql_parse_ddl_opt_now(con, option, flag, "%s", text.c_str());
 }

@@ -58,6 +58,9 @@ long adp_sqlf(std::string* out, const char* format, const A&... a) {
 // argument's quotes are doubled; every other conversion is kept as it
 // stands.
 ORB_API std::string adp_sqlf_of_printf(const char* text);
+// The same for a phrase whose every "%s" outside its literals is a name
+// ("UPDATE %s SET dev = dev + 1, "): those become %I.
+ORB_API std::string adp_sqlf_of_name_phrase(const char* text);
 
 // Whether the text is a name %I accepts (plain or quotable).
 ORB_API bool adp_sqlf_is_name(const char* name);
@@ -81,6 +84,24 @@ long adp_sqlf_run(KAdpConnId* con, adp_sqlf_form form, char* found, const char* 
   std::string text;
   if (long st = adp_sqlf(&text, format, a...)) return st;
   return adp_sqlf_exec_text(con, form, found, text);
+}
+
+// adp_sql_parse_ddl_opt_now's form.
+ORB_API long adp_sqlf_parse_ddl_opt_text(KAdpConnId* con, long option, long flag, const std::string& text);
+template <class... A>
+long adp_sqlf_parse_ddl_opt_now(KAdpConnId* con, long option, long flag, const char* format, const A&... a) {
+  std::string text;
+  if (long st = adp_sqlf(&text, format, a...)) return st;
+  return adp_sqlf_parse_ddl_opt_text(con, option, flag, text);
+}
+
+// adp_sql_sprintf's form: the text is appended to the statement.
+ORB_API long adp_sqlf_append_text(KAdpConnId* con, void* stmt, const std::string& text);
+template <class... A>
+long adp_sqlf_append(KAdpConnId* con, void* stmt, const char* format, const A&... a) {
+  std::string text;
+  if (long st = adp_sqlf(&text, format, a...)) return st;
+  return adp_sqlf_append_text(con, stmt, text);
 }
 
 template <class... A>

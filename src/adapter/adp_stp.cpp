@@ -9,6 +9,7 @@
 #include "adapter/adp_sch_upg.h"
 #include "adapter/adp_sql.h"
 #include "adapter/adp_stp.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/dialects/adp_dbop.h"
 #include "core/cmn/cmn_typ.h"
 #include "core/loc/loc_st.h"
@@ -104,7 +105,7 @@ long adp_stp_build_table_trigger(KAdpConnId* con, long, utl_ty_col* triggers) {
   for (long i = 0; i < n; ++i) {
     utl_ty_estr* text = trigger_at(triggers, i);
     if (text == nullptr) continue;
-    if (long st = adp_sql_parse_ddl_now(con, "%s", utl_estr_get(text))) return st;
+    if (long st = adp_sqlf_parse_ddl_now(con, "%s", utl_estr_get(text))) return st;
   }
   return 0;
 }

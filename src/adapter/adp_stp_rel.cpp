@@ -3,7 +3,6 @@
 // foreign row to the primary object's number and, under the offline
 // feature, writes the change row first. Saving drops an old procedure of
 // the name, creates and grants the new one.
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,6 +14,7 @@
 #include "adapter/adp_sch_cache.h"
 #include "adapter/adp_sql.h"
 #include "adapter/adp_stp.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/dialects/adp_dbop.h"
 #include "core/cmn/cmn_alrt.h"
 #include "core/osl/osl_print.h"
@@ -42,16 +42,22 @@ const char* phrase(KAdpConnId* con, long n) {
 
 // Formats a phrase into the text buffer; a text that does not fit with its
 // end is refused.
-long fill_text(const char* format, ...) {
-  va_list ap;
-  va_start(ap, format);
-  const int n = std::vsnprintf(g_rel_text, sizeof g_rel_text, format, ap);
-  va_end(ap);
-  if (n < 0 || n >= ADP_STP_TEXT_SIZE) {
-    g_rel_text[0] = '\0';
+// The phrase goes through the SQL formatter: the names its quoted literals
+// hold are written with their quotes doubled.
+template <class... A>
+long fill_text(const char* format, const A&... a) {
+  g_rel_text[0] = '\0';
+  // A dialect without relate procedures has a phrase with no conversion:
+  // the text is the phrase itself, whatever the arguments.
+  std::string text = text_or_empty(format);
+  if (text.find('%') != std::string::npos) {
+    if (long st = adp_sqlf(&text, adp_sqlf_of_printf(format).c_str(), a...)) return st;
+  }
+  if (text.size() >= static_cast<std::size_t>(ADP_STP_TEXT_SIZE)) {
     long rc = cmn_alrt_push(nullptr, "adp_stp_construct_rel_proc", ADP_SQL_TOO_LONG, 0);
     return rc != 0 ? rc : ADP_SQL_TOO_LONG;
   }
+  std::memcpy(g_rel_text, text.c_str(), text.size() + 1);
   return 0;
 }
 
@@ -136,13 +142,13 @@ long adp_stp_save_proc_to_db(KAdpConnId* con, const char* name, const char* text
   char exists = 0;
   if (long st = adp_sch_does_tbl_exist(con, name, &exists)) return st;
   if (exists != 0) {
-    if (long st = adp_sql_parse_ddl_now(con, "drop proc %s", name)) return st;
+    if (long st = adp_sqlf_parse_ddl_now(con, "drop proc %I", name)) return st;
   }
-  if (long st = adp_sql_parse_ddl_now(con, "%s", text_or_empty(text))) {
+  if (long st = adp_sqlf_parse_ddl_now(con, "%s", text_or_empty(text))) {
     osl_print_mes("Cannot save stored procedure '%s'\n", name);
     return st;
   }
-  if (long st = adp_sql_parse_ddl_now(con, "grant EXEC on %s to PUBLIC", name)) {
+  if (long st = adp_sqlf_parse_ddl_now(con, "grant EXEC on %I to PUBLIC", name)) {
     osl_print_mes("Cannot grant execute permission on stored proc '%s'\n", name);
     return st;
   }

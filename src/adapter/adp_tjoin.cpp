@@ -1,9 +1,11 @@
 // The join record and the ANSI join clauses built from a list of joins.
 #include "adapter/adp_tjoin.h"
 
+#include <string>
 #include <utility>
 
 #include "adapter/adp_err.h"
+#include "adapter/adp_sqlf.h"
 
 using KCLASSIC::KZString;
 
@@ -37,7 +39,8 @@ long KAdpTableJoin::SetToType(long type) {
 
 namespace {
 
-// The templates of one kind of join, by the case of its two sides.
+// The templates of one kind of join, by the case of its two sides: formats
+// of adp_sqlf (tables and columns are names; an alias may be empty).
 struct join_forms {
   const char* first;        // neither side written yet: the chain's first join
   const char* join_second;  // the first side is written: the second joins it
@@ -47,26 +50,25 @@ struct join_forms {
 };
 
 constexpr join_forms kForms[] = {
-    {"%s %s INNER JOIN %s %s ON %s.%s = %s.%s %s\n", " INNER JOIN %s %s ON %s.%s = %s.%s %s\n",
-     " INNER JOIN %s %s ON %s.%s = %s.%s %s\n", " AND %s.%s = %s.%s \n",
-     " , %s %s INNER JOIN %s %s ON %s.%s = %s.%s %s\n"},
-    {"%s %s LEFT OUTER JOIN %s %s ON %s.%s = %s.%s %s\n", " LEFT OUTER JOIN %s %s ON %s.%s = %s.%s %s\n",
-     " RIGHT OUTER JOIN %s %s ON %s.%s = %s.%s %s\n", " LEFT OUTER JOIN %s %s ON %s.%s = %s.%s %s\n",
-     " , %s %s LEFT OUTER JOIN %s %s ON %s.%s = %s.%s %s\n"},
-    {"%s %s RIGHT OUTER JOIN %s %s ON %s.%s = %s.%s %s\n", " RIGHT OUTER JOIN %s %s ON %s.%s = %s.%s %s\n",
-     " LEFT OUTER JOIN %s %s ON %s.%s = %s.%s %s\n", " RIGHT OUTER JOIN %s %s ON %s.%s = %s.%s %s\n",
-     " , %s %s RIGHT OUTER JOIN %s %s ON %s.%s = %s.%s %s\n"},
+    {"%I %s INNER JOIN %I %s ON %s.%I = %s.%I %s\n", " INNER JOIN %I %s ON %s.%I = %s.%I %s\n",
+     " INNER JOIN %I %s ON %s.%I = %s.%I %s\n", " AND %s.%I = %s.%I \n",
+     " , %I %s INNER JOIN %I %s ON %s.%I = %s.%I %s\n"},
+    {"%I %s LEFT OUTER JOIN %I %s ON %s.%I = %s.%I %s\n", " LEFT OUTER JOIN %I %s ON %s.%I = %s.%I %s\n",
+     " RIGHT OUTER JOIN %I %s ON %s.%I = %s.%I %s\n", " LEFT OUTER JOIN %I %s ON %s.%I = %s.%I %s\n",
+     " , %I %s LEFT OUTER JOIN %I %s ON %s.%I = %s.%I %s\n"},
+    {"%I %s RIGHT OUTER JOIN %I %s ON %s.%I = %s.%I %s\n", " RIGHT OUTER JOIN %I %s ON %s.%I = %s.%I %s\n",
+     " LEFT OUTER JOIN %I %s ON %s.%I = %s.%I %s\n", " RIGHT OUTER JOIN %I %s ON %s.%I = %s.%I %s\n",
+     " , %I %s RIGHT OUTER JOIN %I %s ON %s.%I = %s.%I %s\n"},
 };
 
 const KZString& qualifier(const KZString& table, const KZString& alias) { return alias.IsEmpty() ? table : alias; }
 
 // The type test of a join: empty without a type column.
-KZString type_test(const KAdpTableJoin& j) {
-  KZString x;
-  if (!j.type_column.IsEmpty())
-    x.Format(" AND %s.%s = %ld ", static_cast<const char*>(qualifier(j.table2, j.alias2)),
-             static_cast<const char*>(j.type_column), j.to_type);
-  return x;
+long type_test(const KAdpTableJoin& j, std::string* x) {
+  x->clear();
+  if (j.type_column.IsEmpty()) return 0;
+  return adp_sqlf(x, " AND %s.%I = %ld ", static_cast<const char*>(qualifier(j.table2, j.alias2)),
+                  static_cast<const char*>(j.type_column), j.to_type);
 }
 
 }  // namespace
@@ -147,24 +149,26 @@ long KAdpTableJoinArray::FormKind(KAdpTableJoin::convert_type kind) {
     const char* c2 = j.column2;
     const char* q1 = qualifier(j.table1, j.alias1);
     const char* q2 = qualifier(j.table2, j.alias2);
-    const KZString x = type_test(j);
+    std::string x;
+    if (long st = type_test(j, &x)) return st;
     const bool in1 = HasKey(k1), in2 = HasKey(k2);
-    KZString line;
+    std::string line;
+    long st = 0;
     if (m_tables.GetSize() == 0) {
       AddKey(k1);
       AddKey(k2);
-      line.Format(f.first, t1, a1, t2, a2, q1, c1, q2, c2, static_cast<const char*>(x));
+      st = adp_sqlf(&line, f.first, t1, a1, t2, a2, q1, c1, q2, c2, x);
     } else if (in1 && !in2) {
       AddKey(k2);
-      line.Format(f.join_second, t2, a2, q1, c1, q2, c2, static_cast<const char*>(x));
+      st = adp_sqlf(&line, f.join_second, t2, a2, q1, c1, q2, c2, x);
     } else if (!in1 && in2) {
       AddKey(k1);
-      line.Format(f.join_first, t1, a1, q1, c1, q2, c2, static_cast<const char*>(x));
+      st = adp_sqlf(&line, f.join_first, t1, a1, q1, c1, q2, c2, x);
     } else if (in1 && in2) {
       if (kind == KAdpTableJoin::kInner)
-        line.Format(f.both, q1, c1, q2, c2);
+        st = adp_sqlf(&line, f.both, q1, c1, q2, c2);
       else
-        line.Format(f.both, t2, a2, q1, c1, q2, c2, static_cast<const char*>(x));
+        st = adp_sqlf(&line, f.both, t2, a2, q1, c1, q2, c2, x);
     } else if (long later = GetNextSimilarJoin(i, kind); later >= 0) {
       // A later join of this kind continues the chain: it goes first.
       SwapTableJoins(i, later);
@@ -175,9 +179,10 @@ long KAdpTableJoinArray::FormKind(KAdpTableJoin::convert_type kind) {
       m_tables.RemoveAll();
       AddKey(k1);
       AddKey(k2);
-      line.Format(f.new_chain, t1, a1, t2, a2, q1, c1, q2, c2, static_cast<const char*>(x));
+      st = adp_sqlf(&line, f.new_chain, t1, a1, t2, a2, q1, c1, q2, c2, x);
     }
-    m_statement += line;
+    if (st != 0) return st;
+    m_statement += line.c_str();
   }
   return 0;
 }

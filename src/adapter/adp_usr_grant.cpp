@@ -109,8 +109,8 @@ long adp_usr_table_grant(KAdpConnId* con, const char* table, long option, long f
     char exists = 0;
     if (long st = adp_usr_group_exist(con, g, &exists)) return st;
     if (exists == 0) continue;
-    if (long st = adp_sql_parse_ddl_opt_now(con, option, flag, "grant %s on %s to %s %s", kPrivileges[g], table,
-                                            keyword, op->GetUsrGroup(g))) {
+    if (long st = adp_sqlf_parse_ddl_opt_now(con, option, flag, "grant %s on %I to %s %I", kPrivileges[g], table,
+                                             keyword, op->GetUsrGroup(g))) {
       return st;
     }
   }
@@ -126,8 +126,8 @@ long adp_usr_groups_create(KAdpConnId* con, long /*x*/) {
     char exists = 0;
     if (long st = adp_usr_group_name_exist(con, name, &exists)) return st;
     if (exists == 0) {
-      long st = adp_db_is_db_mssql() ? adp_sql_exec_query(con, "sp_addgroup %s", name)
-                                     : adp_sql_parse_ddl_now(con, "create role %s", name);
+      long st = adp_db_is_db_mssql() ? adp_sqlf_exec_query(con, "sp_addgroup %I", name)
+                                     : adp_sqlf_parse_ddl_now(con, "create role %I", name);
       if (st != 0) return st;
       adp_usr_group_exist_forget();
     }
@@ -144,24 +144,24 @@ long adp_usr_permission_grant(KAdpConnId* con, const char* grantee, long group) 
   if (long st = objects_to_grant(con, &names)) return st;
   for (const std::string& n : names) {
     if (long st = adp_usr_check_name(n.c_str())) return st;
-    if (long st = adp_sql_parse_ddl_now(con, "grant %s on %s to %s", privilege, n.c_str(), grantee)) return st;
+    if (long st = adp_sqlf_parse_ddl_now(con, "grant %s on %I to %I", privilege, n, grantee)) return st;
   }
   if (adp_db_is_db_mssql()) {
-    if (long st = adp_sql_parse_ddl_now(con, "grant %s to %s", "CREATE PROC", grantee)) return st;
+    if (long st = adp_sqlf_parse_ddl_now(con, "grant %s to %I", "CREATE PROC", grantee)) return st;
   } else {
     std::vector<std::string> sequences;
     if (long st = adp_sql_texts(con, "select sequence_name from user_sequences", &sequences)) return st;
     for (const std::string& s : sequences) {
       if (long st = adp_usr_check_name(s.c_str())) return st;
-      if (long st = adp_sql_parse_ddl_now(con, "GRANT SELECT ON %s TO %s", s.c_str(), grantee)) return st;
+      if (long st = adp_sqlf_parse_ddl_now(con, "GRANT SELECT ON %I TO %I", s, grantee)) return st;
     }
   }
   if (group != kReporter) return 0;
-  return adp_sql_parse_ddl_now(con, "GRANT %s ON adp_db_header TO %s", "UPDATE", grantee);
+  return adp_sqlf_parse_ddl_now(con, "GRANT %s ON adp_db_header TO %I", "UPDATE", grantee);
 }
 
 long adp_usr_view_grant(KAdpConnId* con, typ_sch_srec* view) {
   if (!adp_usr_managed(con)) return 0;
   KCLASSIC::KZString name = con->GetPhys(view->info->name, adp_name::kTable, 0, view);
-  return adp_sql_parse_ddl_now(con, "grant select on %s to PUBLIC", static_cast<const char*>(name));
+  return adp_sqlf_parse_ddl_now(con, "grant select on %I to PUBLIC", static_cast<const char*>(name));
 }

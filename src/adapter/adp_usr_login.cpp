@@ -13,7 +13,6 @@
 #include "adapter/adp_sess.h"
 #include "adapter/adp_sql.h"
 #include "adapter/adp_sqlf.h"
-#include "adapter/adp_sql_texts.h"
 #include "adapter/adp_sql_log.h"
 #include "adapter/adp_usr.h"
 #include "adapter/adp_usr_int.h"
@@ -53,12 +52,21 @@ class hidden_password {
 };
 
 
-// The password as a SQL Server literal's body (quotes doubled), and the
+// A password as the SQL Server literal the statement writes (%Q), for the
 // guard that hides it.
+std::string password_literal(const char* password) {
+  std::string literal;
+  if (adp_sqlf(&literal, "%Q", password != nullptr ? password : "") != 0) literal.clear();
+  return literal;
+}
+
+// What the log shows in place of a password literal.
+std::string hidden_literal() { return password_literal(kHidden); }
+
+// While alive, the password's literal shows as "'****'" in the logs.
 struct mssql_password {
   explicit mssql_password(const char* password)
-      : text(adp_sql_quotes_doubled(password)), hide("'" + text + "'", std::string("'") + kHidden + "'") {}
-  std::string text;
+      : hide(password_literal(password), hidden_literal()) {}
   hidden_password hide;
 };
 
@@ -82,9 +90,10 @@ long oracle_login_tablespaces(KAdpConnId* con, const char* login) {
 }
 
 long oracle_password(KAdpConnId* con, const char* login, const char* password) {
+  // The password is a quoted name: it may hold anything but its quote.
   if (std::strchr(password, '"') != nullptr) return push(ADP_LOGIN_FAIL);
   hidden_password hide(std::string("\"") + password + "\"", std::string("\"") + kHidden + "\"");
-  return adp_sql_parse_ddl_now(con, "grant connect to %s identified by \"%s\"", login, password);
+  return adp_sqlf_parse_ddl_now(con, "grant connect to %I identified by \"%s\"", login, password);
 }
 
 long mssql_use(KAdpConnId* con, const char* database) { return adp_sqlf_exec_query(con, "use %I", database); }
@@ -206,9 +215,8 @@ long adp_usr_change_password(KAdpConnId* con, const char* account, const char* o
     if (long st = adp_usr_check_name(account)) return st;
   }
   const bool with_old = old_password != nullptr && *old_password != '\0';
-  const std::string old_text = with_old ? adp_sql_quotes_doubled(old_password) : "";
   mssql_password pw(new_password);
-  hidden_password hide_old(with_old ? "'" + old_text + "'" : std::string(), std::string("'") + kHidden + "'");
+  hidden_password hide_old(with_old ? password_literal(old_password) : std::string(), hidden_literal());
   if (other) {
     return with_old ? adp_sqlf_exec_query(con, "sp_password %Q, %Q, %Q", old_password, new_password, account)
                     : adp_sqlf_exec_query(con, "sp_password NULL, %Q, %Q", new_password, account);

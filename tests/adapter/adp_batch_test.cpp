@@ -15,6 +15,7 @@
 #include "adapter/adp_msg.h"
 #include "adapter/adp_time.h"
 #include "adapter/adp_trn.h"
+#include "core/cmn/cmn_alrt.h"
 #include "core/utl/utl_col.h"
 #include "kclassic/kc_bstr.h"
 #include "platform/dataservice/ds_script.h"
@@ -287,6 +288,37 @@ TEST_F(AdpBatch, AnUnsupportedTypeFreezesEveryLaterAppend) {
   EXPECT_EQ(b->GetStmtCount(), 0);
   *b << "select 1";
   EXPECT_STREQ(b->GetStmt(0), "select 1");
+}
+
+// A name the SQL formatter refuses leaves the statement part-built: the
+// batch keeps the refusal and no runner sends it, until the batch is reset.
+TEST_F(AdpBatch, ARefusedNameKeepsThePartBuiltStatementFromTheServer) {
+  for (const char* driver : {"oracle", "oledb"}) {
+    SCOPED_TRACE(driver);
+    KAdpConnId* con = connect(driver);
+    KAdpSqlBatch* b = batch(con);
+    cmn_alrt_clear(nullptr);
+    const size_t sent = ds_script::calls().size();
+    *b << "delete from ";
+    EXPECT_EQ(b->AppendSqlf("%I where objid = %ld", "t where 1=1 --", 7L), 0);
+    EXPECT_EQ(b->AppendSqlf(" or %I = %Q", "a'b", "x"), ADP_NO_SUCH_DB);
+    EXPECT_EQ(core_alert_codes(), (std::vector<long>{ADP_NO_SUCH_DB}));
+    EXPECT_EQ(b->AppendSqlf(" and %I = 1", "c"), ADP_NO_SUCH_DB);
+    *b << " and d = 1";
+    EXPECT_EQ(b->GetStatus(), ADP_NO_SUCH_DB);
+    EXPECT_EQ(b->GetNextResult(nullptr), ADP_NO_SUCH_DB);
+    EXPECT_EQ(b->ExecDdl(), ADP_NO_SUCH_DB);
+    EXPECT_EQ(b->ExecuteDMLBatch(), ADP_NO_SUCH_DB);
+    EXPECT_EQ(ds_script::calls().size(), sent);
+    b->Reset();
+    cmn_alrt_clear(nullptr);
+    ASSERT_EQ(b->AppendSqlf("update %I set n = %ld", "t", 2L), 0);
+    ds_script::push_result({{}, {}, 1});
+    EXPECT_EQ(b->ExecDdl(), 0);
+    EXPECT_EQ(ds_script::calls().back(), "ExecStatement update t set n = 2");
+    delete con;
+    conns_.clear();
+  }
 }
 
 TEST_F(AdpBatch, OidQueriesOfBothDialects) {

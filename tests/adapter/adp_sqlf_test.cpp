@@ -101,4 +101,20 @@ TEST_F(AdpSqlf, PhrasesKeepTheirTextAndQuoteWhatTheirLiteralsHold) {
   EXPECT_EQ(out, "where i.id = object_id('table_o''x') and i.indid = 3");
 }
 
+// A phrase whose texts outside its literals are names: those are checked.
+TEST_F(AdpSqlf, NamePhrasesCheckTheirNames) {
+  EXPECT_EQ(adp_sqlf_of_name_phrase("UPDATE %s SET dev = dev + %d, "), "UPDATE %I SET dev = dev + %d, ");
+  EXPECT_EQ(adp_sqlf_of_name_phrase("select '%s' from %s where a like 'x%%'"),
+            "select '%q' from %I where a like 'x%%'");
+  ASSERT_NE(connect("oledb"), nullptr);
+  const std::string format = adp_sqlf_of_name_phrase("UPDATE %s SET dev = dev + %d, ");
+  std::string out = "kept";
+  ASSERT_EQ(adp_sqlf(&out, format.c_str(), "table_case", 2), 0);
+  EXPECT_EQ(out, "UPDATE table_case SET dev = dev + 2, ");
+  cmn_alrt_clear(nullptr);
+  EXPECT_EQ(adp_sqlf(&out, format.c_str(), "t; delete from x", 2), ADP_NO_SUCH_DB);
+  EXPECT_EQ(out, "UPDATE table_case SET dev = dev + 2, ");
+  cmn_alrt_clear(nullptr);
+}
+
 }  // namespace

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "adapter/adp_fixture.h"
+#include "adapter/adp_msg.h"
+#include "core/cmn/cmn_alrt.h"
 #include "adapter/adp_tjoin.h"
 #include "kclassic/kc_arch.h"
 #include "kclassic/kc_file.h"
@@ -141,6 +143,26 @@ TEST_F(AdpTableJoin, TheJoinedTableListKnowsEveryTableByNameAndAlias) {
   array_.SwapTableJoins(0, 1);
   EXPECT_STREQ(array_.JoinAt(0)->table1, "table_C");
   EXPECT_STREQ(array_.JoinAt(1)->table1, "table_A");
+}
+
+// Tables, columns and type columns are names: a view whose join holds
+// anything else forms no statement.
+TEST_F(AdpTableJoin, AJoinThatIsNoNameFormsNoStatement) {
+  const std::vector<j> cases = {
+      {"table_A", "", "table_B; drop table x", "", "objid", "ab", kIn},
+      {"table_A", "a", "table_B", "b", "objid", "ab'", kLeft},
+      {"table_A", "", "table_B", "", "objid", "ab", kRight, "t'ype", 5},
+  };
+  for (const j& c : cases) {
+    SCOPED_TRACE(std::string(c.t2) + " " + c.c2 + " " + c.type);
+    array_.RemoveAll();
+    cmn_alrt_clear(nullptr);
+    add({c});
+    KCLASSIC::KZString out("left over");
+    EXPECT_EQ(array_.FormJoinStatement(&out), ADP_NO_SUCH_DB);
+    EXPECT_STREQ(static_cast<const char*>(out), "left over");
+  }
+  cmn_alrt_clear(nullptr);
 }
 
 TEST_F(AdpTableJoin, AnArrayFormsAgainAndServesTheNextViewAfterRemoveAll) {

@@ -4,16 +4,14 @@
 #include "adapter/adp_conn.h"
 #include "adapter/adp_sql.h"
 #include "adapter/adp_usr.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/dialects/adp_dbop_mssql.h"
 #include "adapter/dialects/adp_dbop_ora.h"
 
-// SQL Server's statement texts.
+// SQL Server's statement texts (formats of adp_sqlf).
 namespace NAdpSqlStmts {
-constexpr const char CreBinArrTbl1[] = "CREATE TABLE ";
-constexpr const char CreBinArrTbl2[] = " (objid int, seq_num smallint, data varbinary(253) )";
-constexpr const char CreBinArrIdx1[] = "CREATE UNIQUE INDEX ";
-constexpr const char CreBinArrIdx2[] = " ON ";
-constexpr const char CreBinArrIdx3[] = " (objid, seq_num) ";
+constexpr const char CreBinArrTbl[] = "CREATE TABLE %I (objid int, seq_num smallint, data varbinary(253) )";
+constexpr const char CreBinArrIdx[] = "CREATE UNIQUE INDEX %I ON %I (objid, seq_num) ";
 }  // namespace NAdpSqlStmts
 
 namespace {
@@ -39,13 +37,12 @@ long KAdpMssqlOperation::BarCreateWithName(char* table_name, long) {
   if (long st = adp_sql_create(con, &stmt)) return st;
   KAdpSqlBatch* b = con->GetSqlBatch(0);
   b->Reset();
-  *b << NAdpSqlStmts::CreBinArrTbl1 << table_name << NAdpSqlStmts::CreBinArrTbl2;
+  b->AppendSqlf(NAdpSqlStmts::CreBinArrTbl, table_name);
   if (long st = run_ddl(b)) return st;
   if (long st = adp_usr_table_grant(con, table_name, 0, 0)) return st;
   b->Reset();
   KCLASSIC::KZString index = index_name(con, table_name);
-  *b << NAdpSqlStmts::CreBinArrIdx1 << static_cast<const char*>(index) << NAdpSqlStmts::CreBinArrIdx2 << table_name
-     << NAdpSqlStmts::CreBinArrIdx3;
+  b->AppendSqlf(NAdpSqlStmts::CreBinArrIdx, static_cast<const char*>(index), table_name);
   return run_ddl(b);
 }
 
@@ -53,16 +50,16 @@ long KAdpOraOperation::BarCreateWithName(char* table_name, long) {
   KAdpConnId* con = GetConnection();
   void* stmt = nullptr;
   if (long st = adp_sql_create(con, &stmt)) return st;
-  if (long st = adp_sql_sprintf(con, stmt, "create table %s (objid number, seq_num number, data raw(253))",
+  if (long st = adp_sqlf_append(con, stmt, "create table %I (objid number, seq_num number, data raw(253))",
                                 table_name)) {
     return st;
   }
   if (long st = adp_sql_parse_ddl(con, stmt)) return st;
   adp_sql_free(con, stmt);
-  if (long st = adp_sql_parse_ddl_now(con, "create public synonym %s for %s", table_name, table_name)) return st;
+  if (long st = adp_sqlf_parse_ddl_now(con, "create public synonym %I for %I", table_name, table_name)) return st;
   if (long st = adp_sql_create(con, &stmt)) return st;
   KCLASSIC::KZString index = index_name(con, table_name);
-  if (long st = adp_sql_sprintf(con, stmt, "create unique index %s on %s(objid, seq_num)",
+  if (long st = adp_sqlf_append(con, stmt, "create unique index %I on %I(objid, seq_num)",
                                 static_cast<const char*>(index), table_name)) {
     return st;
   }

@@ -12,6 +12,7 @@
 #include "adapter/adp_conn.h"
 #include "adapter/adp_sce.h"
 #include "adapter/adp_sql.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/dialects/adp_dbop_copy.h"
 #include "adapter/dialects/adp_dbop_mssql.h"
 #include "adapter/dialects/adp_dbop_name.h"
@@ -67,7 +68,7 @@ long code_of(typ_sch_srec* schema, const std::string& name) {
 
 // Runs a statement whose failure is cleared and ignored.
 void run_quietly(KAdpConnId* con, const std::string& text) {
-  if (adp_sql_exec_query(con, "%s", text.c_str()) != 0) cmn_alrt_clear(nullptr);
+  if (adp_sqlf_exec_query(con, "%s", text) != 0) cmn_alrt_clear(nullptr);
 }
 
 void bind_default(KAdpConnId* con, const std::string& table, const temp_default& d) {

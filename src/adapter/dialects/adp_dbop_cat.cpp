@@ -29,12 +29,13 @@ constexpr long kOraCharCode = 6;
 constexpr long kOraVarcharCode = 7;
 constexpr long kUnicodeBytesPerChar = 3;
 
+// Formats of adp_sqlf.
 constexpr const char kOraOneColumn[] =
     "SELECT COLUMN_NAME, DATA_LENGTH, DATA_TYPE, \t\t\t\t\t\t\t\tCOLUMN_ID, NULLABLE FROM %s_TAB_COLUMNS WHERE "
-    "TABLE_NAME = UPPER('%s') AND \t\t\t\t\t\t\t\tCOLUMN_NAME = UPPER('%s')";
+    "TABLE_NAME = UPPER('%q') AND \t\t\t\t\t\t\t\tCOLUMN_NAME = UPPER('%q')";
 constexpr const char kOraAllColumns[] =
     "SELECT COLUMN_NAME, DATA_LENGTH, DATA_TYPE, \t\t\t\t\t\t\t\t\tCOLUMN_ID, NULLABLE FROM %s_TAB_COLUMNS WHERE "
-    "TABLE_NAME = UPPER('%s')";
+    "TABLE_NAME = UPPER('%q')";
 
 struct column_cache {
   bool valid = false;
@@ -210,7 +211,7 @@ long KAdpOraOperation::SchGetColInfo2(const char* table, const char* column, cha
   ora_row r;
   if (mode == 0) {
     if (found != nullptr) *found = 0;
-    if (long st = adp_sqlf_parse_now(con, adp_sqlf_of_printf(kOraOneColumn).c_str(), ora_owner(), t, asked)) {
+    if (long st = adp_sqlf_parse_now(con, kOraOneColumn, ora_owner(), t, asked)) {
       return st;
     }
     if (long st = ora_define(con, &r)) return st;
@@ -224,7 +225,7 @@ long KAdpOraOperation::SchGetColInfo2(const char* table, const char* column, cha
     return 0;
   }
   start_cache(&g_ora_cache, con, table);
-  long st = adp_sqlf_parse_now(con, adp_sqlf_of_printf(kOraAllColumns).c_str(), ora_owner(), t);
+  long st = adp_sqlf_parse_now(con, kOraAllColumns, ora_owner(), t);
   if (st == 0) st = ora_define(con, &r);
   if (st != 0) {
     forget(&g_ora_cache);

@@ -13,6 +13,7 @@
 #include "adapter/adp_err.h"
 #include "adapter/adp_sce.h"
 #include "adapter/adp_sql.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/dialects/adp_dbop_mssql.h"
 #include "adapter/dialects/adp_dbop_name.h"
 #include "adapter/dialects/adp_dbop_ora.h"
@@ -74,16 +75,23 @@ std::string join(const std::vector<std::string>& items, const char* separator) {
 // The substitute of a source item that names a field, or the item itself.
 using item_rule = std::string (*)(const typ_sch_frec& field);
 
+// The field's name in the format ("" when it is not a name).
+std::string with_name(const char* format, const typ_sch_frec& f) {
+  std::string out;
+  if (adp_sqlf(&out, format, f.name) != 0) out.clear();
+  return out;
+}
+
 std::string mssql_null_fill(const typ_sch_frec& f) {
   if ((f.flags & kNoNullFill) != 0) return "";
-  if (f.db_type == kIntCode || f.db_type == kTinyIntCode) return std::string(" isnull(") + f.name + ",0)";
-  if (f.db_type == kCharCode || f.db_type == kVarcharCode) return std::string(" isnull(") + f.name + ",'')";
+  if (f.db_type == kIntCode || f.db_type == kTinyIntCode) return with_name(" isnull(%I,0)", f);
+  if (f.db_type == kCharCode || f.db_type == kVarcharCode) return with_name(" isnull(%I,'')", f);
   return "";
 }
 
 std::string ora_lob_fill(const typ_sch_frec& f) {
   if (!is_text(f.db_type)) return "";
-  return std::string(" NVL(TO_CLOB( ") + f.name + "), EMPTY_CLOB())";
+  return with_name(" NVL(TO_CLOB( %I), EMPTY_CLOB())", f);
 }
 
 // The source list rewritten item by item; the last item is compared
@@ -107,15 +115,6 @@ long index_in(const std::vector<std::string>& list, const char* name) {
     if (name != nullptr && list[i] == name) return static_cast<long>(i);
   }
   return -1;
-}
-
-std::string doubled_quotes(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    out += c;
-    if (c == '\'') out += '\'';
-  }
-  return out;
 }
 
 }  // namespace
@@ -160,15 +159,24 @@ long fill_table(KAdpConnId* con, bool mssql, const char* source, const char* des
   } else {
     select = join(sources, ", ");
   }
-  std::string text = std::string("INSERT INTO ") + destination + " (" + join(adp_dbop_texts(destination_list), ", ") +
-                     ")\n SELECT " + select + "\n FROM " + source;
-  if (highest_id != nullptr) text += "\n WHERE objid <= " + std::to_string(*highest_id);
+  // The lists are the schema change's own items (names and constants).
+  std::string text;
+  if (long st = adp_sqlf(&text, "INSERT INTO %I (%s)\n SELECT %s\n FROM %I", destination,
+                         join(adp_dbop_texts(destination_list), ", "), select, source)) {
+    return st;
+  }
+  if (highest_id != nullptr) {
+    std::string limit;
+    if (long st = adp_sqlf(&limit, "\n WHERE objid <= %ld", *highest_id)) return st;
+    text += limit;
+  }
   return adp_dbop_run_or_log(con, text, log, flags);
 }
 
 // Oracle's select list of the range copy, with its quotes as written.
-std::string ora_select_list(KAdpDbOperation* op, typ_sch_srec* schema, const std::vector<std::string>& sources,
-                            const std::vector<std::string>& destinations, const std::vector<std::string>& kinds) {
+long ora_select_list(KAdpDbOperation* op, typ_sch_srec* schema, const std::vector<std::string>& sources,
+                     const std::vector<std::string>& destinations, const std::vector<std::string>& kinds,
+                     std::string* out) {
   char search = 0;
   adp_db_is_header_flags_set(adp_db_get_head_addr(), ADP_HEAD_UPPER_COLUMNS, &search);
   const bool lob = lob_upgrade();
@@ -190,7 +198,7 @@ std::string ora_select_list(KAdpDbOperation* op, typ_sch_srec* schema, const std
       } else if (constant && source == kEmptyText) {
         item = "null";
       } else if (constant && default_date != nullptr && source == default_date) {
-        item = "TO_DATE(" + source + ",'" + date_format + "')";
+        if (long st = adp_sqlf(&item, "TO_DATE(%s,%Q)", source, date_format)) return st;
       }
     } else {
       continue;
@@ -210,14 +218,15 @@ std::string ora_select_list(KAdpDbOperation* op, typ_sch_srec* schema, const std
       items.emplace_back("null");
     }
   }
-  return join(items, ",\n");
+  *out = join(items, ",\n");
+  return 0;
 }
 
 constexpr const char kOraRangeCopy[] =
     "declare\n   startobj            number;\n   endobj              number;\n   tilobj              number;\nbegin\n"
     "-- DBMS_TRANSACTION.begin_discrete_transaction;\n   select min(objid), max(objid) into startobj, tilobj from "
-    "%s;\n   WHILE startobj <= tilobj LOOP\n           endobj  :=  startobj + 1000;\n           execute immediate "
-    "'insert into %s select %s  from %s where objid between :startobj and :endobj' USING startobj, endobj;\n"
+    "%I;\n   WHILE startobj <= tilobj LOOP\n           endobj  :=  startobj + 1000;\n           execute immediate "
+    "'insert into %q select %q  from %q where objid between :startobj and :endobj' USING startobj, endobj;\n"
     "           startobj := endobj + 1;\n           commit;\n   END LOOP;\nend;";
 
 }  // namespace
@@ -246,9 +255,12 @@ long KAdpOraOperation::SceFillFileFromTable(char*, char*, char*, char*, char* so
                                             long flags) {
   if (long st = adp_dbop_check_name(source, false)) return st;
   if (long st = adp_dbop_check_name(destination, false)) return st;
-  const std::string list = ora_select_list(this, schema, adp_dbop_texts(source_list),
-                                           adp_dbop_texts(destination_list), adp_dbop_texts(kind_list));
-  KCLASSIC::KZString block;
-  block.Format(kOraRangeCopy, source, destination, doubled_quotes(list).c_str(), source);
-  return adp_dbop_run_or_log(GetConnection(), static_cast<const char*>(block), log, flags);
+  std::string list;
+  if (long st = ora_select_list(this, schema, adp_dbop_texts(source_list), adp_dbop_texts(destination_list),
+                                adp_dbop_texts(kind_list), &list)) {
+    return st;
+  }
+  std::string block;
+  if (long st = adp_sqlf(&block, kOraRangeCopy, source, destination, list, source)) return st;
+  return adp_dbop_run_or_log(GetConnection(), block, log, flags);
 }

@@ -12,6 +12,7 @@
 #include "adapter/adp_err.h"
 #include "adapter/adp_sql.h"
 #include "adapter/adp_usr.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/dialects/adp_dbop_mssql.h"
 #include "adapter/dialects/adp_dbop_name.h"
 #include "adapter/dialects/adp_dbop_ora.h"
@@ -145,7 +146,7 @@ constexpr ora_step kOraRepository[] = {
 constexpr const char* kOraObjectKinds[] = {"TABLE", "VIEW", "PROCEDURE", "SEQUENCE", "SYNONYM"};
 constexpr const char kOraSynonymKind[] = "SYNONYM";
 constexpr const char kOraObjectsOfKind[] =
-    "select object_name from user_objects where object_type = '%s'                    and object_name NOT LIKE "
+    "select object_name from user_objects where object_type = %Q                    and object_name NOT LIKE "
     "'SM%%'";
 // Only the public synonyms of the connected schema's own objects.
 constexpr const char kOraSchemaSynonyms[] =
@@ -153,15 +154,15 @@ constexpr const char kOraSchemaSynonyms[] =
     "user_users) and synonym_name NOT LIKE 'SM%'";
 
 long ora_synonym(KAdpConnId* con, const char* table) {
-  KCLASSIC::KZString text;
-  text.Format("create public synonym %s for %s", table, table);
-  return ddl(con, text);
+  std::string text;
+  if (long st = adp_sqlf(&text, "create public synonym %I for %I", table, table)) return st;
+  return ddl(con, text.c_str());
 }
 
 // The names the query gives, in order.
 long ora_names(KAdpConnId* con, const char* query, std::vector<std::string>* names) {
   char* name = nullptr;
-  if (long st = adp_sql_parse_now(con, "%s", query)) return st;
+  if (long st = adp_sqlf_parse_now(con, "%s", query)) return st;
   if (long st = adp_sql_define(con, KAdpBindCol(&name, 0))) return st;
   char more = 0;
   long st = adp_sql_exec_and_fetch(con, &more);
@@ -174,21 +175,21 @@ long ora_names(KAdpConnId* con, const char* query, std::vector<std::string>* nam
 
 long ora_drop_kind(KAdpConnId* con, const char* kind) {
   const bool synonyms = std::string(kind) == kOraSynonymKind;
-  KCLASSIC::KZString query;
-  if (synonyms) {
-    query = kOraSchemaSynonyms;
-  } else {
-    query.Format(kOraObjectsOfKind, kind);
+  std::string query = kOraSchemaSynonyms;
+  if (!synonyms) {
+    if (long st = adp_sqlf(&query, kOraObjectsOfKind, kind)) return st;
   }
   std::vector<std::string> names;
-  if (long st = ora_names(con, query, &names)) return st;
+  if (long st = ora_names(con, query.c_str(), &names)) return st;
   for (const std::string& n : names) {
     if (long st = adp_dbop_check_name(n.c_str(), false)) return st;
     if (synonyms) {
-      if (long st = adp_sql_exec_query(con, "DROP PUBLIC SYNONYM %s", n.c_str())) return st;
+      if (long st = adp_sqlf_exec_query(con, "DROP PUBLIC SYNONYM %I", n)) return st;
       continue;
     }
-    if (long st = ddl(con, (std::string("DROP ") + kind + " " + n).c_str())) return st;
+    std::string drop;
+    if (long st = adp_sqlf(&drop, "DROP %s %I", kind, n)) return st;
+    if (long st = ddl(con, drop.c_str())) return st;
   }
   return 0;
 }
@@ -207,11 +208,11 @@ long KAdpMssqlOperation::DbCreate(char* name, char* data_file, long data_size, c
     if (long st = adp_dbop_check_name(log_file, true)) return st;
     void* stmt = nullptr;
     if (long st = adp_sql_create(con, &stmt)) return st;
-    if (long st = adp_sql_sprintf(con, stmt, "create database %s on ( name = %s_Data, filename = '%s.mdf', size = %ld )",
+    if (long st = adp_sqlf_append(con, stmt, "create database %I on ( name = %I_Data, filename = '%q.mdf', size = %ld )",
                                   name, name, data_file, data_size)) {
       return st;
     }
-    if (long st = adp_sql_sprintf(con, stmt, " log on ( name = %s_Log, filename = '%s.ldf', size = %ld )", name,
+    if (long st = adp_sqlf_append(con, stmt, " log on ( name = %I_Log, filename = '%q.ldf', size = %ld )", name,
                                   log_file, log_size)) {
       return st;
     }
@@ -269,7 +270,7 @@ long KAdpMssqlOperation::DbDelete(char* name) {
     const std::string remembered = current != nullptr && *current != '\0' ? current : name;
     if (long st = adp_db_open(con, name)) return st;
     if (long st = adp_db_open(con, kMaster)) return st;
-    if (long st = adp_sql_exec_query(con, "drop database %s ", name)) return st;
+    if (long st = adp_sqlf_exec_query(con, "drop database %I ", name)) return st;
     if (remembered != name) {
       if (long st = adp_db_open(con, remembered.c_str())) return st;
     }

@@ -14,6 +14,7 @@
 #include "adapter/adp_msg.h"
 #include "adapter/adp_sce.h"
 #include "adapter/adp_sql.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/dialects/adp_dbop_mssql.h"
 #include "adapter/dialects/adp_dbop_ora.h"
 #include "core/cmn/cmn_alrt.h"
@@ -273,13 +274,13 @@ long KAdpMssqlOperation::StpCreateNewProc() {
     char exists = 0;
     if (long st = adp_sch_does_tbl_exist(con, name, &exists)) return st;
     if (exists != 0) {
-      if (long st = adp_sql_exec_query(con, "drop proc %s", name)) return st;
+      if (long st = adp_sqlf_exec_query(con, "drop proc %I", name)) return st;
     }
-    if (long st = adp_sql_exec_query(con, "%s", GetDbSpecificStr(static_cast<str_type>(kIdProcText)))) {
+    if (long st = adp_sqlf_exec_query(con, "%s", GetDbSpecificStr(static_cast<str_type>(kIdProcText)))) {
       osl_print_mes("Could not create new object id stored proc!\n");
       return st;
     }
-    if (long st = adp_sql_exec_query(con, "grant EXEC on %s to PUBLIC", name)) {
+    if (long st = adp_sqlf_exec_query(con, "grant EXEC on %I to PUBLIC", name)) {
       osl_print_mes("Cannot grant execute permission on new object id stored proc\n");
       return st;
     }

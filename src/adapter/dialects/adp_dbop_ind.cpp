@@ -42,11 +42,12 @@ constexpr long kListSize = 10;
 constexpr size_t kKeyPieceMax = 64;
 constexpr size_t kFieldSize = ADP_IND_TEXT + 1;
 
+// Formats of adp_sqlf.
 constexpr const char kOraIndexList[] =
-    "select substr(lower(index_name),%ld), uniqueness \t\tfrom %s_indexes where \n\t\ttable_name = upper('%s') and "
+    "select substr(lower(index_name),%ld), uniqueness \t\tfrom %s_indexes where \n\t\ttable_name = upper('%q') and "
     "index_name not like 'S\\_%%' ESCAPE '\\'\n";
 constexpr const char kOraIndexColumns[] =
-    "select lower(column_name) from %s_ind_columns where \t\t\t\t\t\t\t\tindex_name = upper('%s_%s')";
+    "select lower(column_name) from %s_ind_columns where \t\t\t\t\t\t\t\tindex_name = upper('%q_%q')";
 
 const char* phrase(const KAdpDbOperation* op, long n) {
   return op->GetDbSpecificStr(static_cast<KAdpDbOperation::str_type>(n));
@@ -312,7 +313,7 @@ long KAdpMssqlOperation::SchGetIndexInfo(void* con_arg, char* table_name, char* 
   char* name = nullptr;
   char* description = nullptr;
   char* keys = nullptr;
-  long st = adp_sql_parse_now(con, "sp_helpindex %s\n", table_name != nullptr ? table_name : "");
+  long st = adp_sqlf_parse_now(con, "sp_helpindex %I\n", table_name != nullptr ? table_name : "");
   if (st == 0) st = adp_sql_define(con, KAdpBindCol(&name, 0));
   if (st == 0) st = adp_sql_define(con, KAdpBindCol(&description, 0));
   if (st == 0) st = adp_sql_define(con, KAdpBindCol(&keys, 0));
@@ -361,7 +362,7 @@ long KAdpOraOperation::SchGetIndexInfo(void* con_arg, char* table_name, char* fl
   const std::string prefix = ora_type_prefix(table_name);
   char* name = nullptr;
   char* uniqueness = nullptr;
-  long st = adp_sqlf_parse_now(con, adp_sqlf_of_printf(kOraIndexList).c_str(), static_cast<long>(prefix.size()) + 2,
+  long st = adp_sqlf_parse_now(con, kOraIndexList, static_cast<long>(prefix.size()) + 2,
                                ora_catalog(), table_name != nullptr ? table_name : "");
   if (st == 0) st = adp_sql_define(con, KAdpBindCol(&name, 0));
   if (st == 0) st = adp_sql_define(con, KAdpBindCol(&uniqueness, 0));
@@ -381,7 +382,7 @@ long KAdpOraOperation::SchGetIndexInfo(void* con_arg, char* table_name, char* fl
     void* first = nullptr;
     if ((st = utl_col_ith(inner, 0, &first)) != 0) break;
     char* column = nullptr;
-    st = adp_sqlf_parse_now(con, adp_sqlf_of_printf(kOraIndexColumns).c_str(), ora_catalog(), prefix,
+    st = adp_sqlf_parse_now(con, kOraIndexColumns, ora_catalog(), prefix,
                             static_cast<const char*>(first));
     if (st == 0) st = adp_sql_define(con, KAdpBindCol(&column, 0));
     if (st == 0) st = adp_sql_exec_and_fetch(con, &more);

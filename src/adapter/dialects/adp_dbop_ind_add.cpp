@@ -47,11 +47,22 @@ const char* type_name(const typ_sch_srec* schema) {
   return schema != nullptr && schema->info != nullptr ? schema->info->name : "";
 }
 
-std::string head(const index_job& j, const std::string& index, const std::string& table) {
-  if (j.oracle) return adp_ind_fmt(j.unique ? "CREATE UNIQUE INDEX %s ON %s (" : "CREATE INDEX %s ON %s (",
-                                   index.c_str(), table.c_str());
-  return adp_ind_fmt(j.unique ? "CREATE UNIQUE NONCLUSTERED INDEX %s ON %s (" : "CREATE NONCLUSTERED INDEX %s ON %s (",
-                     index.c_str(), table.c_str());
+// The index name is written as it is given; the table's name is checked.
+long head(const index_job& j, const std::string& index, const std::string& table, std::string* out) {
+  if (j.oracle) {
+    return adp_sqlf(out, j.unique ? "CREATE UNIQUE INDEX %s ON %I (" : "CREATE INDEX %s ON %I (", index, table);
+  }
+  return adp_sqlf(out, j.unique ? "CREATE UNIQUE NONCLUSTERED INDEX %s ON %I (" : "CREATE NONCLUSTERED INDEX %s ON %I (",
+                  index, table);
+}
+
+// Appends a text of the SQL formatter.
+template <class... A>
+long append(std::string* out, const char* format, const A&... a) {
+  std::string piece;
+  if (long st = adp_sqlf(&piece, format, a...)) return st;
+  *out += piece;
+  return 0;
 }
 
 // The field of that name, or null when the type has none (no failure).
@@ -96,25 +107,23 @@ long mssql_columns(const index_job& j, const char* name, const char* separator, 
     return st;
   }
   if (rel == nullptr || rel->exclusive == 0 || rel->phys_name == nullptr || rel->focus_field == nullptr) {
-    *out += adp_ind_fmt("%s%s", separator, name);
-    return 0;
+    return append(out, "%s%I", separator, name);
   }
   if (!pairs->insert(rel->phys_name).second) return 0;
-  *out += adp_ind_fmt("%s%s, %s", separator, rel->phys_name, rel->focus_field);
-  return 0;
+  return append(out, "%s%I, %I", separator, rel->phys_name, rel->focus_field);
 }
 
 // The CREATE INDEX text, the ":"-joined field list and whether a named
 // field is searchable.
 long index_text(const index_job& j, std::string* text, std::string* list, long* count, bool* searchable) {
   const std::string table = phys(j, type_name(j.schema), adp_name::kTable);
-  *text = head(j, phys(j, j.name, adp_name::kIndex), table);
+  if (long st = head(j, phys(j, j.name, adp_name::kIndex), table, text)) return st;
   std::set<std::string> pairs;  // key columns of exclusive relations placed in this statement
   long n = 0;
   long st = each_name(j, [&](long i, const char* name, bool search) -> long {
     const char* separator = i == 0 ? "" : ", ";
     if (j.oracle) {
-      *text += adp_ind_fmt("%s%s", separator, name);
+      if (long rc = append(text, "%s%I", separator, name)) return rc;
     } else if (long rc = mssql_columns(j, name, separator, &pairs, text)) {
       return rc;
     }
@@ -173,11 +182,11 @@ long record_row(const index_job& j, const std::string& list, long count) {
 long search_index(const index_job& j) {
   std::string index = phys(j, j.name, adp_name::kSearchIndex);
   if (index.empty()) index = "S_" + phys(j, j.name, adp_name::kIndex);
-  std::string text = head(j, index, phys(j, type_name(j.schema), adp_name::kTable));
+  std::string text;
+  if (long st = head(j, index, phys(j, type_name(j.schema), adp_name::kTable), &text)) return st;
   long st = each_name(j, [&](long i, const char* name, bool search) -> long {
     const std::string column = phys(j, name, search ? adp_name::kSearchColumn : adp_name::kColumn);
-    text += adp_ind_fmt(i == 0 ? "%s" : ",%s", column.c_str());
-    return 0;
+    return append(&text, i == 0 ? "%I" : ",%I", column);
   });
   if (st != 0) return st;
   text += ")\n";

@@ -4,6 +4,7 @@
 #include "adapter/dialects/adp_dbop_mssql.h"
 #include "adapter/dialects/adp_dbop_ora.h"
 #include "kclassic/kc_zstr.h"
+#include "adapter/adp_sqlf.h"
 
 namespace {
 
@@ -121,10 +122,10 @@ void KAdpOraOperation::Initialize() {
   for (const adp_dbop_phrase& p : kOraPhrases) put_str(p.index, p.text);
   for (const adp_dbop_number& n : kOraNumbers) put_long(n.index, n.value);
   // The comment query carries the date format (set above).
-  KCLASSIC::KZString comments;
-  comments.Format("select TO_CHAR(time, '%s'), comments from adp_db_comments",
-                  GetDbSpecificStr(adp_phrase::kDateFormat));
-  put_str(0, comments);
+  std::string comments;
+  adp_sqlf(&comments, "select TO_CHAR(time, %Q), comments from adp_db_comments",
+           GetDbSpecificStr(adp_phrase::kDateFormat));
+  put_str(0, comments.c_str());
 }
 
 void KAdpMssqlOperation::Initialize() {

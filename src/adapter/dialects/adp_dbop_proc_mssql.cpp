@@ -48,7 +48,7 @@ long declare_output(KAdpSqlBatch& b, long k, const cmn_ty_value& v, const long* 
   }
   char type_text[kTypeTextSize] = "";
   if (long st = adp_sch_convert_to_string(db_type, length, 0, 0, type_text, kTypeTextSize)) return st;
-  return b.AppendSqlFormat("declare @o%ld %s\n", k, type_text);
+  return b.AppendSqlf("declare @o%ld %s\n", k, type_text);
 }
 
 // A text in line: N'...' in a Unicode database, else '...', quotes doubled.
@@ -82,7 +82,7 @@ long build_batch(KAdpSqlBatch& b, const char* name, long n_in, const cmn_ty_valu
   for (long k = 0; k < n_out; ++k) {
     if (long st = declare_output(b, k, out[k], lengths)) return st;
   }
-  if (long st = b.AppendSqlFormat("exec %s ", name)) return st;
+  if (long st = b.AppendSqlf("exec %I ", name)) return st;
   for (long i = 0; i < n_in; ++i) {
     if (i > 0) b << ", ";
     if (long st = write_input(b, in[i], unicode)) return st;

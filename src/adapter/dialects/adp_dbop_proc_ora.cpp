@@ -12,6 +12,7 @@
 #include "adapter/adp_sql.h"
 #include "adapter/adp_time.h"
 #include "adapter/adp_trn.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/dialects/adp_dbop_ora.h"
 #include "adapter/dialects/adp_dbop_proc.h"
 #include "core/utl/utl_pl.h"
@@ -106,7 +107,7 @@ long bind_output(KAdpSqlBatch& b, const cmn_ty_value& v) {
 // "begin\nP( in, ..., out, ...);\nend;\n ", or "begin\nP;\nend;\n " without
 // values.
 long build_block(KAdpSqlBatch& b, const char* name, long n_in, cmn_ty_value* in, long n_out, cmn_ty_value* out) {
-  if (long st = b.AppendSqlFormat("begin\n%s", name)) return st;
+  if (long st = b.AppendSqlf("begin\n%I", name)) return st;
   for (long i = 0; i < n_in + n_out; ++i) {
     b << (i == 0 ? "( " : ", ");
     long st = i < n_in ? bind_input(b, in[i]) : bind_output(b, out[i - n_in]);

@@ -11,6 +11,7 @@
 #include "adapter/adp_rel_int.h"
 #include "adapter/adp_sql.h"
 #include "adapter/adp_trn.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/dialects/adp_dbop_mssql.h"
 #include "adapter/dialects/adp_dbop_ora.h"
 #include "core/osl/osl_sys_cfg.h"
@@ -80,7 +81,7 @@ long mssql_by_key(KAdpConnId* con, obj_id* first, typ_sch_rrec* r, obj_id* secon
   const long F = second->num;
   const char* column = p.focus ? r->phys_name : r->fname;
   if (!p.roamer && !p.focus) {
-    return adp_sql_exec_query(con, "update %s set %s = %ld where %s = %ld", p.table, column, P, p.id_col, F);
+    return adp_sqlf_exec_query(con, "update %I set %I = %ld where %I = %ld", p.table, column, P, p.id_col, F);
   }
   long st = 0;
   KAdpSqlBatch* b = new_statement(con, &st);
@@ -88,20 +89,20 @@ long mssql_by_key(KAdpConnId* con, obj_id* first, typ_sch_rrec* r, obj_id* secon
   if (p.roamer) {
     *b << con->GetDbOperation()->GetDbSpecificStr(adp_phrase::kChangeRow)
        << KAdpBindParam(p.table) << ", " << KAdpBindParam(adp_obj_keep_text(adp_rel_relate_detail(r, P, p.ptype)));
-    b->AppendSqlFormat("\n from %s where %s = ", p.table, p.id_col);
+    b->AppendSqlf("\n from %I where %I = ", p.table, p.id_col);
     *b << KAdpBindParam(F) << "; \n";
-    b->AppendSqlFormat(con->GetDbOperation()->GetDbSpecificStr(adp_phrase::kDevStep),
+    b->AppendSqlf(adp_sqlf_of_name_phrase(con->GetDbOperation()->GetDbSpecificStr(adp_phrase::kDevStep)).c_str(),
                        p.table);
-    b->AppendSqlFormat("%s = ", column);
+    b->AppendSqlf("%I = ", column);
   } else {
-    b->AppendSqlFormat("update %s set %s = ", p.table, column);
+    b->AppendSqlf("update %I set %I = ", p.table, column);
   }
   *b << KAdpBindParam(P);
   if (p.focus) {
-    b->AppendSqlFormat(" , %s = ", r->focus_field);
+    b->AppendSqlf(" , %I = ", r->focus_field);
     *b << KAdpBindParam(p.ptype);
   }
-  b->AppendSqlFormat(" where %s = ", p.id_col);
+  b->AppendSqlf(" where %I = ", p.id_col);
   *b << KAdpBindParam(F);
   if (!p.roamer) {
     *b << ";\n";
@@ -119,7 +120,7 @@ long ora_by_key(KAdpConnId* con, obj_id* first, typ_sch_rrec* r, obj_id* second,
     if (stp != nullptr && strcasecmp(stp, "TRUE") == 0) {
       char name[kProcNameSize];
       std::snprintf(name, sizeof name, "rl_%.27s", r->pname);
-      return adp_sql_exec_query(con, "begin\n%s(%ld,%ld);\nend;", name, first->num, second->num);
+      return adp_sqlf_exec_query(con, "begin\n%I(%ld,%ld);\nend;", name, first->num, second->num);
     }
   }
   // Without the relate procedures the journaled foreign-key update.

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "adapter/adp_sqlf.h"
 #include "adapter/dialects/adp_dbop_mssql.h"
 #include "adapter/dialects/adp_dbop_ora.h"
 
@@ -38,15 +39,15 @@ bool all_digits(const char* s) {
 
 KZString KAdpOraOperation::DbGetAdpDbHeader1() {
   const char* f = GetDbSpecificStr(adp_phrase::kDateFormat);
-  KZString first, dates;
-  first.Format(
-      "select db_name, TO_CHAR(create_date, '%s'), TO_CHAR(last_full_backup,'%s'), TO_CHAR(last_incr_backup,'%s'), "
-      "TO_CHAR(up_since,'%s'), TO_CHAR(last_modify,'%s'), site_id, db_rev, schema_rev",
-      f, f, f, f, f);
-  dates.Format(", gmt_diff, cust_schema_rev, flags,     TO_CHAR(orbisan_schema_date, '%s'),     "
-               "TO_CHAR(cust_schema_date, '%s')",
-               f, f);
-  return first + dates + ", site_id_offline, cust_int_sch_rev" + " from adp_db_header";
+  // The date format is the dialect's own phrase; it cannot be refused.
+  std::string text;
+  adp_sqlf(&text,
+           "select db_name, TO_CHAR(create_date, %Q), TO_CHAR(last_full_backup,%Q), TO_CHAR(last_incr_backup,%Q), "
+           "TO_CHAR(up_since,%Q), TO_CHAR(last_modify,%Q), site_id, db_rev, schema_rev"
+           ", gmt_diff, cust_schema_rev, flags,     TO_CHAR(orbisan_schema_date, %Q),     "
+           "TO_CHAR(cust_schema_date, %Q), site_id_offline, cust_int_sch_rev from adp_db_header",
+           f, f, f, f, f, f, f);
+  return KZString(text.c_str());
 }
 
 long KAdpOraOperation::SchConvertDbType(const char* type_text) {

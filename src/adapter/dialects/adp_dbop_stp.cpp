@@ -15,6 +15,7 @@
 #include "adapter/adp_sch.h"
 #include "adapter/adp_sql.h"
 #include "adapter/adp_stp.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/dialects/adp_dbop_mssql.h"
 #include "adapter/dialects/adp_dbop_ora.h"
 #include "core/cmn/cmn_alrt.h"
@@ -148,13 +149,13 @@ void no_id_warning(FILE* log, const char* type) {
 long save_get_proc(KAdpConnId* con, const std::string& name, const std::string& text) {
   char exists = 0;
   if (adp_sch_does_tbl_exist(con, name.c_str(), &exists) == 0 && exists != 0) {
-    if (adp_sql_parse_ddl_now(con, "drop procedure %s", name.c_str()) != 0) cmn_alrt_pop(nullptr, nullptr, nullptr);
+    if (adp_sqlf_parse_ddl_now(con, "drop procedure %I", name) != 0) cmn_alrt_pop(nullptr, nullptr, nullptr);
   }
-  if (adp_sql_parse_ddl_now(con, "%s", text.c_str()) != 0) {
+  if (adp_sqlf_parse_ddl_now(con, "%s", text) != 0) {
     osl_print_mes("Cannot save GET stored procedure '%s'\n", name.c_str());
     return 1;
   }
-  if (adp_sql_parse_ddl_now(con, "grant execute on %s to PUBLIC", name.c_str()) != 0) {
+  if (adp_sqlf_parse_ddl_now(con, "grant execute on %I to PUBLIC", name) != 0) {
     osl_print_mes("Cannot grant execute permission on stored procedure '%s'\n", name.c_str());
     return 1;
   }

@@ -86,10 +86,13 @@ long hand_out(char** proc_name, char** proc_text) {
   return 0;
 }
 
-std::string fmt(const char* format, const char* a, const char* b = "") {
-  char buf[512];
-  std::snprintf(buf, sizeof buf, format, a, b);
-  return buf;
+// One piece of the procedure's text (a format of adp_sqlf): empty once a
+// piece was refused, whose code *st keeps.
+template <class... A>
+std::string piece(long* st, const char* format, const A&... a) {
+  std::string out;
+  if (*st == 0) *st = adp_sqlf(&out, format, a...);
+  return out;
 }
 
 }  // namespace
@@ -107,13 +110,15 @@ long KAdpMssqlOperation::StpConstructGet(char* type_name, char* table_name, long
       return st;
     }
     if (done) return 0L;
-    g_text = fmt("create procedure %s (@oid int) as \n select ", g_name);
+    long st = 0;
+    g_text = piece(&st, "create procedure %I (@oid int) as \n select ", g_name);
     for (long i = 0; i < n_fields; ++i) {
       const char* f = text_or_empty(field_names[i]);
-      g_text += i == 0 ? std::string(f) : ", " + std::string(f);
-      if (companions != 0 && db_type_of(schema, fields, i, f) == kLongTextType) g_text += ", v_" + std::string(f);
+      g_text += piece(&st, i == 0 ? "%I" : ", %I", f);
+      if (companions != 0 && db_type_of(schema, fields, i, f) == kLongTextType) g_text += piece(&st, ", v_%I", f);
     }
-    g_text += fmt("\n from %s where %s = @oid", text_or_empty(table_name), text_or_empty(field_names[id_index]));
+    g_text += piece(&st, "\n from %I where %I = @oid", text_or_empty(table_name), text_or_empty(field_names[id_index]));
+    if (st != 0) return st;
     return hand_out(proc_name, proc_text);
   });
 }
@@ -134,20 +139,23 @@ long KAdpOraOperation::StpConstructGet(char* type_name, char* table_name, long i
     auto type_text = [&](long i) { return adp_sch_type_to_string(db_type_of(schema, fields, i, name(i))); };
     auto is_date = [&](long i) { return db_type_of(schema, fields, i, name(i)) == kDateType; };
     const long last = n_fields - 1;
-    g_text = fmt("create procedure %s (oid number,", g_name);
+    long st = 0;
+    g_text = piece(&st, "create procedure %I (oid number,", g_name);
     for (long i = 0; i < last; ++i) {
-      g_text += is_date(i) ? fmt("sp_%s out varchar2,\n", name(i))
-                           : fmt("sp_%s out %s,\n", name(i), type_text(i));
+      g_text += is_date(i) ? piece(&st, "sp_%I out varchar2,\n", name(i))
+                           : piece(&st, "sp_%I out %s,\n", name(i), type_text(i));
     }
-    g_text += is_date(last) ? fmt("sp_%s out varchar2) as\nbegin\nselect ", name(last))
-                            : fmt("sp_%s out %s) as\nbegin\nselect ", name(last), type_text(last));
+    g_text += is_date(last) ? piece(&st, "sp_%I out varchar2) as\nbegin\nselect ", name(last))
+                            : piece(&st, "sp_%I out %s) as\nbegin\nselect ", name(last), type_text(last));
     for (long i = 0; i < last; ++i) {
-      g_text += is_date(i) ? fmt("TO_CHAR(%s, '%s'),\n", name(i), date_format) : fmt("%s,\n", name(i));
+      g_text += is_date(i) ? piece(&st, "TO_CHAR(%I, %Q),\n", name(i), date_format) : piece(&st, "%I,\n", name(i));
     }
-    g_text += is_date(last) ? fmt("TO_CHAR(%s, '%s') into ", name(last), date_format) : fmt("%s into ", name(last));
-    for (long i = 0; i < last; ++i) g_text += fmt("sp_%s,\n", name(i));
-    g_text += fmt("sp_%s", name(last));
-    g_text += fmt("\n from %s where %s = oid;\nend;", text_or_empty(table_name), name(id_index));
+    g_text += is_date(last) ? piece(&st, "TO_CHAR(%I, %Q) into ", name(last), date_format)
+                            : piece(&st, "%I into ", name(last));
+    for (long i = 0; i < last; ++i) g_text += piece(&st, "sp_%I,\n", name(i));
+    g_text += piece(&st, "sp_%I", name(last));
+    g_text += piece(&st, "\n from %I where %I = oid;\nend;", text_or_empty(table_name), name(id_index));
+    if (st != 0) return st;
     return hand_out(proc_name, proc_text);
   });
 }

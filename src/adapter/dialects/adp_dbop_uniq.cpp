@@ -75,7 +75,7 @@ bool ora_index_of(const std::string& message, std::string* owner, std::string* i
 
 // The first column of one row of a query (through the record's text).
 long ora_fetch_text(KAdpConnId* con, const std::string& sql, std::string* out, char* found) {
-  if (long st = adp_sql_parse_now(con, "%s", sql.c_str())) return st;
+  if (long st = adp_sqlf_parse_now(con, "%s", sql)) return st;
   char* text = nullptr;
   if (long st = adp_sql_define(con, KAdpBindCol(&text, 0))) return st;
   if (long st = adp_sql_exec_and_fetch(con, found)) return st;

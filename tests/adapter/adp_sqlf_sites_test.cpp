@@ -1,0 +1,358 @@
+// The adapter's sources keep to the one SQL formatter: no string literal
+// puts a "%s" inside a quoted SQL literal or opens a literal that "+" then
+// fills (the formatter's %Q, %N and %q do that, with the quotes doubled),
+// the statement interface's printf forms take numbers only, and no code
+// outside the formatter and the statement interface's escape call doubles
+// or appends quotes itself.
+// Messages (texts for the log and the console) may quote their arguments,
+// and so may the dialects' phrase tables, whose SQL phrases their readers
+// turn into formats with adp_sqlf_of_printf.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Calls whose texts are messages, never SQL.
+const std::set<std::string> kMessageWriters = {"osl_print_mes", "fprintf", "printf", "adp_sce_refuse",
+                                               "adp_db_log_msg", "to_log"};
+// The statement interface's printf forms: their formats may take numbers,
+// never a text (%s), which only adp_sqlf writes into SQL.
+const std::set<std::string> kPrintfWriters = {
+    "AppendSqlFormat",       "adp_sql_sprintf",     "adp_sql_exec_query",        "adp_sql_parse_now",
+    "adp_sql_parse_ddl_now", "adp_sql_dbfcmd",      "adp_sql_exec_and_fetch_now", "adp_sql_flsprintf",
+    "adp_sql_exec_opt_now",  "adp_sql_parse_ddl_opt_now", "adp_sql_exec_bind",     "ExecDdlFormat"};
+// Where those forms are defined, and the formatter that hands them its texts.
+const std::set<std::string> kPrintfHomes = {"adp_sqlf.cpp", "adp_sql.cpp", "adp_sql.h", "adp_sql_sel.cpp",
+                                            "adp_batch.cpp", "adp_batch.h", "adp_batch_run.cpp"};
+// Tables of texts kept for later use: the dialects' phrases and the
+// adapter's message texts.
+const std::set<std::string> kTextTables = {"adp_dbop_phrase", "known_text"};
+// The bcp command line's shell words are quoted for the shell, not for SQL.
+const std::set<std::string> kShellQuoting = {"adp_dbop_bcp.cpp"};
+// The formatter and the statement interface's escape call (adp_sql_escape_str,
+// declared in adp_sql.h).
+const std::set<std::string> kQuoteWriters = {"adp_sqlf.cpp", "adp_sql.cpp", "adp_sql.h"};
+
+struct found_literal {
+  int line;
+  std::string text;    // the adjacent literals joined, escapes kept
+  std::string callee;  // the call it is an argument of ("" for none)
+  std::vector<std::string> head;  // identifiers since the statement began
+  bool joined = false;            // a "+" before or after it
+};
+
+// Every string literal of a C++ source with its context; comments and
+// preprocessor lines skipped.
+class literal_scanner {
+ public:
+  explicit literal_scanner(std::string text) : s_(std::move(text)) {}
+
+  std::vector<found_literal> scan() {
+    while (i_ < s_.size()) step();
+    flush();
+    return out_;
+  }
+
+ private:
+  void step() {
+    const char c = s_[i_];
+    if (c == '\n') {
+      ++line_;
+      ++i_;
+      line_start_ = true;
+    } else if (std::isspace(static_cast<unsigned char>(c)) != 0) {
+      ++i_;
+    } else if (c == '#' && line_start_) {
+      skip_to_line_end();
+    } else if (s_.compare(i_, 2, "//") == 0) {
+      skip_to_line_end();
+    } else if (s_.compare(i_, 2, "/*") == 0) {
+      skip_block_comment();
+    } else if (c == '"') {
+      string_literal();
+    } else if (c == '\'') {
+      char_literal();
+    } else if (std::isalpha(static_cast<unsigned char>(c)) != 0 || c == '_') {
+      identifier();
+    } else {
+      punctuation(c);
+    }
+  }
+
+  void skip_to_line_end() {
+    while (i_ < s_.size() && s_[i_] != '\n') ++i_;
+  }
+
+  void skip_block_comment() {
+    const size_t end = s_.find("*/", i_ + 2);
+    const size_t stop = end == std::string::npos ? s_.size() : end + 2;
+    for (; i_ < stop; ++i_)
+      if (s_[i_] == '\n') ++line_;
+  }
+
+  void string_literal() {
+    line_start_ = false;
+    if (pending_.empty() && !in_literal_) {
+      literal_line_ = line_;
+      plus_before_ = last_ == "+";
+    }
+    in_literal_ = true;
+    for (++i_; i_ < s_.size() && s_[i_] != '"'; ++i_) {
+      if (s_[i_] == '\\') pending_ += s_[i_++];
+      pending_ += s_[i_];
+    }
+    ++i_;
+  }
+
+  void char_literal() {
+    line_start_ = false;
+    flush();
+    for (++i_; i_ < s_.size() && s_[i_] != '\''; ++i_)
+      if (s_[i_] == '\\') ++i_;
+    ++i_;
+    last_ = "'";
+  }
+
+  void identifier() {
+    line_start_ = false;
+    flush();
+    size_t j = i_;
+    while (j < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[j])) != 0 || s_[j] == '_')) ++j;
+    last_ = s_.substr(i_, j - i_);
+    // A raw string literal's prefix.
+    if ((last_ == "R" || last_ == "u8R") && j < s_.size() && s_[j] == '"') {
+      ADD_FAILURE() << "raw string literals are not scanned (line " << line_ << ")";
+    }
+    head_.push_back(last_);
+    last_is_identifier_ = true;
+    i_ = j;
+  }
+
+  void punctuation(char c) {
+    line_start_ = false;
+    const bool after_literal = in_literal_;
+    flush();
+    if (c == '+' && after_literal) out_.back().joined = true;
+    if (c == '(') {
+      calls_.push_back(last_is_identifier_ ? last_ : "");
+    } else if (c == ')' && !calls_.empty()) {
+      calls_.pop_back();
+    } else if (c == '{') {
+      // An initializer's braces belong to their statement; a block's open
+      // a new one.
+      const bool init = last_ == "=" || last_ == "," || last_ == "{" || last_ == "(" || last_ == "return";
+      braces_.push_back(init);
+      if (!init) head_.clear();
+    } else if (c == '}') {
+      const bool init = !braces_.empty() && braces_.back();
+      if (!braces_.empty()) braces_.pop_back();
+      if (!init) head_.clear();
+    } else if (c == ';' && (braces_.empty() || !braces_.back())) {
+      head_.clear();
+    }
+    last_ = std::string(1, c);
+    last_is_identifier_ = false;
+    ++i_;
+  }
+
+  void flush() {
+    if (!in_literal_) return;
+    out_.push_back({literal_line_, pending_, calls_.empty() ? "" : calls_.back(), head_, plus_before_});
+    pending_.clear();
+    in_literal_ = false;
+    last_is_identifier_ = false;
+  }
+
+  std::string s_;
+  size_t i_ = 0;
+  int line_ = 1;
+  int literal_line_ = 1;
+  bool line_start_ = true;
+  bool in_literal_ = false;
+  bool last_is_identifier_ = false;
+  bool plus_before_ = false;
+  std::string pending_;
+  std::string last_;
+  std::vector<std::string> calls_;
+  std::vector<bool> braces_;  // true: an initializer's
+  std::vector<std::string> head_;
+  std::vector<found_literal> out_;
+};
+
+// Whether a "%s" conversion (flags, width and precision allowed) stands
+// inside a single-quoted part of the text.
+bool quotes_a_text_conversion(const std::string& text) {
+  bool quoted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\'') quoted = !quoted;
+    if (text[i] != '%') continue;
+    if (i + 1 < text.size() && text[i + 1] == '%') {
+      ++i;
+      continue;
+    }
+    size_t j = i + 1;
+    while (j < text.size() && std::strchr("-+ #0123456789.*", text[j]) != nullptr) ++j;
+    if (j < text.size() && text[j] == 's' && quoted) return true;
+  }
+  return false;
+}
+
+bool allowed(const found_literal& f) {
+  if (kMessageWriters.count(f.callee) != 0) return true;
+  for (const std::string& word : f.head)
+    if (kTextTables.count(word) != 0) return true;
+  return false;
+}
+
+// Whether the text holds a "%s" conversion anywhere.
+bool has_text_conversion(const std::string& text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '%') continue;
+    size_t j = i + 1;
+    if (text[j] == '%') {
+      i = j;
+      continue;
+    }
+    while (j < text.size() && std::strchr("-+ #0123456789.*", text[j]) != nullptr) ++j;
+    if (j < text.size() && text[j] == 's') return true;
+  }
+  return false;
+}
+
+// Whether the text leaves a quoted SQL literal open (an odd number of
+// single quotes): joined to other texts by "+", it builds a literal by hand.
+bool opens_a_literal(const std::string& text) {
+  long quotes = 0;
+  for (char c : text) quotes += c == '\'' ? 1 : 0;
+  return quotes % 2 != 0;
+}
+
+// The places in a source that write a quote character themselves.
+std::vector<int> quote_writes(const std::string& text) {
+  const char* patterns[] = {"+= '\\''", "push_back('\\'')", "+= \"'\"", "adp_sql_escape_str("};
+  std::vector<int> lines;
+  std::istringstream in(text);
+  std::string line;
+  for (int n = 1; std::getline(in, line); ++n) {
+    const size_t comment = line.find("//");
+    const std::string code = line.substr(0, comment);
+    for (const char* p : patterns)
+      if (code.find(p) != std::string::npos) lines.push_back(n);
+  }
+  return lines;
+}
+
+std::vector<fs::path> adapter_sources() {
+  const char* root = std::getenv("ORBISAN_SOURCE_DIR");
+  EXPECT_NE(root, nullptr) << "ORBISAN_SOURCE_DIR is not set";
+  std::vector<fs::path> files;
+  if (root == nullptr) return files;
+  for (const auto& e : fs::recursive_directory_iterator(fs::path(root) / "src" / "adapter")) {
+    const std::string ext = e.path().extension().string();
+    if (e.is_regular_file() && (ext == ".cpp" || ext == ".h")) files.push_back(e.path());
+  }
+  return files;
+}
+
+std::string read_all(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(AdpSqlfSites, ScannerFindsQuotedConversionsAndTheirCalls) {
+  const std::string source =
+      "// a comment with '%s'\n"
+      "#define X \"'%s'\"\n"
+      "void f() {\n"
+      "  b->AppendSqlFormat(\" and %s = '%s'\\n\", a, b);\n"
+      "  osl_print_mes(\"Cannot drop '%s'.\\n\"\n"
+      "                \"  again\", n);\n"
+      "  adp_sqlf(&out, \"x = %Q and y = '%q' and n = '%ld' and p = '100%%s'\", a, b, 1L);\n"
+      "  char q = '\"';\n"
+      "}\n"
+      "const adp_dbop_phrase kPhrases[] = {{3, \"x\"}, {4, \"where name = '%s'\"}};\n"
+      "const char* k = \"select '%.22s'\";\n"
+      "std::string d = \"TO_DATE('\" + t + \"', 'fmt')\";\n";
+  const std::vector<found_literal> found = literal_scanner(source).scan();
+  ASSERT_EQ(found.size(), 8U);
+  EXPECT_EQ(found[0].callee, "AppendSqlFormat");
+  EXPECT_EQ(found[0].line, 4);
+  EXPECT_TRUE(quotes_a_text_conversion(found[0].text));
+  EXPECT_FALSE(allowed(found[0]));
+  EXPECT_EQ(found[1].callee, "osl_print_mes");
+  EXPECT_EQ(found[1].text, "Cannot drop '%s'.\\n  again");
+  EXPECT_TRUE(allowed(found[1]));
+  EXPECT_EQ(found[2].callee, "adp_sqlf");
+  EXPECT_FALSE(quotes_a_text_conversion(found[2].text));
+  EXPECT_TRUE(quotes_a_text_conversion(found[4].text));
+  EXPECT_TRUE(allowed(found[4]));
+  EXPECT_EQ(found[5].callee, "");
+  EXPECT_TRUE(quotes_a_text_conversion(found[5].text));
+  EXPECT_FALSE(allowed(found[5]));
+  EXPECT_FALSE(found[5].joined);
+  EXPECT_TRUE(found[6].joined);
+  EXPECT_TRUE(opens_a_literal(found[6].text));
+  EXPECT_TRUE(found[7].joined);
+  EXPECT_TRUE(opens_a_literal(found[7].text));
+  EXPECT_FALSE(opens_a_literal(found[2].text));
+  EXPECT_TRUE(has_text_conversion(found[0].text));
+  EXPECT_TRUE(has_text_conversion(found[5].text));
+  EXPECT_FALSE(has_text_conversion("where n = %ld and p like 'a%%s'"));
+  EXPECT_EQ(quote_writes("a += '\\'';\nb;\n  s += \"'\"; // x += '\\''\nadp_sql_escape_str(t, &o);\n"),
+            (std::vector<int>{1, 3, 4}));
+}
+
+TEST(AdpSqlfSites, NoLiteralQuotesATextOutsideMessagesAndPhraseTables) {
+  const std::vector<fs::path> files = adapter_sources();
+  ASSERT_FALSE(files.empty());
+  for (const fs::path& p : files) {
+    for (const found_literal& f : literal_scanner(read_all(p)).scan()) {
+      if (allowed(f)) continue;
+      if (quotes_a_text_conversion(f.text)) {
+        ADD_FAILURE() << p.filename().string() << ":" << f.line << ": \"" << f.text << "\" (in "
+                      << (f.callee.empty() ? "no call" : f.callee) << "): use %Q, %N or %q of adp_sqlf";
+      } else if (f.joined && opens_a_literal(f.text) && kShellQuoting.count(p.filename().string()) == 0) {
+        ADD_FAILURE() << p.filename().string() << ":" << f.line << ": \"" << f.text
+                      << "\" joined by \"+\" into a quoted literal: use %Q, %N or %q of adp_sqlf";
+      }
+    }
+  }
+}
+
+TEST(AdpSqlfSites, PrintfFormsOfTheStatementInterfaceTakeNoText) {
+  const std::vector<fs::path> files = adapter_sources();
+  ASSERT_FALSE(files.empty());
+  for (const fs::path& p : files) {
+    if (kPrintfHomes.count(p.filename().string()) != 0) continue;
+    for (const found_literal& f : literal_scanner(read_all(p)).scan()) {
+      if (kPrintfWriters.count(f.callee) == 0 || !has_text_conversion(f.text)) continue;
+      ADD_FAILURE() << p.filename().string() << ":" << f.line << ": \"" << f.text << "\" in " << f.callee
+                    << ": a text goes into SQL through adp_sqlf";
+    }
+  }
+}
+
+TEST(AdpSqlfSites, OnlyTheFormatterWritesQuotes) {
+  const std::vector<fs::path> files = adapter_sources();
+  ASSERT_FALSE(files.empty());
+  for (const fs::path& p : files) {
+    if (kQuoteWriters.count(p.filename().string()) != 0) continue;
+    for (int line : quote_writes(read_all(p)))
+      ADD_FAILURE() << p.filename().string() << ":" << line << ": quotes written outside adp_sqlf";
+  }
+}
+
+}  // namespace
