@@ -141,14 +141,6 @@ TEST_F(AdpIndMake, AnIndexFromTheSchemaIsNonclusteredAndRecordedAfterItsOldRowIs
         "delete adp_sch_index where type_id=4101 and index_name='case_owner'\n",
         "insert into adp_sch_index (type_id, index_name, flags, field_count, field_names, comments) "
         "VALUES(4101, 'case_owner', 0, 3, 'owner2site:status:owner2user', '')\n"}},
-      // Quotes reach the row doubled.
-      {"o'k",
-       {"status"},
-       0,
-       {"CREATE NONCLUSTERED INDEX o'k ON table_case (status)\n",
-        "delete adp_sch_index where type_id=4101 and index_name='o''k'\n",
-        "insert into adp_sch_index (type_id, index_name, flags, field_count, field_names, comments) "
-        "VALUES(4101, 'o''k', 0, 1, 'status', '')\n"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -156,6 +148,10 @@ TEST_F(AdpIndMake, AnIndexFromTheSchemaIsNonclusteredAndRecordedAfterItsOldRowIs
     ASSERT_EQ(add(c.name, c.fields, c.unique), 0);
     EXPECT_EQ(adp_script_sent(), c.sent);
   }
+  // A name that is not one (here with a quote) forms no statement at all.
+  ds_script::reset();
+  EXPECT_NE(add("o'k", {"status"}, 0), 0);
+  EXPECT_TRUE(adp_script_sent().empty());
   // The pair list lives for one statement: the next index spells it out again.
   ds_script::reset();
   ASSERT_EQ(add("case_owner2", {"owner2user"}, 0), 0);

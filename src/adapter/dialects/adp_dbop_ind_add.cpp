@@ -47,12 +47,13 @@ const char* type_name(const typ_sch_srec* schema) {
   return schema != nullptr && schema->info != nullptr ? schema->info->name : "";
 }
 
-// The index name is written as it is given; the table's name is checked.
+// The index and table names are checked: a name that is not one forms no
+// statement.
 long head(const index_job& j, const std::string& index, const std::string& table, std::string* out) {
   if (j.oracle) {
-    return adp_sqlf(out, j.unique ? "CREATE UNIQUE INDEX %s ON %I (" : "CREATE INDEX %s ON %I (", index, table);
+    return adp_sqlf(out, j.unique ? "CREATE UNIQUE INDEX %I ON %I (" : "CREATE INDEX %I ON %I (", index, table);
   }
-  return adp_sqlf(out, j.unique ? "CREATE UNIQUE NONCLUSTERED INDEX %s ON %I (" : "CREATE NONCLUSTERED INDEX %s ON %I (",
+  return adp_sqlf(out, j.unique ? "CREATE UNIQUE NONCLUSTERED INDEX %I ON %I (" : "CREATE NONCLUSTERED INDEX %I ON %I (",
                   index, table);
 }
 
