@@ -392,6 +392,21 @@ TEST_F(AdpObjE2e, PseudoTypesTakeIdsFromTheirCounterRows) {
   EXPECT_NE(dbs_obj_ids_create(cid, 1, types + 2, numbers + 2), 0);
 }
 
+TEST_F(AdpObjE2e, TheAdaptersIdEntryTakesIdsOfSeveralTypes) {
+  KAdpConnId* cid = store_session(kCreatedFlag);
+  ASSERT_NE(cid, nullptr);
+  const long types[] = {kTicket, kNote};
+  long numbers[2] = {-1, -1};
+  ASSERT_EQ(adp_obj_numbers(cid, 2, types, numbers), 0);
+  EXPECT_GT(numbers[0], 0);
+  EXPECT_GT(numbers[1], 0);
+  EXPECT_GE(std::stol(value("select obj_num from adp_tbl_oid where type_id = 40")), numbers[0]);
+  EXPECT_GE(std::stol(value("select obj_num from adp_tbl_oid where type_id = 41")), numbers[1]);
+  long next = -1;
+  ASSERT_EQ(adp_obj_numbers(cid, 1, types, &next), 0);
+  EXPECT_GT(next, numbers[0]);
+}
+
 }  // namespace
 
 namespace {

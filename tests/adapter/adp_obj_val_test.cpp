@@ -278,7 +278,8 @@ TEST_F(AdpObjVal, DetailTextsPerValueType) {
 
 // The entries that take one field and its slot: a value always in
 // its plain form, the search copy, the detail with the search column's own
-// entry, and whether a type has a long text.
+// entry, the name and value pair of an update, and whether a type has a
+// long text.
 TEST_F(AdpObjVal, PlainEntriesOfOneField) {
   open("oledb", false);
   const typ_sch_frec count = field("count", kLong);
@@ -314,6 +315,25 @@ TEST_F(AdpObjVal, PlainEntriesOfOneField) {
   typ_sch_frec odd = field("odd", kNoSuchType);
   std::string head, values;
   EXPECT_EQ(adp_obj_set_tx_detail(&odd, &five, kPlain, &head, &values), ADP_BAD_VALUE_TYPE);
+  // Name and value pairs of an update, with the field's own flag byte.
+  const struct {
+    typ_sch_frec f;
+    dbs_ty_slot slot;
+    unsigned char flag;
+    const char* text;
+  } pairs[] = {
+      {title, mixed, kPlain, "title = 'Mixed', s_title = 'MIXED'"},
+      {field("title", kText, kDbText), mixed, kPlain, "title = 'Mixed'"},
+      {count, five, kUp, "count = count+5"},
+      {count, five, kDown, "count = count-5"},
+  };
+  for (const auto& p : pairs) {
+    delete batch_;
+    batch_ = new KAdpSqlBatch(con_);
+    dbs_ty_slot slot = p.slot;
+    ASSERT_EQ(adp_obj_put_pair(batch_, &p.f, &slot, p.flag), 0) << p.text;
+    EXPECT_STREQ(batch_->GetCurrentStmt(), p.text);
+  }
   // A long text anywhere among the fields.
   typ_sch_frec plain_fields[] = {count, title};
   typ_sch_frec long_fields[] = {count, field("notes", kText, kDbLongText)};
