@@ -23,6 +23,12 @@ using ds_script::cell;
 
 class AdpLocale : public adp_test {
  protected:
+  void SetUp() override {
+    // Real code pages come from the build's locale data, found before any
+    // locale is looked up.
+    ASSERT_EQ(setenv("GC_LOCALEDIR", ORB_TEST_LOCALEDIR, 1), 0);
+    adp_test::SetUp();
+  }
   void TearDown() override {
     osl_sys_set_cmd_args(0, nullptr);
     KCLASSIC::UtlSetThreadLocale("");
@@ -140,8 +146,6 @@ TEST_F(AdpLocale, CommandLineCodePageOnAUnicodeDatabase) {
 }
 
 TEST_F(AdpLocale, ApplicationAndGlobalCodePages) {
-  // Real code pages come from the build's locale data.
-  ASSERT_EQ(setenv("GC_LOCALEDIR", ORB_TEST_LOCALEDIR, 1), 0);
   const char utf8[] = "language_neutral.UTF-8@Default";
   const char latin1[] = "English_UnitedStates.Latin1@Default";
   const long utf8_cp = KCLASSIC::UtlGetLocaleRef(utf8).GetWin32CodePage();
