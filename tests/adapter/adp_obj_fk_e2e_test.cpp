@@ -1,17 +1,22 @@
 // Reads of single rows on the run's MariaDB server through the
 // Oracle-dialect service: the foreign-key columns of a note (plain, and the
 // id column of a pair only where its type column holds the wanted type),
-// through the direct calls and the relation batch's, and the existence test.
+// through the direct calls and the relation batch's, the existence test, and
+// a read with the stored-procedure switch on.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "adapter/adp_obj.h"
+#include "adapter/adp_obj_int.h"
 #include "adapter/adp_ora_session.h"
 #include "adapter/adp_rel.h"
 #include "core/cmn/cmn_alrt.h"
 #include "core/core_fixture.h"
+#include "core/osl/osl_sys_cfg.h"
+#include "store/dbs_fld.h"
+#include "store/dbs_obj.h"
 
 namespace {
 
@@ -101,6 +106,29 @@ TEST_F(AdpObjFkE2e, ExistenceOfARow) {
   // A type the dictionary does not know is refused.
   char found = 9;
   EXPECT_NE(adp_obj_exist(cid_, 999, 3, 0, &found), 0);
+}
+
+// The switch names the dialect's procedure read; the row is read all the
+// same, and a missing one is reported.
+TEST_F(AdpObjFkE2e, AReadWithTheStoredProcedureSwitchOnReadsTheRow) {
+  struct switch_off {
+    ~switch_off() { osl_sys_set_config_string("oracle_stp_on", "FALSE", 0); }
+  } off;
+  ASSERT_EQ(osl_sys_set_config_string("oracle_stp_on", "TRUE", 0), 0);
+  dbs_ty_lobj* found = nullptr;
+  ASSERT_EQ(dbs_obj_make(nullptr, kTicket, &found), 0);
+  keep(found);
+  ASSERT_EQ(adp_obj_get(cid_, kTicket, 3, 0, found), 0);
+  long title = 0, type = 0;
+  ASSERT_EQ(dbs_fld_get_by_name(found, "title", &title, &type), 0);
+  EXPECT_STREQ(reinterpret_cast<const char*>(title), "three");
+  EXPECT_EQ(found->flags & DBS_OBJ_PERM, DBS_OBJ_PERM);
+  dbs_ty_lobj* missing = nullptr;
+  ASSERT_EQ(dbs_obj_make(nullptr, kTicket, &missing), 0);
+  keep(missing);
+  cmn_alrt_clear(nullptr);
+  EXPECT_EQ(adp_obj_get(cid_, kTicket, 4, 0, missing), ADP_OBJ_NOT_FOUND);
+  EXPECT_EQ(missing->flags & DBS_OBJ_PERM, 0);
 }
 
 }  // namespace
