@@ -155,7 +155,8 @@ TEST_F(AdpLocale, ApplicationAndGlobalCodePages) {
   // No connection: no code page.
   EXPECT_EQ(adp_main_get_app_codepage(), 0);
   KAdpConnId* c = connect("oracle");
-  ds_script::push_result({{"win32_lcid", "crt_locale"}, {{cell::l(1033), cell::t(latin1)}, {cell::l(2052), cell::t(utf8)}}});
+  ds_script::push_result(
+      {{"win32_lcid", "crt_locale"}, {{cell::l(1033), cell::t(latin1)}, {cell::l(2052), cell::t(utf8)}}});
   ASSERT_EQ(adp_db_read_locale_data(c), 0);
   // Without a user code page the default locale's becomes it.
   c->GetConfig().SetUserCodepageId(0);
@@ -175,6 +176,30 @@ TEST_F(AdpLocale, ApplicationAndGlobalCodePages) {
     KCLASSIC::UtlGetThreadLocale().GetCrtLocaleName(thread);
     EXPECT_STREQ(static_cast<const char*>(thread), r.thread) << r.code_page;
   }
+}
+
+TEST_F(AdpLocale, ALocaleIdOnTheCommandLineChoosesTheListedLocale) {
+  const char latin1[] = "English_UnitedStates.Latin1@Default";
+  const long latin1_cp = KCLASSIC::UtlGetLocaleRef(latin1).GetWin32CodePage();
+  ASSERT_NE(latin1_cp, 65001) << "no locale data in " << ORB_TEST_LOCALEDIR;
+  KAdpConnId* c = connect("oracle");
+  c->GetHeader()->flags = 0x40;
+  c->SetUTF8Flag(1);
+  char arg0[] = "prog", arg1[] = "-lcid", arg2[] = "1033";
+  char* argv[] = {arg0, arg1, arg2, nullptr};
+  osl_sys_set_cmd_args(3, argv);
+  ds_script::push_result({{"win32_lcid", "crt_locale"},
+                          {{cell::l(2052), cell::t("language_neutral.UTF-8@Default")}, {cell::l(1033), cell::t(latin1)}}});
+  ASSERT_EQ(adp_main_set_cmdline_codepage(), 0);
+  KCLASSIC::KZString thread;
+  KCLASSIC::UtlGetThreadLocale().GetCrtLocaleName(thread);
+  EXPECT_STREQ(static_cast<const char*>(thread), latin1);
+  EXPECT_EQ(c->GetConfig().GetUserCodepageId(), latin1_cp);
+  EXPECT_EQ(c->GetUTF8Flag(), 0);
+  // The UTF-8 code page by its own number.
+  ASSERT_EQ(adp_db_set_user_locale(nullptr, 65001), 0);
+  KCLASSIC::UtlGetThreadLocale().GetCrtLocaleName(thread);
+  EXPECT_STREQ(static_cast<const char*>(thread), "language_neutral.UTF-8@Default");
 }
 
 }  // namespace
