@@ -188,8 +188,9 @@ TEST_F(AdpLocale, ALocaleIdOnTheCommandLineChoosesTheListedLocale) {
   char arg0[] = "prog", arg1[] = "-lcid", arg2[] = "1033";
   char* argv[] = {arg0, arg1, arg2, nullptr};
   osl_sys_set_cmd_args(3, argv);
-  ds_script::push_result({{"win32_lcid", "crt_locale"},
-                          {{cell::l(2052), cell::t("language_neutral.UTF-8@Default")}, {cell::l(1033), cell::t(latin1)}}});
+  const char utf8[] = "language_neutral.UTF-8@Default";
+  ds_script::push_result(
+      {{"win32_lcid", "crt_locale"}, {{cell::l(2052), cell::t(utf8)}, {cell::l(1033), cell::t(latin1)}}});
   ASSERT_EQ(adp_main_set_cmdline_codepage(), 0);
   KCLASSIC::KZString thread;
   KCLASSIC::UtlGetThreadLocale().GetCrtLocaleName(thread);
@@ -199,7 +200,7 @@ TEST_F(AdpLocale, ALocaleIdOnTheCommandLineChoosesTheListedLocale) {
   // The UTF-8 code page by its own number.
   ASSERT_EQ(adp_db_set_user_locale(nullptr, 65001), 0);
   KCLASSIC::UtlGetThreadLocale().GetCrtLocaleName(thread);
-  EXPECT_STREQ(static_cast<const char*>(thread), "language_neutral.UTF-8@Default");
+  EXPECT_STREQ(static_cast<const char*>(thread), utf8);
 }
 
 }  // namespace
