@@ -223,6 +223,12 @@ TEST_F(AdpStp, ARelateProcedureAndAViewsGetProcedureAreBuiltAndSaved) {
       "objid = @oid";
   EXPECT_NE(std::find(sent.begin(), sent.end(), create), sent.end());
   EXPECT_NE(std::find(sent.begin(), sent.end(), "grant execute on csp_get_case to PUBLIC"), sent.end());
+  // Oracle keeps no get procedures: nothing is sent.
+  KAdpConnId* ora = connect("oracle");
+  ds_script::reset();
+  EXPECT_EQ(adp_stp_procs_for_view(ora, c), 0);
+  EXPECT_EQ(adp_stp_create_get_proc(ora, c), 0);
+  EXPECT_TRUE(adp_script_sent().empty());
 }
 
 TEST_F(AdpStp, TheLogOpensForWritingAndClosesOnce) {
