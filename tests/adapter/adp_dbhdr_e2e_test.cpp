@@ -215,8 +215,19 @@ TEST_F(AdpDbHdrE2e, PropertiesOfTheCurrentConnectionByNumber) {
   char c = 0;
   ASSERT_EQ(adp_main_get_conn_prop_char(adp_conn_char_type{0}, &c), 0);
   EXPECT_EQ(c, 'Q');
-  // Without a current connection each is refused.
+  // The database's code page by its name; an unknown name changes nothing.
+  const struct {
+    const char* name;
+    long code_page;
+  } pages[] = {{"shift_jis", 932}, {"Latin1", 1252}, {"latin1", 1252}, {nullptr, 1252}, {"big5", 950}};
+  for (const auto& p : pages) {
+    ASSERT_EQ(adp_db_set_db_codepage(p.name), 0);
+    EXPECT_EQ(con_->GetConfig().GetDBCodepageID(), p.code_page) << (p.name != nullptr ? p.name : "(null)");
+  }
+  // Without a current connection each is refused (the code page is not).
   adp_db_clear_conn(con_);
+  EXPECT_EQ(adp_db_set_db_codepage("euc-kr"), 0);
+  EXPECT_EQ(con_->GetConfig().GetDBCodepageID(), 950);
   cmn_alrt_clear(nullptr);
   EXPECT_EQ(adp_main_get_conn_prop_long(adp_cfg::kHeaderFlags, &number), ADP_BAD_CONN);
   EXPECT_EQ(adp_main_set_conn_prop_str(adp_cfg::kAdminLogin, "x"), ADP_BAD_CONN);
