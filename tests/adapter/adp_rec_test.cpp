@@ -41,7 +41,7 @@ TEST_F(AdpRecord, HexadecimalTextOfByteStrings) {
   EXPECT_EQ(byte, 0x7F);
 }
 
-TEST_F(AdpRecord, AByteStringIsStoredAsACopy) {
+TEST_F(AdpRecord, AByteStringIsStoredAsACopyAndClearedWithTheCells) {
   KAdpUtlRecord rec;
   ASSERT_EQ(rec.SetColType(0, 0, "b", 16), 0);
   const std::string bytes("\x01\x00\xFE", 3);
@@ -52,6 +52,14 @@ TEST_F(AdpRecord, AByteStringIsStoredAsACopy) {
   char* kept = rec.GetKBstr(0, 0, 0);
   ASSERT_NE(kept, nullptr);
   EXPECT_EQ(std::string(kept, KCLASSIC::KBinSysStringByteLen(kept)), bytes);
+  // Clearing frees the cells' contents; the row and the column stay.
+  ASSERT_EQ(rec.Clear(), 0);
+  EXPECT_EQ(rec.GetKBstr(0, 0, 0), nullptr);
+  long rows = 0, cols = 0;
+  rec.GetCount(rows);
+  rec.GetColCount(cols);
+  EXPECT_EQ(rows, 1);
+  EXPECT_EQ(cols, 1);
 }
 
 TEST_F(AdpRecord, TypedReadsAndEmptyCells) {
