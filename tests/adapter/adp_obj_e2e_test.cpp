@@ -440,6 +440,13 @@ TEST_F(AdpObjE2e, TheAdaptersIdEntryTakesIdsOfSeveralTypes) {
   long next = -1;
   ASSERT_EQ(adp_obj_numbers(cid, 1, types, &next), 0);
   EXPECT_GT(next, numbers[0]);
+  // One number straight from a type's counter row, past the cache.
+  const long tag = 42;
+  const long before = std::stol(value("select obj_num from adp_tbl_oid where type_id = 42"));
+  long one = -1;
+  ASSERT_EQ(adp_obj_number(cid, tag, &one), 0);
+  EXPECT_EQ(one, before + 1);
+  EXPECT_EQ(value("select obj_num from adp_tbl_oid where type_id = 42"), std::to_string(before + 1));
 }
 
 }  // namespace
