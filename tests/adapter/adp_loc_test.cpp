@@ -1,9 +1,11 @@
 // Locales of table_locale and the code pages of a connection, through the
 // scripted service: the 32-entry list, the look-ups with the default
 // fallback, the user code page, and the code page taken from the command
-// line on a Unicode database.
+// line on a Unicode database; the application's code page and the thread
+// locale chosen by code page.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,12 @@ using ds_script::cell;
 
 class AdpLocale : public adp_test {
  protected:
+  void SetUp() override {
+    // Real code pages come from the build's locale data, found before any
+    // locale is looked up.
+    ASSERT_EQ(setenv("GC_LOCALEDIR", ORB_TEST_LOCALEDIR, 1), 0);
+    adp_test::SetUp();
+  }
   void TearDown() override {
     osl_sys_set_cmd_args(0, nullptr);
     KCLASSIC::UtlSetThreadLocale("");
@@ -135,6 +143,64 @@ TEST_F(AdpLocale, CommandLineCodePageOnAUnicodeDatabase) {
   c->SetUTF8Flag(0);
   ASSERT_EQ(adp_main_set_cmdline_codepage(), 0);
   EXPECT_EQ(c->GetUTF8Flag(), 0);
+}
+
+TEST_F(AdpLocale, ApplicationAndGlobalCodePages) {
+  const char utf8[] = "language_neutral.UTF-8@Default";
+  const char latin1[] = "English_UnitedStates.Latin1@Default";
+  const long utf8_cp = KCLASSIC::UtlGetLocaleRef(utf8).GetWin32CodePage();
+  const long latin1_cp = KCLASSIC::UtlGetLocaleRef(latin1).GetWin32CodePage();
+  ASSERT_EQ(utf8_cp, 65001) << "no locale data in " << ORB_TEST_LOCALEDIR;
+  ASSERT_NE(latin1_cp, utf8_cp);
+  // No connection: no code page.
+  EXPECT_EQ(adp_main_get_app_codepage(), 0);
+  KAdpConnId* c = connect("oracle");
+  ds_script::push_result(
+      {{"win32_lcid", "crt_locale"}, {{cell::l(1033), cell::t(latin1)}, {cell::l(2052), cell::t(utf8)}}});
+  ASSERT_EQ(adp_db_read_locale_data(c), 0);
+  // Without a user code page the default locale's becomes it.
+  c->GetConfig().SetUserCodepageId(0);
+  EXPECT_EQ(adp_main_get_app_codepage(), default_cp());
+  EXPECT_EQ(c->GetConfig().GetUserCodepageId(), default_cp());
+  ASSERT_EQ(adp_main_set_user_codepage_id(utf8_cp), 0);
+  EXPECT_EQ(adp_main_get_app_codepage(), utf8_cp);
+  // The first listed locale of the code page becomes the thread locale; an
+  // unlisted code page changes nothing.
+  const struct {
+    long code_page;
+    const char* thread;
+  } rows[] = {{utf8_cp, utf8}, {4711, utf8}, {latin1_cp, latin1}};
+  for (const auto& r : rows) {
+    ASSERT_EQ(adp_main_set_globlac_codepage(r.code_page), 0);
+    KCLASSIC::KZString thread;
+    KCLASSIC::UtlGetThreadLocale().GetCrtLocaleName(thread);
+    EXPECT_STREQ(static_cast<const char*>(thread), r.thread) << r.code_page;
+  }
+}
+
+TEST_F(AdpLocale, ALocaleIdOnTheCommandLineChoosesTheListedLocale) {
+  const char latin1[] = "English_UnitedStates.Latin1@Default";
+  const long latin1_cp = KCLASSIC::UtlGetLocaleRef(latin1).GetWin32CodePage();
+  ASSERT_NE(latin1_cp, 65001) << "no locale data in " << ORB_TEST_LOCALEDIR;
+  KAdpConnId* c = connect("oracle");
+  c->GetHeader()->flags = 0x40;
+  c->SetUTF8Flag(1);
+  char arg0[] = "prog", arg1[] = "-lcid", arg2[] = "1033";
+  char* argv[] = {arg0, arg1, arg2, nullptr};
+  osl_sys_set_cmd_args(3, argv);
+  const char utf8[] = "language_neutral.UTF-8@Default";
+  ds_script::push_result(
+      {{"win32_lcid", "crt_locale"}, {{cell::l(2052), cell::t(utf8)}, {cell::l(1033), cell::t(latin1)}}});
+  ASSERT_EQ(adp_main_set_cmdline_codepage(), 0);
+  KCLASSIC::KZString thread;
+  KCLASSIC::UtlGetThreadLocale().GetCrtLocaleName(thread);
+  EXPECT_STREQ(static_cast<const char*>(thread), latin1);
+  EXPECT_EQ(c->GetConfig().GetUserCodepageId(), latin1_cp);
+  EXPECT_EQ(c->GetUTF8Flag(), 0);
+  // The UTF-8 code page by its own number.
+  ASSERT_EQ(adp_db_set_user_locale(nullptr, 65001), 0);
+  KCLASSIC::UtlGetThreadLocale().GetCrtLocaleName(thread);
+  EXPECT_STREQ(static_cast<const char*>(thread), utf8);
 }
 
 }  // namespace

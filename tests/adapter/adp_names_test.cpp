@@ -212,6 +212,27 @@ TEST_F(AdpNames, OwnerPrefixOnSqlServerOnly) {
   }
 }
 
+TEST_F(AdpNames, PhysicalNamesOfTypesAndRelationsOfTheCurrentConnection) {
+  const struct {
+    const char* driver;
+    const char* type;
+    const char* table;
+    const char* relation;
+    const char* column;  // "keep": the buffer is left as it was
+  } rows[] = {{"oracle", "case", "table_case", "contact2site", "keep"},
+              {"oracle", "mtm_case2", "mtm_case2", "case2site", "keep"},
+              {"oledb", "case", "table_case", "contact2site", "contact2site"}};
+  for (const auto& r : rows) {
+    server(r.driver, 0);
+    const char* table = nullptr;
+    ASSERT_EQ(adp_sch_tbl_name_make(r.type, &table), 0);
+    EXPECT_STREQ(table, r.table) << r.driver << " " << r.type;
+    char column[64] = "keep";
+    ASSERT_EQ(adp_sch_get_phys_relation_name(r.relation, column, sizeof column), 0);
+    EXPECT_STREQ(column, r.column) << r.driver << " " << r.relation;
+  }
+}
+
 TEST_F(AdpNames, ColumnListsOfSqlServer) {
   typ_sch_frec fields[3] = {};
   char f0[] = "objid", f1[] = "title", f2[] = "notes";

@@ -392,6 +392,63 @@ TEST_F(AdpObjE2e, PseudoTypesTakeIdsFromTheirCounterRows) {
   EXPECT_NE(dbs_obj_ids_create(cid, 1, types + 2, numbers + 2), 0);
 }
 
+// Many objects of one type in one batch: only those with a changed field
+// are written, each with its search copy.
+TEST_F(AdpObjE2e, ChangedObjectsOfOneTypeAreWrittenTogether) {
+  KAdpConnId* cid = store_session(kSearchFlag | kCreatedFlag);
+  ASSERT_NE(cid, nullptr);
+  obj_id ids[3] = {};
+  dbs_ty_lobj* tickets[3] = {ticket(cid, "first", &ids[0]), ticket(cid, "second", &ids[1]),
+                             ticket(cid, "third", &ids[2])};
+  for (dbs_ty_lobj* t : tickets) ASSERT_NE(t, nullptr);
+  ASSERT_EQ(dbs_obj_mark_dirty(tickets[1], 0), 0);
+  set_text(tickets[0], "title", "First Changed");
+  set_text(tickets[2], "title", "Third Changed");
+  set_long(tickets[2], "count", 7);
+  utl_ty_col* col = nullptr;
+  ASSERT_EQ(utl_col_make("test", 517, 4, 4, 0, 0, &col), 0);
+  for (dbs_ty_lobj* t : tickets) ASSERT_EQ(utl_col_push(col, &t, nullptr), 0);
+  // The second ticket's row is changed behind the batch's back: a clean
+  // object is not written, so the change stays.
+  ASSERT_TRUE(db_.run("update table_ticket set count = 99 where objid = " + std::to_string(ids[1].num) + ";"));
+  const long st = adp_obj_put_col(cid, col);
+  utl_col_free("test", col);
+  ASSERT_EQ(st, 0) << alerts();
+  EXPECT_EQ(row("title, S_title, count", "table_ticket", ids[0].num),
+            (std::vector<std::string>{"First Changed", "FIRST CHANGED", "42"}));
+  EXPECT_EQ(row("title, S_title, count", "table_ticket", ids[1].num),
+            (std::vector<std::string>{"second", "SECOND", "99"}));
+  EXPECT_EQ(row("title, S_title, count", "table_ticket", ids[2].num),
+            (std::vector<std::string>{"Third Changed", "THIRD CHANGED", "7"}));
+  EXPECT_EQ(value("select count(*) from de_updates"), "0");
+  // An empty collection writes nothing.
+  ASSERT_EQ(utl_col_make("test", 517, 4, 4, 0, 0, &col), 0);
+  EXPECT_EQ(adp_obj_put_col(cid, col), 0);
+  utl_col_free("test", col);
+}
+
+TEST_F(AdpObjE2e, TheAdaptersIdEntryTakesIdsOfSeveralTypes) {
+  KAdpConnId* cid = store_session(kCreatedFlag);
+  ASSERT_NE(cid, nullptr);
+  const long types[] = {kTicket, kNote};
+  long numbers[2] = {-1, -1};
+  ASSERT_EQ(adp_obj_numbers(cid, 2, types, numbers), 0);
+  EXPECT_GT(numbers[0], 0);
+  EXPECT_GT(numbers[1], 0);
+  EXPECT_GE(std::stol(value("select obj_num from adp_tbl_oid where type_id = 40")), numbers[0]);
+  EXPECT_GE(std::stol(value("select obj_num from adp_tbl_oid where type_id = 41")), numbers[1]);
+  long next = -1;
+  ASSERT_EQ(adp_obj_numbers(cid, 1, types, &next), 0);
+  EXPECT_GT(next, numbers[0]);
+  // One number straight from a type's counter row, past the cache.
+  const long tag = 42;
+  const long before = std::stol(value("select obj_num from adp_tbl_oid where type_id = 42"));
+  long one = -1;
+  ASSERT_EQ(adp_obj_number(cid, tag, &one), 0);
+  EXPECT_EQ(one, before + 1);
+  EXPECT_EQ(value("select obj_num from adp_tbl_oid where type_id = 42"), std::to_string(before + 1));
+}
+
 }  // namespace
 
 namespace {

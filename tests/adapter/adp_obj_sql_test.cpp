@@ -387,6 +387,52 @@ TEST_F(AdpObjSql, SqlServerForeignKeyProcedureText) {
   EXPECT_STREQ(out, "");
 }
 
+// The id column of a pair is read only where its type column holds the
+// wanted type: SQL Server's CASE form.
+TEST_F(AdpObjSql, SqlServerForeignKeyPairRead) {
+  open("oledb", 0);
+  const char* columns[] = {"note2ticket", "owner"};
+  const char* type_columns[] = {nullptr, "owner_type"};
+  const char* id_columns[] = {nullptr, "owner_id"};
+  const long wanted[] = {0, kTicket};
+  ds_script::push_result({{"note2ticket", "owner"}, {{ds_script::cell::l(3), ds_script::cell::l(5)}}});
+  long values[2] = {-1, -1};
+  ASSERT_EQ(adp_obj_get_fk_cols_ex(con_, kNote, 9, 2, columns, type_columns, id_columns, wanted, values), 0);
+  EXPECT_EQ(values[0], 3);
+  EXPECT_EQ(values[1], 5);
+  const std::vector<std::string> sent = adp_script_sent();
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.back().rfind(" select note2ticket,owner = (CASE when owner_type = 40 then owner_id else NULL END)\n"
+                              " from table_note\n where objid = ",
+                              0),
+            0u)
+      << sent.back();
+}
+
+// The table an object is written to: its type's, or a table and / or a
+// database of its own.
+TEST_F(AdpObjSql, DestinationTableOfAnObject) {
+  open("oracle", 0);
+  dbs_ty_lobj* o = make(kTicket, 7);
+  const char* table = nullptr;
+  ASSERT_EQ(adp_sch_dest_tbl_find(o, &table), 0);
+  EXPECT_STREQ(table, "table_ticket");
+  const struct {
+    const char* db;
+    const char* table;
+    const char* out;
+  } rows[] = {{nullptr, nullptr, "table_ticket"},
+              {"", "", "table_ticket"},
+              {"arch", nullptr, "arch..table_ticket"},
+              {nullptr, "own_tickets", "own_tickets"},
+              {"arch", "own_tickets", "arch..own_tickets"}};
+  for (const auto& r : rows) {
+    const char* out = nullptr;
+    ASSERT_EQ(adp_sch_dest_tbl_compose(o, r.db, r.table, &out), 0) << r.out;
+    EXPECT_STREQ(out, r.out);
+  }
+}
+
 TEST_F(AdpObjSql, OracleBlocksWhole) {
   open("oracle", kSearchFlag | DBS_HDR_ROAMER);
   const std::string insert = "INSERT INTO DE_UPDATES (ROW_ID, ROW_VER, PREV_ROW_VER, TABLE_NAME, TX_DETAIL) \n";

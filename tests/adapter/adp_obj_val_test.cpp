@@ -276,6 +276,75 @@ TEST_F(AdpObjVal, DetailTextsPerValueType) {
   EXPECT_EQ(adp_obj_field_set_tx_detail(&odd, kPlain, &forty_two, 0, &head, &values), ADP_BAD_VALUE_TYPE);
 }
 
+// The entries that take one field and its slot: a value always in
+// its plain form, the search copy, the detail with the search column's own
+// entry, the name and value pair of an update, and whether a type has a
+// long text.
+TEST_F(AdpObjVal, PlainEntriesOfOneField) {
+  open("oledb", false);
+  const typ_sch_frec count = field("count", kLong);
+  dbs_ty_slot five = number(5);
+  EXPECT_EQ(render(count, five, kUp), "count+5");
+  delete batch_;
+  batch_ = new KAdpSqlBatch(con_);
+  ASSERT_EQ(adp_obj_field_save(batch_, const_cast<typ_sch_frec*>(&count), &five, nullptr, 0), 0);
+  EXPECT_STREQ(batch_->GetCurrentStmt(), render(count, five, kPlain).c_str());
+  typ_sch_frec title = field("title", kText, kDbText, -1, ADP_FLD_SEARCHABLE);
+  dbs_ty_slot mixed = boxed("Mixed");
+  delete batch_;
+  batch_ = new KAdpSqlBatch(con_);
+  ASSERT_EQ(adp_obj_field_save_in_upcase(batch_, &title, &mixed, nullptr, 0), 0);
+  EXPECT_STREQ(batch_->GetCurrentStmt(), "'MIXED'");
+  // The search column repeats the value under its own name.
+  const struct {
+    typ_sch_frec f;
+    dbs_ty_slot slot;
+    const char* head;
+    const char* values;
+  } rows[] = {
+      {title, mixed, " title 5 s_title 5", "MixedMixed"},
+      {field("title", kText, kDbText), mixed, " title 5", "Mixed"},
+      {count, five, " count 1", "5"},
+  };
+  for (const auto& r : rows) {
+    std::string head, values;
+    ASSERT_EQ(adp_obj_set_tx_detail(&r.f, &r.slot, kPlain, &head, &values), 0) << r.f.name;
+    EXPECT_EQ(head, r.head) << r.f.name;
+    EXPECT_EQ(values, r.values) << r.f.name;
+  }
+  typ_sch_frec odd = field("odd", kNoSuchType);
+  std::string head, values;
+  EXPECT_EQ(adp_obj_set_tx_detail(&odd, &five, kPlain, &head, &values), ADP_BAD_VALUE_TYPE);
+  // Name and value pairs of an update, with the field's own flag byte.
+  const struct {
+    typ_sch_frec f;
+    dbs_ty_slot slot;
+    unsigned char flag;
+    const char* text;
+  } pairs[] = {
+      {title, mixed, kPlain, "title = 'Mixed', s_title = 'MIXED'"},
+      {field("title", kText, kDbText), mixed, kPlain, "title = 'Mixed'"},
+      {count, five, kUp, "count = count+5"},
+      {count, five, kDown, "count = count-5"},
+  };
+  for (const auto& p : pairs) {
+    delete batch_;
+    batch_ = new KAdpSqlBatch(con_);
+    dbs_ty_slot slot = p.slot;
+    ASSERT_EQ(adp_obj_put_pair(batch_, &p.f, &slot, p.flag), 0) << p.text;
+    EXPECT_STREQ(batch_->GetCurrentStmt(), p.text);
+  }
+  // A long text anywhere among the fields.
+  typ_sch_frec plain_fields[] = {count, title};
+  typ_sch_frec long_fields[] = {count, field("notes", kText, kDbLongText)};
+  typ_sch_srec s{};
+  s.nfields = 2;
+  s.fields = plain_fields;
+  EXPECT_EQ(adp_obj_has_long(&s), 0);
+  s.fields = long_fields;
+  EXPECT_EQ(adp_obj_has_long(&s), 1);
+}
+
 TEST_F(AdpObjVal, IncrementDetailExpressionsPerServer) {
   static const float kHalf = 0.5f;
   const struct {

@@ -451,6 +451,23 @@ TEST_F(AdpQueryEndToEnd, QueriesStoppedByTheirLimitLeaveTheConnectionToTheNext) 
   }
 }
 
+// A query of a multi-object read: its objects join the caller's list as
+// one collection.
+TEST_F(AdpQueryEndToEnd, AQueryOfAMultiObjectReadJoinsTheList) {
+  adp_ty_qry all_cases{kCase, 0, nullptr, 0};
+  utl_ty_col* results = make(kPtrs);
+  ASSERT_EQ(adp_qry_simple_sql_batch(cid_, results, &all_cases, 0, nullptr, 0), 0);
+  long n = 0;
+  utl_col_num(results, &n);
+  ASSERT_EQ(n, 1);
+  void* e = nullptr;
+  ASSERT_EQ(utl_col_ith(results, 0, &e), 0);
+  utl_ty_col* objs = *static_cast<utl_ty_col**>(e);
+  EXPECT_EQ(sorted(of_objects(objs)), plain("select objid from table_case order by objid"));
+  dbs_obj_free_local_col(nullptr, objs);
+  utl_col_free("test", results);
+}
+
 TEST_F(AdpQueryEndToEnd, RelationQueriesInBothFormsFromBothSides) {
   adp_ty_qry all_cases{kCase, 0, nullptr, 0};
   adp_ty_qry all_sites{kSite, 0, nullptr, 0};
@@ -474,6 +491,10 @@ TEST_F(AdpQueryEndToEnd, RelationQueriesInBothFormsFromBothSides) {
     const ids expected = plain(std::string(r.sql) + " order by objid");
     utl_ty_col* objs = make(kPtrs);
     EXPECT_EQ(dbs_qry_relation(cid_, &from, rel, r.target, nullptr, nullptr, objs), 0) << r.rel;
+    EXPECT_EQ(sorted(of_objects(objs)), expected) << r.rel;
+    dbs_obj_free_local_col(nullptr, objs);
+    objs = make(kPtrs);
+    EXPECT_EQ(adp_qry_relation_with_id(cid_, &from, rel, r.target, nullptr, nullptr, -1, objs), 0) << r.rel;
     EXPECT_EQ(sorted(of_objects(objs)), expected) << r.rel;
     dbs_obj_free_local_col(nullptr, objs);
     utl_ty_col* idc = make(kLongs);

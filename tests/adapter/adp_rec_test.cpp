@@ -41,6 +41,27 @@ TEST_F(AdpRecord, HexadecimalTextOfByteStrings) {
   EXPECT_EQ(byte, 0x7F);
 }
 
+TEST_F(AdpRecord, AByteStringIsStoredAsACopyAndClearedWithTheCells) {
+  KAdpUtlRecord rec;
+  ASSERT_EQ(rec.SetColType(0, 0, "b", 16), 0);
+  const std::string bytes("\x01\x00\xFE", 3);
+  char* b = KCLASSIC::KBinSysAllocStringByteLen(bytes.data(), static_cast<unsigned>(bytes.size()));
+  ASSERT_EQ(rec.SetBstr(0, 0, b), 0);
+  // The caller's string may go; the record keeps its own.
+  KCLASSIC::KBinSysFreeString(b);
+  char* kept = rec.GetKBstr(0, 0, 0);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(std::string(kept, KCLASSIC::KBinSysStringByteLen(kept)), bytes);
+  // Clearing frees the cells' contents; the row and the column stay.
+  ASSERT_EQ(rec.Clear(), 0);
+  EXPECT_EQ(rec.GetKBstr(0, 0, 0), nullptr);
+  long rows = 0, cols = 0;
+  rec.GetCount(rows);
+  rec.GetColCount(cols);
+  EXPECT_EQ(rows, 1);
+  EXPECT_EQ(cols, 1);
+}
+
 TEST_F(AdpRecord, TypedReadsAndEmptyCells) {
   KAdpUtlRecord rec;
   ASSERT_EQ(rec.SetColType(0, 0, "n", 0), 0);

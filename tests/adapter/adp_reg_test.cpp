@@ -100,6 +100,14 @@ TEST_F(AdpRegistry, HeaderOfTheCurrentConnection) {
   EXPECT_EQ(adp_db_get_last_modify()->day, 1000);
   EXPECT_EQ(adp_db_get_orb_schema_date()->ticks, 300);
   EXPECT_EQ(adp_db_get_create_date()->day, 0);
+  const clktime made{2000, 600}, custom{3000, 900};
+  adp_db_set_create_date(&made);
+  adp_db_set_cust_schema_date(&custom);
+  EXPECT_EQ(adp_db_get_create_date()->day, 2000);
+  EXPECT_EQ(adp_db_get_create_date()->ticks, 600);
+  EXPECT_EQ(adp_db_get_cust_schema_date()->day, 3000);
+  EXPECT_EQ(adp_db_get_cust_schema_date()->ticks, 900);
+  EXPECT_EQ(adp_db_get_head_addr()->cust_schema_date.day, 3000);
   adp_db_get_head_addr()->gmt_diff = -3600;
   EXPECT_EQ(adp_db_get_gmt_diff(adp_db_get_conn()), -3600);
   adp_db_set_head_read(1);

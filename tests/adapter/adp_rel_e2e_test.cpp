@@ -11,8 +11,10 @@
 
 #include "adapter/adp_msg.h"
 #include "adapter/adp_qry_rec.h"
+#include "adapter/adp_rel.h"
 #include "adapter/adp_rel_e2e.h"
 #include "adapter/adp_rel_int.h"
+#include "adapter/adp_sch_load.h"
 #include "adapter/adp_trn.h"
 #include "core/cmn/cmn_alrt.h"
 #include "core/osl/osl_sys_cfg.h"
@@ -146,6 +148,50 @@ TEST_F(AdpRelE2e, TheMainRoadOfSavesReadsAndDeletes) {
   EXPECT_EQ(level(), 0);
   EXPECT_EQ(dbs_db_logout(cid_), 0);
   cid_ = nullptr;
+}
+
+// The objects linked to one object, read through the link table from
+// either side of the relation, sorted by the text field given.
+TEST_F(AdpRelE2e, LinkedObjectsAreReadFromEitherSide) {
+  ASSERT_NE(login(kCreatedFlag), nullptr);
+  obj_id p{}, q{}, t1{}, t2{};
+  dbs_ty_lobj* pat = fresh(kPerson, "name", "Pat", &p);
+  dbs_ty_lobj* quinn = fresh(kPerson, "name", "Quinn", &q);
+  dbs_ty_lobj* red = fresh(kTopic, "label", "red", &t1);
+  dbs_ty_lobj* blue = fresh(kTopic, "label", "blue", &t2);
+  for (dbs_ty_lobj* o : {pat, quinn, red, blue}) ASSERT_EQ(dbs_obj_add_to_batch(o, 1), 0);
+  queue(p, "person2topic", t1, 1);
+  queue(p, "person2topic", t2, 1);
+  queue(q, "person2topic", t2, 1);
+  ASSERT_EQ(dbs_rel_do_batch(cid_, 1, 0), 0) << alerts();
+  auto linked = [&](obj_id* from, long from_type, long to_type, const char* relation, const char* field) {
+    typ_sch_srec* schema = nullptr;
+    typ_sch_srec* other = nullptr;
+    EXPECT_EQ(adp_sch_shandle_find(from_type, &schema), 0);
+    EXPECT_EQ(adp_sch_shandle_find(to_type, &other), 0);
+    const long r = rel(from_type, relation);
+    const char primary = schema->rels[r].side == 'p' ? 1 : 0;
+    utl_ty_col* objs = nullptr;
+    EXPECT_EQ(utl_col_make("test", 517, 4, 4, 0, 0, &objs), 0);
+    EXPECT_EQ(adp_rel_get_obj_mtm(cid_, stored(from), schema, other, r, 0, primary, objs), 0) << alerts();
+    std::vector<std::string> texts;
+    long n = 0;
+    utl_col_num(objs, &n);
+    for (long i = 0; i < n; ++i) {
+      void* e = nullptr;
+      EXPECT_EQ(utl_col_ith(objs, i, &e), 0);
+      long v = 0, type = 0;
+      EXPECT_EQ(dbs_fld_get_by_name(*static_cast<dbs_ty_lobj**>(e), field, &v, &type), 0);
+      texts.push_back(reinterpret_cast<const char*>(v));
+    }
+    dbs_obj_free_local_col(nullptr, objs);
+    std::sort(texts.begin(), texts.end());
+    return texts;
+  };
+  EXPECT_EQ(linked(&p, kPerson, kTopic, "person2topic", "label"), (std::vector<std::string>{"blue", "red"}));
+  EXPECT_EQ(linked(&q, kPerson, kTopic, "person2topic", "label"), (std::vector<std::string>{"blue"}));
+  EXPECT_EQ(linked(&t2, kTopic, kPerson, "topic2person", "name"), (std::vector<std::string>{"Pat", "Quinn"}));
+  EXPECT_EQ(linked(&t1, kTopic, kPerson, "topic2person", "name"), (std::vector<std::string>{"Pat"}));
 }
 
 TEST_F(AdpRelE2e, EmptyQueuesWriteNothingAndLeaveTheLevel) {

@@ -138,6 +138,38 @@ TEST_F(AdpSql, RowsThroughNextrowAndRowcount) {
   EXPECT_EQ(count, 2);
 }
 
+TEST_F(AdpSql, ColumnsBoundByRecordTypeBeforeTheParse) {
+  KAdpConnId* con = connect("oracle");
+  ds_script::push_result({{"objid", "ratio"}, {{cell::l(4), cell::t("0.5")}, {cell::l(6), cell::t("1.5")}}});
+  void* stmt = nullptr;
+  ASSERT_EQ(adp_sql_create(con, &stmt), 0);
+  ASSERT_EQ(adp_sql_append(con, stmt, "select objid, ratio from t"), 0);
+  long id = 0;
+  float ratio = 0;
+  long sql_long = -1, sql_float = -1;
+  ASSERT_EQ(adp_sql_define_type_mapping(512, &sql_long), 0);
+  ASSERT_EQ(adp_sql_define_type_mapping(514, &sql_float), 0);
+  // A null handle binds nothing.
+  ASSERT_EQ(adp_sql_bind(con, nullptr, 0, sql_long, 0, &id), 0);
+  ASSERT_EQ(adp_sql_bind(con, stmt, 0, sql_long, 0, &id), 0);
+  ASSERT_EQ(adp_sql_bind(con, stmt, 0, sql_float, 0, &ratio), 0);
+  ASSERT_EQ(adp_sql_parse_and_bind(con, stmt), 0);
+  EXPECT_TRUE(ran().empty());
+  ASSERT_EQ(adp_sql_execute(con, stmt), 0);
+  std::vector<std::string> got;
+  for (;;) {
+    char found = 0;
+    ASSERT_EQ(adp_sql_nextrow(con, stmt, &found), 0);
+    if (found == 0) break;
+    got.push_back(std::to_string(id) + "/" + std::to_string(ratio));
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{"4/0.500000", "6/1.500000"}));
+  adp_sql_free(con, stmt);
+  // Without a listed connection nothing is bound.
+  KAdpConnId* stray = reinterpret_cast<KAdpConnId*>(&id);
+  EXPECT_EQ(adp_sql_bind(stray, stmt, 0, sql_long, 0, &id), ADP_BAD_CONN);
+}
+
 TEST_F(AdpSql, AFailedRowIsReportedByNextrow) {
   KAdpConnId* con = connect("oracle");
   ds_script::push_result({{"name"}, {{cell::t("too long for four")}}});

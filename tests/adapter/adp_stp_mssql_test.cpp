@@ -7,6 +7,7 @@
 // procedure, progress dots and log flushes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -190,6 +191,44 @@ TEST_F(AdpStp, SavingDropsAnExistingProcedureFirstAndGrantsItsUse) {
   EXPECT_NE(adp_stp_save_proc_to_db(con_, "rl_x", "create proc rl_x as select 1"), 0);
   EXPECT_EQ(adp_script_sent().size(), 2u);
   EXPECT_EQ(printed(), "Cannot save stored procedure 'rl_x'\n");
+}
+
+TEST_F(AdpStp, ARelateProcedureAndAViewsGetProcedureAreBuiltAndSaved) {
+  // A relation kept in a foreign-key column: built as the phrase says, then
+  // created and granted (no earlier one to drop).
+  ds_script::push_result({{"id"}, {}});
+  ASSERT_EQ(adp_stp_create_rel_proc(con_, "site2case", "site", "table_site", 0, "case2site", "case", "table_case", 0,
+                                    kMto, 0, nullptr, nullptr, kSite),
+            0);
+  EXPECT_EQ(adp_script_sent(),
+            (std::vector<std::string>{"select name from sysobjects where name='rl_site2case'",
+                                      "create procedure rl_site2case( @site1 int, @case2 int) as  update table_case "
+                                      "set case2site = @site1 where objid=@case2",
+                                      "grant EXEC on rl_site2case to PUBLIC"}));
+  // A many-to-many relation has no relate procedure.
+  ds_script::reset();
+  ASSERT_EQ(adp_stp_create_rel_proc(con_, "user2case", "user", "table_user", 0, "case2user", "case", "table_case", 0,
+                                    kMtm, 0, nullptr, nullptr, kUser),
+            0);
+  EXPECT_TRUE(adp_script_sent().empty());
+  // The get procedure of a type that a view reads.
+  ds_script::reset();
+  ds_script::push_result({{"id"}, {}});
+  typ_sch_srec* c = nullptr;
+  ASSERT_EQ(typ_sch_find_handle(kCase, nullptr, &c), 0);
+  ASSERT_EQ(adp_stp_procs_for_view(con_, c), 0);
+  const std::vector<std::string> sent = adp_script_sent();
+  const std::string create =
+      "create procedure csp_get_case (@oid int) as \n select objid, title, notes, opened\n from table_case where "
+      "objid = @oid";
+  EXPECT_NE(std::find(sent.begin(), sent.end(), create), sent.end());
+  EXPECT_NE(std::find(sent.begin(), sent.end(), "grant execute on csp_get_case to PUBLIC"), sent.end());
+  // Oracle keeps no get procedures: nothing is sent.
+  KAdpConnId* ora = connect("oracle");
+  ds_script::reset();
+  EXPECT_EQ(adp_stp_procs_for_view(ora, c), 0);
+  EXPECT_EQ(adp_stp_create_get_proc(ora, c), 0);
+  EXPECT_TRUE(adp_script_sent().empty());
 }
 
 TEST_F(AdpStp, TheLogOpensForWritingAndClosesOnce) {

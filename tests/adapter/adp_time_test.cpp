@@ -260,6 +260,23 @@ TEST_F(AdpTime, MessageListArgumentsAndFlags) {
     EXPECT_EQ(slot->args[2 * r.n + 1], r.flag) << r.n;
   }
   EXPECT_EQ(adp_str_nargs(132), -1);
+  // The compiled-in texts: none reads more arguments than its message is
+  // given (a "%%" reads none), except the view's outer-join refusal, whose
+  // text names both sides and their id fields and is pushed with all five.
+  EXPECT_STREQ(adp_str_text(3), "The database header could not be read.\n");
+  EXPECT_EQ(adp_str_text(-1), nullptr);
+  EXPECT_EQ(adp_str_text(132), nullptr);
+  for (long n = 0; n < 132; ++n) {
+    const char* text = adp_str_text(n);
+    if (text == nullptr) continue;
+    long conversions = 0;
+    for (const char* p = text; *p != '\0'; ++p) {
+      if (*p != '%') continue;
+      if (p[1] == '%') ++p;
+      else ++conversions;
+    }
+    EXPECT_LE(conversions, n == ADP_VIEW_MTM_OUTER - ADP_ALREADY_INIT ? 5 : adp_str_nargs(n)) << n << ": " << text;
+  }
   // Every text reads no more arguments than its message is given.
   cmn_alrt_clear(nullptr);
   EXPECT_EQ(cmn_alrt_push(nullptr, nullptr, ADP_NO_SUCH_SERVER, 2, "db alias", "crmsrv"), 0);

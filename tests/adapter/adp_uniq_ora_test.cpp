@@ -6,7 +6,9 @@
 #include <cctype>
 #include <string>
 
+#include "adapter/adp_db.h"
 #include "adapter/adp_msg.h"
+#include "adapter/adp_obj.h"
 #include "adapter/adp_model.h"
 #include "adapter/adp_ora_session.h"
 #include "adapter/adp_sql.h"
@@ -72,6 +74,35 @@ TEST_F(AdpUniqOra, DuplicateOnATableOfNoTypeNamesColumnsAndIndex) {
   ASSERT_EQ(core_top_alert_code(), ADP_NOT_UNIQUE);
   EXPECT_NE(core_top_alert_text().find("(type_id) of table IDX_ADP_TBL_OID"), std::string::npos)
       << core_top_alert_text();
+}
+
+TEST_F(AdpUniqOra, TheLastViolationIsKeptForTheStoresAlert) {
+  std::string message = "ORA-00001: unique constraint (" + owner() + ".IDX_CASE_ID) violated";
+  long type_id = 0;
+  char* columns = nullptr;
+  char* index = nullptr;
+  ASSERT_EQ(adp_obj_not_unique_by_msg(message.data(), &type_id, &columns, &index), 0);
+  EXPECT_EQ(type_id, kCase);
+  EXPECT_STREQ(columns, "id_number:title");
+  long kept_type = 0;
+  const char* kept_fields = nullptr;
+  ASSERT_EQ(adp_obj_not_unique_fields(&kept_type, &kept_fields), 0);
+  EXPECT_EQ(kept_type, kCase);
+  EXPECT_STREQ(kept_fields, "id_number:title");
+  cmn_alrt_clear(nullptr);
+  EXPECT_EQ(adp_obj_alert2(), 0);
+  ASSERT_EQ(core_top_alert_code(), DBS_NOT_UNIQUE);
+  const std::string alert = core_top_alert_text();
+  EXPECT_NE(alert.find("case"), std::string::npos) << alert;
+  EXPECT_NE(alert.find("id_number:title"), std::string::npos) << alert;
+  // Without a current connection there is nothing to analyse.
+  adp_db_clear_conn(con_);
+  type_id = 0;
+  ASSERT_EQ(adp_obj_not_unique_by_msg(message.data(), &type_id, &columns, &index), 0);
+  EXPECT_EQ(type_id, -1);
+  EXPECT_STREQ(columns, "");
+  EXPECT_STREQ(index, "");
+  adp_db_set_conn(con_);
 }
 
 }  // namespace
