@@ -533,7 +533,8 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
     std::string all;
     for (long i = 0; i < n; ++i) {
       m_statements.emplace_back(static_cast<const char*>((*statements)[static_cast<int>(i)]));
-      all += m_statements.back() + "\n";
+      all += m_statements.back();
+      all += '\n';
     }
     m_binds.resize(m_statements.size());
     if (binds != nullptr && binds->GetColumns() > 0) {
@@ -547,10 +548,17 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
       }
     }
     trace("SQL Batch started", all.c_str());
+    std::string line;  // one bind variable's line, its storage kept
     for (size_t i = 0; i < m_binds.size(); ++i) {
       for (const auto& [number, v] : m_binds[i]) {
-        std::string line = ":B" + std::to_string(number) + " = " +
-                           (v.null ? "NULL" : v.binary ? upper_hex(v.bytes) : v.bytes);
+        line.assign(":B").append(std::to_string(number)).append(" = ");
+        if (v.null) {
+          line += "NULL";
+        } else if (v.binary) {
+          line += upper_hex(v.bytes);
+        } else {
+          line += v.bytes;
+        }
         trace("----BindVariables--", line.c_str());
       }
     }
