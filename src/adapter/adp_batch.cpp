@@ -295,9 +295,9 @@ KAdpSqlBatch& KAdpSqlBatch::operator<<(const KAdpBindParam& v) {
 
 long KAdpSqlBatch::bind_value(const KAdpBindParam& v) {
   long n = m_BindVars.GetRows();
-  const KZString marker =
-      (m_pCid != nullptr ? m_pCid->GetConfig().GetPropertyStr(adp_cfg::kBindMarker) : KZString(":B")) +
-      number_text(n).data();
+  // The configured marker text, then the variable's number, in one string.
+  KZString marker = m_pCid != nullptr ? m_pCid->GetConfig().GetPropertyStr(adp_cfg::kBindMarker) : KZString(":B");
+  marker += number_text(n).data();
   KZString text;
   long sql_type = 0;
   if (long st = value_text(v, text, sql_type)) return st;

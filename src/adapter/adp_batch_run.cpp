@@ -282,8 +282,9 @@ long KAdpSqlBatch::set_last(const char* text, long stmt) {
       KCLASSIC::KUtlRecord& vars = *m_StmtBindVars.GetRecordPtr(stmt, 0);
       // Each marker is found by its own text (the marker name in column 0),
       // so a digit elsewhere in the statement is never annotated; its value
-      // follows it as a comment.
-      const KZString original = m_LastSqlStmt;
+      // follows it as a comment. The text is read in place: it changes only
+      // once the annotated copy is complete.
+      const KZString& original = m_LastSqlStmt;
       std::string noted;
       int copied = 0;
       for (long i = 0; i < vars.GetRows(); ++i) {

@@ -1,6 +1,7 @@
 // Object SQL: reading object rows (one, many by number, the SQL Server
 // multi-object batch) with the lock bracket, and the existence test.
 #include <algorithm>
+#include <string>
 #include <vector>
 #include <strings.h>
 
@@ -107,16 +108,9 @@ bool stp_on() {
   return v != nullptr && strcasecmp(v, "TRUE") == 0;
 }
 
-}  // namespace
-
-void adp_obj_select_list(KAdpSqlBatch* b, const typ_sch_srec* schema) {
-  const bool oracle = adp_db_is_db_oracle() != 0;
-  const char* format = "";
-  if (oracle) {
-    KAdpConnId* con = b->GetCid();
-    KAdpDbOperation* op = con != nullptr ? con->GetDbOperation() : nullptr;
-    if (op != nullptr) format = op->GetDbSpecificStr(adp_phrase::kDateFormat);
-  }
+// The select list appended piece by piece, as the formatter writes a
+// missing name.
+void select_list_by_parts(KAdpSqlBatch* b, const typ_sch_srec* schema, bool oracle, const char* format) {
   *b << "select ";
   for (long i = 0; i < schema->nfields; ++i) {
     const typ_sch_frec& f = schema->fields[i];
@@ -127,6 +121,31 @@ void adp_obj_select_list(KAdpSqlBatch* b, const typ_sch_srec* schema) {
       b->AppendSqlf(" %I", f.name);
     }
   }
+}
+
+}  // namespace
+
+void adp_obj_select_list(KAdpSqlBatch* b, const typ_sch_srec* schema) {
+  const bool oracle = adp_db_is_db_oracle() != 0;
+  const char* format = "";
+  if (oracle) {
+    KAdpConnId* con = b->GetCid();
+    KAdpDbOperation* op = con != nullptr ? con->GetDbOperation() : nullptr;
+    if (op != nullptr) format = op->GetDbSpecificStr(adp_phrase::kDateFormat);
+  }
+  // The list is written whole and appended once.
+  std::string list = "select ";
+  for (long i = 0; i < schema->nfields; ++i) {
+    const typ_sch_frec& f = schema->fields[i];
+    if (f.name == nullptr || format == nullptr) return select_list_by_parts(b, schema, oracle, format);
+    if (i > 0) list += ",";
+    if (oracle && f.data_type == ADP_VT_CLK) {
+      list.append(" TO_CHAR(").append(f.name).append(", '").append(format).append("')");
+    } else {
+      list.append(" ").append(f.name);
+    }
+  }
+  *b << list.c_str();
 }
 
 bool adp_obj_lock_begin(KAdpConnId* con, long options, long* status) {

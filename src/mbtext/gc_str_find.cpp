@@ -154,9 +154,9 @@ const char* GCStrstr(GCLocale* locale, const char* str, int32_t len, const char*
   if (len < subLen) return nullptr;
   const auto* s = reinterpret_cast<const uint8_t*>(str);
   if (gcStrSingle(loc)) {
-    for (int32_t at = 0; at <= len - subLen; ++at)
-      if (std::memcmp(s + at, sub, size_t(subLen)) == 0) return str + at;
-    return nullptr;
+    // Every byte is a character: the first match of the bytes.
+    const void* at = memmem(s, size_t(len), sub, size_t(subLen));
+    return at ? str + (static_cast<const uint8_t*>(at) - s) : nullptr;
   }
   subLen = gcStrWhole(loc, reinterpret_cast<const uint8_t*>(sub), subLen);
   int32_t at = 0;

@@ -155,11 +155,12 @@ long typ_sch_optimize() {
 long typ_sch_field_get_by_name(typ_sch_srec* s, const char* name, typ_sch_frec** field) {
   *field = nullptr;
   // Names equal but for case have the same length (the comparison folds
-  // byte by byte): other lengths are passed over without folding.
+  // byte by byte): other lengths are passed over without folding, and the
+  // same bytes need no folding.
   const size_t length = name ? std::strlen(name) : 0;
   for (long i = 0; i < s->nfields; ++i)
     if (name && s->fields[i].name && std::strlen(s->fields[i].name) == length &&
-        loc_st_strcmpi(s->fields[i].name, name) == 0) {
+        (std::memcmp(s->fields[i].name, name, length) == 0 || loc_st_strcmpi(s->fields[i].name, name) == 0)) {
       *field = &s->fields[i];
       return 0;
     }

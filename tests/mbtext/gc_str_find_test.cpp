@@ -74,6 +74,8 @@ TEST(GcStrStr, Table) {
       {"longer substring", kLatin, "hi", -1, "hello", -1, 0, -1},
       {"not found", kLatin, "abc", -1, "abd", -1, 0, -1},
       {"counted string", kLatin, "hello world", 5, "world", -1, 0, -1},
+      {"after a partial match", kLatin, "aaab", -1, "aab", -1, 0, 1},
+      {"past a NUL within the count", kLatin, std::string("ab\0cd", 5), 5, "cd", -1, 0, 3},
       {"not across characters", kDouble, "\x81\x40\x41", -1, "\x40\x41", -1, 0, -1},
       {"double-byte", kDouble, "a\x81\x40\x82\x81", -1, "\x82\x81", -1, 0, 3},
       {"substring cut to whole characters", kDouble, "xa\x82\x81", -1, "a\x82", 2, 0, 1},

@@ -533,7 +533,8 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
     std::string all;
     for (long i = 0; i < n; ++i) {
       m_statements.emplace_back(static_cast<const char*>((*statements)[static_cast<int>(i)]));
-      all += m_statements.back() + "\n";
+      all += m_statements.back();
+      all += '\n';
     }
     m_binds.resize(m_statements.size());
     if (binds != nullptr && binds->GetColumns() > 0) {
@@ -547,10 +548,17 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
       }
     }
     trace("SQL Batch started", all.c_str());
+    std::string line;  // one bind variable's line, its storage kept
     for (size_t i = 0; i < m_binds.size(); ++i) {
       for (const auto& [number, v] : m_binds[i]) {
-        std::string line = ":B" + std::to_string(number) + " = " +
-                           (v.null ? "NULL" : v.binary ? upper_hex(v.bytes) : v.bytes);
+        line.assign(":B").append(std::to_string(number)).append(" = ");
+        if (v.null) {
+          line += "NULL";
+        } else if (v.binary) {
+          line += upper_hex(v.bytes);
+        } else {
+          line += v.bytes;
+        }
         trace("----BindVariables--", line.c_str());
       }
     }
@@ -1045,9 +1053,14 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
       raise(ora_err::ORACLE, where, "bind variables do not match the markers",
             "statement has " + std::to_string(mysql_stmt_param_count(stmt)) + " markers: " + sql);
     }
-    std::vector<MYSQL_BIND> in(markers.size());
-    std::vector<my_bool> nulls(markers.size());
-    std::vector<unsigned long> lengths(markers.size());
+    // The service's own places for the values, kept from one statement to
+    // the next (they are read only while the statement executes).
+    std::vector<MYSQL_BIND>& in = m_bind.in;
+    std::vector<my_bool>& nulls = m_bind.nulls;
+    std::vector<unsigned long>& lengths = m_bind.lengths;
+    in.assign(markers.size(), MYSQL_BIND{});
+    nulls.assign(markers.size(), 0);
+    lengths.assign(markers.size(), 0);
     for (size_t i = 0; i < markers.size(); ++i) {
       auto it = values.find(markers[i]);
       MYSQL_BIND& b = in[i];
@@ -1099,14 +1112,22 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
     MYSQL_FIELD* f = mysql_fetch_fields(meta);
     rs.has_rows = true;
     rs.rows.reserve(static_cast<size_t>(mysql_stmt_num_rows(stmt)));
-    std::vector<MYSQL_BIND> out(n);
-    std::vector<std::vector<char>> buffers(n);
-    std::vector<unsigned long> lengths(n);
-    std::vector<my_bool> nulls(n);
+    // The fetch places are the service's own, kept from one result to the
+    // next (a result is read whole before the next one starts).
+    std::vector<MYSQL_BIND>& out = m_fetch.out;
+    std::vector<std::vector<char>>& buffers = m_fetch.buffers;
+    std::vector<unsigned long>& lengths = m_fetch.lengths;
+    std::vector<my_bool>& nulls = m_fetch.nulls;
     // Integer columns come as binary numbers (the client library's text
     // conversion of each is slow); their texts are written here.
-    std::vector<long long> numbers(n);
-    std::vector<bool> binary(n);
+    std::vector<long long>& numbers = m_fetch.numbers;
+    std::vector<char>& binary = m_fetch.binary;
+    out.assign(n, MYSQL_BIND{});
+    if (buffers.size() < n) buffers.resize(n);
+    lengths.assign(n, 0);
+    nulls.assign(n, 0);
+    numbers.assign(n, 0);
+    binary.assign(n, 0);
     for (unsigned j = 0; j < n; ++j) {
       rs.columns.push_back(column_info{std::string(f[j].name, f[j].name_length), kind_of(f[j])});
       std::memset(&out[j], 0, sizeof out[j]);
@@ -1128,7 +1149,7 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
     }
     mysql_free_result(meta);
     if (mysql_stmt_bind_result(stmt, out.data()) != 0) fail_stmt(where, sql, stmt);
-    if (integers && n > 0 && std::all_of(binary.begin(), binary.end(), [](bool b) { return b; })) {
+    if (integers && n > 0 && std::all_of(binary.begin(), binary.end(), [](char b) { return b != 0; })) {
       read_integer_rows(where, sql, stmt, rs, out, numbers, nulls);
       return;
     }
@@ -1431,6 +1452,21 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
   size_t m_moved = 0;      // rows of m_current handed out one at a time since it came or was held
   rows_as m_rows_as = rows_as::copied;  // how the batch's query holds its rows
   std::string m_scratch;
+  // A statement's bound values while it executes (execute_prepared).
+  struct bind_places {
+    std::vector<MYSQL_BIND> in;
+    std::vector<my_bool> nulls;
+    std::vector<unsigned long> lengths;
+  } m_bind;
+  // A result's fetch places while it is read (read_prepared).
+  struct fetch_places {
+    std::vector<MYSQL_BIND> out;
+    std::vector<std::vector<char>> buffers;  // one a text column, grown as needed
+    std::vector<unsigned long> lengths;
+    std::vector<my_bool> nulls;
+    std::vector<long long> numbers;
+    std::vector<char> binary;  // 1: the column comes as a binary number
+  } m_fetch;
   std::vector<KCLASSIC::tagPpmCell> m_row;  // the row ReadNextRow hands out
   std::vector<std::string> m_row_texts;     // its converted cell texts
   std::vector<std::array<char, 24>> m_row_numbers;  // its whole numbers' texts
