@@ -83,7 +83,7 @@ __attribute__((noinline)) int compareGeneral(GCLocale* locale, const char* s1, i
 
 // Two NUL-terminated texts by value in one pass (gc_str_scan_int.h): the
 // same results as measuring both and comparing, a text of 2 GiB or more
-// refused.
+// refused, a null text read as an empty one.
 inline int compareTerminated(GCLocale* loc, const char* s1, const char* s2) {
   return gcStrCompareInto(reinterpret_cast<const uint8_t*>(s1), reinterpret_cast<const uint8_t*>(s2), &loc->status);
 }
@@ -104,7 +104,7 @@ inline bool caseBlindTerminated(const GCLocale* loc, uint32_t flags) {
 
 int GCStrcmp(GCLocale* locale, const char* s1, int32_t len1, const char* s2, int32_t len2,
              uint32_t flags) {
-  if (flags == 0 && len1 < 0 && len2 < 0 && s1 && s2)
+  if (flags == 0 && (len1 & len2) < 0) // both NUL-terminated (a missing text is empty)
     return locale ? compareTerminated(locale, s1, s2) : compareTerminatedByDefault(s1, s2);
   if (locale && len1 < 0 && len2 < 0 && s1 && s2 && caseBlindTerminated(locale, flags))
     return gcStrCompareIgnoringCaseTerminated(locale, reinterpret_cast<const uint8_t*>(s1),

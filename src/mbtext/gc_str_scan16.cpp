@@ -54,6 +54,9 @@ int32_t gcStrCaseAgree16(const GCCaseScan& s, int32_t from, int32_t m) { return 
 #else
 
 int gcStrCompareTerminated(const uint8_t* a, const uint8_t* b) {
+  static const uint8_t kNoText[1] = {0};
+  if (a == nullptr) a = kNoText;
+  if (b == nullptr) b = kNoText;
   size_t i = 0;
   while (a[i] == b[i] && a[i] != 0) ++i;
   const size_t la = i + std::strlen(reinterpret_cast<const char*>(a + i));
