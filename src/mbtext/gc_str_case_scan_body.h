@@ -54,3 +54,49 @@ int32_t caseAgree(const GCCaseScan& s, int32_t from, int32_t m) {
 int32_t caseAgreeEither(const GCCaseScan& s, int32_t from, int32_t m) {
   return s.lead ? caseAgree<false>(s, from, m) : caseAgree<true>(s, from, m);
 }
+
+// The case-blind head (gcStrCaseHead): the first NUL of p at or after block
+// k within the head, kHead when there is none there.
+__attribute__((no_sanitize_address)) inline size_t headNul(const uint8_t* p, size_t k, uint32_t first) {
+  if (first != 0) return k * kWidth + size_t(__builtin_ctz(first));
+  for (++k; k < kHead / kWidth; ++k)
+    if (const uint32_t m = Blocks::zeros(Blocks::load(p + k * kWidth)); m != 0)
+      return k * kWidth + size_t(__builtin_ctz(m));
+  return kHead;
+}
+
+inline int asciiUpper(uint8_t c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
+
+// kTrails: an ASCII byte may be the trail byte of a double-byte character,
+// so a byte after one above 0x7F that differs between the texts gives up.
+template <bool kTrails>
+__attribute__((no_sanitize_address)) int caseHead(const uint8_t* a, const uint8_t* b) {
+  uint32_t carry = 0;
+  for (size_t k = 0; k < kHead / kWidth; ++k) {
+    const auto x = Blocks::load(a + k * kWidth), y = Blocks::load(b + k * kWidth);
+    const uint32_t nulA = Blocks::zeros(x);
+    const uint32_t stop = (~Blocks::equal(Blocks::lowered(x), Blocks::lowered(y)) | nulA) & kAllOfBlock;
+    if (kTrails) {
+      const uint32_t upTo = stop == 0 ? kAllOfBlock : (stop ^ (stop - 1)) & kAllOfBlock;
+      const uint32_t high = Blocks::highs(x);
+      if ((~Blocks::equal(x, y) & (high << 1 | carry) & upTo) != 0) return kGCStrCaseUndecided;
+      carry = high >> (kWidth - 1);
+    }
+    if (stop == 0) continue;
+    const size_t i = k * kWidth + size_t(__builtin_ctz(stop));
+    const uint8_t ca = a[i], cb = b[i];
+    if ((ca | cb) >= 0x80) return kGCStrCaseUndecided;
+    const size_t la = headNul(a, k, nulA), lb = headNul(b, k, Blocks::zeros(y));
+    if (la == kHead || lb == kHead) return kGCStrCaseUndecided;
+    if (ca != 0 && cb != 0) return asciiUpper(ca) - asciiUpper(cb);
+    return int(la) - int(lb);
+  }
+  return kGCStrCaseUndecided;
+}
+
+inline bool caseHeadFits(const uint8_t* p) { return (reinterpret_cast<uintptr_t>(p) & (kPage - 1)) <= kPage - kHead; }
+
+int caseHeadEither(const uint8_t* a, const uint8_t* b, bool trails) {
+  if (!(caseHeadFits(a) & caseHeadFits(b))) return kGCStrCaseUndecided;
+  return trails ? caseHead<true>(a, b) : caseHead<false>(a, b);
+}

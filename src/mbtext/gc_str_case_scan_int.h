@@ -30,16 +30,31 @@ inline bool gcStrCaseStartsChar(const GCCaseScan& s, int32_t from, int32_t i) {
   return at == i;
 }
 
+// Two NUL-terminated texts compared without regard to case from their
+// first three blocks, where the page's flags hold GC_OBJ_ASCII_CASE: the
+// result when the first byte whose upper case differs (or that ends a)
+// is ASCII in both texts and both end within those blocks; else
+// kGCStrCaseUndecided. trails: the page is not GC_OBJ_NO_ASCII_TRAIL (a
+// difference after a byte above 0x7F leaves it undecided). Texts whose
+// blocks do not lie within their pages are left undecided.
+constexpr int kGCStrCaseUndecided = INT32_MIN;
+
 // From the character start from, the first byte below m at which the texts
 // do not agree (bytes the same in both, or ASCII letters of the same upper
 // case that start characters), or m; every byte before it agrees. Where
 // less than a block lies between from and m, from may be given instead.
 #if defined(__x86_64__)
+int gcStrCaseHead16(const uint8_t* a, const uint8_t* b, bool trails);
+int gcStrCaseHead32(const uint8_t* a, const uint8_t* b, bool trails);
+inline int gcStrCaseHead(const uint8_t* a, const uint8_t* b, bool trails) {
+  return gcStrUse32 ? gcStrCaseHead32(a, b, trails) : gcStrCaseHead16(a, b, trails);
+}
 int32_t gcStrCaseAgree16(const GCCaseScan& s, int32_t from, int32_t m);
 int32_t gcStrCaseAgree32(const GCCaseScan& s, int32_t from, int32_t m);
 inline int32_t gcStrCaseAgree(const GCCaseScan& s, int32_t from, int32_t m) {
   return gcStrUse32 ? gcStrCaseAgree32(s, from, m) : gcStrCaseAgree16(s, from, m);
 }
 #else
+inline int gcStrCaseHead(const uint8_t*, const uint8_t*, bool) { return kGCStrCaseUndecided; }
 inline int32_t gcStrCaseAgree(const GCCaseScan&, int32_t from, int32_t) { return from; }
 #endif

@@ -51,6 +51,8 @@ int gcStrCompareInto16(const uint8_t* a, const uint8_t* b, uint32_t* status) { r
 
 int32_t gcStrCaseAgree16(const GCCaseScan& s, int32_t from, int32_t m) { return caseAgreeEither(s, from, m); }
 
+int gcStrCaseHead16(const uint8_t* a, const uint8_t* b, bool trails) { return caseHeadEither(a, b, trails); }
+
 #else
 
 int gcStrCompareTerminated(const uint8_t* a, const uint8_t* b) {

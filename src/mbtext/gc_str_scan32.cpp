@@ -61,6 +61,8 @@ int gcStrCompareInto32(const uint8_t* a, const uint8_t* b, uint32_t* status) { r
 
 int32_t gcStrCaseAgree32(const GCCaseScan& s, int32_t from, int32_t m) { return caseAgreeEither(s, from, m); }
 
+int gcStrCaseHead32(const uint8_t* a, const uint8_t* b, bool trails) { return caseHeadEither(a, b, trails); }
+
 #pragma GCC pop_options
 
 #endif
