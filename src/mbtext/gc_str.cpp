@@ -101,12 +101,13 @@ inline bool caseBlindTerminated(const GCLocale* loc, uint32_t flags) {
   return (flags & GC_CMP_NOSPECIAL) != 0 || !gcStrHasSpecialUpper(loc);
 }
 
-// Short texts of a page whose ASCII bytes case as ASCII does, decided from
-// their first blocks (gc_str_case_scan_int.h), else kGCStrCaseUndecided.
-inline int caseHead(const GCLocale* loc, const uint8_t* a, const uint8_t* b) {
+// Two NUL-terminated texts without regard to case: short texts of a page
+// whose ASCII bytes case as ASCII does tried from their first blocks first
+// (gc_str_case_scan_int.h).
+inline int caseBlind(GCLocale* loc, const uint8_t* a, const uint8_t* b) {
   const GCObj* cp = loc->codepage;
-  if (!cp || !(cp->flags & GC_OBJ_ASCII_CASE)) return kGCStrCaseUndecided;
-  return gcStrCaseHead(a, b, !gcStrSingle(loc) && !(cp->flags & GC_OBJ_NO_ASCII_TRAIL));
+  if (!cp || !(cp->flags & GC_OBJ_ASCII_CASE)) return gcStrCompareIgnoringCaseTerminated(loc, a, b, &loc->status);
+  return gcStrCaseCompare(loc, a, b, !gcStrSingle(loc) && !(cp->flags & GC_OBJ_NO_ASCII_TRAIL), &loc->status);
 }
 
 } // namespace
@@ -116,12 +117,7 @@ int GCStrcmp(GCLocale* locale, const char* s1, int32_t len1, const char* s2, int
   if (flags == 0 && (len1 & len2) < 0) // both NUL-terminated (a missing text is empty)
     return locale ? compareTerminated(locale, s1, s2) : compareTerminatedByDefault(s1, s2);
   if (locale && len1 < 0 && len2 < 0 && s1 && s2 && caseBlindTerminated(locale, flags)) {
-    const auto* a = reinterpret_cast<const uint8_t*>(s1);
-    const auto* b = reinterpret_cast<const uint8_t*>(s2);
-    const int r = caseHead(locale, a, b);
-    if (r == kGCStrCaseUndecided) return gcStrCompareIgnoringCaseTerminated(locale, a, b, &locale->status);
-    locale->status = GC_OK;
-    return r;
+    return caseBlind(locale, reinterpret_cast<const uint8_t*>(s1), reinterpret_cast<const uint8_t*>(s2));
   }
   return compareGeneral(locale, s1, len1, s2, len2, flags);
 }

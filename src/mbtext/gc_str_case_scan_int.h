@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "mbtext/gc_locale.h"
 #include "mbtext/gc_str_scan_int.h"
 
 // The two texts and, in a page other than UTF-8, its lead-byte lengths
@@ -46,8 +47,13 @@ constexpr int kGCStrCaseUndecided = INT32_MIN;
 #if defined(__x86_64__)
 int gcStrCaseHead16(const uint8_t* a, const uint8_t* b, bool trails);
 int gcStrCaseHead32(const uint8_t* a, const uint8_t* b, bool trails);
-inline int gcStrCaseHead(const uint8_t* a, const uint8_t* b, bool trails) {
-  return gcStrUse32 ? gcStrCaseHead32(a, b, trails) : gcStrCaseHead16(a, b, trails);
+// The whole case-blind comparison of two NUL-terminated texts (the page as
+// for the head): decided by the head, else by
+// gcStrCompareIgnoringCaseTerminated, which it ends by calling.
+int gcStrCaseCompare16(const GCLocale* loc, const uint8_t* a, const uint8_t* b, bool trails, uint32_t* status);
+int gcStrCaseCompare32(const GCLocale* loc, const uint8_t* a, const uint8_t* b, bool trails, uint32_t* status);
+inline int gcStrCaseCompare(const GCLocale* loc, const uint8_t* a, const uint8_t* b, bool trails, uint32_t* status) {
+  return gcStrUse32 ? gcStrCaseCompare32(loc, a, b, trails, status) : gcStrCaseCompare16(loc, a, b, trails, status);
 }
 int32_t gcStrCaseAgree16(const GCCaseScan& s, int32_t from, int32_t m);
 int32_t gcStrCaseAgree32(const GCCaseScan& s, int32_t from, int32_t m);
@@ -55,6 +61,6 @@ inline int32_t gcStrCaseAgree(const GCCaseScan& s, int32_t from, int32_t m) {
   return gcStrUse32 ? gcStrCaseAgree32(s, from, m) : gcStrCaseAgree16(s, from, m);
 }
 #else
-inline int gcStrCaseHead(const uint8_t*, const uint8_t*, bool) { return kGCStrCaseUndecided; }
+int gcStrCaseCompare(const GCLocale* loc, const uint8_t* a, const uint8_t* b, bool trails, uint32_t* status);
 inline int32_t gcStrCaseAgree(const GCCaseScan&, int32_t from, int32_t) { return from; }
 #endif

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "mbtext/gc_str_case_scan_int.h"
+#include "mbtext/gc_str_int.h"
 #include "mbtext/gc_str_scan_int.h"
 #include "mbtext/gc_types.h"
 
@@ -53,6 +54,13 @@ int32_t gcStrCaseAgree16(const GCCaseScan& s, int32_t from, int32_t m) { return 
 
 int gcStrCaseHead16(const uint8_t* a, const uint8_t* b, bool trails) { return caseHeadEither(a, b, trails); }
 
+int gcStrCaseCompare16(const GCLocale* loc, const uint8_t* a, const uint8_t* b, bool trails, uint32_t* status) {
+  const int r = caseHeadEither(a, b, trails);
+  if (r == kGCStrCaseUndecided) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
+  *status = GC_OK;
+  return r;
+}
+
 #else
 
 int gcStrCompareTerminated(const uint8_t* a, const uint8_t* b) {
@@ -72,6 +80,10 @@ int gcStrCompareInto(const uint8_t* a, const uint8_t* b, uint32_t* status) {
   const int r = gcStrCompareTerminated(a, b);
   *status = r == kGCStrTooLong ? GC_E_ARG : GC_OK;
   return r == kGCStrTooLong ? 0 : r;
+}
+
+int gcStrCaseCompare(const GCLocale* loc, const uint8_t* a, const uint8_t* b, bool, uint32_t* status) {
+  return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
 }
 
 #endif

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "mbtext/gc_str_case_scan_int.h"
+#include "mbtext/gc_str_int.h"
 #include "mbtext/gc_str_scan_int.h"
 #include "mbtext/gc_types.h"
 
@@ -62,6 +63,13 @@ int gcStrCompareInto32(const uint8_t* a, const uint8_t* b, uint32_t* status) { r
 int32_t gcStrCaseAgree32(const GCCaseScan& s, int32_t from, int32_t m) { return caseAgreeEither(s, from, m); }
 
 int gcStrCaseHead32(const uint8_t* a, const uint8_t* b, bool trails) { return caseHeadEither(a, b, trails); }
+
+int gcStrCaseCompare32(const GCLocale* loc, const uint8_t* a, const uint8_t* b, bool trails, uint32_t* status) {
+  const int r = caseHeadEither(a, b, trails);
+  if (r == kGCStrCaseUndecided) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
+  *status = GC_OK;
+  return r;
+}
 
 #pragma GCC pop_options
 
