@@ -107,7 +107,8 @@ inline bool caseBlindTerminated(const GCLocale* loc, uint32_t flags) {
 inline int caseBlind(GCLocale* loc, const uint8_t* a, const uint8_t* b) {
   const GCObj* cp = loc->codepage;
   if (!cp || !(cp->flags & GC_OBJ_ASCII_CASE)) return gcStrCompareIgnoringCaseTerminated(loc, a, b, &loc->status);
-  return gcStrCaseCompare(loc, a, b, !gcStrSingle(loc) && !(cp->flags & GC_OBJ_NO_ASCII_TRAIL), &loc->status);
+  const bool trails = !gcStrSingle(loc) && !(cp->flags & GC_OBJ_NO_ASCII_TRAIL);
+  return gcStrCaseCompare(loc, a, b, trails ? cp : nullptr, &loc->status);
 }
 
 } // namespace

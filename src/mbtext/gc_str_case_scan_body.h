@@ -67,10 +67,21 @@ __attribute__((no_sanitize_address)) inline size_t headNul(const uint8_t* p, siz
 
 inline int asciiUpper(uint8_t c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
 
-// kTrails: an ASCII byte may be the trail byte of a double-byte character,
-// so a byte after one above 0x7F that differs between the texts gives up.
+// Whether each byte of a at the set bits of doubt (in the block at base)
+// starts a character, walked to by the page's lead-byte lengths.
+__attribute__((noinline)) bool startChars(const GCObj* cp, const uint8_t* a, const uint8_t* b, size_t base,
+                                          uint32_t doubt) {
+  const GCCaseScan s{a, b, gcCpMain(cp) + GC_CPM_LEADLEN};
+  for (; doubt != 0; doubt &= doubt - 1)
+    if (!gcStrCaseStartsChar(s, 0, int32_t(base + size_t(__builtin_ctz(doubt))))) return false;
+  return true;
+}
+
+// kTrails: an ASCII byte of the page cp may be the trail byte of a
+// double-byte character, so a byte after one above 0x7F that differs
+// between the texts must start a character (else the head gives up).
 template <bool kTrails>
-__attribute__((no_sanitize_address)) int caseHead(const uint8_t* a, const uint8_t* b) {
+__attribute__((no_sanitize_address)) inline int caseHead(const uint8_t* a, const uint8_t* b, const GCObj* cp) {
   uint32_t carry = 0;
   for (size_t k = 0; k < kHead / kWidth; ++k) {
     const auto x = Blocks::load(a + k * kWidth), y = Blocks::load(b + k * kWidth);
@@ -79,7 +90,8 @@ __attribute__((no_sanitize_address)) int caseHead(const uint8_t* a, const uint8_
     if (kTrails) {
       const uint32_t upTo = stop == 0 ? kAllOfBlock : (stop ^ (stop - 1)) & kAllOfBlock;
       const uint32_t high = Blocks::highs(x);
-      if ((~Blocks::equal(x, y) & (high << 1 | carry) & upTo) != 0) return kGCStrCaseUndecided;
+      const uint32_t doubt = ~Blocks::equal(x, y) & (high << 1 | carry) & upTo;
+      if (doubt != 0 && !startChars(cp, a, b, k * kWidth, doubt)) return kGCStrCaseUndecided;
       carry = high >> (kWidth - 1);
     }
     if (stop == 0) continue;
@@ -96,7 +108,28 @@ __attribute__((no_sanitize_address)) int caseHead(const uint8_t* a, const uint8_
 
 inline bool caseHeadFits(const uint8_t* p) { return (reinterpret_cast<uintptr_t>(p) & (kPage - 1)) <= kPage - kHead; }
 
-int caseHeadEither(const uint8_t* a, const uint8_t* b, bool trails) {
+inline int caseHeadEither(const uint8_t* a, const uint8_t* b, const GCObj* trailsOf) {
   if (!(caseHeadFits(a) & caseHeadFits(b))) return kGCStrCaseUndecided;
-  return trails ? caseHead<true>(a, b) : caseHead<false>(a, b);
+  return trailsOf ? caseHead<true>(a, b, trailsOf) : caseHead<false>(a, b, nullptr);
+}
+
+// The whole comparison (gcStrCaseCompare): the pages whose ASCII bytes may
+// be trail bytes on a way of their own, so that the others' needs no frame.
+template <bool kTrails>
+inline int caseCompareOf(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* cp, uint32_t* status) {
+  const int r = caseHeadFits(a) & caseHeadFits(b) ? caseHead<kTrails>(a, b, cp) : kGCStrCaseUndecided;
+  if (r == kGCStrCaseUndecided) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
+  *status = GC_OK;
+  return r;
+}
+
+__attribute__((noinline)) int caseCompareTrails(const GCLocale* loc, const uint8_t* a, const uint8_t* b,
+                                                const GCObj* cp, uint32_t* status) {
+  return caseCompareOf<true>(loc, a, b, cp, status);
+}
+
+inline int caseCompareEither(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* trailsOf,
+                             uint32_t* status) {
+  if (trailsOf) return caseCompareTrails(loc, a, b, trailsOf, status);
+  return caseCompareOf<false>(loc, a, b, nullptr, status);
 }

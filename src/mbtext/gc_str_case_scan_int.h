@@ -35,8 +35,9 @@ inline bool gcStrCaseStartsChar(const GCCaseScan& s, int32_t from, int32_t i) {
 // first three blocks, where the page's flags hold GC_OBJ_ASCII_CASE: the
 // result when the first byte whose upper case differs (or that ends a)
 // is ASCII in both texts and both end within those blocks; else
-// kGCStrCaseUndecided. trails: the page is not GC_OBJ_NO_ASCII_TRAIL (a
-// difference after a byte above 0x7F leaves it undecided). Texts whose
+// kGCStrCaseUndecided. trailsOf: the page where it is not
+// GC_OBJ_NO_ASCII_TRAIL, else null (a difference after a byte above 0x7F
+// is taken only at a character start, walked to by its lead bytes). Texts whose
 // blocks do not lie within their pages are left undecided.
 constexpr int kGCStrCaseUndecided = INT32_MIN;
 
@@ -45,15 +46,19 @@ constexpr int kGCStrCaseUndecided = INT32_MIN;
 // case that start characters), or m; every byte before it agrees. Where
 // less than a block lies between from and m, from may be given instead.
 #if defined(__x86_64__)
-int gcStrCaseHead16(const uint8_t* a, const uint8_t* b, bool trails);
-int gcStrCaseHead32(const uint8_t* a, const uint8_t* b, bool trails);
+int gcStrCaseHead16(const uint8_t* a, const uint8_t* b, const GCObj* trailsOf);
+int gcStrCaseHead32(const uint8_t* a, const uint8_t* b, const GCObj* trailsOf);
 // The whole case-blind comparison of two NUL-terminated texts (the page as
 // for the head): decided by the head, else by
 // gcStrCompareIgnoringCaseTerminated, which it ends by calling.
-int gcStrCaseCompare16(const GCLocale* loc, const uint8_t* a, const uint8_t* b, bool trails, uint32_t* status);
-int gcStrCaseCompare32(const GCLocale* loc, const uint8_t* a, const uint8_t* b, bool trails, uint32_t* status);
-inline int gcStrCaseCompare(const GCLocale* loc, const uint8_t* a, const uint8_t* b, bool trails, uint32_t* status) {
-  return gcStrUse32 ? gcStrCaseCompare32(loc, a, b, trails, status) : gcStrCaseCompare16(loc, a, b, trails, status);
+int gcStrCaseCompare16(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* trailsOf,
+                       uint32_t* status);
+int gcStrCaseCompare32(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* trailsOf,
+                       uint32_t* status);
+inline int gcStrCaseCompare(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* trailsOf,
+                            uint32_t* status) {
+  return gcStrUse32 ? gcStrCaseCompare32(loc, a, b, trailsOf, status)
+                    : gcStrCaseCompare16(loc, a, b, trailsOf, status);
 }
 int32_t gcStrCaseAgree16(const GCCaseScan& s, int32_t from, int32_t m);
 int32_t gcStrCaseAgree32(const GCCaseScan& s, int32_t from, int32_t m);
@@ -61,6 +66,7 @@ inline int32_t gcStrCaseAgree(const GCCaseScan& s, int32_t from, int32_t m) {
   return gcStrUse32 ? gcStrCaseAgree32(s, from, m) : gcStrCaseAgree16(s, from, m);
 }
 #else
-int gcStrCaseCompare(const GCLocale* loc, const uint8_t* a, const uint8_t* b, bool trails, uint32_t* status);
+int gcStrCaseCompare(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* trailsOf,
+                     uint32_t* status);
 inline int32_t gcStrCaseAgree(const GCCaseScan&, int32_t from, int32_t) { return from; }
 #endif

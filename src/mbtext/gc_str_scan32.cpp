@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "mbtext/gc_cp_int.h"
 #include "mbtext/gc_str_case_scan_int.h"
 #include "mbtext/gc_str_int.h"
 #include "mbtext/gc_str_scan_int.h"
@@ -62,13 +63,13 @@ int gcStrCompareInto32(const uint8_t* a, const uint8_t* b, uint32_t* status) { r
 
 int32_t gcStrCaseAgree32(const GCCaseScan& s, int32_t from, int32_t m) { return caseAgreeEither(s, from, m); }
 
-int gcStrCaseHead32(const uint8_t* a, const uint8_t* b, bool trails) { return caseHeadEither(a, b, trails); }
+int gcStrCaseHead32(const uint8_t* a, const uint8_t* b, const GCObj* trailsOf) {
+  return caseHeadEither(a, b, trailsOf);
+}
 
-int gcStrCaseCompare32(const GCLocale* loc, const uint8_t* a, const uint8_t* b, bool trails, uint32_t* status) {
-  const int r = caseHeadEither(a, b, trails);
-  if (r == kGCStrCaseUndecided) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
-  *status = GC_OK;
-  return r;
+int gcStrCaseCompare32(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* trailsOf,
+                       uint32_t* status) {
+  return caseCompareEither(loc, a, b, trailsOf, status);
 }
 
 #pragma GCC pop_options

@@ -135,7 +135,8 @@ TEST(GcStrCase, MultibyteAndLongTextsAsWrittenOutCharacterByCharacter) {
         // The head of either build, where it decides, decides as written.
         for (auto head : {gcStrCaseHead16, gcStrCaseHead32}) {
           if (head == gcStrCaseHead32 && !gcStrCompare32Usable()) continue;
-          const int r = head(reinterpret_cast<const uint8_t*>(pa), reinterpret_cast<const uint8_t*>(pb), trails);
+          const int r = head(reinterpret_cast<const uint8_t*>(pa), reinterpret_cast<const uint8_t*>(pb),
+                             trails ? loc->codepage : nullptr);
           if (r != kGCStrCaseUndecided) {
             ASSERT_EQ(r, written(loc, a, b)) << where;
             ++decidedByHead;
