@@ -25,6 +25,14 @@ inline constexpr uint8_t GC_OBJ_ALLOC0 = 0x02;   // section 0 allocated (freed, 
 inline constexpr uint8_t GC_OBJ_ALLOC1 = 0x04;
 inline constexpr uint8_t GC_OBJ_ALLOC2 = 0x08;
 inline constexpr uint8_t GC_OBJ_ALLOC3 = 0x10;
+// Facts of a code page's tables worked out once when it is loaded, for the
+// case-blind comparison's short-text path: bytes 0x00-0x7F upper-cased as
+// ASCII does, each a character of its own, and every character at most two
+// bytes long (or the page is UTF-8) ...
+inline constexpr uint8_t GC_OBJ_ASCII_CASE = 0x20;
+// ... and no byte below 0x80 is ever the trail byte of a character (UTF-8,
+// pages of one byte a character).
+inline constexpr uint8_t GC_OBJ_NO_ASCII_TRAIL = 0x40;
 
 inline constexpr int GC_OBJ_NAME_SIZE = 36; // name with its NUL
 inline constexpr int GC_OBJ_SECTIONS = 4;

@@ -11,6 +11,7 @@
 #include "mbtext/gc_mem.h"
 #include "mbtext/gc_mem_be_int.h"
 #include "mbtext/gc_obj_int.h"
+#include "mbtext/gc_str_int.h"
 #include "mbtext/gc_types_int.h"
 
 namespace {
@@ -212,6 +213,11 @@ int GCLoadDefaultObj(GCOctx*, GCObj* e) {
     e->sect_size[i] = b->sect_size[i];
   }
   e->sect_size[0] = b->sect_size[0];
+  if (e->cls == GC_CLASS_CODEPAGE) {
+    GCObj probe = *e;
+    probe.sect[0] = gcObjSection(b);
+    e->flags |= gcCpCaseFacts(&probe);
+  }
   gcObjPublish(e, gcObjSection(b));
   return 0;
 }

@@ -11,6 +11,7 @@
 #include "mbtext/gc_sort_int.h"
 #include "mbtext/gc_sortv1.h"
 #include "mbtext/gc_sortv1_int.h"
+#include "mbtext/gc_str_int.h"
 #include "mbtext/gc_types_int.h"
 
 namespace {
@@ -112,6 +113,11 @@ uint32_t load_file(GCOctx* ocx, GCObj* e) {
     e->sect_size[i] = s.size[i];
   }
   e->sect_size[0] = s.size[0];
+  if (e->cls == GC_CLASS_CODEPAGE) {
+    GCObj probe = *e;
+    probe.sect[0] = s.p[0];
+    e->flags |= gcCpCaseFacts(&probe);
+  }
   gcObjPublish(e, s.p[0]);
   return GC_OK;
 }

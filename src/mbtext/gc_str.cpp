@@ -9,6 +9,7 @@
 #include "mbtext/gc_len_int.h"
 #include "mbtext/gc_locale_int.h"
 #include "mbtext/gc_map.h"
+#include "mbtext/gc_str_case_scan_int.h"
 #include "mbtext/gc_str_int.h"
 #include "mbtext/gc_str_scan_int.h"
 #include "mbtext/gc_types_int.h"
@@ -83,7 +84,7 @@ __attribute__((noinline)) int compareGeneral(GCLocale* locale, const char* s1, i
 
 // Two NUL-terminated texts by value in one pass (gc_str_scan_int.h): the
 // same results as measuring both and comparing, a text of 2 GiB or more
-// refused.
+// refused, a null text read as an empty one.
 inline int compareTerminated(GCLocale* loc, const char* s1, const char* s2) {
   return gcStrCompareInto(reinterpret_cast<const uint8_t*>(s1), reinterpret_cast<const uint8_t*>(s2), &loc->status);
 }
@@ -100,14 +101,24 @@ inline bool caseBlindTerminated(const GCLocale* loc, uint32_t flags) {
   return (flags & GC_CMP_NOSPECIAL) != 0 || !gcStrHasSpecialUpper(loc);
 }
 
+// Two NUL-terminated texts without regard to case: short texts of a page
+// whose ASCII bytes case as ASCII does tried from their first blocks first
+// (gc_str_case_scan_int.h).
+inline int caseBlind(GCLocale* loc, const uint8_t* a, const uint8_t* b) {
+  const GCObj* cp = loc->codepage;
+  if (!cp || !(cp->flags & GC_OBJ_ASCII_CASE)) return gcStrCompareIgnoringCaseTerminated(loc, a, b, &loc->status);
+  const bool trails = !gcStrSingle(loc) && !(cp->flags & GC_OBJ_NO_ASCII_TRAIL);
+  return gcStrCaseCompare(loc, a, b, trails ? cp : nullptr, &loc->status);
+}
+
 } // namespace
 
 int GCStrcmp(GCLocale* locale, const char* s1, int32_t len1, const char* s2, int32_t len2,
              uint32_t flags) {
-  if (flags == 0 && len1 < 0 && len2 < 0 && s1 && s2)
+  if (flags == 0 && (len1 & len2) < 0) // both NUL-terminated (a missing text is empty)
     return locale ? compareTerminated(locale, s1, s2) : compareTerminatedByDefault(s1, s2);
-  if (locale && len1 < 0 && len2 < 0 && s1 && s2 && caseBlindTerminated(locale, flags))
-    return gcStrCompareIgnoringCaseTerminated(locale, reinterpret_cast<const uint8_t*>(s1),
-                                              reinterpret_cast<const uint8_t*>(s2), &locale->status);
+  if (locale && len1 < 0 && len2 < 0 && s1 && s2 && caseBlindTerminated(locale, flags)) {
+    return caseBlind(locale, reinterpret_cast<const uint8_t*>(s1), reinterpret_cast<const uint8_t*>(s2));
+  }
   return compareGeneral(locale, s1, len1, s2, len2, flags);
 }

@@ -239,6 +239,14 @@ int multiByte(const GCObj* cp, const uint8_t* upper, const uint8_t* a, int32_t l
 
 } // namespace
 
+uint8_t gcCpCaseFacts(const GCObj* cp) {
+  if (!asciiUpperTable(gcCpMain(cp) + GC_CPM_UPPER)) return 0;
+  const LeadLen lead(cp);
+  const uint8_t maxLen = gcCpMaxLen(cp);
+  if (!lead.utf8 && (maxLen > 2 || !lead.asciiAlone())) return 0;
+  return uint8_t(GC_OBJ_ASCII_CASE | (lead.utf8 || maxLen == 1 ? GC_OBJ_NO_ASCII_TRAIL : 0));
+}
+
 int gcStrCompareIgnoringCase(const GCLocale* loc, const uint8_t* a, int32_t len1, const uint8_t* b, int32_t len2) {
   const GCObj* cp = loc->codepage;
   const uint8_t* const upper = gcCpMain(cp) + GC_CPM_UPPER; // gcCpUpperByte's table, looked up once

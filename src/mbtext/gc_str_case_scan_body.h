@@ -54,3 +54,82 @@ int32_t caseAgree(const GCCaseScan& s, int32_t from, int32_t m) {
 int32_t caseAgreeEither(const GCCaseScan& s, int32_t from, int32_t m) {
   return s.lead ? caseAgree<false>(s, from, m) : caseAgree<true>(s, from, m);
 }
+
+// The case-blind head (gcStrCaseHead): the first NUL of p at or after block
+// k within the head, kHead when there is none there.
+__attribute__((no_sanitize_address)) inline size_t headNul(const uint8_t* p, size_t k, uint32_t first) {
+  if (first != 0) return k * kWidth + size_t(__builtin_ctz(first));
+  for (++k; k < kHead / kWidth; ++k)
+    if (const uint32_t m = Blocks::zeros(Blocks::load(p + k * kWidth)); m != 0)
+      return k * kWidth + size_t(__builtin_ctz(m));
+  return kHead;
+}
+
+inline int asciiUpper(uint8_t c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
+
+// Whether each byte of a at the set bits of doubt (in the block at base)
+// starts a character, walked to by the page's lead-byte lengths.
+__attribute__((noinline)) bool startChars(const GCObj* cp, const uint8_t* a, const uint8_t* b, size_t base,
+                                          uint32_t doubt) {
+  const GCCaseScan s{a, b, gcCpMain(cp) + GC_CPM_LEADLEN};
+  for (; doubt != 0; doubt &= doubt - 1)
+    if (!gcStrCaseStartsChar(s, 0, int32_t(base + size_t(__builtin_ctz(doubt))))) return false;
+  return true;
+}
+
+// kTrails: an ASCII byte of the page cp may be the trail byte of a
+// double-byte character, so a byte after one above 0x7F that differs
+// between the texts must start a character (else the head gives up).
+template <bool kTrails>
+__attribute__((no_sanitize_address)) inline int caseHead(const uint8_t* a, const uint8_t* b, const GCObj* cp) {
+  uint32_t carry = 0;
+  for (size_t k = 0; k < kHead / kWidth; ++k) {
+    const auto x = Blocks::load(a + k * kWidth), y = Blocks::load(b + k * kWidth);
+    const uint32_t nulA = Blocks::zeros(x);
+    const uint32_t stop = (~Blocks::equal(Blocks::lowered(x), Blocks::lowered(y)) | nulA) & kAllOfBlock;
+    if (kTrails) {
+      const uint32_t upTo = stop == 0 ? kAllOfBlock : (stop ^ (stop - 1)) & kAllOfBlock;
+      const uint32_t high = Blocks::highs(x);
+      const uint32_t doubt = ~Blocks::equal(x, y) & (high << 1 | carry) & upTo;
+      if (doubt != 0 && !startChars(cp, a, b, k * kWidth, doubt)) return kGCStrCaseUndecided;
+      carry = high >> (kWidth - 1);
+    }
+    if (stop == 0) continue;
+    const size_t i = k * kWidth + size_t(__builtin_ctz(stop));
+    const uint8_t ca = a[i], cb = b[i];
+    if ((ca | cb) >= 0x80) return kGCStrCaseUndecided;
+    const size_t la = headNul(a, k, nulA), lb = headNul(b, k, Blocks::zeros(y));
+    if (la == kHead || lb == kHead) return kGCStrCaseUndecided;
+    if (ca != 0 && cb != 0) return asciiUpper(ca) - asciiUpper(cb);
+    return int(la) - int(lb);
+  }
+  return kGCStrCaseUndecided;
+}
+
+inline bool caseHeadFits(const uint8_t* p) { return (reinterpret_cast<uintptr_t>(p) & (kPage - 1)) <= kPage - kHead; }
+
+inline int caseHeadEither(const uint8_t* a, const uint8_t* b, const GCObj* trailsOf) {
+  if (!(caseHeadFits(a) & caseHeadFits(b))) return kGCStrCaseUndecided;
+  return trailsOf ? caseHead<true>(a, b, trailsOf) : caseHead<false>(a, b, nullptr);
+}
+
+// The whole comparison (gcStrCaseCompare): the pages whose ASCII bytes may
+// be trail bytes on a way of their own, so that the others' needs no frame.
+template <bool kTrails>
+inline int caseCompareOf(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* cp, uint32_t* status) {
+  const int r = caseHeadFits(a) & caseHeadFits(b) ? caseHead<kTrails>(a, b, cp) : kGCStrCaseUndecided;
+  if (r == kGCStrCaseUndecided) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
+  *status = GC_OK;
+  return r;
+}
+
+__attribute__((noinline)) int caseCompareTrails(const GCLocale* loc, const uint8_t* a, const uint8_t* b,
+                                                const GCObj* cp, uint32_t* status) {
+  return caseCompareOf<true>(loc, a, b, cp, status);
+}
+
+inline int caseCompareEither(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* trailsOf,
+                             uint32_t* status) {
+  if (trailsOf) return caseCompareTrails(loc, a, b, trailsOf, status);
+  return caseCompareOf<false>(loc, a, b, nullptr, status);
+}

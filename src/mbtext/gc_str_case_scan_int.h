@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "mbtext/gc_locale.h"
 #include "mbtext/gc_str_scan_int.h"
 
 // The two texts and, in a page other than UTF-8, its lead-byte lengths
@@ -30,16 +31,42 @@ inline bool gcStrCaseStartsChar(const GCCaseScan& s, int32_t from, int32_t i) {
   return at == i;
 }
 
+// Two NUL-terminated texts compared without regard to case from their
+// first three blocks, where the page's flags hold GC_OBJ_ASCII_CASE: the
+// result when the first byte whose upper case differs (or that ends a)
+// is ASCII in both texts and both end within those blocks; else
+// kGCStrCaseUndecided. trailsOf: the page where it is not
+// GC_OBJ_NO_ASCII_TRAIL, else null (a difference after a byte above 0x7F
+// is taken only at a character start, walked to by its lead bytes). Texts whose
+// blocks do not lie within their pages are left undecided.
+constexpr int kGCStrCaseUndecided = INT32_MIN;
+
 // From the character start from, the first byte below m at which the texts
 // do not agree (bytes the same in both, or ASCII letters of the same upper
 // case that start characters), or m; every byte before it agrees. Where
 // less than a block lies between from and m, from may be given instead.
 #if defined(__x86_64__)
+int gcStrCaseHead16(const uint8_t* a, const uint8_t* b, const GCObj* trailsOf);
+int gcStrCaseHead32(const uint8_t* a, const uint8_t* b, const GCObj* trailsOf);
+// The whole case-blind comparison of two NUL-terminated texts (the page as
+// for the head): decided by the head, else by
+// gcStrCompareIgnoringCaseTerminated, which it ends by calling.
+int gcStrCaseCompare16(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* trailsOf,
+                       uint32_t* status);
+int gcStrCaseCompare32(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* trailsOf,
+                       uint32_t* status);
+inline int gcStrCaseCompare(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* trailsOf,
+                            uint32_t* status) {
+  return gcStrUse32 ? gcStrCaseCompare32(loc, a, b, trailsOf, status)
+                    : gcStrCaseCompare16(loc, a, b, trailsOf, status);
+}
 int32_t gcStrCaseAgree16(const GCCaseScan& s, int32_t from, int32_t m);
 int32_t gcStrCaseAgree32(const GCCaseScan& s, int32_t from, int32_t m);
 inline int32_t gcStrCaseAgree(const GCCaseScan& s, int32_t from, int32_t m) {
   return gcStrUse32 ? gcStrCaseAgree32(s, from, m) : gcStrCaseAgree16(s, from, m);
 }
 #else
+int gcStrCaseCompare(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* trailsOf,
+                     uint32_t* status);
 inline int32_t gcStrCaseAgree(const GCCaseScan&, int32_t from, int32_t) { return from; }
 #endif

@@ -71,6 +71,10 @@ inline void gcStrPairToBytes(const GCLocale* loc, const char* s1, int32_t* len1,
   }
 }
 
+// The GC_OBJ_ASCII_CASE and GC_OBJ_NO_ASCII_TRAIL bits that hold for the
+// code page cp (its sections in place), for its flags when it is loaded.
+uint8_t gcCpCaseFacts(const GCObj* cp);
+
 // GCStrcmp without regard to case once the lengths are known (both above 0,
 // whole characters) and the language has no special upper cases to apply:
 // the difference of the first upper-cased bytes that differ, of the lead

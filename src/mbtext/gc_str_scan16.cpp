@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "mbtext/gc_cp_int.h"
 #include "mbtext/gc_str_case_scan_int.h"
+#include "mbtext/gc_str_int.h"
 #include "mbtext/gc_str_scan_int.h"
 #include "mbtext/gc_types.h"
 
@@ -51,9 +53,21 @@ int gcStrCompareInto16(const uint8_t* a, const uint8_t* b, uint32_t* status) { r
 
 int32_t gcStrCaseAgree16(const GCCaseScan& s, int32_t from, int32_t m) { return caseAgreeEither(s, from, m); }
 
+int gcStrCaseHead16(const uint8_t* a, const uint8_t* b, const GCObj* trailsOf) {
+  return caseHeadEither(a, b, trailsOf);
+}
+
+int gcStrCaseCompare16(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* trailsOf,
+                       uint32_t* status) {
+  return caseCompareEither(loc, a, b, trailsOf, status);
+}
+
 #else
 
 int gcStrCompareTerminated(const uint8_t* a, const uint8_t* b) {
+  static const uint8_t kNoText[1] = {0};
+  if (a == nullptr) a = kNoText;
+  if (b == nullptr) b = kNoText;
   size_t i = 0;
   while (a[i] == b[i] && a[i] != 0) ++i;
   const size_t la = i + std::strlen(reinterpret_cast<const char*>(a + i));
@@ -67,6 +81,10 @@ int gcStrCompareInto(const uint8_t* a, const uint8_t* b, uint32_t* status) {
   const int r = gcStrCompareTerminated(a, b);
   *status = r == kGCStrTooLong ? GC_E_ARG : GC_OK;
   return r == kGCStrTooLong ? 0 : r;
+}
+
+int gcStrCaseCompare(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj*, uint32_t* status) {
+  return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
 }
 
 #endif

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "mbtext/gc_cp_int.h"
 #include "mbtext/gc_str_case_scan_int.h"
+#include "mbtext/gc_str_int.h"
 #include "mbtext/gc_str_scan_int.h"
 #include "mbtext/gc_types.h"
 
@@ -60,6 +62,15 @@ int gcStrCompare32(const uint8_t* a, const uint8_t* b) { return compareOrTooLong
 int gcStrCompareInto32(const uint8_t* a, const uint8_t* b, uint32_t* status) { return compare(a, b, status); }
 
 int32_t gcStrCaseAgree32(const GCCaseScan& s, int32_t from, int32_t m) { return caseAgreeEither(s, from, m); }
+
+int gcStrCaseHead32(const uint8_t* a, const uint8_t* b, const GCObj* trailsOf) {
+  return caseHeadEither(a, b, trailsOf);
+}
+
+int gcStrCaseCompare32(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* trailsOf,
+                       uint32_t* status) {
+  return caseCompareEither(loc, a, b, trailsOf, status);
+}
 
 #pragma GCC pop_options
 

@@ -96,12 +96,30 @@ __attribute__((noinline)) int compareFrom(const uint8_t* a, const uint8_t* b, si
   return decideAt(a, b, firstStop(a, b, from), status);
 }
 
-// Short texts are decided from their first three blocks: the stop and
+// Short texts are decided from their first block when both end there, else
+// from their first three blocks: the stop and
 // whether both NULs lie among them are found from the same loads, so the
 // lengths need no second look unless one text is a prefix of the other.
 constexpr size_t kHead = 3 * kWidth;
 
-inline bool headFits(const uint8_t* p) { return (reinterpret_cast<uintptr_t>(p) & (kPage - 1)) <= kPage - kHead; }
+// False for a null p, and for a p at a page's very start (both sorted out
+// by compareElsewhere).
+inline bool headFits(const uint8_t* p) {
+  return ((reinterpret_cast<uintptr_t>(p) - 1) & (kPage - 1)) < kPage - kHead;
+}
+
+// What a missing text is read as: no characters.
+constexpr uint8_t kNoText[1] = {0};
+
+// Texts that both end within their first block, decided from those two
+// blocks alone: the first byte where they differ or a ends, then the bytes
+// there unless one text ends there (the lengths are where the NULs are).
+inline int firstBlockDecides(const uint8_t* a, const uint8_t* b, uint32_t nulA, uint32_t nulB, uint32_t same) {
+  const auto i = size_t(__builtin_ctz(~same | nulA));
+  const uint8_t ca = a[i], cb = b[i];
+  if (ca != 0 && cb != 0) return ca < cb ? -1 : 1;
+  return __builtin_ctz(nulA) - __builtin_ctz(nulB);
+}
 
 // The first set bit of the three-block mask (first two blocks, third), or
 // kHead when there is none.
@@ -110,37 +128,56 @@ inline size_t firstOf(uint64_t firstTwo, uint32_t third) {
   return third != 0 ? 2 * kWidth + size_t(__builtin_ctz(third)) : kHead;
 }
 
+// Both heads within their pages: short texts decided from them, longer
+// ones scanned on from where a's blocks are aligned (a few bytes are read
+// twice).
+__attribute__((no_sanitize_address)) inline int compareHeads(const uint8_t* a, const uint8_t* b, uint32_t* status) {
+  const auto a0 = Blocks::load(a), b0 = Blocks::load(b);
+  const uint32_t nulA = Blocks::zeros(a0), nulB = Blocks::zeros(b0);
+  if ((nulA != 0) & (nulB != 0)) {
+    *status = GC_OK;
+    return firstBlockDecides(a, b, nulA, nulB, Blocks::equal(a0, b0));
+  }
+  const auto a1 = Blocks::load(a + kWidth), a2 = Blocks::load(a + 2 * kWidth);
+  const auto b1 = Blocks::load(b + kWidth), b2 = Blocks::load(b + 2 * kWidth);
+  const size_t i = firstOf(stopBits(Blocks::stopsOf(a0, b0), Blocks::stopsOf(a1, b1)),
+                           Blocks::zeros(Blocks::stopsOf(a2, b2)));
+  if (i < kHead) {
+    // Both texts end within the head (so neither nears 2 GiB): equal
+    // when both end at i, else decided by the bytes at i unless exactly
+    // one text ends there (a prefix: the other is measured).
+    const bool bothEnd = (Blocks::zeros(Blocks::lowest(Blocks::lowest(a0, a1), a2)) != 0) &
+                         (Blocks::zeros(Blocks::lowest(Blocks::lowest(b0, b1), b2)) != 0);
+    const uint8_t ca = a[i], cb = b[i];
+    if (bothEnd && (ca == 0) == (cb == 0)) {
+      *status = GC_OK;
+      return int(ca > cb) - int(ca < cb);
+    }
+    return decideAt(a, b, i, status);
+  }
+  return compareFrom(a, b, kHead - (reinterpret_cast<uintptr_t>(a) & (kWidth - 1)), status);
+}
+
+// Texts whose heads headFits turned away: a missing text read as an empty
+// one, texts at a page's start taken through their heads after all, the
+// rest scanned from their first byte.
+__attribute__((noinline)) int compareElsewhere(const uint8_t* a, const uint8_t* b, uint32_t* status) {
+  if (a == nullptr) a = kNoText;
+  if (b == nullptr) b = kNoText;
+  auto fits = [](const uint8_t* p) { return (reinterpret_cast<uintptr_t>(p) & (kPage - 1)) <= kPage - kHead; };
+  if (fits(a) & fits(b)) return compareHeads(a, b, status);
+  return compareFrom(a, b, 0, status);
+}
+
 // The comparison of two NUL-terminated texts by value, its status in
 // *status (decide): a text longer than the first three blocks is measured
-// only past the stop.
-__attribute__((no_sanitize_address)) inline int compare(const uint8_t* a, const uint8_t* b, uint32_t* status) {
-  size_t from = 0;
-  // Both heads lie within their pages when each text's offset in its page
-  // leaves room for one (each offset on its own: the OR of the two, a
-  // bound that takes one instruction less, sends texts at offsets such as
-  // 0x8A0 and 0x7B0 the long way).
-  if (headFits(a) & headFits(b)) {
-    const auto a0 = Blocks::load(a), a1 = Blocks::load(a + kWidth), a2 = Blocks::load(a + 2 * kWidth);
-    const auto b0 = Blocks::load(b), b1 = Blocks::load(b + kWidth), b2 = Blocks::load(b + 2 * kWidth);
-    const size_t i = firstOf(stopBits(Blocks::stopsOf(a0, b0), Blocks::stopsOf(a1, b1)),
-                             Blocks::zeros(Blocks::stopsOf(a2, b2)));
-    if (i < kHead) {
-      // Both texts end within the head (so neither nears 2 GiB): equal
-      // when both end at i, else decided by the bytes at i unless exactly
-      // one text ends there (a prefix: the other is measured).
-      const bool bothEnd = (Blocks::zeros(Blocks::lowest(Blocks::lowest(a0, a1), a2)) != 0) &
-                           (Blocks::zeros(Blocks::lowest(Blocks::lowest(b0, b1), b2)) != 0);
-      const uint8_t ca = a[i], cb = b[i];
-      if (bothEnd && (ca == 0) == (cb == 0)) {
-        *status = GC_OK;
-        return int(ca > cb) - int(ca < cb);
-      }
-      return decideAt(a, b, i, status);
-    }
-    // On from where a's blocks are aligned (a few bytes are read twice).
-    from = kHead - (reinterpret_cast<uintptr_t>(a) & (kWidth - 1));
-  }
-  return compareFrom(a, b, from, status);
+// only past the stop. Both heads lie within their pages when each text's
+// offset in its page leaves room for one (each offset on its own: the OR
+// of the two, a bound that takes one instruction less, sends texts at
+// offsets such as 0x8A0 and 0x7B0 the long way).
+inline int compare(const uint8_t* a, const uint8_t* b, uint32_t* status) {
+  if (headFits(a) & headFits(b)) return compareHeads(a, b, status);
+  return compareElsewhere(a, b, status);
 }
 
 // The comparison with kGCStrTooLong for a text of 2 GiB or more.

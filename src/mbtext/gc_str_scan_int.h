@@ -10,7 +10,7 @@
 
 // The comparison by value of two NUL-terminated texts (as measuring both and
 // comparing their bytes: negative, 0 or positive, a proper prefix giving the
-// difference of the lengths), or kGCStrTooLong when either text has 2 GiB
+// difference of the lengths; a null text is an empty one), or kGCStrTooLong when either text has 2 GiB
 // or more (no other result can have that value).
 constexpr int kGCStrTooLong = INT32_MIN;
 

@@ -7,7 +7,9 @@
 // a cut or invalid UTF-8 sequence), placed at unaligned addresses, counted
 // and terminated, against the comparison written out character by
 // character: lead-byte lengths, the page's upper-case table for one byte,
-// the multibyte case mapping for more.
+// the multibyte case mapping for more. Short texts are also decided from
+// their first blocks (both builds), and placed to end at the last byte
+// before a page that cannot be read.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "gc_guard_pages.h"
 #include "gc_testsort.h"
 #include "mbtext/gc_cp.h"
 #include "mbtext/gc_cp_int.h"
@@ -82,9 +85,18 @@ TEST(GcStrCase, MultibyteAndLongTextsAsWrittenOutCharacterByCharacter) {
   };
   std::mt19937 rng(7102);
   alignas(64) static char buf[2][1024];
+  gctest::GuardedPages pages;
+  ASSERT_TRUE(pages.ok());
+  size_t decidedByHead = 0; // the heads' own results checked, not only their way out
   for (const Family& f : families) {
     GCLocale* loc = lib.get(f.locale);
     ASSERT_NE(loc, nullptr) << f.locale;
+    // Each of these pages cases its ASCII bytes as ASCII does (worked out
+    // when the page is loaded); only the double-byte page has ASCII bytes
+    // that may be trail bytes.
+    const uint8_t facts = loc->codepage->flags & (GC_OBJ_ASCII_CASE | GC_OBJ_NO_ASCII_TRAIL);
+    const bool trails = std::strstr(f.locale, "DoubleByte") != nullptr;
+    ASSERT_EQ(facts, trails ? GC_OBJ_ASCII_CASE : GC_OBJ_ASCII_CASE | GC_OBJ_NO_ASCII_TRAIL) << f.locale;
     // Mostly one-byte letters, so that runs of ASCII come up.
     auto pick = [&] { return rng() % 3 ? std::string(1, "abcdefxyzABCXYZ "[rng() % 16]) : f.chars[rng() % f.chars.size()]; };
     for (size_t n : {0, 1, 2, 7, 8, 9, 15, 16, 17, 24, 33, 40, 64, 65, 100, 130, 200}) {
@@ -119,6 +131,25 @@ TEST(GcStrCase, MultibyteAndLongTextsAsWrittenOutCharacterByCharacter) {
           ASSERT_EQ(gcStrCaseAgree16(scan, 0, m), gcStrCaseAgree32(scan, 0, m)) << where;
         }
 #endif
+#if defined(__x86_64__)
+        // The head of either build, where it decides, decides as written.
+        for (auto head : {gcStrCaseHead16, gcStrCaseHead32}) {
+          if (head == gcStrCaseHead32 && !gcStrCompare32Usable()) continue;
+          const int r = head(reinterpret_cast<const uint8_t*>(pa), reinterpret_cast<const uint8_t*>(pb),
+                             trails ? loc->codepage : nullptr);
+          if (r != kGCStrCaseUndecided) {
+            ASSERT_EQ(r, written(loc, a, b)) << where;
+            ++decidedByHead;
+          }
+        }
+#endif
+        if (a.size() < 40 && b.size() < 40) {
+          // Ending at the last readable byte: the head reads nothing past it.
+          const char* ea = pages.atEnd(a);
+          const char* eb = pages.at(rng() % 64, b);
+          ASSERT_EQ(GCStrcmp(loc, ea, -1, eb, -1, kCase), written(loc, a, b)) << where;
+          ASSERT_EQ(GCStrcmp(loc, eb, -1, ea, -1, kCase), written(loc, b, a)) << where;
+        }
         for (uint32_t flags : {kCase, kCase | 0x2000u}) {
           ASSERT_EQ(GCStrcmp(loc, pa, -1, pb, -1, flags), written(loc, a, b)) << where;
           ASSERT_EQ(GCStrcmp(loc, pb, -1, pa, -1, flags), written(loc, b, a)) << where;
@@ -133,6 +164,9 @@ TEST(GcStrCase, MultibyteAndLongTextsAsWrittenOutCharacterByCharacter) {
       }
     }
   }
+#if defined(__x86_64__)
+  EXPECT_GT(decidedByHead, 0u);
+#endif
 }
 
 } // namespace

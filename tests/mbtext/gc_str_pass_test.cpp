@@ -2,7 +2,8 @@
 // around the sixteen- and thirty-two-byte blocks and their four-block
 // steps, both builds of the scan, texts that end at a page's last byte
 // before a page that cannot be read, prefixes, and counted texts with NULs
-// inside.
+// inside; in a locale, texts that end within their first sixteen bytes
+// (decided from one block of each) around page starts and ends.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "gc_guard_pages.h"
+#include "gc_testsort.h"
 #include "mbtext/gc_str.h"
 #include "mbtext/gc_str_scan_int.h"
 #include "mbtext/gc_types.h"
@@ -180,6 +182,48 @@ TEST(StrcmpOnePass, ThirtyTwoByteBuildAgreesWithMeasuringFirst) {
   checkPlacedHeads(gcStrCompareInto32);
 }
 #endif
+
+// In a locale, texts short enough to end within their first block: every
+// length up to past that block, equal, prefixes either way and a difference
+// at every byte, each text at a page's start, just before the last offset
+// whose block fits its page, at that offset, past it, or ending at the last
+// byte before the page that cannot be read; the status is set every time.
+TEST(StrcmpOnePass, ShortTextsInALocaleAtPageStartsAndEnds) {
+  gctest::SortLib lib;
+  GCLocale* loc = lib.get("English_UnitedStates.Latin1@Binary");
+  ASSERT_NE(loc, nullptr);
+  GuardedPages pages;
+  ASSERT_TRUE(pages.ok());
+  const size_t page = pages.page();
+  std::mt19937 rng(5604);
+  const size_t offsets[] = {0, 1, page - 17, page - 16, page - 15, page - 2};
+  for (size_t n = 0; n <= 18; ++n) {
+    const std::string base = randomText(rng, n);
+    std::vector<std::pair<std::string, std::string>> pairs = {{base, base}, {base, base + "x"}, {base + "yz", base}};
+    for (size_t at = 0; at < n; ++at) {
+      std::string other = base;
+      other[at] = char(other[at] == '\x01' ? '\xFF' : other[at] - 1);
+      pairs.emplace_back(base, other);
+    }
+    for (const auto& [a, b] : pairs)
+      for (size_t oa : offsets)
+        for (size_t ob : offsets) {
+          // a in the first page (where it fits), b in the second or at its
+          // end, before the page that cannot be read.
+          const char* pa = oa + a.size() + 1 <= page ? pages.at(oa, a) : pages.at(page / 2, a);
+          const char* pb = ob + b.size() + 1 <= page ? pages.at(page + ob, b) : pages.atEnd(b);
+          for (const auto& [x, y] : {std::pair(pa, pb), std::pair(pb, pa)}) {
+            loc->status = 99;
+            ASSERT_EQ(GCStrcmp(loc, x, -1, y, -1, 0), reference(x, y)) << n << " " << oa << " " << ob;
+            ASSERT_EQ(loc->status, GC_OK) << n << " " << oa << " " << ob;
+          }
+        }
+  }
+  // A missing text is an empty one.
+  EXPECT_EQ(GCStrcmp(loc, nullptr, -1, "abc", -1, 0), -3);
+  EXPECT_EQ(GCStrcmp(loc, "ab", -1, nullptr, -1, 0), 2);
+  EXPECT_EQ(GCStrcmp(loc, nullptr, -1, nullptr, -1, 0), 0);
+}
 
 TEST(StrcmpOnePass, PrefixesEmptyTextsAndNulsInside) {
   struct Case {
