@@ -10,6 +10,7 @@
 #include "adapter/adp_msg.h"
 #include "adapter/adp_sql.h"
 #include "core/cmn/cmn_alrt.h"
+#include "core/utl/utl_fmt.h"
 
 namespace {
 
@@ -37,18 +38,9 @@ bool national() {
   return con != nullptr && (con->GetHeader()->flags & ADP_HEAD_UNICODE) != 0;
 }
 
-void body(std::string& out, const char* text) {
-  for (const char* p = text != nullptr ? text : ""; *p != '\0'; ++p) {
-    out += *p;
-    if (*p == '\'') out += '\'';
-  }
-}
+void body(std::string& out, const char* text) { utl_fmt_sql_body(out, text); }
 
-void literal(std::string& out, const char* text, bool nat) {
-  out += nat ? "N'" : "'";
-  body(out, text);
-  out += '\'';
-}
+void literal(std::string& out, const char* text, bool nat) { utl_fmt_sql_literal(out, text, nat); }
 
 void name(std::string& out, const char* text) {
   if (adp_sqlf_is_plain_name(text)) {

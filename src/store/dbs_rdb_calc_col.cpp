@@ -5,6 +5,7 @@
 
 #include "adapter/adp_main.h"
 #include "adapter/adp_sce.h"
+#include "core/utl/utl_fmt.h"
 #include "schema/typ_diff.h"
 #include "schema/typ_rec.h"
 #include "store/dbs_rdb_calc.h"
@@ -98,13 +99,9 @@ void larger_size(calc& c, typ_sch_diff_rec& d) {
 }  // namespace
 
 std::string sql_literal(const char* text) {
-  if (!text || !*text) return "''";
-  std::string out = "'";
-  for (const char* p = text; *p; ++p) {
-    if (*p == '\'') out += '\'';
-    out += *p;
-  }
-  return out + "'";
+  std::string out;
+  utl_fmt_sql_literal(out, text);
+  return out;
 }
 
 std::string column_default(const typ_sch_frec& f, std::string* journal) {

@@ -35,4 +35,24 @@ TEST(UtlFmt, FormatsTextsOfAnyLength) {
   for (auto& c : cases) EXPECT_EQ(c.got, c.want);
 }
 
+TEST(UtlFmt, SqlLiteralsDoubleEveryQuote) {
+  const struct {
+    const char* text;
+    bool national;
+    const char* want;
+  } cases[] = {
+      {"plain", false, "'plain'"},
+      {"x' OR '1'='1", false, "'x'' OR ''1''=''1'"},
+      {"'", false, "''''"},
+      {"", false, "''"},
+      {nullptr, false, "''"},
+      {"Grüße '✓'", true, "N'Grüße ''✓'''"},
+  };
+  for (const auto& c : cases) {
+    std::string out = "=";
+    utl_fmt_sql_literal(out, c.text, c.national);
+    EXPECT_EQ(out, std::string("=") + c.want) << (c.text ? c.text : "(null)");
+  }
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include "core/utl/utl_alrt.h"
 #include "core/utl/utl_col_int.h"
 #include "core/utl/utl_col_set.h"
+#include "core/utl/utl_fmt.h"
 
 namespace {
 
@@ -28,14 +29,11 @@ bool space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 // Types whose conversion cell holds a pointer to the value.
 bool pointer_cell(long type) { return type == CMN_TYP_CHAR_P || type == CMN_TYP_CHAR || type == CMN_TYP_DECIMAL; }
 
-// Doubles every single quote of the text.
+// The text as a quoted SQL literal.
 std::string sql_quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) {
-    out += c;
-    if (c == '\'') out += '\'';
-  }
-  return out + "'";
+  std::string out;
+  utl_fmt_sql_literal(out, text.c_str());
+  return out;
 }
 
 // One parsed item converted to the element type.
