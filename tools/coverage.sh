@@ -49,12 +49,16 @@ if [ "$run" = 1 ]; then
   fi
 fi
 
-# Every object of src/ (its .gcno); gcov reads the .gcda beside it, or takes
-# the object as never run when there is none.
+# Every object of the build (its .gcno); gcov reads the .gcda beside it, or
+# takes the object as never run when there is none. The test programs'
+# objects are read too: an inline function of a src/ header that a test
+# calls is linked once per program, and the copy kept is often the test
+# object's, so only that object counts the runs (the library's copies are
+# dropped). Only functions written in src/ are listed.
 build="$(cd "$build" && pwd)"
 list="$(mktemp)"
 trap 'rm -f "$list"' EXIT
-find "$build/CMakeFiles" -path '*/CMakeFiles/orbisan_*.dir/src/*' -name '*.gcno' | sort >"$list"
+find "$build/CMakeFiles" -name '*.gcno' | sort >"$list"
 if [ ! -s "$list" ]; then
   echo "no coverage notes under $build/CMakeFiles (build it with this script first)"
   exit 1

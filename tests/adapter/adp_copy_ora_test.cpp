@@ -65,14 +65,13 @@ class AdpCopyOra : public adp_ora_open_test {
   std::vector<utl_ty_col*> cols_;
 };
 
+// Through the adapter's call, which takes the target columns before their
+// sources and hands the connection's settings to the dialect.
 TEST_F(AdpCopyOra, TheRangeCopyCarriesEveryRowWithTheNewColumnsFilled) {
-  KAdpDbOperation* op = con_->GetDbOperation();
-  char none[] = "";
-  ASSERT_EQ(op->SceFillFileFromTable(none, none, none, none, const_cast<char*>("table_rc_old"),
-                                     const_cast<char*>("table_rc_new"), &schema_,
-                                     col({"objid", "title", "notes", "''", adp_obj_default_datetime(), "''"}),
-                                     col({"objid", "title", "notes", "fresh", "due", "memo"}),
-                                     col({"0", "0", "0", "1", "1", "1"}), nullptr, 0),
+  ASSERT_EQ(adp_sce_fill_file_from_table(con_, "table_rc_old", "table_rc_new",
+                                         col({"objid", "title", "notes", "fresh", "due", "memo"}),
+                                         col({"objid", "title", "notes", "''", adp_obj_default_datetime(), "''"}),
+                                         col({"0", "0", "0", "1", "1", "1"}), nullptr, 0, &schema_),
             0)
       << core_top_alert_text();
   EXPECT_EQ(value("select count(*) from table_rc_new"), "2500");

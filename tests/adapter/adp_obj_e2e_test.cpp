@@ -27,6 +27,7 @@
 #include "adapter/adp_trn.h"
 #include "core/clk/clk_srv.h"
 #include "core/clk/clk_time.h"
+#include "core/cmn/cmn_alrt.h"
 #include "core/cmn/cmn_dec.h"
 #include "core/core_fixture.h"
 #include "schema/typ_sch.h"
@@ -155,6 +156,37 @@ TEST_F(AdpObjE2e, CreateReadUpdateAndDeleteRowsOfEveryValueType) {
   EXPECT_EQ(exists, 0);
   EXPECT_EQ(dbs_obj_exist(cid, &id, &exists), 0);
   EXPECT_EQ(exists, 1);
+}
+
+// A structure type (a view of other types) has no rows of its own: its
+// objects are neither created, written nor deleted, each refusal the alert
+// on top and no transaction left open.
+TEST_F(AdpObjE2e, AStructureTypeIsNeverWritten) {
+  constexpr long kCaseView = 30;
+  KAdpConnId* cid = store_session(kCreatedFlag);
+  ASSERT_NE(cid, nullptr);
+  dbs_ty_lobj* view = make(kCaseView);
+  ASSERT_NE(view, nullptr);
+  obj_id id{kCaseView, 7, 0};
+  const struct {
+    const char* call;
+    long status;
+  } rows[] = {{"create", ADP_OBJ_STRUCTURE}, {"commit", ADP_OBJ_STRUCTURE}, {"delete", ADP_OBJ_DEL_STRUCT}};
+  for (const auto& r : rows) {
+    cmn_alrt_clear(nullptr);
+    const std::string call = r.call;
+    const long st = call == "create"   ? adp_obj_create(cid, &id, view)
+                    : call == "commit" ? adp_obj_put_commit(cid, view, 0)
+                                       : adp_obj_delete(cid, &id, 1);
+    EXPECT_EQ(st, r.status) << r.call;
+    long code = 0;
+    cmn_alrt_top(nullptr, &code, nullptr);
+    EXPECT_EQ(code, r.status) << r.call;
+    long level = -1;
+    adp_trn_appl_level(&level);
+    EXPECT_EQ(level, 0) << r.call;
+  }
+  EXPECT_EQ(view->flags & DBS_OBJ_PERM, 0);
 }
 
 TEST_F(AdpObjE2e, DeleteClearsTheReferencesOfOneAndTwoColumns) {

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "adapter/adp_batch.h"
 #include "adapter/adp_conn.h"
 #include "adapter/adp_db.h"
 #include "adapter/adp_ora_session.h"
@@ -26,6 +27,7 @@
 #include "adapter/adp_time.h"
 #include "adapter/adp_sch_load.h"
 #include "core/clk/clk_text.h"
+#include "core/cmn/cmn_alrt.h"
 #include "core/osl/osl_sys_cfg.h"
 #include "core/utl/utl_col.h"
 #include "schema/typ_rec.h"
@@ -544,6 +546,78 @@ TEST_F(AdpQueryEndToEnd, RelationQueriesFromDescribedObjects) {
     utl_col_free("test", inner);
   }
   utl_col_free("test", cols);
+}
+
+// A relation that does not join the two types asked for is refused before
+// any statement is made.
+TEST_F(AdpQueryEndToEnd, ARelationThatDoesNotJoinTheTypesIsRefused) {
+  obj_id from{kSite, 1, 0};
+  adp_ty_qry contacts{kContact, 0, nullptr, 0};
+  const long rel = rel_index(kSite, "site2case");
+  ASSERT_GE(rel, 0);
+  cmn_alrt_clear(nullptr);
+  utl_ty_col* idc = make(kLongs);
+  EXPECT_EQ(adp_qry_relation_for_id(cid_, &from, rel, &contacts, nullptr, nullptr, -1, 0, idc), ADP_REL_NOT_JOINING);
+  EXPECT_TRUE(of_longs(idc).empty());
+  utl_col_free("test", idc);
+  long code = 0;
+  cmn_alrt_top(nullptr, &code, nullptr);
+  EXPECT_EQ(code, ADP_REL_NOT_JOINING);
+}
+
+// The ids of a statement whose result the caller has fetched are taken
+// from its rows, and the statement is released.
+TEST_F(AdpQueryEndToEnd, IdsOfAFetchedResult) {
+  void* stmt = nullptr;
+  ASSERT_EQ(adp_sql_create(cid_, &stmt), 0);
+  auto* b = static_cast<KAdpSqlBatch*>(stmt);
+  long id = 0;
+  *b << "select objid from table_case where status = 'open'" << KAdpBindCol(id) << KAdpSqlBatch::kEndStmt;
+  ASSERT_EQ(b->GetNextResult(nullptr), 0);
+  ASSERT_EQ(b->GetNextRow(), 1);
+  utl_ty_col* idc = make(kLongs);
+  EXPECT_EQ(adp_qry_get_id_from_buf(stmt, -1, idc), 0);
+  EXPECT_EQ(sorted(of_longs(idc)), plain("select objid from table_case where status = 'open' order by objid"));
+  utl_col_free("test", idc);
+}
+
+// Parsed conditions carry their own joins: each is ANDed or ORed to the
+// one before it, on both sides of a many-to-many relation.
+TEST_F(AdpQueryEndToEnd, ParsedRelationConditionsJoinOneByOne) {
+  static const char* kNorth = "North";
+  static const char* kEast = "East";
+  static const char* kLee = "Lee";
+  static const char* kDi = "Di";
+  static const char* kAnn = "Ann";
+  adp_ty_qry_pcond north_or_east[] = {{kSiteName, ADP_OPR_EQ, reinterpret_cast<long>(kNorth), 0},
+                                      {kSiteName, ADP_OPR_EQ, reinterpret_cast<long>(kEast), 0}};
+  adp_ty_qry_pcond lee_or_di[] = {{2, ADP_OPR_EQ, reinterpret_cast<long>(kLee), 0},
+                                  {1, ADP_OPR_EQ, reinterpret_cast<long>(kDi), 0}};
+  adp_ty_qry_pcond lee_and_ann[] = {{2, ADP_OPR_EQ, reinterpret_cast<long>(kLee), 0},
+                                    {1, ADP_OPR_EQ, reinterpret_cast<long>(kAnn), ADP_QRY_JOIN_AND}};
+  const struct {
+    adp_ty_qry_pcond* target;
+    const char* sql;  // the contacts linked to sites North (1) and East (3)
+  } rows[] = {
+      {lee_or_di, "select objid from table_contact where (last_name = 'Lee' or first_name = 'Di')"
+                  " and objid in (1, 2, 4)"},
+      {lee_and_ann, "select objid from table_contact where last_name = 'Lee' and first_name = 'Ann'"
+                    " and objid in (1, 2, 4)"},
+  };
+  for (const auto& r : rows) {
+    adp_ty_qry_rel e{};
+    e.from = {kSite, 2, north_or_east, 0};
+    e.rel_id = rel_index(kSite, "site2contact");
+    e.target = {kContact, 2, r.target, 0};
+    e.parsed = 1;
+    utl_ty_col* cols = make(kPtrs);
+    utl_ty_col* inner = make(kLongs);
+    utl_col_push(cols, &inner, nullptr);
+    EXPECT_EQ(adp_qry_mult_rel_for_id(cid_, 1, reinterpret_cast<obj_id*>(&e), 0, cols), 0) << r.sql;
+    EXPECT_EQ(sorted(of_longs(inner)), plain(std::string(r.sql) + " order by objid")) << r.sql;
+    utl_col_free("test", inner);
+    utl_col_free("test", cols);
+  }
 }
 
 // The relation texts written into a statement of the caller, run and read

@@ -23,6 +23,7 @@
 #include "adapter/adp_trn.h"
 #include "adapter/dialects/adp_dbop_mssql.h"
 #include "core/clk/clk_srv.h"
+#include "core/clk/clk_tz.h"
 #include "core/utl/utl_col.h"
 #include "schema/typ_path.h"
 #include "schema/typ_rec.h"
@@ -602,6 +603,43 @@ TEST_F(AdpPwrText, RelationExistsTests) {
   EXPECT_EQ(text("oledb", l),
             "select DISTINCT tta.objid from table_case tta (NOLOCK)  where  (( EXISTS (select * from table_note wta "
             "where wta.note_owner = tta.objid AND wta.owner_type = 10)) AND ( case2site IS NULL) )");
+}
+
+// A relative date on a path another condition names with an alias is
+// written by the grouped-path writer: the aliased column between the start
+// of the window and its end, the window as long as the value asks.
+TEST_F(AdpPwrText, RelativeDatesOnAGroupedPath) {
+  const struct {
+    const char* driver;
+    long op;
+    const char* value;
+    std::vector<std::string> parts;  // in the order written
+  } rows[] = {
+      {"oledb", 19, "", {"(case_2.opened >= (dateadd(mi,0,", "getdate()", "AND(case_2.opened<=(dateadd(mi, 1440,"}},
+      {"oledb", 20, "", {"(case_2.opened >= (dateadd(mi, -1440,(dateadd(mi, 0,", "AND(case_2.opened<=(dateadd(mi,0,"}},
+      {"oledb", 21, "3", {"(case_2.opened >= (dateadd(mi, -2880,", "AND(case_2.opened<=(dateadd(mi,1440,"}},
+      {"oledb", 22, "5", {"(case_2.opened >= (dateadd(mi, -300,", "AND(case_2.opened<=(dateadd(mi, 0,"}},
+  };
+  for (const auto& r : rows) {
+    con_ = nullptr;
+    // Client, server and master clocks agree: the windows start at midnight.
+    clk_time_diff_cache_set(0);
+    clk_time_mzone_diff_set(0);
+    pwr_list l;
+    l.conds = {{"site2case:opened", r.op, r.value}, {"site2case(2):title", 4, "x"}};
+    l.pattern = "%s AND %s ";
+    long st = -1;
+    const std::string t = text(r.driver, l, {}, &st, kSite);
+    EXPECT_EQ(st, 0) << r.driver << " " << r.op;
+    size_t at = 0;
+    for (const std::string& part : r.parts) {
+      const size_t found = t.find(part, at);
+      EXPECT_NE(found, std::string::npos) << r.driver << " " << r.op << ": " << part << "\n in " << t;
+      if (found != std::string::npos) at = found + part.size();
+    }
+    EXPECT_NE(t.find("(case_2.title = 'x')"), std::string::npos) << t;
+  }
+  EXPECT_TRUE(unmarked());
 }
 
 TEST_F(AdpPwrText, RefusedValuesAndFormats) {

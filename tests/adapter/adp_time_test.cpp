@@ -12,6 +12,7 @@
 #include "adapter/adp_time.h"
 #include "adapter/dialects/adp_dbop_mssql.h"
 #include "adapter/dialects/adp_dbop_ora.h"
+#include "adapter/adp_db.h"
 #include "core/clk/clk_seam.h"
 #include "core/clk/clk_text.h"
 #include "core/clk_fixture.h"
@@ -242,6 +243,22 @@ TEST_F(AdpTime, TheClockReachesTheAdapterThroughItsSlots) {
   con->GetHeader()->gmt_diff = 7200;
   EXPECT_EQ(clk_seam_get()->db_get_gmt_diff(con), 7200);
   EXPECT_EQ(clk_seam_get()->db_get_conn(), con);
+}
+
+// The clock makes the connection it is asked about the adapter's current
+// one; a connection the adapter does not list is refused and the current
+// one stays.
+TEST_F(AdpTime, TheClockSwitchesTheCurrentConnectionThroughItsSlot) {
+  KAdpConnId* first = connect("oracle");
+  KAdpConnId* second = connect("oracle");
+  ASSERT_EQ(adp_db_get_conn(), second);
+  EXPECT_EQ(clk_seam_get()->db_set_conn(first), 0);
+  EXPECT_EQ(adp_db_get_conn(), first);
+  EXPECT_EQ(clk_seam_get()->db_set_conn(second), 0);
+  EXPECT_EQ(adp_db_get_conn(), second);
+  KAdpConnId stranger("oracle");
+  EXPECT_EQ(clk_seam_get()->db_set_conn(&stranger), ADP_BAD_CONN);
+  EXPECT_EQ(adp_db_get_conn(), second);
 }
 
 TEST_F(AdpTime, MessageListArgumentsAndFlags) {

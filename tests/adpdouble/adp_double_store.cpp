@@ -148,9 +148,9 @@ long adp_trn_appl_level(long* out) {
 }
 
 // Login and databases.
-long adp_db_login(const char* server, const char* login, const char* password, const char*, long, KAdpConnId** cid,
-                  char) {
-  long s = record("adp_db_login", {txt(server), txt(login), txt(password)});
+long adp_db_login(const char* server, const char* login, const char* password, const char*, long timeout,
+                  KAdpConnId** cid, char) {
+  long s = record("adp_db_login", {txt(server), txt(login), txt(password), std::to_string(timeout)});
   if (s) return s;
   if (password && st().accepted_password == password) {
     static long connection = 0;

@@ -48,6 +48,8 @@ class oab_db_test : public crm_test {
     for (clk_ty_tz* z : {oab_db_master_tz(), oab_db_server_tz(), oab_db_client_tz()}) oab_db_free_time_zone(z);
     osl_sys_set_cmd_args(0, nullptr);
     unsetenv("CLOCK_MODE");
+    oab_db_set_timeout(-1);
+    oab_db_set_driver_name("");
     oab_db_con_id = con();
     crm_test::TearDown();
   }
@@ -231,6 +233,30 @@ TEST_F(oab_db_test, AFailedServerLoginLeavesNoConnection) {
   EXPECT_EQ(calls("adp_db_logout"), 1);
   EXPECT_EQ(oab_db_server_logout(), 0);  // no connection: nothing to do
   EXPECT_EQ(calls("adp_db_logout"), 1);
+}
+
+// The server login passes the timeout set before it and names the driver
+// set before it; a driver name too long for its buffer is refused and the
+// one set earlier stays. Setting the database driver reaches the store at
+// once.
+TEST_F(oab_db_test, ServerLoginTakesTheTimeoutAndDriverSetBeforeIt) {
+  args({"prog"});
+  ASSERT_EQ(oab_db_set_timeout(45), 0);
+  EXPECT_EQ(oab_db_get_timeout(), 45);
+  ASSERT_EQ(oab_db_set_driver_name("oracle"), 0);
+  EXPECT_EQ(oab_db_set_driver_name(std::string(256, 'x').c_str()), 1);
+  oab_db_con_id = nullptr;
+  ASSERT_EQ(oab_db_server_login("srv1", "ann", "secret", 0), 0);
+  const auto logins = adp_double::calls_of("adp_db_login");
+  ASSERT_FALSE(logins.empty());
+  EXPECT_EQ(logins.back().args.at(3), "45");
+  auto drivers = adp_double::calls_of("adp_db_set_db_driver");
+  ASSERT_FALSE(drivers.empty());
+  EXPECT_EQ(drivers.back().args.at(0), "oracle");
+  ASSERT_EQ(oab_db_set_db_driver("oledb"), 0);
+  drivers = adp_double::calls_of("adp_db_set_db_driver");
+  ASSERT_FALSE(drivers.empty());
+  EXPECT_EQ(drivers.back().args.at(0), "oledb");
 }
 
 TEST_F(oab_db_test, UserLoginKeepsTheStoredSpellingOfTheLoginName) {

@@ -3,12 +3,15 @@
 #include <cstring>
 #include <string>
 
+#include "adpdouble/adp_double_store.h"
 #include "client/client_fixture.h"
 #include "client/oab/oab_fld.h"
 #include "client/oab/oab_msg.h"
 #include "core/cmn/cmn_alrt.h"
 #include "core/cmn/cmn_meth.h"
 #include "core/cmn/cmn_typ.h"
+#include "store/dbs_fld.h"
+#include "store/dbs_obj.h"
 
 namespace {
 
@@ -232,6 +235,57 @@ TEST_F(oab_fld_test, ConditionCodesAreSetFromTheirNamesAndBothCodeTypesGiveTheir
     EXPECT_EQ(address, &cell);
     EXPECT_EQ(spec[CMN_SPEC_ADDR1], 1);
     EXPECT_EQ(spec[CMN_SPEC_ADDR2], type);
+  }
+}
+
+// The site (88) and contact-role (289) views: their status fields, and the
+// site's location type, read as words; any other field as it is stored.
+class oab_fld_view_test : public oab_fld_test {
+ protected:
+  void define_dictionary() override {
+    oab_fld_test::define_dictionary();
+    auto& s = adp_store::st();
+    s.types.push_back({OAB_FLD_SITE_VIEW, 2, "site_view"});
+    s.types.push_back({OAB_FLD_ROLE_VIEW, 2, "role_view"});
+    // A field's id is its place among its type's fields: objid, name, then
+    // numbers up to the view's last coded field (site: location type 3 and
+    // status 9; contact role: status 30).
+    const long views[][2] = {{OAB_FLD_SITE_VIEW, 9}, {OAB_FLD_ROLE_VIEW, 30}};
+    for (const auto& v : views) {
+      s.fields.push_back({"objid", 512, 0, 0, -1, -1, 0x11, 3, 0, v[0], ""});
+      s.fields.push_back({"name", 516, 3, 30, -1, -1, 0x1, -1, 0, v[0], ""});
+      for (long id = 2; id <= v[1]; ++id)
+        s.fields.push_back({"f" + std::to_string(id), 512, 0, 0, -1, -1, 0x11, -1, 0, v[0], ""});
+    }
+  }
+};
+
+TEST_F(oab_fld_view_test, StatusAndLocationFieldsReadAsWords) {
+  const struct {
+    long view;
+    long field;
+    long value;  // -1: the name field, set to "Main"
+    const char* text;
+  } rows[] = {{OAB_FLD_SITE_VIEW, 9, 0, "Active"},   {OAB_FLD_SITE_VIEW, 9, 1, "Inactive"},
+              {OAB_FLD_SITE_VIEW, 3, 3, "RSEL"},     {OAB_FLD_SITE_VIEW, 3, 9, "UNKN"},
+              {OAB_FLD_SITE_VIEW, 1, -1, "Main"},    {OAB_FLD_ROLE_VIEW, 30, 0, "Active"},
+              {OAB_FLD_ROLE_VIEW, 30, 2, "Inactive"}, {OAB_FLD_ROLE_VIEW, 1, -1, "Main"}};
+  using object_get = long (*)(dbs_ty_lobj*, dbs_ty_fld_desc*, long, void*, long*);
+  for (const auto& r : rows) {
+    dbs_ty_lobj* o = nullptr;
+    ASSERT_EQ(dbs_obj_make(nullptr, r.view, &o), 0) << r.view;
+    const char* name = "Main";
+    if (r.value < 0) ASSERT_EQ(dbs_fld_set_local(o, r.field, &name, 1), 0);
+    else ASSERT_EQ(dbs_fld_set_local(o, r.field, &r.value, 1), 0);
+    dbs_ty_fld_desc desc{r.field, 0, nullptr, CMN_TYP_CHAR_P, 0, 0};
+    char buf[64] = "unchanged";
+    void* slot = buf;
+    long allocated = 0;
+    EXPECT_EQ(cmn_typ_proc_as<object_get>(method(r.view, kGet))(o, &desc, sizeof buf, &slot, &allocated), 0)
+        << r.view << " " << r.field;
+    EXPECT_STREQ(static_cast<char*>(slot), r.text) << r.view << " " << r.field << " " << r.value;
+    if (allocated == 1) cmn_typ_dealloc("t", slot);
+    dbs_obj_free_local("test", o);
   }
 }
 
