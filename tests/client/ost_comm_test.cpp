@@ -77,18 +77,17 @@ TEST_F(ost_comm_test, TwoDepthsTwoBatchesOneHandleThroughTwoParents) {
   EXPECT_EQ(lines, want);
 }
 
-TEST_F(ost_comm_test, ForeignKeysReadFirstAndANullKeyQueriesNothing) {
+TEST_F(ost_comm_test, AKeyHeldByTheParentIsReadWithTheRelatedRowsNotByAQueryOfItsOwn) {
   struct row {
     const char* what;
     long contact;
     long options;
-    const char* key_call;
     std::vector<std::string> names;
   };
   for (const row& r : std::vector<row>{
-           {"key through the store", 10, 0, "adp_obj_get_fk_cols_batch", {"a1"}},
-           {"key through the adapter", 12, OST_COMM_FK_ADAPTER, "adp_obj_get_fk_cols", {"a2"}},
-           {"null key", 13, 0, "adp_obj_get_fk_cols_batch", {}},
+           {"key set", 10, 0, {"a1"}},
+           {"key set, adapter option", 12, OST_COMM_FK_ADAPTER, {"a2"}},
+           {"null key", 13, 0, {}},
        }) {
     SCOPED_TRACE(r.what);
     adp_mem::clear_sql_log();
@@ -96,16 +95,15 @@ TEST_F(ost_comm_test, ForeignKeysReadFirstAndANullKeyQueriesNothing) {
     ost_ty_trav_level map[] = {rel_level(CONTACT2ACCOUNT, -1)};
     ost_ty_level_result res[1];
     utl_ty_col* out = nullptr;
-    const long before = calls(r.key_call);
+    const long store_keys = calls("adp_obj_get_fk_cols_batch"), adapter_keys = calls("adp_obj_get_fk_cols");
     ASSERT_EQ(ost_rel_community(con(), nullptr, &root, 1, map, OST_REL_COMMUNE_GET_ALL_HNDLS | r.options, res, &out),
               0);
-    EXPECT_EQ(calls(r.key_call), before + 1);
+    EXPECT_EQ(calls("adp_obj_get_fk_cols_batch"), store_keys);
+    EXPECT_EQ(calls("adp_obj_get_fk_cols"), adapter_keys);
     EXPECT_EQ(level_names(res[0]), r.names);
-    // The key gives the object by id: no relation query.
-    EXPECT_EQ(adp_mem::sql_log().size(), r.names.size());
-    if (!r.names.empty()) {
-      EXPECT_TRUE(logged("get 20/" + std::string(r.contact == 10 ? "1" : "2")));
-    }
+    // One statement: the related rows through the parent's key column.
+    EXPECT_EQ(adp_mem::sql_log().size(), 1u);
+    EXPECT_TRUE(logged("related " + std::to_string(CONTACT) + "/" + std::to_string(r.contact) + " rel " + std::to_string(CONTACT2ACCOUNT)));
     EXPECT_EQ(res[0].objects == nullptr, r.names.empty());
     ost_rel_community_free_col("t", out);
   }
@@ -147,14 +145,14 @@ TEST_F(ost_comm_test, EachItemsStatement) {
   ost_ty_trav_level map[] = {
       {-1, -1, 0, 1, &big, 0, nullptr, CONTACT},   // 0: contacts of rank >= 5
       {-1, -1, 0, 1, &by_id, 0, nullptr, CONTACT},  // 1: contact 12 by id
-      {CONTACT2ACCOUNT, 1, 0, 1, &named, 0, nullptr, 0},  // 2: its account, by key, with a condition
+      {CONTACT2ACCOUNT, 1, 0, 1, &named, 0, nullptr, 0},  // 2: its account through its key, with a condition
       {CONTACT2TAG, 1, 0, 0, nullptr, 0, nullptr, 0},      // 3: its tags, through the link table
       {TAG, -1, OST_LVL_ONE_OBJECT, 0, nullptr, 0, nullptr, 31},  // 4: one tag by type and number
   };
   ost_ty_level_result res[5];
   utl_ty_col* out = nullptr;
   ASSERT_EQ(ost_rel_community(con(), nullptr, nullptr, 5, map, 1, res, &out), 0);
-  std::vector<std::string> want = {"simple 21 [2 1]", "get 21/12", "get 22/31", "simple 20 [16777219 4] [1 6]",
+  std::vector<std::string> want = {"simple 21 [2 1]", "get 21/12", "get 22/31", "related 21/12 rel 0 [1 6]",
                                    "related 21/12 rel 1"};
   EXPECT_EQ(adp_mem::sql_log(), want);
   EXPECT_EQ(res[0].count, 0);

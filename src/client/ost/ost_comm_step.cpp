@@ -1,11 +1,10 @@
 // One community step: the work items of one depth read in one SQL batch
-// (key mode, with the parents' foreign keys read first) or in batches of
+// (key mode) or in batches of
 // "MAX_PER_READ_BATCH" statements (per-item mode), and the results taken
 // from the batch's result sets.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <string>
 #include <vector>
 
@@ -24,7 +23,6 @@
 #include "schema/typ_sch.h"
 #include "store/dbs_main.h"
 #include "store/dbs_obj.h"
-#include "store/dbs_rel.h"
 #include "store/dbs_sql.h"
 
 namespace {
@@ -58,48 +56,20 @@ bool per_item_mode(long n) {
   return (t & 1) && n > k_large_batch;
 }
 
-bool same_parent(const obj_id& a, const obj_id& b) { return ost_oid_same(a, b); }
-
-// The foreign keys of one parent for all items naming it.
-long fetch_fks(ost_comm_ctx& c, const obj_id& parent) {
-  std::vector<std::string> columns;
-  std::vector<std::pair<size_t, size_t>> pairs;  // item, column
-  for (size_t i = 0; i < c.work.size(); ++i) {
-    ost_ty_work_item& w = c.work[i];
-    if (w.keys_fetched || !same_parent(w.parent, parent) || !w.level) continue;
-    w.keys_fetched = 1;
-    if (w.level->flags & OST_LVL_ONE_OBJECT) continue;
-    if (w.level->rel == -1) {
-      w.target_type = w.level->type_id;
-      continue;
-    }
-    long target = -1, holds_key = 0;
-    typ_sch_rrec* r = nullptr;
-    if (long st = typ_sch_get_rel_info(nullptr, parent.type & DBS_OID_TYPE_MASK, nullptr, w.level->rel, nullptr,
-                                       &target, nullptr, nullptr, &holds_key, &r))
+// Each item of a relation takes its target type from the relation; its key
+// stays 0, so that its statement reads the parent's key column together with
+// the related rows (one statement, and a null or dangling key finds nothing,
+// as a key read first would) instead of a key query of its own per parent.
+long fill_targets(ost_comm_ctx& c) {
+  for (ost_ty_work_item& w : c.work) {
+    if (!w.active || !w.level || w.level->rel == -1 || (w.level->flags & OST_LVL_ONE_OBJECT)) continue;
+    long target = -1;
+    if (long st = typ_sch_get_rel_info(nullptr, w.parent.type & DBS_OID_TYPE_MASK, nullptr, w.level->rel, nullptr,
+                                       &target, nullptr, nullptr, nullptr, nullptr))
       return st;
     w.target_type = target;
     w.key = 0;
-    if (!holds_key) continue;
-    std::string name = typ_sch_get_frel_name(r);
-    size_t k = 0;
-    while (k < columns.size() && strcasecmp(columns[k].c_str(), name.c_str()) != 0) ++k;
-    if (k == columns.size()) columns.push_back(name);
-    pairs.emplace_back(i, k);
-  }
-  if (columns.empty()) return 0;
-  std::vector<const char*> names;
-  for (const std::string& s : columns) names.push_back(s.c_str());
-  std::vector<long> values(columns.size(), 0);
-  const long n = static_cast<long>(columns.size());
-  const long type = parent.type & DBS_OID_TYPE_MASK;
-  long st = (c.options & OST_COMM_FK_ADAPTER) ? adp_obj_get_fk_cols(c.con, type, parent.num, n, names.data(), values.data())
-                                               : dbs_rel_get_fk_cols(c.con, type, parent.num, n, names.data(), values.data());
-  if (st) return st;
-  for (const auto& [item, column] : pairs) {
-    ost_ty_work_item& w = c.work[item];
-    w.key = values[column] ? values[column] : -1;
-    if (!values[column]) w.active = 0;
+    w.keys_fetched = 1;
   }
   return 0;
 }
@@ -162,16 +132,6 @@ long make_sql(ost_comm_ctx& c, ost_ty_work_item& w, utl_ty_col* list, bool* has_
                               const_cast<ost_ty_trav_order*>(l.orders), ids);
   }
   *has_sql = true;
-  if (w.key > 0) {
-    if (l.ncond > 0) {
-      std::vector<dbs_ty_qry_cond> conds{{k_oid_field, k_op_equal, w.key}};
-      for (const dbs_ty_qry_cond& x : level_conds(l)) conds.push_back(x);
-      return dbs_sql_qry_simple_batch(c.con, list, keep_desc(c, w.target_type, conds), l.norder,
-                                      const_cast<ost_ty_trav_order*>(l.orders), ids);
-    }
-    if (w.ids_only) return dbs_sql_get_sqlvar_batch(c.con, list, w.key);
-    return dbs_sql_obj_get_batch(c.con, list, w.target_type, w.key, 0);
-  }
   dbs_ty_qry_desc* from = keep_desc(c, w.parent.type & DBS_OID_TYPE_MASK, {{k_oid_field, k_op_equal, w.parent.num}});
   return dbs_sql_qry_related_objs(c.con, list, from, l.rel, keep_desc(c, w.target_type, level_conds(l)), l.norder,
                                   const_cast<ost_ty_trav_order*>(l.orders), 0, ids);
@@ -277,10 +237,7 @@ long execute(ost_comm_ctx& c, void* batch, adp_ty_obj_buf* buf, size_t first, si
 }
 
 long key_mode(ost_comm_ctx& c, void* batch, adp_ty_obj_buf* buf) {
-  for (size_t i = 0; i < c.work.size(); ++i)
-    if (!c.work[i].keys_fetched) {
-      if (long st = fetch_fks(c, c.work[i].parent)) return st;
-    }
+  if (long st = fill_targets(c)) return st;
   if (long st = dbs_sql_batch_start(c.con)) return st;
   bool has_sql = false;
   for (ost_ty_work_item& w : c.work)
@@ -291,15 +248,7 @@ long key_mode(ost_comm_ctx& c, void* batch, adp_ty_obj_buf* buf) {
 }
 
 long per_item(ost_comm_ctx& c, void* batch, adp_ty_obj_buf* buf) {
-  for (ost_ty_work_item& w : c.work) {
-    if (!w.active || !w.level || w.level->rel == -1 || (w.level->flags & OST_LVL_ONE_OBJECT)) continue;
-    long target = -1;
-    if (long st = typ_sch_get_rel_info(nullptr, w.parent.type & DBS_OID_TYPE_MASK, nullptr, w.level->rel, nullptr,
-                                       &target, nullptr, nullptr, nullptr, nullptr))
-      return st;
-    w.target_type = target;
-    w.key = 0;
-  }
+  if (long st = fill_targets(c)) return st;
   const long size = batch_size();
   size_t first = 0;
   long statements = 0;
