@@ -11,6 +11,8 @@
 constexpr long OST_REL_COMMUNE_GET_ALL_HNDLS = 1;
 constexpr long OST_COMM_ROOT_ITEM = 2;
 constexpr long OST_COMM_CACHED = 4;
+// Read parents' keys through the adapter: kept for callers, changes nothing
+// now that every key is read in the statement of its related rows.
 constexpr long OST_COMM_FK_ADAPTER = 8;
 constexpr long OST_COMM_NO_MERGE = 16;
 
