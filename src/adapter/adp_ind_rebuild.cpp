@@ -58,7 +58,10 @@ long ora_rebuild(KAdpConnId* con, typ_sch_srec* type, utl_ty_col* records, FILE*
   failed.clear();
   const KAdpDbOperation* op = con->GetDbOperation();
   for (adp_ty_index_info* r : adp_ind_records(records)) {
-    if (adp_ind_run(con, adp_ind_ora_text(op, r, type_name(type)), true, stream, options) != 0) {
+    // An index whose text cannot be formed is listed as failed, its alert
+    // kept.
+    std::string text;
+    if (adp_ind_ora_text(op, r, type_name(type), &text) != 0 || adp_ind_run(con, text, true, stream, options) != 0) {
       if (!failed.empty()) failed += ",\n";
       failed += r->name;
     }

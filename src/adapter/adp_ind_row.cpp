@@ -50,6 +50,22 @@ std::string adp_ind_join(utl_ty_col* texts, const char* separator, long* count) 
   return out;
 }
 
+long adp_ind_join_names(utl_ty_col* texts, const char* separator, std::string* out) {
+  out->clear();
+  long n = 0;
+  if (texts != nullptr) utl_col_num(texts, &n);
+  long taken = 0;
+  for (long i = 0; i < n; ++i) {
+    void* e = nullptr;
+    if (utl_col_ith(texts, i, &e) != 0 || e == nullptr) continue;
+    std::string name;
+    if (long st = adp_sqlf(&name, "%I", static_cast<const char*>(e))) return st;
+    if (taken++ > 0) *out += separator;
+    *out += name;
+  }
+  return 0;
+}
+
 std::vector<adp_ty_index_info*> adp_ind_records(utl_ty_col* records) {
   std::vector<adp_ty_index_info*> out;
   long n = 0;

@@ -30,6 +30,15 @@ std::string adp_ind_vfmt(const char* phrase, const A&... a) {
   if (adp_sqlf(&out, adp_sqlf_of_printf(phrase != nullptr ? phrase : "").c_str(), a...) != 0) out.clear();
   return out;
 }
+// A phrase whose "%s" outside its literals take the conversion letters of
+// kinds in order (adp_sqlf_of_phrase): names checked; the formatter's status.
+template <class... A>
+long adp_ind_phrase(std::string* out, const char* phrase, const char* kinds, const A&... a) {
+  return adp_sqlf(out, adp_sqlf_of_phrase(phrase != nullptr ? phrase : "", kinds).c_str(), a...);
+}
+// The names of a string collection, each checked and written as the SQL
+// formatter writes names (%I), joined by separator.
+long adp_ind_join_names(utl_ty_col* texts, const char* separator, std::string* out);
 // The texts of a string collection joined by separator; count receives
 // their number when not null.
 std::string adp_ind_join(utl_ty_col* texts, const char* separator, long* count = nullptr);
@@ -38,7 +47,10 @@ std::vector<adp_ty_index_info*> adp_ind_records(utl_ty_col* records);
 
 // Oracle: the CREATE INDEX of a catalogue record on TABLE_<type> with the
 // storage values the catalogue gave (a clause with a NULL value left out).
-std::string adp_ind_ora_text(const KAdpDbOperation* op, const adp_ty_index_info* r, const char* type_name);
+// A name that is none (index, type, column, tablespace) forms no text: its
+// alert is pushed and its status returned.
+long adp_ind_ora_text(const KAdpDbOperation* op, const adp_ty_index_info* r, const char* type_name,
+                      std::string* out);
 
 // The logical name of an Oracle index named after its type: what follows
 // the type name and one separator; empty when the name does not begin with

@@ -137,5 +137,20 @@ ORB_API long adp_pwr_qry_one_cond_new(KAdpConnId* con, typ_sch_srec* schema, con
 ORB_API long adp_pwr_path_column(KAdpConnId* con, typ_sch_srec* root, const char* path, const char* group_path,
                                  std::string* qualifier, typ_sch_frec** field);
 
+// Names in a power query's text. Every table, alias and column goes into the
+// statement through the SQL formatter; a qualifier below is SQL text it
+// wrote. A refused name pushes 0x60000C with the name.
+// The type's table as the statement names it.
+ORB_API long adp_pwr_table_text(const typ_sch_srec* s, std::string* out);
+// The aliases of a type's table: its name and count (name_N), or its name,
+// recursion number and repetition (name_R_K); the type's name must be a
+// plain name.
+ORB_API long adp_pwr_alias_text(const typ_sch_srec* s, long count, std::string* out);
+ORB_API long adp_pwr_recur_alias_text(const typ_sch_srec* s, long recursion, long repetition, std::string* out);
+// A column: qualifier, separator ("." or ".S_", whose part after the dot
+// begins the column's name) and field name.
+ORB_API long adp_pwr_column_text(const char* qualifier, const char* separator, const char* field,
+                                 std::string* out);
+
 // True while an OR group of "is in" conditions is open.
 ORB_API bool adp_pwr_or_group_is_open();

@@ -34,7 +34,7 @@ typ_sch_srec* other_of(const typ_sch_rel_inst& e) {
 }
 bool mtm(const typ_sch_rrec* r) { return (r->type & ~TYP_REL_INDEX_MARK) == TYP_REL_MTM; }
 bool typed(const typ_sch_rrec* r) { return r->exclusive != 0 && r->phys_name != nullptr && r->focus_field != nullptr; }
-std::string number(unsigned long n) { return std::to_string(n); }
+long byte_of(unsigned long bits, int shift) { return static_cast<long>((bits >> shift) & kByteMask); }
 
 // A relation of a type with itself crossed once or more: its recursion
 // number and count of extra repetitions. The same entry crossed again keeps
@@ -52,16 +52,32 @@ struct builder {
   std::string hint;
   std::set<const typ_sch_srec*> plain_tables;
 
-  std::string table(const typ_sch_srec* s) const {
+  // The type's table as the statement names it (checked).
+  long table(const typ_sch_srec* s, std::string* out) const {
     const char* t = nullptr;
-    if (adp_sch_tbl_find(s->type_id, &t) == 0 && t != nullptr) return t;
+    if (adp_sch_tbl_find(s->type_id, &t) == 0 && t != nullptr) return adp_sqlf(out, "%I", t);
     cmn_alrt_pop(nullptr, nullptr, nullptr);
-    return std::string("table_") + name_of(s);
+    return adp_sqlf(out, "table_%P", name_of(s));
   }
   // A side without an alias: the root by its alias, another by its table.
-  std::string plain(const typ_sch_srec* s) const { return s == root ? root_alias : table(s); }
-  long put(const std::string& s) const { return adp_pwr_string_append(end, s.c_str()); }
+  long plain(const typ_sch_srec* s, std::string* out) const {
+    if (s != root) return table(s, out);
+    *out = root_alias;
+    return 0;
+  }
+  long put(const char* text) const { return adp_pwr_string_append(end, text); }
+  // A text of the SQL formatter; a qualifier or table above goes in as %s.
+  template <class... A>
+  long putf(const char* format, const A&... a) const {
+    return adp_pwr_sqlf_append(end, format, a...);
+  }
 
+  long link_join(const typ_sch_rrec* r, const std::string& pq, const typ_sch_frec* pid, const std::string& fq,
+                 const typ_sch_frec* fid) const;
+  long key_join(const typ_sch_rrec* r, const std::string& held, const typ_sch_frec* id, const std::string& holder,
+                const typ_sch_srec* primary) const;
+  long sides(const typ_sch_srec* s, const typ_sch_srec* t, const typ_sch_rel_inst& e, std::string* src,
+            std::string* dst) const;
   long from_list(typ_sch_srec* s);
   long joins(typ_sch_srec* s, bool top, char* written);
   long recur_join(typ_sch_srec* s, typ_sch_rel_inst& e, bool top);
@@ -69,6 +85,23 @@ struct builder {
   long opt_conds(dbs_ty_pwr_list* list, char* written);
   long orders(const adp_ty_pwr_sort* sorts, bool walk_expressions);
 };
+
+// A link-table relation's join: the primary side's id through the link
+// table's two columns to the foreign side's id.
+long builder::link_join(const typ_sch_rrec* r, const std::string& pq, const typ_sch_frec* pid, const std::string& fq,
+                        const typ_sch_frec* fid) const {
+  return putf("%s.%I = %I.%I AND %I.%I = %s.%I", pq, pid->name, r->mtm_table, r->pname, r->mtm_table, r->fname, fq,
+              fid->name);
+}
+
+// A key relation's join: the held side's id is the holder's key column;
+// with a type column, that column names the primary type too.
+long builder::key_join(const typ_sch_rrec* r, const std::string& held, const typ_sch_frec* id,
+                       const std::string& holder, const typ_sch_srec* primary) const {
+  if (!typed(r)) return putf("%s.%I = %s.%I", held, id->name, holder, r->fname);
+  return putf("%s.%I = %s.%I AND %s.%I = %d", held, id->name, holder, r->phys_name, holder, r->focus_field,
+              static_cast<long>(primary->type_id));
+}
 
 // FROM: the tables the marked entries reach from s.
 long builder::from_list(typ_sch_srec* s) {
@@ -78,20 +111,27 @@ long builder::from_list(typ_sch_srec* s) {
     if ((e.flags & TYP_MARK_TRAVERSED) == 0 || e.rel == nullptr) continue;
     typ_sch_srec* t = other_of(e);
     if (t == nullptr) continue;
-    if (mtm(e.rel) && put(std::string(", ") + e.rel->mtm_table + hint)) return ADP_PWR_TOO_LONG;
+    if (mtm(e.rel)) {
+      if (long st = putf(", %I%s", e.rel->mtm_table, hint)) return st;
+    }
+    std::string tt, alias;
+    if (long st = table(t, &tt)) return st;
     if (recursion(e)) {
-      const unsigned long r = e.trav & kByteMask, c = (e.trav >> 8) & kByteMask;
-      for (unsigned long k = 0; k <= c; ++k)
-        if (long st = put(", " + table(t) + " " + name_of(t) + "_" + number(r) + "_" + number(k) + hint)) return st;
+      const long r = byte_of(e.trav, 0), c = byte_of(e.trav, 8);
+      for (long k = 0; k <= c; ++k) {
+        if (long st = adp_pwr_recur_alias_text(t, r, k, &alias)) return st;
+        if (long st = putf(", %s %s%s", tt, alias, hint)) return st;
+      }
       continue;
     }
     const bool visited = (t->flags & TYP_SCH_VISITED) != 0;
     if ((e.flags & TYP_MARK_COUNT) != 0) {
-      if (long st = put(", " + table(t) + " " + name_of(t) + "_" + number(e.flags & kByteMask) + hint)) return st;
+      if (long st = adp_pwr_alias_text(t, byte_of(e.flags, 0), &alias)) return st;
+      if (long st = putf(", %s %s%s", tt, alias, hint)) return st;
     } else if (t != root && plain_tables.insert(t).second) {
       // A type also reached through an alias is named by its table alone.
       const bool aliased = (t->flags & TYP_SCH_COUNT_TARGET) != 0;
-      if (long st = put(aliased ? ", " + table(t) : ", " + table(t) + hint)) return st;
+      if (long st = putf(", %s%s", tt, aliased ? "" : hint)) return st;
     }
     if (!visited) {
       if (long st = from_list(t)) return st;
@@ -104,31 +144,44 @@ long builder::recur_join(typ_sch_srec* s, typ_sch_rel_inst& e, bool top) {
   const typ_sch_rrec* r = e.rel;
   typ_sch_frec* id = nullptr;
   if (long st = objid_of(s, &id)) return st;
-  const unsigned long rn = e.trav & kByteMask, c = (e.trav >> 8) & kByteMask;
-  const std::string base = top ? root_alias : table(s);
+  const long rn = byte_of(e.trav, 0), c = byte_of(e.trav, 8);
+  std::string base;
+  if (long st = top ? plain(root, &base) : table(s, &base)) return st;
   std::string prev = base;
-  for (unsigned long k = 0; k <= c; ++k) {
-    const std::string q = std::string(name_of(s)) + "_" + number(rn) + "_" + number(k);
+  for (long k = 0; k <= c; ++k) {
+    std::string q;
+    if (long st = adp_pwr_recur_alias_text(s, rn, k, &q)) return st;
     if (k > 0 && put(" AND ")) return ADP_PWR_TOO_LONG;
-    std::string text;
     if (mtm(r)) {
       const std::string& a = e.side == 'f' ? base : q;
       const std::string& b = e.side == 'f' ? q : base;
-      text = a + "." + id->name + " = " + r->mtm_table + "." + r->pname + " AND " + r->mtm_table + "." + r->fname +
-             " = " + b + "." + id->name;
+      if (long st = link_join(r, a, id, b, id)) return st;
     } else {
       // Each repetition follows the previous one.
       const std::string& holder = e.side == 'f' ? prev : q;
       const std::string& held = e.side == 'f' ? q : prev;
-      const char* fk = typed(r) ? r->phys_name : r->fname;
-      text = held + "." + id->name + " = " + holder + "." + fk;
-      if (typed(r))
-        text += " AND " + holder + "." + r->focus_field + " = " + number(static_cast<unsigned long>(r->pschema->type_id));
+      if (long st = key_join(r, held, id, holder, r->pschema)) return st;
     }
-    if (long st = put(text)) return st;
     prev = q;
   }
   return 0;
+}
+
+// The names the two sides of an entry go by: an alias of a repeated step
+// or a counted path, else the root's alias or the table.
+long builder::sides(const typ_sch_srec* s, const typ_sch_srec* t, const typ_sch_rel_inst& e, std::string* src,
+                    std::string* dst) const {
+  long st = 0;
+  if ((e.trav & TYP_TRAV_PREV) != 0) {
+    st = adp_pwr_recur_alias_text(s, byte_of(e.trav, 0), byte_of(e.trav, 8), src);
+  } else if ((e.flags & TYP_MARK_PREV_COUNT) != 0) {
+    st = adp_pwr_alias_text(s, byte_of(e.flags, 8), src);
+  } else {
+    st = plain(s, src);
+  }
+  if (st != 0) return st;
+  if ((e.flags & TYP_MARK_COUNT) != 0) return adp_pwr_alias_text(t, byte_of(e.flags, 0), dst);
+  return plain(t, dst);
 }
 
 long builder::joins(typ_sch_srec* s, bool top, char* written) {
@@ -154,13 +207,8 @@ long builder::joins(typ_sch_srec* s, bool top, char* written) {
       e.trav &= ~(TYP_TRAV_RECURSIVE | TYP_TRAV_PREV | 0xffffUL);
       continue;
     }
-    std::string src = plain(s), dst = plain(t);
-    if ((e.trav & TYP_TRAV_PREV) != 0) {
-      src = std::string(name_of(s)) + "_" + number(e.trav & kByteMask) + "_" + number((e.trav >> 8) & kByteMask);
-    } else if ((e.flags & TYP_MARK_PREV_COUNT) != 0) {
-      src = std::string(name_of(s)) + "_" + number((e.flags >> 8) & kByteMask);
-    }
-    if ((e.flags & TYP_MARK_COUNT) != 0) dst = std::string(name_of(t)) + "_" + number(e.flags & kByteMask);
+    std::string src, dst;
+    if (long st = sides(s, t, e, &src, &dst)) return st;
     e.flags &= ~(TYP_MARK_COUNT | TYP_MARK_PREV_COUNT | 0xffffUL);
     e.trav &= ~(TYP_TRAV_PREV | 0xffffUL);
     const bool primary_walked = e.side == 'p';
@@ -172,17 +220,7 @@ long builder::joins(typ_sch_srec* s, bool top, char* written) {
     typ_sch_frec* fid = nullptr;
     if (long st = objid_of(ps, &pid)) return st;
     if (long st = objid_of(fs, &fid)) return st;
-    std::string text;
-    if (mtm(r)) {
-      text = pq + "." + pid->name + " = " + r->mtm_table + "." + r->pname + " AND " + r->mtm_table + "." + r->fname +
-             " = " + fq + "." + fid->name;
-    } else if (typed(r)) {
-      text = pq + "." + pid->name + " = " + fq + "." + r->phys_name + " AND " + fq + "." + r->focus_field + " = " +
-             number(static_cast<unsigned long>(ps->type_id));
-    } else {
-      text = pq + "." + pid->name + " = " + fq + "." + r->fname;
-    }
-    if (long st = put(text)) return st;
+    if (long st = mtm(r) ? link_join(r, pq, pid, fq, fid) : key_join(r, pq, pid, fq, ps)) return st;
     if ((t->flags & TYP_SCH_VISITED) != 0) {
       if (long st = joins(t, false, written)) return st;
     }
@@ -315,7 +353,9 @@ long builder::orders(const adp_ty_pwr_sort* sorts, bool) {
     typ_sch_frec* f = nullptr;
     if (long st = adp_pwr_path_column(con, root, key, nullptr, &q, &f)) return st;
     const char* sep = searched_upper(con, f) ? ".S_" : ".";
-    if (long st = put(q + sep + f->name + (sorts->descending == 1 ? " desc" : " asc"))) return st;
+    std::string column;
+    if (long st = adp_pwr_column_text(q.c_str(), sep, f->name, &column)) return st;
+    if (long st = putf(sorts->descending == 1 ? "%s desc" : "%s asc", column)) return st;
   }
   return 0;
 }
@@ -358,7 +398,7 @@ long build_text(builder& b, dbs_ty_pwr_list* obj, dbs_ty_pwr_list* kw, const adp
   typ_sch_frec* id = nullptr;
   if (long st = objid_of(b.root, &id)) return st;
   const bool sorted = sorts != nullptr && sorts->num_sorts > 0;
-  if (long st = b.put(std::string(sorted ? "select " : "select DISTINCT ") + b.root_alias + "." + id->name + " from "))
+  if (long st = b.putf(sorted ? "select %s.%I from " : "select DISTINCT %s.%I from ", b.root_alias, id->name))
     return st;
   for (long i = 0; obj != nullptr && i < obj->count; ++i)
     if (long st = typ_sch_field_path_mark(b.root, obj->conds[i].field)) return st;
@@ -372,7 +412,9 @@ long build_text(builder& b, dbs_ty_pwr_list* obj, dbs_ty_pwr_list* kw, const adp
   for (long i = 0; sorted && i < sorts->num_sorts; ++i)
     if (!expression(sorts->sorts[i]))
       if (long st = typ_sch_field_path_mark(b.root, sorts->sorts[i])) return st;
-  if (long st = b.put(b.table(b.root) + " " + b.root_alias + b.hint)) return st;
+  std::string root_table;
+  if (long st = b.table(b.root, &root_table)) return st;
+  if (long st = b.putf("%s %s%s", root_table, b.root_alias, b.hint)) return st;
   if (long st = b.from_list(b.root)) return st;
   const long total = count_of(obj) + count_of(kw);
   const long shared = opt_count(con, obj, true) + opt_count(con, kw, false);

@@ -49,17 +49,15 @@ long walk(KAdpConnId* con, typ_sch_srec* root, const pwr_cond* c, const char* gr
     st = typ_sch_field_path_walk(root, c->field, 0, 1, &w->schema, &w->field, &count_flag, &count, &rec_flag, &rec);
   }
   if (st != 0) return st;
-  if (count_flag == 1) {
-    w->qualifier = std::string(name_of(w->schema)) + "_" + std::to_string(count);
-  } else if (rec_flag == 1) {
-    w->qualifier = std::string(name_of(w->schema)) + "_" + std::to_string(rec & 0xff) + "_" +
-                   std::to_string((rec >> 8) & 0xff);
-  } else if (w->schema == root) {
+  if (count_flag == 1) return adp_pwr_alias_text(w->schema, count, &w->qualifier);
+  if (rec_flag == 1)
+    return adp_pwr_recur_alias_text(w->schema, static_cast<long>(rec & 0xff), static_cast<long>((rec >> 8) & 0xff),
+                                    &w->qualifier);
+  if (w->schema == root) {
     w->qualifier = phrase(con, kPhraseRootAlias);
-  } else {
-    w->qualifier = table_of(w->schema);
+    return 0;
   }
-  return 0;
+  return adp_pwr_table_text(w->schema, &w->qualifier);
 }
 
 // Operators 17 and 18: the relation is set / not set.
@@ -141,7 +139,9 @@ long one_cond(KAdpConnId* con, typ_sch_srec* schema, const pwr_cond* c, char** e
   walked w;
   if (long st = walk(con, schema, c, group_path, &w)) return st;
   const char* sep = searched_upper(con, w.field) ? ".S_" : ".";
-  if (long st = adp_pwr_sqlf_append(end, "%s%s%I ", w.qualifier, sep, w.field->name)) return st;
+  std::string column;
+  if (long st = adp_pwr_column_text(w.qualifier.c_str(), sep, w.field->name, &column)) return st;
+  if (long st = adp_pwr_sqlf_append(end, "%s ", column)) return st;
   const bool text = w.field->data_type == ADP_VT_STRING;
   const bool empty = c->value == nullptr || c->value[0] == '\0';
   if (text && empty && (c->op == ADP_PWR_EQ || c->op == ADP_PWR_NE))
@@ -170,6 +170,23 @@ long one_cond(KAdpConnId* con, typ_sch_srec* schema, const pwr_cond* c, char** e
 }
 
 }  // namespace
+
+long adp_pwr_table_text(const typ_sch_srec* s, std::string* out) { return adp_sqlf(out, "%I", table_of(s)); }
+
+long adp_pwr_alias_text(const typ_sch_srec* s, long count, std::string* out) {
+  return adp_sqlf(out, "%P_%d", name_of(s), count);
+}
+
+long adp_pwr_recur_alias_text(const typ_sch_srec* s, long recursion, long repetition, std::string* out) {
+  return adp_sqlf(out, "%P_%d_%d", name_of(s), recursion, repetition);
+}
+
+long adp_pwr_column_text(const char* qualifier, const char* separator, const char* field, std::string* out) {
+  // What follows the separator's dot begins the column's name (".S_").
+  const char* prefix = separator != nullptr && separator[0] == '.' ? separator + 1 : "";
+  if (prefix[0] == '\0') return adp_sqlf(out, "%s.%I", qualifier, field);
+  return adp_sqlf(out, "%s.%s%P", qualifier, prefix, field);
+}
 
 long adp_pwr_path_column(KAdpConnId* con, typ_sch_srec* root, const char* path, const char* group_path,
                          std::string* qualifier, typ_sch_frec** field) {

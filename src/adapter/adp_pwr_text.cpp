@@ -205,7 +205,7 @@ long adp_pwr_common_value(KAdpConnId* con, const pwr_cond* cond, char** end, con
   if (long st = adp_pwr_process_value(con, f, end, cond->op, value)) return st;
   if (!header_flag(con, kHeadCompanion) || f->db_type != kCompanionDbType) return 0;
   std::string companion;
-  if (long st = adp_sqlf(&companion, " OR %s.v_%I ", qualifier, f->name)) return st;
+  if (long st = adp_sqlf(&companion, " OR %s.v_%P ", qualifier, f->name)) return st;
   if (long st = adp_pwr_string_append(end, companion.c_str())) return st;
   if (long st = adp_pwr_string_append_five(end, op_text, " ", nullptr, nullptr, nullptr)) return st;
   return adp_pwr_process_value(con, f, end, cond->op, value);

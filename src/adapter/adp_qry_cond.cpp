@@ -199,7 +199,9 @@ long adp_qry_cond_build(KAdpConnId* con, void* stmt, typ_sch_srec* schema, long 
   const std::string col = column(con, f, alias);
   if (op == ADP_OPR_ANY_BIT || op == ADP_OPR_NO_BIT) {
     // The plain column, qualified when the query names its tables.
-    std::string bare = alias != nullptr ? std::string(alias) + "." + f->name : std::string(f->name);
+    std::string bare;
+    if (long st = alias != nullptr ? adp_sqlf(&bare, "%s.%I", alias, f->name) : adp_sqlf(&bare, "%I", f->name))
+      return st;
     return bit_tests(con, b, op, join, bare, value);
   }
   if (op == ADP_OPR_NULL || op == ADP_OPR_NOT_NULL) {

@@ -31,7 +31,8 @@ ORB_API FILE* adp_sce_defer_file();
 ORB_API long adp_sch_table_def(KAdpConnId* con, typ_sch_srec* schema, const char* table, FILE* stream, char flag,
                                utl_ty_estr** text);
 // CREATE TABLE text of a many-to-many link table, in a module buffer that
-// the next call overwrites.
+// the next call overwrites; null, with 0x60000C pushed, when the table's or
+// a column's name is none.
 ORB_API const char* adp_sch_mtm_table_def(typ_sch_rrec* rel, long roamer);
 ORB_API long adp_sch_does_tbl_exist(KAdpConnId* con, const char* name, char* exists);
 // The dialect's catalogue reads: any object of the name; one column of a

@@ -10,6 +10,7 @@
 #include "adapter/adp_sch.h"
 #include "adapter/adp_sch_cache.h"
 #include "adapter/adp_sch_types.h"
+#include "adapter/adp_sqlf.h"
 #include "schema/typ_acc.h"
 #include "schema/typ_rec.h"
 
@@ -96,12 +97,17 @@ long adp_sch_list_columns(KAdpConnId* /*con*/, typ_sch_srec* schema, const char*
   // The header flag is read at each call: another database may be open.
   char upper = 0;
   adp_db_is_header_flags_set(adp_db_get_head_addr(), ADP_HEAD_UPPER_COLUMNS, &upper);
-  const std::string a = alias != nullptr ? alias : "";
-  const std::string dot = alias != nullptr ? "." : "";
+  // The alias is the caller's own ("tta."); each column is a name.
+  const std::string qualifier = alias != nullptr ? std::string(alias) + "." : "";
   for (long i = 0; schema != nullptr && i < schema->nfields; ++i) {
     const typ_sch_frec& f = schema->fields[i];
-    text += (i == 0 ? "" : ", ") + a + dot + f.name;
-    if (no_search == 0 && upper && (f.flags & kSearchField) != 0) text += ", " + a + dot + "s_" + f.name;
+    std::string piece;
+    if (long st = adp_sqlf(&piece, "%s%s%I", i == 0 ? "" : ", ", qualifier, f.name)) return st;
+    text += piece;
+    if (no_search == 0 && upper && (f.flags & kSearchField) != 0) {
+      if (long st = adp_sqlf(&piece, ", %ss_%P", qualifier, f.name)) return st;
+      text += piece;
+    }
   }
   *out = text.c_str();
   return 0;

@@ -113,6 +113,18 @@ std::string phys_any(const char* logical, KAdpNameMapper::convert_type convert) 
       mapper.GetPhys(text_of(logical), convert, 0, nullptr));
 }
 
+// The link table's CREATE TABLE text; a name that is none is refused.
+long mtm_table_text(const typ_sch_rrec* rel, long roamer, std::string* out) {
+  const std::string table = phys_any(rel->mtm_table, adp_name::kTable);
+  const std::string first = phys_any(rel->pname, adp_name::kRelColumn);
+  const std::string second = phys_any(rel->fname, adp_name::kRelColumn);
+  const char* number = adp_db_is_db_mssql() != 0 ? "int" : "number";
+  if (roamer == 0)
+    return adp_sqlf(out, "CREATE TABLE %I (%I %s NOT NULL, %I %s NOT NULL)", table, first, number, second, number);
+  return adp_sqlf(out, "CREATE TABLE %I (objid %s NULL, dev %s NULL, %I %s NOT NULL, %I %s NOT NULL)", table, number,
+                  number, first, number, second, number);
+}
+
 long create_link_table(KAdpConnId* con, typ_sch_rrec* rel) {
   const std::string table = link_table(con, rel);
   if (long st = adp_dbop_check_name(table.c_str(), false)) return st;
@@ -121,7 +133,9 @@ long create_link_table(KAdpConnId* con, typ_sch_rrec* rel) {
   if (exists != 0) return 0;
   char roamer = 0;
   dbs_db_if_roamer_enabled(con, &roamer);
-  if (long st = adp_sch_run_ddl(con, adp_sch_mtm_table_def(rel, roamer), false)) return st;
+  std::string definition;
+  if (long st = mtm_table_text(rel, roamer, &definition)) return st;
+  if (long st = adp_sch_run_ddl(con, definition, false)) return st;
   if (adp_db_is_db_mssql()) {
     if (long st = adp_usr_table_grant(con, table.c_str(), 0, 0)) return st;
     return adp_sch_create_mtm_index(con, rel, 0);
@@ -173,7 +187,9 @@ long adp_sch_table_def(KAdpConnId* con, typ_sch_srec* schema, const char* table,
   utl_ty_estr* text = nullptr;
   if (long st = utl_estr_create(kOwner, "", kTextSize, kTextSize, &text)) return st;
   utl_ty_col* written = nullptr;
-  long st = utl_estr_aprintf(text, "create table %s\n (", name.c_str());
+  std::string head;
+  long st = adp_sqlf(&head, "create table %I\n (", name);
+  if (st == 0) st = utl_estr_append(text, head.c_str());
   if (stream != nullptr) std::fprintf(stream, "create table %s\n (", name.c_str());
   if (st == 0) st = table_columns(con, schema, text, stream);
   if (st == 0) st = utl_col_make(kOwner, CMN_TYP_CHAR_P, kRoom, kRoom, 0, 0, &written);
@@ -257,7 +273,7 @@ long adp_sch_create_cluster_index(KAdpConnId* con, const char* base, const char*
   const std::string table = adp_sch_phys(con, base, adp_name::kTable);
   // The columns are the caller's list of the table's columns.
   std::string text;
-  if (long st = adp_sqlf(&text, "create unique %s index %I_objindexx on %I (%s)", cluster_phrase(con), text_of(base),
+  if (long st = adp_sqlf(&text, "create unique %s index %P_objindexx on %I (%s)", cluster_phrase(con), text_of(base),
                          table, text_of(columns))) {
     return st;
   }
@@ -272,14 +288,7 @@ long adp_sch_create_cluster_index(KAdpConnId* con, const char* base, const char*
 
 const char* adp_sch_mtm_table_def(typ_sch_rrec* rel, long roamer) {
   static std::string buffer;
-  const std::string table = phys_any(rel->mtm_table, adp_name::kTable);
-  const std::string first = phys_any(rel->pname, adp_name::kRelColumn);
-  const std::string second = phys_any(rel->fname, adp_name::kRelColumn);
-  const bool mssql = adp_db_is_db_mssql() != 0;
-  const char* number = mssql ? "int" : "number";
-  buffer = "CREATE TABLE " + table + " (";
-  if (roamer != 0) buffer += std::string("objid ") + number + " NULL, dev " + number + " NULL, ";
-  buffer += first + " " + number + " NOT NULL, " + second + " " + number + " NOT NULL)";
+  if (mtm_table_text(rel, roamer, &buffer) != 0) return nullptr;
   return buffer.c_str();
 }
 

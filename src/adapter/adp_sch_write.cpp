@@ -33,33 +33,32 @@ constexpr long kRowIdType = 100000001;       // pseudo type of the dictionary ro
 constexpr unsigned long kStoredFlags = 0x78026e;  // the type flags the dictionary keeps
 constexpr long kObjidGenId = 0x1000003;
 
-// The unique index on the object id of a new object or subobject type.
-std::string objid_index_text(KAdpConnId* con, typ_sch_srec* schema, const std::string& table, const char* objid) {
-  const char* cluster =
-      con->GetDbOperation()->GetDbSpecificStr(adp_phrase::kCluster);
-  char text[1024];
+// The unique index on the object id of a new object or subobject type; a
+// name that is none forms no text.
+long objid_index_text(KAdpConnId* con, typ_sch_srec* schema, const std::string& table, const char* objid,
+                      std::string* out) {
+  const char* cluster = con->GetDbOperation()->GetDbSpecificStr(adp_phrase::kCluster);
   if ((schema->flags & TYP_SCH_OBJECT) != 0) {
     const std::string index = adp_sch_phys(con, objid, adp_name::kIndex, schema->type_id, schema);
-    std::snprintf(text, sizeof text, "create unique %s index %s on %s (%s)", cluster, index.c_str(), table.c_str(),
-                  objid);
-    return text;
+    return adp_sqlf(out, "create unique %s index %I on %I (%I)", cluster, index, table, objid);
   }
   std::string index = adp_sch_phys(con, objid, adp_name::kSearchIndex, schema->type_id, schema);
   if (index.empty()) index = adp_sch_phys(con, objid, adp_name::kIndex, schema->type_id, schema);
-  std::snprintf(text, sizeof text, "create unique %s index %s on %s (%s, %s, %s)\n", cluster, index.c_str(),
-                table.c_str(), "subobj_to_obj", "parent_type", "seq_num");
-  return text;
+  return adp_sqlf(out, "create unique %s index %I on %I (subobj_to_obj, parent_type, seq_num)\n", cluster, index,
+                  table);
 }
 
 long create_object_table(KAdpConnId* con, typ_sch_srec* schema) {
   const std::string table = adp_sch_phys(con, schema->info->name, adp_name::kTable);
+  long objid = -1;
+  if (long st = typ_sch_gen_to_sp(schema, kObjidGenId, &objid)) return st;
+  std::string index;
+  if (long st = objid_index_text(con, schema, table, schema->fields[objid].name, &index)) return st;
   if (long st = adp_sch_create_table(con, schema, table.c_str())) return st;
   if (adp_db_is_db_mssql()) {
     if (long st = adp_usr_table_grant(con, table.c_str(), 0, 0)) return st;
   }
-  long objid = -1;
-  if (long st = typ_sch_gen_to_sp(schema, kObjidGenId, &objid)) return st;
-  return adp_sch_run_ddl(con, objid_index_text(con, schema, table, schema->fields[objid].name), true);
+  return adp_sch_run_ddl(con, index, true);
 }
 
 long delete_rows(KAdpConnId* con, typ_sch_srec* schema) {

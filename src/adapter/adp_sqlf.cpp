@@ -73,6 +73,14 @@ long convert(std::string& out, char c, const adp_sqlf_arg& a) {
       if (!adp_sqlf_is_name(a.text())) return push_text(ADP_NO_SUCH_DB, a.text());
       name(out, a.text());
       return 0;
+    case 'P':
+      if (!adp_sqlf_is_plain_name(a.text())) return push_text(ADP_NO_SUCH_DB, a.text());
+      out += a.text();
+      return 0;
+    case 'L':
+      if (!adp_sqlf_is_literal(a.text())) return push_text(ADP_QRY_REFUSED, a.text());
+      out += a.text();
+      return 0;
     default: return -1;
   }
 }
@@ -120,18 +128,26 @@ long adp_sqlf_list(std::string* out, const char* format, const adp_sqlf_arg* arg
 
 namespace {
 
-// adp_sqlf_of_printf's conversion; outside: what a "%s" outside the
-// phrase's literals becomes.
-std::string of_printf(const char* text, const char* outside) {
+// adp_sqlf_of_printf's conversion; kinds: the letter each "%s" outside the
+// phrase's literals becomes, in order ("s" past its end; repeat: the last
+// letter for every further one).
+std::string of_printf(const char* text, const char* kinds, bool repeat) {
   std::string out;
   bool in_literal = false;
+  const char* kind = kinds;
   for (const char* p = text != nullptr ? text : ""; *p != '\0'; ++p) {
     if (*p == '\'') in_literal = !in_literal;
     if (p[0] == '%' && p[1] == '%') {
       out += "%%";
       ++p;
     } else if (p[0] == '%' && p[1] == 's') {
-      out += in_literal ? "%q" : outside;
+      out += '%';
+      if (in_literal) {
+        out += 'q';
+      } else {
+        out += *kind != '\0' ? *kind : 's';
+        if (*kind != '\0' && (!repeat || kind[1] != '\0')) ++kind;
+      }
       ++p;
     } else {
       out += *p;
@@ -142,9 +158,13 @@ std::string of_printf(const char* text, const char* outside) {
 
 }  // namespace
 
-std::string adp_sqlf_of_printf(const char* text) { return of_printf(text, "%s"); }
+std::string adp_sqlf_of_printf(const char* text) { return of_printf(text, "", false); }
 
-std::string adp_sqlf_of_name_phrase(const char* text) { return of_printf(text, "%I"); }
+std::string adp_sqlf_of_name_phrase(const char* text) { return of_printf(text, "I", true); }
+
+std::string adp_sqlf_of_phrase(const char* text, const char* kinds) {
+  return of_printf(text, kinds != nullptr ? kinds : "", false);
+}
 
 long adp_sqlf_exec_text(KAdpConnId* con, int form, char* found, const std::string& text) {
   switch (form) {

@@ -11,9 +11,15 @@
 //       a plain name (letters, digits, "_", "$", "#", ".") is written as it
 //       stands, any other as the dialect quotes names ([x] on SQL Server,
 //       "x" on Oracle)
+//   %P  a name written as part of a longer one (table_%P, %P_2, v_%P):
+//       refused unless it is a plain name
+//   %L  a literal the text already is: a number, a text in single quotes
+//       with its inner quotes doubled (N'...' too) or NULL, written as it
+//       stands; anything else is refused
 //   %d  a whole number
 //   %%  a percent sign
-// A refused name pushes 0x60000C with the name; a conversion that does not
+// A refused name pushes 0x60000C with the name, a refused literal 0x600030
+// with the text; a conversion that does not
 // fit its argument, or a count that does not, pushes 0x600030 with the
 // format. Nothing is written to out on a failure.
 #pragma once
@@ -62,10 +68,20 @@ ORB_API std::string adp_sqlf_of_printf(const char* text);
 // ("UPDATE %s SET dev = dev + 1, "): those become %I.
 ORB_API std::string adp_sqlf_of_name_phrase(const char* text);
 
+// The same with a conversion letter for each "%s" outside the literals, in
+// order ("create %s index %s on TABLE_%s (" with "sIP"); one past the
+// letters stays "%s".
+ORB_API std::string adp_sqlf_of_phrase(const char* text, const char* kinds);
+
 // Whether the text is a name %I accepts (plain or quotable).
 ORB_API bool adp_sqlf_is_name(const char* name);
 // Whether the text is a plain name, written without quotes.
 ORB_API bool adp_sqlf_is_plain_name(const char* name);
+// Whether the text is one literal %L accepts (blanks around it allowed).
+ORB_API bool adp_sqlf_is_literal(const char* text);
+// Steps p over one such literal at p; false (p somewhere inside) when none
+// starts there.
+ORB_API bool adp_sqlf_skip_literal(const char*& p);
 
 // The statement interface's one-call forms over a text from adp_sqlf: a
 // refused argument returns its code before anything reaches the server.

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "adapter/adp_msg.h"
 #include "adapter/adp_sce.h"
 #include "adapter/adp_sql.h"
+#include "core/cmn/cmn_alrt.h"
 #include "core/cmn/cmn_typ.h"
 #include "core/loc/loc_st.h"
 #include "core/osl/osl_sys_cfg.h"
@@ -25,6 +27,14 @@ long g_flush_countdown = 0;
 }  // namespace
 
 long max_copy_size() { return g_max_copy_size; }
+
+long link_table_def(typ_sch_rrec* rel, long roamer, const char** text) {
+  *text = adp_sch_mtm_table_def(rel, roamer);
+  if (*text != nullptr) return 0;
+  long code = 0;
+  if (cmn_alrt_top(nullptr, &code, nullptr) != 0 || code == 0) code = ADP_NO_SUCH_DB;
+  return code;
+}
 
 long read_max_copy_size() {
   char* value = nullptr;

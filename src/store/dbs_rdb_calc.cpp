@@ -158,7 +158,9 @@ long add_relation(calc& c, const typ_sch_diff_rec& d) {
       ch.op = DBS_RDB_ADD_TABLE;
       ch.schema = d.schema;
       ch.operand = reinterpret_cast<unsigned long>(d.rel_rec);
-      if (long st = c.text(adp_sch_mtm_table_def(d.rel_rec, c.journal ? 1 : 0), &ch.name)) return st;
+      const char* def = nullptr;
+      if (long st = dbs_rdb::link_table_def(d.rel_rec, c.journal ? 1 : 0, &def)) return st;
+      if (long st = c.text(def, &ch.name)) return st;
       if (long st = c.add_table(ch, link)) return st;
     }
   } else {
@@ -416,7 +418,9 @@ long table_definition(calc& c, dbs_ty_tbl_change& ch) {
   if (std::strncmp(bare, "dbo.", 4) == 0) bare += 4;
   if (std::strncmp(bare, "mtm", 3) == 0) {
     auto* rel = reinterpret_cast<typ_sch_rrec*>(ch.operand);
-    return c.text(adp_sch_mtm_table_def(rel, c.journal ? 1 : 0), &ch.name);
+    const char* def = nullptr;
+    if (long st = dbs_rdb::link_table_def(rel, c.journal ? 1 : 0, &def)) return st;
+    return c.text(def, &ch.name);
   }
   utl_ty_estr* def = nullptr;
   if (long st = adp_sch_table_def(c.con, ch.schema, nullptr, nullptr, DBS_RDB_WITH_RELATION_COLUMNS, &def)) return st;

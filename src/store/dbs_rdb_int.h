@@ -6,6 +6,7 @@
 struct utl_ty_col;
 struct dbs_ty_tbl_change;
 struct typ_sch_srec;
+struct typ_sch_rrec;
 
 namespace dbs_rdb {
 
@@ -19,6 +20,10 @@ std::vector<dbs_ty_tbl_change*> changes(utl_ty_col* list);
 // The generic ids of a type's binary-array fields (the model keeps them
 // with its special fields), in order.
 std::vector<long> array_gen_ids(const typ_sch_srec* s);
+
+// The adapter's CREATE TABLE text of a link table; when the adapter refuses
+// a name, the alert it pushed is the status (0x60000C).
+long link_table_def(typ_sch_rrec* rel, long roamer, const char** text);
 
 // Maximum size of a table copied table to table (0: no limit).
 long max_copy_size();

@@ -114,7 +114,9 @@ void build_lists(copy_lists& lists, const char* table, typ_sch_srec* s, const st
 long definition(KAdpConnId* con, const char* table, const char* temp, typ_sch_srec* s,
                 const std::vector<dbs_ty_tbl_change*>& run, std::string* ddl) {
   if (link_table(table)) {
-    std::string text = safe(adp_sch_mtm_table_def(run_relation(run), 0));
+    const char* def = nullptr;
+    if (long st = dbs_rdb::link_table_def(run_relation(run), 0, &def)) return st;
+    std::string text = def;
     size_t at = text.find(table);
     if (at != std::string::npos) text.replace(at, std::strlen(table), temp);
     *ddl = text;

@@ -2,11 +2,13 @@
 // service: the INSERT ... SELECT with its isnull items, and the bulk copy
 // through a file with a stand-in "bcp" on the path that records its
 // arguments (format files, quoted commands, the dry run, a failed unload or
-// load keeping the old table, the refused decimal column).
+// load keeping the old table, the refused decimal column, the temporary
+// default's value and column checked).
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -14,10 +16,13 @@
 #include <vector>
 
 #include "adapter/adp_fixture.h"
+#include "adapter/adp_msg.h"
 #include "adapter/adp_sce.h"
 #include "adapter/dialects/adp_dbop.h"
 #include "adapter/dialects/adp_dbop_cat.h"
+#include "core/cmn/cmn_alrt.h"
 #include "core/cmn/cmn_meth.h"
+#include "core/core_fixture.h"
 #include "core/utl/utl_col.h"
 #include "platform/dataservice/ds_script.h"
 #include "schema/typ_rec.h"
@@ -256,6 +261,57 @@ TEST_F(AdpCopyMssql, AFailedUnloadOrLoadKeepsTheOldTableAndRemovesTheDefaults) {
     EXPECT_EQ(exists("orbdata.out"), std::string(failing) == "in");  // the unloaded rows stay
     EXPECT_EQ(bcp_args().size(), std::string(failing) == "out" ? 12u : 24u);
   }
+}
+
+// The temporary default's value is a literal the table change wrote and its
+// column a name: anything else forms no statement, and the copy stops with
+// the alert before a default is bound or bcp runs.
+TEST_F(AdpCopyMssql, ADefaultValueThatIsNoLiteralOrAColumnThatIsNoNameSendsNothing) {
+  const struct {
+    const char* value;
+    const char* column;
+    const char* before;  // the CREATE DEFAULT (or the unbind) the copy sent
+    const char* now;     // null: refused with code
+    long code;
+  } cases[] = {
+      {"'it''s'", "flag", "create default default1 as 'it''s'", "create default default1 as 'it''s'", 0},
+      {"-1.5", "flag", "create default default1 as -1.5", "create default default1 as -1.5", 0},
+      {"NULL", "flag", "create default default1 as NULL", "create default default1 as NULL", 0},
+      {"0 drop table table_old", "flag", "create default default1 as 0 drop table table_old", nullptr,
+       ADP_QRY_REFUSED},
+      {"'a' exec xp_cmdshell 'rm'", "flag", "create default default1 as 'a' exec xp_cmdshell 'rm'", nullptr,
+       ADP_QRY_REFUSED},
+      {"'none'", "flag\" exec xp_cmdshell 'rm' --", "sp_unbindefault \"table_new.flag\" exec xp_cmdshell 'rm' --\"",
+       nullptr, ADP_NO_SUCH_DB},
+      {"'none'", "my flag", "sp_unbindefault \"table_new.my flag\"", "sp_unbindefault \"table_new.[my flag]\"", 0},
+  };
+  fake_bcp();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.value) + " into " + c.column + "; before: " + c.before);
+    ds_script::reset();
+    adp_dbop_forget_column_caches();
+    std::remove("bcp.args");
+    cmn_alrt_clear(nullptr);
+    if (c.now != nullptr) push_catalogue();
+    const long st = con_->GetDbOperation()->SceFillFileFromTable(
+        const_cast<char*>("crm"), const_cast<char*>("sa"), const_cast<char*>("pw"), const_cast<char*>("srv1"),
+        const_cast<char*>(kOldTable), const_cast<char*>(kNewTable), &type_.schema,
+        col({"objid", "title", "notes", "site2x", c.value}), col({"objid", "title", "notes", "site2x", c.column}),
+        col({"0", "0", "0", "0", "1"}), nullptr, 1);
+    const std::vector<std::string> sent = adp_script_sent();
+    if (c.now == nullptr) {
+      EXPECT_EQ(st, c.code);
+      EXPECT_EQ(core_top_alert_code(), c.code);
+      EXPECT_TRUE(sent.empty());
+      EXPECT_FALSE(exists("O_table_old.fmt"));
+    } else {
+      EXPECT_EQ(st, 0);
+      EXPECT_NE(std::find(sent.begin(), sent.end(), c.now), sent.end());
+    }
+    std::remove("O_table_old.fmt");
+    std::remove("I_table_new.fmt");
+  }
+  cmn_alrt_clear(nullptr);
 }
 
 TEST_F(AdpCopyMssql, ADecimalColumnOrAnUnknownColumnRefusesTheFilePath) {

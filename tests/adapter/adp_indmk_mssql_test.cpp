@@ -15,9 +15,12 @@
 #include "adapter/adp_fixture.h"
 #include "adapter/adp_ind.h"
 #include "adapter/adp_model.h"
+#include "adapter/adp_msg.h"
 #include "adapter/adp_sce.h"
 #include "adapter/dialects/adp_dbop.h"
+#include "core/cmn/cmn_alrt.h"
 #include "core/cmn/cmn_meth.h"
+#include "core/core_fixture.h"
 #include "core/utl/utl_col.h"
 #include "core/utl/utl_estr.h"
 #include "platform/dataservice/ds_script.h"
@@ -292,6 +295,60 @@ TEST_F(AdpIndRebuild, FailedIndexesAreListedAndTheRestGoesOn) {
   ds_script::reset();
   ASSERT_EQ(con_->GetDbOperation()->IndBuildTableIndex(nullptr, case_, records_, &failed, nullptr, 0), 0);
   EXPECT_STREQ(failed, "");
+}
+
+// The catalogue's index names and columns are names: one that is not is
+// never sent; the index is listed as failed with the alert, the others are
+// made. Names that are not plain are quoted; the file group is a literal.
+TEST_F(AdpIndRebuild, ACatalogueNameThatIsNoNameIsListedAsFailedAndNeverSent) {
+  const struct {
+    const char* name;
+    const char* column;
+    const char* group;
+    const char* before;  // the head the rebuild sent
+    const char* now;     // null: refused
+  } cases[] = {
+      {"case_x on table_user (a)--", "status", "", "create   index case_x on table_user (a)-- on table_case (status)\n",
+       "create   index [case_x on table_user (a)--] on table_case (status)\n"},
+      {"case_status", "status desc", "", "create   index case_status on table_case (status desc)\n",
+       "create   index case_status on table_case ([status desc])\n"},
+      {"case_status", "status", "FG'; drop table t --",
+       "create   index case_status on table_case (status)\n on 'FG'; drop table t --'",
+       "create   index case_status on table_case (status)\n on 'FG''; drop table t --'"},
+      {"case_status", "status); drop table table_case --", "",
+       "create   index case_status on table_case (status); drop table table_case --)\n", nullptr},
+      {"case_x]; drop table table_case --", "status", "",
+       "create   index case_x]; drop table table_case -- on table_case (status)\n", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " (" + c.column + ") " + c.group + "; before: " + c.before);
+    adp_ind_free_res_ind_col(records_);
+    ASSERT_EQ(utl_col_reset(records_), 0);
+    record(c.name, {c.column}, 0, 0, c.group, 0);
+    record("case_plain", {"title"}, 0, 0, "", 0);
+    ds_script::reset();
+    cmn_alrt_clear(nullptr);
+    char* failed = nullptr;
+    ASSERT_EQ(con_->GetDbOperation()->IndBuildTableIndex(nullptr, case_, records_, &failed, nullptr, 0), 0);
+    std::vector<std::string> want;
+    if (c.now != nullptr) want.push_back(c.now);
+    want.push_back("create   index case_plain on table_case (title)\n");
+    EXPECT_EQ(adp_script_sent(), want);
+    EXPECT_STREQ(failed, c.now != nullptr ? "" : c.name);
+    if (c.now == nullptr) {
+      EXPECT_EQ(core_top_alert_code(), ADP_NO_SUCH_DB);
+    }
+    // The DDL text stops at the refused record.
+    utl_ty_estr* text = nullptr;
+    ASSERT_EQ(utl_estr_create("test", "", 16, 16, &text), 0);
+    const long st = con_->GetDbOperation()->IndSqlBuildTableIndex(const_cast<char*>("case"), records_, text);
+    EXPECT_EQ(st, c.now != nullptr ? 0 : ADP_NO_SUCH_DB);
+    if (c.now != nullptr) {
+      EXPECT_EQ(std::string(utl_estr_get(text)).rfind(c.now, 0), 0u);
+    }
+    utl_estr_free("test", text);
+  }
+  cmn_alrt_clear(nullptr);
 }
 
 TEST_F(AdpIndRebuild, TheRowsTakeObjectIdsUnderTheOfflineFeature) {

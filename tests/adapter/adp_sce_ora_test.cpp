@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "adapter/adp_db.h"
+#include "adapter/adp_main.h"
 #include "adapter/adp_msg.h"
 #include "adapter/adp_sce.h"
 #include "adapter/adp_sce_fixture.h"

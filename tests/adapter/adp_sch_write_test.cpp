@@ -354,6 +354,55 @@ TEST_F(AdpSchWrite, TheLinkTableTextWithAndWithoutRowVersions) {
                "NOT NULL)");
 }
 
+// The link table's names are checked: a column that is no name gives no
+// text (the table change then stops with the alert), and creating the
+// relation sends nothing.
+TEST_F(AdpSchWrite, TheLinkTableTextChecksItsNames) {
+  const struct {
+    const char* driver;
+    char* typ_sch_rrec::*slot;
+    const char* name;
+    const char* before;
+    const char* now;  // null: refused
+  } cases[] = {
+      {"oledb", &typ_sch_rrec::fname, "tag2ticket int, evil",
+       "CREATE TABLE mtm_ticket2_tag0 (ticket2tag int NOT NULL, tag2ticket int, evil int NOT NULL)",
+       "CREATE TABLE mtm_ticket2_tag0 (ticket2tag int NOT NULL, [tag2ticket int, evil] int NOT NULL)"},
+      {"oracle", &typ_sch_rrec::pname, "ticket2tag number)--",
+       "CREATE TABLE mtm_ticket2_tag0 (ticket2tag number)-- number NOT NULL, tag2ticket number NOT NULL)",
+       "CREATE TABLE mtm_ticket2_tag0 (\"ticket2tag number)--\" number NOT NULL, tag2ticket number NOT NULL)"},
+      {"oledb", &typ_sch_rrec::fname, "tag2ticket int); drop table table_case --",
+       "CREATE TABLE mtm_ticket2_tag0 (ticket2tag int NOT NULL, tag2ticket int); drop table table_case -- int NOT "
+       "NULL)",
+       nullptr},
+      {"oracle", &typ_sch_rrec::pname, "ticket2tag\" number, x",
+       "CREATE TABLE mtm_ticket2_tag0 (ticket2tag\" number, x number NOT NULL, tag2ticket number NOT NULL)", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.driver) + " " + c.name + "; before: " + c.before);
+    open(c.driver);
+    typ_sch_rrec* rel = relation("ticket2tag");
+    ASSERT_NE(rel, nullptr);
+    char* kept = rel->*c.slot;
+    rel->*c.slot = const_cast<char*>(c.name);
+    cmn_alrt_clear(nullptr);
+    const char* text = adp_sch_mtm_table_def(rel, 0);
+    if (c.now != nullptr) {
+      EXPECT_STREQ(text, c.now);
+    } else {
+      EXPECT_EQ(text, nullptr);
+      EXPECT_EQ(core_top_alert_code(), ADP_NO_SUCH_DB);
+      ds_script::reset();
+      ds_script::push_result(none());
+      cmn_alrt_clear(nullptr);
+      EXPECT_EQ(adp_sch_rel_create(con_, rel), ADP_NO_SUCH_DB);
+      for (const std::string& sent : adp_script_sent()) EXPECT_EQ(sent.find("CREATE TABLE"), std::string::npos);
+    }
+    rel->*c.slot = kept;
+  }
+  cmn_alrt_clear(nullptr);
+}
+
 TEST_F(AdpSchWrite, OracleDdlFileReceivesTheKeyColumnEvenWhenItExists) {
   open("oracle");
   ASSERT_EQ(adp_sch_open_ddl_file(), 0);

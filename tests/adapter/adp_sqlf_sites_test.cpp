@@ -3,7 +3,9 @@
 // fills (the formatter's %Q, %N and %q do that, with the quotes doubled),
 // the statement interface's printf forms take numbers only, and no code
 // outside the formatter and the statement interface's escape call doubles
-// or appends quotes itself.
+// or appends quotes itself; no name of the schema model is joined by "+"
+// into a text, and the sources that build statements from names put every
+// text in through the formatter.
 // Messages (texts for the log and the console) may quote their arguments,
 // and so may the dialects' phrase tables, whose SQL phrases their readers
 // turn into formats with adp_sqlf_of_printf.
@@ -14,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -25,13 +28,14 @@ namespace fs = std::filesystem;
 
 // Calls whose texts are messages, never SQL.
 const std::set<std::string> kMessageWriters = {"osl_print_mes", "fprintf", "printf", "adp_sce_refuse",
-                                               "adp_db_log_msg", "to_log"};
+                                               "adp_db_log_msg", "to_log", "AddToServerLog"};
 // The statement interface's printf forms: their formats may take numbers,
 // never a text (%s), which only adp_sqlf writes into SQL.
 const std::set<std::string> kPrintfWriters = {
     "AppendSqlFormat",       "adp_sql_sprintf",     "adp_sql_exec_query",        "adp_sql_parse_now",
     "adp_sql_parse_ddl_now", "adp_sql_dbfcmd",      "adp_sql_exec_and_fetch_now", "adp_sql_flsprintf",
-    "adp_sql_exec_opt_now",  "adp_sql_parse_ddl_opt_now", "adp_sql_exec_bind",     "ExecDdlFormat"};
+    "adp_sql_exec_opt_now",  "adp_sql_parse_ddl_opt_now", "adp_sql_exec_bind",     "ExecDdlFormat",
+    "adp_pwr_sprintf_append"};
 // Where those forms are defined, and the formatter that hands them its texts.
 const std::set<std::string> kPrintfHomes = {"adp_sqlf.cpp", "adp_sql.cpp", "adp_sql.h", "adp_sql_sel.cpp",
                                             "adp_batch.cpp", "adp_batch.h", "adp_batch_run.cpp"};
@@ -43,6 +47,24 @@ const std::set<std::string> kShellQuoting = {"adp_dbop_bcp.cpp"};
 // The formatter and the statement interface's escape call (adp_sql_escape_str,
 // declared in adp_sql.h).
 const std::set<std::string> kQuoteWriters = {"adp_sqlf.cpp", "adp_sql.cpp", "adp_sql.h"};
+
+// Sources that build statements out of the schema's names (the power-query
+// text, link tables, index heads, temporary defaults, column lists): every
+// text with a "%s" there is a format of the formatter or a message.
+const std::set<std::string> kNameBuilders = {
+    "adp_pwr_build.cpp", "adp_pwr_cond.cpp",    "adp_pwr_date.cpp",      "adp_pwr_text.cpp",
+    "adp_dbop_pwr.cpp",  "adp_sch_ddl.cpp",     "adp_sch_write.cpp",     "adp_dbop_bcp.cpp",
+    "adp_dbop_ind_build.cpp", "adp_ind_rebuild.cpp", "adp_qry_cond.cpp"};
+// The formatter's calls (besides adp_sqlf and its adp_sqlf_* forms): the
+// batch's, the power-query writer's and the index phrases'.
+const std::set<std::string> kFormatterCalls = {"adp_pwr_sqlf_append", "putf", "adp_ind_phrase", "adp_ind_vfmt",
+                                               "AppendSqlf"};
+// Texts joined with the schema's names that are not SQL: the change rows'
+// detail values (they enter SQL as %Q literals), and the name mapper and
+// the type cache, which make the names the formatter then checks.
+const std::set<std::string> kNameJoinsNotSql = {"adp_obj_del.cpp",    "adp_rel_sql.cpp", "adp_obj_batch.cpp",
+                                                "adp_obj_detail.cpp", "adp_obj_put.cpp", "adp_name.cpp",
+                                                "adp_sch_cache.cpp"};
 
 struct found_literal {
   int line;
@@ -253,6 +275,33 @@ std::vector<int> quote_writes(const std::string& text) {
   return lines;
 }
 
+bool formatter_call(const std::string& callee) {
+  return callee.rfind("adp_sqlf", 0) == 0 || kFormatterCalls.count(callee) != 0;
+}
+
+// The lines of a source where a name of the schema model (a field's,
+// relation's or type's name, a link table, a key or type column) is
+// joined by "+" into a text.
+std::vector<int> name_joins(const std::string& text) {
+  static const std::regex member(R"((->|\.)(name|mtm_table|pname|fname|phys_name|focus_field)\b)");
+  static const std::regex joined_after(
+      R"((->|\.)(name|mtm_table|pname|fname|phys_name|focus_field)\b\)?\s*\+[^+=])");
+  static const std::regex joined_before(
+      R"((^|[^+])\+\s*[A-Za-z_][A-Za-z_0-9]*(\[[^\]]*\])?(->|\.)(info->)?(name|mtm_table|pname|fname|phys_name|focus_field)\b)");
+  static const std::regex type_name_joined(R"(name_of\([^)]*\)\)?\s*\+[^+=])");
+  std::vector<int> lines;
+  std::istringstream in(text);
+  std::string line;
+  for (int n = 1; std::getline(in, line); ++n) {
+    const std::string code = line.substr(0, line.find("//"));
+    if (std::regex_search(code, type_name_joined) ||
+        (std::regex_search(code, member) &&
+         (std::regex_search(code, joined_after) || std::regex_search(code, joined_before))))
+      lines.push_back(n);
+  }
+  return lines;
+}
+
 std::vector<fs::path> adapter_sources() {
   const char* root = std::getenv("ORBISAN_SOURCE_DIR");
   EXPECT_NE(root, nullptr) << "ORBISAN_SOURCE_DIR is not set";
@@ -313,6 +362,52 @@ TEST(AdpSqlfSites, ScannerFindsQuotedConversionsAndTheirCalls) {
   EXPECT_FALSE(has_text_conversion("where n = %ld and p like 'a%%s'"));
   EXPECT_EQ(quote_writes("a += '\\'';\nb;\n  s += \"'\"; // x += '\\''\nadp_sql_escape_str(t, &o);\n"),
             (std::vector<int>{1, 3, 4}));
+}
+
+TEST(AdpSqlfSites, NameJoinsAreFound) {
+  const struct {
+    const char* code;
+    bool found;
+  } rows[] = {
+      {"put(\", \" + e.rel->mtm_table + hint);", true},
+      {"text = pq + \".\" + pid->name + \" = \";", true},
+      {"src = std::string(name_of(s)) + \"_\" + number(n);", true},
+      {"text += (i == 0 ? \"\" : \", \") + a + dot + f.name;", true},
+      {"buffer = \"CREATE TABLE \" + r->info->name + \" (\";", true},
+      {"putf(\"%s.%I\", q, f->name);", false},
+      {"failed += r->name;", false},
+      {"++i; x = f->name; // + y->name", false},
+      {"n = e.flags + 1;", false},
+  };
+  for (const auto& r : rows) EXPECT_EQ(!name_joins(r.code).empty(), r.found) << r.code;
+}
+
+TEST(AdpSqlfSites, SchemaNamesAreNeverJoinedIntoText) {
+  const std::vector<fs::path> files = adapter_sources();
+  ASSERT_FALSE(files.empty());
+  for (const fs::path& p : files) {
+    if (kNameJoinsNotSql.count(p.filename().string()) != 0) continue;
+    for (int line : name_joins(read_all(p)))
+      ADD_FAILURE() << p.filename().string() << ":" << line << ": a name joined by \"+\": use %I or %P of adp_sqlf";
+  }
+}
+
+TEST(AdpSqlfSites, NameBuildersPutTextsInOnlyThroughTheFormatter) {
+  const std::vector<fs::path> files = adapter_sources();
+  ASSERT_FALSE(files.empty());
+  size_t seen = 0;
+  for (const fs::path& p : files) {
+    if (kNameBuilders.count(p.filename().string()) == 0) continue;
+    ++seen;
+    for (const found_literal& f : literal_scanner(read_all(p)).scan()) {
+      // A lone "%s" copies a text or looks for the conversion itself.
+      if (allowed(f) || !has_text_conversion(f.text) || formatter_call(f.callee) || f.text == "%s") continue;
+      ADD_FAILURE() << p.filename().string() << ":" << f.line << ": \"" << f.text << "\" (in "
+                    << (f.callee.empty() ? "no call" : f.callee) << "): a text goes into SQL through adp_sqlf";
+    }
+  }
+  // Every file of the list is there (a renamed one is not left unchecked).
+  EXPECT_EQ(seen, kNameBuilders.size());
 }
 
 TEST(AdpSqlfSites, NoLiteralQuotesATextOutsideMessagesAndPhraseTables) {

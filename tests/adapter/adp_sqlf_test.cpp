@@ -48,6 +48,27 @@ TEST_F(AdpSqlf, ConversionsOnBothDialects) {
       {"oracle", 0, "a %x b", "x", nullptr, ADP_QRY_REFUSED},
       {"oracle", 0, "a %Q %Q", "one", nullptr, ADP_QRY_REFUSED},
       {"oracle", 0, "100%% %Q", "x", "100% 'x'", 0},
+      // A name inside a longer one must be plain: quoting it there would
+      // quote only a part.
+      {"oracle", 0, "table_%P", "case", "table_case", 0},
+      {"oledb", 0, "%P_2", "site", "site_2", 0},
+      {"oledb", 0, "%P_2", "my site", nullptr, ADP_NO_SUCH_DB},
+      {"oracle", 0, "v_%P", "x\"y", nullptr, ADP_NO_SUCH_DB},
+      {"oracle", 0, "v_%P", "", nullptr, ADP_NO_SUCH_DB},
+      // A literal the text already is: written as it stands, else refused.
+      {"oledb", 0, "as %L", "'none'", "as 'none'", 0},
+      {"oledb", 0, "as %L", "'it''s'", "as 'it''s'", 0},
+      {"oledb", 0, "as %L", "N'x'", "as N'x'", 0},
+      {"oledb", 0, "as %L", "-12.5", "as -12.5", 0},
+      {"oledb", 0, "as %L", "NULL", "as NULL", 0},
+      {"oledb", 0, "as %L", " 0 ", "as  0 ", 0},
+      {"oledb", 0, "as %L", "'a' + 'b'", nullptr, ADP_QRY_REFUSED},
+      {"oledb", 0, "as %L", "'x'' drop table t --", nullptr, ADP_QRY_REFUSED},
+      {"oledb", 0, "as %L", "0; drop default default1", nullptr, ADP_QRY_REFUSED},
+      {"oledb", 0, "as %L", "getdate()", nullptr, ADP_QRY_REFUSED},
+      {"oledb", 0, "as %L", "'it's'", nullptr, ADP_QRY_REFUSED},
+      {"oledb", 0, "as %L", "", nullptr, ADP_QRY_REFUSED},
+      {"oledb", 0, "as %L", nullptr, nullptr, ADP_QRY_REFUSED},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(std::string(r.driver) + " " + r.format + " " + (r.text != nullptr ? r.text : "(null)"));
@@ -99,6 +120,23 @@ TEST_F(AdpSqlf, PhrasesKeepTheirTextAndQuoteWhatTheirLiteralsHold) {
   std::string out;
   ASSERT_EQ(adp_sqlf(&out, adp_sqlf_of_printf(rows[1].phrase).c_str(), "o'x", 3L), 0);
   EXPECT_EQ(out, "where i.id = object_id('table_o''x') and i.indid = 3");
+}
+
+// A phrase with a letter for each text outside its literals.
+TEST_F(AdpSqlf, PhraseKindsNameEachConversion) {
+  EXPECT_EQ(adp_sqlf_of_phrase("create %s %s index %s on table_%s (", "ssIP"),
+            "create %s %s index %I on table_%P (");
+  EXPECT_EQ(adp_sqlf_of_phrase("TABLESPACE %s on '%s' %s", "I"), "TABLESPACE %I on '%q' %s");
+  ASSERT_NE(connect("oledb"), nullptr);
+  const std::string format = adp_sqlf_of_phrase("create %s %s index %s on table_%s (", "ssIP");
+  std::string out = "kept";
+  ASSERT_EQ(adp_sqlf(&out, format.c_str(), "UNIQUE", "", "case_title", "case"), 0);
+  EXPECT_EQ(out, "create UNIQUE  index case_title on table_case (");
+  cmn_alrt_clear(nullptr);
+  EXPECT_EQ(adp_sqlf(&out, format.c_str(), "", "", "x on t (a); drop table t --", "case"), ADP_NO_SUCH_DB);
+  EXPECT_EQ(adp_sqlf(&out, format.c_str(), "", "", "i", "case (a); --"), ADP_NO_SUCH_DB);
+  EXPECT_EQ(out, "create UNIQUE  index case_title on table_case (");
+  cmn_alrt_clear(nullptr);
 }
 
 // A phrase whose texts outside its literals are names: those are checked.

@@ -71,20 +71,35 @@ void run_quietly(KAdpConnId* con, const std::string& text) {
   if (adp_sqlf_exec_query(con, "%s", text) != 0) cmn_alrt_clear(nullptr);
 }
 
-void bind_default(KAdpConnId* con, const std::string& table, const temp_default& d) {
-  const std::string target = "\"" + table + "." + d.column + "\"";
-  const std::string name = "default" + std::to_string(d.number);
-  run_quietly(con, "sp_unbindefault " + target);
-  run_quietly(con, "drop default " + name);
-  run_quietly(con, "create default " + name + " as " + d.value);
-  run_quietly(con, "sp_bindefault " + name + ", " + target);
+// The statements that bind a temporary default to a column of the table
+// and those that take it away again. The column is a name and the value a
+// literal the table change wrote ('text', a number, NULL): either refused
+// forms no statement.
+struct default_texts {
+  std::vector<std::string> bind, unbind;
+};
+
+long default_statements(const std::string& table, const temp_default& d, default_texts* out) {
+  std::string unbind, drop, create, bind;
+  long st = adp_sqlf(&unbind, "sp_unbindefault \"%I.%I\"", table, d.column);
+  if (st == 0) st = adp_sqlf(&drop, "drop default default%d", d.number);
+  if (st == 0) st = adp_sqlf(&create, "create default default%d as %L", d.number, d.value);
+  if (st == 0) st = adp_sqlf(&bind, "sp_bindefault default%d, \"%I.%I\"", d.number, table, d.column);
+  if (st != 0) return st;
+  out->bind.insert(out->bind.end(), {unbind, drop, create, bind});
+  out->unbind.insert(out->unbind.end(), {unbind, drop});
+  return 0;
 }
 
-void unbind_defaults(KAdpConnId* con, const std::string& table, const std::vector<temp_default>& defaults) {
-  for (const temp_default& d : defaults) {
-    run_quietly(con, "sp_unbindefault \"" + table + "." + d.column + "\"");
-    run_quietly(con, "drop default default" + std::to_string(d.number));
-  }
+long all_default_statements(const std::string& table, const std::vector<temp_default>& defaults,
+                            default_texts* out) {
+  for (const temp_default& d : defaults)
+    if (long st = default_statements(table, d, out)) return st;
+  return 0;
+}
+
+void run_each_quietly(KAdpConnId* con, const std::vector<std::string>& texts) {
+  for (const std::string& t : texts) run_quietly(con, t);
 }
 
 // One format file: "4.0", the column count, one line per column.
@@ -198,7 +213,9 @@ long KAdpMssqlOperation::SceFillFileFromTable(char* db_name, char* login, char* 
       defaults.push_back({static_cast<long>(defaults.size()) + 1, destinations[i], sources[i]});
     }
   }
-  for (const temp_default& d : defaults) bind_default(con, job.destination, d);
+  default_texts texts;
+  if (long st = all_default_statements(job.destination, defaults, &texts)) return st;
+  run_each_quietly(con, texts.bind);
   if (long st = write_format(con, job.out_format(), "output", job.source, columns, true)) return st;
   if (long st = write_format(con, job.in_format(), "input", job.destination, columns, false)) return st;
   const std::string hidden = kHiddenPassword;
@@ -206,13 +223,13 @@ long KAdpMssqlOperation::SceFillFileFromTable(char* db_name, char* login, char* 
     if (log != nullptr) std::fprintf(log, "OUTPUT OF TABLE WOULD EXECUTE:\n   %s", job.unload(hidden).c_str());
     if (log != nullptr) std::fprintf(log, "INPUT TO TABLE WOULD EXECUTE:\n   %s", job.load(hidden).c_str());
     if (long st = adp_sce_delete_table(con, job.source.c_str(), log, flags)) return st;
-    unbind_defaults(con, job.destination, defaults);
+    run_each_quietly(con, texts.unbind);
     return 0;
   }
   const std::string pw = quoted(job.password);
   long st = run_bcp("DUMPING table", job.unload(pw), job.unload(hidden));
   if (st == 0) st = run_bcp("LOADING table", job.load(pw), job.load(hidden));
-  unbind_defaults(con, job.destination, defaults);
+  run_each_quietly(con, texts.unbind);
   if (st != 0) return st;
   if (long drop = adp_sce_delete_table(con, job.source.c_str(), log, flags)) return drop;
   osl_sys_system(("rm " + quoted(kDataFile) + " " + quoted(job.in_format()) + " " + quoted(job.out_format())).c_str());

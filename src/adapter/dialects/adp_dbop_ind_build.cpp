@@ -50,13 +50,16 @@ const char* type_name(const typ_sch_srec* schema) {
   return schema != nullptr && schema->info != nullptr ? schema->info->name : "";
 }
 
-// SQL Server: the CREATE INDEX of one record, up to its file group.
-std::string mssql_index(const KAdpDbOperation* op, const adp_ty_index_info* r, const char* given_table) {
+// SQL Server: the CREATE INDEX of one record, up to its file group. The
+// index, the type and the columns are names; the file group a literal.
+long mssql_index(const KAdpDbOperation* op, const adp_ty_index_info* r, const char* given_table, std::string* out) {
   const char* table = given_table != nullptr ? given_table : "";
-  std::string text = adp_ind_vfmt(phrase(op, kHeadPhrase), has_bit(op, r, kUniqueNumber) ? "UNIQUE" : "",
-                                  has_bit(op, r, kClusteredNumber) ? phrase(op, kClusteredPhrase) : "", r->name,
-                                  table);
-  text += adp_ind_join(r->fields, ", ") + ")\n";
+  std::string head, columns;
+  if (long st = adp_ind_phrase(&head, phrase(op, kHeadPhrase), "ssIP", has_bit(op, r, kUniqueNumber) ? "UNIQUE" : "",
+                               has_bit(op, r, kClusteredNumber) ? phrase(op, kClusteredPhrase) : "", r->name, table))
+    return st;
+  if (long st = adp_ind_join_names(r->fields, ", ", &columns)) return st;
+  std::string text = head + columns + ")\n";
   const bool ignore_dup = has_bit(op, r, kIgnoreDupNumber);
   if (r->fill_factor != 0) {
     text += "with " + adp_ind_vfmt(phrase(op, kFillFactorPhrase), static_cast<int>(r->fill_factor));
@@ -65,16 +68,21 @@ std::string mssql_index(const KAdpDbOperation* op, const adp_ty_index_info* r, c
     text += std::string("with ") + phrase(op, kIgnoreDupPhrase);
   }
   if (r->location[0] != '\0') text += adp_ind_vfmt(phrase(op, kFileGroupPhrase), r->location);
-  return text;
+  *out = std::move(text);
+  return 0;
 }
 
-// Appends the DDL of every record (statement(record)) to the text.
+// Appends the DDL of every record (statement(record, &text), then end) to
+// the text; a record whose text cannot be formed stops with its status.
 template <class F>
-long append_each(void* index_records, void* text, F&& statement) {
+long append_each(void* index_records, void* text, const char* end, F&& statement) {
   return adp_err_guard([&]() -> long {
     auto* out = static_cast<utl_ty_estr*>(text);
     for (adp_ty_index_info* r : adp_ind_records(static_cast<utl_ty_col*>(index_records))) {
-      if (long st = utl_estr_append(out, statement(r).c_str())) return st;
+      std::string one;
+      if (long st = statement(r, &one)) return st;
+      one += end;
+      if (long st = utl_estr_append(out, one.c_str())) return st;
     }
     return 0L;
   });
@@ -88,19 +96,27 @@ std::string& failed_list() {
 
 }  // namespace
 
-std::string adp_ind_ora_text(const KAdpDbOperation* op, const adp_ty_index_info* r, const char* given_table) {
+long adp_ind_ora_text(const KAdpDbOperation* op, const adp_ty_index_info* r, const char* given_table,
+                      std::string* out) {
   const char* table = given_table != nullptr ? given_table : "";
   const bool unique = strcasecmp(r->uniqueness, "UNIQUE") == 0;
-  std::string text = adp_ind_vfmt(phrase(op, kHeadPhrase), unique ? "UNIQUE" : "", r->name, table);
-  text += adp_ind_join(r->fields, ", ") + ")\n";
+  std::string head, columns, physical;
+  if (long st = adp_ind_phrase(&head, phrase(op, kHeadPhrase), "sIP", unique ? "UNIQUE" : "", r->name, table))
+    return st;
+  if (long st = adp_ind_join_names(r->fields, ", ", &columns)) return st;
+  std::string text = head + columns + ")\n";
   if ((r->null_storage & kOraPhysicalNulls) == 0) {
-    text += adp_ind_vfmt(phrase(op, kOraPhysicalPhrase), r->ini_trans, r->max_trans, r->pct_free, r->tablespace);
+    if (long st = adp_ind_phrase(&physical, phrase(op, kOraPhysicalPhrase), "I", r->ini_trans, r->max_trans,
+                                 r->pct_free, r->tablespace))
+      return st;
+    text += physical;
   }
   if ((r->null_storage & kOraStorageNulls) == 0) {
     text += adp_ind_vfmt(phrase(op, kOraStoragePhrase), r->pct_increase, r->initial_extent, r->next_extent,
                          r->min_extents, r->max_extents);
   }
-  return text;
+  *out = std::move(text);
+  return 0;
 }
 
 long KAdpMssqlOperation::IndBuildTableIndex(adp_ty_index_info*, typ_sch_srec* schema, void* index_records,
@@ -111,8 +127,10 @@ long KAdpMssqlOperation::IndBuildTableIndex(adp_ty_index_info*, typ_sch_srec* sc
     KAdpConnId* con = GetConnection();
     auto* records = static_cast<utl_ty_col*>(index_records);
     for (adp_ty_index_info* r : adp_ind_records(records)) {
-      const std::string text = mssql_index(this, r, type_name(schema));
-      if (adp_ind_run(con, text, false, ddl_file, options) != 0) {
+      // An index whose text cannot be formed is listed as failed, its
+      // alert kept.
+      std::string text;
+      if (mssql_index(this, r, type_name(schema), &text) != 0 || adp_ind_run(con, text, false, ddl_file, options) != 0) {
         if (!failed.empty()) failed += ",\n";
         failed += r->name;
       }
@@ -160,11 +178,12 @@ long KAdpMssqlOperation::IndBuildAdpIndex(typ_sch_srec* schema, void* index_reco
 }
 
 long KAdpMssqlOperation::IndSqlBuildTableIndex(char* table_name, void* index_records, void* text) {
-  return append_each(index_records, text,
-                     [&](const adp_ty_index_info* r) { return mssql_index(this, r, table_name) + "\n\ngo\n"; });
+  return append_each(index_records, text, "\n\ngo\n",
+                     [&](const adp_ty_index_info* r, std::string* one) { return mssql_index(this, r, table_name, one); });
 }
 
 long KAdpOraOperation::IndSqlBuildTableIndex(char* table_name, void* index_records, void* text) {
-  return append_each(index_records, text,
-                     [&](const adp_ty_index_info* r) { return adp_ind_ora_text(this, r, table_name) + ";\n"; });
+  return append_each(index_records, text, ";\n", [&](const adp_ty_index_info* r, std::string* one) {
+    return adp_ind_ora_text(this, r, table_name, one);
+  });
 }
