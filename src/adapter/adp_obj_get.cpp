@@ -1,6 +1,7 @@
 // Object SQL: reading object rows (one, many by number, the SQL Server
 // multi-object batch) with the lock bracket, and the existence test.
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 #include <strings.h>
@@ -133,17 +134,17 @@ void adp_obj_select_list(KAdpSqlBatch* b, const typ_sch_srec* schema) {
     KAdpDbOperation* op = con != nullptr ? con->GetDbOperation() : nullptr;
     if (op != nullptr) format = op->GetDbSpecificStr(adp_phrase::kDateFormat);
   }
-  // The list is written whole and appended once.
+  // The list is written whole and appended once while every name is plain
+  // (the formatter's own test); any other name takes the formatter's way.
+  if (format == nullptr || std::strchr(format, '\'') != nullptr) return select_list_by_parts(b, schema, oracle, format);
   std::string list = "select ";
   for (long i = 0; i < schema->nfields; ++i) {
     const typ_sch_frec& f = schema->fields[i];
-    if (f.name == nullptr || format == nullptr) return select_list_by_parts(b, schema, oracle, format);
     if (i > 0) list += ",";
-    if (oracle && f.data_type == ADP_VT_CLK) {
-      list.append(" TO_CHAR(").append(f.name).append(", '").append(format).append("')");
-    } else {
-      list.append(" ").append(f.name);
-    }
+    const bool date = oracle && f.data_type == ADP_VT_CLK;
+    list += date ? " TO_CHAR(" : " ";
+    if (!adp_sqlf_append_plain_name(&list, f.name)) return select_list_by_parts(b, schema, oracle, format);
+    if (date) list.append(", '").append(format).append("')");
   }
   *b << list.c_str();
 }

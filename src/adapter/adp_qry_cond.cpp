@@ -196,7 +196,8 @@ long adp_qry_cond_build(KAdpConnId* con, void* stmt, typ_sch_srec* schema, long 
   }
   typ_sch_frec* f = nullptr;
   if (long st = field_of(schema, field, &f)) return st;
-  const std::string col = column(con, f, alias);
+  std::string col;
+  if (long st = column(con, f, alias, &col)) return st;
   if (op == ADP_OPR_ANY_BIT || op == ADP_OPR_NO_BIT) {
     // The plain column, qualified when the query names its tables.
     std::string bare;

@@ -8,6 +8,7 @@
 #include "adapter/adp_cfg.h"
 #include "adapter/adp_conn.h"
 #include "adapter/adp_db.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/dialects/adp_dbop.h"
 #include "schema/typ_fld.h"
 #include "schema/typ_rec.h"
@@ -65,13 +66,12 @@ inline long field_of(typ_sch_srec* schema, long id, typ_sch_frec** out) {
 }
 inline long objid_of(typ_sch_srec* schema, typ_sch_frec** out) { return field_of(schema, kObjidGeneric, out); }
 
-// [alias "."]["S_"]name
-inline std::string column(KAdpConnId* con, const typ_sch_frec* f, const char* alias) {
-  std::string c;
-  if (alias != nullptr) c.append(alias).append(".");
-  if (searched_upper(con, f)) c.append("S_");
-  c.append(f->name);
-  return c;
+// [alias "."]["S_"]name, the name checked; the alias is the caller's own.
+inline long column(KAdpConnId* con, const typ_sch_frec* f, const char* alias, std::string* out) {
+  const char* qualifier = alias != nullptr ? alias : "";
+  const char* dot = alias != nullptr ? "." : "";
+  if (searched_upper(con, f)) return adp_sqlf(out, "%s%sS_%P", qualifier, dot, f->name);
+  return adp_sqlf(out, "%s%s%I", qualifier, dot, f->name);
 }
 
 }  // namespace adp_qry

@@ -59,7 +59,8 @@ void close_statement(KAdpSqlBatch* b, bool oracle, bool terminated) {
 // The focus condition: a pointer is cleared only when it points to an
 // object of the primary type.
 void focus_condition(KAdpSqlBatch* b, const adp_rel_parts& p, const char* and_text) {
-  *b << and_text << p.rel->focus_field << " = " << KAdpBindParam(p.ptype);
+  b->AppendSqlf("%s%I = ", and_text, p.rel->focus_field);
+  *b << KAdpBindParam(p.ptype);
 }
 
 // Everything related to the number N: side 1 clears the rows pointing to a
@@ -131,14 +132,17 @@ void pair_change_text(KAdpConnId* con, KAdpSqlBatch* b, const adp_rel_parts& p, 
 void pair_text(KAdpSqlBatch* b, const adp_rel_parts& p, long P, long F) {
   const typ_sch_rrec* r = p.rel;
   if (p.mtm) {
-    *b << "DELETE " << r->mtm_table << " WHERE " << r->pname << " = " << KAdpBindParam(P) << " AND " << r->fname
-       << " = " << KAdpBindParam(F);
+    b->AppendSqlf("DELETE %I WHERE %I = ", r->mtm_table, r->pname);
+    *b << KAdpBindParam(P);
+    b->AppendSqlf(" AND %I = ", r->fname);
+    *b << KAdpBindParam(F);
   } else if (p.focus) {
-    *b << "update " << p.table << " set " << r->phys_name << " = NULL, " << r->focus_field << " = NULL "
-       << " where " << p.id_col << " = " << KAdpBindParam(F);
+    b->AppendSqlf("update %I set %I = NULL, %I = NULL  where %I = ", p.table, r->phys_name, r->focus_field, p.id_col);
+    *b << KAdpBindParam(F);
     focus_condition(b, p, " AND ");
   } else {
-    *b << "update " << p.table << " set " << r->fname << " = NULL where " << p.id_col << " = " << KAdpBindParam(F);
+    b->AppendSqlf("update %I set %I = NULL where %I = ", p.table, r->fname, p.id_col);
+    *b << KAdpBindParam(F);
   }
 }
 

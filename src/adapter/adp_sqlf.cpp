@@ -94,6 +94,12 @@ bool adp_sqlf_is_plain_name(const char* text) {
   return true;
 }
 
+bool adp_sqlf_append_plain_name(std::string* out, const char* name) {
+  if (!adp_sqlf_is_plain_name(name)) return false;
+  *out += name;
+  return true;
+}
+
 bool adp_sqlf_is_name(const char* text) {
   if (text == nullptr || *text == '\0' || std::strlen(text) > kMaxName) return false;
   for (const char* p = text; *p != '\0'; ++p)

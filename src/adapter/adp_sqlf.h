@@ -77,6 +77,10 @@ ORB_API std::string adp_sqlf_of_phrase(const char* text, const char* kinds);
 ORB_API bool adp_sqlf_is_name(const char* name);
 // Whether the text is a plain name, written without quotes.
 ORB_API bool adp_sqlf_is_plain_name(const char* name);
+// Appends a plain name to out as %I writes it, for a text built in one
+// piece; false, with nothing appended, for any other name (the caller then
+// formats it with %I).
+ORB_API bool adp_sqlf_append_plain_name(std::string* out, const char* name);
 // Whether the text is one literal %L accepts (blanks around it allowed).
 ORB_API bool adp_sqlf_is_literal(const char* text);
 // Steps p over one such literal at p; false (p somewhere inside) when none

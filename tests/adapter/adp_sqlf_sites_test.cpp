@@ -281,7 +281,7 @@ bool formatter_call(const std::string& callee) {
 
 // The lines of a source where a name of the schema model (a field's,
 // relation's or type's name, a link table, a key or type column) is
-// joined by "+" into a text.
+// joined by "+" into a text, streamed into a statement or appended to one.
 std::vector<int> name_joins(const std::string& text) {
   static const std::regex member(R"((->|\.)(name|mtm_table|pname|fname|phys_name|focus_field)\b)");
   static const std::regex joined_after(
@@ -289,12 +289,15 @@ std::vector<int> name_joins(const std::string& text) {
   static const std::regex joined_before(
       R"((^|[^+])\+\s*[A-Za-z_][A-Za-z_0-9]*(\[[^\]]*\])?(->|\.)(info->)?(name|mtm_table|pname|fname|phys_name|focus_field)\b)");
   static const std::regex type_name_joined(R"(name_of\([^)]*\)\)?\s*\+[^+=])");
+  // Streamed into a statement or appended to a text.
+  static const std::regex streamed(
+      R"((<<|append\()\s*[A-Za-z_][A-Za-z_0-9]*(\[[^\]]*\])?((->|\.)[A-Za-z_][A-Za-z_0-9]*)*(->|\.)(name|mtm_table|pname|fname|phys_name|focus_field)\b)");
   std::vector<int> lines;
   std::istringstream in(text);
   std::string line;
   for (int n = 1; std::getline(in, line); ++n) {
     const std::string code = line.substr(0, line.find("//"));
-    if (std::regex_search(code, type_name_joined) ||
+    if (std::regex_search(code, type_name_joined) || std::regex_search(code, streamed) ||
         (std::regex_search(code, member) &&
          (std::regex_search(code, joined_after) || std::regex_search(code, joined_before))))
       lines.push_back(n);
@@ -378,6 +381,9 @@ TEST(AdpSqlfSites, NameJoinsAreFound) {
       {"failed += r->name;", false},
       {"++i; x = f->name; // + y->name", false},
       {"n = e.flags + 1;", false},
+      {"*b << and_text << p.rel->focus_field << \" = \";", true},
+      {"list.append(\" \").append(f.name);", true},
+      {"*b << KAdpBindParam(f.name) << \",\";", false},
   };
   for (const auto& r : rows) EXPECT_EQ(!name_joins(r.code).empty(), r.found) << r.code;
 }
@@ -388,7 +394,7 @@ TEST(AdpSqlfSites, SchemaNamesAreNeverJoinedIntoText) {
   for (const fs::path& p : files) {
     if (kNameJoinsNotSql.count(p.filename().string()) != 0) continue;
     for (int line : name_joins(read_all(p)))
-      ADD_FAILURE() << p.filename().string() << ":" << line << ": a name joined by \"+\": use %I or %P of adp_sqlf";
+      ADD_FAILURE() << p.filename().string() << ":" << line << ": a name joined into text: use %I or %P of adp_sqlf";
   }
 }
 
