@@ -102,8 +102,8 @@ __attribute__((noinline)) int compareFrom(const uint8_t* a, const uint8_t* b, si
 // lengths need no second look unless one text is a prefix of the other.
 constexpr size_t kHead = 3 * kWidth;
 
-// False for a null p, and for a p at a page's very start (both sorted out
-// by compareElsewhere).
+// False for a null p, and for a p at a page's very start: the head at p
+// lies within p's page.
 inline bool headFits(const uint8_t* p) {
   return ((reinterpret_cast<uintptr_t>(p) - 1) & (kPage - 1)) < kPage - kHead;
 }
@@ -128,16 +128,12 @@ inline size_t firstOf(uint64_t firstTwo, uint32_t third) {
   return third != 0 ? 2 * kWidth + size_t(__builtin_ctz(third)) : kHead;
 }
 
-// Both heads within their pages: short texts decided from them, longer
-// ones scanned on from where a's blocks are aligned (a few bytes are read
-// twice).
-__attribute__((no_sanitize_address)) inline int compareHeads(const uint8_t* a, const uint8_t* b, uint32_t* status) {
-  const auto a0 = Blocks::load(a), b0 = Blocks::load(b);
-  const uint32_t nulA = Blocks::zeros(a0), nulB = Blocks::zeros(b0);
-  if ((nulA != 0) & (nulB != 0)) {
-    *status = GC_OK;
-    return firstBlockDecides(a, b, nulA, nulB, Blocks::equal(a0, b0));
-  }
+// Both heads within their pages, the first blocks loaded and not both
+// holding a NUL: short texts decided from the heads, longer ones scanned
+// on from where a's blocks are aligned (a few bytes are read twice).
+__attribute__((no_sanitize_address)) inline int compareHeadsFrom(const uint8_t* a, const uint8_t* b,
+                                                                 typename Blocks::Vec a0, typename Blocks::Vec b0,
+                                                                 uint32_t* status) {
   const auto a1 = Blocks::load(a + kWidth), a2 = Blocks::load(a + 2 * kWidth);
   const auto b1 = Blocks::load(b + kWidth), b2 = Blocks::load(b + 2 * kWidth);
   const size_t i = firstOf(stopBits(Blocks::stopsOf(a0, b0), Blocks::stopsOf(a1, b1)),
@@ -158,26 +154,54 @@ __attribute__((no_sanitize_address)) inline int compareHeads(const uint8_t* a, c
   return compareFrom(a, b, kHead - (reinterpret_cast<uintptr_t>(a) & (kWidth - 1)), status);
 }
 
-// Texts whose heads headFits turned away: a missing text read as an empty
-// one, texts at a page's start taken through their heads after all, the
-// rest scanned from their first byte.
+// Both first blocks within their pages: texts that both end there decided
+// from those two blocks alone, the rest from the heads where both fit
+// their pages, else by the longer scan.
+__attribute__((no_sanitize_address)) inline int compareBlocks(const uint8_t* a, const uint8_t* b, uint32_t* status) {
+  const auto a0 = Blocks::load(a), b0 = Blocks::load(b);
+  const uint32_t nulA = Blocks::zeros(a0), nulB = Blocks::zeros(b0);
+  if ((nulA != 0) & (nulB != 0)) {
+    *status = GC_OK;
+    return firstBlockDecides(a, b, nulA, nulB, Blocks::equal(a0, b0));
+  }
+  if (headFits(a) & headFits(b)) return compareHeadsFrom(a, b, a0, b0, status);
+  return compareFrom(a, b, 0, status);
+}
+
+// False for a null p, and for a p at a page's very start (both sorted out
+// by compareElsewhere): the first block at p lies within p's page.
+inline bool blockFits(const uint8_t* p) {
+  return ((reinterpret_cast<uintptr_t>(p) - 1) & (kPage - 1)) < kPage - kWidth;
+}
+
+// Texts whose first blocks blockFits turned away: a missing text read as
+// an empty one, texts at a page's start taken through their blocks after
+// all, the rest scanned from their first byte.
 __attribute__((noinline)) int compareElsewhere(const uint8_t* a, const uint8_t* b, uint32_t* status) {
   if (a == nullptr) a = kNoText;
   if (b == nullptr) b = kNoText;
-  auto fits = [](const uint8_t* p) { return (reinterpret_cast<uintptr_t>(p) & (kPage - 1)) <= kPage - kHead; };
-  if (fits(a) & fits(b)) return compareHeads(a, b, status);
+  auto fits = [](const uint8_t* p) { return (reinterpret_cast<uintptr_t>(p) & (kPage - 1)) <= kPage - kWidth; };
+  if (fits(a) & fits(b)) return compareBlocks(a, b, status);
   return compareFrom(a, b, 0, status);
 }
 
 // The comparison of two NUL-terminated texts by value, its status in
 // *status (decide): a text longer than the first three blocks is measured
-// only past the stop. Both heads lie within their pages when each text's
-// offset in its page leaves room for one (each offset on its own: the OR
-// of the two, a bound that takes one instruction less, sends texts at
-// offsets such as 0x8A0 and 0x7B0 the long way).
+// only past the stop. Each text's first block is checked against its own
+// page (the OR of the two offsets, a bound that takes one instruction
+// less, sends texts at offsets such as 0x8A0 and 0x7B0 the long way), and
+// short texts need no more than that block; longer ones check their heads.
 inline int compare(const uint8_t* a, const uint8_t* b, uint32_t* status) {
-  if (headFits(a) & headFits(b)) return compareHeads(a, b, status);
+  if (blockFits(a) & blockFits(b)) return compareBlocks(a, b, status);
   return compareElsewhere(a, b, status);
+}
+
+// GCStrcmp on this build: two NUL-terminated texts by value in a given
+// locale here, anything else by gcStrcmpOther.
+inline int strcmpEntry(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags) {
+  if (flags == 0 && (len1 & len2) < 0 && loc != nullptr)
+    return compare(reinterpret_cast<const uint8_t*>(s1), reinterpret_cast<const uint8_t*>(s2), &loc->status);
+  return gcStrcmpOther(loc, s1, len1, s2, len2, flags);
 }
 
 // The comparison with kGCStrTooLong for a text of 2 GiB or more.
