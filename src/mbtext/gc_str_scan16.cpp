@@ -25,9 +25,13 @@ struct Blocks {
     return v;
   }
   static Vec stopsOf(Vec x, Vec y) { return _mm_min_epu8(x, _mm_cmpeq_epi8(x, y)); }
-  static Vec stops(const uint8_t* a, const uint8_t* b) { return stopsOf(load(a), load(b)); }
+  // b's block is left to the compiler, which compares it from memory.
+  __attribute__((no_sanitize_address)) static Vec stops(const uint8_t* a, const uint8_t* b) {
+    return stopsOf(load(a), _mm_loadu_si128(reinterpret_cast<const Vec*>(b)));
+  }
   static Vec lowest(Vec x, Vec y) { return _mm_min_epu8(x, y); }
   static uint32_t zeros(Vec x) { return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_setzero_si128()))); }
+  static bool hasZero(Vec x) { return zeros(x) != 0; }
   __attribute__((no_sanitize_address)) static uint32_t alignedNuls(const uint8_t* p) {
     return zeros(_mm_load_si128(reinterpret_cast<const Vec*>(p)));
   }

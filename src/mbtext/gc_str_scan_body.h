@@ -5,7 +5,8 @@
 //   Blocks::Vec                   one block
 //   Blocks::load(p)               the block at p (any alignment)
 //   Blocks::stopsOf(x, y)         zero bytes where blocks x and y differ or x has a NUL
-//   Blocks::stops(a, b)           the same for the blocks at a and b
+//   Blocks::stops(a, b)           the same for the blocks at a and b (b's read as an operand)
+//   Blocks::hasZero(x)            whether x has a zero byte
 //   Blocks::lowest(x, y)          bytewise minimum
 //   Blocks::zeros(x)              bit k set when byte k of x is zero
 //   Blocks::alignedNuls(p)        the same for the NULs of the aligned block at p
@@ -35,7 +36,7 @@ __attribute__((no_sanitize_address)) size_t firstStop(const uint8_t* a, const ui
         const auto s0 = Blocks::stops(a + i, b + i), s1 = Blocks::stops(a + i + kWidth, b + i + kWidth);
         const auto s2 = Blocks::stops(a + i + 2 * kWidth, b + i + 2 * kWidth);
         const auto s3 = Blocks::stops(a + i + 3 * kWidth, b + i + 3 * kWidth);
-        if (Blocks::zeros(Blocks::lowest(Blocks::lowest(s0, s1), Blocks::lowest(s2, s3))) != 0) {
+        if (Blocks::hasZero(Blocks::lowest(Blocks::lowest(s0, s1), Blocks::lowest(s2, s3)))) {
           const uint64_t low = stopBits(s0, s1);
           if (low != 0) return i + size_t(__builtin_ctzll(low));
           return i + 2 * kWidth + size_t(__builtin_ctzll(stopBits(s2, s3)));
@@ -85,10 +86,29 @@ inline int decide(const uint8_t* a, const uint8_t* b, size_t i, size_t la, size_
   return int(int32_t(la) - int32_t(lb));
 }
 
-// The rest of each text measured from the stop i on. Kept out of line (as
-// is the longer scan below), so that the short texts' path needs no frame.
-__attribute__((noinline)) int decideAt(const uint8_t* a, const uint8_t* b, size_t i, uint32_t* status) {
+// The rest of each text measured from the stop i on.
+__attribute__((noinline)) int decideMeasured(const uint8_t* a, const uint8_t* b, size_t i, uint32_t* status) {
   return decide(a, b, i, a[i] ? i + measure(a + i) : i, b[i] ? i + measure(b + i) : i, status);
+}
+
+// Bit k set when byte k from p on is a NUL, for the block at p where it
+// lies within p's page, else up to the end of p's aligned block (which
+// never crosses a page).
+__attribute__((no_sanitize_address)) inline uint32_t nulsAhead(const uint8_t* p) {
+  if ((reinterpret_cast<uintptr_t>(p) & (kPage - 1)) <= kPage - kWidth) return Blocks::zeros(Blocks::load(p));
+  const uintptr_t off = reinterpret_cast<uintptr_t>(p) & (kWidth - 1);
+  return Blocks::alignedNuls(p - off) >> off;
+}
+
+// The same from the stop i, where both texts mostly end within a block
+// (texts that differ near their ends), found without a call. Kept out of
+// line (as is the longer scan below), so that the short texts' path needs
+// no frame.
+__attribute__((noinline)) int decideAt(const uint8_t* a, const uint8_t* b, size_t i, uint32_t* status) {
+  const uint32_t na = nulsAhead(a + i), nb = nulsAhead(b + i);
+  if ((na != 0) & (nb != 0))
+    return decide(a, b, i, i + size_t(__builtin_ctz(na)), i + size_t(__builtin_ctz(nb)), status);
+  return decideMeasured(a, b, i, status);
 }
 
 // Texts equal and without NUL before from: found and decided from there.
@@ -144,8 +164,9 @@ __attribute__((no_sanitize_address)) inline int compareHeadsFrom(const uint8_t* 
     // one text ends there (a prefix: the other is measured).
     const bool bothEnd = (Blocks::zeros(Blocks::lowest(Blocks::lowest(a0, a1), a2)) != 0) &
                          (Blocks::zeros(Blocks::lowest(Blocks::lowest(b0, b1), b2)) != 0);
+    if (!bothEnd) return decideMeasured(a, b, i, status);
     const uint8_t ca = a[i], cb = b[i];
-    if (bothEnd && (ca == 0) == (cb == 0)) {
+    if ((ca == 0) == (cb == 0)) {
       *status = GC_OK;
       return int(ca > cb) - int(ca < cb);
     }
