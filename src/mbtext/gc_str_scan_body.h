@@ -44,9 +44,13 @@ __attribute__((no_sanitize_address)) size_t firstStop(const uint8_t* a, const ui
         i += kStep;
       } while (i != end);
     } else if (room >= kWidth) {
-      const uint32_t m = Blocks::zeros(Blocks::stops(a + i, b + i));
-      if (m != 0) return i + size_t(__builtin_ctz(m));
-      i += kWidth;
+      // Single blocks up to the last one that fits before either page's end.
+      const size_t end = i + (room & ~(kWidth - 1));
+      do {
+        const uint32_t m = Blocks::zeros(Blocks::stops(a + i, b + i));
+        if (m != 0) return i + size_t(__builtin_ctz(m));
+        i += kWidth;
+      } while (i != end);
     } else if (i + room >= kWidth) {
       // The block that ends at the page's end: its first bytes were
       // already found equal and not NUL.
@@ -148,6 +152,17 @@ inline size_t firstOf(uint64_t firstTwo, uint32_t third) {
   return third != 0 ? 2 * kWidth + size_t(__builtin_ctz(third)) : kHead;
 }
 
+// The stop i within the head where at least one text goes on past it:
+// such a text is measured from the head's end on, the other from i.
+__attribute__((noinline)) int decideBeyondHead(const uint8_t* a, const uint8_t* b, size_t i, bool endA, bool endB,
+                                               uint32_t* status) {
+  auto length = [i](const uint8_t* p, bool ends) {
+    if (!ends) return kHead + std::strlen(reinterpret_cast<const char*>(p + kHead));
+    return p[i] ? i + measure(p + i) : i;
+  };
+  return decide(a, b, i, length(a, endA), length(b, endB), status);
+}
+
 // Both heads within their pages, the first blocks loaded and not both
 // holding a NUL: short texts decided from the heads, longer ones scanned
 // on from where a's blocks are aligned (a few bytes are read twice).
@@ -162,9 +177,9 @@ __attribute__((no_sanitize_address)) inline int compareHeadsFrom(const uint8_t* 
     // Both texts end within the head (so neither nears 2 GiB): equal
     // when both end at i, else decided by the bytes at i unless exactly
     // one text ends there (a prefix: the other is measured).
-    const bool bothEnd = (Blocks::zeros(Blocks::lowest(Blocks::lowest(a0, a1), a2)) != 0) &
-                         (Blocks::zeros(Blocks::lowest(Blocks::lowest(b0, b1), b2)) != 0);
-    if (!bothEnd) return decideMeasured(a, b, i, status);
+    const bool endA = Blocks::zeros(Blocks::lowest(Blocks::lowest(a0, a1), a2)) != 0;
+    const bool endB = Blocks::zeros(Blocks::lowest(Blocks::lowest(b0, b1), b2)) != 0;
+    if (!(endA & endB)) return decideBeyondHead(a, b, i, endA, endB, status);
     const uint8_t ca = a[i], cb = b[i];
     if ((ca == 0) == (cb == 0)) {
       *status = GC_OK;
