@@ -177,22 +177,24 @@ __attribute__((no_sanitize_address)) inline int compareHeadsFrom(const uint8_t* 
     // Both texts end within the head (so neither nears 2 GiB): equal
     // when both end at i, else decided by the bytes at i unless exactly
     // one text ends there (a prefix: the other is measured).
-    const bool endA = Blocks::zeros(Blocks::lowest(Blocks::lowest(a0, a1), a2)) != 0;
-    const bool endB = Blocks::zeros(Blocks::lowest(Blocks::lowest(b0, b1), b2)) != 0;
-    if (!(endA & endB)) return decideBeyondHead(a, b, i, endA, endB, status);
+    const bool endB = Blocks::hasZero(Blocks::lowest(Blocks::lowest(b0, b1), b2));
+    if (!Blocks::hasZero(Blocks::lowest(Blocks::lowest(a0, a1), a2)))
+      return decideBeyondHead(a, b, i, false, endB, status);
+    if (!endB) return decideBeyondHead(a, b, i, true, false, status);
+    // The same bytes at the stop are both NULs; different ones decide
+    // unless one is a NUL.
     const uint8_t ca = a[i], cb = b[i];
-    if ((ca == 0) == (cb == 0)) {
-      *status = GC_OK;
-      return int(ca > cb) - int(ca < cb);
-    }
-    return decideAt(a, b, i, status);
+    if (ca != cb && (ca == 0 || cb == 0)) return decideAt(a, b, i, status);
+    *status = GC_OK;
+    return int(ca > cb) - int(ca < cb);
   }
   return compareFrom(a, b, kHead - (reinterpret_cast<uintptr_t>(a) & (kWidth - 1)), status);
 }
 
 // Both first blocks within their pages: texts that both end there decided
 // from those two blocks alone, the rest from the heads where both fit
-// their pages, else by the longer scan.
+// their pages, else from the stop in the first blocks or by the longer
+// scan.
 __attribute__((no_sanitize_address)) inline int compareBlocks(const uint8_t* a, const uint8_t* b, uint32_t* status) {
   const auto a0 = Blocks::load(a), b0 = Blocks::load(b);
   const uint32_t nulA = Blocks::zeros(a0), nulB = Blocks::zeros(b0);
@@ -201,7 +203,12 @@ __attribute__((no_sanitize_address)) inline int compareBlocks(const uint8_t* a, 
     return firstBlockDecides(a, b, nulA, nulB, Blocks::equal(a0, b0));
   }
   if (headFits(a) & headFits(b)) return compareHeadsFrom(a, b, a0, b0, status);
-  return compareFrom(a, b, 0, status);
+  // Near a page's end: decided from the stop in the first blocks, else
+  // scanned on after them.
+  constexpr uint32_t kBlockBits = uint32_t(~uint64_t(0) >> (64 - kWidth));
+  const uint32_t stop = (~Blocks::equal(a0, b0) | nulA) & kBlockBits;
+  if (stop != 0) return decideAt(a, b, size_t(__builtin_ctz(stop)), status);
+  return compareFrom(a, b, kWidth, status);
 }
 
 // False for a null p, and for a p at a page's very start (both sorted out
