@@ -193,8 +193,9 @@ __attribute__((no_sanitize_address)) inline int compareHeadsFrom(const uint8_t* 
 
 // Both first blocks within their pages: texts that both end there decided
 // from those two blocks alone, the rest from the heads where both fit
-// their pages, else from the stop in the first blocks or by the longer
-// scan.
+// their pages (kHeads: known to), else from the stop in the first blocks
+// or by the longer scan.
+template <bool kHeads>
 __attribute__((no_sanitize_address)) inline int compareBlocks(const uint8_t* a, const uint8_t* b, uint32_t* status) {
   const auto a0 = Blocks::load(a), b0 = Blocks::load(b);
   const uint32_t nulA = Blocks::zeros(a0), nulB = Blocks::zeros(b0);
@@ -202,7 +203,7 @@ __attribute__((no_sanitize_address)) inline int compareBlocks(const uint8_t* a, 
     *status = GC_OK;
     return firstBlockDecides(a, b, nulA, nulB, Blocks::equal(a0, b0));
   }
-  if (headFits(a) & headFits(b)) return compareHeadsFrom(a, b, a0, b0, status);
+  if (kHeads || (headFits(a) & headFits(b))) return compareHeadsFrom(a, b, a0, b0, status);
   // Near a page's end: decided from the stop in the first blocks, else
   // scanned on after them.
   constexpr uint32_t kBlockBits = uint32_t(~uint64_t(0) >> (64 - kWidth));
@@ -211,31 +212,25 @@ __attribute__((no_sanitize_address)) inline int compareBlocks(const uint8_t* a, 
   return compareFrom(a, b, kWidth, status);
 }
 
-// False for a null p, and for a p at a page's very start (both sorted out
-// by compareElsewhere): the first block at p lies within p's page.
-inline bool blockFits(const uint8_t* p) {
-  return ((reinterpret_cast<uintptr_t>(p) - 1) & (kPage - 1)) < kPage - kWidth;
-}
-
-// Texts whose first blocks blockFits turned away: a missing text read as
-// an empty one, texts at a page's start taken through their blocks after
-// all, the rest scanned from their first byte.
+// Texts whose heads headFits turned away: a missing text read as an empty
+// one, texts whose first blocks fit their pages taken through them, the
+// rest scanned from their first byte.
 __attribute__((noinline)) int compareElsewhere(const uint8_t* a, const uint8_t* b, uint32_t* status) {
   if (a == nullptr) a = kNoText;
   if (b == nullptr) b = kNoText;
   auto fits = [](const uint8_t* p) { return (reinterpret_cast<uintptr_t>(p) & (kPage - 1)) <= kPage - kWidth; };
-  if (fits(a) & fits(b)) return compareBlocks(a, b, status);
+  if (fits(a) & fits(b)) return compareBlocks<false>(a, b, status);
   return compareFrom(a, b, 0, status);
 }
 
 // The comparison of two NUL-terminated texts by value, its status in
 // *status (decide): a text longer than the first three blocks is measured
-// only past the stop. Each text's first block is checked against its own
-// page (the OR of the two offsets, a bound that takes one instruction
-// less, sends texts at offsets such as 0x8A0 and 0x7B0 the long way), and
-// short texts need no more than that block; longer ones check their heads.
+// only past the stop. Each text's head is checked against its own page
+// (the OR of the two offsets, a bound that takes one instruction less,
+// sends texts at offsets such as 0x8A0 and 0x7B0 the long way); texts
+// nearer their pages' ends check their first blocks (compareElsewhere).
 inline int compare(const uint8_t* a, const uint8_t* b, uint32_t* status) {
-  if (blockFits(a) & blockFits(b)) return compareBlocks(a, b, status);
+  if (headFits(a) & headFits(b)) return compareBlocks<true>(a, b, status);
   return compareElsewhere(a, b, status);
 }
 
