@@ -1,4 +1,5 @@
 // Formatted output: the engine that walks the format and writes conversions.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -279,8 +280,10 @@ Step convertText(Engine& e, unsigned char conv, int precision, Piece& pc) {
       const char* s = static_cast<const char*>(e.arg(GC_ARG_PTR).p);
       if (!s) s = e.ch.null();
       pc.text = s;
-      const size_t limit = static_cast<size_t>(precision >= 0 ? precision : kTextLimit);
-      pc.textLen = static_cast<int>(strnlen(s, limit));
+      // Without a precision the whole text is measured (strlen is the
+      // quicker scan), then held to the largest length.
+      if (precision < 0) pc.textLen = static_cast<int>(std::min<size_t>(std::strlen(s), kTextLimit));
+      else pc.textLen = static_cast<int>(strnlen(s, static_cast<size_t>(precision)));
       return Step::kWrite;
     }
     case 'n':

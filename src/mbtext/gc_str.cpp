@@ -113,12 +113,22 @@ inline int caseBlind(GCLocale* loc, const uint8_t* a, const uint8_t* b) {
 
 } // namespace
 
-int GCStrcmp(GCLocale* locale, const char* s1, int32_t len1, const char* s2, int32_t len2,
-             uint32_t flags) {
+int gcStrcmpOther(GCLocale* locale, const char* s1, int32_t len1, const char* s2, int32_t len2,
+                  uint32_t flags) {
   if (flags == 0 && (len1 & len2) < 0) // both NUL-terminated (a missing text is empty)
     return locale ? compareTerminated(locale, s1, s2) : compareTerminatedByDefault(s1, s2);
   if (locale && len1 < 0 && len2 < 0 && s1 && s2 && caseBlindTerminated(locale, flags)) {
     return caseBlind(locale, reinterpret_cast<const uint8_t*>(s1), reinterpret_cast<const uint8_t*>(s2));
   }
   return compareGeneral(locale, s1, len1, s2, len2, flags);
+}
+
+// Two NUL-terminated texts by value in a given locale are compared by the
+// chosen build of the scan in line (gc_str_scan_int.h).
+int GCStrcmp(GCLocale* locale, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags) {
+#if defined(__x86_64__)
+  return gcStrcmpChosen(locale, s1, len1, s2, len2, flags);
+#else
+  return gcStrcmpOther(locale, s1, len1, s2, len2, flags);
+#endif
 }

@@ -25,9 +25,13 @@ struct Blocks {
     return v;
   }
   static Vec stopsOf(Vec x, Vec y) { return _mm_min_epu8(x, _mm_cmpeq_epi8(x, y)); }
-  static Vec stops(const uint8_t* a, const uint8_t* b) { return stopsOf(load(a), load(b)); }
+  // b's block is left to the compiler, which compares it from memory.
+  __attribute__((no_sanitize_address)) static Vec stops(const uint8_t* a, const uint8_t* b) {
+    return stopsOf(load(a), _mm_loadu_si128(reinterpret_cast<const Vec*>(b)));
+  }
   static Vec lowest(Vec x, Vec y) { return _mm_min_epu8(x, y); }
   static uint32_t zeros(Vec x) { return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_setzero_si128()))); }
+  static bool hasZero(Vec x) { return zeros(x) != 0; }
   __attribute__((no_sanitize_address)) static uint32_t alignedNuls(const uint8_t* p) {
     return zeros(_mm_load_si128(reinterpret_cast<const Vec*>(p)));
   }
@@ -47,9 +51,23 @@ struct Blocks {
 
 const bool gcStrUse32 = gcStrCompare32Usable();
 
+int (*gcStrcmpChosen)(GCLocale*, const char*, int32_t, const char*, int32_t, uint32_t) = gcStrcmp16;
+
+namespace {
+// The thirty-two-byte build of GCStrcmp where the processor has AVX2.
+[[maybe_unused]] const bool kStrcmpChosen = [] {
+  if (gcStrUse32) gcStrcmpChosen = gcStrcmp32;
+  return true;
+}();
+} // namespace
+
 int gcStrCompare16(const uint8_t* a, const uint8_t* b) { return compareOrTooLong(a, b); }
 
 int gcStrCompareInto16(const uint8_t* a, const uint8_t* b, uint32_t* status) { return compare(a, b, status); }
+
+int gcStrcmp16(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags) {
+  return strcmpEntry(loc, s1, len1, s2, len2, flags);
+}
 
 int32_t gcStrCaseAgree16(const GCCaseScan& s, int32_t from, int32_t m) { return caseAgreeEither(s, from, m); }
 

@@ -34,10 +34,17 @@ struct Blocks {
     return v;
   }
   static Vec stopsOf(Vec x, Vec y) { return _mm256_min_epu8(x, _mm256_cmpeq_epi8(x, y)); }
-  static Vec stops(const uint8_t* a, const uint8_t* b) { return stopsOf(load(a), load(b)); }
+  // b's block is left to the compiler, which compares it from memory.
+  __attribute__((no_sanitize_address)) static Vec stops(const uint8_t* a, const uint8_t* b) {
+    return stopsOf(load(a), _mm256_loadu_si256(reinterpret_cast<const Vec*>(b)));
+  }
   static Vec lowest(Vec x, Vec y) { return _mm256_min_epu8(x, y); }
   static uint32_t zeros(Vec x) {
     return uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, _mm256_setzero_si256())));
+  }
+  static bool hasZero(Vec x) {
+    const Vec z = _mm256_cmpeq_epi8(x, _mm256_setzero_si256());
+    return !_mm256_testz_si256(z, z);
   }
   __attribute__((no_sanitize_address)) static uint32_t alignedNuls(const uint8_t* p) {
     return zeros(_mm256_load_si256(reinterpret_cast<const Vec*>(p)));
@@ -60,6 +67,10 @@ struct Blocks {
 int gcStrCompare32(const uint8_t* a, const uint8_t* b) { return compareOrTooLong(a, b); }
 
 int gcStrCompareInto32(const uint8_t* a, const uint8_t* b, uint32_t* status) { return compare(a, b, status); }
+
+int gcStrcmp32(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags) {
+  return strcmpEntry(loc, s1, len1, s2, len2, flags);
+}
 
 int32_t gcStrCaseAgree32(const GCCaseScan& s, int32_t from, int32_t m) { return caseAgreeEither(s, from, m); }
 

@@ -5,7 +5,8 @@
 //   Blocks::Vec                   one block
 //   Blocks::load(p)               the block at p (any alignment)
 //   Blocks::stopsOf(x, y)         zero bytes where blocks x and y differ or x has a NUL
-//   Blocks::stops(a, b)           the same for the blocks at a and b
+//   Blocks::stops(a, b)           the same for the blocks at a and b (b's read as an operand)
+//   Blocks::hasZero(x)            whether x has a zero byte
 //   Blocks::lowest(x, y)          bytewise minimum
 //   Blocks::zeros(x)              bit k set when byte k of x is zero
 //   Blocks::alignedNuls(p)        the same for the NULs of the aligned block at p
@@ -35,7 +36,7 @@ __attribute__((no_sanitize_address)) size_t firstStop(const uint8_t* a, const ui
         const auto s0 = Blocks::stops(a + i, b + i), s1 = Blocks::stops(a + i + kWidth, b + i + kWidth);
         const auto s2 = Blocks::stops(a + i + 2 * kWidth, b + i + 2 * kWidth);
         const auto s3 = Blocks::stops(a + i + 3 * kWidth, b + i + 3 * kWidth);
-        if (Blocks::zeros(Blocks::lowest(Blocks::lowest(s0, s1), Blocks::lowest(s2, s3))) != 0) {
+        if (Blocks::hasZero(Blocks::lowest(Blocks::lowest(s0, s1), Blocks::lowest(s2, s3)))) {
           const uint64_t low = stopBits(s0, s1);
           if (low != 0) return i + size_t(__builtin_ctzll(low));
           return i + 2 * kWidth + size_t(__builtin_ctzll(stopBits(s2, s3)));
@@ -43,9 +44,13 @@ __attribute__((no_sanitize_address)) size_t firstStop(const uint8_t* a, const ui
         i += kStep;
       } while (i != end);
     } else if (room >= kWidth) {
-      const uint32_t m = Blocks::zeros(Blocks::stops(a + i, b + i));
-      if (m != 0) return i + size_t(__builtin_ctz(m));
-      i += kWidth;
+      // Single blocks up to the last one that fits before either page's end.
+      const size_t end = i + (room & ~(kWidth - 1));
+      do {
+        const uint32_t m = Blocks::zeros(Blocks::stops(a + i, b + i));
+        if (m != 0) return i + size_t(__builtin_ctz(m));
+        i += kWidth;
+      } while (i != end);
     } else if (i + room >= kWidth) {
       // The block that ends at the page's end: its first bytes were
       // already found equal and not NUL.
@@ -85,10 +90,29 @@ inline int decide(const uint8_t* a, const uint8_t* b, size_t i, size_t la, size_
   return int(int32_t(la) - int32_t(lb));
 }
 
-// The rest of each text measured from the stop i on. Kept out of line (as
-// is the longer scan below), so that the short texts' path needs no frame.
-__attribute__((noinline)) int decideAt(const uint8_t* a, const uint8_t* b, size_t i, uint32_t* status) {
+// The rest of each text measured from the stop i on.
+__attribute__((noinline)) int decideMeasured(const uint8_t* a, const uint8_t* b, size_t i, uint32_t* status) {
   return decide(a, b, i, a[i] ? i + measure(a + i) : i, b[i] ? i + measure(b + i) : i, status);
+}
+
+// Bit k set when byte k from p on is a NUL, for the block at p where it
+// lies within p's page, else up to the end of p's aligned block (which
+// never crosses a page).
+__attribute__((no_sanitize_address)) inline uint32_t nulsAhead(const uint8_t* p) {
+  if ((reinterpret_cast<uintptr_t>(p) & (kPage - 1)) <= kPage - kWidth) return Blocks::zeros(Blocks::load(p));
+  const uintptr_t off = reinterpret_cast<uintptr_t>(p) & (kWidth - 1);
+  return Blocks::alignedNuls(p - off) >> off;
+}
+
+// The same from the stop i, where both texts mostly end within a block
+// (texts that differ near their ends), found without a call. Kept out of
+// line (as is the longer scan below), so that the short texts' path needs
+// no frame.
+__attribute__((noinline)) int decideAt(const uint8_t* a, const uint8_t* b, size_t i, uint32_t* status) {
+  const uint32_t na = nulsAhead(a + i), nb = nulsAhead(b + i);
+  if ((na != 0) & (nb != 0))
+    return decide(a, b, i, i + size_t(__builtin_ctz(na)), i + size_t(__builtin_ctz(nb)), status);
+  return decideMeasured(a, b, i, status);
 }
 
 // Texts equal and without NUL before from: found and decided from there.
@@ -102,8 +126,8 @@ __attribute__((noinline)) int compareFrom(const uint8_t* a, const uint8_t* b, si
 // lengths need no second look unless one text is a prefix of the other.
 constexpr size_t kHead = 3 * kWidth;
 
-// False for a null p, and for a p at a page's very start (both sorted out
-// by compareElsewhere).
+// False for a null p, and for a p at a page's very start: the head at p
+// lies within p's page.
 inline bool headFits(const uint8_t* p) {
   return ((reinterpret_cast<uintptr_t>(p) - 1) & (kPage - 1)) < kPage - kHead;
 }
@@ -128,16 +152,23 @@ inline size_t firstOf(uint64_t firstTwo, uint32_t third) {
   return third != 0 ? 2 * kWidth + size_t(__builtin_ctz(third)) : kHead;
 }
 
-// Both heads within their pages: short texts decided from them, longer
-// ones scanned on from where a's blocks are aligned (a few bytes are read
-// twice).
-__attribute__((no_sanitize_address)) inline int compareHeads(const uint8_t* a, const uint8_t* b, uint32_t* status) {
-  const auto a0 = Blocks::load(a), b0 = Blocks::load(b);
-  const uint32_t nulA = Blocks::zeros(a0), nulB = Blocks::zeros(b0);
-  if ((nulA != 0) & (nulB != 0)) {
-    *status = GC_OK;
-    return firstBlockDecides(a, b, nulA, nulB, Blocks::equal(a0, b0));
-  }
+// The stop i within the head where at least one text goes on past it:
+// such a text is measured from the head's end on, the other from i.
+__attribute__((noinline)) int decideBeyondHead(const uint8_t* a, const uint8_t* b, size_t i, bool endA, bool endB,
+                                               uint32_t* status) {
+  auto length = [i](const uint8_t* p, bool ends) {
+    if (!ends) return kHead + std::strlen(reinterpret_cast<const char*>(p + kHead));
+    return p[i] ? i + measure(p + i) : i;
+  };
+  return decide(a, b, i, length(a, endA), length(b, endB), status);
+}
+
+// Both heads within their pages, the first blocks loaded and not both
+// holding a NUL: short texts decided from the heads, longer ones scanned
+// on from where a's blocks are aligned (a few bytes are read twice).
+__attribute__((no_sanitize_address)) inline int compareHeadsFrom(const uint8_t* a, const uint8_t* b,
+                                                                 typename Blocks::Vec a0, typename Blocks::Vec b0,
+                                                                 uint32_t* status) {
   const auto a1 = Blocks::load(a + kWidth), a2 = Blocks::load(a + 2 * kWidth);
   const auto b1 = Blocks::load(b + kWidth), b2 = Blocks::load(b + 2 * kWidth);
   const size_t i = firstOf(stopBits(Blocks::stopsOf(a0, b0), Blocks::stopsOf(a1, b1)),
@@ -146,38 +177,69 @@ __attribute__((no_sanitize_address)) inline int compareHeads(const uint8_t* a, c
     // Both texts end within the head (so neither nears 2 GiB): equal
     // when both end at i, else decided by the bytes at i unless exactly
     // one text ends there (a prefix: the other is measured).
-    const bool bothEnd = (Blocks::zeros(Blocks::lowest(Blocks::lowest(a0, a1), a2)) != 0) &
-                         (Blocks::zeros(Blocks::lowest(Blocks::lowest(b0, b1), b2)) != 0);
+    const bool endB = Blocks::hasZero(Blocks::lowest(Blocks::lowest(b0, b1), b2));
+    if (!Blocks::hasZero(Blocks::lowest(Blocks::lowest(a0, a1), a2)))
+      return decideBeyondHead(a, b, i, false, endB, status);
+    if (!endB) return decideBeyondHead(a, b, i, true, false, status);
+    // The same bytes at the stop are both NULs; different ones decide
+    // unless one is a NUL.
     const uint8_t ca = a[i], cb = b[i];
-    if (bothEnd && (ca == 0) == (cb == 0)) {
-      *status = GC_OK;
-      return int(ca > cb) - int(ca < cb);
-    }
-    return decideAt(a, b, i, status);
+    if (ca != cb && (ca == 0 || cb == 0)) return decideAt(a, b, i, status);
+    *status = GC_OK;
+    return int(ca > cb) - int(ca < cb);
   }
   return compareFrom(a, b, kHead - (reinterpret_cast<uintptr_t>(a) & (kWidth - 1)), status);
 }
 
+// Both first blocks within their pages: texts that both end there decided
+// from those two blocks alone, the rest from the heads where both fit
+// their pages (kHeads: known to), else from the stop in the first blocks
+// or by the longer scan.
+template <bool kHeads>
+__attribute__((no_sanitize_address)) inline int compareBlocks(const uint8_t* a, const uint8_t* b, uint32_t* status) {
+  const auto a0 = Blocks::load(a), b0 = Blocks::load(b);
+  const uint32_t nulA = Blocks::zeros(a0), nulB = Blocks::zeros(b0);
+  if ((nulA != 0) & (nulB != 0)) {
+    *status = GC_OK;
+    return firstBlockDecides(a, b, nulA, nulB, Blocks::equal(a0, b0));
+  }
+  if (kHeads || (headFits(a) & headFits(b))) return compareHeadsFrom(a, b, a0, b0, status);
+  // Near a page's end: decided from the stop in the first blocks, else
+  // scanned on after them.
+  constexpr uint32_t kBlockBits = uint32_t(~uint64_t(0) >> (64 - kWidth));
+  const uint32_t stop = (~Blocks::equal(a0, b0) | nulA) & kBlockBits;
+  if (stop != 0) return decideAt(a, b, size_t(__builtin_ctz(stop)), status);
+  return compareFrom(a, b, kWidth, status);
+}
+
 // Texts whose heads headFits turned away: a missing text read as an empty
-// one, texts at a page's start taken through their heads after all, the
+// one, texts whose first blocks fit their pages taken through them, the
 // rest scanned from their first byte.
 __attribute__((noinline)) int compareElsewhere(const uint8_t* a, const uint8_t* b, uint32_t* status) {
   if (a == nullptr) a = kNoText;
   if (b == nullptr) b = kNoText;
-  auto fits = [](const uint8_t* p) { return (reinterpret_cast<uintptr_t>(p) & (kPage - 1)) <= kPage - kHead; };
-  if (fits(a) & fits(b)) return compareHeads(a, b, status);
+  auto fits = [](const uint8_t* p) { return (reinterpret_cast<uintptr_t>(p) & (kPage - 1)) <= kPage - kWidth; };
+  if (fits(a) & fits(b)) return compareBlocks<false>(a, b, status);
   return compareFrom(a, b, 0, status);
 }
 
 // The comparison of two NUL-terminated texts by value, its status in
 // *status (decide): a text longer than the first three blocks is measured
-// only past the stop. Both heads lie within their pages when each text's
-// offset in its page leaves room for one (each offset on its own: the OR
-// of the two, a bound that takes one instruction less, sends texts at
-// offsets such as 0x8A0 and 0x7B0 the long way).
+// only past the stop. Each text's head is checked against its own page
+// (the OR of the two offsets, a bound that takes one instruction less,
+// sends texts at offsets such as 0x8A0 and 0x7B0 the long way); texts
+// nearer their pages' ends check their first blocks (compareElsewhere).
 inline int compare(const uint8_t* a, const uint8_t* b, uint32_t* status) {
-  if (headFits(a) & headFits(b)) return compareHeads(a, b, status);
+  if (headFits(a) & headFits(b)) return compareBlocks<true>(a, b, status);
   return compareElsewhere(a, b, status);
+}
+
+// GCStrcmp on this build: two NUL-terminated texts by value in a given
+// locale here, anything else by gcStrcmpOther.
+inline int strcmpEntry(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags) {
+  if (flags == 0 && (len1 & len2) < 0 && loc != nullptr)
+    return compare(reinterpret_cast<const uint8_t*>(s1), reinterpret_cast<const uint8_t*>(s2), &loc->status);
+  return gcStrcmpOther(loc, s1, len1, s2, len2, flags);
 }
 
 // The comparison with kGCStrTooLong for a text of 2 GiB or more.

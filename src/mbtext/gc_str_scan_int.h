@@ -8,6 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "mbtext/gc_types.h"
+
+// Every comparison of GCStrcmp (gc_str.cpp): the builds below take two
+// NUL-terminated texts by value in a given locale themselves.
+int gcStrcmpOther(GCLocale* locale, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags);
+
 // The comparison by value of two NUL-terminated texts (as measuring both and
 // comparing their bytes: negative, 0 or positive, a proper prefix giving the
 // difference of the lengths; a null text is an empty one), or kGCStrTooLong when either text has 2 GiB
@@ -29,6 +35,14 @@ int gcStrCompareInto32(const uint8_t* a, const uint8_t* b, uint32_t* status);
 bool gcStrCompare32Usable();
 // Set once before main (false until then: the sixteen-byte build).
 extern const bool gcStrUse32;
+
+// GCStrcmp as each build makes it: two NUL-terminated texts by value in a
+// given locale compared in line on the build's own scan, every other call
+// handed to gcStrcmpOther. gcStrcmpChosen is the one this processor runs
+// (the sixteen-byte build until it is chosen, before main).
+int gcStrcmp16(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags);
+int gcStrcmp32(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags);
+extern int (*gcStrcmpChosen)(GCLocale*, const char*, int32_t, const char*, int32_t, uint32_t);
 
 inline int gcStrCompareTerminated(const uint8_t* a, const uint8_t* b) {
   return gcStrUse32 ? gcStrCompare32(a, b) : gcStrCompare16(a, b);

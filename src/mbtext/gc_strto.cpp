@@ -13,53 +13,12 @@
 #include "mbtext/gc_locale.h"
 #include "mbtext/gc_locale_int.h"
 #include "mbtext/gc_strto_int.h"
+#include "mbtext/gc_strto_quick_int.h"
 #include "mbtext/gc_strto_rec_int.h"
 
 using namespace gcstrto;
 
 namespace {
-
-constexpr uint64_t kOnes = 0x0101010101010101ull;
-constexpr uint64_t kHigh = 0x8080808080808080ull;
-constexpr uint64_t kPow10[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-
-// The run of ASCII digits at the start of the up to eight bytes of w (memory
-// order, the first byte lowest): its length and value.
-inline int asciiDigitRun(uint64_t w, uint64_t* value) {
-  const uint64_t d = w - kOnes * '0';
-  // A byte is no digit when it is below '0' or above '9'; only the first
-  // such byte counts (borrows and carries change nothing before it).
-  const uint64_t bad = (d | (w + kOnes * (0x80 - '9' - 1))) & kHigh;
-  const int n = bad ? __builtin_ctzll(bad) >> 3 : 8;
-  if (n == 0) return 0;
-  // The n digits moved to the top bytes, zeros before them; then pairs,
-  // fours and eights of digits.
-  uint64_t v = d << (8 * (8 - n));
-  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFull;
-  v = ((v * (1 + (100ull << 16))) >> 16) & 0x0000FFFF0000FFFFull;
-  v = (v * (1 + (10000ull << 32))) >> 32;
-  *value = v;
-  return n;
-}
-
-// The up to eight bytes from p before stop (n of them, 0 < n), in memory
-// order, zeros after the last. Fewer than eight are read with one load
-// when the word lies within p's page (the bytes after stop are masked
-// off, never looked at), else one by one.
-__attribute__((no_sanitize_address)) inline uint64_t wordBefore(const char* p, const char* stop) {
-  constexpr uintptr_t kPage = 4096;
-  uint64_t w = 0;
-  const ptrdiff_t n = stop - p;
-  if (n >= 8) {
-    std::memcpy(&w, p, 8);
-  } else if ((reinterpret_cast<uintptr_t>(p) & (kPage - 1)) <= kPage - 8) {
-    std::memcpy(&w, p, 8);
-    w &= (uint64_t(1) << (8 * n)) - 1;
-  } else {
-    for (ptrdiff_t k = 0; k < n; ++k) w |= uint64_t(static_cast<unsigned char>(p[k])) << (8 * k);
-  }
-  return w;
-}
 
 // The number itself, read with reader (its items stay valid meanwhile).
 // kPlain: a page without shift codes (the kept reader is made for no
@@ -187,10 +146,14 @@ __attribute__((noinline)) long readLongLookedUp(GCLocale* loc, const char* text,
   return readLong<false>(loc, own, text, length, end, base, flags);
 }
 
+
 }  // namespace
 
-long GCStringToLong(GCLocale* locale, const char* text, int32_t length, const char** end, int base,
-                    uint32_t flags) {
+namespace {
+
+// Every case of GCStringToLong, from the start.
+__attribute__((noinline)) long stringToLong(GCLocale* locale, const char* text, int32_t length, const char** end,
+                                            int base, uint32_t flags) {
   GCLocale* loc = gcLocaleOrDefault(locale);
   if (end) *end = text;
   if ((flags & GC_FL_CHARS) && length > 0 && text) length = gcfmtCharsToBytes(loc, text, length);
@@ -211,6 +174,34 @@ long GCStringToLong(GCLocale* locale, const char* text, int32_t length, const ch
   TokenReader* kept = (flags & (GC_NUM_MONETARY | GC_NUM_ITEMFLAG)) == 0 ? numberReader(loc, mapflag) : nullptr;
   if (!kept) return readLongLookedUp(loc, text, length, end, base, flags);
   return readLong<true>(loc, *kept, text, length, end, base, flags);
+}
+
+}  // namespace
+
+namespace {
+
+// A decimal number in a given locale, tried in its common form when the
+// thread's kept reader is up to date (gc_strto_quick_int.h); every other
+// text goes the whole way.
+__attribute__((noinline)) long decimalLong(GCLocale* locale, const char* text, int32_t length, const char** end) {
+  const NumberRecord* kept = keptNumberRecord(locale, 0);
+  if (kept && kept->quick) {
+    const QuickLong q = quickDecimal(kept->reader, text, length);
+    if (q.end) {
+      locale->status = GC_OK;
+      if (end) *end = q.end;
+      return q.value;
+    }
+  }
+  return stringToLong(locale, text, length, end, 10, 0);
+}
+
+}  // namespace
+
+long GCStringToLong(GCLocale* locale, const char* text, int32_t length, const char** end, int base,
+                    uint32_t flags) {
+  if (locale && base == 10 && flags == 0 && text && length > 0) return decimalLong(locale, text, length, end);
+  return stringToLong(locale, text, length, end, base, flags);
 }
 
 

@@ -14,6 +14,7 @@
 #include "mbtext/gc_cp_int.h"
 #include "mbtext/gc_fmt_cp_int.h"
 #include "mbtext/gc_locale_int.h"
+#include "mbtext/gc_strto_quick_int.h"
 #include "mbtext/gc_strto_rec_int.h"
 
 namespace gcstrto {
@@ -40,6 +41,7 @@ void recordBuild(NumberRecord* r, GCLocale* loc, const uint8_t* section, uint32_
   const TokenReader& t = r->reader;
   if (t.cls) std::memcpy(r->classes, t.cls + 4 * unsigned(t.zero), kRecordClassBytes);
   if (!t.lens.single) std::memcpy(r->leads, t.lens.lead + t.zero, kRecordDigits);
+  r->quick = quickReadable(t);
   r->valid = true;
 }
 

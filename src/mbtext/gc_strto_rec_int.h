@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "mbtext/gc_cp_int.h"
 #include "mbtext/gc_locale_int.h"
 #include "mbtext/gc_strto_int.h"
@@ -32,6 +36,7 @@ struct NumberRecord {
   // What was made from it.
   char thousandsText[4] = {};
   TokenReader reader{};
+  bool quick = false;  // the reader reads plain decimal digits in line (quickReadable)
 };
 
 // Each thread's record (made on its first number, then whenever the state
@@ -42,6 +47,24 @@ extern constinit thread_local NumberRecord tlNumberRecord;
 // early exit.
 template <size_t N>
 inline bool sameBytes(const uint8_t* a, const uint8_t* b) {
+#if defined(__SSE2__)
+  if constexpr (N >= 16) {
+    // Sixteen at a time, the last block ending at the last byte.
+    auto block = [](const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    __m128i same = _mm_cmpeq_epi8(block(a + N - 16), block(b + N - 16));
+    for (size_t i = 0; i + 16 < N; i += 16) same = _mm_and_si128(same, _mm_cmpeq_epi8(block(a + i), block(b + i)));
+    return _mm_movemask_epi8(same) == 0xFFFF;
+  }
+#endif
+  if constexpr (N > 8 && N < 16) {
+    // Two words, the second ending at the last byte.
+    uint64_t x0, y0, x1, y1;
+    std::memcpy(&x0, a, 8);
+    std::memcpy(&y0, b, 8);
+    std::memcpy(&x1, a + N - 8, 8);
+    std::memcpy(&y1, b + N - 8, 8);
+    return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+  }
   uint64_t diff = 0;
   size_t i = 0;
   for (; i + 8 <= N; i += 8) {
@@ -69,6 +92,17 @@ inline bool sameState(const NumberRecord& r, const GCLocale* loc, const uint8_t*
 
 // Makes r from loc as it is now.
 void recordBuild(NumberRecord* r, GCLocale* loc, const uint8_t* section, uint32_t mapflag);
+
+// The thread's kept record when it was made for loc's state as it is now
+// (and loc's page has no shift codes), else null; nothing is made or
+// changed (the reader's locale may be another one in the same state).
+inline const NumberRecord* keptNumberRecord(const GCLocale* loc, uint32_t mapflag) {
+  if (loc->flags & GC_LF_SHIFT) return nullptr;
+  const NumberRecord* r = &tlNumberRecord;
+  __asm__("" : "+r"(r)); // looked up once (numberReader below)
+  const uint8_t* section = loc->codepage ? gcObjSection(loc->codepage) : nullptr;
+  return sameState(*r, loc, section, mapflag) ? r : nullptr;
+}
 
 // The reader of plain numbers (the locale's thousands separator, the
 // page's plain signs; neither monetary items nor the territory's) for loc

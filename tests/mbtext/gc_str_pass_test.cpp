@@ -139,8 +139,9 @@ void checkPlacedHeads(int (*compareInto)(const uint8_t*, const uint8_t*, uint32_
   ASSERT_TRUE(pages.ok());
   const size_t page = pages.page();
   std::mt19937 rng(5603);
-  const size_t offsets[] = {0x7B0, 0x8A0, page - 200, page - 97, page - 96, page - 95, page - 64, page - 48,
-                            page - 47, page - 33, page - 17, page - 1};
+  const size_t offsets[] = {0x7B0,     0x8A0,     page - 200, page - 97, page - 96, page - 95, page - 64,
+                            page - 48, page - 47, page - 33,  page - 32, page - 31, page - 17, page - 16,
+                            page - 15, page - 1};
   for (size_t n : {size_t(0), size_t(1), size_t(15), size_t(31), size_t(47), size_t(63), size_t(64), size_t(94),
                    size_t(95), size_t(96), size_t(130)}) {
     const std::string base = randomText(rng, n);
@@ -183,11 +184,12 @@ TEST(StrcmpOnePass, ThirtyTwoByteBuildAgreesWithMeasuringFirst) {
 }
 #endif
 
-// In a locale, texts short enough to end within their first block: every
-// length up to past that block, equal, prefixes either way and a difference
-// at every byte, each text at a page's start, just before the last offset
-// whose block fits its page, at that offset, past it, or ending at the last
-// byte before the page that cannot be read; the status is set every time.
+// In a locale, texts short enough to end within their first block (sixteen
+// or thirty-two bytes): every length up to past that block, equal, prefixes
+// either way and a difference at every byte, each text at a page's start,
+// just before the last offset whose block fits its page, at that offset,
+// past it, or ending at the last byte before the page that cannot be read;
+// the status is set every time, through GCStrcmp and each build's entry.
 TEST(StrcmpOnePass, ShortTextsInALocaleAtPageStartsAndEnds) {
   gctest::SortLib lib;
   GCLocale* loc = lib.get("English_UnitedStates.Latin1@Binary");
@@ -196,8 +198,14 @@ TEST(StrcmpOnePass, ShortTextsInALocaleAtPageStartsAndEnds) {
   ASSERT_TRUE(pages.ok());
   const size_t page = pages.page();
   std::mt19937 rng(5604);
-  const size_t offsets[] = {0, 1, page - 17, page - 16, page - 15, page - 2};
-  for (size_t n = 0; n <= 18; ++n) {
+  // GCStrcmp, and each build's own entry that it chooses from.
+  std::vector<int (*)(GCLocale*, const char*, int32_t, const char*, int32_t, uint32_t)> entries = {GCStrcmp};
+#if defined(__x86_64__)
+  entries.push_back(gcStrcmp16);
+  if (gcStrCompare32Usable()) entries.push_back(gcStrcmp32);
+#endif
+  const size_t offsets[] = {0, 1, page - 33, page - 32, page - 31, page - 17, page - 16, page - 15, page - 2};
+  for (size_t n = 0; n <= 34; ++n) {
     const std::string base = randomText(rng, n);
     std::vector<std::pair<std::string, std::string>> pairs = {{base, base}, {base, base + "x"}, {base + "yz", base}};
     for (size_t at = 0; at < n; ++at) {
@@ -212,11 +220,12 @@ TEST(StrcmpOnePass, ShortTextsInALocaleAtPageStartsAndEnds) {
           // end, before the page that cannot be read.
           const char* pa = oa + a.size() + 1 <= page ? pages.at(oa, a) : pages.at(page / 2, a);
           const char* pb = ob + b.size() + 1 <= page ? pages.at(page + ob, b) : pages.atEnd(b);
-          for (const auto& [x, y] : {std::pair(pa, pb), std::pair(pb, pa)}) {
-            loc->status = 99;
-            ASSERT_EQ(GCStrcmp(loc, x, -1, y, -1, 0), reference(x, y)) << n << " " << oa << " " << ob;
-            ASSERT_EQ(loc->status, GC_OK) << n << " " << oa << " " << ob;
-          }
+          for (const auto& [x, y] : {std::pair(pa, pb), std::pair(pb, pa)})
+            for (auto* entry : entries) {
+              loc->status = 99;
+              ASSERT_EQ(entry(loc, x, -1, y, -1, 0), reference(x, y)) << n << " " << oa << " " << ob;
+              ASSERT_EQ(loc->status, GC_OK) << n << " " << oa << " " << ob;
+            }
         }
   }
   // A missing text is an empty one.

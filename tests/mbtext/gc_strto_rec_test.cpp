@@ -202,3 +202,35 @@ TEST(NumberRecord, CountedTextsEndingAtAnUnreadablePage) {
 }
 
 }  // namespace
+
+// Decimal texts around the shapes the kept reader takes at once (blanks, a
+// one-byte sign, up to nine digits, then the end or a byte that ends the
+// number) and just past them: a tenth digit, values at the limits, the
+// thousands separator, wide characters before, inside and after the
+// digits, signs that are not first, cut at every length, in a single-byte
+// and a double-byte page: the same value, end and status as the reader that
+// looks the locale's items up every time.
+TEST(NumberRecord, QuickShapesAsTheLookedUpReader) {
+  const char* const texts[] = {
+      "7",          "-13",         "+905",        " 12",          "\t+3",          "  -0",        "300x",
+      "99 ",        "12-",         "5+",          "123456789",    "-123456789",    "1234567890",  "2147483647",
+      "2147483648", "-2147483648", "-2147483649", "0000000000012", "1,234",        "12,",         ",12",
+      "+-1",        "- 1",         " ",           "+",            "9\x82\x60",     "\x82\x60" "9", " \x81\x40" "5",
+      "4\x81",      "12a",         "12F",         "3.5",          "\x81\x40\x81\x40", "\xF5",     "1\xF5"};
+  for (Page page : {Page::Ascii, Page::DoubleByte}) {
+    TestLocale tl(page);
+    for (const char* t : texts) {
+      const std::string s = t;
+      for (size_t len = 0; len <= s.size(); ++len) {
+        const char *e1 = nullptr, *e2 = nullptr;
+        const long kept = GCStringToLong(tl.get(), s.c_str(), int32_t(len), &e1, 10, 0);
+        const uint32_t st1 = tl.loc.status;
+        const long looked = GCStringToLong(tl.get(), s.c_str(), int32_t(len), &e2, 10, GC_NUM_ITEMFLAG);
+        const std::string what = '"' + s.substr(0, len) + "\" page " + std::to_string(int(page));
+        ASSERT_EQ(kept, looked) << what;
+        ASSERT_EQ(e1, e2) << what;
+        ASSERT_EQ(st1, tl.loc.status) << what;
+      }
+    }
+  }
+}
