@@ -216,6 +216,11 @@ TEST_F(AdpQueryEndToEnd, EveryOperatorOnEveryFieldTypeMatchesPlainSql) {
   for (long v : {3L, 5L, 99L, 11L}) utl_col_insert(in_ids, &v, nullptr);
   utl_ty_col* in_titles = make(kPtrs);
   for (const char* t : {"Tape", "Smyth", "none"}) utl_col_insert(in_titles, &t, nullptr);
+  // A nested query: the sites after the second, and the first.
+  static char pattern[] = "%s OR %s ";
+  static dbs_ty_pwr_cond first_or_late[] = {{"objid", 0, "2"}, {"objid", 4, "1"}};
+  static dbs_ty_pwr_list sites{kSite, 2, first_or_late, 0, pattern, 2};
+  constexpr long kCaseToSite = 0;  // the relation case2site
   const struct {
     long field, op, value;
     const char* where;
@@ -249,6 +254,9 @@ TEST_F(AdpQueryEndToEnd, EveryOperatorOnEveryFieldTypeMatchesPlainSql) {
       {kOpened, ADP_OPR_EQ, reinterpret_cast<long>(&when), "opened = '2004-03-05 14:07:09'"},
       {kOpened, ADP_OPR_GT, reinterpret_cast<long>(&when), "opened > '2004-03-05 14:07:09'"},
       {kOpened, ADP_OPR_NOT_NULL, 0, "opened is not null"},
+      {kCaseToSite, ADP_OPR_REL_SET, 0, "case2site is not null"},
+      {kObjid, ADP_OPR_NESTED, reinterpret_cast<long>(&sites),
+       "objid in (select objid from table_site where objid > 2 or objid = 1)"},
   };
   for (const auto& r : rows) {
     adp_ty_qry_cond c{r.field, r.op, r.value};
@@ -313,6 +321,30 @@ TEST_F(AdpQueryEndToEnd, ObjectsCarryEveryFieldOfTheirOwnRow) {
       EXPECT_EQ(got->day, at.day) << id.num;
       EXPECT_EQ(got->ticks, at.ticks) << id.num;
     }
+    dbs_obj_free_local_col(nullptr, objs);
+  }
+}
+
+// A caller's condition text is ANDed after the described conditions, or is
+// the whole WHERE clause when there are none.
+TEST_F(AdpQueryEndToEnd, ACallersConditionTextJoinsTheDescribedOnes) {
+  static const char* kOpen = "open";
+  static char kCheap[] = "amount < 10";
+  adp_ty_qry_cond open{kStatus, ADP_OPR_EQ, reinterpret_cast<long>(kOpen)};
+  adp_ty_qry with_cond{kCase, 1, &open, ADP_QRY_JOIN_AND};
+  adp_ty_qry none{kCase, 0, nullptr, ADP_QRY_JOIN_AND};
+  const struct {
+    const char* what;
+    adp_ty_qry* desc;
+    const char* where;
+  } rows[] = {{"after a condition", &with_cond, "status = 'open' and amount < 10"},
+              {"alone", &none, "amount < 10"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    utl_ty_col* objs = make(kPtrs);
+    EXPECT_EQ(dbs_qry_simple_with_cond(cid_, r.desc, kCheap, nullptr, nullptr, objs), 0);
+    EXPECT_EQ(sorted(of_objects(objs)),
+              plain(std::string("select objid from table_case where ") + r.where + " order by objid"));
     dbs_obj_free_local_col(nullptr, objs);
   }
 }

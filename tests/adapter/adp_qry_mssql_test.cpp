@@ -605,6 +605,51 @@ TEST_F(AdpPwrText, RelationExistsTests) {
             "where wta.note_owner = tta.objid AND wta.owner_type = 10)) AND ( case2site IS NULL) )");
 }
 
+// Relation tests of a link-table relation (a row of the link table names
+// the object) and of a typed relation seen from its foreign side (the type
+// column as well); a text compared on a field with an upper-case search
+// copy is upper-cased, multibyte characters kept, and compared with the copy.
+TEST_F(AdpPwrText, LinkTableAndTypedRelationTestsAndUpperCaseSearches) {
+  typ_sch_rrec* mtm = schema(kSite)->rels[rel(kSite, "site2contact")].rel;
+  const std::string link = mtm->mtm_table;
+  const std::string own = mtm->pschema == schema(kSite) ? mtm->pname : mtm->fname;
+  constexpr unsigned long kSearchUpperCopies = 1;  // database-header flag
+  const struct {
+    const char* what;
+    long root;
+    std::vector<dbs_ty_pwr_cond> conds;
+    bool upper_copies;
+    std::vector<std::string> parts;  // in the order written
+  } rows[] = {
+      {"link table", kSite, {{"site2contact", 17, ""}, {"site2contact", 18, ""}}, false,
+       {" EXISTS (select * from " + link + " wta where wta." + own + " = tta.objid)",
+        " NOT EXISTS (select * from " + link + " wta where wta." + own + " = tta.objid)"}},
+      {"typed foreign side", kNote, {{"note2case", 17, ""}, {"note2case", 18, ""}}, false,
+       {" note_owner IS NOT NULL AND owner_type = " + std::to_string(kCase),
+        " note_owner IS NULL AND owner_type IS NULL"}},
+      {"upper-case copy", kCase, {{"case2site:name", 4, "n\xc3\xb6rth"}, {"title", 4, "n\xc3\xb6rth"}}, true,
+       {"table_site.S_name = 'N\xc3\xb6RTH'", "tta.title = 'n\xc3\xb6rth'"}},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    con_ = connect("oracle");
+    if (r.upper_copies) con_->GetHeader()->flags |= kSearchUpperCopies;
+    pwr_list l;
+    l.conds = r.conds;
+    l.pattern = "%s OR %s ";
+    long st = -1;
+    const std::string t = text("oracle", l, {}, &st, r.root);
+    EXPECT_EQ(st, 0);
+    size_t at = 0;
+    for (const std::string& part : r.parts) {
+      const size_t found = t.find(part, at);
+      EXPECT_NE(found, std::string::npos) << part << "\n in " << t;
+      if (found != std::string::npos) at = found + part.size();
+    }
+  }
+  EXPECT_TRUE(unmarked());
+}
+
 // A relative date on a path another condition names with an alias is
 // written by the grouped-path writer: the aliased column between the start
 // of the window and its end, the window as long as the value asks.

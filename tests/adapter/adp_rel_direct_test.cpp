@@ -206,6 +206,34 @@ TEST_F(AdpRelDirect, WhetherForeignRowsPointToAnObject) {
   }
 }
 
+// A relation index the type does not have, or a relation that does not
+// join the two types given, is refused naming the index and the type, and
+// nothing is sent.
+TEST_F(AdpRelDirect, RelationsTheTypesDoNotHaveAreRefusedByName) {
+  obj_id s = rel_site(1234), other = rel_site(7);
+  const long site2case = rel(kSite, "site2case");
+  const struct {
+    const char* what;
+    std::function<long()> call;
+    long index;
+  } rows[] = {
+      {"no such index", [&] { char r = 9; return adp_rel_pk_related_id_non_mtm(con_, &s, 99, &r); }, 99},
+      {"two sites", [&] { char r = 9; return adp_rel_related_remote_id(con_, &s, site2case, &other, 0, &r); },
+       site2case},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    ds_script::reset();
+    cmn_alrt_clear(nullptr);
+    EXPECT_EQ(r.call(), ADP_REL_BAD_SIDE);
+    const std::string text = core_alert_texts_joined();
+    EXPECT_NE(text.find(std::to_string(r.index)), std::string::npos) << text;
+    EXPECT_NE(text.find("site"), std::string::npos) << text;
+    EXPECT_TRUE(sent().empty());
+  }
+  cmn_alrt_clear(nullptr);
+}
+
 TEST_F(AdpRelDirect, LocalObjectsAreTurnedIntoIdsFirst) {
   dbs_ty_lobj* site = local(kSite, 1234);
   dbs_ty_lobj* a_case = local(kCase, 55);

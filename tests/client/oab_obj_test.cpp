@@ -106,6 +106,11 @@ TEST_F(oab_obj_test, SortsAscendingAndExactlyReversed) {
   EXPECT_EQ(down, up);
   ASSERT_EQ(oab_obj_rev_sort_col_by_field(list_, F_NAME), 0);
   EXPECT_EQ(numbers(), (std::vector<long>{5, 1, 4, 3, 2}));
+  // The reversed comparison sorts by name from the last to the first.
+  long by_name = F_NAME;
+  ASSERT_EQ(oab_obj_sort_col_by_field(list_, F_RANK), 0);
+  ASSERT_EQ(utl_col_sort(list_, oab_obj_rev_cmp_fld_proc, &by_name), 0);
+  EXPECT_EQ(numbers(), (std::vector<long>{5, 1, 4, 3, 2}));
 }
 
 TEST_F(oab_obj_test, FieldListsEndAtMinusOneOrSevenEntries) {

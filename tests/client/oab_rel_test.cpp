@@ -218,7 +218,15 @@ TEST_F(oab_rel_test, TheOneRelativeAndNone) {
   ASSERT_EQ(oab_rel_get_one_relative(nullptr, ann, GEN_ACCOUNT, 0, &one), 0);
   ASSERT_NE(one, nullptr);
   EXPECT_EQ(name_of(one), "Acme");
-  dbs_obj_free_local("t", one);
+  // Released through a state that holds it, the relative stays the state's
+  // (its abort frees it); released without one, it is freed.
+  ost_ty_state* s = new_state();
+  ASSERT_EQ(ost_obj_add_local(s, one, nullptr), 0);
+  EXPECT_EQ(oab_rel_release_one_relative(s, one), 0);
+  EXPECT_EQ(name_of(one), "Acme");
+  EXPECT_EQ(ost_state_abort(s, 0), 0);
+  ASSERT_EQ(oab_rel_get_one_relative(nullptr, ann, GEN_ACCOUNT, 0, &one), 0);
+  EXPECT_EQ(oab_rel_release_one_relative(nullptr, one), 0);
   ASSERT_EQ(oab_rel_get_one_relative(nullptr, bob, GEN_ACCOUNT, 0, &one), 0);
   EXPECT_EQ(one, nullptr);
   utl_ty_col* col = nullptr;

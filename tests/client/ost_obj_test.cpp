@@ -321,6 +321,45 @@ TEST_F(ost_obj_test, Descriptions) {
   EXPECT_EQ(ost_state_abort(s, 0), 0);
 }
 
+// By handle: the parent's read-only object becomes a modifiable copy in the
+// child, and the parent's entry is held for that child (no other child may
+// change it); the state's own read-only object just becomes modifiable; a
+// handle that no state of the chain holds is refused.
+TEST_F(ost_obj_test, ModifiableByHandleUpTheChain) {
+  seed(ACCOUNT, 5, "a");
+  seed(ACCOUNT, 6, "b");
+  ost_ty_state* parent = new_state("parent");
+  ost_ty_state* child = new_state("child");
+  ASSERT_EQ(ost_state_link_child(parent, child), 0);
+  dbs_ty_lobj* held = nullptr;
+  long key = 0;
+  obj_id id{ACCOUNT, 5, 0};
+  ASSERT_EQ(ost_obj_get_readonly(parent, -1, &id, 0, &held, &key), 0);
+  ASSERT_EQ(flags_of(parent, held), 0);
+  dbs_ty_lobj* h = held;
+  ASSERT_EQ(ost_obj_get_mod_byhndl(child, &h, 0), 0);
+  EXPECT_NE(h, held);
+  EXPECT_EQ(name_of(h), "a");
+  EXPECT_EQ(flags_of(child, h), OST_OBJ_MODIFIABLE);
+  EXPECT_EQ(flags_of(parent, held), OST_OBJ_CHILD_HELD);
+  dbs_ty_lobj* own = nullptr;
+  obj_id other{ACCOUNT, 6, 0};
+  ASSERT_EQ(ost_obj_get_readonly(child, -1, &other, 0, &own, &key), 0);
+  dbs_ty_lobj* same = own;
+  ASSERT_EQ(ost_obj_get_mod_byhndl(child, &same, 0), 0);
+  EXPECT_EQ(same, own);
+  EXPECT_EQ(flags_of(child, own), OST_OBJ_MODIFIABLE);
+  dbs_ty_lobj* outside = read(ACCOUNT, 5);
+  dbs_ty_lobj* given = outside;
+  const std::string out = messages([&] { EXPECT_EQ(ost_obj_get_mod_byhndl(child, &given, 0), 1); });
+  EXPECT_EQ(out, "ost_obj_get_mod_byhndl: cannot find object w/handle=" +
+                     std::to_string(reinterpret_cast<long>(outside)) + " in state 'child'\n");
+  EXPECT_EQ(given, outside);
+  dbs_obj_free_local("t", outside);
+  EXPECT_EQ(ost_state_abort(child, 0), 0);
+  EXPECT_EQ(ost_state_abort(parent, 0), 0);
+}
+
 TEST_F(ost_obj_test, ClosingAChildPromotesItsChangesToTheParent) {
   seed(ACCOUNT, 5, "a");
   ost_ty_state* parent = new_state("parent");
@@ -344,6 +383,32 @@ TEST_F(ost_obj_test, ClosingAChildPromotesItsChangesToTheParent) {
   EXPECT_EQ(adp_mem::field_text(id, F_NAME), "a");
   ASSERT_EQ(ost_state_save(parent, 0), 0);
   EXPECT_EQ(adp_mem::field_text(id, F_NAME), "changed in child");
+  EXPECT_EQ(ost_state_abort(parent, 0), 0);
+}
+
+// Closing a child hands its pending relations to the parent in their order:
+// nothing is written by the child, the parent's save writes them.
+TEST_F(ost_obj_test, ClosingAChildPromotesItsRelationsToTheParent) {
+  seed(ACCOUNT, 5, "a");
+  seed(CONTACT, 8, "ann");
+  seed(CONTACT, 9, "bob");
+  ost_ty_state* parent = new_state("parent");
+  ost_ty_state* child = new_state("child");
+  ASSERT_EQ(ost_state_link_child(parent, child), 0);
+  const obj_id account{ACCOUNT, 5, 0}, ann{CONTACT, 8, 0}, bob{CONTACT, 9, 0};
+  ASSERT_EQ(ost_obj_relate_id_to_id(child, &account, &ann, ACCOUNT2CONTACT), 0);
+  ASSERT_EQ(ost_obj_unrelate_id_to_id(child, &account, &bob, ACCOUNT2CONTACT), 0);
+  long cancelled = -1;
+  ASSERT_EQ(ost_state_close(child, 0, &cancelled), 0);
+  EXPECT_EQ(calls("adp_rel_add_to_batch"), 0);
+  ASSERT_EQ(parent->num_relations, 2);
+  EXPECT_TRUE(parent->rel_array[0].flags & OST_REL_RELATE);
+  EXPECT_EQ(ost_rel_to_id(parent->rel_array[0]).num, 8);
+  EXPECT_TRUE(parent->rel_array[1].flags & OST_REL_UNRELATE);
+  EXPECT_EQ(ost_rel_to_id(parent->rel_array[1]).num, 9);
+  ASSERT_EQ(ost_state_save(parent, 0), 0);
+  EXPECT_EQ(adp_mem::fk_of(ann, "contact2account"), 5);
+  EXPECT_EQ(calls("adp_rel_add_to_batch"), 2);
   EXPECT_EQ(ost_state_abort(parent, 0), 0);
 }
 

@@ -1,5 +1,6 @@
 // Relations in a state: recording and cancelling, both families, related
 // objects merged with pending changes, integration and the cache.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,72 @@ TEST_F(ost_rel_test, RecordingByKey) {
   EXPECT_EQ(s->rel_array[0].from_handle, a);
   EXPECT_EQ(s->rel_array[1].flags, OST_REL_UNRELATE | OST_REL_FROM_ID | OST_REL_TO_ID);
   EXPECT_EQ(ost_state_abort(s, 0), 0);
+}
+
+// Each unrelate form names the pair of the relate before it, whichever way
+// the two ends are given (keys, a key and an id, an id and a handle). The
+// handle family cancels the pending relate; the key family appends the
+// unrelate after it, so that the save writes both in order. The pending
+// relate is what the account's key finds related.
+TEST_F(ost_rel_test, EveryUnrelateFormNamesThePairOfItsRelate) {
+  seed(ACCOUNT, 7, "acme");
+  seed(CONTACT, 8, "ann");
+  seed(CONTACT, 9, "bob");
+  const obj_id aid{ACCOUNT, 7, 0};
+  struct ends {
+    long account_key, contact_key;
+    obj_id contact_id;
+    dbs_ty_lobj* contact;
+  };
+  const struct {
+    const char* form;
+    std::function<long(ost_ty_state*, const ends&)> unrelate;
+    long left;  // entries after the unrelate of the related pair
+  } forms[] = {
+      {"keys",
+       [](ost_ty_state* s, const ends& e) {
+         return ost_obj_unrelate(s, e.account_key, e.contact_key, ACCOUNT2CONTACT);
+       },
+       2},
+      {"key and id",
+       [](ost_ty_state* s, const ends& e) {
+         return ost_obj_unrelate_id(s, e.account_key, &e.contact_id, ACCOUNT2CONTACT);
+       },
+       2},
+      {"id and handle",
+       [&aid](ost_ty_state* s, const ends& e) {
+         return ost_obj_unrelate_hndl_byid(s, &aid, e.contact, ACCOUNT2CONTACT);
+       },
+       0},
+  };
+  for (const auto& f : forms) {
+    SCOPED_TRACE(f.form);
+    ost_ty_state* s = new_state();
+    dbs_ty_lobj* a = read(ACCOUNT, 7);
+    ends ann{0, 0, {CONTACT, 8, 0}, read(CONTACT, 8)};
+    ends bob{0, 0, {CONTACT, 9, 0}, read(CONTACT, 9)};
+    EXPECT_EQ(ost_obj_add_local(s, a, &ann.account_key), 0);
+    bob.account_key = ann.account_key;
+    EXPECT_EQ(ost_obj_add_local(s, ann.contact, &ann.contact_key), 0);
+    EXPECT_EQ(ost_obj_add_local(s, bob.contact, &bob.contact_key), 0);
+    EXPECT_EQ(ost_obj_relate_byhndl(s, a, ann.contact, ACCOUNT2CONTACT), 0);
+    utl_ty_col* col = nullptr;
+    EXPECT_EQ(ost_obj_get_related(s, ann.account_key, ACCOUNT2CONTACT, 0, &col), 0);
+    EXPECT_EQ(names(col), (std::vector<std::string>{"ann"}));
+    release(s, col);
+    EXPECT_EQ(f.unrelate(s, ann), 0);
+    EXPECT_EQ(s->num_relations, f.left);
+    EXPECT_EQ(f.unrelate(s, bob), 0);
+    EXPECT_EQ(s->num_relations, f.left + 1);
+    // The unrelates recorded, last the other contact's.
+    for (long i = f.left == 0 ? 0 : 1; i < s->num_relations; ++i) {
+      const ost_ty_rel_entry& e = s->rel_array[i];
+      EXPECT_TRUE(e.flags & OST_REL_UNRELATE);
+      EXPECT_TRUE(ost_oid_same(ost_rel_from_id(e), aid));
+      EXPECT_EQ(ost_rel_to_id(e).num, i + 1 == s->num_relations ? 9 : 8);
+    }
+    EXPECT_EQ(ost_state_abort(s, 0), 0);
+  }
 }
 
 TEST_F(ost_rel_test, RelatedObjectsOfANewObjectAreThePendingRelates) {

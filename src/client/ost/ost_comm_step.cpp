@@ -180,21 +180,27 @@ long read_root(ost_comm_ctx& c, long start) {
   return 0;
 }
 
-long read_item(ost_comm_ctx& c, ost_ty_work_item& w, adp_ty_obj_buf* buf, utl_ty_col* scratch) {
-  if (w.ids_only) {
-    utl_col_reset(scratch);
-    if (long st = dbs_obj_get_id_from_buf(c.con, buf, w.target_type, scratch)) return st;
-    for (long i = 0; i < ost_col_count(scratch); ++i) {
-      void* e = nullptr;
-      utl_col_ith(scratch, i, &e);
-      const long number = *static_cast<long*>(e);
-      if (!number) continue;
-      obj_id id{w.target_type, number, 0};
-      if (long st = utl_col_push(c.ids, &id, nullptr)) return st;
-      c.ids_level.push_back(w.level_index);
-    }
-    return 0;
+// An ids-only item: the buffer holds its statement's objects like any
+// other item's (the ids flag only narrows what the statement selects), so
+// they are taken in their turn and only their non-zero numbers are kept.
+long read_ids(ost_comm_ctx& c, const ost_ty_work_item& w, adp_ty_obj_buf* buf, utl_ty_col* scratch) {
+  utl_col_reset(scratch);
+  long st = dbs_obj_get_from_buf(c.con, buf, w.target_type, nullptr, scratch);
+  const long n = ost_col_count(scratch);
+  for (long i = 0; i < n; ++i) {
+    auto* object = static_cast<dbs_ty_lobj*>(ost_ptr_ith(scratch, i));
+    const long number = ost_oid_of(object).num;
+    dbs_obj_free_local("ost_rel_exec_community", object);
+    if (st != 0 || !number) continue;
+    obj_id id{w.target_type, number, 0};
+    if ((st = utl_col_push(c.ids, &id, nullptr)) == 0) c.ids_level.push_back(w.level_index);
   }
+  utl_col_reset(scratch);
+  return st;
+}
+
+long read_item(ost_comm_ctx& c, ost_ty_work_item& w, adp_ty_obj_buf* buf, utl_ty_col* scratch) {
+  if (w.ids_only) return read_ids(c, w, buf, scratch);
   const long start = ost_col_count(c.result);
   if (w.held) {
     // Taken from the state: no result set of its own, nothing to merge.
@@ -222,7 +228,7 @@ long read_item(ost_comm_ctx& c, ost_ty_work_item& w, adp_ty_obj_buf* buf, utl_ty
 
 long execute(ost_comm_ctx& c, void* batch, adp_ty_obj_buf* buf, size_t first, size_t last, bool has_sql) {
   utl_ty_col* scratch = nullptr;
-  if (long st = utl_col_make("ost_rel_exec_community", CMN_TYP_LONG, 10, 10, 0, 0, &scratch)) return st;
+  if (long st = utl_col_make("ost_rel_exec_community", CMN_TYP_VOID_P, 10, 10, 0, 0, &scratch)) return st;
   ost_sql_log_con(c.con, "EXECUTING community batch");
   long st = has_sql ? dbs_sql_execute_batch(c.con, nullptr) : 0;
   for (size_t i = first; st == 0 && i < last; ++i)
