@@ -153,18 +153,54 @@ struct PrimaryStream {
   }
 };
 
+// The primary weight of the first character of a text where that alone is
+// what the streams below would read first: a character of one byte (any
+// byte of a single-byte page, an ASCII byte in UTF-8) other than the NUL,
+// whose own non-zero primary weight is simply appended and which starts no
+// combination; 0 where it is not such a character.
+inline uint16_t firstPrimary(const GCSortBytes* bytes, const uint8_t* toUcs2, bool utf8, const uint8_t* p) {
+  if (*p == 0) return 0;
+  GCUChar c = *p;
+  if (toUcs2) c = gc_be16(toUcs2 + 2 * *p);
+  else if (!utf8 || c >= 0x80) return 0;
+  if (c >= 256) return 0;
+  const GCSortBytes::Entry& e = bytes->entry[c];
+  if ((e.combines && bytes->combinations > 0) || e.result == 0 || !(e.order & GC_ORDER_PRIMARY)) return 0;
+  return e.e1.primary;
+}
+
+// The whole reading below, kept out of line so that texts whose first
+// characters decide need no frame for it.
+__attribute__((noinline)) int primariesDecide(GCLocale* loc, const GCSortBytes* bytes, const uint8_t* toUcs2,
+                                              bool utf8, const char* s1, int32_t len1, const char* s2, int32_t len2,
+                                              int32_t view);
+
 } // namespace
 
 // While every element read is simply appended at level 1 the primary
 // weights read are final, so the first that differ decide (the weights of
 // U+0000-U+00FF from the sort's table); texts of the same bytes are equal.
 // Undecided when the weights run out equal on different bytes or this
-// reading cannot tell.
+// reading cannot tell. Texts whose first bytes differ are most often told
+// apart by those first characters' primary weights alone.
 int gcCollPrimariesDecide(GCLocale* loc, const GCSortBytes* bytes, const char* s1, int32_t len1, const char* s2,
                           int32_t len2, int32_t view) {
   const bool single = (loc->flags & GC_LF_SINGLEBYTE) != 0;
   const uint8_t* toUcs2 = single ? gcCpMain(loc->codepage) + GC_CPM_TOUCS2 : nullptr;
   const bool utf8 = !single && gcCpIsUtf8(loc->codepage);
+  const auto* a = reinterpret_cast<const uint8_t*>(s1);
+  const auto* b = reinterpret_cast<const uint8_t*>(s2);
+  if (len1 != 0 && len2 != 0 && *a != *b) {
+    const uint16_t pa = firstPrimary(bytes, toUcs2, utf8, a), pb = firstPrimary(bytes, toUcs2, utf8, b);
+    if ((pa != 0) & (pb != 0) & (pa != pb)) return pa < pb ? -1 : 1;
+  }
+  return primariesDecide(loc, bytes, toUcs2, utf8, s1, len1, s2, len2, view);
+}
+
+namespace {
+
+int primariesDecide(GCLocale* loc, const GCSortBytes* bytes, const uint8_t* toUcs2, bool utf8, const char* s1,
+                    int32_t len1, const char* s2, int32_t len2, int32_t view) {
   auto stream = [&](const char* s, int32_t len) {
     const auto* p = reinterpret_cast<const uint8_t*>(s);
     return PrimaryStream{loc, p, p, len >= 0 ? p + len : nullptr, toUcs2, utf8, bytes, 0, p};
@@ -197,3 +233,5 @@ int gcCollPrimariesDecide(GCLocale* loc, const GCSortBytes* bytes, const char* s
   }
   return r;
 }
+
+} // namespace

@@ -8,6 +8,7 @@
 #include "mbtext/gc_locobj.h"
 #include "mbtext/gc_locobj_int.h"
 #include "mbtext/gc_mem_be_int.h"
+#include "mbtext/gc_str_int.h"
 #include "mbtext/gc_types_int.h"
 
 namespace {
@@ -27,6 +28,7 @@ struct DefaultLocale {
     loc.codepage = gcBuiltinCodePage();
     loc.sort = nullptr;
     loc.flags = uint16_t(GC_LF_SINGLEBYTE | GC_LF_NOSORT);
+    if (!gcStrHasSpecialUpper(&loc)) loc.flags |= GC_LF_PLAIN_UPPER;
     gcLocFillValues(&loc);
     // The built-in territory's texts are ASCII, one byte per unit.
     for (int t = 0; t < GC_TXT_COUNT; ++t) {

@@ -116,6 +116,9 @@ inline constexpr uint16_t GC_LF_TERR_FLAG2 = 0x20; // number item 83
 inline constexpr uint16_t GC_LF_SINGLEBYTE = 0x40; // one byte per character
 inline constexpr uint16_t GC_LF_NOSORT = 0x80;     // binary order
 inline constexpr uint16_t GC_LF_SHIFT = 0x100;     // shift-state code page
+// The language has no special upper-case mappings (worked out when the
+// locale is made; a locale without it has them looked up where needed).
+inline constexpr uint16_t GC_LF_PLAIN_UPPER = 0x200;
 
 // Separator indices.
 enum : int {

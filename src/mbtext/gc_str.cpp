@@ -98,7 +98,7 @@ __attribute__((noinline)) int compareTerminatedByDefault(const char* s1, const c
 // the code page's table alone (no special upper cases to apply).
 inline bool caseBlindTerminated(const GCLocale* loc, uint32_t flags) {
   if ((flags & ~kAccepted) != 0 || (flags & ~GC_FL_CHARS) == 0) return false;
-  return (flags & GC_CMP_NOSPECIAL) != 0 || !gcStrHasSpecialUpper(loc);
+  return (loc->flags & GC_LF_PLAIN_UPPER) != 0 || (flags & GC_CMP_NOSPECIAL) != 0 || !gcStrHasSpecialUpper(loc);
 }
 
 // Two NUL-terminated texts without regard to case: short texts of a page

@@ -56,16 +56,32 @@ int32_t caseAgreeEither(const GCCaseScan& s, int32_t from, int32_t m) {
 }
 
 // The case-blind head (gcStrCaseHead): the first NUL of p at or after block
-// k within the head, kHead when there is none there.
-__attribute__((no_sanitize_address)) inline size_t headNul(const uint8_t* p, size_t k, uint32_t first) {
-  if (first != 0) return k * kWidth + size_t(__builtin_ctz(first));
+// k within the head (nul: block k's NULs), kHead when there is none there.
+__attribute__((no_sanitize_address)) inline size_t headNul(const uint8_t* p, size_t k, uint32_t nul) {
+  if (nul != 0) return k * kWidth + size_t(__builtin_ctz(nul));
   for (++k; k < kHead / kWidth; ++k)
     if (const uint32_t m = Blocks::zeros(Blocks::load(p + k * kWidth)); m != 0)
       return k * kWidth + size_t(__builtin_ctz(m));
   return kHead;
 }
 
-inline int asciiUpper(uint8_t c) { return c >= 'a' && c <= 'z' ? c - 32 : c; }
+// Whether p has a NUL at or after block k within the head (nul: block k's
+// NULs): the blocks after k looked at together.
+__attribute__((no_sanitize_address)) inline bool endsInHead(const uint8_t* p, size_t k, uint32_t nul) {
+  if (nul != 0 || k + 1 == kHead / kWidth) return nul != 0;
+  auto low = Blocks::load(p + (k + 1) * kWidth);
+  if (k == 0) low = Blocks::lowest(low, Blocks::load(p + 2 * kWidth));
+  return Blocks::zeros(low) != 0;
+}
+
+// ASCII bytes upper-cased (the tables of the pages the head serves agree
+// on them).
+constexpr struct AsciiUpper {
+  uint8_t b[128];
+  constexpr AsciiUpper() : b() {
+    for (int c = 0; c < 128; ++c) b[c] = uint8_t(c >= 'a' && c <= 'z' ? c - 32 : c);
+  }
+} kAsciiUpper;
 
 // Whether each byte of a at the set bits of doubt (in the block at base)
 // starts a character, walked to by the page's lead-byte lengths.
@@ -80,6 +96,8 @@ __attribute__((noinline)) bool startChars(const GCObj* cp, const uint8_t* a, con
 // kTrails: an ASCII byte of the page cp may be the trail byte of a
 // double-byte character, so a byte after one above 0x7F that differs
 // between the texts must start a character (else the head gives up).
+// Only where the first byte that does not agree is not a NUL of both are
+// the texts' ends looked for, and then all at once unless one is a prefix.
 template <bool kTrails>
 __attribute__((no_sanitize_address)) inline int caseHead(const uint8_t* a, const uint8_t* b, const GCObj* cp) {
   uint32_t carry = 0;
@@ -98,9 +116,14 @@ __attribute__((no_sanitize_address)) inline int caseHead(const uint8_t* a, const
     const size_t i = k * kWidth + size_t(__builtin_ctz(stop));
     const uint8_t ca = a[i], cb = b[i];
     if ((ca | cb) >= 0x80) return kGCStrCaseUndecided;
-    const size_t la = headNul(a, k, nulA), lb = headNul(b, k, Blocks::zeros(y));
+    const uint32_t nulB = Blocks::zeros(y);
+    if ((ca != 0) & (cb != 0)) {
+      // Decided by these bytes once neither text nears 2 GiB.
+      if (!(endsInHead(a, k, nulA) & endsInHead(b, k, nulB))) return kGCStrCaseUndecided;
+      return int(kAsciiUpper.b[ca]) - int(kAsciiUpper.b[cb]);
+    }
+    const size_t la = headNul(a, k, nulA), lb = headNul(b, k, nulB);
     if (la == kHead || lb == kHead) return kGCStrCaseUndecided;
-    if (ca != 0 && cb != 0) return asciiUpper(ca) - asciiUpper(cb);
     return int(la) - int(lb);
   }
   return kGCStrCaseUndecided;
@@ -113,14 +136,129 @@ inline int caseHeadEither(const uint8_t* a, const uint8_t* b, const GCObj* trail
   return trailsOf ? caseHead<true>(a, b, trailsOf) : caseHead<false>(a, b, nullptr);
 }
 
-// The whole comparison (gcStrCaseCompare): the pages whose ASCII bytes may
-// be trail bytes on a way of their own, so that the others' needs no frame.
+inline bool firstBlockFits(const uint8_t* p) {
+  return (reinterpret_cast<uintptr_t>(p) & (kPage - 1)) <= kPage - kWidth;
+}
+
+// Texts that both end within their first block, decided from those two
+// blocks alone where the first byte whose upper case differs (or that ends
+// a) is ASCII in both texts (and, kTrails, no byte up to it that differs
+// between the texts follows one above 0x7F); else kGCStrCaseUndecided.
+template <bool kTrails>
+__attribute__((no_sanitize_address)) inline int firstBlockDecides(const uint8_t* a, const uint8_t* b) {
+  const auto x = Blocks::load(a), y = Blocks::load(b);
+  const uint32_t nulA = Blocks::zeros(x), nulB = Blocks::zeros(y);
+  if ((nulA == 0) | (nulB == 0)) return kGCStrCaseUndecided;
+  const uint32_t stop = ~Blocks::equal(Blocks::lowered(x), Blocks::lowered(y)) | nulA;
+  if (kTrails) {
+    const uint32_t upTo = stop ^ (stop - 1);
+    if ((~Blocks::equal(x, y) & Blocks::highs(x) << 1 & upTo) != 0) return kGCStrCaseUndecided;
+  }
+  const auto i = size_t(__builtin_ctz(stop));
+  const uint8_t ca = a[i], cb = b[i];
+  if ((ca | cb) >= 0x80) return kGCStrCaseUndecided;
+  if ((ca != 0) & (cb != 0)) return int(kAsciiUpper.b[ca]) - int(kAsciiUpper.b[cb]);
+  return __builtin_ctz(nulA) - __builtin_ctz(nulB);
+}
+
+inline size_t toPageEndOf(const uint8_t* p) { return kPage - (reinterpret_cast<uintptr_t>(p) & (kPage - 1)); }
+
+inline uint8_t asciiLower(uint8_t c) { return uint8_t(c - 'A') < 26 ? uint8_t(c + 32) : c; }
+
+// Zero bytes where the lowered blocks x and y differ or x has a NUL (a
+// lowered byte is zero only where the byte is).
+inline typename Blocks::Vec caseStops(typename Blocks::Vec x, typename Blocks::Vec y) {
+  return Blocks::stopsOf(Blocks::lowered(x), Blocks::lowered(y));
+}
+
+// The first byte from i on at which the texts do not agree up to the case
+// of ASCII letters or a ends (every byte before i agreeing, no NUL among
+// them): two blocks a step while both lie within their pages, then one,
+// then the block that ends at the page's end, byte by byte before a page
+// with less than a block before it. Bytes read past a NUL within its page
+// are never looked at.
+__attribute__((no_sanitize_address)) size_t caseStopFrom(const uint8_t* a, const uint8_t* b, size_t i) {
+  for (;;) {
+    const size_t room = std::min(toPageEndOf(a + i), toPageEndOf(b + i));
+    if (room >= 2 * kWidth) {
+      const size_t end = i + (room & ~(2 * kWidth - 1));
+      do {
+        const auto s0 = caseStops(Blocks::load(a + i), Blocks::load(b + i));
+        const auto s1 = caseStops(Blocks::load(a + i + kWidth), Blocks::load(b + i + kWidth));
+        if (Blocks::zeros(Blocks::lowest(s0, s1)) != 0) {
+          const uint64_t m = uint64_t(Blocks::zeros(s0)) | uint64_t(Blocks::zeros(s1)) << kWidth;
+          return i + size_t(__builtin_ctzll(m));
+        }
+        i += 2 * kWidth;
+      } while (i != end);
+    } else if (room >= kWidth) {
+      const uint32_t m = Blocks::zeros(caseStops(Blocks::load(a + i), Blocks::load(b + i)));
+      if (m != 0) return i + size_t(__builtin_ctz(m));
+      i += kWidth;
+    } else if (i + room >= kWidth) {
+      const size_t back = kWidth - room;
+      const uint32_t m = Blocks::zeros(caseStops(Blocks::load(a + i - back), Blocks::load(b + i - back))) >> back;
+      if (m != 0) return i + size_t(__builtin_ctz(m));
+      i += room;
+    } else {
+      if (asciiLower(a[i]) != asciiLower(b[i]) || a[i] == 0) return i;
+      ++i;
+    }
+  }
+}
+
+// The whole comparison of texts of a page whose ASCII bytes are never
+// trail bytes, in one pass: the first byte that does not agree decides
+// where it is ASCII in both (an ASCII byte is a character of its own, and
+// every character before it reads the same in both texts), once both
+// texts are measured from there; else gcStrCompareIgnoringCaseTerminated.
+__attribute__((noinline)) int caseCompareScan(const GCLocale* loc, const uint8_t* a, const uint8_t* b,
+                                              uint32_t* status) {
+  const size_t i = caseStopFrom(a, b, 0);
+  const uint8_t ca = a[i], cb = b[i];
+  if ((ca | cb) >= 0x80) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
+  const size_t la = ca != 0 ? i + std::strlen(reinterpret_cast<const char*>(a + i)) : i;
+  const size_t lb = cb != 0 ? i + std::strlen(reinterpret_cast<const char*>(b + i)) : i;
+  if (la >= size_t(INT32_MAX) || lb >= size_t(INT32_MAX)) {
+    *status = GC_E_ARG;
+    return 0;
+  }
+  *status = GC_OK;
+  if ((ca != 0) & (cb != 0)) return int(kAsciiUpper.b[ca]) - int(kAsciiUpper.b[cb]);
+  return int32_t(la) - int32_t(lb);
+}
+
+// The whole comparison from the head of three blocks (near a page's end
+// from the first block); past it in one pass where the page has no trail
+// bytes, else by gcStrCompareIgnoringCaseTerminated.
+template <bool kTrails>
+__attribute__((noinline)) int caseCompareFromHead(const GCLocale* loc, const uint8_t* a, const uint8_t* b,
+                                                  const GCObj* cp, uint32_t* status) {
+  int r = kGCStrCaseUndecided;
+  if (caseHeadFits(a) & caseHeadFits(b)) r = caseHead<kTrails>(a, b, cp);
+  else if (firstBlockFits(a) & firstBlockFits(b)) r = firstBlockDecides<kTrails>(a, b);
+  if (r != kGCStrCaseUndecided) {
+    *status = GC_OK;
+    return r;
+  }
+  if (!kTrails) return caseCompareScan(loc, a, b, status);
+  return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
+}
+
+// The whole comparison (gcStrCaseCompare): texts that both end in their
+// first blocks decided from those where they can be, with nothing else
+// around them so that the way needs no frame; every other way is the one
+// call above.
 template <bool kTrails>
 inline int caseCompareOf(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* cp, uint32_t* status) {
-  const int r = caseHeadFits(a) & caseHeadFits(b) ? caseHead<kTrails>(a, b, cp) : kGCStrCaseUndecided;
-  if (r == kGCStrCaseUndecided) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
-  *status = GC_OK;
-  return r;
+  if (firstBlockFits(a) & firstBlockFits(b)) {
+    const int r = firstBlockDecides<kTrails>(a, b);
+    if (r != kGCStrCaseUndecided) {
+      *status = GC_OK;
+      return r;
+    }
+  }
+  return caseCompareFromHead<kTrails>(loc, a, b, cp, status);
 }
 
 __attribute__((noinline)) int caseCompareTrails(const GCLocale* loc, const uint8_t* a, const uint8_t* b,

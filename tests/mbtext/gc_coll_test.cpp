@@ -335,6 +335,55 @@ TEST(GcCollFast, FirstPrimaryDifferenceDecides) {
   EXPECT_GT(coll(loc, "xb", "x-a"), 0);
 }
 
+// Texts whose first bytes differ: where the first characters alone cannot
+// tell (one ignorable, a combination's first character, an expansion, a
+// character of several bytes, a NUL in a counted text, an empty text),
+// the rest of the texts still decides; counted and NUL-terminated alike.
+TEST(GcCollFast, FirstBytesThatDifferOrderAsTheKeys) {
+  SortLib lib;
+  struct Case {
+    const char* locale;
+    std::string a, b;
+  };
+  const std::string nul(1, '\0');
+  const Case cases[] = {
+      {"English_UnitedStates.Latin1@Default", "a", "b"},
+      {"English_UnitedStates.Latin1@Default", "b", "A"},
+      {"English_UnitedStates.Latin1@Default", "-b", "a"},
+      {"English_UnitedStates.Latin1@Default", "'a", "-b"},
+      {"English_UnitedStates.Latin1@Default", "\xDF" "a", "st"},
+      {"English_UnitedStates.Latin1@Default", "\xE6", "af"},
+      {"English_UnitedStates.Latin1@Default", "\xE9", "f"},
+      {"English_UnitedStates.Latin1@Default", "", "a"},
+      {"English_UnitedStates.Latin1@Default", nul + "b", "a"},
+      {"English_UnitedStates.Latin1@Czech", "ch", "d"},
+      {"English_UnitedStates.Latin1@Czech", "ch", "i"},
+      {"English_UnitedStates.Latin1@Czech", "h", "ca"},
+      {"English_UnitedStates.Latin1@Reverse", "a", "b"},
+      {"English_UnitedStates.Latin1@French", "\xE9", "e"},
+      {"English_UnitedStates.UTF-8@Default", "a", "B"},
+      {"English_UnitedStates.UTF-8@Default", "\xC3\xA4", "b"},
+      {"English_UnitedStates.UTF-8@Default", "\xE4\xB8\x85", "a"},
+      {"English_UnitedStates.UTF-8@Default", "-z", "a"},
+      {"English_UnitedStates.DoubleByte@Default", "\x82\x60", "b"},
+      {"English_UnitedStates.DoubleByte@Default", "a", "b"},
+  };
+  const std::string tail(100, 'z');
+  for (const Case& c : cases) {
+    GCLocale* loc = lib.get(c.locale);
+    ASSERT_NE(loc, nullptr) << c.locale;
+    for (const std::string& end : {std::string(), tail}) {
+      const std::string a = c.a + end, b = c.b + end;
+      const int want = keySign(key(loc, a), key(loc, b));
+      EXPECT_EQ(coll(loc, a, b), want) << c.locale << " " << gctest::hexOf(a) << "| " << gctest::hexOf(b);
+      EXPECT_EQ(coll(loc, b, a), -want) << c.locale << " " << gctest::hexOf(a) << "| " << gctest::hexOf(b);
+      if (a.find('\0') == std::string::npos) {
+        EXPECT_EQ(sign(GCStrcoll(loc, a.c_str(), -1, b.c_str(), -1, 0)), want) << c.locale << " " << gctest::hexOf(a);
+      }
+    }
+  }
+}
+
 // Positions of special weights do not wrap on long texts.
 TEST(GcCollLong, PositionsBeyondSixteenBitsDoNotWrap) {
   SortLib lib;

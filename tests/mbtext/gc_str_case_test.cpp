@@ -8,8 +8,8 @@
 // and terminated, against the comparison written out character by
 // character: lead-byte lengths, the page's upper-case table for one byte,
 // the multibyte case mapping for more. Short texts are also decided from
-// their first blocks (both builds), and placed to end at the last byte
-// before a page that cannot be read.
+// their first blocks (both builds); longer ones in one pass. Texts are
+// also placed to end at the last byte before a page that cannot be read.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -142,11 +142,25 @@ TEST(GcStrCase, MultibyteAndLongTextsAsWrittenOutCharacterByCharacter) {
             ++decidedByHead;
           }
         }
+        // The whole comparison of either build (the head, the one pass
+        // past it) gives the written-out result.
+        for (auto whole : {gcStrCaseCompare16, gcStrCaseCompare32}) {
+          if (whole == gcStrCaseCompare32 && !gcStrCompare32Usable()) continue;
+          uint32_t status = 99;
+          ASSERT_EQ(whole(loc, reinterpret_cast<const uint8_t*>(pa), reinterpret_cast<const uint8_t*>(pb),
+                          trails ? loc->codepage : nullptr, &status),
+                    written(loc, a, b))
+              << where;
+          ASSERT_EQ(status, 0u) << where;
+        }
 #endif
-        if (a.size() < 40 && b.size() < 40) {
-          // Ending at the last readable byte: the head reads nothing past it.
+        {
+          // Ending at the last readable byte, the other text within the
+          // first page or (longer ones) running across a page's start:
+          // neither the head nor the scan past it reads past a NUL's page.
           const char* ea = pages.atEnd(a);
-          const char* eb = pages.at(rng() % 64, b);
+          const char* eb = a.size() < 40 && b.size() < 40 ? pages.at(rng() % 64, b)
+                                                          : pages.at(pages.page() - 1 - rng() % 100, b);
           ASSERT_EQ(GCStrcmp(loc, ea, -1, eb, -1, kCase), written(loc, a, b)) << where;
           ASSERT_EQ(GCStrcmp(loc, eb, -1, ea, -1, kCase), written(loc, b, a)) << where;
         }
