@@ -128,9 +128,9 @@ class ORB_API KAdpSqlBatch {
   template <class... A>
   long AppendSqlf(const char* format, const A&... a) {
     if (m_nStatus != 0) return m_nStatus;
-    std::string text;
-    if (long st = adp_sqlf(&text, format, a...)) return m_nStatus = m_nRefused = st;
-    return append(text.c_str());
+    const char* text = nullptr;
+    if (long st = adp_sqlf_text(&text, format, a...)) return m_nStatus = m_nRefused = st;
+    return append(text);
   }
   KAdpSqlBatch& BuildSqlWithNoParamBind(const KAdpBindParam& value);
   long BuildOidQuery(const char* column, const char* table, const char* key_column, long key, long lock,

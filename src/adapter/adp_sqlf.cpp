@@ -126,32 +126,63 @@ bool adp_sqlf_is_plain_name(const char* text) { return check_name(text).plain; }
 
 bool adp_sqlf_is_name(const char* text) { return check_name(text).name; }
 
-long adp_sqlf_list(std::string* out, const char* format, const adp_sqlf_arg* args, std::size_t n) {
-  std::string text;
+namespace {
+
+// The text of the format with its arguments, written after out's end; on a
+// failure out is cut back to what it held.
+long format_onto(std::string& out, const char* format, const adp_sqlf_arg* args, std::size_t n) {
+  const std::size_t kept = out.size();
   std::size_t used = 0;
   const char* f = format != nullptr ? format : "";
+  auto refuse = [&](long st) {
+    out.resize(kept);
+    return st;
+  };
   for (const char* p = f; *p != '\0'; ++p) {
     if (*p != '%') {
       // The text up to the next conversion in one piece.
       const char* end = std::strchr(p, '%');
       if (end == nullptr) end = p + std::strlen(p);
-      text.append(p, static_cast<std::size_t>(end - p));
+      out.append(p, static_cast<std::size_t>(end - p));
       p = end - 1;
       continue;
     }
     ++p;
     if (*p == '%') {
-      text += '%';
+      out += '%';
       continue;
     }
     if (*p == 'l' && p[1] == 'd') ++p;
-    if (used >= n) return push_text(ADP_QRY_REFUSED, f);
-    long st = convert(text, *p, args[used++]);
-    if (st > 0) return st;
-    if (st < 0) return push_text(ADP_QRY_REFUSED, f);
+    if (used >= n) return refuse(push_text(ADP_QRY_REFUSED, f));
+    long st = convert(out, *p, args[used++]);
+    if (st > 0) return refuse(st);
+    if (st < 0) return refuse(push_text(ADP_QRY_REFUSED, f));
   }
-  if (used != n) return push_text(ADP_QRY_REFUSED, f);
-  *out = std::move(text);
+  if (used != n) return refuse(push_text(ADP_QRY_REFUSED, f));
+  return 0;
+}
+
+// The calling thread's formatting buffer: its storage is kept from one
+// text to the next.
+std::string& scratch() {
+  thread_local std::string text;
+  text.clear();
+  return text;
+}
+
+}  // namespace
+
+long adp_sqlf_list(std::string* out, const char* format, const adp_sqlf_arg* args, std::size_t n) {
+  std::string& text = scratch();
+  if (long st = format_onto(text, format, args, n)) return st;
+  out->assign(text);
+  return 0;
+}
+
+long adp_sqlf_text_list(const char** text, const char* format, const adp_sqlf_arg* args, std::size_t n) {
+  std::string& t = scratch();
+  if (long st = format_onto(t, format, args, n)) return st;
+  *text = t.c_str();
   return 0;
 }
 
