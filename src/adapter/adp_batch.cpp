@@ -120,13 +120,38 @@ bool KAdpSqlBatch::is_oracle() const {
   return t == KAdpConfig::DB_ORACLE;
 }
 
+namespace {
+
+long declare_columns(KAdpUtlRecord& vars) {
+  if (long st = vars.SetColType(0, 0, nullptr, kSqlString)) return st;
+  if (long st = vars.SetColType(1, 0, nullptr, kSqlPointer)) return st;
+  if (long st = vars.SetColType(KAdpSqlBatch::COL_BV_BUFFER, 0, nullptr, kSqlString)) return st;
+  return vars.SetColType(3, 0, nullptr, kSqlLong);
+}
+
+// An empty record of bind variables with its columns declared, whose
+// declarations an empty record takes over in one copy.
+const KAdpUtlRecord* declared_vars() {
+  static const KAdpUtlRecord* vars = [] {
+    auto* r = new KAdpUtlRecord;
+    return declare_columns(*r) == 0 ? r : nullptr;
+  }();
+  return vars;
+}
+
+}  // namespace
+
 long KAdpSqlBatch::declare_bind_columns() {
-  // Declared once: a record holding variables keeps its columns.
+  // Declared once: a record holding variables keeps its columns (the
+  // statement's row of m_StmtBindVars takes them along when the batch
+  // starts).
   if (m_BindVars.GetColumns() == 4) return 0;
-  if (long st = m_BindVars.SetColType(0, 0, nullptr, kSqlString)) return st;
-  if (long st = m_BindVars.SetColType(1, 0, nullptr, kSqlPointer)) return st;
-  if (long st = m_BindVars.SetColType(COL_BV_BUFFER, 0, nullptr, kSqlString)) return st;
-  return m_BindVars.SetColType(3, 0, nullptr, kSqlLong);
+  const KAdpUtlRecord* declared = declared_vars();
+  if (declared == nullptr || m_BindVars.GetColumns() != 0 || m_BindVars.GetRows() != 0) return declare_columns(m_BindVars);
+  return adp_err_guard([&]() -> long {
+    m_BindVars.FromUtlRecord(const_cast<KAdpUtlRecord*>(declared), 0);
+    return 0L;
+  });
 }
 
 long KAdpSqlBatch::Initialize() {
