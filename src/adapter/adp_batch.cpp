@@ -120,13 +120,38 @@ bool KAdpSqlBatch::is_oracle() const {
   return t == KAdpConfig::DB_ORACLE;
 }
 
+namespace {
+
+long declare_columns(KAdpUtlRecord& vars) {
+  if (long st = vars.SetColType(0, 0, nullptr, kSqlString)) return st;
+  if (long st = vars.SetColType(1, 0, nullptr, kSqlPointer)) return st;
+  if (long st = vars.SetColType(KAdpSqlBatch::COL_BV_BUFFER, 0, nullptr, kSqlString)) return st;
+  return vars.SetColType(3, 0, nullptr, kSqlLong);
+}
+
+// An empty record of bind variables with its columns declared, whose
+// declarations an empty record takes over in one copy.
+const KAdpUtlRecord* declared_vars() {
+  static const KAdpUtlRecord* vars = [] {
+    auto* r = new KAdpUtlRecord;
+    return declare_columns(*r) == 0 ? r : nullptr;
+  }();
+  return vars;
+}
+
+}  // namespace
+
 long KAdpSqlBatch::declare_bind_columns() {
-  // Declared once: a record holding variables keeps its columns.
+  // Declared once: a record holding variables keeps its columns (the
+  // statement's row of m_StmtBindVars takes them along when the batch
+  // starts).
   if (m_BindVars.GetColumns() == 4) return 0;
-  if (long st = m_BindVars.SetColType(0, 0, nullptr, kSqlString)) return st;
-  if (long st = m_BindVars.SetColType(1, 0, nullptr, kSqlPointer)) return st;
-  if (long st = m_BindVars.SetColType(COL_BV_BUFFER, 0, nullptr, kSqlString)) return st;
-  return m_BindVars.SetColType(3, 0, nullptr, kSqlLong);
+  const KAdpUtlRecord* declared = declared_vars();
+  if (declared == nullptr || m_BindVars.GetColumns() != 0 || m_BindVars.GetRows() != 0) return declare_columns(m_BindVars);
+  return adp_err_guard([&]() -> long {
+    m_BindVars.FromUtlRecord(const_cast<KAdpUtlRecord*>(declared), 0);
+    return 0L;
+  });
 }
 
 long KAdpSqlBatch::Initialize() {
@@ -156,6 +181,7 @@ long KAdpSqlBatch::Reset() {
   return adp_err_guard([&]() -> long {
     m_StmtBindVars.Purge();
     m_BindVars.Purge();
+    m_bVarsLent = false;
     declare_bind_columns();
     m_Result.Purge();
     m_nRowPos = m_nCurStmt = m_nCurResult = m_nStatus = m_nFlags = m_nRefused = 0;
@@ -294,6 +320,7 @@ KAdpSqlBatch& KAdpSqlBatch::operator<<(const KAdpBindParam& v) {
 }
 
 long KAdpSqlBatch::bind_value(const KAdpBindParam& v) {
+  if (long st = take_back_vars()) return st;
   long n = m_BindVars.GetRows();
   // The configured marker text, then the variable's number, in one string.
   KZString marker = m_pCid != nullptr ? m_pCid->GetConfig().GetPropertyStr(adp_cfg::kBindMarker) : KZString(":B");
@@ -396,21 +423,26 @@ KAdpSqlBatch& KAdpSqlBatch::operator<<(const KAdpBindCol& col) {
   return *this;
 }
 
+// The current statement's variables move to its row of the statements'
+// variables (cells and all, the value pointers still pointing at their
+// texts and at the batch's copies of bytes, which live until Reset); a
+// variable bound to the statement afterwards takes them back first.
 long KAdpSqlBatch::store_bind_vars() {
-  if (long st = m_StmtBindVars.SetRecord(m_nCurStmt, 0, m_BindVars, 0)) return st;
-  // The copy leaves the untyped value cells empty: a binary value points
-  // again to the batch's copy of its bytes, which lives until Reset, so the
-  // service binds the bytes themselves.
-  return adp_err_guard([&]() -> long {
-    KCLASSIC::KUtlRecord& copy = *m_StmtBindVars.GetRecordPtr(m_nCurStmt, 0);
-    for (long i = 0; i < m_BindVars.GetRows(); ++i) {
-      long sql_type = -1;
-      if (m_BindVars.GetDataValue(i, 3, sql_type) != 0 || sql_type != kSqlBinary) continue;
-      void* bytes = KAdpUtlRecord::VoidPtrOf(m_BindVars, i, 1);
-      if (long st = KAdpUtlRecord::SetVoidPtrOf(copy, i, 1, bytes)) return st;
-    }
-    return 0L;
-  });
+  if (m_bVarsLent) return 0;
+  if (long st = m_StmtBindVars.SetRecord(m_nCurStmt, 0, m_BindVars, 1)) return st;
+  m_bVarsLent = true;
+  return 0;
+}
+
+long KAdpSqlBatch::take_back_vars() {
+  if (!m_bVarsLent) return 0;
+  m_bVarsLent = false;
+  return m_StmtBindVars.GetRecord(m_nCurStmt, 0, m_BindVars, 1);
+}
+
+KAdpUtlRecord& KAdpSqlBatch::GetBindVars() {
+  take_back_vars();
+  return m_BindVars;
 }
 
 KAdpSqlBatch& KAdpSqlBatch::operator<<(BatchType) {
@@ -418,6 +450,7 @@ KAdpSqlBatch& KAdpSqlBatch::operator<<(BatchType) {
   if (m_nCurStmt >= m_Statements.GetSize()) return *this;
   long st = adp_err_guard([&]() -> long {
     if (long s = store_bind_vars()) return s;
+    m_bVarsLent = false;  // the next statement's variables start afresh
     m_BindVars.Purge();
     if (long s = declare_bind_columns()) return s;
     m_Statements.Add(KZString());

@@ -128,9 +128,9 @@ class ORB_API KAdpSqlBatch {
   template <class... A>
   long AppendSqlf(const char* format, const A&... a) {
     if (m_nStatus != 0) return m_nStatus;
-    std::string text;
-    if (long st = adp_sqlf(&text, format, a...)) return m_nStatus = m_nRefused = st;
-    return append(text.c_str());
+    const char* text = nullptr;
+    if (long st = adp_sqlf_text(&text, format, a...)) return m_nStatus = m_nRefused = st;
+    return append(text);
   }
   KAdpSqlBatch& BuildSqlWithNoParamBind(const KAdpBindParam& value);
   long BuildOidQuery(const char* column, const char* table, const char* key_column, long key, long lock,
@@ -178,12 +178,15 @@ class ORB_API KAdpSqlBatch {
   KAdpConnId* GetCid() const { return m_pCid; }
   KAdpUtlRecord& GetResult() { return m_Result; }
   KAdpUtlRecord& GetStmtBindVars() { return m_StmtBindVars; }
-  KAdpUtlRecord& GetBindVars() { return m_BindVars; }
+  // The current statement's variables (taken back from the statements'
+  // variables when the batch has started).
+  KAdpUtlRecord& GetBindVars();
   void Print(FILE* f) const;
 
  private:
   long declare_bind_columns();
   long store_bind_vars();
+  long take_back_vars();
   long append(const char* text);
   long bind_value(const KAdpBindParam& value);
   long literal(const KAdpBindParam& value);
@@ -222,6 +225,8 @@ class ORB_API KAdpSqlBatch {
   KCLASSIC::KPtrArray m_BinCopies;
   // GetNextRow has reported a failed row: the next call ends the rows.
   bool m_bRowFailed = false;
+  // The current statement's variables are in its row of m_StmtBindVars.
+  bool m_bVarsLent = false;
 };
 
 // Prints every statement with "%s\n".

@@ -285,7 +285,10 @@ long KAdpSqlBatch::set_last(const char* text, long stmt) {
       // follows it as a comment. The text is read in place: it changes only
       // once the annotated copy is complete.
       const KZString& original = m_LastSqlStmt;
-      std::string noted;
+      // The annotated copy is written into the thread's buffer, whose
+      // storage is kept from one statement to the next.
+      thread_local std::string noted;
+      noted.clear();
       int copied = 0;
       for (long i = 0; i < vars.GetRows(); ++i) {
         const char* name = bind_text(vars, i, 0);

@@ -90,6 +90,8 @@ void KCLASSIC::tagLpmConfig::Throw(long, const char*, const char*, long, int) {}
 
 KCLASSIC::tagPpmDataSvc* KCLASSIC::tagLpmConfig::LoadService(const char*, void*&) { return nullptr; }
 
+bool KCLASSIC::tagLpmConfig::Tracing() const { return adp_sql_log_wanted(); }
+
 // ---- KAdpConfig.
 
 KAdpConfig::KAdpConfig() {

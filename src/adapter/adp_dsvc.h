@@ -53,6 +53,9 @@ class ORB_API tagLpmConfig {
   virtual void Throw(long code, const char* where, const char* detail, long number, int flag);
   // Loads a service library; only the adapter's configuration implements it.
   virtual tagPpmDataSvc* LoadService(const char* library, void*& handle);
+  // Whether Trace writes anywhere (here: an SQL log is open), so that a
+  // service puts a trace text together only when it is read.
+  virtual bool Tracing() const;
 
  protected:
   tagLpmConfig() = default;

@@ -1,9 +1,12 @@
 // KAdpUtlRecord: result rows into object ids, local objects and schema
 // column declarations.
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "adapter/adp_batch.h"
 #include "adapter/adp_db.h"
+#include "adapter/adp_err.h"
 #include "adapter/adp_msg.h"
 #include "adapter/adp_rec.h"
 #include "adapter/adp_rec_store.h"
@@ -99,12 +102,54 @@ long KAdpUtlRecord::FillObjectCollection(void* collection, typ_sch_srec* schema,
   return 0;
 }
 
-long KAdpUtlRecord::SetColTypesFromSchema(typ_sch_srec* schema) {
+namespace {
+
+long declare_from_schema(KAdpUtlRecord& rec, const typ_sch_srec* schema) {
   for (long j = 0; j < schema->nfields; ++j) {
     long db = schema->fields[j].db_type;
     if (db < 0 || db > kLastDbType) continue;
     if (db == kMoneyDbType) db = 4;
-    if (long st = SetColType(j, 0, nullptr, db)) return st;
+    if (long st = rec.SetColType(j, 0, nullptr, db)) return st;
   }
   return 0;
+}
+
+// Empty records declared from the fields' database types, kept by the
+// thread with those types (the declarations depend on nothing else).
+struct declared_record {
+  std::vector<long> db_types;
+  std::unique_ptr<KAdpUtlRecord> record;
+};
+constexpr size_t kDeclaredKept = 32;
+
+// The kept record declared as the schema's fields say, made at the first
+// use; null when it cannot be declared (the caller declares its own and
+// meets the failure).
+const KAdpUtlRecord* declared_for(const typ_sch_srec* schema) {
+  thread_local std::vector<declared_record> kept;
+  thread_local std::vector<long> types;
+  types.clear();
+  for (long j = 0; j < schema->nfields; ++j) types.push_back(schema->fields[j].db_type);
+  for (const declared_record& d : kept)
+    if (d.db_types == types) return d.record.get();
+  auto rec = std::make_unique<KAdpUtlRecord>();
+  if (declare_from_schema(*rec, schema) != 0) return nullptr;
+  if (kept.size() >= kDeclaredKept) kept.erase(kept.begin());
+  kept.push_back({types, std::move(rec)});
+  return kept.back().record.get();
+}
+
+}  // namespace
+
+long KAdpUtlRecord::SetColTypesFromSchema(typ_sch_srec* schema) {
+  // A fresh record takes the declarations over in one copy.
+  if (GetColumns() == 0 && GetRows() == 0) {
+    if (const KAdpUtlRecord* declared = declared_for(schema)) {
+      return adp_err_guard([&] {
+        FromUtlRecord(const_cast<KAdpUtlRecord*>(declared), 0);
+        return 0L;
+      });
+    }
+  }
+  return declare_from_schema(*this, schema);
 }

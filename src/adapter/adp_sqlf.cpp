@@ -21,15 +21,55 @@ long push_text(long code, const char* text) {
   return rc != 0 ? rc : code;
 }
 
-bool plain_char(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) != 0 || std::strchr("_$#.", c) != nullptr;
+// What a byte is in a name: bit kPlain a character of a plain name (an
+// ASCII letter or digit, "_", "$", "#", "."; a byte above 0x7F is asked of
+// the locale), bit kRefused one no name may hold whatever the dialect
+// (control characters, quotes and brackets of either dialect, the
+// separator).
+constexpr unsigned char kPlain = 1, kRefused = 2;
+
+struct name_classes {
+  unsigned char of[256] = {};
+  constexpr name_classes() {
+    for (int c = 0; c < 0x20; ++c) of[c] = kRefused;
+    of[0x7f] = kRefused;
+    for (const char* p = "'\"[]`;"; *p != '\0'; ++p) of[static_cast<unsigned char>(*p)] = kRefused;
+    for (int c = '0'; c <= '9'; ++c) of[c] = kPlain;
+    for (int c = 'A'; c <= 'Z'; ++c) of[c] = of[c + ('a' - 'A')] = kPlain;
+    for (const char* p = "_$#."; *p != '\0'; ++p) of[static_cast<unsigned char>(*p)] = kPlain;
+  }
+};
+constexpr name_classes kNameClasses;
+
+bool plain_char(unsigned char u) {
+  if (u < 0x80) return (kNameClasses.of[u] & kPlain) != 0;
+  return std::isalnum(u) != 0;
 }
 
-// Characters a quoted name may not hold whatever the dialect: control
-// characters, quotes and brackets of either dialect, and the separator.
-bool refused_char(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return u < 0x20 || u == 0x7f || std::strchr("'\"[]`;", c) != nullptr;
+// Whether the text is a name (no refused byte, 1 to kMaxName bytes) and a
+// plain one, in one pass.
+struct name_check {
+  bool name = false;
+  bool plain = false;
+};
+
+name_check check_name(const char* text) {
+  name_check r;
+  if (text == nullptr || *text == '\0') return r;
+  bool plain = true;
+  std::size_t n = 0;
+  for (const char* p = text; *p != '\0'; ++p, ++n) {
+    const auto u = static_cast<unsigned char>(*p);
+    if ((kNameClasses.of[u] & kRefused) != 0) {
+      // A refused byte is no plain byte either: the rest decides nothing.
+      return r;
+    }
+    if (plain && !plain_char(u)) plain = false;
+  }
+  if (n > kMaxName) return r;
+  r.name = true;
+  r.plain = plain;
+  return r;
 }
 
 bool national() {
@@ -42,8 +82,9 @@ void body(std::string& out, const char* text) { utl_fmt_sql_body(out, text); }
 
 void literal(std::string& out, const char* text, bool nat) { utl_fmt_sql_literal(out, text, nat); }
 
-void name(std::string& out, const char* text) {
-  if (adp_sqlf_is_plain_name(text)) {
+// A name check_name accepts, as it stands when plain, else quoted.
+void name(std::string& out, const char* text, bool plain) {
+  if (plain) {
     out += text;
     return;
   }
@@ -69,10 +110,12 @@ long convert(std::string& out, char c, const adp_sqlf_arg& a) {
     case 'q': body(out, a.text()); return 0;
     case 'Q': literal(out, a.text(), false); return 0;
     case 'N': literal(out, a.text(), national()); return 0;
-    case 'I':
-      if (!adp_sqlf_is_name(a.text())) return push_text(ADP_NO_SUCH_DB, a.text());
-      name(out, a.text());
+    case 'I': {
+      const name_check c = check_name(a.text());
+      if (!c.name) return push_text(ADP_NO_SUCH_DB, a.text());
+      name(out, a.text(), c.plain);
       return 0;
+    }
     case 'P':
       if (!adp_sqlf_is_plain_name(a.text())) return push_text(ADP_NO_SUCH_DB, a.text());
       out += a.text();
@@ -87,12 +130,7 @@ long convert(std::string& out, char c, const adp_sqlf_arg& a) {
 
 }  // namespace
 
-bool adp_sqlf_is_plain_name(const char* text) {
-  if (text == nullptr || *text == '\0' || std::strlen(text) > kMaxName) return false;
-  for (const char* p = text; *p != '\0'; ++p)
-    if (!plain_char(*p)) return false;
-  return true;
-}
+bool adp_sqlf_is_plain_name(const char* text) { return check_name(text).plain; }
 
 bool adp_sqlf_append_plain_name(std::string* out, const char* name) {
   if (!adp_sqlf_is_plain_name(name)) return false;
@@ -100,35 +138,65 @@ bool adp_sqlf_append_plain_name(std::string* out, const char* name) {
   return true;
 }
 
-bool adp_sqlf_is_name(const char* text) {
-  if (text == nullptr || *text == '\0' || std::strlen(text) > kMaxName) return false;
-  for (const char* p = text; *p != '\0'; ++p)
-    if (refused_char(*p)) return false;
-  return true;
-}
+bool adp_sqlf_is_name(const char* text) { return check_name(text).name; }
 
-long adp_sqlf_list(std::string* out, const char* format, const adp_sqlf_arg* args, std::size_t n) {
-  std::string text;
+namespace {
+
+// The text of the format with its arguments, written after out's end; on a
+// failure out is cut back to what it held.
+long format_onto(std::string& out, const char* format, const adp_sqlf_arg* args, std::size_t n) {
+  const std::size_t kept = out.size();
   std::size_t used = 0;
   const char* f = format != nullptr ? format : "";
+  auto refuse = [&](long st) {
+    out.resize(kept);
+    return st;
+  };
   for (const char* p = f; *p != '\0'; ++p) {
     if (*p != '%') {
-      text += *p;
+      // The text up to the next conversion in one piece.
+      const char* end = std::strchr(p, '%');
+      if (end == nullptr) end = p + std::strlen(p);
+      out.append(p, static_cast<std::size_t>(end - p));
+      p = end - 1;
       continue;
     }
     ++p;
     if (*p == '%') {
-      text += '%';
+      out += '%';
       continue;
     }
     if (*p == 'l' && p[1] == 'd') ++p;
-    if (used >= n) return push_text(ADP_QRY_REFUSED, f);
-    long st = convert(text, *p, args[used++]);
-    if (st > 0) return st;
-    if (st < 0) return push_text(ADP_QRY_REFUSED, f);
+    if (used >= n) return refuse(push_text(ADP_QRY_REFUSED, f));
+    long st = convert(out, *p, args[used++]);
+    if (st > 0) return refuse(st);
+    if (st < 0) return refuse(push_text(ADP_QRY_REFUSED, f));
   }
-  if (used != n) return push_text(ADP_QRY_REFUSED, f);
-  *out = std::move(text);
+  if (used != n) return refuse(push_text(ADP_QRY_REFUSED, f));
+  return 0;
+}
+
+// The calling thread's formatting buffer: its storage is kept from one
+// text to the next.
+std::string& scratch() {
+  thread_local std::string text;
+  text.clear();
+  return text;
+}
+
+}  // namespace
+
+long adp_sqlf_list(std::string* out, const char* format, const adp_sqlf_arg* args, std::size_t n) {
+  std::string& text = scratch();
+  if (long st = format_onto(text, format, args, n)) return st;
+  out->assign(text);
+  return 0;
+}
+
+long adp_sqlf_text_list(const char** text, const char* format, const adp_sqlf_arg* args, std::size_t n) {
+  std::string& t = scratch();
+  if (long st = format_onto(t, format, args, n)) return st;
+  *text = t.c_str();
   return 0;
 }
 

@@ -59,6 +59,21 @@ long adp_sqlf(std::string* out, const char* format, const A&... a) {
   }
 }
 
+// The same text in the calling thread's formatting buffer, *text valid
+// until the next formatting call of the thread (nothing is allocated once
+// the buffer has grown); *text is left alone on a failure.
+ORB_API long adp_sqlf_text_list(const char** text, const char* format, const adp_sqlf_arg* args, std::size_t n);
+
+template <class... A>
+long adp_sqlf_text(const char** text, const char* format, const A&... a) {
+  if constexpr (sizeof...(A) == 0) {
+    return adp_sqlf_text_list(text, format, nullptr, 0);
+  } else {
+    const adp_sqlf_arg list[] = {adp_sqlf_arg(a)...};
+    return adp_sqlf_text_list(text, format, list, sizeof...(A));
+  }
+}
+
 // A dialect phrase or other printf text as a format of adp_sqlf: each "%s"
 // inside a quoted literal of the text ('TABLE_%s') becomes %q, so its
 // argument's quotes are doubled; every other conversion is kept as it

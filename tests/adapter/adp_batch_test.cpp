@@ -161,6 +161,40 @@ TEST_F(AdpBatch, MarkersCountPerStatementInBothDialects) {
   }
 }
 
+// A started batch holds the current statement's variables in its row of
+// the statements' variables: a value bound to the same statement afterwards
+// counts on from them, the next statement and a reset batch start from none.
+TEST_F(AdpBatch, VariablesBoundAfterTheStartCountOnAndNeverCarryOver) {
+  KAdpConnId* con = connect("oracle");
+  KAdpSqlBatch* b = batch(con);
+  auto values = [](KCLASSIC::KUtlRecord& vars) {
+    std::vector<std::string> out;
+    for (long i = 0; i < vars.GetRows(); ++i) out.emplace_back(vars.GetString(i, KAdpSqlBatch::COL_BV_BUFFER));
+    return out;
+  };
+  using texts = std::vector<std::string>;
+  *b << "select a from t where x = " << KAdpBindParam(1L);
+  ASSERT_EQ(b->StartBatch(), 0);
+  EXPECT_EQ(values(*b->GetStmtBindVars().GetRecordPtr(0, 0)), texts{"1"});
+  *b << " and y = " << KAdpBindParam("two");
+  EXPECT_STREQ(b->GetStmt(0), "select a from t where x = :B0 and y = :B1");
+  EXPECT_EQ(values(b->GetBindVars()), (texts{"1", "two"}));
+  *b << KAdpSqlBatch::kEndStmt << "update t set b = " << KAdpBindParam(3L) << KAdpSqlBatch::kEndStmt;
+  EXPECT_STREQ(b->GetStmt(1), "update t set b = :B0");
+  EXPECT_EQ(values(*b->GetStmtBindVars().GetRecordPtr(0, 0)), (texts{"1", "two"}));
+  EXPECT_EQ(values(*b->GetStmtBindVars().GetRecordPtr(1, 0)), texts{"3"});
+  EXPECT_EQ(b->GetBindVars().GetRows(), 0);
+  ASSERT_EQ(b->GetNextResult(nullptr), 0);
+  EXPECT_STREQ(b->GetLastSqlStmt(), "select a from t where x = :B0 /*1 */ and y = :B1 /*two */");
+  ASSERT_EQ(b->GetNextResult(nullptr), 0);
+  EXPECT_STREQ(b->GetLastSqlStmt(), "update t set b = :B0 /*3 */");
+  b = batch(con);  // reset
+  *b << "select c from t where z = " << KAdpBindParam(9L);
+  ASSERT_EQ(b->GetNextResult(nullptr), 0);
+  EXPECT_STREQ(b->GetLastSqlStmt(), "select c from t where z = :B0 /*9 */");
+  EXPECT_EQ(values(*b->GetStmtBindVars().GetRecordPtr(0, 0)), texts{"9"});
+}
+
 TEST_F(AdpBatch, BoundClockTimeOnOracleIsWrappedInToDate) {
   KAdpConnId* con = connect("oracle");
   KAdpSqlBatch* b = batch(con);

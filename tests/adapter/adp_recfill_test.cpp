@@ -91,6 +91,42 @@ TEST_F(AdpRecFill, ColumnsFromTheSchemaByDatabaseType) {
   EXPECT_EQ(type, 9);
 }
 
+// Records declared one after another from schemas of other types: each has
+// its own schema's columns, rows written into one never show in the next,
+// and a record that declares a column already keeps it.
+TEST_F(AdpRecFill, EachRecordDeclaredFromItsOwnSchema) {
+  schema_fixture texts({{516, 6}, {512, 0}});
+  schema_fixture numbers({{512, 0}, {512, 0}, {613, 4}});
+  auto sql_types = [](KAdpUtlRecord& rec) {
+    std::vector<long> out;
+    for (long j = 0; j < rec.GetColumns(); ++j) {
+      long type = -1;
+      rec.GetSqlDataType(j, type);
+      out.push_back(type);
+    }
+    return out;
+  };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    KAdpUtlRecord a;
+    ASSERT_EQ(a.SetColTypesFromSchema(&texts.srec), 0);
+    EXPECT_EQ(sql_types(a), (std::vector<long>{6, 0}));
+    EXPECT_EQ(a.GetRows(), 0);
+    ASSERT_EQ(a.SetString(0, 0, "kept in this record only"), 0);
+    KAdpUtlRecord b;
+    ASSERT_EQ(b.SetColTypesFromSchema(&numbers.srec), 0);
+    EXPECT_EQ(sql_types(b), (std::vector<long>{0, 0, 4}));
+    KAdpUtlRecord c;
+    ASSERT_EQ(c.SetColTypesFromSchema(&texts.srec), 0);
+    EXPECT_EQ(c.GetRows(), 0);
+    EXPECT_EQ(sql_types(c), (std::vector<long>{6, 0}));
+    KAdpUtlRecord declared;
+    ASSERT_EQ(declared.SetColType(0, 0, nullptr, 0), 0);
+    ASSERT_EQ(declared.SetColTypesFromSchema(&texts.srec), 0);
+    EXPECT_EQ(sql_types(declared), (std::vector<long>{0, 0}));
+  }
+}
+
 // The field values of a local object, rendered by value type.
 std::string field_text(dbs_ty_lobj* o, long field) {
   long v = 0, type = 0;

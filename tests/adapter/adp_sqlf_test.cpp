@@ -3,6 +3,8 @@
 // quoted as the dialect quotes them, numbers, and the refusals.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
 #include <string>
 
 #include "adapter/adp_db.h"
@@ -86,6 +88,56 @@ TEST_F(AdpSqlf, ConversionsOnBothDialects) {
       EXPECT_EQ(out, r.expected);
     }
   }
+  cmn_alrt_clear(nullptr);
+}
+
+// Every byte in a name, as %I's checks take it: refused (control bytes,
+// DEL, quotes, brackets, the separator), plain (ASCII letters, digits, "_",
+// "$", "#", ".") or quotable; names of 128 bytes and no more.
+TEST_F(AdpSqlf, EachByteInANameAndTheLongestName) {
+  ASSERT_NE(connect("oracle"), nullptr);
+  for (int c = 1; c < 0x80; ++c) {
+    SCOPED_TRACE(c);
+    const bool refused = c < 0x20 || c == 0x7f || std::strchr("'\"[]`;", c) != nullptr;
+    const bool plain = std::isalnum(c) != 0 || std::strchr("_$#.", c) != nullptr;
+    const std::string alone(1, static_cast<char>(c));
+    for (const std::string& text : {alone, "a" + alone + "b"}) {
+      EXPECT_EQ(adp_sqlf_is_name(text.c_str()), !refused);
+      EXPECT_EQ(adp_sqlf_is_plain_name(text.c_str()), plain);
+    }
+  }
+  // A byte above 0x7F is never refused (whether plain is the locale's say).
+  EXPECT_TRUE(adp_sqlf_is_name("caf\xC3\xA9"));
+  for (const std::string& text : {std::string(128, 'n'), std::string(127, 'n') + "-"}) {
+    EXPECT_TRUE(adp_sqlf_is_name(text.c_str()));
+    EXPECT_FALSE(adp_sqlf_is_name((text + "x").c_str()));
+    EXPECT_FALSE(adp_sqlf_is_plain_name((text + "x").c_str()));
+  }
+  EXPECT_TRUE(adp_sqlf_is_plain_name(std::string(128, 'n').c_str()));
+  cmn_alrt_clear(nullptr);
+}
+
+// The thread's formatting buffer serves one text after another: a short
+// text after a long one, a text after a refused one, hold nothing of them;
+// a refused text leaves the caller's text alone.
+TEST_F(AdpSqlf, TheFormattingBufferKeepsNothingFromTheTextBefore) {
+  ASSERT_NE(connect("oracle"), nullptr);
+  const char* text = nullptr;
+  const std::string long_name(100, 'n');
+  ASSERT_EQ(adp_sqlf_text(&text, "select %I from %I where a = %Q", long_name, "t", std::string(200, 'v')), 0);
+  EXPECT_EQ(std::string(text), "select " + long_name + " from t where a = '" + std::string(200, 'v') + "'");
+  ASSERT_EQ(adp_sqlf_text(&text, " %I", "b"), 0);
+  EXPECT_STREQ(text, " b");
+  const char* kept = text;
+  EXPECT_EQ(adp_sqlf_text(&text, "select %s, %I", "long enough text before the refusal", "x'y"), ADP_NO_SUCH_DB);
+  EXPECT_EQ(text, kept);
+  ASSERT_EQ(adp_sqlf_text(&text, "%d", 7), 0);
+  EXPECT_STREQ(text, "7");
+  std::string out = "kept";
+  EXPECT_EQ(adp_sqlf(&out, "select %s, %I", "long enough text before the refusal", "x'y"), ADP_NO_SUCH_DB);
+  EXPECT_EQ(out, "kept");
+  ASSERT_EQ(adp_sqlf(&out, "%Q", "z"), 0);
+  EXPECT_EQ(out, "'z'");
   cmn_alrt_clear(nullptr);
 }
 

@@ -530,12 +530,7 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
     m_next = 0;
     m_current = result_set{};
     long n = statements != nullptr ? statements->GetSize() : 0;
-    std::string all;
-    for (long i = 0; i < n; ++i) {
-      m_statements.emplace_back(static_cast<const char*>((*statements)[static_cast<int>(i)]));
-      all += m_statements.back();
-      all += '\n';
-    }
+    for (long i = 0; i < n; ++i) m_statements.emplace_back(static_cast<const char*>((*statements)[static_cast<int>(i)]));
     m_binds.resize(m_statements.size());
     if (binds != nullptr && binds->GetColumns() > 0) {
       if (binds->GetColCellType(0) == KCLASSIC::UTL_CELL_RECORD) {
@@ -547,6 +542,21 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
         m_binds[0] = read_binds(*binds);
       }
     }
+    trace_batch();
+    return 0;
+  }
+
+  // The batch's statements and bound values to the trace, put together only
+  // when the trace is read (else its start alone, which ends a round trip
+  // gathered before).
+  void trace_batch() {
+    if (m_trace == nullptr) return;
+    if (!m_trace->Tracing()) {
+      m_trace->Trace("SQL Batch started", "");
+      return;
+    }
+    std::string all;
+    for (const std::string& statement : m_statements) all.append(statement).append(1, '\n');
     trace("SQL Batch started", all.c_str());
     std::string line;  // one bind variable's line, its storage kept
     for (size_t i = 0; i < m_binds.size(); ++i) {
@@ -562,7 +572,6 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
         trace("----BindVariables--", line.c_str());
       }
     }
-    return 0;
   }
 
   long EndBatch() override {
