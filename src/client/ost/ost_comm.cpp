@@ -1,7 +1,9 @@
 // The community fetch: the map's depths, the top level and each further
 // depth as one step, the level results and the clean-up.
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <string>
 
 #include "client/ost/ost_comm_int.h"
 #include "client/ost/ost_int.h"
@@ -17,6 +19,14 @@ namespace {
 
 constexpr long k_extent = 10;
 constexpr long k_merge = 2;
+
+// The SQL log's line that opens the batch of one depth.
+std::string level_line(long depth) {
+  char digits[24];
+  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, depth);
+  (void)ec;  // a long always fits
+  return "STARTING community batch level " + std::string(digits, end);
+}
 
 }  // namespace
 
@@ -199,9 +209,7 @@ long ost_rel_mixed_community(KAdpConnId* con, ost_ty_state* state, const obj_id*
   long st = ost_comm_step(c);
   if (st == 0) st = ost_comm_settle(c, 0);
   for (long d = 2; st == 0 && d <= max_depth(c); ++d) {
-    char line[64];
-    std::snprintf(line, sizeof line, "STARTING community batch level %ld", d);
-    ost_sql_log_con(con, line);
+    ost_sql_log_con(con, level_line(d).c_str());
     const long from = ost_col_count(c.result);
     for (long l = 0; l < nlevels; ++l) {
       if (c.depth[static_cast<size_t>(l)] != d) continue;
