@@ -193,10 +193,6 @@ class ORB_API KUtlRecord {
   // Moves the cells of the kept rows (tags, in order) to the front.
   void KeepRows(const long* tags, long kept);
   void EnsureCells();
-  // CopyCell into a cell of a record just shaped like src (same columns and
-  // rows, every cell empty): texts, byte strings and longs without the
-  // checks a cell of any record needs.
-  void CopyIntoFreshCell(KUtlRecord& src, long row, long col);
 
   KUtlColumn* m_pColumns = nullptr;
   long m_nAllocColumns = 0;
