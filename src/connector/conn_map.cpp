@@ -1,38 +1,15 @@
-// Map: parsing the attributes' application texts, and the accessors.
+// Map: the records of the attributes' application texts, the reports of
+// what their parse refused, and the accessors.
 #include "connector/conn_map.h"
 
-#include <cstdlib>
 #include <cstring>
-#include <string_view>
 
 #include "connector/conn_globals.h"
+#include "connector/conn_map_parse.h"
 #include "connector/conn_msg.h"
 #include "connector/conn_util.h"
 
 namespace {
-
-// Copies src into a fixed name field; false (field left empty) when it does
-// not fit.
-bool conn_copy_name(char (&dst)[CONN_MAP_NAME_SIZE], std::string_view src) {
-  dst[0] = '\0';
-  if (src.size() >= CONN_MAP_NAME_SIZE) return false;
-  memcpy(dst, src.data(), src.size());
-  dst[src.size()] = '\0';
-  return true;
-}
-
-std::optional<std::string> conn_text_or_null(std::string_view s) {
-  if (s.empty()) return std::nullopt;
-  return std::string(s);
-}
-
-// Splits at the first `sep`: before, and after (absent without `sep`).
-std::pair<std::string_view, std::optional<std::string_view>> conn_cut(std::string_view s,
-                                                                      char sep) {
-  size_t p = s.find(sep);
-  if (p == std::string_view::npos) return {s, std::nullopt};
-  return {s.substr(0, p), s.substr(p + 1)};
-}
 
 BOHandlerCPP* conn_map_handler() {
   OrbisanGlobals* globals = OrbisanGlobals::current();
@@ -43,12 +20,9 @@ BOHandlerCPP* conn_map_handler() {
 
 Map::Map(BusinessObject* bo) : bo_(bo), utility_(nullptr) {
   if (OrbisanGlobals* globals = OrbisanGlobals::current()) utility_ = globals->utility;
-  int n = bo_->getAttrCount();
-  records_.assign(static_cast<size_t>(n), nullptr);
-  for (int i = 0; i < n; ++i) {
-    records_[static_cast<size_t>(i)] = new conn_ty_map_attr();
-    parse(i);
-  }
+  std::shared_ptr<const conn_map_parsed> parsed = conn_map_parsed_of(bo_);
+  records_ = parsed->records;
+  for (size_t k = 0; k < parsed->outcomes.size(); ++k) tell(parsed->outcomes[k], parsed->names[k].c_str());
   bo_->setContext(this);
 }
 
@@ -57,9 +31,7 @@ void Map::setBusinessObject(BusinessObject* bo) {
   bo_->setContext(this);
 }
 
-Map::~Map() {
-  for (conn_ty_map_attr* r : records_) delete r;
-}
+Map::~Map() = default;
 
 void Map::report(int number, const char* attr_name) {
   OrbisanGlobals* globals = OrbisanGlobals::current();
@@ -84,101 +56,30 @@ void Map::reportTooLong(const char* attr_name) {
   }
 }
 
-void Map::parse(int i) {
-  conn_ty_map_attr& r = *records_[static_cast<size_t>(i)];
-  BOAttrType* desc = bo_->getAttrDesc(i);
-  const char* name = bo_->getAttrName(i);
-  std::string_view text = desc && !desc->isObjectType() ? desc->getAppText() : "";
-  if (text.empty()) {
-    if (strcmp(name, "ObjectEventId") != 0) report(CONN_MSG_NO_APP_TEXT, name);
-    return;
-  }
-  if (text.size() > CONN_MAP_TEXT_MAX) {
-    reportTooLong(name);
-    return;
-  }
-  std::string_view rest = text;
-  if (size_t bar = text.find('|'); bar != std::string_view::npos) {
-    std::string_view pairs = text.substr(0, bar);
-    rest = text.substr(bar + 1);
-    while (true) {
-      auto [pair, more] = conn_cut(pairs, ';');
-      auto [key, value] = conn_cut(pair, '=');
-      if (value) {
-        bool fits = true;
-        if (key == "SchemeName") {
-          fits = conn_copy_name(r.scheme_name, *value);
-          r.generate_number = fits;
-        } else if (key == "RBC") {
-          auto [view, view_field] = conn_cut(*value, ':');
-          if (view_field) {
-            fits = conn_copy_name(r.view, view) && conn_copy_name(r.view_field, *view_field);
-            if (!fits) r.view[0] = '\0';
-          }
-        } else if (key == "DT") {
-          r.data_type = atoi(std::string(*value).c_str());
-        } else if (key == "PP") {
-          r.pre_processing = std::string(*value);
-        }
-        if (!fits) {
-          reportTooLong(name);
-          return;
-        }
-      }
-      if (!more) break;
-      pairs = *more;
-    }
-  }
-  std::string_view seg[8];
-  bool present[8] = {};
-  for (int k = 0; k < 8; ++k) {
-    auto [part, more] = conn_cut(rest, ':');
-    seg[k] = part;
-    present[k] = true;
-    if (!more) break;
-    rest = *more;
-  }
-  if (seg[0].empty()) {
-    report(CONN_MSG_EMPTY_TABLE, name);
-    return;
-  }
-  if (!conn_copy_name(r.table, seg[0])) {
-    reportTooLong(name);
-    return;
-  }
-  if (present[1]) {
-    auto [field, others] = conn_cut(seg[1], ',');
-    if (field.empty()) {
-      report(CONN_MSG_EMPTY_FIELD, name);
+void Map::tell(conn_map_outcome outcome, const char* attr_name) {
+  switch (outcome) {
+    case conn_map_outcome::parsed:
       return;
-    }
-    if (!conn_copy_name(r.field, field)) {
-      reportTooLong(name);
+    case conn_map_outcome::no_text:
+      if (strcmp(attr_name, "ObjectEventId") != 0) report(CONN_MSG_NO_APP_TEXT, attr_name);
       return;
-    }
-    if (others) r.other_fields = conn_text_or_null(*others);
+    case conn_map_outcome::empty_table:
+      return report(CONN_MSG_EMPTY_TABLE, attr_name);
+    case conn_map_outcome::empty_field:
+      return report(CONN_MSG_EMPTY_FIELD, attr_name);
+    case conn_map_outcome::too_long:
+      return reportTooLong(attr_name);
   }
-  if (!seg[2].empty()) {
-    if (seg[2].front() == '[') {
-      std::string_view inner = seg[2].substr(1);
-      if (!inner.empty() && inner.back() == ']') inner.remove_suffix(1);
-      r.relation_lookup_attr = conn_text_or_null(inner);
-    } else {
-      auto [first, others] = conn_cut(seg[2], ',');
-      r.first_relation = conn_text_or_null(first);
-      if (others) r.other_relations = conn_text_or_null(*others);
-    }
-  }
-  if (!seg[3].empty()) r.type_code = atoi(std::string(seg[3]).c_str());
-  if (!seg[4].empty()) r.parent_ind = atoi(std::string(seg[4]).c_str());
-  r.rel_to_obj_attr = conn_text_or_null(seg[5]);
-  r.val_from_attr = conn_text_or_null(seg[6]);
-  r.val_from_field = conn_text_or_null(seg[7]);
 }
 
-conn_ty_map_attr* Map::rec(int i) const {
+const conn_ty_map_attr* Map::rec(int i) const {
   if (i < 0 || static_cast<size_t>(i) >= records_.size()) return nullptr;
-  return records_[static_cast<size_t>(i)];
+  return &records_[static_cast<size_t>(i)];
+}
+
+conn_ty_map_attr* Map::rec(int i) {
+  if (i < 0 || static_cast<size_t>(i) >= records_.size()) return nullptr;
+  return &records_[static_cast<size_t>(i)];
 }
 
 const conn_ty_map_attr* Map::record(int i) const { return rec(i); }
@@ -250,20 +151,20 @@ void Map::setObj(int i, void* object) {
 
 const char* Map::getFirstRelation(const char* table) const {
   for (size_t i = 0; i < records_.size(); ++i)
-    if (table && strcmp(records_[i]->table, table) == 0) return getFirstRelation(static_cast<int>(i));
+    if (table && strcmp(records_[i].table, table) == 0) return getFirstRelation(static_cast<int>(i));
   return nullptr;
 }
 
 const char* Map::getOtherRelation(const char* table) const {
   for (size_t i = 0; i < records_.size(); ++i)
-    if (table && strcmp(records_[i]->table, table) == 0) return getOtherRelation(static_cast<int>(i));
+    if (table && strcmp(records_[i].table, table) == 0) return getOtherRelation(static_cast<int>(i));
   return nullptr;
 }
 
 bool Map::setFirstRelation(const char* table, const char* relation) {
-  for (conn_ty_map_attr* r : records_) {
-    if (table && strcmp(r->table, table) == 0) {
-      r->first_relation = relation ? std::optional<std::string>(relation) : std::nullopt;
+  for (conn_ty_map_attr& r : records_) {
+    if (table && strcmp(r.table, table) == 0) {
+      r.first_relation = relation ? std::optional<std::string>(relation) : std::nullopt;
       return true;
     }
   }

@@ -18,6 +18,7 @@
 
 class BusinessObject;
 class OrbisanUtilityFn;
+enum class conn_map_outcome;
 
 // Type codes of an attribute record.
 constexpr int CONN_TC_LONG = 1;
@@ -61,7 +62,9 @@ struct conn_ty_map_attr {
 
 class Map {
  public:
-  // Parses every attribute in index order and becomes the object's context.
+  // Takes every attribute's record in index order from the parse of the
+  // object's type (made again when a text changed), reports what the parse
+  // refused, and becomes the object's context.
   explicit Map(BusinessObject* bo);
   Map(const Map&) = delete;
   Map& operator=(const Map&) = delete;
@@ -133,13 +136,14 @@ class Map {
   const conn_ty_map_attr* record(int i) const;
 
  private:
-  conn_ty_map_attr* rec(int i) const;
-  void parse(int i);
+  const conn_ty_map_attr* rec(int i) const;
+  conn_ty_map_attr* rec(int i);
+  void tell(conn_map_outcome outcome, const char* attr_name);
   void report(int number, const char* attr_name);
   void reportTooLong(const char* attr_name);
   bool setLoaded(int i, const std::string& text);
 
   BusinessObject* bo_;
-  std::vector<conn_ty_map_attr*> records_;
+  std::vector<conn_ty_map_attr> records_;
   OrbisanUtilityFn* utility_;
 };

@@ -30,9 +30,7 @@ void conn_map_log(int number, Texts... texts) {
 }
 
 std::string conn_status_text(long status) {
-  char buf[32];
-  snprintf(buf, sizeof buf, "%ld", status);
-  return buf;
+  return std::to_string(status);  // as "%ld" writes it
 }
 
 // gcvt with the given significant digits; "12." becomes "12.0".

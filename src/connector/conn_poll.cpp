@@ -53,9 +53,7 @@ struct conn_poll_scope {
 };
 
 std::string conn_number_text(long number) {
-  char buf[32];
-  snprintf(buf, sizeof buf, "%ld", number);
-  return buf;
+  return std::to_string(number);  // as "%ld" writes it
 }
 
 }  // namespace

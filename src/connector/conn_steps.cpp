@@ -40,7 +40,5 @@ BusinessObject* conn_step_ancestor(BusinessObject& bo, const std::string& ref, s
 }
 
 std::string conn_step_long_text(long value) {
-  char buf[32];
-  snprintf(buf, sizeof buf, "%ld", value);
-  return buf;
+  return std::to_string(value);  // as "%ld" writes it
 }

@@ -70,6 +70,15 @@ long cellTypeOf(long sqlType) {
 
 constexpr const char* kSetColType = "KUtlRecord::SetColType";
 
+// Column tables grow to twice the columns asked for, from room for eight:
+// most records have a handful of columns, and a table of eight stays a small
+// block of the heap, quick to take and give back.
+constexpr long kFirstColumns = 8;
+long columnRoom(long col) {
+  long want = 2 * (col + 1);
+  return (want < kFirstColumns ? kFirstColumns : want) - col;
+}
+
 } // namespace
 
 void KUtlRecord::SetColType(long col, long cellType, const char* name, long sqlType, const char*) {
@@ -86,7 +95,7 @@ void KUtlRecord::SetColType(long col, long cellType, const char* name, long sqlT
   // A new column of a record that holds one row widens that row: its cells
   // move to the new row-major positions.
   long oldColumns = m_nColumns;
-  AllocColumn(col, 20);
+  AllocColumn(col, columnRoom(col));
   KUtlColumn& c = m_pColumns[col];
   // A placeholder's value means nothing to the new cell type.
   if (col < oldColumns && m_nRows == 1 && col < m_pCells->GetSize()) Cell(col) = nullptr;

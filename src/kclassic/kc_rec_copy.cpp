@@ -106,7 +106,40 @@ void KUtlRecord::FromUtlRecord(KUtlRecord* src, int move) {
   // Rows without columns hold no cells: the row count alone copies them.
   if (m_nColumns == 0) return;
   std::memcpy(m_pColumns, src->m_pColumns, sizeof(KUtlColumn) * size_t(m_nColumns));
-  for (long r = 0; r < m_nRows; ++r) CopyRow(*src, r, r);
+  // The cells are fresh and shaped like the source's: texts, byte strings
+  // and longs are copied without the checks a cell of any record needs;
+  // nested records (made in the source too when it has none) and
+  // placeholders go as a single cell's copy takes them.
+  auto copyFresh = [this, src](long row, long col) {
+    const long cell = row * m_nColumns + col;
+    const void* from = src->Cell(cell);
+    switch (m_pColumns[col].m_nCellType) {
+      case UTL_CELL_STRING:
+        if (from) {
+          char* s = nullptr;
+          if (UiReAlloc(&s, 0, static_cast<const char*>(from), 0) < 0)
+            RaiseError(KERR_MEMORY, "KUtlRecord::SetString", nullptr);
+          Cell(cell) = s;
+        }
+        break;
+      case UTL_CELL_BSTR:
+        if (from) {
+          const char* bytes = static_cast<const char*>(from);
+          char* s = KBinSysAllocStringByteLen(bytes, KBinSysStringByteLen(bytes));
+          if (!s) RaiseError(KERR_MEMORY, "KUtlRecord::SetKBstr", nullptr);
+          Cell(cell) = s;
+        }
+        break;
+      case UTL_CELL_LONG:
+        Cell(cell) = RecLongCell(RecCellLong(from));
+        break;
+      default:
+        CopyCell(*src, row, col, row, col);
+        break;
+    }
+  };
+  for (long r = 0; r < m_nRows; ++r)
+    for (long c = 0; c < m_nColumns; ++c) copyFresh(r, c);
 }
 
 } // namespace KCLASSIC

@@ -77,6 +77,24 @@ TEST_F(ost_comm_test, TwoDepthsTwoBatchesOneHandleThroughTwoParents) {
   EXPECT_EQ(lines, want);
 }
 
+// Two levels under the same parents are read in one batch; each level's
+// result holds its own objects only, whatever order the rows came in.
+TEST_F(ost_comm_test, LevelsReadInOneBatchKeepTheirOwnObjects) {
+  obj_id root{ACCOUNT, 1, 0};
+  ost_ty_trav_level map[] = {rel_level(ACCOUNT2CONTACT, -1), rel_level(CONTACT2TAG, 0),
+                             rel_level(CONTACT2ACCOUNT, 0)};
+  ost_ty_level_result res[3];
+  utl_ty_col* out = nullptr;
+  ASSERT_EQ(ost_rel_community(con(), nullptr, &root, 3, map, OST_REL_COMMUNE_GET_ALL_HNDLS, res, &out), 0);
+  EXPECT_EQ(level_names(res[0]), (std::vector<std::string>{"c10", "c11"}));
+  EXPECT_EQ(level_names(res[1]), (std::vector<std::string>{"t30", "t30"}));
+  EXPECT_EQ(level_names(res[2]), (std::vector<std::string>{"a1", "a1"}));
+  EXPECT_EQ(res[1].fetch_word1, 2);
+  EXPECT_EQ(res[2].fetch_word1, 4);
+  EXPECT_EQ(ost_col_count(out), 6);
+  EXPECT_EQ(ost_rel_community_free_col("t", out), 0);
+}
+
 TEST_F(ost_comm_test, AKeyHeldByTheParentIsReadWithTheRelatedRowsNotByAQueryOfItsOwn) {
   struct row {
     const char* what;

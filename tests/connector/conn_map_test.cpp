@@ -151,6 +151,64 @@ TEST_F(conn_map_test, attributes_without_text_are_traced_except_the_event_id) {
   EXPECT_NE(map.record(1), nullptr);
 }
 
+// The parse of a type is kept between objects: each map still reports what
+// was refused, starts from the parsed records whatever an earlier map of the
+// type changed in its own, and follows the type when its texts change.
+TEST_F(conn_map_test, kept_parse_of_a_type_follows_its_texts) {
+  KlProperties::set("AgentTraceLevel", "2");
+  BusObjSpec* spec =
+      conn_define("T_Kept", "", {{"A", "site:id:rel1"}, {"B", ""}, {"C", ":id"}});
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    KlJournal::clear();
+    BusinessObject bo("T_Kept");
+    Map map(&bo);
+    EXPECT_EQ(traces(), std::vector<std::string>{"2 22106: B; T_Kept"});
+    EXPECT_EQ(logs(), std::vector<std::string>{"5 22054: T_Kept; C"});
+    EXPECT_STREQ(map.getFirstRelation(0), "rel1");
+    EXPECT_FALSE(map.getIsInMemory(0));
+    EXPECT_FALSE(map.getIsObject(0));
+    // Changes of this map's records are its own.
+    map.setFirstRelation("site", "other");
+    map.setIsInMemory(0, true);
+    map.setObjid(0, cpi_ty_objid{3, 44, 0});
+  }
+  struct change_case {
+    const char* what;
+    std::vector<conn_attr_def> attrs;
+    const char* table_a;
+    const char* relation_a;
+    int count;
+    std::vector<std::string> traces;
+  };
+  const std::vector<std::string> b_traced = {"2 22106: B; T_Kept"};
+  const change_case changes[] = {
+      {"text changed", {{"A", "addr:id:rel2"}, {"B", ""}, {"C", ":id"}}, "addr", "rel2", 3,
+       b_traced},
+      {"attribute added",
+       {{"A", "addr:id:rel2"}, {"B", ""}, {"C", ":id"}, {"D", "x:y"}}, "addr", "rel2", 4,
+       b_traced},
+      {"attribute renamed",
+       {{"A", "addr:id:rel2"}, {"B2", ""}, {"C", ":id"}, {"D", "x:y"}}, "addr", "rel2", 4,
+       {"2 22106: B2; T_Kept"}},
+      {"attribute dropped", {{"A", "site:id"}}, "site", nullptr, 1, {}},
+      {"object attribute", {{"A", "site:id", 0, "T_Child"}}, "", nullptr, 1,
+       {"2 22106: A; T_Kept"}},
+  };
+  for (const change_case& c : changes) {
+    SCOPED_TRACE(c.what);
+    KlJournal::clear();
+    EXPECT_EQ(conn_define("T_Kept", "", c.attrs), spec);  // the same type, redefined
+    BusinessObject bo("T_Kept");
+    Map map(&bo);
+    EXPECT_STREQ(map.getTable(0), c.table_a);
+    EXPECT_EQ(opt(map.getFirstRelation(0)), opt(c.relation_a));
+    EXPECT_EQ(map.getTable(c.count), nullptr);
+    EXPECT_NE(map.getTable(c.count - 1), nullptr);
+    EXPECT_EQ(traces(), c.traces);
+  }
+}
+
 TEST_F(conn_map_test, accessors_without_a_record_give_nothing) {
   conn_define("T_Acc", "", {{"A", "site:id:rel1,rel2"}, {"B", "addr:line"}});
   BusinessObject bo("T_Acc");

@@ -232,6 +232,53 @@ TEST_F(RecTyped, FromUtlRecordCopyAndMove) {
   EXPECT_STREQ(moved.GetRecordName(), "src");
 }
 
+// A copy owns copies of every text and byte string (embedded NULs kept),
+// takes longs and negative longs as they are, and leaves empty cells empty.
+TEST_F(RecTyped, FromUtlRecordCopiesEveryCellKind) {
+  KUtlRecord src;
+  src.RemoveAll("kinds", "LId,SName,BRaw,Rsub");
+  const std::string raw("a\0b\0", 4);
+  struct row_case {
+    long id;
+    const char* name;  // null: the cell is left empty
+    bool has_raw;
+  };
+  const row_case rows[] = {{7, "seven", true}, {-3, nullptr, false}, {0, "", true}};
+  for (long r = 0; r < 3; ++r) {
+    const row_case& c = rows[r];
+    src.SetLongVal(r, 0, c.id);
+    if (c.name) src.SetString(r, 1, c.name);
+    if (c.has_raw)
+      src.SetKBstr(r, 2, KBinSysAllocStringByteLen(raw.data(), static_cast<unsigned>(raw.size())), 0);
+  }
+  KUtlRecord copy;
+  copy.FromUtlRecord(&src, 0);
+  ASSERT_EQ(copy.GetRows(), 3);
+  for (long r = 0; r < 3; ++r) {
+    SCOPED_TRACE(r);
+    const row_case& c = rows[r];
+    EXPECT_EQ(copy.GetLongVal(r, 0), c.id);
+    if (c.name) {
+      EXPECT_STREQ(copy.GetString(r, 1), c.name);
+      EXPECT_NE(copy.GetString(r, 1), src.GetString(r, 1));
+    } else {
+      EXPECT_EQ(copy.GetString(r, 1), nullptr);
+    }
+    char* bytes = copy.GetKBstr(r, 2, 0);
+    if (c.has_raw) {
+      ASSERT_NE(bytes, nullptr);
+      EXPECT_EQ(std::string(bytes, KBinSysStringByteLen(bytes)), raw);
+      EXPECT_NE(bytes, src.GetKBstr(r, 2, 0));
+    } else {
+      EXPECT_EQ(bytes, nullptr);
+    }
+  }
+  // The copy lives on once its source is emptied.
+  src.RemoveAll(nullptr, nullptr);
+  EXPECT_STREQ(copy.GetString(0, 1), "seven");
+  EXPECT_EQ(KBinSysStringByteLen(copy.GetKBstr(2, 2, 0)), raw.size());
+}
+
 TEST_F(RecTyped, FromUtlRecordOfItsOwnTree) {
   for (int move : {0, 1}) {
     SCOPED_TRACE(move);

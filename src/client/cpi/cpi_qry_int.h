@@ -3,7 +3,7 @@
 // freed on every return), the in-list tokeniser and the result handles.
 #pragma once
 
-#include <deque>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -20,15 +20,17 @@ constexpr long CPI_STORE_LIKE = 6;
 constexpr long CPI_STORE_NOT_LIKE = 7;
 constexpr long CPI_STORE_SOUNDEX = 8;
 
-// What translation made; the destructor frees all of it.
+// What translation made; the destructor frees all of it. The levels point
+// into the lists, whose elements never move; an empty list allocates
+// nothing, so a query pays only for the kinds of value it has.
 struct cpi_qry_xform {
   std::vector<ost_ty_trav_level> levels;
-  std::deque<std::vector<ost_ty_trav_cond>> conds;
-  std::deque<std::vector<ost_ty_trav_order>> orders;
-  std::deque<clktime> dates;
-  std::deque<float> floats;
-  std::deque<double> doubles;
-  std::deque<std::string> texts;
+  std::list<std::vector<ost_ty_trav_cond>> conds;
+  std::list<std::vector<ost_ty_trav_order>> orders;
+  std::list<clktime> dates;
+  std::list<float> floats;
+  std::list<double> doubles;
+  std::list<std::string> texts;
   std::vector<cmn_ty_decimal*> decimals;
   std::vector<utl_ty_col*> token_cols;
   std::vector<std::string> list_texts;  // one per in-list, as "('a','b')"

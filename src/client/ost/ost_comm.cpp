@@ -1,7 +1,9 @@
 // The community fetch: the map's depths, the top level and each further
 // depth as one step, the level results and the clean-up.
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <string>
 
 #include "client/ost/ost_comm_int.h"
 #include "client/ost/ost_int.h"
@@ -17,6 +19,28 @@ namespace {
 
 constexpr long k_extent = 10;
 constexpr long k_merge = 2;
+
+// The SQL log's line that opens the batch of one depth.
+std::string level_line(long depth) {
+  char digits[24];
+  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, depth);
+  (void)ec;  // a long always fits
+  return "STARTING community batch level " + std::string(digits, end);
+}
+
+// Puts the objects from `from` to n in the order of their levels, keeping
+// the order within a level.
+void settle_order(ost_comm_ctx& c, long from, long n) {
+  std::vector<std::pair<long, void*>> slice;
+  for (long i = from; i < n; ++i) slice.emplace_back(c.result_level[static_cast<size_t>(i)], ost_ptr_ith(c.result, i));
+  std::stable_sort(slice.begin(), slice.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (long i = from; i < n; ++i) {
+    void* slot = nullptr;
+    utl_col_ith(c.result, i, &slot);
+    *static_cast<void**>(slot) = slice[static_cast<size_t>(i - from)].second;
+    c.result_level[static_cast<size_t>(i)] = slice[static_cast<size_t>(i - from)].first;
+  }
+}
 
 }  // namespace
 
@@ -93,17 +117,11 @@ std::vector<obj_id> ost_comm_found(ost_comm_ctx& c, long level) {
 }
 
 long ost_comm_settle(ost_comm_ctx& c, long from) {
-  // The objects of one level stand together, in the order of the levels.
+  // The objects of one level stand together, in the order of the levels;
+  // a batch that found them so (one level, or levels in order) stays as it is.
   long n = ost_col_count(c.result);
-  std::vector<std::pair<long, void*>> slice;
-  for (long i = from; i < n; ++i) slice.emplace_back(c.result_level[static_cast<size_t>(i)], ost_ptr_ith(c.result, i));
-  std::stable_sort(slice.begin(), slice.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (long i = from; i < n; ++i) {
-    void* slot = nullptr;
-    utl_col_ith(c.result, i, &slot);
-    *static_cast<void**>(slot) = slice[static_cast<size_t>(i - from)].second;
-    c.result_level[static_cast<size_t>(i)] = slice[static_cast<size_t>(i - from)].first;
-  }
+  const auto levels_begin = c.result_level.begin();
+  if (!std::is_sorted(levels_begin + from, levels_begin + n)) settle_order(c, from, n);
   for (long l = 0; l < c.nlevels; ++l) {
     const bool ids = c.levels[l].flags & OST_LVL_IDS_ONLY;
     const std::vector<long>& owners = ids ? c.ids_level : c.result_level;
@@ -199,9 +217,7 @@ long ost_rel_mixed_community(KAdpConnId* con, ost_ty_state* state, const obj_id*
   long st = ost_comm_step(c);
   if (st == 0) st = ost_comm_settle(c, 0);
   for (long d = 2; st == 0 && d <= max_depth(c); ++d) {
-    char line[64];
-    std::snprintf(line, sizeof line, "STARTING community batch level %ld", d);
-    ost_sql_log_con(con, line);
+    ost_sql_log_con(con, level_line(d).c_str());
     const long from = ost_col_count(c.result);
     for (long l = 0; l < nlevels; ++l) {
       if (c.depth[static_cast<size_t>(l)] != d) continue;

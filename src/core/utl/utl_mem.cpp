@@ -143,6 +143,12 @@ const char* utl_mem_name() { return ""; }
 
 long utl_mem_alloc(const char* owner, long n, const long* type_ids, const long* sizes,
                    void** addresses) {
+  // One segment outside checking mode, the usual call: the same checks and
+  // the same block, without the loops over segments.
+  if (n == 1 && !g_mode && sizes[0] > 0 && sizes[0] <= std::numeric_limits<long>::max() / 2) {
+    addresses[0] = osl_mem_alloc(owner, sizes[0]);
+    return addresses[0] ? 0 : out_of_memory(owner, sizes[0]);
+  }
   long total = 0;
   if (long st = sum_sizes(owner, n, sizes, &total)) return st;
   for (long i = 0; i < n; ++i) addresses[i] = nullptr;
