@@ -207,15 +207,20 @@ TEST_F(ConfigOnMariaDb, ListTimeStampsAreComparedAndWrittenWithAStatesSave) {
     relogin("");
   }
   // A state's save stamps the popup list, and the user and application
-  // lists when asked, with the server's time.
+  // lists when asked, with the server's time: a time between the server's
+  // clock read before the save and read after it (on MariaDB "sysdate - 1"
+  // is one second earlier, not one day).
+  std::string saved_from = sql("select sysdate from dual");
+  saved_from.pop_back();  // the row's ';'
   ost_ty_state* s = nullptr;
   ASSERT_EQ(ost_state_create("stamps", con(), 0, nullptr, nullptr, 0, &s), 0) << alerts();
   ASSERT_EQ(oab_main_update_cfg_items(s, 1, 0), 0) << alerts();
   ASSERT_EQ(oab_main_state_save(s, 0), 0) << alerts();
   ost_state_abort(s, 0);
-  EXPECT_EQ(sql("select objid from table_config_itm where last_mod_time > TO_DATE('03/05/2004 10:00:00', "
-                "'MM/DD/YYYY HH24:MI:SS') and last_mod_time > sysdate - 1 order by objid"),
-            "6;7;");
+  EXPECT_EQ(sql("select objid from table_config_itm where last_mod_time >= TIMESTAMP '" + saved_from +
+                "' and last_mod_time <= sysdate order by objid"),
+            "6;7;")
+      << sql("select objid, last_mod_time, sysdate from table_config_itm where objid in (6, 7, 8)");
   EXPECT_NE(sql("select last_mod_time from table_config_itm where objid = 6"), before);
   // The held item now carries the saved time: the stored one reads as changed.
   long state = 0;
