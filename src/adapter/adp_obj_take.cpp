@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "adapter/adp_batch.h"
 #include "adapter/adp_conn.h"
@@ -68,8 +69,8 @@ long column_of(typ_sch_srec* schema, long type_id, const char* name, std::string
 
 // "select <objid> from (<query ordered>) where rownum <= n" on Oracle, "select
 // top n <objid> ..." on SQL Server, the field's value bound.
-long run_first(KAdpConnId* con, const take_target& t, const std::string& order, const char* value, long max_rows,
-               long* numbers, long* count) {
+long run_first(KAdpConnId* con, const take_target& t, const std::vector<std::string>& order, const char* value,
+               long max_rows, long* numbers, long* count) {
   const bool oracle = adp_db_is_db_mssql() == 0;
   void* stmt = nullptr;
   if (long st = adp_sql_create(con, &stmt)) return st;
@@ -79,7 +80,7 @@ long run_first(KAdpConnId* con, const take_target& t, const std::string& order, 
   else
     b->AppendSqlf("select top %ld %I from %I where %I = ", max_rows, t.oid_column, t.table, t.field);
   *b << KAdpBindParam(value);
-  b->AppendSql(order.c_str());
+  for (size_t i = 0; i < order.size(); ++i) b->AppendSqlf(i == 0 ? " order by %I asc" : ", %I asc", order[i].c_str());
   if (oracle) b->AppendSqlFormat(") where rownum <= %ld", max_rows);
   long number = 0;
   long st = b->GetStatus();
@@ -109,12 +110,9 @@ long adp_obj_first_numbers(KAdpConnId* con, long type_id, const char* field, con
     if (long st = find_target(type_id, field, &t)) return st;
     typ_sch_srec* schema = nullptr;
     if (long st = typ_sch_find_handle(type_id, nullptr, &schema)) return st;
-    std::string order;
-    for (long i = 0; i < norder; ++i) {
-      std::string column;
-      if (long st = column_of(schema, type_id, order_fields[i], &column)) return st;
-      order += (i == 0 ? " order by " : ", ") + column + " asc";
-    }
+    std::vector<std::string> order(static_cast<size_t>(norder));
+    for (long i = 0; i < norder; ++i)
+      if (long st = column_of(schema, type_id, order_fields[i], &order[static_cast<size_t>(i)])) return st;
     return run_first(con, t, order, value, max_rows, numbers, out_count);
   });
 }
