@@ -25,18 +25,37 @@ inline int blockAgrees(const GCCaseScan& s, int32_t from, int32_t p, uint32_t ca
   return first;
 }
 
+// Whether every byte of the two blocks at p (agreeing up to case, every
+// byte before p agreeing) that differs between the texts right after a
+// byte above 0x7F starts a character: those bytes picked out of both
+// blocks at once, each walked to.
+inline bool pairDoubtsStart(const GCCaseScan& s, int32_t from, int32_t p, typename Blocks::Vec x0,
+                            typename Blocks::Vec x1, uint32_t same0, uint32_t same1) {
+  constexpr uint64_t kAllOfPair = kWidth == 32 ? ~0ull : (1ull << (2 * kWidth)) - 1;
+  const uint64_t high = Blocks::highs(x0) | uint64_t(Blocks::highs(x1)) << kWidth;
+  const uint64_t carry = p > from && s.a[p - 1] >= 0x80 ? 1u : 0u;
+  const uint64_t same = same0 | uint64_t(same1) << kWidth;
+  for (uint64_t doubt = ~same & (high << 1 | carry) & kAllOfPair; doubt != 0; doubt &= doubt - 1)
+    if (!gcStrCaseStartsChar(s, from, p + __builtin_ctzll(doubt))) return false;
+  return true;
+}
+
 template <bool kUtf8>
 int32_t caseAgree(const GCCaseScan& s, int32_t from, int32_t m) {
   constexpr int32_t w = int32_t(kWidth);
   int32_t p = from;
   for (; p + 2 * w <= m; p += 2 * w) {
-    // Two blocks a step while both agree whole.
+    // Two blocks a step while both agree whole (in a page with trail
+    // bytes, each letter that differs in case after a byte above 0x7F
+    // starting a character).
     const auto x0 = Blocks::load(s.a + p), y0 = Blocks::load(s.b + p);
     const auto x1 = Blocks::load(s.a + p + w), y1 = Blocks::load(s.b + p + w);
-    const bool same = (Blocks::equal(x0, y0) & Blocks::equal(x1, y1)) == kAllOfBlock;
-    if (!same && (!kUtf8 || (Blocks::equal(Blocks::lowered(x0), Blocks::lowered(y0)) &
-                             Blocks::equal(Blocks::lowered(x1), Blocks::lowered(y1))) != kAllOfBlock))
+    const uint32_t same0 = Blocks::equal(x0, y0), same1 = Blocks::equal(x1, y1);
+    if ((same0 & same1) == kAllOfBlock) continue;
+    if ((Blocks::equal(Blocks::lowered(x0), Blocks::lowered(y0)) &
+         Blocks::equal(Blocks::lowered(x1), Blocks::lowered(y1))) != kAllOfBlock)
       break;
+    if (!kUtf8 && !pairDoubtsStart(s, from, p, x0, x1, same0, same1)) break;
   }
   // The rest a block at a time, the last one ending at m (its first bytes
   // already known to agree).
