@@ -205,6 +205,8 @@ TEST(GcStrCase, DoubleByteLettersAfterHighBytesAtBlockEdges) {
       {"\x82\x81\x82\x81", true}, {"\x82\x60", true}, {"\x81\x40\x82", false},
   };
   alignas(64) static char buf[2][512];
+  gctest::GuardedPages pages;
+  ASSERT_TRUE(pages.ok());
   for (const Run& run : runs) {
     const std::string r = run.bytes;
     for (size_t letterAt : {size_t(4), size_t(15), size_t(16), size_t(17), size_t(31), size_t(32), size_t(33),
@@ -243,6 +245,18 @@ TEST(GcStrCase, DoubleByteLettersAfterHighBytesAtBlockEdges) {
         EXPECT_EQ(run.letterStarts, want == 0) << where;
         EXPECT_EQ(GCStrcmp(loc, buf[0] + off, -1, buf[1] + 3, -1, kCase), want) << where;
         EXPECT_EQ(GCStrcmp(loc, buf[1] + 3, -1, buf[0] + off, -1, kCase), written(loc, b, a)) << where;
+      }
+      // The letter of one text just before, at and after a page's start
+      // (the pass over the texts goes from blocks to the block that ends
+      // at the page's end and to single bytes there); the other text ends
+      // at the last readable byte.
+      for (size_t d : {size_t(0), size_t(1), size_t(2), size_t(5), size_t(33), size_t(70)}) {
+        const char* ea = pages.atEnd(a);
+        const char* eb = pages.at(pages.page() + d - letterAt - 1, b);
+        const std::string where = gctest::hexOf(r) + " letter at " + std::to_string(letterAt) + " by the page " +
+                                  std::to_string(d);
+        EXPECT_EQ(GCStrcmp(loc, ea, -1, eb, -1, kCase), written(loc, a, b)) << where;
+        EXPECT_EQ(GCStrcmp(loc, eb, -1, ea, -1, kCase), written(loc, b, a)) << where;
       }
     }
   }
