@@ -231,13 +231,23 @@ __attribute__((no_sanitize_address)) size_t caseStopFrom(const uint8_t* a, const
       do {
         const auto x0 = Blocks::load(a + i), y0 = Blocks::load(b + i);
         const auto x1 = Blocks::load(a + i + kWidth), y1 = Blocks::load(b + i + kWidth);
+        [[maybe_unused]] uint32_t same0 = 0, same1 = 0;
+        if (kTrails) {
+          // Blocks the same in both texts and without a NUL need no more.
+          same0 = Blocks::equal(x0, y0);
+          same1 = Blocks::equal(x1, y1);
+          if ((same0 & same1) == kAllOfBlock && !Blocks::hasZero(Blocks::lowest(x0, x1))) {
+            i += 2 * kWidth;
+            continue;
+          }
+        }
         const auto s0 = caseStops(x0, y0), s1 = caseStops(x1, y1);
         const bool stop = Blocks::zeros(Blocks::lowest(s0, s1)) != 0;
         uint64_t m = 0;
         if (stop) m = uint64_t(Blocks::zeros(s0)) | uint64_t(Blocks::zeros(s1)) << kWidth;
         if (kTrails) {
           constexpr uint64_t kAllOfPair = kWidth == 32 ? ~0ull : (1ull << (2 * kWidth)) - 1;
-          const uint64_t same = Blocks::equal(x0, y0) | uint64_t(Blocks::equal(x1, y1)) << kWidth;
+          const uint64_t same = same0 | uint64_t(same1) << kWidth;
           if (same != kAllOfPair) {
             const uint64_t high = Blocks::highs(x0) | uint64_t(Blocks::highs(x1)) << kWidth;
             if (!windowStarts<uint64_t>(s, i, same, high, m, kAllOfPair)) return kCaseTrailStop;
