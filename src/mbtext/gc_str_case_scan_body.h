@@ -207,8 +207,24 @@ template <class Mask>
 inline bool windowStarts(const GCCaseScan& s, size_t base, Mask same, Mask high, Mask stops, Mask all) {
   const Mask carry = base > 0 && s.a[base - 1] >= 0x80 ? 1 : 0;
   const Mask upTo = stops == 0 ? all : Mask(stops ^ (stops - 1)) & all;
-  for (Mask doubt = Mask(~same & (high << 1 | carry)) & upTo; doubt != 0; doubt &= doubt - 1)
-    if (base > kCaseWalkLimit || !gcStrCaseStartsChar(s, 0, int32_t(base + size_t(__builtin_ctzll(uint64_t(doubt)))))) return false;
+  for (Mask doubt = Mask(~same & (high << 1 | carry)) & upTo; doubt != 0; doubt &= doubt - 1) {
+    if (base > kCaseWalkLimit) return false;
+    const int j = __builtin_ctzll(uint64_t(doubt));
+    // The run of bytes above 0x7F before j starts after the last byte of
+    // the window below j that is not: walked from there by the lead
+    // bytes (from the texts' start where the run begins before the window).
+    const uint64_t ascii = ~uint64_t(high) & ((uint64_t(1) << j) - 1);
+    if (ascii == 0) {
+      if (!gcStrCaseStartsChar(s, 0, int32_t(base + size_t(j)))) return false;
+      continue;
+    }
+    int at = 64 - __builtin_clzll(ascii);
+    while (at < j) {
+      const int n = s.lead[s.a[base + size_t(at)]];
+      at += n < 1 ? 1 : n;
+    }
+    if (at != j) return false;
+  }
   return true;
 }
 
