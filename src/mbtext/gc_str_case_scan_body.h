@@ -25,18 +25,37 @@ inline int blockAgrees(const GCCaseScan& s, int32_t from, int32_t p, uint32_t ca
   return first;
 }
 
+// Whether every byte of the two blocks at p (agreeing up to case, every
+// byte before p agreeing) that differs between the texts right after a
+// byte above 0x7F starts a character: those bytes picked out of both
+// blocks at once, each walked to.
+inline bool pairDoubtsStart(const GCCaseScan& s, int32_t from, int32_t p, typename Blocks::Vec x0,
+                            typename Blocks::Vec x1, uint32_t same0, uint32_t same1) {
+  constexpr uint64_t kAllOfPair = kWidth == 32 ? ~0ull : (1ull << (2 * kWidth)) - 1;
+  const uint64_t high = Blocks::highs(x0) | uint64_t(Blocks::highs(x1)) << kWidth;
+  const uint64_t carry = p > from && s.a[p - 1] >= 0x80 ? 1u : 0u;
+  const uint64_t same = same0 | uint64_t(same1) << kWidth;
+  for (uint64_t doubt = ~same & (high << 1 | carry) & kAllOfPair; doubt != 0; doubt &= doubt - 1)
+    if (!gcStrCaseStartsChar(s, from, p + __builtin_ctzll(doubt))) return false;
+  return true;
+}
+
 template <bool kUtf8>
 int32_t caseAgree(const GCCaseScan& s, int32_t from, int32_t m) {
   constexpr int32_t w = int32_t(kWidth);
   int32_t p = from;
   for (; p + 2 * w <= m; p += 2 * w) {
-    // Two blocks a step while both agree whole.
+    // Two blocks a step while both agree whole (in a page with trail
+    // bytes, each letter that differs in case after a byte above 0x7F
+    // starting a character).
     const auto x0 = Blocks::load(s.a + p), y0 = Blocks::load(s.b + p);
     const auto x1 = Blocks::load(s.a + p + w), y1 = Blocks::load(s.b + p + w);
-    const bool same = (Blocks::equal(x0, y0) & Blocks::equal(x1, y1)) == kAllOfBlock;
-    if (!same && (!kUtf8 || (Blocks::equal(Blocks::lowered(x0), Blocks::lowered(y0)) &
-                             Blocks::equal(Blocks::lowered(x1), Blocks::lowered(y1))) != kAllOfBlock))
+    const uint32_t same0 = Blocks::equal(x0, y0), same1 = Blocks::equal(x1, y1);
+    if ((same0 & same1) == kAllOfBlock) continue;
+    if ((Blocks::equal(Blocks::lowered(x0), Blocks::lowered(y0)) &
+         Blocks::equal(Blocks::lowered(x1), Blocks::lowered(y1))) != kAllOfBlock)
       break;
+    if (!kUtf8 && !pairDoubtsStart(s, from, p, x0, x1, same0, same1)) break;
   }
   // The rest a block at a time, the last one ending at m (its first bytes
   // already known to agree).
@@ -171,50 +190,127 @@ inline typename Blocks::Vec caseStops(typename Blocks::Vec x, typename Blocks::V
   return Blocks::stopsOf(Blocks::lowered(x), Blocks::lowered(y));
 }
 
+// A doubt that fails in the one pass (kTrails): a byte that differs
+// between the texts right after a byte above 0x7F is no character start.
+constexpr size_t kCaseTrailStop = SIZE_MAX;
+
+// Positions past this are not walked to (left to the whole comparison,
+// which refuses texts of 2 GiB or more).
+constexpr size_t kCaseWalkLimit = size_t(INT32_MAX) - 2 * kWidth;
+
+// kTrails: whether each byte of a in the window at base whose bit is set in
+// stops' lowest bit or below (every bit when stops is 0), which differs
+// from b's right after a byte above 0x7F, starts a character (walked to
+// from the texts' start, every byte before the window agreeing). same:
+// bit k set when byte k is the same in both texts; high: above 0x7F.
+template <class Mask>
+inline bool windowStarts(const GCCaseScan& s, size_t base, Mask same, Mask high, Mask stops, Mask all) {
+  const Mask carry = base > 0 && s.a[base - 1] >= 0x80 ? 1 : 0;
+  const Mask upTo = stops == 0 ? all : Mask(stops ^ (stops - 1)) & all;
+  for (Mask doubt = Mask(~same & (high << 1 | carry)) & upTo; doubt != 0; doubt &= doubt - 1) {
+    if (base > kCaseWalkLimit) return false;
+    const int j = __builtin_ctzll(uint64_t(doubt));
+    // The run of bytes above 0x7F before j starts after the last byte of
+    // the window below j that is not: walked from there by the lead
+    // bytes (from the texts' start where the run begins before the window).
+    const uint64_t ascii = ~uint64_t(high) & ((uint64_t(1) << j) - 1);
+    if (ascii == 0) {
+      if (!gcStrCaseStartsChar(s, 0, int32_t(base + size_t(j)))) return false;
+      continue;
+    }
+    int at = 64 - __builtin_clzll(ascii);
+    while (at < j) {
+      const int n = s.lead[s.a[base + size_t(at)]];
+      at += n < 1 ? 1 : n;
+    }
+    if (at != j) return false;
+  }
+  return true;
+}
+
 // The first byte from i on at which the texts do not agree up to the case
 // of ASCII letters or a ends (every byte before i agreeing, no NUL among
 // them): two blocks a step while both lie within their pages, then one,
 // then the block that ends at the page's end, byte by byte before a page
 // with less than a block before it. Bytes read past a NUL within its page
-// are never looked at.
-__attribute__((no_sanitize_address)) size_t caseStopFrom(const uint8_t* a, const uint8_t* b, size_t i) {
+// are never looked at. kTrails (lead: the page's lead-byte lengths, i
+// zero): kCaseTrailStop where a byte up to that one that differs after a
+// byte above 0x7F is no character start.
+template <bool kTrails>
+__attribute__((no_sanitize_address)) size_t caseStopFrom(const uint8_t* a, const uint8_t* b, size_t i,
+                                                         const uint8_t* lead) {
+  [[maybe_unused]] const GCCaseScan s{a, b, lead};
   for (;;) {
     const size_t room = std::min(toPageEndOf(a + i), toPageEndOf(b + i));
     if (room >= 2 * kWidth) {
       const size_t end = i + (room & ~(2 * kWidth - 1));
       do {
-        const auto s0 = caseStops(Blocks::load(a + i), Blocks::load(b + i));
-        const auto s1 = caseStops(Blocks::load(a + i + kWidth), Blocks::load(b + i + kWidth));
-        if (Blocks::zeros(Blocks::lowest(s0, s1)) != 0) {
-          const uint64_t m = uint64_t(Blocks::zeros(s0)) | uint64_t(Blocks::zeros(s1)) << kWidth;
-          return i + size_t(__builtin_ctzll(m));
+        const auto x0 = Blocks::load(a + i), y0 = Blocks::load(b + i);
+        const auto x1 = Blocks::load(a + i + kWidth), y1 = Blocks::load(b + i + kWidth);
+        [[maybe_unused]] uint32_t same0 = 0, same1 = 0;
+        if (kTrails) {
+          // Blocks the same in both texts and without a NUL need no more.
+          same0 = Blocks::equal(x0, y0);
+          same1 = Blocks::equal(x1, y1);
+          if ((same0 & same1) == kAllOfBlock && !Blocks::hasZero(Blocks::lowest(x0, x1))) {
+            i += 2 * kWidth;
+            continue;
+          }
         }
+        const auto s0 = caseStops(x0, y0), s1 = caseStops(x1, y1);
+        const bool stop = Blocks::zeros(Blocks::lowest(s0, s1)) != 0;
+        uint64_t m = 0;
+        if (stop) m = uint64_t(Blocks::zeros(s0)) | uint64_t(Blocks::zeros(s1)) << kWidth;
+        if (kTrails) {
+          constexpr uint64_t kAllOfPair = kWidth == 32 ? ~0ull : (1ull << (2 * kWidth)) - 1;
+          const uint64_t same = same0 | uint64_t(same1) << kWidth;
+          if (same != kAllOfPair) {
+            const uint64_t high = Blocks::highs(x0) | uint64_t(Blocks::highs(x1)) << kWidth;
+            if (!windowStarts<uint64_t>(s, i, same, high, m, kAllOfPair)) return kCaseTrailStop;
+          }
+        }
+        if (stop) return i + size_t(__builtin_ctzll(m));
         i += 2 * kWidth;
       } while (i != end);
     } else if (room >= kWidth) {
-      const uint32_t m = Blocks::zeros(caseStops(Blocks::load(a + i), Blocks::load(b + i)));
+      const auto x = Blocks::load(a + i), y = Blocks::load(b + i);
+      const uint32_t m = Blocks::zeros(caseStops(x, y));
+      if (kTrails && !windowStarts<uint32_t>(s, i, Blocks::equal(x, y), Blocks::highs(x), m, kAllOfBlock))
+        return kCaseTrailStop;
       if (m != 0) return i + size_t(__builtin_ctz(m));
       i += kWidth;
     } else if (i + room >= kWidth) {
       const size_t back = kWidth - room;
-      const uint32_t m = Blocks::zeros(caseStops(Blocks::load(a + i - back), Blocks::load(b + i - back))) >> back;
+      const auto x = Blocks::load(a + i - back), y = Blocks::load(b + i - back);
+      const uint32_t m = Blocks::zeros(caseStops(x, y)) >> back;
+      // The window's bytes before i were looked at before.
+      if (kTrails && !windowStarts<uint32_t>(s, i, Blocks::equal(x, y) >> back, Blocks::highs(x) >> back, m,
+                                             kAllOfBlock >> back))
+        return kCaseTrailStop;
       if (m != 0) return i + size_t(__builtin_ctz(m));
       i += room;
     } else {
+      if (kTrails && a[i] != b[i] && i > 0 && a[i - 1] >= 0x80 &&
+          (i > kCaseWalkLimit || !gcStrCaseStartsChar(s, 0, int32_t(i))))
+        return kCaseTrailStop;
       if (asciiLower(a[i]) != asciiLower(b[i]) || a[i] == 0) return i;
       ++i;
     }
   }
 }
 
-// The whole comparison of texts of a page whose ASCII bytes are never
-// trail bytes, in one pass: the first byte that does not agree decides
-// where it is ASCII in both (an ASCII byte is a character of its own, and
-// every character before it reads the same in both texts), once both
-// texts are measured from there; else gcStrCompareIgnoringCaseTerminated.
+// The whole comparison in one pass where the page's ASCII bytes case as
+// ASCII does: the first byte that does not agree decides where it is
+// ASCII in both (an ASCII byte is then a character of its own, and every
+// character before it reads the same in both texts), once both texts are
+// measured from there; else gcStrCompareIgnoringCaseTerminated. kTrails
+// (lead: the page's lead-byte lengths): a byte that differs after a byte
+// above 0x7F up to that one must start a character.
+template <bool kTrails>
 __attribute__((noinline)) int caseCompareScan(const GCLocale* loc, const uint8_t* a, const uint8_t* b,
-                                              uint32_t* status) {
-  const size_t i = caseStopFrom(a, b, 0);
+                                              const uint8_t* lead, uint32_t* status) {
+  const size_t i = caseStopFrom<kTrails>(a, b, 0, lead);
+  if (kTrails && i == kCaseTrailStop) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
   const uint8_t ca = a[i], cb = b[i];
   if ((ca | cb) >= 0x80) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
   const size_t la = ca != 0 ? i + std::strlen(reinterpret_cast<const char*>(a + i)) : i;
@@ -229,8 +325,7 @@ __attribute__((noinline)) int caseCompareScan(const GCLocale* loc, const uint8_t
 }
 
 // The whole comparison from the head of three blocks (near a page's end
-// from the first block); past it in one pass where the page has no trail
-// bytes, else by gcStrCompareIgnoringCaseTerminated.
+// from the first block); past it in one pass.
 template <bool kTrails>
 __attribute__((noinline)) int caseCompareFromHead(const GCLocale* loc, const uint8_t* a, const uint8_t* b,
                                                   const GCObj* cp, uint32_t* status) {
@@ -241,8 +336,8 @@ __attribute__((noinline)) int caseCompareFromHead(const GCLocale* loc, const uin
     *status = GC_OK;
     return r;
   }
-  if (!kTrails) return caseCompareScan(loc, a, b, status);
-  return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
+  if (!kTrails) return caseCompareScan<false>(loc, a, b, nullptr, status);
+  return caseCompareScan<true>(loc, a, b, gcCpMain(cp) + GC_CPM_LEADLEN, status);
 }
 
 // The whole comparison (gcStrCaseCompare): texts that both end in their

@@ -183,4 +183,84 @@ TEST(GcStrCase, MultibyteAndLongTextsAsWrittenOutCharacterByCharacter) {
 #endif
 }
 
+#if defined(__x86_64__)
+// The block scan of the double-byte page around the edges of its blocks
+// and of its two-block steps: a letter that differs only in case right
+// after a run of bytes above 0x7F, the run's last byte a lead byte (the
+// letter its trail byte: a difference) or the end of a character (the
+// letter a character of its own: the texts agree there). The run may
+// start in the block before the letter's.
+TEST(GcStrCase, DoubleByteLettersAfterHighBytesAtBlockEdges) {
+  gctest::SortLib lib;
+  GCLocale* loc = lib.get("English_UnitedStates.DoubleByte@Binary");
+  ASSERT_NE(loc, nullptr);
+  const uint8_t* lead = gcCpMain(loc->codepage) + GC_CPM_LEADLEN;
+  ASSERT_EQ(lead[0x82], 2);
+  struct Run {
+    const char* bytes;
+    bool letterStarts; // the letter after the run starts a character
+  };
+  const Run runs[] = {
+      {"\x82\x81", true},         {"\x82", false},     {"\x82\x82\x82", false},
+      {"\x82\x81\x82\x81", true}, {"\x82\x60", true}, {"\x81\x40\x82", false},
+  };
+  alignas(64) static char buf[2][512];
+  gctest::GuardedPages pages;
+  ASSERT_TRUE(pages.ok());
+  for (const Run& run : runs) {
+    const std::string r = run.bytes;
+    for (size_t letterAt : {size_t(4), size_t(15), size_t(16), size_t(17), size_t(31), size_t(32), size_t(33),
+                            size_t(63), size_t(64), size_t(65), size_t(95), size_t(96), size_t(127), size_t(128)}) {
+      if (letterAt < r.size()) continue;
+      // Letters in both cases before the run, so that the blocks agree
+      // only up to case.
+      std::string a;
+      for (size_t i = 0; a.size() < letterAt - r.size(); ++i) a += "abXy"[i % 4];
+      a += r;
+      std::string b = a;
+      for (size_t i = 0; i + r.size() < letterAt; ++i)
+        if (b[i] >= 'a' && b[i] <= 'z') b[i] = char(b[i] - 32);
+      a += 'q';
+      b += 'Q';
+      a += std::string(200 - a.size(), 'z');
+      b += std::string(200 - b.size(), 'Z');
+      for (size_t off : {size_t(0), size_t(1), size_t(7)}) {
+        std::memcpy(buf[0] + off, a.c_str(), a.size() + 1);
+        std::memcpy(buf[1] + 3, b.c_str(), b.size() + 1);
+        const auto* pa = reinterpret_cast<const uint8_t*>(buf[0] + off);
+        const auto* pb = reinterpret_cast<const uint8_t*>(buf[1] + 3);
+        const std::string where = gctest::hexOf(r) + " letter at " + std::to_string(letterAt);
+        const GCCaseScan scan{pa, pb, lead};
+        const int32_t m = int32_t(a.size());
+        const int32_t agreed = gcStrCaseAgree16(scan, 0, m);
+        if (run.letterStarts) {
+          EXPECT_EQ(agreed, m) << where;
+        } else {
+          EXPECT_LE(agreed, int32_t(letterAt)) << where;
+        }
+        if (gcStrCompare32Usable()) {
+          EXPECT_EQ(gcStrCaseAgree32(scan, 0, m), agreed) << where;
+        }
+        const int want = written(loc, a, b);
+        EXPECT_EQ(run.letterStarts, want == 0) << where;
+        EXPECT_EQ(GCStrcmp(loc, buf[0] + off, -1, buf[1] + 3, -1, kCase), want) << where;
+        EXPECT_EQ(GCStrcmp(loc, buf[1] + 3, -1, buf[0] + off, -1, kCase), written(loc, b, a)) << where;
+      }
+      // The letter of one text just before, at and after a page's start
+      // (the pass over the texts goes from blocks to the block that ends
+      // at the page's end and to single bytes there); the other text ends
+      // at the last readable byte.
+      for (size_t d : {size_t(0), size_t(1), size_t(2), size_t(5), size_t(33), size_t(70)}) {
+        const char* ea = pages.atEnd(a);
+        const char* eb = pages.at(pages.page() + d - letterAt - 1, b);
+        const std::string where = gctest::hexOf(r) + " letter at " + std::to_string(letterAt) + " by the page " +
+                                  std::to_string(d);
+        EXPECT_EQ(GCStrcmp(loc, ea, -1, eb, -1, kCase), written(loc, a, b)) << where;
+        EXPECT_EQ(GCStrcmp(loc, eb, -1, ea, -1, kCase), written(loc, b, a)) << where;
+      }
+    }
+  }
+}
+#endif
+
 } // namespace
