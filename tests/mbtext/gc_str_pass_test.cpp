@@ -94,8 +94,8 @@ void checkBuild(int (*compare)(const uint8_t*, const uint8_t*)) {
 }
 
 // Short texts, decided from the first three blocks: every length up to
-// past those blocks, equal texts, prefixes either way and a difference at
-// every position, with one text where the three blocks do not fit in its
+// past those blocks, equal texts, prefixes either way, a difference at
+// every position and one in the middle of texts of different lengths, with one text where the three blocks do not fit in its
 // page (the longer scan) or at a random place.
 void checkShortTexts(int (*compare)(const uint8_t*, const uint8_t*)) {
   GuardedPages pages;
@@ -109,6 +109,9 @@ void checkShortTexts(int (*compare)(const uint8_t*, const uint8_t*)) {
       std::string other = base;
       other[at] = char(other[at] == '\x01' ? '\xFF' : other[at] - 1);
       pairs.emplace_back(base, other);
+      // The same difference with the other text running on past the head
+      // (the head's bytes decide, the longer text is still measured).
+      if (at == n / 2) pairs.emplace_back(base, other + randomText(rng, 100));
     }
     for (const auto& [a, b] : pairs) {
       const bool aLast = rng() % 2 == 0;
@@ -212,6 +215,9 @@ TEST(StrcmpOnePass, ShortTextsInALocaleAtPageStartsAndEnds) {
       std::string other = base;
       other[at] = char(other[at] == '\x01' ? '\xFF' : other[at] - 1);
       pairs.emplace_back(base, other);
+      // The same difference with the other text running on past the head
+      // (the head's bytes decide, the longer text is still measured).
+      if (at == n / 2) pairs.emplace_back(base, other + randomText(rng, 100));
     }
     for (const auto& [a, b] : pairs)
       for (size_t oa : offsets)
