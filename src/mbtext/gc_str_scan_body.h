@@ -132,6 +132,15 @@ inline bool headFits(const uint8_t* p) {
   return ((reinterpret_cast<uintptr_t>(p) - 1) & (kPage - 1)) < kPage - kHead;
 }
 
+// The order of two different bytes, -1 or 1, without a branch on them (the
+// compiler would else jump on the comparison, which texts in no order
+// mispredict half the time).
+inline int orderOf(uint8_t ca, uint8_t cb) {
+  int below = -int(ca < cb);
+  __asm__("" : "+r"(below));
+  return below | 1;
+}
+
 // What a missing text is read as: no characters.
 constexpr uint8_t kNoText[1] = {0};
 
@@ -141,7 +150,7 @@ constexpr uint8_t kNoText[1] = {0};
 inline int firstBlockDecides(const uint8_t* a, const uint8_t* b, uint32_t nulA, uint32_t nulB, uint32_t same) {
   const auto i = size_t(__builtin_ctz(~same | nulA));
   const uint8_t ca = a[i], cb = b[i];
-  if (ca != 0 && cb != 0) return ca < cb ? -1 : 1;
+  if (ca != 0 && cb != 0) return orderOf(ca, cb);
   return __builtin_ctz(nulA) - __builtin_ctz(nulB);
 }
 
@@ -192,7 +201,7 @@ __attribute__((no_sanitize_address)) inline int compareHeadsFrom(const uint8_t* 
         !Blocks::hasZero(Blocks::lowest(Blocks::lowest(b0, b1), b2)))
       return decideBeyondHead(a, b, i, status);
     *status = GC_OK;
-    return ca < cb ? -1 : 1;
+    return orderOf(ca, cb);
   }
   return compareFrom(a, b, kHead - (reinterpret_cast<uintptr_t>(a) & (kWidth - 1)), status);
 }
