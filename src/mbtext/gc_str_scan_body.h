@@ -65,17 +65,22 @@ __attribute__((no_sanitize_address)) size_t firstStop(const uint8_t* a, const ui
   }
 }
 
-// Length of the text at p: its first two blocks through aligned loads (an
-// aligned block never crosses a page), the rest of a long text through
+// Length of the text at p: its first bytes through aligned loads (an
+// aligned block never crosses a page) up to kMeasured bytes, so that a
+// text of a few blocks needs no call; the rest of a long text through
 // strlen.
+constexpr size_t kMeasured = 128;
+
 __attribute__((no_sanitize_address)) size_t measure(const uint8_t* p) {
   const uintptr_t off = reinterpret_cast<uintptr_t>(p) & (kWidth - 1);
   const uint8_t* q = p - off;
   const uint32_t m = Blocks::alignedNuls(q) >> off;
   if (m != 0) return size_t(__builtin_ctz(m));
-  const uint32_t next = Blocks::alignedNuls(q + kWidth);
-  if (next != 0) return (kWidth - off) + size_t(__builtin_ctz(next));
-  return (2 * kWidth - off) + std::strlen(reinterpret_cast<const char*>(q + 2 * kWidth));
+  for (size_t k = kWidth; k < kMeasured; k += kWidth) {
+    const uint32_t next = Blocks::alignedNuls(q + k);
+    if (next != 0) return (k - off) + size_t(__builtin_ctz(next));
+  }
+  return (kMeasured - off) + std::strlen(reinterpret_cast<const char*>(q + kMeasured));
 }
 
 // The result once the stop i and both lengths are known, with the status:

@@ -131,6 +131,34 @@ void checkShortTexts(int (*compare)(const uint8_t*, const uint8_t*)) {
   }
 }
 
+// Texts that differ or end within their first bytes, the rest of each
+// measured from there: every length of the rest through the aligned blocks
+// looked at before strlen takes over (128 bytes) and past them, each text
+// starting at every place within a block and ending at the last readable
+// byte of a page (so also exactly at a block's end), the other text in the
+// first page.
+void checkMeasuredRests(int (*compare)(const uint8_t*, const uint8_t*)) {
+  GuardedPages pages;
+  ASSERT_TRUE(pages.ok());
+  std::mt19937 rng(5604);
+  for (size_t n = 1; n <= 170; ++n) {
+    const std::string a = randomText(rng, n);
+    std::string b = a.substr(0, 1 + rng() % 2);
+    b.back() = char(b.back() == '\x01' ? '\x02' : b.back() - 1);
+    b += randomText(rng, n - b.size() + rng() % 3);
+    const std::pair<std::string, std::string> kinds[] = {{a, b}, {a, a.substr(0, 1)}, {a, a.substr(0, 2)}};
+    for (const auto& [x, y] : kinds)
+      for (size_t shift = 0; shift < 32; ++shift) {
+        const char* px = shift % 2 ? pages.atEnd(x) : pages.at(4096 - 200 - shift - n % 64, x);
+        const char* py = pages.at(1024 + shift, y);
+        const auto* ux = reinterpret_cast<const uint8_t*>(px);
+        const auto* uy = reinterpret_cast<const uint8_t*>(py);
+        ASSERT_EQ(compare(ux, uy), reference(px, py)) << n << " " << shift;
+        ASSERT_EQ(compare(uy, ux), reference(py, px)) << n << " " << shift;
+      }
+  }
+}
+
 // GCStrcmp's own entry of a build, which writes the status word on every
 // way out: texts placed with their starts around the last offset in a page
 // that still holds the whole head (each text alone, so that two offsets
@@ -176,6 +204,7 @@ void checkPlacedHeads(int (*compareInto)(const uint8_t*, const uint8_t*, uint32_
 TEST(StrcmpOnePass, SixteenByteBuildAgreesWithMeasuringFirst) {
   checkBuild(gcStrCompare16);
   checkShortTexts(gcStrCompare16);
+  checkMeasuredRests(gcStrCompare16);
   checkPlacedHeads(gcStrCompareInto16);
 }
 
@@ -183,6 +212,7 @@ TEST(StrcmpOnePass, ThirtyTwoByteBuildAgreesWithMeasuringFirst) {
   if (!gcStrCompare32Usable()) GTEST_SKIP() << "this processor has no AVX2";
   checkBuild(gcStrCompare32);
   checkShortTexts(gcStrCompare32);
+  checkMeasuredRests(gcStrCompare32);
   checkPlacedHeads(gcStrCompareInto32);
 }
 #endif
