@@ -65,17 +65,22 @@ __attribute__((no_sanitize_address)) size_t firstStop(const uint8_t* a, const ui
   }
 }
 
-// Length of the text at p: its first two blocks through aligned loads (an
-// aligned block never crosses a page), the rest of a long text through
+// Length of the text at p: its first bytes through aligned loads (an
+// aligned block never crosses a page) up to kMeasured bytes, so that a
+// text of a few blocks needs no call; the rest of a long text through
 // strlen.
+constexpr size_t kMeasured = 128;
+
 __attribute__((no_sanitize_address)) size_t measure(const uint8_t* p) {
   const uintptr_t off = reinterpret_cast<uintptr_t>(p) & (kWidth - 1);
   const uint8_t* q = p - off;
   const uint32_t m = Blocks::alignedNuls(q) >> off;
   if (m != 0) return size_t(__builtin_ctz(m));
-  const uint32_t next = Blocks::alignedNuls(q + kWidth);
-  if (next != 0) return (kWidth - off) + size_t(__builtin_ctz(next));
-  return (2 * kWidth - off) + std::strlen(reinterpret_cast<const char*>(q + 2 * kWidth));
+  for (size_t k = kWidth; k < kMeasured; k += kWidth) {
+    const uint32_t next = Blocks::alignedNuls(q + k);
+    if (next != 0) return (k - off) + size_t(__builtin_ctz(next));
+  }
+  return (kMeasured - off) + std::strlen(reinterpret_cast<const char*>(q + kMeasured));
 }
 
 // The result once the stop i and both lengths are known, with the status:
@@ -132,6 +137,15 @@ inline bool headFits(const uint8_t* p) {
   return ((reinterpret_cast<uintptr_t>(p) - 1) & (kPage - 1)) < kPage - kHead;
 }
 
+// The order of two different bytes, -1 or 1, without a branch on them (the
+// compiler would else jump on the comparison, which texts in no order
+// mispredict half the time).
+inline int orderOf(uint8_t ca, uint8_t cb) {
+  int below = -int(ca < cb);
+  __asm__("" : "+r"(below));
+  return below | 1;
+}
+
 // What a missing text is read as: no characters.
 constexpr uint8_t kNoText[1] = {0};
 
@@ -141,7 +155,7 @@ constexpr uint8_t kNoText[1] = {0};
 inline int firstBlockDecides(const uint8_t* a, const uint8_t* b, uint32_t nulA, uint32_t nulB, uint32_t same) {
   const auto i = size_t(__builtin_ctz(~same | nulA));
   const uint8_t ca = a[i], cb = b[i];
-  if (ca != 0 && cb != 0) return ca < cb ? -1 : 1;
+  if (ca != 0 && cb != 0) return orderOf(ca, cb);
   return __builtin_ctz(nulA) - __builtin_ctz(nulB);
 }
 
@@ -152,15 +166,18 @@ inline size_t firstOf(uint64_t firstTwo, uint32_t third) {
   return third != 0 ? 2 * kWidth + size_t(__builtin_ctz(third)) : kHead;
 }
 
-// The stop i within the head where at least one text goes on past it:
-// such a text is measured from the head's end on, the other from i.
-__attribute__((noinline)) int decideBeyondHead(const uint8_t* a, const uint8_t* b, size_t i, bool endA, bool endB,
-                                               uint32_t* status) {
-  auto length = [i](const uint8_t* p, bool ends) {
-    if (!ends) return kHead + std::strlen(reinterpret_cast<const char*>(p + kHead));
-    return p[i] ? i + measure(p + i) : i;
+// The stop i within the head, where the texts' bytes differ, and at least
+// one text goes on past the head: such a text is measured from the head's
+// end on, the other from i.
+__attribute__((noinline, no_sanitize_address)) int decideBeyondHead(const uint8_t* a, const uint8_t* b, size_t i,
+                                                                    uint32_t* status) {
+  auto length = [i](const uint8_t* p) {
+    const auto ends = Blocks::lowest(Blocks::lowest(Blocks::load(p), Blocks::load(p + kWidth)),
+                                     Blocks::load(p + 2 * kWidth));
+    if (!Blocks::hasZero(ends)) return kHead + std::strlen(reinterpret_cast<const char*>(p + kHead));
+    return i + measure(p + i);
   };
-  return decide(a, b, i, length(a, endA), length(b, endB), status);
+  return decide(a, b, i, length(a), length(b), status);
 }
 
 // Both heads within their pages, the first blocks loaded and not both
@@ -174,19 +191,22 @@ __attribute__((no_sanitize_address)) inline int compareHeadsFrom(const uint8_t* 
   const size_t i = firstOf(stopBits(Blocks::stopsOf(a0, b0), Blocks::stopsOf(a1, b1)),
                            Blocks::zeros(Blocks::stopsOf(a2, b2)));
   if (i < kHead) {
-    // Both texts end within the head (so neither nears 2 GiB): equal
-    // when both end at i, else decided by the bytes at i unless exactly
-    // one text ends there (a prefix: the other is measured).
-    const bool endB = Blocks::hasZero(Blocks::lowest(Blocks::lowest(b0, b1), b2));
-    if (!Blocks::hasZero(Blocks::lowest(Blocks::lowest(a0, a1), a2)))
-      return decideBeyondHead(a, b, i, false, endB, status);
-    if (!endB) return decideBeyondHead(a, b, i, true, false, status);
-    // The same bytes at the stop are both NULs; different ones decide
-    // unless one is a NUL.
+    // The same bytes at the stop are both NULs: equal texts, both ending
+    // there. A NUL against another byte is a prefix: the other text is
+    // measured. Different bytes decide once both texts are known to end
+    // within the head (so neither nears 2 GiB); a text that goes on past
+    // it is measured from the head's end.
     const uint8_t ca = a[i], cb = b[i];
-    if (ca != cb && (ca == 0 || cb == 0)) return decideAt(a, b, i, status);
+    if (ca == cb) {
+      *status = GC_OK;
+      return 0;
+    }
+    if ((ca == 0) | (cb == 0)) return decideAt(a, b, i, status);
+    if (!Blocks::hasZero(Blocks::lowest(Blocks::lowest(a0, a1), a2)) ||
+        !Blocks::hasZero(Blocks::lowest(Blocks::lowest(b0, b1), b2)))
+      return decideBeyondHead(a, b, i, status);
     *status = GC_OK;
-    return int(ca > cb) - int(ca < cb);
+    return orderOf(ca, cb);
   }
   return compareFrom(a, b, kHead - (reinterpret_cast<uintptr_t>(a) & (kWidth - 1)), status);
 }

@@ -94,8 +94,8 @@ void checkBuild(int (*compare)(const uint8_t*, const uint8_t*)) {
 }
 
 // Short texts, decided from the first three blocks: every length up to
-// past those blocks, equal texts, prefixes either way and a difference at
-// every position, with one text where the three blocks do not fit in its
+// past those blocks, equal texts, prefixes either way, a difference at
+// every position and one in the middle of texts of different lengths, with one text where the three blocks do not fit in its
 // page (the longer scan) or at a random place.
 void checkShortTexts(int (*compare)(const uint8_t*, const uint8_t*)) {
   GuardedPages pages;
@@ -109,6 +109,9 @@ void checkShortTexts(int (*compare)(const uint8_t*, const uint8_t*)) {
       std::string other = base;
       other[at] = char(other[at] == '\x01' ? '\xFF' : other[at] - 1);
       pairs.emplace_back(base, other);
+      // The same difference with the other text running on past the head
+      // (the head's bytes decide, the longer text is still measured).
+      if (at == n / 2) pairs.emplace_back(base, other + randomText(rng, 100));
     }
     for (const auto& [a, b] : pairs) {
       const bool aLast = rng() % 2 == 0;
@@ -125,6 +128,34 @@ void checkShortTexts(int (*compare)(const uint8_t*, const uint8_t*)) {
                 reference(qa, qb))
           << n;
     }
+  }
+}
+
+// Texts that differ or end within their first bytes, the rest of each
+// measured from there: every length of the rest through the aligned blocks
+// looked at before strlen takes over (128 bytes) and past them, each text
+// starting at every place within a block and ending at the last readable
+// byte of a page (so also exactly at a block's end), the other text in the
+// first page.
+void checkMeasuredRests(int (*compare)(const uint8_t*, const uint8_t*)) {
+  GuardedPages pages;
+  ASSERT_TRUE(pages.ok());
+  std::mt19937 rng(5604);
+  for (size_t n = 1; n <= 170; ++n) {
+    const std::string a = randomText(rng, n);
+    std::string b = a.substr(0, 1 + rng() % 2);
+    b.back() = char(b.back() == '\x01' ? '\x02' : b.back() - 1);
+    b += randomText(rng, n - b.size() + rng() % 3);
+    const std::pair<std::string, std::string> kinds[] = {{a, b}, {a, a.substr(0, 1)}, {a, a.substr(0, 2)}};
+    for (const auto& [x, y] : kinds)
+      for (size_t shift = 0; shift < 32; ++shift) {
+        const char* px = shift % 2 ? pages.atEnd(x) : pages.at(4096 - 200 - shift - n % 64, x);
+        const char* py = pages.at(1024 + shift, y);
+        const auto* ux = reinterpret_cast<const uint8_t*>(px);
+        const auto* uy = reinterpret_cast<const uint8_t*>(py);
+        ASSERT_EQ(compare(ux, uy), reference(px, py)) << n << " " << shift;
+        ASSERT_EQ(compare(uy, ux), reference(py, px)) << n << " " << shift;
+      }
   }
 }
 
@@ -173,6 +204,7 @@ void checkPlacedHeads(int (*compareInto)(const uint8_t*, const uint8_t*, uint32_
 TEST(StrcmpOnePass, SixteenByteBuildAgreesWithMeasuringFirst) {
   checkBuild(gcStrCompare16);
   checkShortTexts(gcStrCompare16);
+  checkMeasuredRests(gcStrCompare16);
   checkPlacedHeads(gcStrCompareInto16);
 }
 
@@ -180,6 +212,7 @@ TEST(StrcmpOnePass, ThirtyTwoByteBuildAgreesWithMeasuringFirst) {
   if (!gcStrCompare32Usable()) GTEST_SKIP() << "this processor has no AVX2";
   checkBuild(gcStrCompare32);
   checkShortTexts(gcStrCompare32);
+  checkMeasuredRests(gcStrCompare32);
   checkPlacedHeads(gcStrCompareInto32);
 }
 #endif
@@ -212,6 +245,9 @@ TEST(StrcmpOnePass, ShortTextsInALocaleAtPageStartsAndEnds) {
       std::string other = base;
       other[at] = char(other[at] == '\x01' ? '\xFF' : other[at] - 1);
       pairs.emplace_back(base, other);
+      // The same difference with the other text running on past the head
+      // (the head's bytes decide, the longer text is still measured).
+      if (at == n / 2) pairs.emplace_back(base, other + randomText(rng, 100));
     }
     for (const auto& [a, b] : pairs)
       for (size_t oa : offsets)
