@@ -1,6 +1,7 @@
 // Coded fields read as words: activity codes, condition codes, location
 // types, through the conversions and the registry's methods.
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "adpdouble/adp_double_store.h"
@@ -40,6 +41,32 @@ class oab_fld_test : public client_test {
     const char* text = nullptr;
     cmn_alrt_top(nullptr, &code, &text);
     return code;
+  }
+  // One value given to the type's set method: its source type, the text or
+  // number, and the status and code it must leave.
+  struct set_row {
+    long source_type;
+    const char* text;
+    long number;
+    long status;
+    long stored;
+  };
+  static void check_sets(long type, std::initializer_list<set_row> rows) {
+    auto set = cmn_typ_proc_as<set_proc>(method(type, kSet));
+    for (const set_row& r : rows) {
+      SCOPED_TRACE(r.source_type);
+      long stored = 77;
+      long spec[CMN_SPEC_WORDS] = {0, type, 0, r.source_type, 0, 0};
+      const char* text = r.text;
+      long number = r.number;
+      void* value = r.text != nullptr ? static_cast<void*>(&text) : static_cast<void*>(&number);
+      EXPECT_EQ(set(&stored, spec, value), r.status);
+      EXPECT_EQ(stored, r.stored);
+      if (r.status != 0) {
+        EXPECT_EQ(top_code(), r.status);
+      }
+      cmn_alrt_clear(nullptr);
+    }
   }
   // The text the type's get method gives for a code, with the buffer size.
   static std::string get_text(long type, long code, long size, long* allocated, long* status) {
@@ -105,30 +132,10 @@ TEST_F(oab_fld_test, TheGetMethodMakesABufferWhenTheCallersIsShort) {
 }
 
 TEST_F(oab_fld_test, TheSetMethodStoresTheCodeOrMinusOne) {
-  auto set = cmn_typ_proc_as<set_proc>(method(OAB_FLD_ACTCODE, kSet));
-  const struct {
-    long source_type;
-    const char* text;
-    long number;
-    long status;
-    long stored;
-  } rows[] = {{CMN_TYP_CHAR_P, "Case Close", 0, 0, 200},
-              {CMN_TYP_LONG, nullptr, 4500, 0, 4500},
-              {CMN_TYP_CHAR_P, "CASE CLOSE", 0, OAB_ACT_NAME, -1},
-              {CMN_TYP_FLOAT, nullptr, 0, OAB_ACT_FROM, -1}};
-  for (const auto& r : rows) {
-    long stored = 77;
-    long spec[CMN_SPEC_WORDS] = {0, OAB_FLD_ACTCODE, 0, r.source_type, 0, 0};
-    const char* text = r.text;
-    long number = r.number;
-    void* value = r.text != nullptr ? static_cast<void*>(&text) : static_cast<void*>(&number);
-    EXPECT_EQ(set(&stored, spec, value), r.status) << r.source_type;
-    EXPECT_EQ(stored, r.stored);
-    if (r.status != 0) {
-      EXPECT_EQ(top_code(), r.status);
-    }
-    cmn_alrt_clear(nullptr);
-  }
+  check_sets(OAB_FLD_ACTCODE, {{CMN_TYP_CHAR_P, "Case Close", 0, 0, 200},
+                               {CMN_TYP_LONG, nullptr, 4500, 0, 4500},
+                               {CMN_TYP_CHAR_P, "CASE CLOSE", 0, OAB_ACT_NAME, -1},
+                               {CMN_TYP_FLOAT, nullptr, 0, OAB_ACT_FROM, -1}});
 }
 
 TEST_F(oab_fld_test, ConditionCodesBothWays) {
@@ -203,28 +210,10 @@ TEST_F(oab_fld_test, TheCodeConvertRefusesOtherPairs) {
 }
 
 TEST_F(oab_fld_test, ConditionCodesAreSetFromTheirNamesAndBothCodeTypesGiveTheirAddress) {
-  auto set = cmn_typ_proc_as<set_proc>(method(OAB_FLD_CONDCODE, kSet));
-  const struct {
-    long source_type;
-    const char* text;
-    long number;
-    long status;
-    long stored;
-  } rows[] = {{CMN_TYP_CHAR_P, "Open", 0, 0, 2},
-              {CMN_TYP_LONG, nullptr, 256, 0, 256},
-              {CMN_TYP_CHAR_P, "open", 0, 0xE00013, -1},
-              {CMN_TYP_FLOAT, nullptr, 0, 0xE00015, -1}};
-  for (const auto& r : rows) {
-    SCOPED_TRACE(r.source_type);
-    long stored = 77;
-    long spec[CMN_SPEC_WORDS] = {0, OAB_FLD_CONDCODE, 0, r.source_type, 0, 0};
-    const char* text = r.text;
-    long number = r.number;
-    void* value = r.text != nullptr ? static_cast<void*>(&text) : static_cast<void*>(&number);
-    EXPECT_EQ(set(&stored, spec, value), r.status);
-    EXPECT_EQ(stored, r.stored);
-    cmn_alrt_clear(nullptr);
-  }
+  check_sets(OAB_FLD_CONDCODE, {{CMN_TYP_CHAR_P, "Open", 0, 0, 2},
+                                 {CMN_TYP_LONG, nullptr, 256, 0, 256},
+                                 {CMN_TYP_CHAR_P, "open", 0, 0xE00013, -1},
+                                 {CMN_TYP_FLOAT, nullptr, 0, 0xE00015, -1}});
   using gaddr_proc = long (*)(void*, void*, void**, long*);
   constexpr long kAddress = 2;
   for (long type : {OAB_FLD_ACTCODE, OAB_FLD_CONDCODE}) {

@@ -1,7 +1,6 @@
 // The community fetch: the map's depths, the top level and each further
 // depth as one step, the level results and the clean-up.
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <string>
 
@@ -21,12 +20,7 @@ constexpr long k_extent = 10;
 constexpr long k_merge = 2;
 
 // The SQL log's line that opens the batch of one depth.
-std::string level_line(long depth) {
-  char digits[24];
-  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, depth);
-  (void)ec;  // a long always fits
-  return "STARTING community batch level " + std::string(digits, end);
-}
+std::string level_line(long depth) { return "STARTING community batch level " + std::to_string(depth); }
 
 // Puts the objects from `from` to n in the order of their levels, keeping
 // the order within a level.
