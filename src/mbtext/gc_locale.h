@@ -31,7 +31,9 @@ inline constexpr uint8_t GC_OBJ_ALLOC3 = 0x10;
 // bytes long (or the page is UTF-8) ...
 inline constexpr uint8_t GC_OBJ_ASCII_CASE = 0x20;
 // ... and no byte below 0x80 is ever the trail byte of a character (UTF-8,
-// pages of one byte a character).
+// pages of one byte a character). In a double-byte page with
+// GC_OBJ_ASCII_CASE every lead-byte length is 0, 1 or 2, and the page's
+// lead bytes are in GCObj::leadNibbles.
 inline constexpr uint8_t GC_OBJ_NO_ASCII_TRAIL = 0x40;
 
 inline constexpr int GC_OBJ_NAME_SIZE = 36; // name with its NUL
@@ -51,6 +53,10 @@ struct GCObj {
   const uint8_t* sect[GC_OBJ_SECTIONS];
   uint32_t sect_size[GC_OBJ_SECTIONS];
   uint8_t version; // format version of the object file's header (3 for built-ins)
+  // Code pages: the lead bytes (lead-byte length 2) by their nibbles, for
+  // block scans: bit h - 8 of entry l set where byte 0xhl is one (bytes
+  // below 0x80 never are where the table is used). Set on load.
+  uint8_t leadNibbles[16];
 };
 
 // Code-page object ids with rule-based behaviour.

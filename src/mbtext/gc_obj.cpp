@@ -217,6 +217,7 @@ int GCLoadDefaultObj(GCOctx*, GCObj* e) {
     GCObj probe = *e;
     probe.sect[0] = gcObjSection(b);
     e->flags |= gcCpCaseFacts(&probe);
+    gcCpLeadNibbles(&probe, e->leadNibbles);
   }
   gcObjPublish(e, gcObjSection(b));
   return 0;

@@ -117,6 +117,7 @@ uint32_t load_file(GCOctx* ocx, GCObj* e) {
     GCObj probe = *e;
     probe.sect[0] = s.p[0];
     e->flags |= gcCpCaseFacts(&probe);
+    gcCpLeadNibbles(&probe, e->leadNibbles);
   }
   gcObjPublish(e, s.p[0]);
   return GC_OK;

@@ -244,7 +244,19 @@ uint8_t gcCpCaseFacts(const GCObj* cp) {
   const LeadLen lead(cp);
   const uint8_t maxLen = gcCpMaxLen(cp);
   if (!lead.utf8 && (maxLen > 2 || !lead.asciiAlone())) return 0;
+  if (!lead.utf8 && maxLen == 2)
+    for (int c = 0x80; c < 0x100; ++c)
+      if (lead.table[c] > 2) return 0; // walked by lengths no block scan takes
   return uint8_t(GC_OBJ_ASCII_CASE | (lead.utf8 || maxLen == 1 ? GC_OBJ_NO_ASCII_TRAIL : 0));
+}
+
+void gcCpLeadNibbles(const GCObj* cp, uint8_t out[16]) {
+  const uint8_t* lead = gcCpMain(cp) + GC_CPM_LEADLEN;
+  for (int l = 0; l < 16; ++l) {
+    out[l] = 0;
+    for (int h = 8; h < 16; ++h)
+      if (lead[h << 4 | l] == 2) out[l] = uint8_t(out[l] | 1u << (h - 8));
+  }
 }
 
 int gcStrCompareIgnoringCase(const GCLocale* loc, const uint8_t* a, int32_t len1, const uint8_t* b, int32_t len2) {

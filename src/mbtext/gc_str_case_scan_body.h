@@ -102,14 +102,67 @@ constexpr struct AsciiUpper {
   }
 } kAsciiUpper;
 
-// Whether each byte of a at the set bits of doubt (in the block at base)
-// starts a character, walked to by the page's lead-byte lengths.
-__attribute__((noinline)) bool startChars(const GCObj* cp, const uint8_t* a, const uint8_t* b, size_t base,
-                                          uint32_t doubt) {
-  const GCCaseScan s{a, b, gcCpMain(cp) + GC_CPM_LEADLEN};
-  for (; doubt != 0; doubt &= doubt - 1)
-    if (!gcStrCaseStartsChar(s, 0, int32_t(base + size_t(__builtin_ctz(doubt))))) return false;
-  return true;
+// In a page with trail bytes (kTrails below) every lead-byte length is 0,
+// 1 or 2 and no byte below 0x80 is a lead byte (GC_OBJ_ASCII_CASE): a byte
+// that is no lead byte ends a character, whether it is one or a trail
+// byte, so a run of lead bytes after it pairs off from its first byte.
+// nib: the page's GCObj::leadNibbles.
+inline bool isLead(const uint8_t* nib, uint8_t c) { return c >= 0x80 && (nib[c & 15] >> ((c >> 4) - 8) & 1) != 0; }
+
+// Whether byte i of a is a trail byte: the run of lead bytes right before
+// it, back to a byte that is not one or to the text's start, is odd.
+__attribute__((noinline)) bool trailAt(const uint8_t* a, const uint8_t* nib, size_t i) {
+  size_t at = i;
+  while (at > 0 && isLead(nib, a[at - 1])) --at;
+  return ((i - at) & 1) != 0;
+}
+
+constexpr uint64_t kEvenBits = 0x5555555555555555ull;
+
+// Of a window's bytes that are no lead bytes (leads: bit k set where byte
+// k is one), the trail bytes: each right after a run of lead bytes of odd
+// length, the runs counted from their first byte (from their second where
+// carry says byte 0 is a trail byte). Each run's first byte is added at
+// an even or an odd bit, and the sum's carry out of the run lands on the
+// byte after it.
+inline uint64_t trailsOf(uint64_t leads, uint64_t carry) {
+  const uint64_t starts = leads & ~(leads << 1);
+  const uint64_t even = kEvenBits ^ carry;
+  const uint64_t fromEven = leads + (starts & even);
+  const uint64_t fromOdd = (leads + (starts & ~even)) | carry;
+  return ((fromEven & ~kEvenBits) | (fromOdd & kEvenBits)) & ~leads;
+}
+
+// Whether no byte at a bit of doubt (bytes of the window of a at base that
+// differ between the texts; a doubt on a lead byte also stops the scan
+// there) is a trail byte. What comes before the window counts only where
+// a doubt lies in the run of lead bytes at its start or right after it.
+inline bool doubtsStart(const uint8_t* a, const uint8_t* nib, size_t base, uint64_t leads, uint64_t doubt) {
+  const uint64_t others = ~leads;
+  const bool early = (doubt & (others ^ (others - 1))) != 0;
+  const uint64_t carry = base > 0 && early ? uint64_t(trailAt(a, nib, base)) : 0;
+  return (doubt & trailsOf(leads, carry)) == 0;
+}
+
+// doubtsStart for the block of a at base, out of line: the short paths that
+// meet a doubt seldom keep their registers.
+__attribute__((noinline, no_sanitize_address)) bool blockDoubtsStart(const uint8_t* a, const uint8_t* nib,
+                                                                     size_t base, uint32_t doubt) {
+  return doubtsStart(a, nib, base, Blocks::leads(Blocks::load(a + base), nib), doubt);
+}
+
+// kTrails: whether every byte of the window of a at base, up to its first
+// stop (the lowest bit of stops; the whole window when there is none),
+// that differs from b's right after a byte above 0x7F starts a character.
+// same: bit k set when byte k is the same in both texts; high: above
+// 0x7F; leadsOf() gives the window's lead bytes, asked only for a doubt.
+template <class LeadsOf>
+inline bool windowStarts(const uint8_t* a, const uint8_t* nib, size_t base, uint64_t same, uint64_t high,
+                         uint64_t stops, uint64_t all, LeadsOf leadsOf) {
+  const uint64_t highBefore = base > 0 && a[base - 1] >= 0x80 ? 1 : 0;
+  const uint64_t upTo = stops == 0 ? all : (stops ^ (stops - 1)) & all;
+  const uint64_t doubt = ~same & (high << 1 | highBefore) & upTo;
+  return doubt == 0 || doubtsStart(a, nib, base, leadsOf(), doubt);
 }
 
 // kTrails: an ASCII byte of the page cp may be the trail byte of a
@@ -128,7 +181,7 @@ __attribute__((no_sanitize_address)) inline int caseHead(const uint8_t* a, const
       const uint32_t upTo = stop == 0 ? kAllOfBlock : (stop ^ (stop - 1)) & kAllOfBlock;
       const uint32_t high = Blocks::highs(x);
       const uint32_t doubt = ~Blocks::equal(x, y) & (high << 1 | carry) & upTo;
-      if (doubt != 0 && !startChars(cp, a, b, k * kWidth, doubt)) return kGCStrCaseUndecided;
+      if (doubt != 0 && !blockDoubtsStart(a, cp->leadNibbles, k * kWidth, doubt)) return kGCStrCaseUndecided;
       carry = high >> (kWidth - 1);
     }
     if (stop == 0) continue;
@@ -161,17 +214,21 @@ inline bool firstBlockFits(const uint8_t* p) {
 
 // Texts that both end within their first block, decided from those two
 // blocks alone where the first byte whose upper case differs (or that ends
-// a) is ASCII in both texts (and, kTrails, no byte up to it that differs
-// between the texts follows one above 0x7F); else kGCStrCaseUndecided.
-template <bool kTrails>
-__attribute__((no_sanitize_address)) inline int firstBlockDecides(const uint8_t* a, const uint8_t* b) {
+// a) is ASCII in both texts (and, kTrails, every byte up to it that differs
+// between the texts after one above 0x7F starts a character of the page
+// cp, kWalk; without it, where there is no such byte); else
+// kGCStrCaseUndecided.
+template <bool kTrails, bool kWalk>
+__attribute__((no_sanitize_address)) inline int firstBlockDecides(const uint8_t* a, const uint8_t* b,
+                                                                  const GCObj* cp) {
   const auto x = Blocks::load(a), y = Blocks::load(b);
   const uint32_t nulA = Blocks::zeros(x), nulB = Blocks::zeros(y);
   if ((nulA == 0) | (nulB == 0)) return kGCStrCaseUndecided;
   const uint32_t stop = ~Blocks::equal(Blocks::lowered(x), Blocks::lowered(y)) | nulA;
   if (kTrails) {
     const uint32_t upTo = stop ^ (stop - 1);
-    if ((~Blocks::equal(x, y) & Blocks::highs(x) << 1 & upTo) != 0) return kGCStrCaseUndecided;
+    const uint32_t doubt = ~Blocks::equal(x, y) & Blocks::highs(x) << 1 & upTo;
+    if (doubt != 0 && (!kWalk || !blockDoubtsStart(a, cp->leadNibbles, 0, doubt))) return kGCStrCaseUndecided;
   }
   const auto i = size_t(__builtin_ctz(stop));
   const uint8_t ca = a[i], cb = b[i];
@@ -194,52 +251,17 @@ inline typename Blocks::Vec caseStops(typename Blocks::Vec x, typename Blocks::V
 // between the texts right after a byte above 0x7F is no character start.
 constexpr size_t kCaseTrailStop = SIZE_MAX;
 
-// Positions past this are not walked to (left to the whole comparison,
-// which refuses texts of 2 GiB or more).
-constexpr size_t kCaseWalkLimit = size_t(INT32_MAX) - 2 * kWidth;
-
-// kTrails: whether each byte of a in the window at base whose bit is set in
-// stops' lowest bit or below (every bit when stops is 0), which differs
-// from b's right after a byte above 0x7F, starts a character (walked to
-// from the texts' start, every byte before the window agreeing). same:
-// bit k set when byte k is the same in both texts; high: above 0x7F.
-template <class Mask>
-inline bool windowStarts(const GCCaseScan& s, size_t base, Mask same, Mask high, Mask stops, Mask all) {
-  const Mask carry = base > 0 && s.a[base - 1] >= 0x80 ? 1 : 0;
-  const Mask upTo = stops == 0 ? all : Mask(stops ^ (stops - 1)) & all;
-  for (Mask doubt = Mask(~same & (high << 1 | carry)) & upTo; doubt != 0; doubt &= doubt - 1) {
-    if (base > kCaseWalkLimit) return false;
-    const int j = __builtin_ctzll(uint64_t(doubt));
-    // The run of bytes above 0x7F before j starts after the last byte of
-    // the window below j that is not: walked from there by the lead
-    // bytes (from the texts' start where the run begins before the window).
-    const uint64_t ascii = ~uint64_t(high) & ((uint64_t(1) << j) - 1);
-    if (ascii == 0) {
-      if (!gcStrCaseStartsChar(s, 0, int32_t(base + size_t(j)))) return false;
-      continue;
-    }
-    int at = 64 - __builtin_clzll(ascii);
-    while (at < j) {
-      const int n = s.lead[s.a[base + size_t(at)]];
-      at += n < 1 ? 1 : n;
-    }
-    if (at != j) return false;
-  }
-  return true;
-}
-
 // The first byte from i on at which the texts do not agree up to the case
 // of ASCII letters or a ends (every byte before i agreeing, no NUL among
 // them): two blocks a step while both lie within their pages, then one,
 // then the block that ends at the page's end, byte by byte before a page
 // with less than a block before it. Bytes read past a NUL within its page
-// are never looked at. kTrails (lead: the page's lead-byte lengths, i
+// are never looked at. kTrails (nib: the page's GCObj::leadNibbles, i
 // zero): kCaseTrailStop where a byte up to that one that differs after a
 // byte above 0x7F is no character start.
 template <bool kTrails>
 __attribute__((no_sanitize_address)) size_t caseStopFrom(const uint8_t* a, const uint8_t* b, size_t i,
-                                                         const uint8_t* lead) {
-  [[maybe_unused]] const GCCaseScan s{a, b, lead};
+                                                         const uint8_t* nib) {
   for (;;) {
     const size_t room = std::min(toPageEndOf(a + i), toPageEndOf(b + i));
     if (room >= 2 * kWidth) {
@@ -266,7 +288,8 @@ __attribute__((no_sanitize_address)) size_t caseStopFrom(const uint8_t* a, const
           const uint64_t same = same0 | uint64_t(same1) << kWidth;
           if (same != kAllOfPair) {
             const uint64_t high = Blocks::highs(x0) | uint64_t(Blocks::highs(x1)) << kWidth;
-            if (!windowStarts<uint64_t>(s, i, same, high, m, kAllOfPair)) return kCaseTrailStop;
+            auto leads = [&] { return Blocks::leads(x0, nib) | uint64_t(Blocks::leads(x1, nib)) << kWidth; };
+            if (!windowStarts(a, nib, i, same, high, m, kAllOfPair, leads)) return kCaseTrailStop;
           }
         }
         if (stop) return i + size_t(__builtin_ctzll(m));
@@ -275,7 +298,8 @@ __attribute__((no_sanitize_address)) size_t caseStopFrom(const uint8_t* a, const
     } else if (room >= kWidth) {
       const auto x = Blocks::load(a + i), y = Blocks::load(b + i);
       const uint32_t m = Blocks::zeros(caseStops(x, y));
-      if (kTrails && !windowStarts<uint32_t>(s, i, Blocks::equal(x, y), Blocks::highs(x), m, kAllOfBlock))
+      if (kTrails && !windowStarts(a, nib, i, Blocks::equal(x, y), Blocks::highs(x), m, kAllOfBlock,
+                                   [&] { return uint64_t(Blocks::leads(x, nib)); }))
         return kCaseTrailStop;
       if (m != 0) return i + size_t(__builtin_ctz(m));
       i += kWidth;
@@ -284,15 +308,13 @@ __attribute__((no_sanitize_address)) size_t caseStopFrom(const uint8_t* a, const
       const auto x = Blocks::load(a + i - back), y = Blocks::load(b + i - back);
       const uint32_t m = Blocks::zeros(caseStops(x, y)) >> back;
       // The window's bytes before i were looked at before.
-      if (kTrails && !windowStarts<uint32_t>(s, i, Blocks::equal(x, y) >> back, Blocks::highs(x) >> back, m,
-                                             kAllOfBlock >> back))
+      if (kTrails && !windowStarts(a, nib, i, Blocks::equal(x, y) >> back, Blocks::highs(x) >> back, m,
+                                   kAllOfBlock >> back, [&] { return uint64_t(Blocks::leads(x, nib) >> back); }))
         return kCaseTrailStop;
       if (m != 0) return i + size_t(__builtin_ctz(m));
       i += room;
     } else {
-      if (kTrails && a[i] != b[i] && i > 0 && a[i - 1] >= 0x80 &&
-          (i > kCaseWalkLimit || !gcStrCaseStartsChar(s, 0, int32_t(i))))
-        return kCaseTrailStop;
+      if (kTrails && a[i] != b[i] && i > 0 && a[i - 1] >= 0x80 && trailAt(a, nib, i)) return kCaseTrailStop;
       if (asciiLower(a[i]) != asciiLower(b[i]) || a[i] == 0) return i;
       ++i;
     }
@@ -304,12 +326,12 @@ __attribute__((no_sanitize_address)) size_t caseStopFrom(const uint8_t* a, const
 // ASCII in both (an ASCII byte is then a character of its own, and every
 // character before it reads the same in both texts), once both texts are
 // measured from there; else gcStrCompareIgnoringCaseTerminated. kTrails
-// (lead: the page's lead-byte lengths): a byte that differs after a byte
+// (nib: the page's GCObj::leadNibbles): a byte that differs after a byte
 // above 0x7F up to that one must start a character.
 template <bool kTrails>
 __attribute__((noinline)) int caseCompareScan(const GCLocale* loc, const uint8_t* a, const uint8_t* b,
-                                              const uint8_t* lead, uint32_t* status) {
-  const size_t i = caseStopFrom<kTrails>(a, b, 0, lead);
+                                              const uint8_t* nib, uint32_t* status) {
+  const size_t i = caseStopFrom<kTrails>(a, b, 0, nib);
   if (kTrails && i == kCaseTrailStop) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
   const uint8_t ca = a[i], cb = b[i];
   if ((ca | cb) >= 0x80) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
@@ -331,13 +353,13 @@ __attribute__((noinline)) int caseCompareFromHead(const GCLocale* loc, const uin
                                                   const GCObj* cp, uint32_t* status) {
   int r = kGCStrCaseUndecided;
   if (caseHeadFits(a) & caseHeadFits(b)) r = caseHead<kTrails>(a, b, cp);
-  else if (firstBlockFits(a) & firstBlockFits(b)) r = firstBlockDecides<kTrails>(a, b);
+  else if (firstBlockFits(a) & firstBlockFits(b)) r = firstBlockDecides<kTrails, true>(a, b, cp);
   if (r != kGCStrCaseUndecided) {
     *status = GC_OK;
     return r;
   }
   if (!kTrails) return caseCompareScan<false>(loc, a, b, nullptr, status);
-  return caseCompareScan<true>(loc, a, b, gcCpMain(cp) + GC_CPM_LEADLEN, status);
+  return caseCompareScan<true>(loc, a, b, cp->leadNibbles, status);
 }
 
 // The whole comparison (gcStrCaseCompare): texts that both end in their
@@ -347,7 +369,7 @@ __attribute__((noinline)) int caseCompareFromHead(const GCLocale* loc, const uin
 template <bool kTrails>
 inline int caseCompareOf(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* cp, uint32_t* status) {
   if (firstBlockFits(a) & firstBlockFits(b)) {
-    const int r = firstBlockDecides<kTrails>(a, b);
+    const int r = firstBlockDecides<kTrails, false>(a, b, cp);
     if (r != kGCStrCaseUndecided) {
       *status = GC_OK;
       return r;

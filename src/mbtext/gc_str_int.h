@@ -75,6 +75,10 @@ inline void gcStrPairToBytes(const GCLocale* loc, const char* s1, int32_t* len1,
 // code page cp (its sections in place), for its flags when it is loaded.
 uint8_t gcCpCaseFacts(const GCObj* cp);
 
+// The code page's lead bytes (lead-byte length 2) from 0x80 up, for
+// GCObj::leadNibbles.
+void gcCpLeadNibbles(const GCObj* cp, uint8_t out[16]);
+
 // GCStrcmp without regard to case once the lengths are known (both above 0,
 // whole characters) and the language has no special upper cases to apply:
 // the difference of the first upper-cased bytes that differ, of the lead

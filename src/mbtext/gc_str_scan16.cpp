@@ -42,6 +42,19 @@ struct Blocks {
   }
   static uint32_t equal(Vec x, Vec y) { return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y))); }
   static uint32_t highs(Vec x) { return uint32_t(_mm_movemask_epi8(x)); }
+  // Bit k set where byte k of x is a lead byte of the page whose
+  // GCObj::leadNibbles is nib: the bytes above 0x7F looked up one by one
+  // (SSE2 has no byte shuffle).
+  static uint32_t leads(Vec x, const uint8_t* nib) {
+    alignas(16) uint8_t b[16];
+    _mm_store_si128(reinterpret_cast<Vec*>(b), x);
+    uint32_t out = 0;
+    for (uint32_t h = highs(x); h != 0; h &= h - 1) {
+      const int k = __builtin_ctz(h);
+      out |= uint32_t(nib[b[k] & 15] >> ((b[k] >> 4) - 8) & 1) << k;
+    }
+    return out;
+  }
 };
 
 #include "mbtext/gc_str_scan_body.h"

@@ -57,6 +57,18 @@ struct Blocks {
   }
   static uint32_t equal(Vec x, Vec y) { return uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, y))); }
   static uint32_t highs(Vec x) { return uint32_t(_mm256_movemask_epi8(x)); }
+  // Bit k set where byte k of x is a lead byte of the page whose
+  // GCObj::leadNibbles is nib: the entry of the low nibble masked by the
+  // high nibble's bit (none below 8).
+  static uint32_t leads(Vec x, const uint8_t* nib) {
+    const Vec low = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(nib)));
+    const Vec bits = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, -128, //
+                                      0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 4, 8, 16, 32, 64, -128);
+    const Vec nibble = _mm256_set1_epi8(0x0F);
+    const Vec high = _mm256_shuffle_epi8(bits, _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble));
+    const Vec both = _mm256_and_si256(high, _mm256_shuffle_epi8(low, _mm256_and_si256(x, nibble)));
+    return ~zeros(both);
+  }
 };
 
 #include "mbtext/gc_str_scan_body.h"

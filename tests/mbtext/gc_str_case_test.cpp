@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "gc_guard_pages.h"
+#include "gc_testloc.h"
 #include "gc_testsort.h"
 #include "mbtext/gc_cp.h"
 #include "mbtext/gc_cp_int.h"
@@ -260,6 +261,110 @@ TEST(GcStrCase, DoubleByteLettersAfterHighBytesAtBlockEdges) {
       }
     }
   }
+}
+
+// Where a letter that differs between the texts follows a byte above 0x7F,
+// the block scans count the run of lead bytes before it (a byte that is no
+// lead byte ends a character): runs of either parity, of bytes with no
+// character length (0x83) or ending on one, long enough to begin one or two
+// blocks before the letter's, the letter at and around the edges of blocks
+// and two-block steps, in texts that end within the first block, the head
+// or past it, differing there in case only or in more. Each way (the
+// heads and the whole comparison of both builds, GCStrcmp near a page that
+// cannot be read) gives the result written out character by character.
+TEST(GcStrCase, DoubleByteLetterAfterLeadRunsOfEitherParity) {
+  gctest::SortLib lib;
+  GCLocale* loc = lib.get("English_UnitedStates.DoubleByte@Binary");
+  ASSERT_NE(loc, nullptr);
+  const uint8_t* lead = gcCpMain(loc->codepage) + GC_CPM_LEADLEN;
+  ASSERT_EQ(lead[0x81], 2);
+  ASSERT_EQ(lead[0x82], 2);
+  ASSERT_EQ(lead[0x83], 0);
+  std::vector<std::string> runs = {"\x82",         "\x82\x81",     "\x83",         "\x82\x83",
+                                   "\x82\x82\x83", "\x81\x82\x81", "\x81\x40\x82", "\x83\x82"};
+  for (size_t k : {15, 16, 31, 32, 33, 63, 64, 65, 70, 71})
+    runs.push_back(std::string(k, '\x82'));
+  alignas(64) static char buf[2][512];
+  gctest::GuardedPages pages;
+  ASSERT_TRUE(pages.ok());
+  size_t letterStarts = 0, letterTrails = 0;
+  for (const std::string& r : runs) {
+    for (size_t letterAt : {size_t(0), size_t(1), size_t(2), size_t(7), size_t(8), size_t(15), size_t(16),
+                            size_t(17), size_t(31), size_t(32), size_t(33), size_t(63), size_t(64), size_t(65),
+                            size_t(95), size_t(96), size_t(97), size_t(128), size_t(129)}) {
+      if (letterAt < r.size()) continue;
+      for (const char* letters : {"qQ", "qR"})
+        for (size_t tail : {size_t(0), size_t(1), size_t(6), size_t(40), size_t(150)}) {
+          std::string a;
+          for (size_t i = 0; a.size() < letterAt - r.size(); ++i) a += "abXy"[i % 4];
+          std::string b = a;
+          for (char& c : b)
+            if (c >= 'a' && c <= 'z') c = char(c - 32);
+          a += r + letters[0];
+          b += r + letters[1];
+          for (size_t i = 0; i < tail; ++i) {
+            a += "zY"[i % 2];
+            b += "Zy"[i % 2];
+          }
+          const int want = written(loc, a, b);
+          if (letters[1] == 'Q') ++(want == 0 ? letterStarts : letterTrails);
+          const std::string where = gctest::hexOf(a) + " / " + gctest::hexOf(b);
+          for (size_t off : {size_t(0), size_t(1), size_t(7)}) {
+            std::memcpy(buf[0] + off, a.c_str(), a.size() + 1);
+            std::memcpy(buf[1] + 3, b.c_str(), b.size() + 1);
+            const auto* pa = reinterpret_cast<const uint8_t*>(buf[0] + off);
+            const auto* pb = reinterpret_cast<const uint8_t*>(buf[1] + 3);
+            for (bool wide : {false, true}) {
+              if (wide && !gcStrCompare32Usable()) continue;
+              const int head = (wide ? gcStrCaseHead32 : gcStrCaseHead16)(pa, pb, loc->codepage);
+              if (head != kGCStrCaseUndecided) {
+                EXPECT_EQ(head, want) << where;
+              }
+              uint32_t status = 99;
+              EXPECT_EQ((wide ? gcStrCaseCompare32 : gcStrCaseCompare16)(loc, pa, pb, loc->codepage, &status), want)
+                  << where << (wide ? " (32)" : " (16)");
+              EXPECT_EQ(status, 0u) << where;
+            }
+            EXPECT_EQ(GCStrcmp(loc, buf[1] + 3, -1, buf[0] + off, -1, kCase), written(loc, b, a)) << where;
+          }
+          // At the last readable byte, the other text before or across a
+          // page's start.
+          const char* ea = pages.atEnd(a);
+          for (size_t d : {size_t(0), size_t(2), size_t(33)}) {
+            const char* eb = pages.at(pages.page() + d - std::min(b.size(), pages.page() / 2) - 1, b);
+            EXPECT_EQ(GCStrcmp(loc, ea, -1, eb, -1, kCase), want) << where << " by the page " << d;
+            EXPECT_EQ(GCStrcmp(loc, eb, -1, ea, -1, kCase), written(loc, b, a)) << where << " by the page " << d;
+          }
+        }
+    }
+  }
+  // Both outcomes came up: a letter differing in case only that starts a
+  // character (the texts agree there) and one that is a trail byte.
+  EXPECT_GT(letterStarts, 0u);
+  EXPECT_GT(letterTrails, 0u);
+}
+
+// The facts worked out when a code page is loaded: the double-byte test
+// page's lead bytes are 0x81 and 0x82 alone, and a double-byte page with a
+// lead-byte length above 2 is left to the general comparison.
+TEST(GcStrCase, LeadNibblesAndCaseFactsOfDoubleBytePages) {
+  auto probeOf = [](const gctest::Bytes& main) {
+    GCObj cp{};
+    cp.cls = GC_CLASS_CODEPAGE;
+    cp.sect[0] = main.data();
+    cp.sect_size[0] = uint32_t(main.size());
+    return cp;
+  };
+  const gctest::Bytes main = gctest::doubleBytePage().sections()[0];
+  const GCObj cp = probeOf(main);
+  EXPECT_EQ(gcCpCaseFacts(&cp), GC_OBJ_ASCII_CASE);
+  uint8_t nib[16];
+  gcCpLeadNibbles(&cp, nib);
+  for (int c = 0x80; c < 0x100; ++c)
+    EXPECT_EQ((nib[c & 15] >> ((c >> 4) - 8)) & 1, c == 0x81 || c == 0x82 ? 1 : 0) << c;
+  const gctest::Bytes three = gctest::doubleBytePage().leadLen(0xE0, 3).sections()[0];
+  const GCObj cp3 = probeOf(three);
+  EXPECT_EQ(gcCpCaseFacts(&cp3), 0);
 }
 #endif
 
