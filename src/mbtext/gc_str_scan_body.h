@@ -211,6 +211,25 @@ __attribute__((no_sanitize_address)) inline int compareHeadsFrom(const uint8_t* 
   return compareFrom(a, b, kHead - (reinterpret_cast<uintptr_t>(a) & (kWidth - 1)), status);
 }
 
+// Whether the text at p, whose head runs past its page's end, has no NUL
+// before that end: it goes on into the next page, so its head can be read.
+// The page's last kHead bytes are looked at through aligned blocks.
+__attribute__((no_sanitize_address)) inline bool runsOnPastPage(const uint8_t* p) {
+  const uintptr_t past = (reinterpret_cast<uintptr_t>(p) & (kPage - 1)) - (kPage - kHead);
+  const uint8_t* tail = p - past;
+  const unsigned __int128 nuls = uint64_t(Blocks::alignedNuls(tail)) |
+                                 uint64_t(Blocks::alignedNuls(tail + kWidth)) << kWidth |
+                                 static_cast<unsigned __int128>(Blocks::alignedNuls(tail + 2 * kWidth)) << (2 * kWidth);
+  return (nuls >> past) == 0;
+}
+
+// Whether the head of the (not null) text at p can be read: it lies
+// within p's page (which may start at p), or the text goes on into the
+// next page.
+inline bool headReadable(const uint8_t* p) {
+  return (reinterpret_cast<uintptr_t>(p) & (kPage - 1)) <= kPage - kHead || runsOnPastPage(p);
+}
+
 // Both first blocks within their pages: texts that both end there decided
 // from those two blocks alone, the rest from the heads where both fit
 // their pages (kHeads: known to), else from the stop in the first blocks
@@ -223,7 +242,7 @@ __attribute__((no_sanitize_address)) inline int compareBlocks(const uint8_t* a, 
     *status = GC_OK;
     return firstBlockDecides(a, b, nulA, nulB, Blocks::equal(a0, b0));
   }
-  if (kHeads || (headFits(a) & headFits(b))) return compareHeadsFrom(a, b, a0, b0, status);
+  if (kHeads || (headReadable(a) & headReadable(b))) return compareHeadsFrom(a, b, a0, b0, status);
   // Near a page's end: decided from the stop in the first blocks, else
   // scanned on after them.
   constexpr uint32_t kBlockBits = uint32_t(~uint64_t(0) >> (64 - kWidth));
@@ -233,13 +252,15 @@ __attribute__((no_sanitize_address)) inline int compareBlocks(const uint8_t* a, 
 }
 
 // Texts whose heads headFits turned away: a missing text read as an empty
-// one, texts whose first blocks fit their pages taken through them, the
+// one, texts that go on into the next page taken through their heads all
+// the same, texts whose first blocks fit their pages through them, the
 // rest scanned from their first byte.
 __attribute__((noinline)) int compareElsewhere(const uint8_t* a, const uint8_t* b, uint32_t* status) {
   if (a == nullptr) a = kNoText;
   if (b == nullptr) b = kNoText;
   auto fits = [](const uint8_t* p) { return (reinterpret_cast<uintptr_t>(p) & (kPage - 1)) <= kPage - kWidth; };
   if (fits(a) & fits(b)) return compareBlocks<false>(a, b, status);
+  if (headReadable(a) & headReadable(b)) return compareBlocks<true>(a, b, status);
   return compareFrom(a, b, 0, status);
 }
 
