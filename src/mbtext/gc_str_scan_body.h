@@ -236,10 +236,10 @@ inline bool headReadable(const uint8_t* p) {
   return (reinterpret_cast<uintptr_t>(p) & (kPage - 1)) <= kPage - kHead || runsOnPastPage(p);
 }
 
-// Both first blocks within their pages: texts that both end there decided
-// from those two blocks alone, the rest from the heads where both fit
-// their pages (kHeads: known to), else from the stop in the first blocks
-// or by the longer scan.
+// Both first blocks readable: texts that both end there decided from those
+// two blocks alone, the rest from the heads where both can be read
+// (kHeads: known to), else from the stop in the first blocks or by the
+// longer scan.
 template <bool kHeads>
 __attribute__((no_sanitize_address)) inline int compareBlocks(const uint8_t* a, const uint8_t* b, uint32_t* status) {
   const auto a0 = Blocks::load(a), b0 = Blocks::load(b);
@@ -257,9 +257,10 @@ __attribute__((no_sanitize_address)) inline int compareBlocks(const uint8_t* a, 
 }
 
 // Texts whose heads headFits turned away: a missing text read as an empty
-// one, texts that go on into the next page taken through their heads all
-// the same, texts whose first blocks fit their pages through them, the
-// rest scanned from their first byte.
+// one, texts whose first blocks fit their pages taken through them (and
+// through their heads where those can be read after all: a text at a
+// page's start, or one that goes on into the next page), texts whose heads
+// can be read taken through them, the rest scanned from their first byte.
 __attribute__((noinline)) int compareElsewhere(const uint8_t* a, const uint8_t* b, uint32_t* status) {
   if (a == nullptr) a = kNoText;
   if (b == nullptr) b = kNoText;
@@ -273,8 +274,9 @@ __attribute__((noinline)) int compareElsewhere(const uint8_t* a, const uint8_t* 
 // *status (decide): a text longer than the first three blocks is measured
 // only past the stop. Each text's head is checked against its own page
 // (the OR of the two offsets, a bound that takes one instruction less,
-// sends texts at offsets such as 0x8A0 and 0x7B0 the long way); texts
-// nearer their pages' ends check their first blocks (compareElsewhere).
+// sends texts at offsets such as 0x8A0 and 0x7B0 the long way); texts at
+// a page's start or nearer their pages' ends are looked at again by
+// compareElsewhere.
 inline int compare(const uint8_t* a, const uint8_t* b, uint32_t* status) {
   if (headFits(a) & headFits(b)) return compareBlocks<true>(a, b, status);
   return compareElsewhere(a, b, status);
