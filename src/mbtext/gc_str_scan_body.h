@@ -159,13 +159,6 @@ inline int firstBlockDecides(const uint8_t* a, const uint8_t* b, uint32_t nulA, 
   return __builtin_ctz(nulA) - __builtin_ctz(nulB);
 }
 
-// The first set bit of the three-block mask (first two blocks, third), or
-// kHead when there is none.
-inline size_t firstOf(uint64_t firstTwo, uint32_t third) {
-  if (firstTwo != 0) return size_t(__builtin_ctzll(firstTwo));
-  return third != 0 ? 2 * kWidth + size_t(__builtin_ctz(third)) : kHead;
-}
-
 // The stop i within the head, where the texts' bytes differ, and at least
 // one text goes on past the head: such a text is measured from the head's
 // end on, the other from i.
@@ -180,41 +173,73 @@ __attribute__((noinline, no_sanitize_address)) int decideBeyondHead(const uint8_
   return decide(a, b, i, length(a), length(b), status);
 }
 
-// Both heads within their pages, the first blocks loaded and not both
-// holding a NUL: short texts decided from the heads, longer ones scanned
-// on from where a's blocks are aligned (a few bytes are read twice).
-__attribute__((no_sanitize_address)) inline int compareHeadsFrom(const uint8_t* a, const uint8_t* b,
-                                                                 typename Blocks::Vec a0, typename Blocks::Vec b0,
-                                                                 uint32_t* status) {
-  const auto a1 = Blocks::load(a + kWidth), a2 = Blocks::load(a + 2 * kWidth);
-  const auto b1 = Blocks::load(b + kWidth), b2 = Blocks::load(b + 2 * kWidth);
-  const size_t i = firstOf(stopBits(Blocks::stopsOf(a0, b0), Blocks::stopsOf(a1, b1)),
-                           Blocks::zeros(Blocks::stopsOf(a2, b2)));
-  if (i < kHead) {
-    // The same bytes at the stop are both NULs: equal texts, both ending
-    // there. A NUL against another byte is a prefix: the other text is
-    // measured. Different bytes decide once both texts are known to end
-    // within the head (so neither nears 2 GiB); a text that goes on past
-    // it is measured from the head's end.
-    const uint8_t ca = a[i], cb = b[i];
-    if (ca == cb) {
-      *status = GC_OK;
-      return 0;
-    }
-    if ((ca == 0) | (cb == 0)) return decideAt(a, b, i, status);
-    if (!Blocks::hasZero(Blocks::lowest(Blocks::lowest(a0, a1), a2)) ||
-        !Blocks::hasZero(Blocks::lowest(Blocks::lowest(b0, b1), b2)))
-      return decideBeyondHead(a, b, i, status);
-    *status = GC_OK;
-    return orderOf(ca, cb);
-  }
-  return compareFrom(a, b, kHead - (reinterpret_cast<uintptr_t>(a) & (kWidth - 1)), status);
+// The bits of a block's bytes in a block's mask.
+constexpr uint32_t kBlockBits = uint32_t(~uint64_t(0) >> (64 - kWidth));
+
+// Whether a text's head holds a NUL.
+inline bool endsIn(typename Blocks::Vec x0, typename Blocks::Vec x1, typename Blocks::Vec x2) {
+  return Blocks::hasZero(Blocks::lowest(Blocks::lowest(x0, x1), x2));
 }
 
-// Both first blocks within their pages: texts that both end there decided
-// from those two blocks alone, the rest from the heads where both fit
-// their pages (kHeads: known to), else from the stop in the first blocks
-// or by the longer scan.
+// Both heads readable, the first blocks loaded and not both holding a NUL
+// (nulA: a's NULs in its first block): short texts decided from the heads,
+// longer ones scanned on from where a's blocks are aligned (a few bytes
+// are read twice). The stop is looked for a block at a time, the blocks
+// past it looked at only for the NULs.
+__attribute__((no_sanitize_address)) inline int compareHeadsFrom(const uint8_t* a, const uint8_t* b,
+                                                                 typename Blocks::Vec a0, typename Blocks::Vec b0,
+                                                                 uint32_t nulA, uint32_t* status) {
+  const auto a1 = Blocks::load(a + kWidth), a2 = Blocks::load(a + 2 * kWidth);
+  const auto b1 = Blocks::load(b + kWidth), b2 = Blocks::load(b + 2 * kWidth);
+  size_t i;
+  if (const uint32_t first = (~Blocks::equal(a0, b0) | nulA) & kBlockBits; first != 0) {
+    i = unsigned(__builtin_ctz(first));
+  } else if (const uint32_t second = Blocks::zeros(Blocks::stopsOf(a1, b1)); second != 0) {
+    i = kWidth + unsigned(__builtin_ctz(second));
+  } else if (const uint32_t third = Blocks::zeros(Blocks::stopsOf(a2, b2)); third != 0) {
+    i = 2 * kWidth + unsigned(__builtin_ctz(third));
+  } else {
+    return compareFrom(a, b, kHead - (reinterpret_cast<uintptr_t>(a) & (kWidth - 1)), status);
+  }
+  // A NUL at the stop: the same bytes there are both NULs (equal texts,
+  // both ending there); a NUL against another byte is a prefix, the other
+  // text measured. Different bytes decide once both texts are known to end
+  // within the head (so neither nears 2 GiB); a text that goes on past it
+  // is measured from the head's end.
+  const uint8_t ca = a[i], cb = b[i];
+  if ((ca == 0) | (cb == 0)) {
+    if (ca != cb) return decideAt(a, b, i, status);
+    *status = GC_OK;
+    return 0;
+  }
+  if (!endsIn(a0, a1, a2) || !endsIn(b0, b1, b2)) return decideBeyondHead(a, b, i, status);
+  *status = GC_OK;
+  return orderOf(ca, cb);
+}
+
+// Whether the text at p, whose head runs past its page's end, has no NUL
+// before that end: it goes on into the next page, so its head can be read.
+// The page's last kHead bytes are looked at through aligned blocks.
+__attribute__((no_sanitize_address)) inline bool runsOnPastPage(const uint8_t* p) {
+  const uintptr_t past = (reinterpret_cast<uintptr_t>(p) & (kPage - 1)) - (kPage - kHead);
+  const uint8_t* tail = p - past;
+  const unsigned __int128 nuls = uint64_t(Blocks::alignedNuls(tail)) |
+                                 uint64_t(Blocks::alignedNuls(tail + kWidth)) << kWidth |
+                                 static_cast<unsigned __int128>(Blocks::alignedNuls(tail + 2 * kWidth)) << (2 * kWidth);
+  return (nuls >> past) == 0;
+}
+
+// Whether the head of the (not null) text at p can be read: it lies
+// within p's page (which may start at p), or the text goes on into the
+// next page.
+inline bool headReadable(const uint8_t* p) {
+  return (reinterpret_cast<uintptr_t>(p) & (kPage - 1)) <= kPage - kHead || runsOnPastPage(p);
+}
+
+// Both first blocks readable: texts that both end there decided from those
+// two blocks alone, the rest from the heads where both can be read
+// (kHeads: known to), else from the stop in the first blocks or by the
+// longer scan.
 template <bool kHeads>
 __attribute__((no_sanitize_address)) inline int compareBlocks(const uint8_t* a, const uint8_t* b, uint32_t* status) {
   const auto a0 = Blocks::load(a), b0 = Blocks::load(b);
@@ -223,23 +248,25 @@ __attribute__((no_sanitize_address)) inline int compareBlocks(const uint8_t* a, 
     *status = GC_OK;
     return firstBlockDecides(a, b, nulA, nulB, Blocks::equal(a0, b0));
   }
-  if (kHeads || (headFits(a) & headFits(b))) return compareHeadsFrom(a, b, a0, b0, status);
+  if (kHeads || (headReadable(a) & headReadable(b))) return compareHeadsFrom(a, b, a0, b0, nulA, status);
   // Near a page's end: decided from the stop in the first blocks, else
   // scanned on after them.
-  constexpr uint32_t kBlockBits = uint32_t(~uint64_t(0) >> (64 - kWidth));
   const uint32_t stop = (~Blocks::equal(a0, b0) | nulA) & kBlockBits;
   if (stop != 0) return decideAt(a, b, size_t(__builtin_ctz(stop)), status);
   return compareFrom(a, b, kWidth, status);
 }
 
 // Texts whose heads headFits turned away: a missing text read as an empty
-// one, texts whose first blocks fit their pages taken through them, the
-// rest scanned from their first byte.
+// one, texts whose first blocks fit their pages taken through them (and
+// through their heads where those can be read after all: a text at a
+// page's start, or one that goes on into the next page), texts whose heads
+// can be read taken through them, the rest scanned from their first byte.
 __attribute__((noinline)) int compareElsewhere(const uint8_t* a, const uint8_t* b, uint32_t* status) {
   if (a == nullptr) a = kNoText;
   if (b == nullptr) b = kNoText;
   auto fits = [](const uint8_t* p) { return (reinterpret_cast<uintptr_t>(p) & (kPage - 1)) <= kPage - kWidth; };
   if (fits(a) & fits(b)) return compareBlocks<false>(a, b, status);
+  if (headReadable(a) & headReadable(b)) return compareBlocks<true>(a, b, status);
   return compareFrom(a, b, 0, status);
 }
 
@@ -247,8 +274,9 @@ __attribute__((noinline)) int compareElsewhere(const uint8_t* a, const uint8_t* 
 // *status (decide): a text longer than the first three blocks is measured
 // only past the stop. Each text's head is checked against its own page
 // (the OR of the two offsets, a bound that takes one instruction less,
-// sends texts at offsets such as 0x8A0 and 0x7B0 the long way); texts
-// nearer their pages' ends check their first blocks (compareElsewhere).
+// sends texts at offsets such as 0x8A0 and 0x7B0 the long way); texts at
+// a page's start or nearer their pages' ends are looked at again by
+// compareElsewhere.
 inline int compare(const uint8_t* a, const uint8_t* b, uint32_t* status) {
   if (headFits(a) & headFits(b)) return compareBlocks<true>(a, b, status);
   return compareElsewhere(a, b, status);

@@ -201,11 +201,86 @@ void checkPlacedHeads(int (*compareInto)(const uint8_t*, const uint8_t*, uint32_
   }
 }
 
+// The other texts of a pair for the text a: equal, a prefix of it, a text
+// it is a prefix of, and texts that differ from it at the byte at and at
+// a random byte.
+std::vector<std::string> othersOf(const std::string& a, size_t at, std::mt19937& rng) {
+  std::vector<std::string> others = {a, a + "y"};
+  if (!a.empty()) others.push_back(a.substr(0, rng() % a.size()));
+  for (size_t k : {at, a.empty() ? size_t(0) : rng() % a.size()}) {
+    if (k >= a.size()) continue;
+    std::string b = a;
+    b[k] = char(b[k] == '\x01' ? '\xFF' : b[k] - 1);
+    others.push_back(b);
+  }
+  return others;
+}
+
+// GCStrcmp's entry of a build with the text a at a given offset from the
+// first page against each of its other texts, which lie in the second page
+// at its start, in its middle, or ending at its last readable byte; a
+// placed at kAtEnd ends at that byte instead, the others lying in the first
+// page. Both orders, the status set every time.
+constexpr size_t kAtEnd = ~size_t(0);
+
+void checkAgainstOthers(int (*compareInto)(const uint8_t*, const uint8_t*, uint32_t*), GuardedPages& pages,
+                        size_t offset, const std::string& a, size_t at, std::mt19937& rng) {
+  const size_t page = pages.page();
+  for (const std::string& b : othersOf(a, at, rng))
+    for (int place = 0; place < 3; ++place) {
+      // The second page holds a's end as well (its first 200 bytes).
+      const size_t other = offset == kAtEnd ? 0 : page;
+      const char* pb = place == 0   ? pages.at(other + 256, b)
+                       : place == 1 ? pages.at(other + 1024 + rng() % 64, b)
+                       : offset == kAtEnd ? pages.at(page - b.size() - 1, b)
+                                          : pages.atEnd(b);
+      const char* pa = offset == kAtEnd ? pages.atEnd(a) : pages.at(offset, a);
+      for (int swap = 0; swap < 2; ++swap) {
+        const char* x = swap ? pb : pa;
+        const char* y = swap ? pa : pb;
+        uint32_t status = 99;
+        ASSERT_EQ(compareInto(reinterpret_cast<const uint8_t*>(x), reinterpret_cast<const uint8_t*>(y), &status),
+                  reference(x, y))
+            << offset << " " << a.size() << " " << b.size() << " " << place << " " << swap;
+        ASSERT_EQ(status, GC_OK) << offset << " " << a.size();
+      }
+    }
+}
+
+// Texts whose first three blocks do not fit in the rest of their page:
+// starting at every offset within a page's last 97 bytes, with the NUL
+// just before the page's end, on its last byte, or in the next page just
+// past its start, around its block bounds and past the first three blocks
+// (the text goes on into that page); the same lengths starting at a page's
+// very start, and every length through the three blocks ending at the last
+// byte before the page that cannot be read. Each against texts equal to
+// it, prefixes either way and differences just before the page's end and
+// anywhere.
+void checkTextsRunningOn(int (*compareInto)(const uint8_t*, const uint8_t*, uint32_t*)) {
+  GuardedPages pages;
+  ASSERT_TRUE(pages.ok());
+  const size_t page = pages.page();
+  std::mt19937 rng(5605);
+  const long nulPast[] = {-2, -1, 0, 1, 15, 16, 17, 31, 32, 33, 47, 48, 63, 64, 65, 96, 97, 130};
+  for (size_t start = page - 97; start < page; ++start)
+    for (long past : nulPast) {
+      if (long(page) + past < long(start)) continue;
+      const std::string a = randomText(rng, size_t(long(page) + past) - start);
+      checkAgainstOthers(compareInto, pages, start, a, page - 1 - start, rng);
+    }
+  for (long past : nulPast) {
+    if (past < 0) continue;
+    checkAgainstOthers(compareInto, pages, 0, randomText(rng, size_t(past)), size_t(past) / 2, rng);
+  }
+  for (size_t n = 0; n <= 97; ++n) checkAgainstOthers(compareInto, pages, kAtEnd, randomText(rng, n), n / 2, rng);
+}
+
 TEST(StrcmpOnePass, SixteenByteBuildAgreesWithMeasuringFirst) {
   checkBuild(gcStrCompare16);
   checkShortTexts(gcStrCompare16);
   checkMeasuredRests(gcStrCompare16);
   checkPlacedHeads(gcStrCompareInto16);
+  checkTextsRunningOn(gcStrCompareInto16);
 }
 
 TEST(StrcmpOnePass, ThirtyTwoByteBuildAgreesWithMeasuringFirst) {
@@ -214,6 +289,7 @@ TEST(StrcmpOnePass, ThirtyTwoByteBuildAgreesWithMeasuringFirst) {
   checkShortTexts(gcStrCompare32);
   checkMeasuredRests(gcStrCompare32);
   checkPlacedHeads(gcStrCompareInto32);
+  checkTextsRunningOn(gcStrCompareInto32);
 }
 #endif
 
