@@ -378,9 +378,11 @@ inline int caseCompareOf(const GCLocale* loc, const uint8_t* a, const uint8_t* b
   return caseCompareFromHead<kTrails>(loc, a, b, cp, status);
 }
 
+#include "mbtext/gc_str_case_dbcs_body.h"
+
 __attribute__((noinline)) int caseCompareTrails(const GCLocale* loc, const uint8_t* a, const uint8_t* b,
                                                 const GCObj* cp, uint32_t* status) {
-  return caseCompareOf<true>(loc, a, b, cp, status);
+  return dbcsCompare(loc, a, b, cp, status);
 }
 
 inline int caseCompareEither(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* trailsOf,
