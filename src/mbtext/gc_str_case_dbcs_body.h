@@ -108,24 +108,36 @@ inline CaseBytes caseAgreeing(typename Blocks::Vec x, typename Blocks::Vec y, co
 
 inline uint32_t signsOf(CaseBytes v) { return Blocks::highs(typename Blocks::Vec(v)); }
 
-// The stop i in the head (nuls: the NULs of its block in a, then in b,
-// each in kWidth bits), every byte before it agreeing and each doubt up
-// to it a character start: different ASCII bytes decide once both texts
-// end within the head; a NUL of either text gives the difference of the
-// lengths.
+// Whether the text at p ends within the head.
+__attribute__((no_sanitize_address)) inline bool dbcsEndsInHead(const uint8_t* p) {
+  const auto low = Blocks::lowest(Blocks::lowest(Blocks::load(p), Blocks::load(p + kWidth)),
+                                  Blocks::load(p + 2 * kWidth));
+  return Blocks::hasZero(low);
+}
+
+// The first NUL of the head at p, kHead when there is none.
+__attribute__((no_sanitize_address)) inline size_t dbcsHeadEnd(const uint8_t* p) {
+  const uint64_t firstTwo = Blocks::zeros(Blocks::load(p)) | uint64_t(Blocks::zeros(Blocks::load(p + kWidth)))
+                                                                   << kWidth;
+  if (firstTwo != 0) return size_t(__builtin_ctzll(firstTwo));
+  const uint32_t third = Blocks::zeros(Blocks::load(p + 2 * kWidth));
+  return third != 0 ? 2 * kWidth + size_t(__builtin_ctz(third)) : kHead;
+}
+
+// The stop i in the head, every byte before it agreeing (no NUL among
+// them) and each doubt up to it a character start: different ASCII bytes
+// decide once both texts end within the head; a NUL of either text gives
+// the difference of the lengths.
 __attribute__((noinline, no_sanitize_address)) int dbcsHeadAt(const GCLocale* loc, const uint8_t* a,
-                                                               const uint8_t* b, size_t i, uint64_t nuls,
-                                                               uint32_t* status) {
-  const size_t k = i / kWidth;
-  const auto nulA = uint32_t(nuls & kAllOfBlock), nulB = uint32_t(nuls >> kWidth);
+                                                               const uint8_t* b, size_t i, uint32_t* status) {
   const uint8_t ca = a[i], cb = b[i];
   if ((ca | cb) >= 0x80) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
   if ((ca != 0) & (cb != 0)) {
-    if (!(endsInHead(a, k, nulA) & endsInHead(b, k, nulB))) return dbcsMeasured(loc, a, b, i, status);
+    if (!(dbcsEndsInHead(a) & dbcsEndsInHead(b))) return dbcsMeasured(loc, a, b, i, status);
     *status = GC_OK;
     return int(kAsciiUpper.b[ca]) - int(kAsciiUpper.b[cb]);
   }
-  const size_t la = headNul(a, k, nulA), lb = headNul(b, k, nulB);
+  const size_t la = ca != 0 ? dbcsHeadEnd(a) : i, lb = cb != 0 ? dbcsHeadEnd(b) : i;
   if ((la == kHead) | (lb == kHead)) return dbcsMeasured(loc, a, b, i, status);
   *status = GC_OK;
   return int(la) - int(lb);
@@ -149,10 +161,7 @@ __attribute__((noinline, no_sanitize_address)) int dbcsHeadRest(const GCLocale* 
       if (d == HeadDoubts::unknown) return caseCompareScan<true>(loc, a, b, cp->leadNibbles, status);
       if (d == HeadDoubts::trail) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
     }
-    if (stop != 0) {
-      const uint64_t nuls = nulA | uint64_t(Blocks::zeros(y)) << kWidth;
-      return dbcsHeadAt(loc, a, b, k * kWidth + size_t(__builtin_ctz(stop)), nuls, status);
-    }
+    if (stop != 0) return dbcsHeadAt(loc, a, b, k * kWidth + size_t(__builtin_ctz(stop)), status);
     carry = high >> (kWidth - 1);
   }
   return dbcsPastHead(loc, a, b, cp->leadNibbles, status);
@@ -169,8 +178,7 @@ __attribute__((noinline, no_sanitize_address)) int dbcsFirstDoubts(const GCLocal
     return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
   const auto stop = uint32_t(marks >> kWidth);
   if (stop == 0) return dbcsHeadRest(loc, a, b, cp, status);
-  const uint64_t nuls = Blocks::zeros(x) | uint64_t(Blocks::zeros(Blocks::load(b))) << kWidth;
-  return dbcsHeadAt(loc, a, b, size_t(__builtin_ctz(stop)), nuls, status);
+  return dbcsHeadAt(loc, a, b, size_t(__builtin_ctz(stop)), status);
 }
 
 // The whole comparison (gcStrCaseCompare with the page cp): where the head
@@ -191,7 +199,7 @@ __attribute__((no_sanitize_address)) inline int dbcsCompare(const GCLocale* loc,
   const uint8_t ca = a[i], cb = b[i];
   const uint32_t nulB = Blocks::zeros(y);
   if (((ca | cb) >= 0x80) | (nulA == 0) | (nulB == 0))
-    return dbcsHeadAt(loc, a, b, i, nulA | uint64_t(nulB) << kWidth, status);
+    return dbcsHeadAt(loc, a, b, i, status);
   *status = GC_OK;
   if ((ca != 0) & (cb != 0)) return int(kAsciiUpper.b[ca]) - int(kAsciiUpper.b[cb]);
   return __builtin_ctz(nulA) - __builtin_ctz(nulB);
