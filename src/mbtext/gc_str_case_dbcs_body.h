@@ -198,9 +198,11 @@ __attribute__((no_sanitize_address)) inline int dbcsCompare(const GCLocale* loc,
   const auto i = size_t(__builtin_ctz(stop));
   const uint8_t ca = a[i], cb = b[i];
   const uint32_t nulB = Blocks::zeros(y);
-  if (((ca | cb) >= 0x80) | (nulA == 0) | (nulB == 0))
-    return dbcsHeadAt(loc, a, b, i, status);
+  // Unless both texts end in the block (the product of its NULs' bits is
+  // zero where either has none).
+  if (((ca | cb) >= 0x80) | (uint64_t(nulA) * nulB == 0)) return dbcsHeadAt(loc, a, b, i, status);
   *status = GC_OK;
-  if ((ca != 0) & (cb != 0)) return int(kAsciiUpper.b[ca]) - int(kAsciiUpper.b[cb]);
-  return __builtin_ctz(nulA) - __builtin_ctz(nulB);
+  const int byCase = int(kAsciiUpper.b[ca]) - int(kAsciiUpper.b[cb]);
+  const int byLength = __builtin_ctz(nulA) - __builtin_ctz(nulB);
+  return (ca != 0) & (cb != 0) ? byCase : byLength;
 }

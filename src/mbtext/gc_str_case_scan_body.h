@@ -272,12 +272,17 @@ __attribute__((no_sanitize_address)) size_t caseStopFrom(const uint8_t* a, const
         [[maybe_unused]] uint32_t same0 = 0, same1 = 0;
         if (kTrails) {
           // Blocks the same in both texts and without a NUL need no more.
-          same0 = Blocks::equal(x0, y0);
-          same1 = Blocks::equal(x1, y1);
-          if ((same0 & same1) == kAllOfBlock && !Blocks::hasZero(Blocks::lowest(x0, x1))) {
+          // One test: a zero byte where a byte of either block differs
+          // between the texts or is a NUL.
+          using Vec = typename Blocks::Vec;
+          using Bytes = int8_t __attribute__((vector_size(kWidth)));
+          const auto e0 = Vec(Bytes(x0) == Bytes(y0)), e1 = Vec(Bytes(x1) == Bytes(y1));
+          if (!Blocks::hasZero(Blocks::lowest(Blocks::lowest(x0, x1), Vec(Bytes(e0) & Bytes(e1))))) {
             i += 2 * kWidth;
             continue;
           }
+          same0 = Blocks::highs(e0);
+          same1 = Blocks::highs(e1);
         }
         const auto s0 = caseStops(x0, y0), s1 = caseStops(x1, y1);
         const bool stop = Blocks::zeros(Blocks::lowest(s0, s1)) != 0;
