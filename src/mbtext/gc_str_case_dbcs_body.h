@@ -8,9 +8,9 @@
 // agree up to the case of ASCII letters (or ends a) decides where it is
 // ASCII in both texts, once both are known to end before 2 GiB. Texts
 // that agree through the head are passed over in one pass from its end.
-// Whatever the head cannot settle from its blocks alone (a run of lead
-// bytes that begins in an earlier block, a byte above 0x7F at the stop,
-// texts near their pages' ends) goes the ways the head had before.
+// A run of lead bytes that begins in an earlier block than the letter
+// after it is left to the one pass from the texts' start, a byte above
+// 0x7F at the stop to the whole comparison.
 
 // What the head makes of a block's bytes that differ after one above 0x7F.
 enum class HeadDoubts { start, trail, unknown };
@@ -124,6 +124,16 @@ __attribute__((no_sanitize_address)) inline size_t dbcsHeadEnd(const uint8_t* p)
   return third != 0 ? 2 * kWidth + size_t(__builtin_ctz(third)) : kHead;
 }
 
+// Texts whose first blocks agree through (each doubt there settled) but
+// whose heads do not lie within their pages: the one pass from the second
+// block.
+__attribute__((noinline)) int dbcsPastFirst(const GCLocale* loc, const uint8_t* a, const uint8_t* b,
+                                            const uint8_t* nib, uint32_t* status) {
+  const size_t i = caseStopFrom<true>(a, b, kWidth, nib);
+  if (i == kCaseTrailStop) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
+  return dbcsMeasured(loc, a, b, i, status);
+}
+
 // The stop i in the head, every byte before it agreeing (no NUL among
 // them) and each doubt up to it a character start: different ASCII bytes
 // decide once both texts end within the head; a NUL of either text gives
@@ -181,28 +191,47 @@ __attribute__((noinline, no_sanitize_address)) int dbcsFirstDoubts(const GCLocal
   return dbcsHeadAt(loc, a, b, size_t(__builtin_ctz(stop)), status);
 }
 
-// The whole comparison (gcStrCaseCompare with the page cp): where the head
-// lies within both texts' pages, its first block in line (short texts
-// that end there need no more), the rest of it out of line; else the
-// first blocks or the one pass.
-__attribute__((no_sanitize_address)) inline int dbcsCompare(const GCLocale* loc, const uint8_t* a,
-                                                            const uint8_t* b, const GCObj* cp, uint32_t* status) {
-  if (!(caseHeadFits(a) & caseHeadFits(b))) return caseCompareFromHead<true>(loc, a, b, cp, status);
+// The head's first block (kHeadFits: the whole head lies within both
+// texts' pages, else only the first blocks): short texts that end there
+// decided from it, the rest of the head out of line where it fits, else
+// the one pass from the first block's end (or from the start where bytes
+// differ after one above 0x7F).
+template <bool kHeadFits>
+__attribute__((no_sanitize_address)) inline int dbcsFirstBlock(const GCLocale* loc, const uint8_t* a,
+                                                               const uint8_t* b, const GCObj* cp, uint32_t* status) {
   const auto x = Blocks::load(a), y = Blocks::load(b);
   const uint32_t nulA = Blocks::zeros(x);
   const uint32_t stop = (~signsOf(caseAgreeing(x, y, caseConsts())) | nulA) & kAllOfBlock;
   // Up to the stop (the whole block where there is none).
   const uint32_t doubt = ~Blocks::equal(x, y) & Blocks::highs(x) << 1 & (stop ^ (stop - 1)) & kAllOfBlock;
-  if (doubt != 0) return dbcsFirstDoubts(loc, a, b, cp, status, doubt | uint64_t(stop) << kWidth);
-  if (stop == 0) return dbcsHeadRest(loc, a, b, cp, status);
+  if (doubt != 0) {
+    if (!kHeadFits) return caseCompareScan<true>(loc, a, b, cp->leadNibbles, status);
+    return dbcsFirstDoubts(loc, a, b, cp, status, doubt | uint64_t(stop) << kWidth);
+  }
+  if (stop == 0) return kHeadFits ? dbcsHeadRest(loc, a, b, cp, status) : dbcsPastFirst(loc, a, b, cp->leadNibbles, status);
   const auto i = size_t(__builtin_ctz(stop));
   const uint8_t ca = a[i], cb = b[i];
   const uint32_t nulB = Blocks::zeros(y);
   // Unless both texts end in the block (the product of its NULs' bits is
   // zero where either has none).
-  if (((ca | cb) >= 0x80) | (uint64_t(nulA) * nulB == 0)) return dbcsHeadAt(loc, a, b, i, status);
+  if (((ca | cb) >= 0x80) | (uint64_t(nulA) * nulB == 0))
+    return kHeadFits ? dbcsHeadAt(loc, a, b, i, status) : dbcsMeasured(loc, a, b, i, status);
   *status = GC_OK;
   const int byCase = int(kAsciiUpper.b[ca]) - int(kAsciiUpper.b[cb]);
   const int byLength = __builtin_ctz(nulA) - __builtin_ctz(nulB);
   return (ca != 0) & (cb != 0) ? byCase : byLength;
+}
+
+// Texts whose heads do not lie within their pages: from the first blocks
+// where those do, else in one pass.
+__attribute__((noinline)) int dbcsNearPageEnd(const GCLocale* loc, const uint8_t* a, const uint8_t* b,
+                                              const GCObj* cp, uint32_t* status) {
+  if (!(firstBlockFits(a) & firstBlockFits(b))) return caseCompareScan<true>(loc, a, b, cp->leadNibbles, status);
+  return dbcsFirstBlock<false>(loc, a, b, cp, status);
+}
+
+// The whole comparison (gcStrCaseCompare with the page cp).
+inline int dbcsCompare(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* cp, uint32_t* status) {
+  if (caseHeadFits(a) & caseHeadFits(b)) return dbcsFirstBlock<true>(loc, a, b, cp, status);
+  return dbcsNearPageEnd(loc, a, b, cp, status);
 }
