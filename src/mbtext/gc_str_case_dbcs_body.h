@@ -210,12 +210,13 @@ __attribute__((no_sanitize_address)) inline int dbcsFirstBlock(const GCLocale* l
   }
   if (stop == 0) return kHeadFits ? dbcsHeadRest(loc, a, b, cp, status) : dbcsPastFirst(loc, a, b, cp->leadNibbles, status);
   const auto i = size_t(__builtin_ctz(stop));
-  const uint8_t ca = a[i], cb = b[i];
   const uint32_t nulB = Blocks::zeros(y);
   // Unless both texts end in the block (the product of its NULs' bits is
   // zero where either has none).
-  if (((ca | cb) >= 0x80) | (uint64_t(nulA) * nulB == 0))
+  if (uint64_t(nulA) * nulB == 0)
     return kHeadFits ? dbcsHeadAt(loc, a, b, i, status) : dbcsMeasured(loc, a, b, i, status);
+  const uint8_t ca = a[i], cb = b[i];
+  if ((ca | cb) >= 0x80) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
   *status = GC_OK;
   const int byCase = int(kAsciiUpper.b[ca]) - int(kAsciiUpper.b[cb]);
   const int byLength = __builtin_ctz(nulA) - __builtin_ctz(nulB);
