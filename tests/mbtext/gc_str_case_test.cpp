@@ -351,8 +351,9 @@ TEST(GcStrCase, DoubleByteLetterAfterLeadRunsOfEitherParity) {
 // letter starts a character (even run) or is a trail byte (odd run), and
 // so is the second; the texts then end, go on equal up to case, or differ
 // by a letter before their ends. Each way (both builds' whole
-// comparison, GCStrcmp with either text at a page's last readable byte)
-// gives the result written out character by character.
+// comparison, also with one text at a page's last readable byte and the
+// other mid-page or across a page's start, and GCStrcmp there) gives the
+// result written out character by character.
 TEST(GcStrCase, DoubleByteDoubtsInOneBlockOrSeveral) {
   gctest::SortLib lib;
   GCLocale* loc = lib.get("English_UnitedStates.DoubleByte@Binary");
@@ -422,10 +423,27 @@ TEST(GcStrCase, DoubleByteDoubtsInOneBlockOrSeveral) {
                   << where << (wide ? " (32)" : " (16)");
             }
           }
-          const char* atEnd = pages.atEnd(ea);
-          const char* other = pages.at(pages.page() / 2, eb);
-          EXPECT_EQ(GCStrcmp(loc, atEnd, -1, other, -1, kCase), want) << where << " at a page's end";
-          EXPECT_EQ(GCStrcmp(loc, other, -1, atEnd, -1, kCase), written(loc, eb, ea)) << where << " at a page's end";
+          // At the last readable byte (the head, or even the first block,
+          // running past the page's end), the other text mid-page or
+          // running across a page's start; both builds and GCStrcmp.
+          const auto* atEnd = reinterpret_cast<const uint8_t*>(pages.atEnd(ea));
+          for (size_t otherAt : {pages.page() / 2, pages.page() - 20}) {
+            const auto* other = reinterpret_cast<const uint8_t*>(pages.at(otherAt, eb));
+            const std::string near = where + " at a page's end, the other at " + std::to_string(otherAt);
+            for (bool wide : {false, true}) {
+              if (wide && !gcStrCompare32Usable()) continue;
+              auto whole = wide ? gcStrCaseCompare32 : gcStrCaseCompare16;
+              uint32_t status = 99;
+              EXPECT_EQ(whole(loc, atEnd, other, loc->codepage, &status), want) << near << (wide ? " (32)" : " (16)");
+              EXPECT_EQ(whole(loc, other, atEnd, loc->codepage, &status), written(loc, eb, ea))
+                  << near << (wide ? " (32)" : " (16)");
+              EXPECT_EQ(status, 0u) << near;
+            }
+            const auto* ca = reinterpret_cast<const char*>(atEnd);
+            const auto* cb = reinterpret_cast<const char*>(other);
+            EXPECT_EQ(GCStrcmp(loc, ca, -1, cb, -1, kCase), want) << near;
+            EXPECT_EQ(GCStrcmp(loc, cb, -1, ca, -1, kCase), written(loc, eb, ea)) << near;
+          }
         }
       }
   EXPECT_GT(equalUpToCase, 0u);
