@@ -15,11 +15,6 @@
 // What the head makes of a block's bytes that differ after one above 0x7F.
 enum class HeadDoubts { start, trail, unknown };
 
-// doubt: bits of the head's block k (the block x of a) whose bytes differ
-// between the texts right after a byte above 0x7F. Each starts a character
-// where the run of lead bytes before it is even; the run is counted within
-// the block, so a doubt in or right after the run of lead bytes at the
-// block's start is unknown unless the block is the text's first.
 // trailsOf for the bits of one block, its first byte no trail byte (the
 // sums' carries out of the block are of no use here).
 inline uint32_t blockTrails(uint32_t leads) {
@@ -28,6 +23,11 @@ inline uint32_t blockTrails(uint32_t leads) {
   return (((leads + (starts & kEven)) & ~kEven) | ((leads + (starts & ~kEven)) & kEven)) & ~leads;
 }
 
+// doubt: bits of the head's block k (the block x of a) whose bytes differ
+// between the texts right after a byte above 0x7F. Each starts a character
+// where the run of lead bytes before it is even; the run is counted within
+// the block, so a doubt in or right after the run of lead bytes at the
+// block's start is unknown unless the block is the text's first.
 inline HeadDoubts headDoubts(typename Blocks::Vec x, const uint8_t* nib, size_t k, uint32_t doubt) {
   const uint32_t leads = Blocks::leads(x, nib);
   const uint32_t others = ~leads;

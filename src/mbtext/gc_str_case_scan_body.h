@@ -256,9 +256,11 @@ constexpr size_t kCaseTrailStop = SIZE_MAX;
 // them): two blocks a step while both lie within their pages, then one,
 // then the block that ends at the page's end, byte by byte before a page
 // with less than a block before it. Bytes read past a NUL within its page
-// are never looked at. kTrails (nib: the page's GCObj::leadNibbles, i
-// zero): kCaseTrailStop where a byte up to that one that differs after a
-// byte above 0x7F is no character start.
+// are never looked at. kTrails (nib: the page's GCObj::leadNibbles; each
+// byte before i that differs after a byte above 0x7F known to start a
+// character): kCaseTrailStop where a byte from i up to that one that
+// differs after a byte above 0x7F is no character start (a run of lead
+// bytes before it counted back to the text's start where need be).
 template <bool kTrails>
 __attribute__((no_sanitize_address)) size_t caseStopFrom(const uint8_t* a, const uint8_t* b, size_t i,
                                                          const uint8_t* nib) {
@@ -383,6 +385,7 @@ inline int caseCompareOf(const GCLocale* loc, const uint8_t* a, const uint8_t* b
   return caseCompareFromHead<kTrails>(loc, a, b, cp, status);
 }
 
+// The double-byte pages' own way (trailsOf set) is in its own body.
 #include "mbtext/gc_str_case_dbcs_body.h"
 
 __attribute__((noinline)) int caseCompareTrails(const GCLocale* loc, const uint8_t* a, const uint8_t* b,
