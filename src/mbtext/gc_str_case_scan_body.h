@@ -256,9 +256,11 @@ constexpr size_t kCaseTrailStop = SIZE_MAX;
 // them): two blocks a step while both lie within their pages, then one,
 // then the block that ends at the page's end, byte by byte before a page
 // with less than a block before it. Bytes read past a NUL within its page
-// are never looked at. kTrails (nib: the page's GCObj::leadNibbles, i
-// zero): kCaseTrailStop where a byte up to that one that differs after a
-// byte above 0x7F is no character start.
+// are never looked at. kTrails (nib: the page's GCObj::leadNibbles; each
+// byte before i that differs after a byte above 0x7F known to start a
+// character): kCaseTrailStop where a byte from i up to that one that
+// differs after a byte above 0x7F is no character start (a run of lead
+// bytes before it counted back to the text's start where need be).
 template <bool kTrails>
 __attribute__((no_sanitize_address)) size_t caseStopFrom(const uint8_t* a, const uint8_t* b, size_t i,
                                                          const uint8_t* nib) {
@@ -272,12 +274,17 @@ __attribute__((no_sanitize_address)) size_t caseStopFrom(const uint8_t* a, const
         [[maybe_unused]] uint32_t same0 = 0, same1 = 0;
         if (kTrails) {
           // Blocks the same in both texts and without a NUL need no more.
-          same0 = Blocks::equal(x0, y0);
-          same1 = Blocks::equal(x1, y1);
-          if ((same0 & same1) == kAllOfBlock && !Blocks::hasZero(Blocks::lowest(x0, x1))) {
+          // One test: a zero byte where a byte of either block differs
+          // between the texts or is a NUL.
+          using Vec = typename Blocks::Vec;
+          using Bytes = int8_t __attribute__((vector_size(kWidth)));
+          const auto e0 = Vec(Bytes(x0) == Bytes(y0)), e1 = Vec(Bytes(x1) == Bytes(y1));
+          if (!Blocks::hasZero(Blocks::lowest(Blocks::lowest(x0, x1), Vec(Bytes(e0) & Bytes(e1))))) {
             i += 2 * kWidth;
             continue;
           }
+          same0 = Blocks::highs(e0);
+          same1 = Blocks::highs(e1);
         }
         const auto s0 = caseStops(x0, y0), s1 = caseStops(x1, y1);
         const bool stop = Blocks::zeros(Blocks::lowest(s0, s1)) != 0;
@@ -378,9 +385,12 @@ inline int caseCompareOf(const GCLocale* loc, const uint8_t* a, const uint8_t* b
   return caseCompareFromHead<kTrails>(loc, a, b, cp, status);
 }
 
+// The double-byte pages' own way (trailsOf set) is in its own body.
+#include "mbtext/gc_str_case_dbcs_body.h"
+
 __attribute__((noinline)) int caseCompareTrails(const GCLocale* loc, const uint8_t* a, const uint8_t* b,
                                                 const GCObj* cp, uint32_t* status) {
-  return caseCompareOf<true>(loc, a, b, cp, status);
+  return dbcsCompare(loc, a, b, cp, status);
 }
 
 inline int caseCompareEither(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* trailsOf,

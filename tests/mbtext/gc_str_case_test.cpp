@@ -290,8 +290,9 @@ TEST(GcStrCase, DoubleByteLetterAfterLeadRunsOfEitherParity) {
   size_t letterStarts = 0, letterTrails = 0;
   for (const std::string& r : runs) {
     for (size_t letterAt : {size_t(0), size_t(1), size_t(2), size_t(7), size_t(8), size_t(15), size_t(16),
-                            size_t(17), size_t(31), size_t(32), size_t(33), size_t(63), size_t(64), size_t(65),
-                            size_t(95), size_t(96), size_t(97), size_t(128), size_t(129)}) {
+                            size_t(17), size_t(31), size_t(32), size_t(33), size_t(47), size_t(48), size_t(49),
+                            size_t(63), size_t(64), size_t(65), size_t(95), size_t(96), size_t(97), size_t(128),
+                            size_t(129)}) {
       if (letterAt < r.size()) continue;
       for (const char* letters : {"qQ", "qR"})
         for (size_t tail : {size_t(0), size_t(1), size_t(6), size_t(40), size_t(150)}) {
@@ -342,6 +343,111 @@ TEST(GcStrCase, DoubleByteLetterAfterLeadRunsOfEitherParity) {
   // character (the texts agree there) and one that is a trail byte.
   EXPECT_GT(letterStarts, 0u);
   EXPECT_GT(letterTrails, 0u);
+}
+
+// Two letters that differ only in case, each right after a run of lead
+// bytes, in the same block or in different blocks of the head (its first
+// block, the blocks after it, past its end in either build): the first
+// letter starts a character (even run) or is a trail byte (odd run), and
+// so is the second; the texts then end, go on equal up to case, or differ
+// by a letter before their ends. Each way (both builds' whole
+// comparison, also with one text at a page's last readable byte and the
+// other mid-page or across a page's start, and GCStrcmp there) gives the
+// result written out character by character.
+TEST(GcStrCase, DoubleByteDoubtsInOneBlockOrSeveral) {
+  gctest::SortLib lib;
+  GCLocale* loc = lib.get("English_UnitedStates.DoubleByte@Binary");
+  ASSERT_NE(loc, nullptr);
+  struct Doubt {
+    const char* run;
+    bool starts; // the letter after the run starts a character
+  };
+  const Doubt doubts[] = {{"\x82\x81", true}, {"\x82", false}, {"\x81\x82\x82", false}, {"\x82\x82\x81\x82", true}};
+  struct Place {
+    size_t first, second; // where the letters are
+  };
+  const Place places[] = {{3, 9},   {3, 20},  {5, 33},  {14, 17}, {20, 40}, {30, 47}, {31, 49},
+                          {40, 64}, {12, 95}, {33, 96}, {50, 97}, {2, 100}, {70, 130}};
+  struct Ending {
+    const char* tailA;
+    const char* tailB;
+  };
+  const Ending endings[] = {{"", ""}, {"zzYy", "ZZyY"}, {"abc", "abD"}, {"abc", "ab"}, {"x", "X\x82\x60"}};
+  alignas(64) static char buf[2][512];
+  gctest::GuardedPages pages;
+  ASSERT_TRUE(pages.ok());
+  size_t equalUpToCase = 0, leftToTrails = 0;
+  for (const Place& at : places)
+    for (const Doubt& d1 : doubts)
+      for (const Doubt& d2 : doubts) {
+        const std::string r1 = d1.run, r2 = d2.run;
+        if (at.first < r1.size() || at.second < at.first + 1 + r2.size()) continue;
+        // Letters in both cases around the runs, so that every block
+        // agrees only up to case.
+        std::string a, b;
+        auto fill = [&](size_t upTo) {
+          for (size_t i = 0; a.size() < upTo; ++i) {
+            a += "abXy"[i % 4];
+            b += "ABxY"[i % 4];
+          }
+        };
+        fill(at.first - r1.size());
+        a += r1 + "q";
+        b += r1 + "Q";
+        fill(at.second - r2.size());
+        a += r2 + "m";
+        b += r2 + "M";
+        for (const Ending& e : endings) {
+          const std::string ea = a + e.tailA, eb = b + e.tailB;
+          const int want = written(loc, ea, eb);
+          if (std::string(e.tailA) == "zzYy") {
+            // Equal up to case exactly where neither letter is a trail byte.
+            EXPECT_EQ(want == 0, d1.starts && d2.starts) << gctest::hexOf(ea);
+            ++(want == 0 ? equalUpToCase : leftToTrails);
+          }
+          const std::string where = gctest::hexOf(ea) + " / " + gctest::hexOf(eb);
+          for (size_t off : {size_t(0), size_t(5)}) {
+            std::memcpy(buf[0] + off, ea.c_str(), ea.size() + 1);
+            std::memcpy(buf[1] + 1, eb.c_str(), eb.size() + 1);
+            const auto* pa = reinterpret_cast<const uint8_t*>(buf[0] + off);
+            const auto* pb = reinterpret_cast<const uint8_t*>(buf[1] + 1);
+            for (bool wide : {false, true}) {
+              if (wide && !gcStrCompare32Usable()) continue;
+              uint32_t status = 99;
+              EXPECT_EQ((wide ? gcStrCaseCompare32 : gcStrCaseCompare16)(loc, pa, pb, loc->codepage, &status), want)
+                  << where << (wide ? " (32)" : " (16)");
+              EXPECT_EQ(status, 0u) << where;
+              status = 99;
+              EXPECT_EQ((wide ? gcStrCaseCompare32 : gcStrCaseCompare16)(loc, pb, pa, loc->codepage, &status),
+                        written(loc, eb, ea))
+                  << where << (wide ? " (32)" : " (16)");
+            }
+          }
+          // At the last readable byte (the head, or even the first block,
+          // running past the page's end), the other text mid-page or
+          // running across a page's start; both builds and GCStrcmp.
+          const auto* atEnd = reinterpret_cast<const uint8_t*>(pages.atEnd(ea));
+          for (size_t otherAt : {pages.page() / 2, pages.page() - 20}) {
+            const auto* other = reinterpret_cast<const uint8_t*>(pages.at(otherAt, eb));
+            const std::string near = where + " at a page's end, the other at " + std::to_string(otherAt);
+            for (bool wide : {false, true}) {
+              if (wide && !gcStrCompare32Usable()) continue;
+              auto whole = wide ? gcStrCaseCompare32 : gcStrCaseCompare16;
+              uint32_t status = 99;
+              EXPECT_EQ(whole(loc, atEnd, other, loc->codepage, &status), want) << near << (wide ? " (32)" : " (16)");
+              EXPECT_EQ(whole(loc, other, atEnd, loc->codepage, &status), written(loc, eb, ea))
+                  << near << (wide ? " (32)" : " (16)");
+              EXPECT_EQ(status, 0u) << near;
+            }
+            const auto* ca = reinterpret_cast<const char*>(atEnd);
+            const auto* cb = reinterpret_cast<const char*>(other);
+            EXPECT_EQ(GCStrcmp(loc, ca, -1, cb, -1, kCase), want) << near;
+            EXPECT_EQ(GCStrcmp(loc, cb, -1, ca, -1, kCase), written(loc, eb, ea)) << near;
+          }
+        }
+      }
+  EXPECT_GT(equalUpToCase, 0u);
+  EXPECT_GT(leftToTrails, 0u);
 }
 
 // The facts worked out when a code page is loaded: the double-byte test
