@@ -46,6 +46,7 @@ struct Blocks {
 
 #include "mbtext/gc_str_scan_body.h"
 #include "mbtext/gc_str_case_scan_body.h"
+#include "mbtext/gc_str_case_plain_body.h"
 
 } // namespace
 
@@ -66,6 +67,7 @@ int gcStrCompare16(const uint8_t* a, const uint8_t* b) { return compareOrTooLong
 int gcStrCompareInto16(const uint8_t* a, const uint8_t* b, uint32_t* status) { return compare(a, b, status); }
 
 int gcStrcmp16(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags) {
+  if (__builtin_expect(flags != 0, 0)) return strcmpCaseEntry(loc, s1, len1, s2, len2, flags);
   return strcmpEntry(loc, s1, len1, s2, len2, flags);
 }
 
@@ -79,6 +81,8 @@ int gcStrCaseCompare16(const GCLocale* loc, const uint8_t* a, const uint8_t* b, 
                        uint32_t* status) {
   return caseCompareEither(loc, a, b, trailsOf, status);
 }
+
+int gcStrCasePlain16(GCLocale* loc, const uint8_t* a, const uint8_t* b) { return casePlain(loc, a, b); }
 
 #else
 

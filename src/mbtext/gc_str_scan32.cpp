@@ -61,6 +61,7 @@ struct Blocks {
 
 #include "mbtext/gc_str_scan_body.h"
 #include "mbtext/gc_str_case_scan_body.h"
+#include "mbtext/gc_str_case_plain_body.h"
 
 } // namespace
 
@@ -69,6 +70,7 @@ int gcStrCompare32(const uint8_t* a, const uint8_t* b) { return compareOrTooLong
 int gcStrCompareInto32(const uint8_t* a, const uint8_t* b, uint32_t* status) { return compare(a, b, status); }
 
 int gcStrcmp32(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags) {
+  if (__builtin_expect(flags != 0, 0)) return strcmpCaseEntry(loc, s1, len1, s2, len2, flags);
   return strcmpEntry(loc, s1, len1, s2, len2, flags);
 }
 
@@ -82,6 +84,8 @@ int gcStrCaseCompare32(const GCLocale* loc, const uint8_t* a, const uint8_t* b, 
                        uint32_t* status) {
   return caseCompareEither(loc, a, b, trailsOf, status);
 }
+
+int gcStrCasePlain32(GCLocale* loc, const uint8_t* a, const uint8_t* b) { return casePlain(loc, a, b); }
 
 #pragma GCC pop_options
 
