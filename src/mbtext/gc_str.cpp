@@ -112,34 +112,34 @@ inline int caseBlind(GCLocale* loc, const uint8_t* a, const uint8_t* b) {
   return gcStrCaseCompare(loc, a, b, trails ? cp : nullptr, &loc->status);
 }
 
-// Two NUL-terminated texts without regard to case where gcStrCasePlain
-// does not serve: by the code page's table where that is enough, else by
-// the general comparison.
-__attribute__((noinline)) int caseBlindOther(GCLocale* loc, const char* s1, const char* s2, uint32_t flags) {
-  if (caseBlindTerminated(loc, flags))
+} // namespace
+
+int gcStrCaseTerminated(GCLocale* loc, const char* s1, const char* s2, uint32_t flags) {
+  if (s1 && s2 && caseBlindTerminated(loc, flags))
     return caseBlind(loc, reinterpret_cast<const uint8_t*>(s1), reinterpret_cast<const uint8_t*>(s2));
   return compareGeneral(loc, s1, -1, s2, -1, flags);
 }
-
-} // namespace
 
 int gcStrcmpOther(GCLocale* locale, const char* s1, int32_t len1, const char* s2, int32_t len2,
                   uint32_t flags) {
   if (flags == 0 && (len1 & len2) < 0) // both NUL-terminated (a missing text is empty)
     return locale ? compareTerminated(locale, s1, s2) : compareTerminatedByDefault(s1, s2);
-  if (locale && (len1 & len2) < 0 && s1 && s2 && gcStrCaseFlags(flags)) {
-    if (gcStrCasePlainLocale(locale))
+  if (locale && (len1 & len2) < 0 && gcStrCaseFlags(flags)) {
+    if (s1 && s2 && gcStrCasePlainLocale(locale))
       return gcStrCasePlain(locale, reinterpret_cast<const uint8_t*>(s1), reinterpret_cast<const uint8_t*>(s2));
-    return caseBlindOther(locale, s1, s2, flags);
+    return gcStrCaseTerminated(locale, s1, s2, flags);
   }
   return compareGeneral(locale, s1, len1, s2, len2, flags);
 }
 
 // Two NUL-terminated texts by value in a given locale are compared by the
-// chosen build of the scan in line (gc_str_scan_int.h).
+// chosen build of the scan in line (gc_str_scan_int.h), comparisons with
+// flags by the chosen build's own entry (gc_str_case_scan_int.h): the entry
+// picked without a branch, so that neither way takes a jump more.
 int GCStrcmp(GCLocale* locale, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags) {
 #if defined(__x86_64__)
-  return gcStrcmpChosen(locale, s1, len1, s2, len2, flags);
+  if (__builtin_expect(flags == 0, 1)) return gcStrcmpChosen(locale, s1, len1, s2, len2, flags);
+  return gcStrcaseChosen(locale, s1, len1, s2, len2, flags);
 #else
   return gcStrcmpOther(locale, s1, len1, s2, len2, flags);
 #endif

@@ -57,28 +57,48 @@ __attribute__((noinline)) int plainPrefix(GCLocale* loc, const uint8_t* a, const
 }
 
 // The stop i within the head (ends: both texts known to end within it).
+// The common way first and straight on: two ASCII bytes, neither a NUL
+// (signed, each above 0).
 __attribute__((no_sanitize_address)) inline int plainAt(GCLocale* loc, const uint8_t* a, const uint8_t* b, size_t i,
                                                         bool ends) {
   const uint8_t ca = a[i], cb = b[i];
+  if (__builtin_expect((int8_t(ca) > 0) & (int8_t(cb) > 0), 1)) {
+    if (__builtin_expect(!ends, 0) && !(plainEndsInHead(a) & plainEndsInHead(b))) return plainMeasured(loc, a, b, i);
+    loc->status = GC_OK;
+    return int(kAsciiUpper.b[ca]) - int(kAsciiUpper.b[cb]);
+  }
   if (ca == cb) { // both NULs: the same texts
     loc->status = GC_OK;
     return 0;
   }
   if ((ca | cb) >= 0x80) return gcStrCompareIgnoringCaseTerminated(loc, a, b, &loc->status);
-  if ((ca == 0) | (cb == 0)) return plainPrefix(loc, a, b, i);
-  if (!ends && !(plainEndsInHead(a) & plainEndsInHead(b))) return plainMeasured(loc, a, b, i);
-  loc->status = GC_OK;
-  return int(kAsciiUpper.b[ca]) - int(kAsciiUpper.b[cb]);
+  return plainPrefix(loc, a, b, i);
+}
+
+// The block at p, its load left to the compiler (folded into the
+// instructions that use it: the head's blocks are each used a few times
+// only).
+__attribute__((no_sanitize_address)) inline typename Blocks::Vec plainLoad(const uint8_t* p) {
+  typename Blocks::Vec v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
 }
 
 // Texts whose head does not lie within their pages (plainHeadFits): a
-// missing text read as an empty one, as the general comparison reads it
-// whatever the case flags; others from their first blocks where those lie
-// within their pages, else in one pass.
+// missing text read as an empty one by the general comparison (which reads
+// it so whatever the case flags); others from their first blocks where
+// those lie within their pages, else in one pass.
 __attribute__((noinline)) int plainElsewhere(GCLocale* loc, const uint8_t* a, const uint8_t* b) {
   if (a == nullptr || b == nullptr)
-    return gcStrcmpOther(loc, reinterpret_cast<const char*>(a), -1, reinterpret_cast<const char*>(b), -1, GC_FL_ICASE);
-  return caseCompareOf<false>(loc, a, b, nullptr, &loc->status);
+    return gcStrCaseTerminated(loc, reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b), GC_FL_ICASE);
+  if (firstBlockFits(a) & firstBlockFits(b)) {
+    const int r = firstBlockDecides<false>(a, b);
+    if (r != kGCStrCaseUndecided) {
+      loc->status = GC_OK;
+      return r;
+    }
+  }
+  return plainMeasured(loc, a, b, caseStopFrom<false>(a, b, 0, nullptr));
 }
 
 // False for a null p, and for a p at a page's very start: the head at p
@@ -87,30 +107,58 @@ inline bool plainHeadFits(const uint8_t* p) {
   return ((reinterpret_cast<uintptr_t>(p) - 1) & (kPage - 1)) < kPage - kHead;
 }
 
+// The head's last block taken by its stops (the head's other blocks
+// agreeing, without a NUL).
+__attribute__((noinline, no_sanitize_address)) int plainLastBlock(GCLocale* loc, const uint8_t* a, const uint8_t* b) {
+  const auto x = plainLoad(a + 2 * kWidth), y = plainLoad(b + 2 * kWidth);
+  const uint32_t stop = Blocks::zeros(Blocks::stopsOf(Blocks::loweredOnce(x), Blocks::loweredOnce(y)));
+  if (stop == 0) return plainPastHead(loc, a, b);
+  return plainAt(loc, a, b, 2 * kWidth + unsigned(__builtin_ctz(stop)), Blocks::hasZero(x) & Blocks::hasZero(y));
+}
+
 // The whole comparison (gcStrCasePlain, where a text may also be null).
-// The first block's NULs tell
-// whether texts that differ there both end there (short texts need no
-// more loads); past it each block is taken by its stops alone (a NUL of
-// b where a has none is a difference).
+// Texts that differ in their first block are decided from it (short texts
+// that both end there need no more loads), texts that differ in the
+// second from it and the NULs of the third (the head's last block is
+// compared only where the first two agree).
 __attribute__((no_sanitize_address)) inline int casePlain(GCLocale* loc, const uint8_t* a, const uint8_t* b) {
   if (!(plainHeadFits(a) & plainHeadFits(b))) return plainElsewhere(loc, a, b);
-  const auto x0 = Blocks::load(a), y0 = Blocks::load(b);
+  const auto x0 = plainLoad(a), y0 = plainLoad(b);
   const uint32_t nulA = Blocks::zeros(x0), nulB = Blocks::zeros(y0);
-  const uint32_t stop0 = (~Blocks::equal(Blocks::lowered(x0), Blocks::lowered(y0)) | nulA) & kAllOfBlock;
-  if (stop0 != 0) return plainAt(loc, a, b, size_t(__builtin_ctz(stop0)), (nulA != 0) & (nulB != 0));
-  for (size_t k = 1; k < kHead / kWidth; ++k) {
-    const uint32_t stop = Blocks::zeros(caseStops(Blocks::load(a + k * kWidth), Blocks::load(b + k * kWidth)));
-    if (stop != 0) return plainAt(loc, a, b, k * kWidth + size_t(__builtin_ctz(stop)), false);
-  }
-  return plainPastHead(loc, a, b);
+  const uint32_t stop0 = (~Blocks::equal(Blocks::loweredOnce(x0), Blocks::loweredOnce(y0)) | nulA) & kAllOfBlock;
+  // Both texts end in the first block where both masks of NULs are not 0
+  // (their product, of 64 bits, is not).
+  if (__builtin_expect(stop0 != 0, 1))
+    return plainAt(loc, a, b, unsigned(__builtin_ctz(stop0)), uint64_t(nulA) * nulB != 0);
+  static_assert(kHead == 3 * kWidth);
+  const auto x1 = plainLoad(a + kWidth), y1 = plainLoad(b + kWidth);
+  const uint32_t stop1 = Blocks::zeros(Blocks::stopsOf(Blocks::loweredOnce(x1), Blocks::loweredOnce(y1)));
+  if (__builtin_expect(stop1 == 0, 0)) return plainLastBlock(loc, a, b);
+  const auto x2 = plainLoad(a + 2 * kWidth), y2 = plainLoad(b + 2 * kWidth);
+  const bool ends = Blocks::hasZero(Blocks::lowest(x1, x2)) & Blocks::hasZero(Blocks::lowest(y1, y2));
+  return plainAt(loc, a, b, kWidth + unsigned(__builtin_ctz(stop1)), ends);
 }
 
 // GCStrcmp on this build with flags other than 0: two NUL-terminated texts
-// without regard to case in a locale of gcStrCasePlain's here, anything
-// else by gcStrcmpOther.
+// without regard to case in a locale without special upper cases here
+// (in gcStrCasePlain's pages and in multibyte pages whose ASCII bytes case
+// as ASCII does), in others by gcStrCaseTerminated; anything else by
+// gcStrcmpOther.
 inline int strcmpCaseEntry(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2,
                            uint32_t flags) {
-  if (loc != nullptr && (len1 & len2) < 0 && gcStrCaseFlags(flags) && gcStrCasePlainLocale(loc))
-    return casePlain(loc, reinterpret_cast<const uint8_t*>(s1), reinterpret_cast<const uint8_t*>(s2));
+  const auto* a = reinterpret_cast<const uint8_t*>(s1);
+  const auto* b = reinterpret_cast<const uint8_t*>(s2);
+  // The way through is laid out straight (each branch taken costs time).
+  if (__builtin_expect(loc != nullptr && (len1 & len2) < 0 && gcStrCasePlainLocale(loc) && gcStrCaseFlags(flags), 1))
+    return casePlain(loc, a, b);
+  if (loc != nullptr && (len1 & len2) < 0 && gcStrCaseFlags(flags)) {
+    // A multibyte page whose ASCII bytes case as ASCII does but may be
+    // trail bytes.
+    const GCObj* cp = loc->codepage;
+    if ((loc->flags & (GC_LF_PLAIN_UPPER | GC_LF_SINGLEBYTE)) == GC_LF_PLAIN_UPPER && cp &&
+        (cp->flags & (GC_OBJ_ASCII_CASE | GC_OBJ_NO_ASCII_TRAIL)) == GC_OBJ_ASCII_CASE && a && b)
+      return caseCompareTrails(loc, a, b, cp, &loc->status);
+    return gcStrCaseTerminated(loc, s1, s2, flags);
+  }
   return gcStrcmpOther(loc, s1, len1, s2, len2, flags);
 }

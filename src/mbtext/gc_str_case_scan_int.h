@@ -43,11 +43,12 @@ inline bool gcStrCaseFlags(uint32_t flags) {
 // Whether the locale's language has no special upper cases and its code
 // page's bytes below 0x80 are characters of their own that case as ASCII
 // does (gcStrCasePlain's pages).
-constexpr uint8_t kGCStrPlainCaseFacts = GC_OBJ_ASCII_CASE | GC_OBJ_NO_ASCII_TRAIL;
-inline bool gcStrCasePlainLocale(const GCLocale* loc) {
-  const GCObj* cp = loc->codepage;
-  return (loc->flags & GC_LF_PLAIN_UPPER) != 0 && cp && (cp->flags & kGCStrPlainCaseFacts) == kGCStrPlainCaseFacts;
-}
+inline bool gcStrCasePlainLocale(const GCLocale* loc) { return (loc->flags & GC_LF_PLAIN_CASE) != 0; }
+
+// GCStrcmp of two NUL-terminated texts (either may be null) in a given
+// locale with flags for which gcStrCaseFlags holds, by any way but
+// gcStrCasePlain's.
+int gcStrCaseTerminated(GCLocale* loc, const char* s1, const char* s2, uint32_t flags);
 
 // Two NUL-terminated texts compared without regard to case from their
 // first three blocks, where the page's flags hold GC_OBJ_ASCII_CASE: the
@@ -87,6 +88,14 @@ int gcStrCasePlain32(GCLocale* loc, const uint8_t* a, const uint8_t* b);
 inline int gcStrCasePlain(GCLocale* loc, const uint8_t* a, const uint8_t* b) {
   return gcStrUse32 ? gcStrCasePlain32(loc, a, b) : gcStrCasePlain16(loc, a, b);
 }
+// GCStrcmp with flags other than 0 as each build makes it: two
+// NUL-terminated texts without regard to case in a locale without special
+// upper cases compared on the build's own blocks, every other call handed
+// to gcStrCaseTerminated or gcStrcmpOther. gcStrcaseChosen is the one this
+// processor runs (chosen with gcStrcmpChosen).
+int gcStrcase16(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags);
+int gcStrcase32(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags);
+extern int (*gcStrcaseChosen)(GCLocale*, const char*, int32_t, const char*, int32_t, uint32_t);
 int32_t gcStrCaseAgree16(const GCCaseScan& s, int32_t from, int32_t m);
 int32_t gcStrCaseAgree32(const GCCaseScan& s, int32_t from, int32_t m);
 inline int32_t gcStrCaseAgree(const GCCaseScan& s, int32_t from, int32_t m) {
