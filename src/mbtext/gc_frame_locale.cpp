@@ -28,7 +28,7 @@ struct DefaultLocale {
     loc.codepage = gcBuiltinCodePage();
     loc.sort = nullptr;
     loc.flags = uint16_t(GC_LF_SINGLEBYTE | GC_LF_NOSORT);
-    if (!gcStrHasSpecialUpper(&loc)) loc.flags |= GC_LF_PLAIN_UPPER;
+    gcStrSetCaseFlags(&loc);
     gcLocFillValues(&loc);
     // The built-in territory's texts are ASCII, one byte per unit.
     for (int t = 0; t < GC_TXT_COUNT; ++t) {

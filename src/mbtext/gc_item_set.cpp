@@ -13,6 +13,7 @@
 #include "mbtext/gc_nav_int.h"
 #include "mbtext/gc_obj.h"
 #include "mbtext/gc_obj_int.h"
+#include "mbtext/gc_str_int.h"
 #include "mbtext/gc_types_int.h"
 
 namespace {
@@ -57,7 +58,10 @@ int set_object(GCLocale* loc, int item, const char* value, int32_t length) {
   GCObj* obj = GCGetObjFromName(ocx, cls, name, length, GC_FIND_LOAD, &st);
   if (!obj && !(cls == GC_CLASS_SORT && st == GC_OK)) return fail(loc, st);
   switch (item) {
-    case GC_ITEM_LANGUAGE_OBJ: loc->language = obj; break;
+    case GC_ITEM_LANGUAGE_OBJ:
+      loc->language = obj;
+      gcStrSetCaseFlags(loc); // the new language's special upper cases
+      break;
     case GC_ITEM_TERRITORY_OBJ: {
       uint32_t r = GCLocaleChangeTerritory(loc, obj);
       if (r != GC_OK) return fail(loc, r);

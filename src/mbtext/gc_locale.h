@@ -125,6 +125,12 @@ inline constexpr uint16_t GC_LF_SHIFT = 0x100;     // shift-state code page
 // The language has no special upper-case mappings (worked out when the
 // locale is made; a locale without it has them looked up where needed).
 inline constexpr uint16_t GC_LF_PLAIN_UPPER = 0x200;
+// GC_LF_PLAIN_UPPER, and every byte of the code page below 0x80 is a
+// character of its own that cases as ASCII does (its GC_OBJ_ASCII_CASE and
+// GC_OBJ_NO_ASCII_TRAIL): case-blind comparisons of ASCII need no table.
+// Both worked out whenever the language or the code page changes
+// (gcStrSetCaseFlags).
+inline constexpr uint16_t GC_LF_PLAIN_CASE = 0x400;
 
 // Separator indices.
 enum : int {

@@ -151,7 +151,7 @@ GCLocale* GCGetLocale(const char* name, uint32_t flags, uint32_t* status) {
   if (gcCpMaxLen(loc->codepage) == 1 && !gcCpIsUtf8(loc->codepage)) loc->flags |= GC_LF_SINGLEBYTE;
   if (gcCpIsShiftState(loc->codepage)) loc->flags |= GC_LF_SHIFT;
   if (!loc->sort) loc->flags |= GC_LF_NOSORT;
-  if (!gcStrHasSpecialUpper(loc)) loc->flags |= GC_LF_PLAIN_UPPER;
+  gcStrSetCaseFlags(loc);
   loc->kept = 0;
   if (GCLocaleSetModifiable(loc) != GC_OK) {
     gcLocaleFree(loc);

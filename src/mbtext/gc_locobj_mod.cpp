@@ -10,6 +10,7 @@
 #include "mbtext/gc_locobj.h"
 #include "mbtext/gc_locobj_int.h"
 #include "mbtext/gc_mem_be_int.h"
+#include "mbtext/gc_str_int.h"
 #include "mbtext/gc_types_int.h"
 
 namespace {
@@ -155,6 +156,7 @@ uint32_t GCLocaleChangeCodePage(GCLocale* loc, GCObj* cp) {
   loc->flags = uint16_t(loc->flags & ~(GC_LF_SINGLEBYTE | GC_LF_SHIFT));
   if (gcCpMaxLen(cp) == 1 && !gcCpIsUtf8(cp)) loc->flags |= GC_LF_SINGLEBYTE;
   if (gcCpIsShiftState(cp)) loc->flags |= GC_LF_SHIFT;
+  gcStrSetCaseFlags(loc);
   for (int i = 0; i < GC_SEP_COUNT; ++i) {
     // A separator without a byte in the old code page is taken from its
     // Unicode value.

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr uint32_t kAccepted = 0x80000000u | GC_FL_CHARS | GC_CMP_NOSPECIAL | GC_FL_ICASE;
+constexpr uint32_t kAccepted = kGCStrCmpAccepted;
 
 int byValue(const uint8_t* a, int32_t la, const uint8_t* b, int32_t lb) {
   int32_t m = std::min(la, lb);
@@ -94,12 +94,13 @@ __attribute__((noinline)) int compareTerminatedByDefault(const char* s1, const c
   return compareTerminated(gcLocaleFallback(), s1, s2);
 }
 
-// Flags that compare two NUL-terminated texts without regard to case by
-// the code page's table alone (no special upper cases to apply).
+// Whether two NUL-terminated texts compare without regard to case by the
+// code page's table alone (no special upper cases to apply), the flags
+// being caseFlags.
 inline bool caseBlindTerminated(const GCLocale* loc, uint32_t flags) {
-  if ((flags & ~kAccepted) != 0 || (flags & ~GC_FL_CHARS) == 0) return false;
   return (loc->flags & GC_LF_PLAIN_UPPER) != 0 || (flags & GC_CMP_NOSPECIAL) != 0 || !gcStrHasSpecialUpper(loc);
 }
+
 
 // Two NUL-terminated texts without regard to case: short texts of a page
 // whose ASCII bytes case as ASCII does tried from their first blocks first
@@ -113,21 +114,32 @@ inline int caseBlind(GCLocale* loc, const uint8_t* a, const uint8_t* b) {
 
 } // namespace
 
+int gcStrCaseTerminated(GCLocale* loc, const char* s1, const char* s2, uint32_t flags) {
+  if (s1 && s2 && caseBlindTerminated(loc, flags))
+    return caseBlind(loc, reinterpret_cast<const uint8_t*>(s1), reinterpret_cast<const uint8_t*>(s2));
+  return compareGeneral(loc, s1, -1, s2, -1, flags);
+}
+
 int gcStrcmpOther(GCLocale* locale, const char* s1, int32_t len1, const char* s2, int32_t len2,
                   uint32_t flags) {
   if (flags == 0 && (len1 & len2) < 0) // both NUL-terminated (a missing text is empty)
     return locale ? compareTerminated(locale, s1, s2) : compareTerminatedByDefault(s1, s2);
-  if (locale && len1 < 0 && len2 < 0 && s1 && s2 && caseBlindTerminated(locale, flags)) {
-    return caseBlind(locale, reinterpret_cast<const uint8_t*>(s1), reinterpret_cast<const uint8_t*>(s2));
+  if (locale && (len1 & len2) < 0 && gcStrCaseFlags(flags)) {
+    if (s1 && s2 && gcStrCasePlainLocale(locale))
+      return gcStrCasePlain(locale, reinterpret_cast<const uint8_t*>(s1), reinterpret_cast<const uint8_t*>(s2));
+    return gcStrCaseTerminated(locale, s1, s2, flags);
   }
   return compareGeneral(locale, s1, len1, s2, len2, flags);
 }
 
 // Two NUL-terminated texts by value in a given locale are compared by the
-// chosen build of the scan in line (gc_str_scan_int.h).
+// chosen build of the scan in line (gc_str_scan_int.h), comparisons with
+// flags by the chosen build's own entry (gc_str_case_scan_int.h): the entry
+// picked without a branch, so that neither way takes a jump more.
 int GCStrcmp(GCLocale* locale, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags) {
 #if defined(__x86_64__)
-  return gcStrcmpChosen(locale, s1, len1, s2, len2, flags);
+  if (__builtin_expect(flags == 0, 1)) return gcStrcmpChosen(locale, s1, len1, s2, len2, flags);
+  return gcStrcaseChosen(locale, s1, len1, s2, len2, flags);
 #else
   return gcStrcmpOther(locale, s1, len1, s2, len2, flags);
 #endif

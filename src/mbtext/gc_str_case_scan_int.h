@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "mbtext/gc_locale.h"
+#include "mbtext/gc_str.h"
+#include "mbtext/gc_types.h"
 #include "mbtext/gc_str_scan_int.h"
 
 // The two texts and, in a page other than UTF-8, its lead-byte lengths
@@ -30,6 +32,23 @@ inline bool gcStrCaseStartsChar(const GCCaseScan& s, int32_t from, int32_t i) {
   }
   return at == i;
 }
+
+// The flags GCStrcmp accepts, and whether they compare without regard to
+// case (GC_FL_CHARS alone does not).
+constexpr uint32_t kGCStrCmpAccepted = 0x80000000u | GC_FL_CHARS | GC_CMP_NOSPECIAL | GC_FL_ICASE;
+inline bool gcStrCaseFlags(uint32_t flags) {
+  return (flags & ~kGCStrCmpAccepted) == 0 && (flags & ~GC_FL_CHARS) != 0;
+}
+
+// Whether the locale's language has no special upper cases and its code
+// page's bytes below 0x80 are characters of their own that case as ASCII
+// does (gcStrCasePlain's pages).
+inline bool gcStrCasePlainLocale(const GCLocale* loc) { return (loc->flags & GC_LF_PLAIN_CASE) != 0; }
+
+// GCStrcmp of two NUL-terminated texts (either may be null) in a given
+// locale with flags for which gcStrCaseFlags holds, by any way but
+// gcStrCasePlain's.
+int gcStrCaseTerminated(GCLocale* loc, const char* s1, const char* s2, uint32_t flags);
 
 // Two NUL-terminated texts compared without regard to case from their
 // first three blocks, where the page's flags hold GC_OBJ_ASCII_CASE: the
@@ -60,6 +79,23 @@ inline int gcStrCaseCompare(const GCLocale* loc, const uint8_t* a, const uint8_t
   return gcStrUse32 ? gcStrCaseCompare32(loc, a, b, trailsOf, status)
                     : gcStrCaseCompare16(loc, a, b, trailsOf, status);
 }
+// The same in a page whose every byte below 0x80 is a character of its own
+// (UTF-8, single-byte pages: GC_OBJ_NO_ASCII_TRAIL) and a locale whose
+// language has no special upper cases, the status in loc's; neither text
+// null.
+int gcStrCasePlain16(GCLocale* loc, const uint8_t* a, const uint8_t* b);
+int gcStrCasePlain32(GCLocale* loc, const uint8_t* a, const uint8_t* b);
+inline int gcStrCasePlain(GCLocale* loc, const uint8_t* a, const uint8_t* b) {
+  return gcStrUse32 ? gcStrCasePlain32(loc, a, b) : gcStrCasePlain16(loc, a, b);
+}
+// GCStrcmp with flags other than 0 as each build makes it: two
+// NUL-terminated texts without regard to case in a locale without special
+// upper cases compared on the build's own blocks, every other call handed
+// to gcStrCaseTerminated or gcStrcmpOther. gcStrcaseChosen is the one this
+// processor runs (chosen with gcStrcmpChosen).
+int gcStrcase16(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags);
+int gcStrcase32(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags);
+extern int (*gcStrcaseChosen)(GCLocale*, const char*, int32_t, const char*, int32_t, uint32_t);
 int32_t gcStrCaseAgree16(const GCCaseScan& s, int32_t from, int32_t m);
 int32_t gcStrCaseAgree32(const GCCaseScan& s, int32_t from, int32_t m);
 inline int32_t gcStrCaseAgree(const GCCaseScan& s, int32_t from, int32_t m) {
@@ -68,5 +104,8 @@ inline int32_t gcStrCaseAgree(const GCCaseScan& s, int32_t from, int32_t m) {
 #else
 int gcStrCaseCompare(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* trailsOf,
                      uint32_t* status);
+inline int gcStrCasePlain(GCLocale* loc, const uint8_t* a, const uint8_t* b) {
+  return gcStrCaseCompare(loc, a, b, nullptr, &loc->status);
+}
 inline int32_t gcStrCaseAgree(const GCCaseScan&, int32_t from, int32_t) { return from; }
 #endif

@@ -20,6 +20,19 @@ inline bool gcStrHasSpecialUpper(const GCLocale* loc) {
   return gc_be16(lang->sect[0] + 6) != 0;
 }
 
+// GC_LF_PLAIN_UPPER and GC_LF_PLAIN_CASE set or cleared for the locale's
+// language and code page.
+inline void gcStrSetCaseFlags(GCLocale* loc) {
+  constexpr uint8_t kPlainFacts = GC_OBJ_ASCII_CASE | GC_OBJ_NO_ASCII_TRAIL;
+  auto flags = uint16_t(loc->flags & ~(GC_LF_PLAIN_UPPER | GC_LF_PLAIN_CASE));
+  if (!gcStrHasSpecialUpper(loc)) {
+    flags |= GC_LF_PLAIN_UPPER;
+    const GCObj* cp = loc->codepage;
+    if (cp && (cp->flags & kPlainFacts) == kPlainFacts) flags |= GC_LF_PLAIN_CASE;
+  }
+  loc->flags = flags;
+}
+
 // Length of the character at p when it lies whole within avail bytes
 // (avail >= 1), else 0. Single-byte locales: 1.
 inline int gcStrCharLen(const GCLocale* loc, const uint8_t* p, int32_t avail) {

@@ -40,6 +40,9 @@ struct Blocks {
     const Vec capital = _mm_cmpgt_epi8(_mm_set1_epi8(-128 + 26), _mm_add_epi8(x, _mm_set1_epi8(0x80 - 'A')));
     return _mm_or_si128(x, _mm_and_si128(capital, _mm_set1_epi8(0x20)));
   }
+  // The same for blocks looked at once (the constants come from memory here
+  // as they are).
+  static Vec loweredOnce(Vec x) { return lowered(x); }
   static uint32_t equal(Vec x, Vec y) { return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y))); }
   static uint32_t highs(Vec x) { return uint32_t(_mm_movemask_epi8(x)); }
   // Bit k set where byte k of x is a lead byte of the page whose
@@ -59,17 +62,24 @@ struct Blocks {
 
 #include "mbtext/gc_str_scan_body.h"
 #include "mbtext/gc_str_case_scan_body.h"
+#include "mbtext/gc_str_case_plain_body.h"
 
 } // namespace
 
 const bool gcStrUse32 = gcStrCompare32Usable();
 
 int (*gcStrcmpChosen)(GCLocale*, const char*, int32_t, const char*, int32_t, uint32_t) = gcStrcmp16;
+int (*gcStrcaseChosen)(GCLocale*, const char*, int32_t, const char*, int32_t, uint32_t) = gcStrcase16;
 
 namespace {
 // The thirty-two-byte build of GCStrcmp where the processor has AVX2.
 [[maybe_unused]] const bool kStrcmpChosen = [] {
   if (gcStrUse32) gcStrcmpChosen = gcStrcmp32;
+  return true;
+}();
+// The same for the comparisons with flags.
+[[maybe_unused]] const bool kStrcaseChosen = [] {
+  if (gcStrUse32) gcStrcaseChosen = gcStrcase32;
   return true;
 }();
 } // namespace
@@ -91,6 +101,12 @@ int gcStrCaseHead16(const uint8_t* a, const uint8_t* b, const GCObj* trailsOf) {
 int gcStrCaseCompare16(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* trailsOf,
                        uint32_t* status) {
   return caseCompareEither(loc, a, b, trailsOf, status);
+}
+
+int gcStrCasePlain16(GCLocale* loc, const uint8_t* a, const uint8_t* b) { return casePlain(loc, a, b); }
+
+int gcStrcase16(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags) {
+  return strcmpCaseEntry(loc, s1, len1, s2, len2, flags);
 }
 
 #else

@@ -23,6 +23,18 @@ bool gcStrCompare32Usable() {
 
 namespace {
 
+// Blocks::loweredOnce's constants, a block each.
+constexpr struct Lowering {
+  alignas(32) uint8_t b[3][32];
+  constexpr Lowering() : b() {
+    for (int i = 0; i < 32; ++i) {
+      b[0][i] = 0x80 - 'A';
+      b[1][i] = uint8_t(-128 + 26);
+      b[2][i] = 0x20;
+    }
+  }
+} kLowering;
+
 struct Blocks {
   using Vec = __m256i;
   static constexpr size_t kWidth = 32;
@@ -55,6 +67,16 @@ struct Blocks {
         _mm256_cmpgt_epi8(_mm256_set1_epi8(-128 + 26), _mm256_add_epi8(x, _mm256_set1_epi8(0x80 - 'A')));
     return _mm256_or_si256(x, _mm256_and_si256(capital, _mm256_set1_epi8(0x20)));
   }
+  // The same for blocks looked at once (outside a loop), the constants read
+  // from memory as operands: the compiler would else build each one in a
+  // register from an integer, three instructions a constant.
+  static Vec loweredOnce(Vec x) {
+    const Vec* k = reinterpret_cast<const Vec*>(kLowering.b);
+    __asm__("" : "+r"(k));
+    const Vec capital = _mm256_cmpgt_epi8(_mm256_load_si256(k + 1), _mm256_add_epi8(x, _mm256_load_si256(k)));
+    return _mm256_or_si256(x, _mm256_and_si256(capital, _mm256_load_si256(k + 2)));
+  }
+
   static uint32_t equal(Vec x, Vec y) { return uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, y))); }
   static uint32_t highs(Vec x) { return uint32_t(_mm256_movemask_epi8(x)); }
   // Bit k set where byte k of x is a lead byte of the page whose
@@ -73,6 +95,7 @@ struct Blocks {
 
 #include "mbtext/gc_str_scan_body.h"
 #include "mbtext/gc_str_case_scan_body.h"
+#include "mbtext/gc_str_case_plain_body.h"
 
 } // namespace
 
@@ -93,6 +116,12 @@ int gcStrCaseHead32(const uint8_t* a, const uint8_t* b, const GCObj* trailsOf) {
 int gcStrCaseCompare32(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* trailsOf,
                        uint32_t* status) {
   return caseCompareEither(loc, a, b, trailsOf, status);
+}
+
+int gcStrCasePlain32(GCLocale* loc, const uint8_t* a, const uint8_t* b) { return casePlain(loc, a, b); }
+
+int gcStrcase32(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags) {
+  return strcmpCaseEntry(loc, s1, len1, s2, len2, flags);
 }
 
 #pragma GCC pop_options
