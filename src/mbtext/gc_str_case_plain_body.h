@@ -13,9 +13,16 @@
 // (gcStrCompareIgnoringCaseTerminated); texts that agree through the head
 // are passed over in one pass from its end.
 
+// The first bit of the head's first two blocks' mask, else of its third
+// block's, else kHead.
+inline size_t plainFirstOf(uint64_t firstTwo, uint32_t third) {
+  if (firstTwo != 0) return size_t(__builtin_ctzll(firstTwo));
+  return third != 0 ? 2 * kWidth + size_t(__builtin_ctz(third)) : kHead;
+}
+
 // The first NUL of the head at p, kHead when there is none there.
 __attribute__((no_sanitize_address)) inline size_t plainHeadNul(const uint8_t* p) {
-  return firstOf(stopBits(Blocks::load(p), Blocks::load(p + kWidth)), Blocks::zeros(Blocks::load(p + 2 * kWidth)));
+  return plainFirstOf(stopBits(Blocks::load(p), Blocks::load(p + kWidth)), Blocks::zeros(Blocks::load(p + 2 * kWidth)));
 }
 
 // Whether the head at p holds a NUL.
@@ -92,7 +99,7 @@ __attribute__((noinline)) int plainElsewhere(GCLocale* loc, const uint8_t* a, co
   if (a == nullptr || b == nullptr)
     return gcStrCaseTerminated(loc, reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b), GC_FL_ICASE);
   if (firstBlockFits(a) & firstBlockFits(b)) {
-    const int r = firstBlockDecides<false>(a, b);
+    const int r = firstBlockDecides<false, false>(a, b, nullptr);
     if (r != kGCStrCaseUndecided) {
       loc->status = GC_OK;
       return r;
