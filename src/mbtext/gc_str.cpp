@@ -132,14 +132,12 @@ int gcStrcmpOther(GCLocale* locale, const char* s1, int32_t len1, const char* s2
   return compareGeneral(locale, s1, len1, s2, len2, flags);
 }
 
-// Two NUL-terminated texts by value in a given locale are compared by the
-// chosen build of the scan in line (gc_str_scan_int.h), comparisons with
-// flags by the chosen build's own entry (gc_str_case_scan_int.h): the entry
-// picked without a branch, so that neither way takes a jump more.
+// Every comparison goes to the chosen build's entry (gc_str_scan_int.h): two
+// NUL-terminated texts by value compared there in line, the rest on to the
+// build's case-blind entry (gc_str_case_scan_int.h).
 int GCStrcmp(GCLocale* locale, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags) {
 #if defined(__x86_64__)
-  if (__builtin_expect(flags == 0, 1)) return gcStrcmpChosen(locale, s1, len1, s2, len2, flags);
-  return gcStrcaseChosen(locale, s1, len1, s2, len2, flags);
+  return gcStrcmpChosen(locale, s1, len1, s2, len2, flags);
 #else
   return gcStrcmpOther(locale, s1, len1, s2, len2, flags);
 #endif

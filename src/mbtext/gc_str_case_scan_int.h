@@ -88,14 +88,12 @@ int gcStrCasePlain32(GCLocale* loc, const uint8_t* a, const uint8_t* b);
 inline int gcStrCasePlain(GCLocale* loc, const uint8_t* a, const uint8_t* b) {
   return gcStrUse32 ? gcStrCasePlain32(loc, a, b) : gcStrCasePlain16(loc, a, b);
 }
-// GCStrcmp with flags other than 0 as each build makes it: two
-// NUL-terminated texts without regard to case in a locale without special
-// upper cases compared on the build's own blocks, every other call handed
-// to gcStrCaseTerminated or gcStrcmpOther. gcStrcaseChosen is the one this
-// processor runs (chosen with gcStrcmpChosen).
+// GCStrcmp past its comparison by value as each build makes it (gcStrcmp16
+// and gcStrcmp32 end in it): two NUL-terminated texts without regard to
+// case in a locale without special upper cases compared on the build's own
+// blocks, every other call handed to gcStrCaseTerminated or gcStrcmpOther.
 int gcStrcase16(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags);
 int gcStrcase32(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags);
-extern int (*gcStrcaseChosen)(GCLocale*, const char*, int32_t, const char*, int32_t, uint32_t);
 int32_t gcStrCaseAgree16(const GCCaseScan& s, int32_t from, int32_t m);
 int32_t gcStrCaseAgree32(const GCCaseScan& s, int32_t from, int32_t m);
 inline int32_t gcStrCaseAgree(const GCCaseScan& s, int32_t from, int32_t m) {

@@ -69,17 +69,11 @@ struct Blocks {
 const bool gcStrUse32 = gcStrCompare32Usable();
 
 int (*gcStrcmpChosen)(GCLocale*, const char*, int32_t, const char*, int32_t, uint32_t) = gcStrcmp16;
-int (*gcStrcaseChosen)(GCLocale*, const char*, int32_t, const char*, int32_t, uint32_t) = gcStrcase16;
 
 namespace {
 // The thirty-two-byte build of GCStrcmp where the processor has AVX2.
 [[maybe_unused]] const bool kStrcmpChosen = [] {
   if (gcStrUse32) gcStrcmpChosen = gcStrcmp32;
-  return true;
-}();
-// The same for the comparisons with flags.
-[[maybe_unused]] const bool kStrcaseChosen = [] {
-  if (gcStrUse32) gcStrcaseChosen = gcStrcase32;
   return true;
 }();
 } // namespace
@@ -89,7 +83,9 @@ int gcStrCompare16(const uint8_t* a, const uint8_t* b) { return compareOrTooLong
 int gcStrCompareInto16(const uint8_t* a, const uint8_t* b, uint32_t* status) { return compare(a, b, status); }
 
 int gcStrcmp16(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags) {
-  return strcmpEntry(loc, s1, len1, s2, len2, flags);
+  if (__builtin_expect(byValueTerminated(loc, len1, len2, flags), 1))
+    return compare(reinterpret_cast<const uint8_t*>(s1), reinterpret_cast<const uint8_t*>(s2), &loc->status);
+  return strcmpCaseEntry(loc, s1, len1, s2, len2, flags);
 }
 
 int32_t gcStrCaseAgree16(const GCCaseScan& s, int32_t from, int32_t m) { return caseAgreeEither(s, from, m); }

@@ -282,12 +282,11 @@ inline int compare(const uint8_t* a, const uint8_t* b, uint32_t* status) {
   return compareElsewhere(a, b, status);
 }
 
-// GCStrcmp on this build: two NUL-terminated texts by value in a given
-// locale here, anything else by gcStrcmpOther.
-inline int strcmpEntry(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags) {
-  if (flags == 0 && (len1 & len2) < 0 && loc != nullptr)
-    return compare(reinterpret_cast<const uint8_t*>(s1), reinterpret_cast<const uint8_t*>(s2), &loc->status);
-  return gcStrcmpOther(loc, s1, len1, s2, len2, flags);
+// Whether GCStrcmp on this build compares two NUL-terminated texts by value
+// in a given locale itself (its first way; every other call goes on to the
+// case-blind entry, which hands what it does not take to gcStrcmpOther).
+inline bool byValueTerminated(const GCLocale* loc, int32_t len1, int32_t len2, uint32_t flags) {
+  return flags == 0 && (len1 & len2) < 0 && loc != nullptr;
 }
 
 // The comparison with kGCStrTooLong for a text of 2 GiB or more.

@@ -38,7 +38,8 @@ extern const bool gcStrUse32;
 
 // GCStrcmp as each build makes it: two NUL-terminated texts by value in a
 // given locale compared in line on the build's own scan, every other call
-// handed to gcStrcmpOther. gcStrcmpChosen is the one this processor runs
+// handed to the build's case-blind entry (gcStrcase16, gcStrcase32,
+// gc_str_case_scan_int.h). gcStrcmpChosen is the one this processor runs
 // (the sixteen-byte build until it is chosen, before main).
 int gcStrcmp16(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags);
 int gcStrcmp32(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags);
