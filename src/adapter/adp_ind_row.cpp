@@ -23,6 +23,20 @@ namespace {
 constexpr long kStatementEndPhrase = 18;
 constexpr long kDryRunBit = 1;
 
+// Calls visit on each item of the collection that is there (not null), in
+// order, until it returns a status other than 0, which is returned.
+template <class Visit>
+long each_item(utl_ty_col* items, Visit visit) {
+  long n = 0;
+  if (items != nullptr) utl_col_num(items, &n);
+  for (long i = 0; i < n; ++i) {
+    void* e = nullptr;
+    if (utl_col_ith(items, i, &e) != 0 || e == nullptr) continue;
+    if (long st = visit(e)) return st;
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::string adp_ind_fmt(const char* format, ...) {
@@ -33,47 +47,36 @@ std::string adp_ind_fmt(const char* format, ...) {
   return out;
 }
 
-
-
 std::string adp_ind_join(utl_ty_col* texts, const char* separator, long* count) {
   std::string out;
-  long n = 0;
-  if (texts != nullptr) utl_col_num(texts, &n);
   long taken = 0;
-  for (long i = 0; i < n; ++i) {
-    void* e = nullptr;
-    if (utl_col_ith(texts, i, &e) != 0 || e == nullptr) continue;
+  each_item(texts, [&](void* e) {
     if (taken++ > 0) out += separator;
     out += static_cast<const char*>(e);
-  }
+    return 0L;
+  });
   if (count != nullptr) *count = taken;
   return out;
 }
 
 long adp_ind_join_names(utl_ty_col* texts, const char* separator, std::string* out) {
   out->clear();
-  long n = 0;
-  if (texts != nullptr) utl_col_num(texts, &n);
   long taken = 0;
-  for (long i = 0; i < n; ++i) {
-    void* e = nullptr;
-    if (utl_col_ith(texts, i, &e) != 0 || e == nullptr) continue;
+  return each_item(texts, [&](void* e) {
     std::string name;
     if (long st = adp_sqlf(&name, "%I", static_cast<const char*>(e))) return st;
     if (taken++ > 0) *out += separator;
     *out += name;
-  }
-  return 0;
+    return 0L;
+  });
 }
 
 std::vector<adp_ty_index_info*> adp_ind_records(utl_ty_col* records) {
   std::vector<adp_ty_index_info*> out;
-  long n = 0;
-  if (records != nullptr) utl_col_num(records, &n);
-  for (long i = 0; i < n; ++i) {
-    void* e = nullptr;
-    if (utl_col_ith(records, i, &e) == 0 && e != nullptr) out.push_back(static_cast<adp_ty_index_info*>(e));
-  }
+  each_item(records, [&](void* e) {
+    out.push_back(static_cast<adp_ty_index_info*>(e));
+    return 0L;
+  });
   return out;
 }
 

@@ -185,6 +185,29 @@ TEST(GcStrCase, MultibyteAndLongTextsAsWrittenOutCharacterByCharacter) {
 }
 
 #if defined(__x86_64__)
+// Texts a and b, copies of sa and sb placed anywhere, compared each way
+// round by both builds' whole comparison and by GCStrcmp: each gives the
+// result written out character by character and reports success.
+void expectEveryWay(GCLocale* loc, const char* a, const char* b, const std::string& sa, const std::string& sb,
+                    const std::string& where) {
+  const int want = written(loc, sa, sb), back = written(loc, sb, sa);
+  const auto* ua = reinterpret_cast<const uint8_t*>(a);
+  const auto* ub = reinterpret_cast<const uint8_t*>(b);
+  for (bool wide : {false, true}) {
+    if (wide && !gcStrCompare32Usable()) continue;
+    auto whole = wide ? gcStrCaseCompare32 : gcStrCaseCompare16;
+    const char* build = wide ? " (32)" : " (16)";
+    uint32_t status = 99;
+    EXPECT_EQ(whole(loc, ua, ub, loc->codepage, &status), want) << where << build;
+    EXPECT_EQ(status, 0u) << where << build;
+    status = 99;
+    EXPECT_EQ(whole(loc, ub, ua, loc->codepage, &status), back) << where << build;
+    EXPECT_EQ(status, 0u) << where << build;
+  }
+  EXPECT_EQ(GCStrcmp(loc, a, -1, b, -1, kCase), want) << where;
+  EXPECT_EQ(GCStrcmp(loc, b, -1, a, -1, kCase), back) << where;
+}
+
 // The block scan of the double-byte page around the edges of its blocks
 // and of its two-block steps: a letter that differs only in case right
 // after a run of bytes above 0x7F, the run's last byte a lead byte (the
@@ -242,10 +265,8 @@ TEST(GcStrCase, DoubleByteLettersAfterHighBytesAtBlockEdges) {
         if (gcStrCompare32Usable()) {
           EXPECT_EQ(gcStrCaseAgree32(scan, 0, m), agreed) << where;
         }
-        const int want = written(loc, a, b);
-        EXPECT_EQ(run.letterStarts, want == 0) << where;
-        EXPECT_EQ(GCStrcmp(loc, buf[0] + off, -1, buf[1] + 3, -1, kCase), want) << where;
-        EXPECT_EQ(GCStrcmp(loc, buf[1] + 3, -1, buf[0] + off, -1, kCase), written(loc, b, a)) << where;
+        EXPECT_EQ(run.letterStarts, written(loc, a, b) == 0) << where;
+        expectEveryWay(loc, buf[0] + off, buf[1] + 3, a, b, where);
       }
       // The letter of one text just before, at and after a page's start
       // (the pass over the texts goes from blocks to the block that ends
@@ -256,8 +277,7 @@ TEST(GcStrCase, DoubleByteLettersAfterHighBytesAtBlockEdges) {
         const char* eb = pages.at(pages.page() + d - letterAt - 1, b);
         const std::string where = gctest::hexOf(r) + " letter at " + std::to_string(letterAt) + " by the page " +
                                   std::to_string(d);
-        EXPECT_EQ(GCStrcmp(loc, ea, -1, eb, -1, kCase), written(loc, a, b)) << where;
-        EXPECT_EQ(GCStrcmp(loc, eb, -1, ea, -1, kCase), written(loc, b, a)) << where;
+        expectEveryWay(loc, ea, eb, a, b, where);
       }
     }
   }
@@ -321,20 +341,15 @@ TEST(GcStrCase, DoubleByteLetterAfterLeadRunsOfEitherParity) {
               if (head != kGCStrCaseUndecided) {
                 EXPECT_EQ(head, want) << where;
               }
-              uint32_t status = 99;
-              EXPECT_EQ((wide ? gcStrCaseCompare32 : gcStrCaseCompare16)(loc, pa, pb, loc->codepage, &status), want)
-                  << where << (wide ? " (32)" : " (16)");
-              EXPECT_EQ(status, 0u) << where;
             }
-            EXPECT_EQ(GCStrcmp(loc, buf[1] + 3, -1, buf[0] + off, -1, kCase), written(loc, b, a)) << where;
+            expectEveryWay(loc, buf[0] + off, buf[1] + 3, a, b, where);
           }
           // At the last readable byte, the other text before or across a
           // page's start.
           const char* ea = pages.atEnd(a);
           for (size_t d : {size_t(0), size_t(2), size_t(33)}) {
             const char* eb = pages.at(pages.page() + d - std::min(b.size(), pages.page() / 2) - 1, b);
-            EXPECT_EQ(GCStrcmp(loc, ea, -1, eb, -1, kCase), want) << where << " by the page " << d;
-            EXPECT_EQ(GCStrcmp(loc, eb, -1, ea, -1, kCase), written(loc, b, a)) << where << " by the page " << d;
+            expectEveryWay(loc, ea, eb, a, b, where + " by the page " + std::to_string(d));
           }
         }
     }
@@ -409,41 +424,15 @@ TEST(GcStrCase, DoubleByteDoubtsInOneBlockOrSeveral) {
           for (size_t off : {size_t(0), size_t(5)}) {
             std::memcpy(buf[0] + off, ea.c_str(), ea.size() + 1);
             std::memcpy(buf[1] + 1, eb.c_str(), eb.size() + 1);
-            const auto* pa = reinterpret_cast<const uint8_t*>(buf[0] + off);
-            const auto* pb = reinterpret_cast<const uint8_t*>(buf[1] + 1);
-            for (bool wide : {false, true}) {
-              if (wide && !gcStrCompare32Usable()) continue;
-              uint32_t status = 99;
-              EXPECT_EQ((wide ? gcStrCaseCompare32 : gcStrCaseCompare16)(loc, pa, pb, loc->codepage, &status), want)
-                  << where << (wide ? " (32)" : " (16)");
-              EXPECT_EQ(status, 0u) << where;
-              status = 99;
-              EXPECT_EQ((wide ? gcStrCaseCompare32 : gcStrCaseCompare16)(loc, pb, pa, loc->codepage, &status),
-                        written(loc, eb, ea))
-                  << where << (wide ? " (32)" : " (16)");
-            }
+            expectEveryWay(loc, buf[0] + off, buf[1] + 1, ea, eb, where);
           }
           // At the last readable byte (the head, or even the first block,
           // running past the page's end), the other text mid-page or
-          // running across a page's start; both builds and GCStrcmp.
-          const auto* atEnd = reinterpret_cast<const uint8_t*>(pages.atEnd(ea));
-          for (size_t otherAt : {pages.page() / 2, pages.page() - 20}) {
-            const auto* other = reinterpret_cast<const uint8_t*>(pages.at(otherAt, eb));
-            const std::string near = where + " at a page's end, the other at " + std::to_string(otherAt);
-            for (bool wide : {false, true}) {
-              if (wide && !gcStrCompare32Usable()) continue;
-              auto whole = wide ? gcStrCaseCompare32 : gcStrCaseCompare16;
-              uint32_t status = 99;
-              EXPECT_EQ(whole(loc, atEnd, other, loc->codepage, &status), want) << near << (wide ? " (32)" : " (16)");
-              EXPECT_EQ(whole(loc, other, atEnd, loc->codepage, &status), written(loc, eb, ea))
-                  << near << (wide ? " (32)" : " (16)");
-              EXPECT_EQ(status, 0u) << near;
-            }
-            const auto* ca = reinterpret_cast<const char*>(atEnd);
-            const auto* cb = reinterpret_cast<const char*>(other);
-            EXPECT_EQ(GCStrcmp(loc, ca, -1, cb, -1, kCase), want) << near;
-            EXPECT_EQ(GCStrcmp(loc, cb, -1, ca, -1, kCase), written(loc, eb, ea)) << near;
-          }
+          // running across a page's start.
+          const char* atEnd = pages.atEnd(ea);
+          for (size_t otherAt : {pages.page() / 2, pages.page() - 20})
+            expectEveryWay(loc, atEnd, pages.at(otherAt, eb), ea, eb,
+                           where + " at a page's end, the other at " + std::to_string(otherAt));
         }
       }
   EXPECT_GT(equalUpToCase, 0u);

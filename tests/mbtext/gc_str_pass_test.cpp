@@ -32,6 +32,18 @@ int reference(const char* a, const char* b) {
   return int(la) - int(lb);
 }
 
+// A build's comparison of the placed texts a and b, each way round,
+// against measuring both first.
+::testing::AssertionResult agreesBothWays(int (*compare)(const uint8_t*, const uint8_t*), const char* a,
+                                          const char* b) {
+  const auto* ua = reinterpret_cast<const uint8_t*>(a);
+  const auto* ub = reinterpret_cast<const uint8_t*>(b);
+  const int ab = compare(ua, ub), ba = compare(ub, ua);
+  if (ab == reference(a, b) && ba == reference(b, a)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "got " << ab << " and " << ba << ", measuring first gives "
+                                       << reference(a, b) << " and " << reference(b, a);
+}
+
 std::string randomText(std::mt19937& rng, size_t n) {
   std::string s;
   for (size_t i = 0; i < n; ++i) s += char(1 + rng() % 255);
@@ -86,10 +98,7 @@ void checkBuild(int (*compare)(const uint8_t*, const uint8_t*)) {
     // second one.
     const char* pa = aLast ? pages.atEnd(a) : pages.at(rng() % 4096, a);
     const char* pb = aLast ? pages.at(rng() % 4096, b) : pages.atEnd(b);
-    const auto* ua = reinterpret_cast<const uint8_t*>(pa);
-    const auto* ub = reinterpret_cast<const uint8_t*>(pb);
-    ASSERT_EQ(compare(ua, ub), reference(pa, pb)) << iter;
-    ASSERT_EQ(compare(ub, ua), reference(pb, pa)) << iter;
+    ASSERT_TRUE(agreesBothWays(compare, pa, pb)) << iter;
   }
 }
 
@@ -117,16 +126,11 @@ void checkShortTexts(int (*compare)(const uint8_t*, const uint8_t*)) {
       const bool aLast = rng() % 2 == 0;
       const char* pa = aLast ? pages.atEnd(a) : pages.at(rng() % 3900, a);
       const char* pb = aLast ? pages.at(rng() % 3900, b) : pages.atEnd(b);
-      const auto* ua = reinterpret_cast<const uint8_t*>(pa);
-      const auto* ub = reinterpret_cast<const uint8_t*>(pb);
-      ASSERT_EQ(compare(ua, ub), reference(pa, pb)) << n << " " << aLast;
-      ASSERT_EQ(compare(ub, ua), reference(pb, pa)) << n << " " << aLast;
+      ASSERT_TRUE(agreesBothWays(compare, pa, pb)) << n << " " << aLast;
       // Both away from the page's end: the short texts' path itself.
       const char* qa = pages.at(rng() % 1800, a);
       const char* qb = pages.at(2048 + rng() % 1900, b);
-      ASSERT_EQ(compare(reinterpret_cast<const uint8_t*>(qa), reinterpret_cast<const uint8_t*>(qb)),
-                reference(qa, qb))
-          << n;
+      ASSERT_TRUE(agreesBothWays(compare, qa, qb)) << n;
     }
   }
 }
@@ -151,10 +155,7 @@ void checkMeasuredRests(int (*compare)(const uint8_t*, const uint8_t*)) {
       for (size_t shift = 0; shift < 32; ++shift) {
         const char* px = shift % 2 ? pages.atEnd(x) : pages.at(4096 - 200 - shift - n % 64, x);
         const char* py = pages.at(1024 + shift, y);
-        const auto* ux = reinterpret_cast<const uint8_t*>(px);
-        const auto* uy = reinterpret_cast<const uint8_t*>(py);
-        ASSERT_EQ(compare(ux, uy), reference(px, py)) << n << " " << shift;
-        ASSERT_EQ(compare(uy, ux), reference(py, px)) << n << " " << shift;
+        ASSERT_TRUE(agreesBothWays(compare, px, py)) << n << " " << shift;
       }
   }
 }
