@@ -171,40 +171,23 @@ std::string label(const char* what, Page p, size_t n, Where w, bool aligned) {
   return std::string(what) + " " + pageName(p) + " " + sizeName(n) + " " + whereName(w) + (aligned ? "" : " u");
 }
 
-// GCStrcmp measures both texts whatever their first difference (a text of
-// 2 GiB or more is refused, and a prefix gives the difference of the
-// lengths): where texts longer than its one-pass head differ before their
-// ends, the reference measures them too ("+strlen").
+// GCStrcmp reads texts only as far as their result needs, as strcmp does:
+// their lengths only where one is a prefix of the other.
 void valueRows(Page p, size_t n, Where w, bool aligned) {
   GCLocale* loc = pageLocale(p, false);
   auto ours = [loc](const char* a, const char* b) { return GCStrcmp(loc, a, -1, b, -1, 0); };
-  auto pairs = place(makePairs(p, n, w, false, false), aligned);
-  if (n > 64 && w != Where::end) {
-    row(label("strcmp+strlen", p, n, w, aligned), 1.2, pairs, ours, [](const char* a, const char* b) {
-      sink(long(std::strlen(a) + std::strlen(b)));
-      return std::strcmp(a, b);
-    });
-    return;
-  }
-  row(label("strcmp", p, n, w, aligned), 1.2, pairs, ours, [](const char* a, const char* b) { return std::strcmp(a, b); });
+  row(label("strcmp", p, n, w, aligned), 1.2, place(makePairs(p, n, w, false, false), aligned), ours,
+      [](const char* a, const char* b) { return std::strcmp(a, b); });
 }
 
-// The same holds without regard to case ("+strlen" as above).
+// The same holds without regard to case.
 void caseRows(Page p, size_t n, Where w, bool aligned) {
   GCLocale* loc = pageLocale(p, false);
   // Native case folding of ASCII letters is the same in every locale; the
   // double-byte texts' own bytes stay the same on both sides.
   locale_t nat = p == Page::latin1 ? locales().deLatin1 : locales().deUtf8;
   auto ours = [loc](const char* a, const char* b) { return GCStrcmp(loc, a, -1, b, -1, GC_FL_EXTENDED | GC_FL_ICASE); };
-  auto pairs = place(makePairs(p, n, w, true, false), aligned);
-  if (n > 64 && w != Where::end) {
-    row(label("icase+strlen", p, n, w, aligned), 1.2, pairs, ours, [nat](const char* a, const char* b) {
-      sink(long(std::strlen(a) + std::strlen(b)));
-      return strcasecmp_l(a, b, nat);
-    });
-    return;
-  }
-  row(label("icase", p, n, w, aligned), 1.2, pairs, ours,
+  row(label("icase", p, n, w, aligned), 1.2, place(makePairs(p, n, w, true, false), aligned), ours,
       [nat](const char* a, const char* b) { return strcasecmp_l(a, b, nat); });
 }
 
