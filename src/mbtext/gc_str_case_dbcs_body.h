@@ -2,71 +2,22 @@
 // double-byte page whose ASCII bytes may be trail bytes (kTrails in
 // gc_str_case_scan_body.h, which includes this after its helpers).
 //
-// The head of three blocks is taken a block at a time, each block's bytes
-// that differ right after a byte above 0x7F checked in line against the
-// block's own lead bytes (the nibble table); the first byte that does not
-// agree up to the case of ASCII letters (or ends a) decides where it is
-// ASCII in both texts, once both are known to end before 2 GiB. Texts
-// that agree through the head are passed over in one pass from its end.
-// A run of lead bytes that begins in an earlier block than the letter
-// after it is left to the one pass from the texts' start, a byte above
-// 0x7F at the stop to the whole comparison.
-
-// What the head makes of a block's bytes that differ after one above 0x7F.
-enum class HeadDoubts { start, trail, unknown };
-
-// trailsOf for the bits of one block, its first byte no trail byte (the
-// sums' carries out of the block are of no use here).
-inline uint32_t blockTrails(uint32_t leads) {
-  constexpr uint32_t kEven = 0x55555555u;
-  const uint32_t starts = leads & ~(leads << 1);
-  return (((leads + (starts & kEven)) & ~kEven) | ((leads + (starts & ~kEven)) & kEven)) & ~leads;
-}
-
-// doubt: bits of the head's block k (the block x of a) whose bytes differ
-// between the texts right after a byte above 0x7F. Each starts a character
-// where the run of lead bytes before it is even; the run is counted within
-// the block, so a doubt in or right after the run of lead bytes at the
-// block's start is unknown unless the block is the text's first.
-inline HeadDoubts headDoubts(typename Blocks::Vec x, const uint8_t* nib, size_t k, uint32_t doubt) {
-  const uint32_t leads = Blocks::leads(x, nib);
-  const uint32_t others = ~leads;
-  if (k != 0 && (doubt & (others ^ (others - 1))) != 0) return HeadDoubts::unknown;
-  return (doubt & blockTrails(leads)) != 0 ? HeadDoubts::trail : HeadDoubts::start;
-}
-
-// The result from the stop i (every byte before it agreeing, no NUL among
-// them): a byte above 0x7F there leaves it to the whole comparison; else
-// each text that goes on past i is measured from there.
-__attribute__((noinline)) int dbcsMeasured(const GCLocale* loc, const uint8_t* a, const uint8_t* b, size_t i,
-                                           uint32_t* status) {
-  const uint8_t ca = a[i], cb = b[i];
-  if ((ca | cb) >= 0x80) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
-  const size_t la = ca != 0 ? i + measure(a + i) : i;
-  const size_t lb = cb != 0 ? i + measure(b + i) : i;
-  if (la >= size_t(INT32_MAX) || lb >= size_t(INT32_MAX)) {
-    *status = GC_E_ARG;
-    return 0;
-  }
-  *status = GC_OK;
-  if ((ca != 0) & (cb != 0)) return int(kAsciiUpper.b[ca]) - int(kAsciiUpper.b[cb]);
-  return int32_t(la) - int32_t(lb);
-}
-
-// Texts that agree through the head: the one pass from its end (the bytes
-// before it known to agree, each doubt there settled).
-__attribute__((noinline)) int dbcsPastHead(const GCLocale* loc, const uint8_t* a, const uint8_t* b,
-                                           const uint8_t* nib, uint32_t* status) {
-  const size_t i = caseStopFrom<true>(a, b, kHead, nib);
-  if (i == kCaseTrailStop) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
-  return dbcsMeasured(loc, a, b, i, status);
-}
+// The texts are read only as far as the first byte that does not agree
+// (the same byte in both, or ASCII letters of the same upper case) or
+// ends a, as strcasecmp reads them. A byte that differs between the texts
+// right after a byte above 0x7F (a doubt) agrees only where it starts a
+// character: the run of lead bytes before it is even (looked up only for
+// the windows that hold a doubt). At the stop, two ASCII bytes decide; a
+// NUL of one text leaves it to the lengths (the other text measured from
+// there, 2 GiB or more refused); a byte above 0x7F there, or a doubt that
+// is a trail byte, leaves it to the whole comparison
+// (gcStrCompareIgnoringCaseTerminated).
 
 // Constants of caseAgreeing, read from memory as operands (the compiler
 // would else build each in registers, three instructions apiece).
 struct alignas(32) CaseConsts {
-  int8_t bit[32];     // 0x20, the bit between an ASCII letter's cases
-  int8_t bias[32];    // 'a'..'z' (with the bit) moved to -128..-103
+  int8_t bit[32];      // 0x20, the bit between an ASCII letter's cases
+  int8_t bias[32];     // 'a'..'z' (with the bit) moved to -128..-103
   int8_t notBelow[32]; // -103: above it, no letter
 };
 constexpr CaseConsts kCaseConsts = [] {
@@ -87,6 +38,7 @@ inline const CaseConsts* caseConsts() {
 
 using CaseBytes = int8_t __attribute__((vector_size(kWidth)));
 using CaseUBytes = uint8_t __attribute__((vector_size(kWidth)));
+using CaseVec = typename Blocks::Vec;
 
 inline CaseBytes caseBytesOf(const int8_t* p) {
   CaseBytes v;
@@ -94,145 +46,252 @@ inline CaseBytes caseBytesOf(const int8_t* p) {
   return v;
 }
 
-// 0xFF at each byte where x and y are the same, or ASCII letters that
-// differ only in case; else 0.
-inline CaseBytes caseAgreeing(typename Blocks::Vec x, typename Blocks::Vec y, const CaseConsts* k) {
-  const auto bx = CaseBytes(x), by = CaseBytes(y);
+// 0xFF at each byte where x and y are the same (same: 0xFF there), or
+// ASCII letters that differ only in case; else 0.
+inline CaseBytes caseAgreeing(CaseBytes bx, CaseBytes by, CaseBytes same, const CaseConsts* k) {
   const CaseBytes bit = caseBytesOf(k->bit);
   const CaseBytes flipped = (bx ^ by) == bit;
   // The sum wraps as bytes do (unsigned: no overflow).
   const auto moved = CaseBytes(CaseUBytes(bx | bit) + CaseUBytes(caseBytesOf(k->bias)));
   const CaseBytes notLetter = moved > caseBytesOf(k->notBelow);
-  return (bx == by) | (flipped & ~notLetter);
+  return same | (flipped & ~notLetter);
 }
 
-inline uint32_t signsOf(CaseBytes v) { return Blocks::highs(typename Blocks::Vec(v)); }
+// Bit k set where byte k of x is zero, or where the mask m is 0 there.
+inline uint32_t stopsWhere(CaseVec x, CaseBytes m) { return Blocks::zeros(Blocks::lowest(x, CaseVec(m))); }
 
-// Whether the text at p ends within the head.
-__attribute__((no_sanitize_address)) inline bool dbcsEndsInHead(const uint8_t* p) {
-  const auto low = Blocks::lowest(Blocks::lowest(Blocks::load(p), Blocks::load(p + kWidth)),
-                                  Blocks::load(p + 2 * kWidth));
-  return Blocks::hasZero(low);
+// The bits of two blocks side by side.
+inline uint64_t pairBits(uint32_t first, uint32_t second) { return first | uint64_t(second) << kWidth; }
+
+// The bits up to and including the lowest of stops, all where there is none.
+inline uint64_t upToFirst(uint64_t stops) { return stops == 0 ? ~0ull : stops ^ (stops - 1); }
+
+// The bits of a window of n bytes.
+template <size_t n>
+constexpr uint64_t kAllOf = n == 64 ? ~0ull : (1ull << n) - 1;
+
+// trailsOf for a window of n bytes (carry: its byte 0 is a trail byte),
+// with whether the byte after the window is one (*next): the carry out of
+// the window of the sum from the runs that start at odd bits.
+template <size_t n>
+inline uint64_t windowTrails(uint64_t leads, uint64_t carry, uint64_t* next) {
+  const uint64_t starts = leads & ~(leads << 1);
+  const uint64_t even = kEvenBits ^ carry;
+  const uint64_t fromEven = leads + (starts & even);
+  uint64_t fromOdd = 0;
+  const bool out = __builtin_add_overflow(leads, starts & ~even, &fromOdd);
+  *next = n == 64 ? uint64_t(out) : (fromOdd >> n) & 1;
+  return ((fromEven & ~kEvenBits) | ((fromOdd | carry) & kEvenBits)) & ~leads & kAllOf<n>;
 }
 
-// The first NUL of the head at p, kHead when there is none.
-__attribute__((no_sanitize_address)) inline size_t dbcsHeadEnd(const uint8_t* p) {
-  const uint64_t firstTwo = Blocks::zeros(Blocks::load(p)) | uint64_t(Blocks::zeros(Blocks::load(p + kWidth)))
-                                                                   << kWidth;
-  if (firstTwo != 0) return size_t(__builtin_ctzll(firstTwo));
-  const uint32_t third = Blocks::zeros(Blocks::load(p + 2 * kWidth));
-  return third != 0 ? 2 * kWidth + size_t(__builtin_ctz(third)) : kHead;
+// Whether byte i of a is a trail byte, as far as the scan knows it: from
+// the window before (known), else counted back.
+struct TrailState {
+  uint64_t trail = 0;
+  bool known = false;
+};
+
+// The window of n bytes of a at i (highBefore: 1 where the byte before it
+// is above 0x7F, 0 at the texts' start) by its masks (stops: bytes that
+// do not agree or end a; highs: above 0x7F; differ: not the same in both
+// texts): the offset of its first stop, n where it has none,
+// kCaseTrailStop where a byte that differs between the texts up to the
+// stop is a trail byte. The window's lead bytes (leadsOf()) are looked up
+// only where a byte differs right after one above 0x7F; the trail byte
+// state then goes on to the next window.
+template <size_t n, class LeadsOf>
+inline size_t windowStop(const uint8_t* a, size_t i, uint64_t highBefore, const uint8_t* nib, uint64_t stops,
+                         uint64_t highs, uint64_t differ, LeadsOf leadsOf, TrailState& st) {
+  const uint64_t doubt = (highs << 1 | highBefore) & differ & upToFirst(stops) & kAllOf<n>;
+  if (doubt != 0) {
+    if (!st.known) st.trail = highBefore != 0 && trailAt(a, nib, i);
+    uint64_t next = 0;
+    if ((doubt & windowTrails<n>(leadsOf(), st.trail, &next)) != 0) return kCaseTrailStop;
+    st.trail = next;
+    st.known = true;
+  } else {
+    // The byte after the window is no trail byte where the window's last
+    // byte is not above 0x7F.
+    st.trail = 0;
+    st.known = (highs >> (n - 1) & 1) == 0;
+  }
+  return stops == 0 ? n : size_t(__builtin_ctzll(stops));
 }
 
-// Texts whose first blocks agree through (each doubt there settled) but
-// whose heads do not lie within their pages: the one pass from the second
-// block.
-__attribute__((noinline)) int dbcsPastFirst(const GCLocale* loc, const uint8_t* a, const uint8_t* b,
-                                            const uint8_t* nib, uint32_t* status) {
-  const size_t i = caseStopFrom<true>(a, b, kWidth, nib);
-  if (i == kCaseTrailStop) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
-  return dbcsMeasured(loc, a, b, i, status);
+// windowStop for the two blocks at i (both within their pages).
+__attribute__((no_sanitize_address)) inline size_t dbcsPairStop(const uint8_t* a, size_t i, uint64_t highBefore,
+                                                                const uint8_t* nib, CaseVec x0, CaseVec x1,
+                                                                CaseVec y0, CaseVec y1, CaseBytes same0,
+                                                                CaseBytes same1, TrailState& st) {
+  const CaseConsts* c = caseConsts();
+  const CaseBytes agree0 = caseAgreeing(CaseBytes(x0), CaseBytes(y0), same0, c);
+  const CaseBytes agree1 = caseAgreeing(CaseBytes(x1), CaseBytes(y1), same1, c);
+  return windowStop<2 * kWidth>(
+      a, i, highBefore, nib, pairBits(stopsWhere(x0, agree0), stopsWhere(x1, agree1)),
+      pairBits(Blocks::highs(x0), Blocks::highs(x1)),
+      ~pairBits(Blocks::highs(CaseVec(same0)), Blocks::highs(CaseVec(same1))),
+      [&] { return pairBits(Blocks::leads(x0, nib), Blocks::leads(x1, nib)); }, st);
 }
 
-// The stop i in the head, every byte before it agreeing (no NUL among
-// them) and each doubt up to it a character start: different ASCII bytes
-// decide once both texts end within the head; a NUL of either text gives
-// the difference of the lengths.
-__attribute__((noinline, no_sanitize_address)) int dbcsHeadAt(const GCLocale* loc, const uint8_t* a,
-                                                               const uint8_t* b, size_t i, uint32_t* status) {
+// windowStop for the block at i (within its pages).
+__attribute__((no_sanitize_address)) inline size_t dbcsBlockStop(const uint8_t* a, const uint8_t* b, size_t i,
+                                                                 uint64_t highBefore, const uint8_t* nib,
+                                                                 TrailState& st) {
+  const auto x = Blocks::load(a + i), y = Blocks::load(b + i);
+  const CaseBytes same = CaseBytes(x) == CaseBytes(y);
+  const CaseBytes agree = caseAgreeing(CaseBytes(x), CaseBytes(y), same, caseConsts());
+  return windowStop<kWidth>(a, i, highBefore, nib, stopsWhere(x, agree), Blocks::highs(x),
+                            ~uint64_t(Blocks::highs(CaseVec(same))), [&] { return uint64_t(Blocks::leads(x, nib)); },
+                            st);
+}
+
+// The first stop from i on (every byte before it agreeing, no NUL among
+// them, each byte that differs between the texts there a character start;
+// i > 0 or a's first block not within its page), kCaseTrailStop where a
+// byte that differs up to it is a trail byte: two blocks a step while both
+// lie within their pages (blocks the same in both texts and without a NUL
+// passed over on one test), then one, then the block that ends at the
+// page's end, byte by byte before a page with less than a block before
+// it. Bytes read past a NUL within its page are never looked at.
+__attribute__((no_sanitize_address)) size_t dbcsStopFrom(const uint8_t* a, const uint8_t* b, size_t i,
+                                                         const uint8_t* nib, TrailState st) {
+  for (;;) {
+    const size_t room = std::min(toPageEndOf(a + i), toPageEndOf(b + i));
+    if (room >= 2 * kWidth) {
+      // Reached only past a's first block or a page's start: i > 0.
+      const size_t end = i + (room & ~(2 * kWidth - 1));
+      do {
+        const auto x0 = Blocks::load(a + i), x1 = Blocks::load(a + i + kWidth);
+        const auto y0 = Blocks::load(b + i), y1 = Blocks::load(b + i + kWidth);
+        const CaseBytes same0 = CaseBytes(x0) == CaseBytes(y0), same1 = CaseBytes(x1) == CaseBytes(y1);
+        if (Blocks::hasZero(Blocks::lowest(Blocks::lowest(x0, x1), CaseVec(same0 & same1)))) {
+          const size_t at = dbcsPairStop(a, i, a[i - 1] >> 7, nib, x0, x1, y0, y1, same0, same1, st);
+          if (at != 2 * kWidth) return at == kCaseTrailStop ? at : i + at;
+        } else {
+          st.known = false;
+        }
+        i += 2 * kWidth;
+      } while (i != end);
+      continue;
+    }
+    st.known = false;
+    if (room >= kWidth) {
+      const auto x = Blocks::load(a + i), y = Blocks::load(b + i);
+      const uint32_t m = Blocks::zeros(caseStops(x, y));
+      if (!windowStarts(a, nib, i, Blocks::equal(x, y), Blocks::highs(x), m, kAllOfBlock,
+                        [&] { return uint64_t(Blocks::leads(x, nib)); }))
+        return kCaseTrailStop;
+      if (m != 0) return i + size_t(__builtin_ctz(m));
+      i += kWidth;
+    } else if (i + room >= kWidth) {
+      const size_t back = kWidth - room;
+      const auto x = Blocks::load(a + i - back), y = Blocks::load(b + i - back);
+      const uint32_t m = Blocks::zeros(caseStops(x, y)) >> back;
+      // The window's bytes before i were looked at before.
+      if (!windowStarts(a, nib, i, Blocks::equal(x, y) >> back, Blocks::highs(x) >> back, m, kAllOfBlock >> back,
+                        [&] { return uint64_t(Blocks::leads(x, nib) >> back); }))
+        return kCaseTrailStop;
+      if (m != 0) return i + size_t(__builtin_ctz(m));
+      i += room;
+    } else {
+      if (a[i] != b[i] && i > 0 && a[i - 1] >= 0x80 && trailAt(a, nib, i)) return kCaseTrailStop;
+      if (asciiLower(a[i]) != asciiLower(b[i]) || a[i] == 0) return i;
+      ++i;
+    }
+  }
+}
+
+// The result from the stop i (every byte before it agreeing, no NUL among
+// them, each doubt up to it a character start): two ASCII bytes decide;
+// where one text ends there, the lengths (the other measured from i); a
+// byte above 0x7F leaves it to the whole comparison.
+__attribute__((noinline)) int dbcsAt(const GCLocale* loc, const uint8_t* a, const uint8_t* b, size_t i,
+                                     uint32_t* status) {
   const uint8_t ca = a[i], cb = b[i];
   if ((ca | cb) >= 0x80) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
   if ((ca != 0) & (cb != 0)) {
-    if (!(dbcsEndsInHead(a) & dbcsEndsInHead(b))) return dbcsMeasured(loc, a, b, i, status);
     *status = GC_OK;
     return int(kAsciiUpper.b[ca]) - int(kAsciiUpper.b[cb]);
   }
-  const size_t la = ca != 0 ? dbcsHeadEnd(a) : i, lb = cb != 0 ? dbcsHeadEnd(b) : i;
-  if ((la == kHead) | (lb == kHead)) return dbcsMeasured(loc, a, b, i, status);
-  *status = GC_OK;
-  return int(la) - int(lb);
-}
-
-// The head's blocks after the first (which agrees through, no NUL in a),
-// then the one pass past the head.
-__attribute__((noinline, no_sanitize_address)) int dbcsHeadRest(const GCLocale* loc, const uint8_t* a,
-                                                                 const uint8_t* b, const GCObj* cp,
-                                                                 uint32_t* status) {
-  const CaseConsts* c = caseConsts();
-  uint32_t carry = a[kWidth - 1] >> 7; // the byte before the block is above 0x7F
-  for (size_t k = 1; k < kHead / kWidth; ++k) {
-    const auto x = Blocks::load(a + k * kWidth), y = Blocks::load(b + k * kWidth);
-    const uint32_t nulA = Blocks::zeros(x);
-    const uint32_t stop = (~signsOf(caseAgreeing(x, y, c)) | nulA) & kAllOfBlock;
-    const uint32_t high = Blocks::highs(x);
-    const uint32_t doubt = ~Blocks::equal(x, y) & (high << 1 | carry) & (stop ^ (stop - 1)) & kAllOfBlock;
-    if (doubt != 0) {
-      const HeadDoubts d = headDoubts(x, cp->leadNibbles, k, doubt);
-      if (d == HeadDoubts::unknown) return caseCompareScan<true>(loc, a, b, cp->leadNibbles, status);
-      if (d == HeadDoubts::trail) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
-    }
-    if (stop != 0) return dbcsHeadAt(loc, a, b, k * kWidth + size_t(__builtin_ctz(stop)), status);
-    carry = high >> (kWidth - 1);
+  const size_t la = ca != 0 ? i + measure(a + i) : i;
+  const size_t lb = cb != 0 ? i + measure(b + i) : i;
+  if (la >= size_t(INT32_MAX) || lb >= size_t(INT32_MAX)) {
+    *status = GC_E_ARG;
+    return 0;
   }
-  return dbcsPastHead(loc, a, b, cp->leadNibbles, status);
+  *status = GC_OK;
+  return int32_t(la) - int32_t(lb);
 }
 
-// The head's first block where bytes differ after one above 0x7F (marks:
-// those bytes, then the block's stops, each in kWidth bits): each must
-// start a character; then on as from the first block.
-__attribute__((noinline, no_sanitize_address)) int dbcsFirstDoubts(const GCLocale* loc, const uint8_t* a,
-                                                                    const uint8_t* b, const GCObj* cp,
-                                                                    uint32_t* status, uint64_t marks) {
-  const auto x = Blocks::load(a);
-  if (headDoubts(x, cp->leadNibbles, 0, uint32_t(marks & kAllOfBlock)) != HeadDoubts::start)
-    return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
-  const auto stop = uint32_t(marks >> kWidth);
-  if (stop == 0) return dbcsHeadRest(loc, a, b, cp, status);
-  return dbcsHeadAt(loc, a, b, size_t(__builtin_ctz(stop)), status);
+// The comparison from i on (as for dbcsStopFrom; st: whether byte i is
+// a trail byte, where known).
+__attribute__((noinline)) int dbcsFrom(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const uint8_t* nib,
+                                       size_t i, TrailState st, uint32_t* status) {
+  const size_t at = dbcsStopFrom(a, b, i, nib, st);
+  if (at == kCaseTrailStop) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
+  return dbcsAt(loc, a, b, at, status);
 }
 
-// The head's first block (kHeadFits: the whole head lies within both
-// texts' pages, else only the first blocks): short texts that end there
-// decided from it, the rest of the head out of line where it fits, else
-// the one pass from the first block's end (or from the start where bytes
-// differ after one above 0x7F).
-template <bool kHeadFits>
-__attribute__((no_sanitize_address)) inline int dbcsFirstBlock(const GCLocale* loc, const uint8_t* a,
-                                                               const uint8_t* b, const GCObj* cp, uint32_t* status) {
+// Whether the two blocks at p lie within p's page.
+inline bool pairFits(const uint8_t* p) {
+  return (reinterpret_cast<uintptr_t>(p) & (kPage - 1)) <= kPage - 2 * kWidth;
+}
+
+// Whether the three blocks at p lie within p's page.
+inline bool headFitsAt(const uint8_t* p) {
+  return (reinterpret_cast<uintptr_t>(p) & (kPage - 1)) <= kPage - 3 * kWidth;
+}
+
+// The texts past what their first block decides: their first two blocks
+// at once where they lie within their pages (the run of lead bytes before
+// a byte that differs after one above 0x7F counted from the texts' start),
+// then the third, then on from there; else in one pass.
+__attribute__((noinline, no_sanitize_address)) int dbcsHead(const GCLocale* loc, const uint8_t* a, const uint8_t* b,
+                                                             const uint8_t* nib, uint32_t* status) {
+  constexpr TrailState kAtStart{0, true};
+  if (!(pairFits(a) & pairFits(b))) return dbcsFrom(loc, a, b, nib, 0, kAtStart, status);
+  const auto x0 = Blocks::load(a), x1 = Blocks::load(a + kWidth);
+  const auto y0 = Blocks::load(b), y1 = Blocks::load(b + kWidth);
+  const CaseBytes same0 = CaseBytes(x0) == CaseBytes(y0), same1 = CaseBytes(x1) == CaseBytes(y1);
+  TrailState st = kAtStart;
+  const size_t at = dbcsPairStop(a, 0, 0, nib, x0, x1, y0, y1, same0, same1, st);
+  if (at == kCaseTrailStop) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
+  if (at != 2 * kWidth) return dbcsAt(loc, a, b, at, status);
+  // The head's third block where it lies within both pages (texts of up
+  // to three blocks end there).
+  if (!(headFitsAt(a) & headFitsAt(b))) return dbcsFrom(loc, a, b, nib, 2 * kWidth, st, status);
+  const size_t third = dbcsBlockStop(a, b, 2 * kWidth, a[2 * kWidth - 1] >> 7, nib, st);
+  if (third == kCaseTrailStop) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
+  if (third == kWidth) return dbcsFrom(loc, a, b, nib, 3 * kWidth, st, status);
+  return dbcsAt(loc, a, b, 2 * kWidth + third, status);
+}
+
+// The whole comparison (gcStrCaseCompare with the page cp; neither text
+// null). Texts whose first blocks lie within their pages are decided from
+// those where they differ there in ASCII bytes, no byte up to there
+// differing right after one above 0x7F (short texts need no more); the
+// rest is out of line.
+__attribute__((no_sanitize_address)) inline int dbcsCompare(const GCLocale* loc, const uint8_t* a, const uint8_t* b,
+                                                            const GCObj* cp, uint32_t* status) {
+  if (!(firstBlockFits(a) & firstBlockFits(b))) return dbcsFrom(loc, a, b, cp->leadNibbles, 0, TrailState{0, true}, status);
   const auto x = Blocks::load(a), y = Blocks::load(b);
-  const uint32_t nulA = Blocks::zeros(x);
-  const uint32_t stop = (~signsOf(caseAgreeing(x, y, caseConsts())) | nulA) & kAllOfBlock;
-  // Up to the stop (the whole block where there is none).
-  const uint32_t doubt = ~Blocks::equal(x, y) & Blocks::highs(x) << 1 & (stop ^ (stop - 1)) & kAllOfBlock;
-  if (doubt != 0) {
-    if (!kHeadFits) return caseCompareScan<true>(loc, a, b, cp->leadNibbles, status);
-    return dbcsFirstDoubts(loc, a, b, cp, status, doubt | uint64_t(stop) << kWidth);
-  }
-  if (stop == 0) return kHeadFits ? dbcsHeadRest(loc, a, b, cp, status) : dbcsPastFirst(loc, a, b, cp->leadNibbles, status);
-  const auto i = size_t(__builtin_ctz(stop));
-  const uint32_t nulB = Blocks::zeros(y);
-  // Unless both texts end in the block (the product of its NULs' bits is
-  // zero where either has none).
-  if (uint64_t(nulA) * nulB == 0)
-    return kHeadFits ? dbcsHeadAt(loc, a, b, i, status) : dbcsMeasured(loc, a, b, i, status);
+  const CaseBytes same = CaseBytes(x) == CaseBytes(y);
+  const uint32_t stops = stopsWhere(x, caseAgreeing(CaseBytes(x), CaseBytes(y), same, caseConsts()));
+  // Bytes that differ right after a byte above 0x7F, up to the stop.
+  const uint32_t doubt = ~Blocks::highs(CaseVec(same)) & Blocks::highs(x) << 1 & uint32_t(upToFirst(stops)) &
+                         kAllOfBlock;
+  if ((doubt != 0) | (stops == 0)) return dbcsHead(loc, a, b, cp->leadNibbles, status);
+  const auto i = size_t(__builtin_ctz(stops));
   const uint8_t ca = a[i], cb = b[i];
-  if ((ca | cb) >= 0x80) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
-  *status = GC_OK;
-  const int byCase = int(kAsciiUpper.b[ca]) - int(kAsciiUpper.b[cb]);
-  const int byLength = __builtin_ctz(nulA) - __builtin_ctz(nulB);
-  return (ca != 0) & (cb != 0) ? byCase : byLength;
-}
-
-// Texts whose heads do not lie within their pages: from the first blocks
-// where those do, else in one pass.
-__attribute__((noinline)) int dbcsNearPageEnd(const GCLocale* loc, const uint8_t* a, const uint8_t* b,
-                                              const GCObj* cp, uint32_t* status) {
-  if (!(firstBlockFits(a) & firstBlockFits(b))) return caseCompareScan<true>(loc, a, b, cp->leadNibbles, status);
-  return dbcsFirstBlock<false>(loc, a, b, cp, status);
-}
-
-// The whole comparison (gcStrCaseCompare with the page cp).
-inline int dbcsCompare(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* cp, uint32_t* status) {
-  if (caseHeadFits(a) & caseHeadFits(b)) return dbcsFirstBlock<true>(loc, a, b, cp, status);
-  return dbcsNearPageEnd(loc, a, b, cp, status);
+  // The common way first: two ASCII bytes, neither a NUL (signed, each
+  // above 0); both NULs: the same texts, shorter than a block.
+  if ((int8_t(ca) > 0) & (int8_t(cb) > 0)) {
+    *status = GC_OK;
+    return int(kAsciiUpper.b[ca]) - int(kAsciiUpper.b[cb]);
+  }
+  if (ca == cb) {
+    *status = GC_OK;
+    return 0;
+  }
+  return dbcsAt(loc, a, b, i, status);
 }
