@@ -202,13 +202,22 @@ __attribute__((no_sanitize_address)) size_t dbcsStopFrom(const uint8_t* a, const
 }
 
 // The result from the stop i (every byte before it agreeing, no NUL among
-// them, each doubt up to it a character start): two ASCII bytes decide;
-// where one text ends there, the lengths (the other measured from i); a
-// byte above 0x7F leaves it to the whole comparison.
-__attribute__((noinline)) int dbcsAt(const GCLocale* loc, const uint8_t* a, const uint8_t* b, size_t i,
-                                     uint32_t* status) {
+// them, each byte that differs right after one above 0x7F up to it a
+// character start, where not itself a lead byte): two ASCII bytes decide,
+// as does a lead byte against an ASCII byte where it starts a character
+// (characters of different lengths: the longer is the greater); where one
+// text ends there, the lengths (the other measured from i); any other byte
+// above 0x7F leaves it to the whole comparison.
+__attribute__((noinline)) int dbcsAt(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const uint8_t* nib,
+                                     size_t i, uint32_t* status) {
   const uint8_t ca = a[i], cb = b[i];
-  if ((ca | cb) >= 0x80) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
+  if ((ca | cb) >= 0x80) {
+    const bool oneHigh = (ca != 0) & (cb != 0) & ((ca ^ cb) >= 0x80);
+    if (!oneHigh || !isLead(nib, ca >= 0x80 ? ca : cb) || (i > 0 && a[i - 1] >= 0x80 && trailAt(a, nib, i)))
+      return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
+    *status = GC_OK;
+    return ca >= 0x80 ? 1 : -1;
+  }
   if ((ca != 0) & (cb != 0)) {
     *status = GC_OK;
     return int(kAsciiUpper.b[ca]) - int(kAsciiUpper.b[cb]);
@@ -229,7 +238,7 @@ __attribute__((noinline)) int dbcsFrom(const GCLocale* loc, const uint8_t* a, co
                                        size_t i, TrailState st, uint32_t* status) {
   const size_t at = dbcsStopFrom(a, b, i, nib, st);
   if (at == kCaseTrailStop) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
-  return dbcsAt(loc, a, b, at, status);
+  return dbcsAt(loc, a, b, nib, at, status);
 }
 
 // Whether the two blocks at p lie within p's page.
@@ -256,14 +265,14 @@ __attribute__((noinline, no_sanitize_address)) int dbcsHead(const GCLocale* loc,
   TrailState st = kAtStart;
   const size_t at = dbcsPairStop(a, 0, 0, nib, x0, x1, y0, y1, same0, same1, st);
   if (at == kCaseTrailStop) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
-  if (at != 2 * kWidth) return dbcsAt(loc, a, b, at, status);
+  if (at != 2 * kWidth) return dbcsAt(loc, a, b, nib, at, status);
   // The head's third block where it lies within both pages (texts of up
   // to three blocks end there).
   if (!(headFitsAt(a) & headFitsAt(b))) return dbcsFrom(loc, a, b, nib, 2 * kWidth, st, status);
   const size_t third = dbcsBlockStop(a, b, 2 * kWidth, a[2 * kWidth - 1] >> 7, nib, st);
   if (third == kCaseTrailStop) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
   if (third == kWidth) return dbcsFrom(loc, a, b, nib, 3 * kWidth, st, status);
-  return dbcsAt(loc, a, b, 2 * kWidth + third, status);
+  return dbcsAt(loc, a, b, nib, 2 * kWidth + third, status);
 }
 
 // The whole comparison (gcStrCaseCompare with the page cp; neither text
@@ -293,5 +302,5 @@ __attribute__((no_sanitize_address)) inline int dbcsCompare(const GCLocale* loc,
     *status = GC_OK;
     return 0;
   }
-  return dbcsAt(loc, a, b, i, status);
+  return dbcsAt(loc, a, b, cp->leadNibbles, i, status);
 }

@@ -1,5 +1,8 @@
 // Texts longer than the signed 32-bit lengths of the interfaces: they are
 // refused with status 2, never measured into a wrapped or capped length.
+// GCStrcmp measures a text only where its result needs the lengths (one
+// text a prefix of the other): texts that differ before the shorter one
+// ends are compared whatever their lengths.
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
@@ -18,6 +21,7 @@
 #include "mbtext/gc_fmt.h"
 #include "mbtext/gc_item.h"
 #include "mbtext/gc_key.h"
+#include "mbtext/gc_locale.h"
 #include "mbtext/gc_map.h"
 #include "mbtext/gc_nav.h"
 #include "mbtext/gc_str.h"
@@ -115,6 +119,42 @@ TEST(LongTexts, AreRefusedWithStatus2) {
       EXPECT_EQ(GCGetError(loc), GC_E_ARG) << c.name;
     }
   }
+}
+
+// Without regard to case in the double-byte page (whose letters may be
+// trail bytes, compared by its own way): the long text against one that
+// differs at its first byte gives the comparison's sign with status 0, in
+// both orders; against its own prefix it is still refused.
+TEST(LongTexts, DoubleByteCaseBlindComparisonReadsOnlyToTheDifference) {
+  HugeText huge;
+  ASSERT_NE(huge.get(), nullptr) << "could not map the long text";
+  gctest::LocaleLib lib;
+  GCLocale* loc = lib.get("English_UnitedStates.DoubleByte");
+  ASSERT_NE(loc, nullptr);
+  // The locale takes the double-byte page's case-blind way.
+  ASSERT_EQ(loc->flags & (GC_LF_PLAIN_CASE | GC_LF_PLAIN_UPPER | GC_LF_SINGLEBYTE), GC_LF_PLAIN_UPPER);
+  ASSERT_EQ(loc->codepage->flags & (GC_OBJ_ASCII_CASE | GC_OBJ_NO_ASCII_TRAIL), GC_OBJ_ASCII_CASE);
+  struct Case {
+    const char* other;
+    bool hugeFirst;
+    int sign; // 0: refused
+  };
+  const Case cases[] = {{"b", true, -1}, {"b", false, 1}, {"B", true, -1}, {"\x82\x60", true, -1},
+                        {"A", true, 0},  {"a", false, 0}};
+  for (uint32_t flags : {uint32_t(GC_FL_ICASE), uint32_t(GC_FL_EXTENDED | GC_FL_ICASE)})
+    for (const Case& c : cases) {
+      loc->status = 99;
+      const int r = c.hugeFirst ? GCStrcmp(loc, huge.get(), -1, c.other, -1, flags)
+                                : GCStrcmp(loc, c.other, -1, huge.get(), -1, flags);
+      const std::string where = std::string(c.other) + (c.hugeFirst ? " second" : " first");
+      if (c.sign == 0) {
+        EXPECT_EQ(r, 0) << where;
+        EXPECT_EQ(GCGetError(loc), GC_E_ARG) << where;
+      } else {
+        EXPECT_EQ(r < 0 ? -1 : r > 0, c.sign) << where;
+        EXPECT_EQ(GCGetError(loc), GC_OK) << where;
+      }
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <random>
 #include <string>
@@ -437,6 +438,107 @@ TEST(GcStrCase, DoubleByteDoubtsInOneBlockOrSeveral) {
       }
   EXPECT_GT(equalUpToCase, 0u);
   EXPECT_GT(leftToTrails, 0u);
+}
+
+// Texts the same byte for byte (double-byte characters among ASCII
+// words) up to a run of lead bytes, then a letter that differs only in
+// case: the run may begin in a window passed over as the same in both
+// texts and end in the next, or cross a block's or the head's edge, and is
+// of either parity (the letter a trail byte, or a character of its own).
+// The texts then end, go on equal up to case, differ by a letter, one
+// ends (a prefix), or a letter meets a double-byte character.
+TEST(GcStrCase, DoubleByteSameBlocksThenALetterAfterALeadRun) {
+  gctest::SortLib lib;
+  GCLocale* loc = lib.get("English_UnitedStates.DoubleByte@Binary");
+  ASSERT_NE(loc, nullptr);
+  const std::vector<std::string> runs = {"\x82",          "\x82\x81",     "\x82\x82\x82", "\x81\x82\x81\x82",
+                                         std::string(33, '\x82'), std::string(70, '\x81')};
+  struct Ending {
+    const char* tailA;
+    const char* tailB;
+  };
+  const Ending endings[] = {{"", ""}, {"zzYy", "ZZyY"}, {"abc", "abD"}, {"abc", "ab"}, {"x", "\x82\x60"}};
+  alignas(64) static char buf[2][1024];
+  gctest::GuardedPages pages;
+  ASSERT_TRUE(pages.ok());
+  size_t starts = 0, trails = 0;
+  for (const std::string& r : runs)
+    for (size_t letterAt : {size_t(16), size_t(31), size_t(32), size_t(33), size_t(47), size_t(48), size_t(49),
+                            size_t(63), size_t(64), size_t(65), size_t(95), size_t(96), size_t(97), size_t(159),
+                            size_t(160), size_t(161), size_t(224), size_t(225), size_t(300)}) {
+      if (letterAt < r.size()) continue;
+      std::string same;
+      for (size_t i = 0; same.size() < letterAt - r.size(); ++i) same += i % 5 == 4 ? "\x82\x60" : "aB";
+      same.resize(letterAt - r.size());
+      if (!same.empty() && static_cast<unsigned char>(same.back()) == 0x82) same.back() = 'c';
+      const std::string a0 = same + r + "q", b0 = same + r + "Q";
+      ++(written(loc, a0, b0) == 0 ? starts : trails);
+      for (const Ending& e : endings) {
+        const std::string a = a0 + e.tailA, b = b0 + e.tailB;
+        const std::string where = gctest::hexOf(a) + " / " + gctest::hexOf(b);
+        for (size_t off : {size_t(0), size_t(1), size_t(7)}) {
+          std::memcpy(buf[0] + off, a.c_str(), a.size() + 1);
+          std::memcpy(buf[1] + 3, b.c_str(), b.size() + 1);
+          expectEveryWay(loc, buf[0] + off, buf[1] + 3, a, b, where);
+        }
+        const char* atEnd = pages.atEnd(a);
+        for (size_t otherAt : {pages.page() / 2, pages.page() - 40})
+          expectEveryWay(loc, atEnd, pages.at(otherAt, b), a, b, where + " at a page's end");
+      }
+    }
+  EXPECT_GT(starts, 0u);
+  EXPECT_GT(trails, 0u);
+}
+
+// One text a prefix of the other, or the texts differing first in a
+// letter against a double-byte character, at and around the edges of the
+// first block, the head and the two-block windows after it: the texts the
+// same byte for byte before there, or only up to case. The lengths decide
+// a prefix; a character of one byte against one of two, their lengths.
+TEST(GcStrCase, DoubleBytePrefixesAndWideCharactersAroundBlockEdges) {
+  gctest::SortLib lib;
+  GCLocale* loc = lib.get("English_UnitedStates.DoubleByte@Binary");
+  ASSERT_NE(loc, nullptr);
+  struct Ending {
+    const char* tailA;
+    const char* tailB;
+    int sign; // of a against b
+  };
+  const Ending endings[] = {{"", "x", -1},          {"", "\x82\x60", -1},   {"y", "\x82\x60", -1},
+                            {"\x82\x81", "A", 1}, {"\x82\x81", "", 1},   {"\x82\x4F", "\x82\x60", -1},
+                            {"\x82\x60", "\x82\x81", 0}, {"", "", 0}};
+  alignas(64) static char buf[2][512];
+  gctest::GuardedPages pages;
+  ASSERT_TRUE(pages.ok());
+  for (size_t at : {size_t(0), size_t(1), size_t(15), size_t(16), size_t(17), size_t(31), size_t(32), size_t(33),
+                    size_t(47), size_t(48), size_t(63), size_t(64), size_t(65), size_t(95), size_t(96), size_t(97),
+                    size_t(127), size_t(128), size_t(159), size_t(160), size_t(161), size_t(200)})
+    for (bool caseOnly : {false, true}) {
+      std::string a;
+      for (size_t i = 0; a.size() < at; ++i) a += i % 4 == 3 ? "\x82\x60" : "xY";
+      a.resize(at);
+      if (!a.empty() && static_cast<unsigned char>(a.back()) == 0x82) a.back() = 'z';
+      std::string b = a;
+      if (caseOnly) {
+        for (size_t i = 0; i < b.size(); ++i) {
+          if (static_cast<unsigned char>(b[i]) >= 0x80) {
+            ++i; // the trail byte stays
+          } else if (std::isalpha(static_cast<unsigned char>(b[i]))) {
+            b[i] = char(b[i] ^ 0x20);
+          }
+        }
+      }
+      for (const Ending& e : endings) {
+        const std::string sa = a + e.tailA, sb = b + e.tailB;
+        const int want = written(loc, sa, sb);
+        const std::string where = gctest::hexOf(sa) + " / " + gctest::hexOf(sb);
+        EXPECT_EQ(want < 0 ? -1 : want > 0, e.sign) << where;
+        std::memcpy(buf[0] + 1, sa.c_str(), sa.size() + 1);
+        std::memcpy(buf[1], sb.c_str(), sb.size() + 1);
+        expectEveryWay(loc, buf[0] + 1, buf[1], sa, sb, where);
+        expectEveryWay(loc, pages.atEnd(sa), pages.at(pages.page() - 70, sb), sa, sb, where + " at a page's end");
+      }
+    }
 }
 
 // The facts worked out when a code page is loaded: the double-byte test
