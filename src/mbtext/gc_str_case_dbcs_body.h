@@ -118,19 +118,32 @@ inline size_t windowStop(const uint8_t* a, size_t i, uint64_t highBefore, const 
   return stops == 0 ? n : size_t(__builtin_ctzll(stops));
 }
 
-// windowStop for the two blocks at i (both within their pages).
-__attribute__((no_sanitize_address)) inline size_t dbcsPairStop(const uint8_t* a, size_t i, uint64_t highBefore,
-                                                                const uint8_t* nib, CaseVec x0, CaseVec x1,
-                                                                CaseVec y0, CaseVec y1, CaseBytes same0,
-                                                                CaseBytes same1, TrailState& st) {
+// The two blocks at i (i > 0, both within their pages), not the same in
+// both texts or holding a NUL: their trail bytes found from their lead
+// bytes and the state carried in st (counted back where unknown), so that
+// a byte that differs between the texts agrees only where it is none; the
+// offset of the first stop, 2 * kWidth where there is none,
+// kCaseTrailStop where the first byte that does not agree is a trail byte
+// (or differs from the other text's as one). st then holds the state of
+// the byte after the blocks.
+__attribute__((no_sanitize_address)) inline size_t dbcsPairStop(const uint8_t* a, size_t i, const uint8_t* nib,
+                                                                CaseVec x0, CaseVec x1, CaseVec y0, CaseVec y1,
+                                                                CaseBytes same0, CaseBytes same1, TrailState& st) {
   const CaseConsts* c = caseConsts();
   const CaseBytes agree0 = caseAgreeing(CaseBytes(x0), CaseBytes(y0), same0, c);
   const CaseBytes agree1 = caseAgreeing(CaseBytes(x1), CaseBytes(y1), same1, c);
-  return windowStop<2 * kWidth>(
-      a, i, highBefore, nib, pairBits(stopsWhere(x0, agree0), stopsWhere(x1, agree1)),
-      pairBits(Blocks::highs(x0), Blocks::highs(x1)),
-      ~pairBits(Blocks::highs(CaseVec(same0)), Blocks::highs(CaseVec(same1))),
-      [&] { return pairBits(Blocks::leads(x0, nib), Blocks::leads(x1, nib)); }, st);
+  const uint64_t stops = pairBits(stopsWhere(x0, agree0), stopsWhere(x1, agree1));
+  const uint64_t differ = ~pairBits(Blocks::highs(CaseVec(same0)), Blocks::highs(CaseVec(same1)));
+  if (!st.known) st.trail = a[i - 1] >= 0x80 && trailAt(a, nib, i);
+  uint64_t next = 0;
+  const uint64_t wrong = windowTrails<2 * kWidth>(pairBits(Blocks::leads(x0, nib), Blocks::leads(x1, nib)), st.trail,
+                                                  &next) & differ;
+  st.trail = next;
+  st.known = true;
+  const uint64_t any = stops | wrong;
+  if (any == 0) return 2 * kWidth;
+  if ((wrong & (any ^ (any - 1))) != 0) return kCaseTrailStop;
+  return size_t(__builtin_ctzll(stops));
 }
 
 // windowStop for the block at i (within its pages).
@@ -165,7 +178,7 @@ __attribute__((no_sanitize_address)) size_t dbcsStopFrom(const uint8_t* a, const
         const auto y0 = Blocks::load(b + i), y1 = Blocks::load(b + i + kWidth);
         const CaseBytes same0 = CaseBytes(x0) == CaseBytes(y0), same1 = CaseBytes(x1) == CaseBytes(y1);
         if (Blocks::hasZero(Blocks::lowest(Blocks::lowest(x0, x1), CaseVec(same0 & same1)))) {
-          const size_t at = dbcsPairStop(a, i, a[i - 1] >> 7, nib, x0, x1, y0, y1, same0, same1, st);
+          const size_t at = dbcsPairStop(a, i, nib, x0, x1, y0, y1, same0, same1, st);
           if (at != 2 * kWidth) return at == kCaseTrailStop ? at : i + at;
         } else {
           st.known = false;
@@ -208,8 +221,8 @@ __attribute__((no_sanitize_address)) size_t dbcsStopFrom(const uint8_t* a, const
 // (characters of different lengths: the longer is the greater); where one
 // text ends there, the lengths (the other measured from i); any other byte
 // above 0x7F leaves it to the whole comparison.
-__attribute__((noinline)) int dbcsAt(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const uint8_t* nib,
-                                     size_t i, uint32_t* status) {
+__attribute__((noinline)) int dbcsAtOther(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const uint8_t* nib,
+                                          size_t i, uint32_t* status) {
   const uint8_t ca = a[i], cb = b[i];
   if ((ca | cb) >= 0x80) {
     const bool oneHigh = (ca != 0) & (cb != 0) & ((ca ^ cb) >= 0x80);
@@ -217,10 +230,6 @@ __attribute__((noinline)) int dbcsAt(const GCLocale* loc, const uint8_t* a, cons
       return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
     *status = GC_OK;
     return ca >= 0x80 ? 1 : -1;
-  }
-  if ((ca != 0) & (cb != 0)) {
-    *status = GC_OK;
-    return int(kAsciiUpper.b[ca]) - int(kAsciiUpper.b[cb]);
   }
   const size_t la = ca != 0 ? i + measure(a + i) : i;
   const size_t lb = cb != 0 ? i + measure(b + i) : i;
@@ -232,47 +241,75 @@ __attribute__((noinline)) int dbcsAt(const GCLocale* loc, const uint8_t* a, cons
   return int32_t(la) - int32_t(lb);
 }
 
-// The comparison from i on (as for dbcsStopFrom; st: whether byte i is
-// a trail byte, where known).
+// The common way (two ASCII bytes, neither a NUL) without a frame; the
+// others out of line.
+inline int dbcsAt(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const uint8_t* nib, size_t i,
+                  uint32_t* status) {
+  const uint8_t ca = a[i], cb = b[i];
+  if ((int8_t(ca) > 0) & (int8_t(cb) > 0)) {
+    *status = GC_OK;
+    return int(kAsciiUpper.b[ca]) - int(kAsciiUpper.b[cb]);
+  }
+  return dbcsAtOther(loc, a, b, nib, i, status);
+}
+
+// Where a pass resumes, in one word (so that the calls that hand it on
+// keep their arguments in registers): the offset i and what is known of
+// byte i there (TrailState).
+inline uint64_t resumeAt(size_t i, TrailState st) { return uint64_t(i) << 2 | uint64_t(st.known) << 1 | st.trail; }
+
+// The comparison from where it resumes (as for dbcsStopFrom).
 __attribute__((noinline)) int dbcsFrom(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const uint8_t* nib,
-                                       size_t i, TrailState st, uint32_t* status) {
-  const size_t at = dbcsStopFrom(a, b, i, nib, st);
+                                       uint64_t resume, uint32_t* status) {
+  const size_t at = dbcsStopFrom(a, b, size_t(resume >> 2), nib, TrailState{resume & 1, (resume & 2) != 0});
   if (at == kCaseTrailStop) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
   return dbcsAt(loc, a, b, nib, at, status);
 }
 
-// Whether the two blocks at p lie within p's page.
-inline bool pairFits(const uint8_t* p) {
-  return (reinterpret_cast<uintptr_t>(p) & (kPage - 1)) <= kPage - 2 * kWidth;
+// Whether a byte at a bit of doubt (of the block x, the block's lead bytes
+// leads) is a trail byte, the block's first byte known to be none.
+inline bool blockTrailDoubt(uint64_t leads, uint32_t doubt) { return (doubt & trailsOf(leads, 0)) != 0; }
+
+// Whether a bit of doubt lies in the run of lead bytes at the start of a
+// block (leads) or right after it, where the run's count goes back into
+// the block before.
+inline bool earlyDoubt(uint64_t leads, uint32_t doubt) {
+  const uint64_t others = ~leads;
+  return (doubt & (others ^ (others - 1))) != 0;
 }
 
-// Whether the three blocks at p lie within p's page.
-inline bool headFitsAt(const uint8_t* p) {
-  return (reinterpret_cast<uintptr_t>(p) & (kPage - 1)) <= kPage - 3 * kWidth;
-}
-
-// The texts past what their first block decides: their first two blocks
-// at once where they lie within their pages (the run of lead bytes before
-// a byte that differs after one above 0x7F counted from the texts' start),
-// then the third, then on from there; else in one pass.
-__attribute__((noinline, no_sanitize_address)) int dbcsHead(const GCLocale* loc, const uint8_t* a, const uint8_t* b,
-                                                             const uint8_t* nib, uint32_t* status) {
-  constexpr TrailState kAtStart{0, true};
-  if (!(pairFits(a) & pairFits(b))) return dbcsFrom(loc, a, b, nib, 0, kAtStart, status);
-  const auto x0 = Blocks::load(a), x1 = Blocks::load(a + kWidth);
-  const auto y0 = Blocks::load(b), y1 = Blocks::load(b + kWidth);
-  const CaseBytes same0 = CaseBytes(x0) == CaseBytes(y0), same1 = CaseBytes(x1) == CaseBytes(y1);
-  TrailState st = kAtStart;
-  const size_t at = dbcsPairStop(a, 0, 0, nib, x0, x1, y0, y1, same0, same1, st);
-  if (at == kCaseTrailStop) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
-  if (at != 2 * kWidth) return dbcsAt(loc, a, b, nib, at, status);
-  // The head's third block where it lies within both pages (texts of up
-  // to three blocks end there).
-  if (!(headFitsAt(a) & headFitsAt(b))) return dbcsFrom(loc, a, b, nib, 2 * kWidth, st, status);
-  const size_t third = dbcsBlockStop(a, b, 2 * kWidth, a[2 * kWidth - 1] >> 7, nib, st);
-  if (third == kCaseTrailStop) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
-  if (third == kWidth) return dbcsFrom(loc, a, b, nib, 3 * kWidth, st, status);
-  return dbcsAt(loc, a, b, nib, 2 * kWidth + third, status);
+// The texts past what their first block decides (marks: its bytes up to
+// the first stop that differ right after one above 0x7F, then its stops,
+// each in 32 bits): those bytes must start characters, then the head's
+// next blocks one at a time where they lie within both pages (a byte that
+// differs right after one above 0x7F looked up in its block's lead bytes;
+// in the run of lead bytes at the block's start, left to the pass from
+// there, which counts it back); then on from there. Every call a tail
+// call, so that the way needs no frame.
+__attribute__((noinline, no_sanitize_address)) int dbcsPastFirst(const GCLocale* loc, const uint8_t* a,
+                                                                  const uint8_t* b, const uint8_t* nib, uint64_t marks,
+                                                                  uint32_t* status) {
+  const auto doubt = uint32_t(marks), stops = uint32_t(marks >> 32);
+  if (doubt != 0 && blockTrailDoubt(Blocks::leads(Blocks::load(a), nib), doubt))
+    return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
+  if (stops != 0) return dbcsAt(loc, a, b, nib, size_t(__builtin_ctz(stops)), status);
+  const CaseConsts* c = caseConsts();
+  for (size_t i = kWidth; i < kHead; i += kWidth) {
+    if (!(firstBlockFits(a + i) & firstBlockFits(b + i))) break;
+    const auto x = Blocks::load(a + i), y = Blocks::load(b + i);
+    const CaseBytes same = CaseBytes(x) == CaseBytes(y);
+    const uint32_t m = stopsWhere(x, caseAgreeing(CaseBytes(x), CaseBytes(y), same, c));
+    const uint32_t d =
+        ~Blocks::highs(CaseVec(same)) & (Blocks::highs(x) << 1 | a[i - 1] >> 7) & uint32_t(upToFirst(m)) & kAllOfBlock;
+    if (d != 0) {
+      const uint64_t leads = Blocks::leads(x, nib);
+      if (earlyDoubt(leads, d)) return dbcsFrom(loc, a, b, nib, resumeAt(i, TrailState{}), status);
+      if (blockTrailDoubt(leads, d)) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
+    }
+    if (m != 0) return dbcsAt(loc, a, b, nib, i + size_t(__builtin_ctz(m)), status);
+    if (i + kWidth == kHead) return dbcsFrom(loc, a, b, nib, resumeAt(kHead, TrailState{}), status);
+  }
+  return dbcsFrom(loc, a, b, nib, resumeAt(kWidth, TrailState{}), status);
 }
 
 // The whole comparison (gcStrCaseCompare with the page cp; neither text
@@ -282,14 +319,15 @@ __attribute__((noinline, no_sanitize_address)) int dbcsHead(const GCLocale* loc,
 // rest is out of line.
 __attribute__((no_sanitize_address)) inline int dbcsCompare(const GCLocale* loc, const uint8_t* a, const uint8_t* b,
                                                             const GCObj* cp, uint32_t* status) {
-  if (!(firstBlockFits(a) & firstBlockFits(b))) return dbcsFrom(loc, a, b, cp->leadNibbles, 0, TrailState{0, true}, status);
+  if (!(firstBlockFits(a) & firstBlockFits(b)))
+    return dbcsFrom(loc, a, b, cp->leadNibbles, resumeAt(0, TrailState{0, true}), status);
   const auto x = Blocks::load(a), y = Blocks::load(b);
   const CaseBytes same = CaseBytes(x) == CaseBytes(y);
   const uint32_t stops = stopsWhere(x, caseAgreeing(CaseBytes(x), CaseBytes(y), same, caseConsts()));
   // Bytes that differ right after a byte above 0x7F, up to the stop.
   const uint32_t doubt = ~Blocks::highs(CaseVec(same)) & Blocks::highs(x) << 1 & uint32_t(upToFirst(stops)) &
                          kAllOfBlock;
-  if ((doubt != 0) | (stops == 0)) return dbcsHead(loc, a, b, cp->leadNibbles, status);
+  if ((doubt != 0) | (stops == 0)) return dbcsPastFirst(loc, a, b, cp->leadNibbles, doubt | uint64_t(stops) << 32, status);
   const auto i = size_t(__builtin_ctz(stops));
   const uint8_t ca = a[i], cb = b[i];
   // The common way first: two ASCII bytes, neither a NUL (signed, each
