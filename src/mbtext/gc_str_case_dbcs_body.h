@@ -70,18 +70,23 @@ inline uint64_t upToFirst(uint64_t stops) { return stops == 0 ? ~0ull : stops ^ 
 template <size_t n>
 constexpr uint64_t kAllOf = n == 64 ? ~0ull : (1ull << n) - 1;
 
-// trailsOf for a window of n bytes (carry: its byte 0 is a trail byte),
-// with whether the byte after the window is one (*next): the carry out of
-// the window of the sum from the runs that start at odd bits.
+constexpr uint64_t kOddBits = 0xAAAAAAAAAAAAAAAAull;
+
+// The trail bytes of a window of n bytes (leads: its lead bytes; carry:
+// its byte 0 is a trail byte), lead bytes among them, with whether the
+// byte after the window is one (*next). A lead byte that is no trail byte
+// starts a run of lead bytes counted from it (starts): shifted on by one
+// and with every odd bit set, less the starts, the bits of a run counted
+// from an even bit borrow through it, so that after the odd bits are
+// flipped back each byte after a character's lead byte is set, and the
+// bytes of the runs other than those lead bytes; the runs themselves
+// flipped out leave the trail bytes.
 template <size_t n>
 inline uint64_t windowTrails(uint64_t leads, uint64_t carry, uint64_t* next) {
-  const uint64_t starts = leads & ~(leads << 1);
-  const uint64_t even = kEvenBits ^ carry;
-  const uint64_t fromEven = leads + (starts & even);
-  uint64_t fromOdd = 0;
-  const bool out = __builtin_add_overflow(leads, starts & ~even, &fromOdd);
-  *next = n == 64 ? uint64_t(out) : (fromOdd >> n) & 1;
-  return ((fromEven & ~kEvenBits) | ((fromOdd | carry) & kEvenBits)) & ~leads & kAllOf<n>;
+  const uint64_t starts = leads & ~carry;
+  const uint64_t code = (((starts << 1) | kOddBits) - starts) ^ kOddBits;
+  *next = (code & leads) >> (n - 1) & 1;
+  return (code ^ (leads | carry)) & kAllOf<n>;
 }
 
 // Whether byte i of a is a trail byte, as far as the scan knows it: from
@@ -90,33 +95,6 @@ struct TrailState {
   uint64_t trail = 0;
   bool known = false;
 };
-
-// The window of n bytes of a at i (highBefore: 1 where the byte before it
-// is above 0x7F, 0 at the texts' start) by its masks (stops: bytes that
-// do not agree or end a; highs: above 0x7F; differ: not the same in both
-// texts): the offset of its first stop, n where it has none,
-// kCaseTrailStop where a byte that differs between the texts up to the
-// stop is a trail byte. The window's lead bytes (leadsOf()) are looked up
-// only where a byte differs right after one above 0x7F; the trail byte
-// state then goes on to the next window.
-template <size_t n, class LeadsOf>
-inline size_t windowStop(const uint8_t* a, size_t i, uint64_t highBefore, const uint8_t* nib, uint64_t stops,
-                         uint64_t highs, uint64_t differ, LeadsOf leadsOf, TrailState& st) {
-  const uint64_t doubt = (highs << 1 | highBefore) & differ & upToFirst(stops) & kAllOf<n>;
-  if (doubt != 0) {
-    if (!st.known) st.trail = highBefore != 0 && trailAt(a, nib, i);
-    uint64_t next = 0;
-    if ((doubt & windowTrails<n>(leadsOf(), st.trail, &next)) != 0) return kCaseTrailStop;
-    st.trail = next;
-    st.known = true;
-  } else {
-    // The byte after the window is no trail byte where the window's last
-    // byte is not above 0x7F.
-    st.trail = 0;
-    st.known = (highs >> (n - 1) & 1) == 0;
-  }
-  return stops == 0 ? n : size_t(__builtin_ctzll(stops));
-}
 
 // The two blocks at i (i > 0, both within their pages), not the same in
 // both texts or holding a NUL: their trail bytes found from their lead
@@ -144,18 +122,6 @@ __attribute__((no_sanitize_address)) inline size_t dbcsPairStop(const uint8_t* a
   if (any == 0) return 2 * kWidth;
   if ((wrong & (any ^ (any - 1))) != 0) return kCaseTrailStop;
   return size_t(__builtin_ctzll(stops));
-}
-
-// windowStop for the block at i (within its pages).
-__attribute__((no_sanitize_address)) inline size_t dbcsBlockStop(const uint8_t* a, const uint8_t* b, size_t i,
-                                                                 uint64_t highBefore, const uint8_t* nib,
-                                                                 TrailState& st) {
-  const auto x = Blocks::load(a + i), y = Blocks::load(b + i);
-  const CaseBytes same = CaseBytes(x) == CaseBytes(y);
-  const CaseBytes agree = caseAgreeing(CaseBytes(x), CaseBytes(y), same, caseConsts());
-  return windowStop<kWidth>(a, i, highBefore, nib, stopsWhere(x, agree), Blocks::highs(x),
-                            ~uint64_t(Blocks::highs(CaseVec(same))), [&] { return uint64_t(Blocks::leads(x, nib)); },
-                            st);
 }
 
 // The first stop from i on (every byte before it agreeing, no NUL among
@@ -266,9 +232,12 @@ __attribute__((noinline)) int dbcsFrom(const GCLocale* loc, const uint8_t* a, co
   return dbcsAt(loc, a, b, nib, at, status);
 }
 
-// Whether a byte at a bit of doubt (of the block x, the block's lead bytes
-// leads) is a trail byte, the block's first byte known to be none.
-inline bool blockTrailDoubt(uint64_t leads, uint32_t doubt) { return (doubt & trailsOf(leads, 0)) != 0; }
+// Whether a byte at a bit of doubt (of a block whose lead bytes are leads)
+// is a trail byte, the block's first byte known to be none.
+inline bool blockTrailDoubt(uint64_t leads, uint32_t doubt) {
+  uint64_t next = 0;
+  return (doubt & windowTrails<kWidth>(leads, 0, &next)) != 0;
+}
 
 // Whether a bit of doubt lies in the run of lead bytes at the start of a
 // block (leads) or right after it, where the run's count goes back into
