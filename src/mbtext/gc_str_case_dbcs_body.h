@@ -112,6 +112,17 @@ __attribute__((no_sanitize_address)) inline size_t dbcsPairStop(const uint8_t* a
   const CaseBytes agree1 = caseAgreeing(CaseBytes(x1), CaseBytes(y1), same1, c);
   const uint64_t stops = pairBits(stopsWhere(x0, agree0), stopsWhere(x1, agree1));
   const uint64_t differ = ~pairBits(Blocks::highs(CaseVec(same0)), Blocks::highs(CaseVec(same1)));
+  if (kWidth == 16) {
+    // Without a byte shuffle the lead bytes are looked up one by one: only
+    // where a byte differs right after one above 0x7F (the byte after the
+    // blocks then no trail byte where their last is not above 0x7F).
+    const uint64_t highs = pairBits(Blocks::highs(x0), Blocks::highs(x1));
+    if (((highs << 1 | a[i - 1] >> 7) & differ & upToFirst(stops) & kAllOf<2 * kWidth>) == 0) {
+      st.trail = 0;
+      st.known = (highs >> (2 * kWidth - 1) & 1) == 0;
+      return stops == 0 ? 2 * kWidth : size_t(__builtin_ctzll(stops));
+    }
+  }
   if (!st.known) st.trail = a[i - 1] >= 0x80 && trailAt(a, nib, i);
   uint64_t next = 0;
   const uint64_t wrong = windowTrails<2 * kWidth>(pairBits(Blocks::leads(x0, nib), Blocks::leads(x1, nib)), st.trail,
