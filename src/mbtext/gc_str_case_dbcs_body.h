@@ -5,12 +5,17 @@
 // The texts are read only as far as the first byte that does not agree
 // (the same byte in both, or ASCII letters of the same upper case) or
 // ends a, as strcasecmp reads them. A byte that differs between the texts
-// right after a byte above 0x7F (a doubt) agrees only where it starts a
-// character: the run of lead bytes before it is even (looked up only for
-// the windows that hold a doubt). At the stop, two ASCII bytes decide; a
+// agrees only where it is no trail byte: where the run of lead bytes
+// before it is even. The first block decides short texts without more;
+// the head's next blocks look their lead bytes up only where a byte
+// differs right after one above 0x7F; past the head, two blocks a step
+// are passed over on one test where they are the same byte for byte, else
+// their trail bytes come from their lead bytes and the state carried from
+// the window before. At the stop, two ASCII bytes decide, and so does a
+// lead byte against an ASCII byte (characters of different lengths); a
 // NUL of one text leaves it to the lengths (the other text measured from
-// there, 2 GiB or more refused); a byte above 0x7F there, or a doubt that
-// is a trail byte, leaves it to the whole comparison
+// there, 2 GiB or more refused); any other byte above 0x7F there, or a
+// trail byte that differs, leaves it to the whole comparison
 // (gcStrCompareIgnoringCaseTerminated).
 
 // Constants of caseAgreeing, read from memory as operands (the compiler
@@ -274,8 +279,9 @@ __attribute__((noinline, no_sanitize_address)) int dbcsPastFirst(const GCLocale*
     return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
   if (stops != 0) return dbcsAt(loc, a, b, nib, size_t(__builtin_ctz(stops)), status);
   const CaseConsts* c = caseConsts();
-  for (size_t i = kWidth; i < kHead; i += kWidth) {
-    if (!(firstBlockFits(a + i) & firstBlockFits(b + i))) break;
+  for (size_t i = kWidth;; i += kWidth) {
+    if (i == kHead || !(firstBlockFits(a + i) & firstBlockFits(b + i)))
+      return dbcsFrom(loc, a, b, nib, resumeAt(i, TrailState{}), status);
     const auto x = Blocks::load(a + i), y = Blocks::load(b + i);
     const CaseBytes same = CaseBytes(x) == CaseBytes(y);
     const uint32_t m = stopsWhere(x, caseAgreeing(CaseBytes(x), CaseBytes(y), same, c));
@@ -287,9 +293,7 @@ __attribute__((noinline, no_sanitize_address)) int dbcsPastFirst(const GCLocale*
       if (blockTrailDoubt(leads, d)) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
     }
     if (m != 0) return dbcsAt(loc, a, b, nib, i + size_t(__builtin_ctz(m)), status);
-    if (i + kWidth == kHead) return dbcsFrom(loc, a, b, nib, resumeAt(kHead, TrailState{}), status);
   }
-  return dbcsFrom(loc, a, b, nib, resumeAt(kWidth, TrailState{}), status);
 }
 
 // The whole comparison (gcStrCaseCompare with the page cp; neither text
@@ -307,7 +311,8 @@ __attribute__((no_sanitize_address)) inline int dbcsCompare(const GCLocale* loc,
   // Bytes that differ right after a byte above 0x7F, up to the stop.
   const uint32_t doubt = ~Blocks::highs(CaseVec(same)) & Blocks::highs(x) << 1 & uint32_t(upToFirst(stops)) &
                          kAllOfBlock;
-  if ((doubt != 0) | (stops == 0)) return dbcsPastFirst(loc, a, b, cp->leadNibbles, doubt | uint64_t(stops) << 32, status);
+  if ((doubt != 0) | (stops == 0))
+    return dbcsPastFirst(loc, a, b, cp->leadNibbles, doubt | uint64_t(stops) << 32, status);
   const auto i = size_t(__builtin_ctz(stops));
   const uint8_t ca = a[i], cb = b[i];
   // The common way first: two ASCII bytes, neither a NUL (signed, each
