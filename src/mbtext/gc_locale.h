@@ -57,6 +57,13 @@ struct GCObj {
   // block scans: bit h - 8 of entry l set where byte 0xhl is one (bytes
   // below 0x80 never are where the table is used). Set on load.
   uint8_t leadNibbles[16];
+  // The same lead bytes as two ranges (a page with one: that one twice),
+  // for block scans that compare ranges: of each, the bias that moves its
+  // first byte to -128, then the byte above which a byte so moved is not in
+  // it (-129 plus its count), each repeated 32 times (a block's constant);
+  // leadRanged where the lead bytes fit two ranges. Set on load.
+  int8_t leadRanges[4][32];
+  bool leadRanged;
 };
 
 // Code-page object ids with rule-based behaviour.

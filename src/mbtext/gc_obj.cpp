@@ -218,6 +218,7 @@ int GCLoadDefaultObj(GCOctx*, GCObj* e) {
     probe.sect[0] = gcObjSection(b);
     e->flags |= gcCpCaseFacts(&probe);
     gcCpLeadNibbles(&probe, e->leadNibbles);
+    e->leadRanged = gcCpLeadRanges(e->leadNibbles, e->leadRanges);
   }
   gcObjPublish(e, gcObjSection(b));
   return 0;

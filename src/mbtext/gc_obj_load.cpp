@@ -118,6 +118,7 @@ uint32_t load_file(GCOctx* ocx, GCObj* e) {
     probe.sect[0] = s.p[0];
     e->flags |= gcCpCaseFacts(&probe);
     gcCpLeadNibbles(&probe, e->leadNibbles);
+    e->leadRanged = gcCpLeadRanges(e->leadNibbles, e->leadRanges);
   }
   gcObjPublish(e, s.p[0]);
   return GC_OK;

@@ -259,6 +259,29 @@ void gcCpLeadNibbles(const GCObj* cp, uint8_t out[16]) {
   }
 }
 
+bool gcCpLeadRanges(const uint8_t nib[16], int8_t out[4][32]) {
+  const auto lead = [nib](int c) { return c >= 0x80 && c < 0x100 && (nib[c & 15] >> ((c >> 4) - 8) & 1) != 0; };
+  int first[2] = {0, 0}, count[2] = {0, 0}, ranges = 0;
+  for (int c = 0x80; c < 0x100; ++c) {
+    if (!lead(c)) continue;
+    if (!lead(c - 1)) {
+      if (ranges == 2) return false; // more than two: the nibble table alone
+      first[ranges++] = c;
+    }
+    ++count[ranges - 1];
+  }
+  if (ranges == 0) return false;
+  if (ranges == 1) {
+    first[1] = first[0];
+    count[1] = count[0];
+  }
+  for (int r = 0; r < 2; ++r) {
+    std::memset(out[2 * r], uint8_t(0x80 - first[r]), 32);
+    std::memset(out[2 * r + 1], uint8_t(-129 + count[r]), 32);
+  }
+  return true;
+}
+
 int gcStrCompareIgnoringCase(const GCLocale* loc, const uint8_t* a, int32_t len1, const uint8_t* b, int32_t len2) {
   const GCObj* cp = loc->codepage;
   const uint8_t* const upper = gcCpMain(cp) + GC_CPM_UPPER; // gcCpUpperByte's table, looked up once

@@ -23,14 +23,14 @@
 struct alignas(32) CaseConsts {
   int8_t bit[32];      // 0x20, the bit between an ASCII letter's cases
   int8_t bias[32];     // 'a'..'z' (with the bit) moved to -128..-103
-  int8_t notBelow[32]; // -103: above it, no letter
+  int8_t below[32];    // -102: below it, a letter
 };
 constexpr CaseConsts kCaseConsts = [] {
   CaseConsts c{};
   for (int i = 0; i < 32; ++i) {
     c.bit[i] = 0x20;
     c.bias[i] = int8_t(0x80 - 'a');
-    c.notBelow[i] = int8_t(-128 + 25);
+    c.below[i] = int8_t(-128 + 26);
   }
   return c;
 }();
@@ -58,8 +58,20 @@ inline CaseBytes caseAgreeing(CaseBytes bx, CaseBytes by, CaseBytes same, const 
   const CaseBytes flipped = (bx ^ by) == bit;
   // The sum wraps as bytes do (unsigned: no overflow).
   const auto moved = CaseBytes(CaseUBytes(bx | bit) + CaseUBytes(caseBytesOf(k->bias)));
-  const CaseBytes notLetter = moved > caseBytesOf(k->notBelow);
-  return same | (flipped & ~notLetter);
+  const CaseBytes letter = caseBytesOf(k->below) > moved;
+  return same | (flipped & letter);
+}
+
+// Bit k set where byte k of x is a lead byte of the page cp: by its two
+// ranges where GCObj::leadRanges holds them (constants read from memory
+// as operands), else by the nibble table.
+inline uint32_t leadsIn(CaseVec x, const GCObj* cp) {
+  if (!cp->leadRanged) return Blocks::leads(x, cp->leadNibbles);
+  const auto outside = [&x, cp](int r) {
+    const CaseBytes moved = CaseBytes(CaseUBytes(CaseBytes(x)) + CaseUBytes(caseBytesOf(cp->leadRanges[2 * r])));
+    return moved > caseBytesOf(cp->leadRanges[2 * r + 1]);
+  };
+  return ~Blocks::highs(CaseVec(outside(0) & outside(1))) & kAllOfBlock;
 }
 
 // Bit k set where byte k of x is zero, or where the mask m is 0 there.
@@ -109,7 +121,7 @@ struct TrailState {
 // kCaseTrailStop where the first byte that does not agree is a trail byte
 // (or differs from the other text's as one). st then holds the state of
 // the byte after the blocks.
-__attribute__((no_sanitize_address)) inline size_t dbcsPairStop(const uint8_t* a, size_t i, const uint8_t* nib,
+__attribute__((no_sanitize_address)) inline size_t dbcsPairStop(const uint8_t* a, size_t i, const GCObj* cp,
                                                                 CaseVec x0, CaseVec x1, CaseVec y0, CaseVec y1,
                                                                 CaseBytes same0, CaseBytes same1, TrailState& st) {
   const CaseConsts* c = caseConsts();
@@ -128,10 +140,9 @@ __attribute__((no_sanitize_address)) inline size_t dbcsPairStop(const uint8_t* a
       return stops == 0 ? 2 * kWidth : size_t(__builtin_ctzll(stops));
     }
   }
-  if (!st.known) st.trail = a[i - 1] >= 0x80 && trailAt(a, nib, i);
+  if (!st.known) st.trail = a[i - 1] >= 0x80 && trailAt(a, cp->leadNibbles, i);
   uint64_t next = 0;
-  const uint64_t wrong = windowTrails<2 * kWidth>(pairBits(Blocks::leads(x0, nib), Blocks::leads(x1, nib)), st.trail,
-                                                  &next) & differ;
+  const uint64_t wrong = windowTrails<2 * kWidth>(pairBits(leadsIn(x0, cp), leadsIn(x1, cp)), st.trail, &next) & differ;
   st.trail = next;
   st.known = true;
   const uint64_t any = stops | wrong;
@@ -149,7 +160,8 @@ __attribute__((no_sanitize_address)) inline size_t dbcsPairStop(const uint8_t* a
 // page's end, byte by byte before a page with less than a block before
 // it. Bytes read past a NUL within its page are never looked at.
 __attribute__((no_sanitize_address)) size_t dbcsStopFrom(const uint8_t* a, const uint8_t* b, size_t i,
-                                                         const uint8_t* nib, TrailState st) {
+                                                         const GCObj* cp, TrailState st) {
+  const uint8_t* nib = cp->leadNibbles;
   for (;;) {
     const size_t room = std::min(toPageEndOf(a + i), toPageEndOf(b + i));
     if (room >= 2 * kWidth) {
@@ -160,7 +172,7 @@ __attribute__((no_sanitize_address)) size_t dbcsStopFrom(const uint8_t* a, const
         const auto y0 = Blocks::load(b + i), y1 = Blocks::load(b + i + kWidth);
         const CaseBytes same0 = CaseBytes(x0) == CaseBytes(y0), same1 = CaseBytes(x1) == CaseBytes(y1);
         if (Blocks::hasZero(Blocks::lowest(Blocks::lowest(x0, x1), CaseVec(same0 & same1)))) {
-          const size_t at = dbcsPairStop(a, i, nib, x0, x1, y0, y1, same0, same1, st);
+          const size_t at = dbcsPairStop(a, i, cp, x0, x1, y0, y1, same0, same1, st);
           if (at != 2 * kWidth) return at == kCaseTrailStop ? at : i + at;
         } else {
           st.known = false;
@@ -174,7 +186,7 @@ __attribute__((no_sanitize_address)) size_t dbcsStopFrom(const uint8_t* a, const
       const auto x = Blocks::load(a + i), y = Blocks::load(b + i);
       const uint32_t m = Blocks::zeros(caseStops(x, y));
       if (!windowStarts(a, nib, i, Blocks::equal(x, y), Blocks::highs(x), m, kAllOfBlock,
-                        [&] { return uint64_t(Blocks::leads(x, nib)); }))
+                        [&] { return uint64_t(leadsIn(x, cp)); }))
         return kCaseTrailStop;
       if (m != 0) return i + size_t(__builtin_ctz(m));
       i += kWidth;
@@ -184,7 +196,7 @@ __attribute__((no_sanitize_address)) size_t dbcsStopFrom(const uint8_t* a, const
       const uint32_t m = Blocks::zeros(caseStops(x, y)) >> back;
       // The window's bytes before i were looked at before.
       if (!windowStarts(a, nib, i, Blocks::equal(x, y) >> back, Blocks::highs(x) >> back, m, kAllOfBlock >> back,
-                        [&] { return uint64_t(Blocks::leads(x, nib) >> back); }))
+                        [&] { return uint64_t(leadsIn(x, cp) >> back); }))
         return kCaseTrailStop;
       if (m != 0) return i + size_t(__builtin_ctz(m));
       i += room;
@@ -241,11 +253,11 @@ inline int dbcsAt(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const
 inline uint64_t resumeAt(size_t i, TrailState st) { return uint64_t(i) << 2 | uint64_t(st.known) << 1 | st.trail; }
 
 // The comparison from where it resumes (as for dbcsStopFrom).
-__attribute__((noinline)) int dbcsFrom(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const uint8_t* nib,
+__attribute__((noinline)) int dbcsFrom(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* cp,
                                        uint64_t resume, uint32_t* status) {
-  const size_t at = dbcsStopFrom(a, b, size_t(resume >> 2), nib, TrailState{resume & 1, (resume & 2) != 0});
+  const size_t at = dbcsStopFrom(a, b, size_t(resume >> 2), cp, TrailState{resume & 1, (resume & 2) != 0});
   if (at == kCaseTrailStop) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
-  return dbcsAt(loc, a, b, nib, at, status);
+  return dbcsAt(loc, a, b, cp->leadNibbles, at, status);
 }
 
 // Whether a byte at a bit of doubt (of a block whose lead bytes are leads)
@@ -272,24 +284,25 @@ inline bool earlyDoubt(uint64_t leads, uint32_t doubt) {
 // there, which counts it back); then on from there. Every call a tail
 // call, so that the way needs no frame.
 __attribute__((noinline, no_sanitize_address)) int dbcsPastFirst(const GCLocale* loc, const uint8_t* a,
-                                                                  const uint8_t* b, const uint8_t* nib, uint64_t marks,
+                                                                  const uint8_t* b, const GCObj* cp, uint64_t marks,
                                                                   uint32_t* status) {
   const auto doubt = uint32_t(marks), stops = uint32_t(marks >> 32);
-  if (doubt != 0 && blockTrailDoubt(Blocks::leads(Blocks::load(a), nib), doubt))
+  const uint8_t* nib = cp->leadNibbles;
+  if (doubt != 0 && blockTrailDoubt(leadsIn(Blocks::load(a), cp), doubt))
     return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
   if (stops != 0) return dbcsAt(loc, a, b, nib, size_t(__builtin_ctz(stops)), status);
   const CaseConsts* c = caseConsts();
   for (size_t i = kWidth;; i += kWidth) {
     if (i == kHead || !(firstBlockFits(a + i) & firstBlockFits(b + i)))
-      return dbcsFrom(loc, a, b, nib, resumeAt(i, TrailState{}), status);
+      return dbcsFrom(loc, a, b, cp, resumeAt(i, TrailState{}), status);
     const auto x = Blocks::load(a + i), y = Blocks::load(b + i);
     const CaseBytes same = CaseBytes(x) == CaseBytes(y);
     const uint32_t m = stopsWhere(x, caseAgreeing(CaseBytes(x), CaseBytes(y), same, c));
     const uint32_t d =
         ~Blocks::highs(CaseVec(same)) & (Blocks::highs(x) << 1 | a[i - 1] >> 7) & uint32_t(upToFirst(m)) & kAllOfBlock;
     if (d != 0) {
-      const uint64_t leads = Blocks::leads(x, nib);
-      if (earlyDoubt(leads, d)) return dbcsFrom(loc, a, b, nib, resumeAt(i, TrailState{}), status);
+      const uint64_t leads = leadsIn(x, cp);
+      if (earlyDoubt(leads, d)) return dbcsFrom(loc, a, b, cp, resumeAt(i, TrailState{}), status);
       if (blockTrailDoubt(leads, d)) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
     }
     if (m != 0) return dbcsAt(loc, a, b, nib, i + size_t(__builtin_ctz(m)), status);
@@ -304,7 +317,7 @@ __attribute__((noinline, no_sanitize_address)) int dbcsPastFirst(const GCLocale*
 __attribute__((no_sanitize_address)) inline int dbcsCompare(const GCLocale* loc, const uint8_t* a, const uint8_t* b,
                                                             const GCObj* cp, uint32_t* status) {
   if (!(firstBlockFits(a) & firstBlockFits(b)))
-    return dbcsFrom(loc, a, b, cp->leadNibbles, resumeAt(0, TrailState{0, true}), status);
+    return dbcsFrom(loc, a, b, cp, resumeAt(0, TrailState{0, true}), status);
   const auto x = Blocks::load(a), y = Blocks::load(b);
   const CaseBytes same = CaseBytes(x) == CaseBytes(y);
   const uint32_t stops = stopsWhere(x, caseAgreeing(CaseBytes(x), CaseBytes(y), same, caseConsts()));
@@ -312,7 +325,7 @@ __attribute__((no_sanitize_address)) inline int dbcsCompare(const GCLocale* loc,
   const uint32_t doubt = ~Blocks::highs(CaseVec(same)) & Blocks::highs(x) << 1 & uint32_t(upToFirst(stops)) &
                          kAllOfBlock;
   if ((doubt != 0) | (stops == 0))
-    return dbcsPastFirst(loc, a, b, cp->leadNibbles, doubt | uint64_t(stops) << 32, status);
+    return dbcsPastFirst(loc, a, b, cp, doubt | uint64_t(stops) << 32, status);
   const auto i = size_t(__builtin_ctz(stops));
   const uint8_t ca = a[i], cb = b[i];
   // The common way first: two ASCII bytes, neither a NUL (signed, each

@@ -92,6 +92,10 @@ uint8_t gcCpCaseFacts(const GCObj* cp);
 // GCObj::leadNibbles.
 void gcCpLeadNibbles(const GCObj* cp, uint8_t out[16]);
 
+// The lead bytes of the table nib (GCObj::leadNibbles) as at most two
+// ranges, for GCObj::leadRanges; whether they fit (GCObj::leadRanged).
+bool gcCpLeadRanges(const uint8_t nib[16], int8_t out[4][32]);
+
 // GCStrcmp without regard to case once the lengths are known (both above 0,
 // whole characters) and the language has no special upper cases to apply:
 // the difference of the first upper-cased bytes that differ, of the lead

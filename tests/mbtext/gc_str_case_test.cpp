@@ -187,24 +187,29 @@ TEST(GcStrCase, MultibyteAndLongTextsAsWrittenOutCharacterByCharacter) {
 
 #if defined(__x86_64__)
 // Texts a and b, copies of sa and sb placed anywhere, compared each way
-// round by both builds' whole comparison and by GCStrcmp: each gives the
-// result written out character by character and reports success.
+// round by both builds' whole comparison (the page's lead bytes found by
+// its ranges, and by its nibble table as for a page whose lead bytes form
+// more ranges) and by GCStrcmp: each gives the result written out
+// character by character and reports success.
 void expectEveryWay(GCLocale* loc, const char* a, const char* b, const std::string& sa, const std::string& sb,
                     const std::string& where) {
   const int want = written(loc, sa, sb), back = written(loc, sb, sa);
   const auto* ua = reinterpret_cast<const uint8_t*>(a);
   const auto* ub = reinterpret_cast<const uint8_t*>(b);
-  for (bool wide : {false, true}) {
-    if (wide && !gcStrCompare32Usable()) continue;
-    auto whole = wide ? gcStrCaseCompare32 : gcStrCaseCompare16;
-    const char* build = wide ? " (32)" : " (16)";
-    uint32_t status = 99;
-    EXPECT_EQ(whole(loc, ua, ub, loc->codepage, &status), want) << where << build;
-    EXPECT_EQ(status, 0u) << where << build;
-    status = 99;
-    EXPECT_EQ(whole(loc, ub, ua, loc->codepage, &status), back) << where << build;
-    EXPECT_EQ(status, 0u) << where << build;
-  }
+  GCObj byNibbles = *loc->codepage;
+  byNibbles.leadRanged = false;
+  for (bool wide : {false, true})
+    for (const GCObj* cp : {const_cast<const GCObj*>(loc->codepage), const_cast<const GCObj*>(&byNibbles)}) {
+      if (wide && !gcStrCompare32Usable()) continue;
+      auto whole = wide ? gcStrCaseCompare32 : gcStrCaseCompare16;
+      const std::string build = std::string(wide ? " (32" : " (16") + (cp == &byNibbles ? ", nibbles)" : ")");
+      uint32_t status = 99;
+      EXPECT_EQ(whole(loc, ua, ub, cp, &status), want) << where << build;
+      EXPECT_EQ(status, 0u) << where << build;
+      status = 99;
+      EXPECT_EQ(whole(loc, ub, ua, cp, &status), back) << where << build;
+      EXPECT_EQ(status, 0u) << where << build;
+    }
   EXPECT_EQ(GCStrcmp(loc, a, -1, b, -1, kCase), want) << where;
   EXPECT_EQ(GCStrcmp(loc, b, -1, a, -1, kCase), back) << where;
 }
@@ -564,5 +569,46 @@ TEST(GcStrCase, LeadNibblesAndCaseFactsOfDoubleBytePages) {
   EXPECT_EQ(gcCpCaseFacts(&cp3), 0);
 }
 #endif
+
+// The lead bytes as ranges (GCObj::leadRanges) hold exactly the bytes of
+// the nibble table where it has one or two runs of lead bytes, at either
+// end of 0x80-0xFF too; a table with none or more than two is not given
+// as ranges.
+TEST(GcStrCase, LeadRangesHoldTheNibbleTablesLeadBytes) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, int>> runs; // first and last lead byte
+    bool ranged;
+  };
+  const Case cases[] = {
+      {"none", {}, false},
+      {"one", {{0x81, 0x82}}, true},
+      {"one byte", {{0xA4, 0xA4}}, true},
+      {"all", {{0x80, 0xFF}}, true},
+      {"Shift-JIS", {{0x81, 0x9F}, {0xE0, 0xFC}}, true},
+      {"both ends", {{0x80, 0x80}, {0xFF, 0xFF}}, true},
+      {"three", {{0x81, 0x9F}, {0xA1, 0xA1}, {0xE0, 0xFC}}, false},
+  };
+  for (const Case& c : cases) {
+    uint8_t nib[16] = {};
+    auto isLead = [&c](int byte) {
+      for (const auto& [first, last] : c.runs)
+        if (byte >= first && byte <= last) return true;
+      return false;
+    };
+    for (int byte = 0x80; byte < 0x100; ++byte)
+      if (isLead(byte)) nib[byte & 15] = uint8_t(nib[byte & 15] | 1u << ((byte >> 4) - 8));
+    int8_t ranges[4][32];
+    std::memset(ranges, 0x55, sizeof ranges);
+    ASSERT_EQ(gcCpLeadRanges(nib, ranges), c.ranged) << c.name;
+    if (!c.ranged) continue;
+    for (const auto& range : ranges)
+      EXPECT_EQ(std::count(range, range + 32, range[0]), 32) << c.name;
+    // Of each range: moved by its bias, not above its limit.
+    auto in = [&ranges](int r, int byte) { return int8_t(uint8_t(byte + ranges[2 * r][0])) <= ranges[2 * r + 1][0]; };
+    for (int byte = 0; byte < 0x100; ++byte)
+      EXPECT_EQ(in(0, byte) || in(1, byte), isLead(byte)) << c.name << " " << byte;
+  }
+}
 
 } // namespace
