@@ -127,7 +127,10 @@ __attribute__((no_sanitize_address)) inline size_t dbcsPairStop(const uint8_t* a
   const CaseConsts* c = caseConsts();
   const CaseBytes agree0 = caseAgreeing(CaseBytes(x0), CaseBytes(y0), same0, c);
   const CaseBytes agree1 = caseAgreeing(CaseBytes(x1), CaseBytes(y1), same1, c);
-  const uint64_t stops = pairBits(stopsWhere(x0, agree0), stopsWhere(x1, agree1));
+  // The stops' bits only where there is one (once a comparison).
+  const CaseVec low0 = Blocks::lowest(x0, CaseVec(agree0)), low1 = Blocks::lowest(x1, CaseVec(agree1));
+  uint64_t stops = 0;
+  if (Blocks::hasZero(Blocks::lowest(low0, low1))) stops = pairBits(Blocks::zeros(low0), Blocks::zeros(low1));
   const uint64_t differ = ~pairBits(Blocks::highs(CaseVec(same0)), Blocks::highs(CaseVec(same1)));
   if (kWidth == 16) {
     // Without a byte shuffle the lead bytes are looked up one by one: only
