@@ -63,15 +63,20 @@ inline CaseBytes caseAgreeing(CaseBytes bx, CaseBytes by, CaseBytes same, const 
 }
 
 // Bit k set where byte k of x is a lead byte of the page cp: by its two
-// ranges where GCObj::leadRanges holds them (constants read from memory
-// as operands), else by the nibble table.
-inline uint32_t leadsIn(CaseVec x, const GCObj* cp) {
-  if (!cp->leadRanged) return Blocks::leads(x, cp->leadNibbles);
+// ranges where GCObj::leadRanges holds them (kRanged, its leadRanged;
+// constants read from memory as operands), else by the nibble table.
+template <bool kRanged>
+inline uint32_t leadsOf(CaseVec x, const GCObj* cp) {
+  if (!kRanged) return Blocks::leads(x, cp->leadNibbles);
   const auto outside = [&x, cp](int r) {
     const CaseBytes moved = CaseBytes(CaseUBytes(CaseBytes(x)) + CaseUBytes(caseBytesOf(cp->leadRanges[2 * r])));
     return moved > caseBytesOf(cp->leadRanges[2 * r + 1]);
   };
   return ~Blocks::highs(CaseVec(outside(0) & outside(1))) & kAllOfBlock;
+}
+
+inline uint32_t leadsIn(CaseVec x, const GCObj* cp) {
+  return cp->leadRanged ? leadsOf<true>(x, cp) : leadsOf<false>(x, cp);
 }
 
 // Bit k set where byte k of x is zero, or where the mask m is 0 there.
@@ -121,6 +126,7 @@ struct TrailState {
 // kCaseTrailStop where the first byte that does not agree is a trail byte
 // (or differs from the other text's as one). st then holds the state of
 // the byte after the blocks.
+template <bool kRanged>
 __attribute__((no_sanitize_address)) inline size_t dbcsPairStop(const uint8_t* a, size_t i, const GCObj* cp,
                                                                 CaseVec x0, CaseVec x1, CaseVec y0, CaseVec y1,
                                                                 CaseBytes same0, CaseBytes same1, TrailState& st) {
@@ -145,7 +151,7 @@ __attribute__((no_sanitize_address)) inline size_t dbcsPairStop(const uint8_t* a
   }
   if (!st.known) st.trail = a[i - 1] >= 0x80 && trailAt(a, cp->leadNibbles, i);
   uint64_t next = 0;
-  const uint64_t wrong = windowTrails<2 * kWidth>(pairBits(leadsIn(x0, cp), leadsIn(x1, cp)), st.trail, &next) & differ;
+  const uint64_t wrong = windowTrails<2 * kWidth>(pairBits(leadsOf<kRanged>(x0, cp), leadsOf<kRanged>(x1, cp)), st.trail, &next) & differ;
   st.trail = next;
   st.known = true;
   const uint64_t any = stops | wrong;
@@ -162,6 +168,8 @@ __attribute__((no_sanitize_address)) inline size_t dbcsPairStop(const uint8_t* a
 // passed over on one test), then one, then the block that ends at the
 // page's end, byte by byte before a page with less than a block before
 // it. Bytes read past a NUL within its page are never looked at.
+// kRanged: cp's leadRanged.
+template <bool kRanged>
 __attribute__((no_sanitize_address)) size_t dbcsStopFrom(const uint8_t* a, const uint8_t* b, size_t i,
                                                          const GCObj* cp, TrailState st) {
   const uint8_t* nib = cp->leadNibbles;
@@ -175,7 +183,7 @@ __attribute__((no_sanitize_address)) size_t dbcsStopFrom(const uint8_t* a, const
         const auto y0 = Blocks::load(b + i), y1 = Blocks::load(b + i + kWidth);
         const CaseBytes same0 = CaseBytes(x0) == CaseBytes(y0), same1 = CaseBytes(x1) == CaseBytes(y1);
         if (Blocks::hasZero(Blocks::lowest(Blocks::lowest(x0, x1), CaseVec(same0 & same1)))) {
-          const size_t at = dbcsPairStop(a, i, cp, x0, x1, y0, y1, same0, same1, st);
+          const size_t at = dbcsPairStop<kRanged>(a, i, cp, x0, x1, y0, y1, same0, same1, st);
           if (at != 2 * kWidth) return at == kCaseTrailStop ? at : i + at;
         } else {
           st.known = false;
@@ -189,7 +197,7 @@ __attribute__((no_sanitize_address)) size_t dbcsStopFrom(const uint8_t* a, const
       const auto x = Blocks::load(a + i), y = Blocks::load(b + i);
       const uint32_t m = Blocks::zeros(caseStops(x, y));
       if (!windowStarts(a, nib, i, Blocks::equal(x, y), Blocks::highs(x), m, kAllOfBlock,
-                        [&] { return uint64_t(leadsIn(x, cp)); }))
+                        [&] { return uint64_t(leadsOf<kRanged>(x, cp)); }))
         return kCaseTrailStop;
       if (m != 0) return i + size_t(__builtin_ctz(m));
       i += kWidth;
@@ -199,7 +207,7 @@ __attribute__((no_sanitize_address)) size_t dbcsStopFrom(const uint8_t* a, const
       const uint32_t m = Blocks::zeros(caseStops(x, y)) >> back;
       // The window's bytes before i were looked at before.
       if (!windowStarts(a, nib, i, Blocks::equal(x, y) >> back, Blocks::highs(x) >> back, m, kAllOfBlock >> back,
-                        [&] { return uint64_t(leadsIn(x, cp) >> back); }))
+                        [&] { return uint64_t(leadsOf<kRanged>(x, cp) >> back); }))
         return kCaseTrailStop;
       if (m != 0) return i + size_t(__builtin_ctz(m));
       i += room;
@@ -258,7 +266,9 @@ inline uint64_t resumeAt(size_t i, TrailState st) { return uint64_t(i) << 2 | ui
 // The comparison from where it resumes (as for dbcsStopFrom).
 __attribute__((noinline)) int dbcsFrom(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* cp,
                                        uint64_t resume, uint32_t* status) {
-  const size_t at = dbcsStopFrom(a, b, size_t(resume >> 2), cp, TrailState{resume & 1, (resume & 2) != 0});
+  const TrailState st{resume & 1, (resume & 2) != 0};
+  const size_t at = cp->leadRanged ? dbcsStopFrom<true>(a, b, size_t(resume >> 2), cp, st)
+                                   : dbcsStopFrom<false>(a, b, size_t(resume >> 2), cp, st);
   if (at == kCaseTrailStop) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
   return dbcsAt(loc, a, b, cp->leadNibbles, at, status);
 }
