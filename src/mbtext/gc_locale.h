@@ -138,6 +138,11 @@ inline constexpr uint16_t GC_LF_PLAIN_UPPER = 0x200;
 // Both worked out whenever the language or the code page changes
 // (gcStrSetCaseFlags).
 inline constexpr uint16_t GC_LF_PLAIN_CASE = 0x400;
+// GC_LF_PLAIN_UPPER in a code page of more than one byte a character whose
+// bytes below 0x80 case as ASCII does but may be trail bytes (its
+// GC_OBJ_ASCII_CASE without GC_OBJ_NO_ASCII_TRAIL): case-blind comparisons
+// go the double-byte pages' own way. Worked out with GC_LF_PLAIN_CASE.
+inline constexpr uint16_t GC_LF_TRAIL_CASE = 0x800;
 
 // Separator indices.
 enum : int {

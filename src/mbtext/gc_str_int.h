@@ -20,15 +20,17 @@ inline bool gcStrHasSpecialUpper(const GCLocale* loc) {
   return gc_be16(lang->sect[0] + 6) != 0;
 }
 
-// GC_LF_PLAIN_UPPER and GC_LF_PLAIN_CASE set or cleared for the locale's
-// language and code page.
+// GC_LF_PLAIN_UPPER, GC_LF_PLAIN_CASE and GC_LF_TRAIL_CASE set or cleared
+// for the locale's language and code page.
 inline void gcStrSetCaseFlags(GCLocale* loc) {
   constexpr uint8_t kPlainFacts = GC_OBJ_ASCII_CASE | GC_OBJ_NO_ASCII_TRAIL;
-  auto flags = uint16_t(loc->flags & ~(GC_LF_PLAIN_UPPER | GC_LF_PLAIN_CASE));
+  auto flags = uint16_t(loc->flags & ~(GC_LF_PLAIN_UPPER | GC_LF_PLAIN_CASE | GC_LF_TRAIL_CASE));
   if (!gcStrHasSpecialUpper(loc)) {
     flags |= GC_LF_PLAIN_UPPER;
     const GCObj* cp = loc->codepage;
     if (cp && (cp->flags & kPlainFacts) == kPlainFacts) flags |= GC_LF_PLAIN_CASE;
+    if (cp && (cp->flags & kPlainFacts) == GC_OBJ_ASCII_CASE && (flags & GC_LF_SINGLEBYTE) == 0)
+      flags |= GC_LF_TRAIL_CASE;
   }
   loc->flags = flags;
 }

@@ -24,6 +24,8 @@
 #include "gc_testsort.h"
 #include "mbtext/gc_cp.h"
 #include "mbtext/gc_cp_int.h"
+#include "mbtext/gc_item.h"
+#include "mbtext/gc_locobj.h"
 #include "mbtext/gc_str.h"
 #include "mbtext/gc_str_case_scan_int.h"
 #include "mbtext/gc_str_int.h"
@@ -609,6 +611,47 @@ TEST(GcStrCase, LeadRangesHoldTheNibbleTablesLeadBytes) {
     for (int byte = 0; byte < 0x100; ++byte)
       EXPECT_EQ(in(0, byte) || in(1, byte), isLead(byte)) << c.name << " " << byte;
   }
+}
+
+// The locale's flag for the double-byte pages' own way (GC_LF_TRAIL_CASE)
+// follows its code page and language: set in the double-byte page, cleared
+// in Latin-1 (where the plain way's flag is set) and for a language with
+// special upper cases, set again when the page comes back. Each time a
+// letter that differs in case right after a lead byte (its trail byte) or
+// after a whole wide character compares as the page has it.
+TEST(GcStrCase, TrailCaseFlagFollowsCodePageAndLanguage) {
+  gctest::SortLib lib;
+  GCLocale* loc = lib.get("English_UnitedStates.DoubleByte@Binary");
+  GCLocale* latin = lib.get("English_UnitedStates.Latin1@Binary");
+  ASSERT_NE(loc, nullptr);
+  ASSERT_NE(latin, nullptr);
+  GCObj* dbcs = loc->codepage;
+  const std::string trail = "x\x82" "a", trailUp = "x\x82" "A";
+  const std::string wide = "x\x82\x81" "a", wideUp = "x\x82\x81" "A";
+  auto expectPage = [&](bool trails, const char* step) {
+    EXPECT_EQ((loc->flags & GC_LF_TRAIL_CASE) != 0, trails) << step;
+    EXPECT_EQ(GCStrcmp(loc, wide.c_str(), -1, wideUp.c_str(), -1, kCase), 0) << step;
+    const int r = GCStrcmp(loc, trail.c_str(), -1, trailUp.c_str(), -1, kCase);
+    if (trails) {
+      EXPECT_EQ(r, written(loc, trail, trailUp)) << step;
+      EXPECT_NE(r, 0) << step;
+    } else if (loc->codepage != dbcs) {
+      EXPECT_EQ(r, 0) << step;
+    }
+  };
+  EXPECT_EQ(loc->flags & (GC_LF_PLAIN_UPPER | GC_LF_PLAIN_CASE | GC_LF_TRAIL_CASE),
+            GC_LF_PLAIN_UPPER | GC_LF_TRAIL_CASE);
+  expectPage(true, "double-byte");
+  ASSERT_EQ(GCLocaleChangeCodePage(loc, latin->codepage), 0u);
+  EXPECT_NE(loc->flags & GC_LF_PLAIN_CASE, 0);
+  expectPage(false, "Latin-1");
+  ASSERT_EQ(GCLocaleChangeCodePage(loc, dbcs), 0u);
+  expectPage(true, "double-byte again");
+  ASSERT_EQ(GCSetLocaleTextInfo(loc, GC_ITEM_LANGUAGE_OBJ, "German", -1, 0), 1);
+  EXPECT_EQ(loc->flags & (GC_LF_PLAIN_UPPER | GC_LF_TRAIL_CASE), 0);
+  EXPECT_NE(GCStrcmp(loc, trail.c_str(), -1, trailUp.c_str(), -1, kCase), 0);
+  ASSERT_EQ(GCSetLocaleTextInfo(loc, GC_ITEM_LANGUAGE_OBJ, "English", -1, 0), 1);
+  expectPage(true, "English again");
 }
 
 } // namespace
