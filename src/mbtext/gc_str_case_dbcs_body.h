@@ -322,15 +322,12 @@ __attribute__((noinline, no_sanitize_address)) int dbcsPastFirst(const GCLocale*
   }
 }
 
-// The whole comparison (gcStrCaseCompare with the page cp; neither text
-// null). Texts whose first blocks lie within their pages are decided from
-// those where they differ there in ASCII bytes, no byte up to there
-// differing right after one above 0x7F (short texts need no more); the
-// rest is out of line.
-__attribute__((no_sanitize_address)) inline int dbcsCompare(const GCLocale* loc, const uint8_t* a, const uint8_t* b,
-                                                            const GCObj* cp, uint32_t* status) {
-  if (!(firstBlockFits(a) & firstBlockFits(b)))
-    return dbcsFrom(loc, a, b, cp, resumeAt(0, TrailState{0, true}), status);
+// The whole comparison from the texts' first blocks, which lie within
+// their pages: decided from those where they differ there in ASCII bytes,
+// no byte up to there differing right after one above 0x7F (short texts
+// need no more); the rest out of line.
+__attribute__((no_sanitize_address)) inline int dbcsFromFirst(const GCLocale* loc, const uint8_t* a, const uint8_t* b,
+                                                              const GCObj* cp, uint32_t* status) {
   const auto x = Blocks::load(a), y = Blocks::load(b);
   const CaseBytes same = CaseBytes(x) == CaseBytes(y);
   const uint32_t stops = stopsWhere(x, caseAgreeing(CaseBytes(x), CaseBytes(y), same, caseConsts()));
@@ -352,4 +349,35 @@ __attribute__((no_sanitize_address)) inline int dbcsCompare(const GCLocale* loc,
     return 0;
   }
   return dbcsAt(loc, a, b, cp->leadNibbles, i, status);
+}
+
+// The whole comparison (gcStrCaseCompare with the page cp; neither text
+// null).
+inline int dbcsCompare(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* cp, uint32_t* status) {
+  if (!(firstBlockFits(a) & firstBlockFits(b)))
+    return dbcsFrom(loc, a, b, cp, resumeAt(0, TrailState{0, true}), status);
+  return dbcsFromFirst(loc, a, b, cp, status);
+}
+
+// Whether the first block at p lies within p's page, from p less one:
+// false for a null p (and for one at a page's very start).
+inline bool dbcsFirstFits(const char* p) {
+  return ((reinterpret_cast<uintptr_t>(p) - 1) & (kPage - 1)) < kPage - kWidth;
+}
+
+// dbcsEntry's texts where either is null or a first block does not fit.
+__attribute__((noinline)) int dbcsEntryElsewhere(GCLocale* loc, const char* s1, const char* s2, uint32_t flags) {
+  if (s1 == nullptr || s2 == nullptr) return gcStrCaseTerminated(loc, s1, s2, flags);
+  return dbcsCompare(loc, reinterpret_cast<const uint8_t*>(s1), reinterpret_cast<const uint8_t*>(s2), loc->codepage,
+                     &loc->status);
+}
+
+// GCStrcmp's case-blind entry in a locale with GC_LF_TRAIL_CASE, its
+// lengths -1 and flags for which gcStrCaseFlags holds: its arguments
+// where the entry has them, so that it is reached by a jump.
+__attribute__((noipa)) int dbcsEntry(GCLocale* loc, const char* s1, int32_t, const char* s2, int32_t,
+                                        uint32_t flags) {
+  if (!(dbcsFirstFits(s1) & dbcsFirstFits(s2))) return dbcsEntryElsewhere(loc, s1, s2, flags);
+  return dbcsFromFirst(loc, reinterpret_cast<const uint8_t*>(s1), reinterpret_cast<const uint8_t*>(s2),
+                       loc->codepage, &loc->status);
 }

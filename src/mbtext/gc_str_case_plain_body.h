@@ -156,15 +156,9 @@ inline int strcmpCaseEntry(GCLocale* loc, const char* s1, int32_t len1, const ch
   const auto* a = reinterpret_cast<const uint8_t*>(s1);
   const auto* b = reinterpret_cast<const uint8_t*>(s2);
   // The way through is laid out straight (each branch taken costs time).
-  if (__builtin_expect(loc != nullptr && (len1 & len2) < 0 && gcStrCasePlainLocale(loc) && gcStrCaseFlags(flags), 1))
-    return casePlain(loc, a, b);
-  if (loc != nullptr && (len1 & len2) < 0 && gcStrCaseFlags(flags)) {
-    // A multibyte page whose ASCII bytes case as ASCII does but may be
-    // trail bytes.
-    const GCObj* cp = loc->codepage;
-    if ((loc->flags & (GC_LF_PLAIN_UPPER | GC_LF_SINGLEBYTE)) == GC_LF_PLAIN_UPPER && cp &&
-        (cp->flags & (GC_OBJ_ASCII_CASE | GC_OBJ_NO_ASCII_TRAIL)) == GC_OBJ_ASCII_CASE && a && b)
-      return caseCompareTrails(loc, a, b, cp, &loc->status);
+  if (__builtin_expect(loc != nullptr && (len1 & len2) < 0 && gcStrCaseFlags(flags), 1)) {
+    if (__builtin_expect(gcStrCasePlainLocale(loc), 1)) return casePlain(loc, a, b);
+    if (loc->flags & GC_LF_TRAIL_CASE) return dbcsEntry(loc, s1, len1, s2, len2, flags);
     return gcStrCaseTerminated(loc, s1, s2, flags);
   }
   return gcStrcmpOther(loc, s1, len1, s2, len2, flags);

@@ -368,6 +368,33 @@ TEST(GcStrCase, DoubleByteLetterAfterLeadRunsOfEitherParity) {
   EXPECT_GT(letterTrails, 0u);
 }
 
+// Texts that start at a page's very start (the byte before them not
+// readable), one or both, against texts anywhere: short and long, a
+// letter that differs in case as a trail byte or after a wide character.
+TEST(GcStrCase, DoubleByteTextsAtAPagesStart) {
+  gctest::SortLib lib;
+  GCLocale* loc = lib.get("English_UnitedStates.DoubleByte@Binary");
+  ASSERT_NE(loc, nullptr);
+  gctest::GuardedPages pages;
+  ASSERT_TRUE(pages.ok());
+  std::vector<std::pair<std::string, std::string>> pairs = {
+      {"\x82" "a", "\x82" "A"}, {"\x82\x81" "a", "\x82\x81" "A"}, {"ab", "AB"}, {"ab", "AC"}, {"", "a"}};
+  for (size_t n : {size_t(40), size_t(100), size_t(300)}) {
+    std::string a(n, 'x'), b(n, 'X');
+    a.replace(n - 5, 3, "\x82\x81" "q");
+    b.replace(n - 5, 3, "\x82\x81" "Q");
+    pairs.emplace_back(a, b);
+    pairs.emplace_back(a + "\x82" "q", b + "\x82" "Q");
+  }
+  alignas(64) static char mid[2][512];
+  for (const auto& [a, b] : pairs) {
+    const std::string where = gctest::hexOf(a) + " / " + gctest::hexOf(b);
+    std::memcpy(mid[1] + 5, b.c_str(), b.size() + 1);
+    expectEveryWay(loc, pages.at(0, a), mid[1] + 5, a, b, where + " (a at a page's start)");
+    expectEveryWay(loc, pages.at(0, a), pages.at(pages.page(), b), a, b, where + " (both)");
+  }
+}
+
 // Two letters that differ only in case, each right after a run of lead
 // bytes, in the same block or in different blocks of the head (its first
 // block, the blocks after it, past its end in either build): the first
@@ -652,6 +679,11 @@ TEST(GcStrCase, TrailCaseFlagFollowsCodePageAndLanguage) {
   EXPECT_NE(GCStrcmp(loc, trail.c_str(), -1, trailUp.c_str(), -1, kCase), 0);
   ASSERT_EQ(GCSetLocaleTextInfo(loc, GC_ITEM_LANGUAGE_OBJ, "English", -1, 0), 1);
   expectPage(true, "English again");
+  // A missing text, as the general way takes it.
+  const char* const missing[][2] = {{nullptr, "a"}, {"a", nullptr}, {nullptr, nullptr}, {nullptr, ""}};
+  for (const auto& m : missing)
+    EXPECT_EQ(GCStrcmp(loc, m[0], -1, m[1], -1, kCase), gcStrcmpOther(loc, m[0], -1, m[1], -1, kCase))
+        << (m[0] ? m[0] : "null") << " / " << (m[1] ? m[1] : "null");
 }
 
 } // namespace
