@@ -296,6 +296,8 @@ inline bool earlyDoubt(uint64_t leads, uint32_t doubt) {
 // in the run of lead bytes at the block's start, left to the pass from
 // there, which counts it back); then on from there. Every call a tail
 // call, so that the way needs no frame.
+// kHeadFits: the head lies within both texts' pages.
+template <bool kHeadFits>
 __attribute__((noinline, no_sanitize_address)) int dbcsPastFirst(const GCLocale* loc, const uint8_t* a,
                                                                   const uint8_t* b, const GCObj* cp, uint64_t marks,
                                                                   uint32_t* status) {
@@ -306,7 +308,7 @@ __attribute__((noinline, no_sanitize_address)) int dbcsPastFirst(const GCLocale*
   if (stops != 0) return dbcsAt(loc, a, b, nib, size_t(__builtin_ctz(stops)), status);
   const CaseConsts* c = caseConsts();
   for (size_t i = kWidth;; i += kWidth) {
-    if (i == kHead || !(firstBlockFits(a + i) & firstBlockFits(b + i)))
+    if (i == kHead || (!kHeadFits && !(firstBlockFits(a + i) & firstBlockFits(b + i))))
       return dbcsFrom(loc, a, b, cp, resumeAt(i, TrailState{}), status);
     const auto x = Blocks::load(a + i), y = Blocks::load(b + i);
     const CaseBytes same = CaseBytes(x) == CaseBytes(y);
@@ -325,7 +327,8 @@ __attribute__((noinline, no_sanitize_address)) int dbcsPastFirst(const GCLocale*
 // The whole comparison from the texts' first blocks, which lie within
 // their pages: decided from those where they differ there in ASCII bytes,
 // no byte up to there differing right after one above 0x7F (short texts
-// need no more); the rest out of line.
+// need no more); the rest out of line (kHeadFits: so does the head).
+template <bool kHeadFits>
 __attribute__((no_sanitize_address)) inline int dbcsFromFirst(const GCLocale* loc, const uint8_t* a, const uint8_t* b,
                                                               const GCObj* cp, uint32_t* status) {
   const auto x = Blocks::load(a), y = Blocks::load(b);
@@ -335,7 +338,7 @@ __attribute__((no_sanitize_address)) inline int dbcsFromFirst(const GCLocale* lo
   const uint32_t doubt = ~Blocks::highs(CaseVec(same)) & Blocks::highs(x) << 1 & uint32_t(upToFirst(stops)) &
                          kAllOfBlock;
   if ((doubt != 0) | (stops == 0))
-    return dbcsPastFirst(loc, a, b, cp, doubt | uint64_t(stops) << 32, status);
+    return dbcsPastFirst<kHeadFits>(loc, a, b, cp, doubt | uint64_t(stops) << 32, status);
   const auto i = size_t(__builtin_ctz(stops));
   const uint8_t ca = a[i], cb = b[i];
   // The common way first: two ASCII bytes, neither a NUL (signed, each
@@ -356,16 +359,16 @@ __attribute__((no_sanitize_address)) inline int dbcsFromFirst(const GCLocale* lo
 inline int dbcsCompare(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* cp, uint32_t* status) {
   if (!(firstBlockFits(a) & firstBlockFits(b)))
     return dbcsFrom(loc, a, b, cp, resumeAt(0, TrailState{0, true}), status);
-  return dbcsFromFirst(loc, a, b, cp, status);
+  return dbcsFromFirst<false>(loc, a, b, cp, status);
 }
 
-// Whether the first block at p lies within p's page, from p less one:
-// false for a null p (and for one at a page's very start).
-inline bool dbcsFirstFits(const char* p) {
-  return ((reinterpret_cast<uintptr_t>(p) - 1) & (kPage - 1)) < kPage - kWidth;
+// Whether the head at p lies within p's page, from p less one: false for a
+// null p (and for one at a page's very start).
+inline bool dbcsHeadFits(const char* p) {
+  return ((reinterpret_cast<uintptr_t>(p) - 1) & (kPage - 1)) < kPage - kHead;
 }
 
-// dbcsEntry's texts where either is null or a first block does not fit.
+// dbcsEntry's texts where either is null or a head does not fit.
 __attribute__((noinline)) int dbcsEntryElsewhere(GCLocale* loc, const char* s1, const char* s2, uint32_t flags) {
   if (s1 == nullptr || s2 == nullptr) return gcStrCaseTerminated(loc, s1, s2, flags);
   return dbcsCompare(loc, reinterpret_cast<const uint8_t*>(s1), reinterpret_cast<const uint8_t*>(s2), loc->codepage,
@@ -374,10 +377,11 @@ __attribute__((noinline)) int dbcsEntryElsewhere(GCLocale* loc, const char* s1, 
 
 // GCStrcmp's case-blind entry in a locale with GC_LF_TRAIL_CASE, its
 // lengths -1 and flags for which gcStrCaseFlags holds: its arguments
-// where the entry has them, so that it is reached by a jump.
+// where the entry has them, so that it is reached by a jump. Texts whose
+// heads lie within their pages go on without looking at pages again.
 __attribute__((noipa)) int dbcsEntry(GCLocale* loc, const char* s1, int32_t, const char* s2, int32_t,
                                         uint32_t flags) {
-  if (!(dbcsFirstFits(s1) & dbcsFirstFits(s2))) return dbcsEntryElsewhere(loc, s1, s2, flags);
-  return dbcsFromFirst(loc, reinterpret_cast<const uint8_t*>(s1), reinterpret_cast<const uint8_t*>(s2),
+  if (!(dbcsHeadFits(s1) & dbcsHeadFits(s2))) return dbcsEntryElsewhere(loc, s1, s2, flags);
+  return dbcsFromFirst<true>(loc, reinterpret_cast<const uint8_t*>(s1), reinterpret_cast<const uint8_t*>(s2),
                        loc->codepage, &loc->status);
 }
