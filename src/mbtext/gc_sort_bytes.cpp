@@ -1,6 +1,6 @@
 // The per-sort weights of U+0000-U+00FF, made when a sort is loaded.
 //
-// 256 entries of 16 bytes and a header: 4 104 bytes for each loaded sort.
+// 256 entries of 16 bytes and a header: 4 106 bytes for each loaded sort.
 #include <cstring>
 
 #include "mbtext/gc_sort.h"
@@ -13,6 +13,8 @@ GCSortBytes* gcSortBytesMake(const GCObj* sort) {
   std::memset(t, 0, sizeof *t);
   t->magic = GC_SORT_BYTES_MAGIC;
   t->combinations = gcSortCombinationCount(sort);
+  t->defaultSecondary = gcSortDefaultSecondary(sort);
+  t->defaultTertiary = gcSortDefaultTertiary(sort);
   for (int c = 0; c < 256; ++c) {
     GCSortElem w1, w2;
     uint8_t order = 0;

@@ -67,7 +67,7 @@ TEST(CollBytes, SameResultsAsLookingEachWeightUp) {
   SortLib lib;
   for (const char* name : {"English_UnitedStates.Latin1@Default", "German_Germany.Latin1",
                            "English_UnitedStates.Latin1@French", "English_UnitedStates.Latin1@Czech",
-                           "English_UnitedStates.Latin1@Reverse"}) {
+                           "English_UnitedStates.Latin1@Reverse", "English_UnitedStates.Latin1@Mixed"}) {
     SCOPED_TRACE(name);
     compareMany(lib.get(name), kLatin1 + "chCH", 56);
   }

@@ -108,6 +108,18 @@ SortSpec czechSort() {
 
 SortSpec frenchSort() { return latinSort(0xB); }
 
+SortSpec mixedSort() {
+  SortSpec s = latinSort();
+  auto setOrder = [&s](int c, uint8_t order) {
+    s.weights[size_t(c)].flags = uint16_t((s.weights[size_t(c)].flags & ~(0xF << kOrderShift)) | (order << kOrderShift));
+  };
+  for (int c = 0xC0; c < 0x100; ++c) setOrder(c, 0xB);  // accented letters: secondary inserted
+  for (int d = '0'; d <= '9'; ++d) setOrder(d, 0x7);     // digits: primary inserted
+  setOrder('-', 0xE);                                     // hyphen: special inserted
+  setOrder('A', 0xD);                                     // A: tertiary inserted
+  return s;
+}
+
 CodePageBuilder doubleByteWidthPage() {
   return doubleBytePage().widthPair('0', 0x824F).widthPair('A', 0x8260).widthPair('a', 0x8281);
 }
@@ -126,12 +138,14 @@ SortLib::SortLib() {
                      {kSortLatin, GC_CLASS_SORT, "Default"},
                      {kSortCzech, GC_CLASS_SORT, "Czech"},
                      {kSortFrench, GC_CLASS_SORT, "French"},
-                     {kSortNoPrimaryOrder, GC_CLASS_SORT, "Reverse"}});
+                     {kSortNoPrimaryOrder, GC_CLASS_SORT, "Reverse"},
+                     {kSortMixed, GC_CLASS_SORT, "Mixed"}});
   dir_.writeObject(GC_CLASS_CODEPAGE, kCpDouble, doubleByteWidthPage().file());
   dir_.writeObject(GC_CLASS_SORT, kSortLatin, dataFile({sortSectionV3(latinSort())}));
   dir_.writeObject(GC_CLASS_SORT, kSortCzech, dataFile({sortSectionV3(czechSort())}));
   dir_.writeObject(GC_CLASS_SORT, kSortFrench, dataFile({sortSectionV3(frenchSort())}));
   dir_.writeObject(GC_CLASS_SORT, kSortNoPrimaryOrder, dataFile({sortSectionV3(latinSort(0x7))}));
+  dir_.writeObject(GC_CLASS_SORT, kSortMixed, dataFile({sortSectionV3(mixedSort())}));
   gcTestFailAllocs = 0;
   gcTestPassAllocs = 0;
   EXPECT_EQ(GCInit(dir_.path(), failingAlloc, plainFree, nullptr, 0), GC_OK);
