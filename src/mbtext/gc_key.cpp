@@ -167,29 +167,6 @@ bool noPendingRun(const GCSortLevels& lv) {
   return lv.end1 - lv.ins1 <= 1 && lv.end2 - lv.ins2 <= 1 && lv.end3 - lv.ins3 <= 1 && lv.end4 - lv.ins4 <= 1;
 }
 
-// GCStrInsertWeights for an element with every order bit set while no
-// level has a pending run: each non-zero weight goes at its level's end.
-inline void appendWeights(GCSortLevels* lv, const GCSortBytes::Weights& w, uint16_t pos) {
-  if (w.primary) {
-    gc_put16(lv->l1 + 2 * size_t(lv->end1), w.primary);
-    lv->ins1 = ++lv->end1;
-  }
-  if (w.secondary) {
-    lv->l2[lv->end2] = w.secondary;
-    lv->ins2 = ++lv->end2;
-  }
-  if (w.tertiary) {
-    lv->l3[lv->end3] = w.tertiary;
-    lv->ins3 = ++lv->end3;
-  }
-  if (w.special) {
-    uint8_t* e = lv->l4 + 4 * size_t(lv->end4);
-    gc_put16(e, pos);
-    gc_put16(e + 2, w.special);
-    lv->ins4 = ++lv->end4;
-  }
-}
-
 constexpr uint8_t kAppendAll = GC_ORDER_PRIMARY | GC_ORDER_SECONDARY | GC_ORDER_TERTIARY | GC_ORDER_SPECIAL;
 
 // Places the weights of the character s[*i], or of the combination it
@@ -223,59 +200,122 @@ void placeChar(const GCObj* sort, const GCSortBytes* bytes, bool combos, const G
   if (r == 2) GCStrInsertWeights(lv, e2.primary, e2.secondary, e2.tertiary, e2.special, pos, order);
 }
 
-// Places the weights of n UCS-2 characters. A character of the sort's byte
-// table that starts no combination and appends on every level goes straight
-// to the levels' ends while no level has a pending run.
+// The four levels' lists and ends, kept in locals while a run of
+// characters is appended (a byte written to a level may otherwise alias
+// the counts of the GCSortLevels).
+struct Appender {
+  uint8_t *l1, *l2, *l3, *l4;
+  uint32_t end1, end2, end3, end4;
+
+  explicit Appender(const GCSortLevels& lv)
+      : l1(lv.l1), l2(lv.l2), l3(lv.l3), l4(lv.l4), end1(lv.end1), end2(lv.end2), end3(lv.end3), end4(lv.end4) {}
+
+  // GCStrInsertWeights for an element with every order bit set while no
+  // level has a pending run: each non-zero weight goes at its level's end.
+  void append(const GCSortBytes::Weights& w, uint16_t pos) {
+    if (w.primary) gc_put16(l1 + 2 * size_t(end1++), w.primary);
+    if (w.secondary) l2[end2++] = w.secondary;
+    if (w.tertiary) l3[end3++] = w.tertiary;
+    if (w.special) {
+      uint8_t* e = l4 + 4 * size_t(end4++);
+      gc_put16(e, pos);
+      gc_put16(e + 2, w.special);
+    }
+  }
+
+  // The new ends into lv; a level that got a weight has its insertion
+  // point at its end.
+  void store(GCSortLevels* lv) const {
+    if (end1 != lv->end1) lv->ins1 = lv->end1 = end1;
+    if (end2 != lv->end2) lv->ins2 = lv->end2 = end2;
+    if (end3 != lv->end3) lv->ins3 = lv->end3 = end3;
+    if (end4 != lv->end4) lv->ins4 = lv->end4 = end4;
+  }
+};
+
+// Appends the weights of the characters from s[*i] on while each is in
+// the byte table, starts no combination and appends on every level; *i
+// moves to the first other character. No level may have a pending run.
+void appendRun(const GCSortBytes& bytes, const GCUChar* s, int32_t n, int32_t* i, GCSortLevels* lv) {
+  Appender a(*lv);
+  int32_t at = *i;
+  for (; at < n; ++at) {
+    const GCUChar c = s[at];
+    if (c >= 256) break;
+    const GCSortBytes::Entry& m = bytes.entry[c];
+    if (m.combines || (m.order & kAppendAll) != kAppendAll) break;
+    const uint16_t pos = gcSortPosition(uint64_t(at) + 1);
+    if (m.result >= 1) a.append(m.e1, pos);
+    if (m.result == 2) a.append(m.e2, pos);
+  }
+  a.store(lv);
+  *i = at;
+}
+
+// Places the weights of n UCS-2 characters. Runs of characters of the
+// sort's byte table that start no combination and append on every level go
+// straight to the levels' ends while no level has a pending run.
 void placeText(const GCObj* sort, const GCSortBytes* bytes, const GCUChar* s, int32_t n, GCSortLevels* lv) {
   const bool combos = (bytes ? bytes->combinations : gcSortCombinationCount(sort)) > 0;
-  bool settled = true;  // no pending run on any level
-  for (int32_t i = 0; i < n; ++i) {
-    const GCUChar c = s[i];
-    if (settled && bytes && c < 256) {
-      const GCSortBytes::Entry& m = bytes->entry[c];
-      if (!m.combines && (m.order & kAppendAll) == kAppendAll) {
-        const uint16_t pos = gcSortPosition(uint64_t(i) + 1);
-        if (m.result >= 1) appendWeights(lv, m.e1, pos);
-        if (m.result == 2) appendWeights(lv, m.e2, pos);
-        continue;
-      }
+  int32_t i = 0;
+  while (i < n) {
+    if (bytes && noPendingRun(*lv)) {
+      appendRun(*bytes, s, n, &i, lv);
+      if (i == n) break;
     }
     placeChar(sort, bytes, combos, s, n, &i, lv);
-    settled = noPendingRun(*lv);
+    ++i;
   }
+}
+
+// The count of entries of a one-byte level left once its trailing entries
+// equal to d are dropped.
+uint32_t withoutTrailing(const uint8_t* level, uint32_t end, uint8_t d) {
+  const uint64_t eight = 0x0101010101010101u * d;
+  uint64_t block;
+  while (end >= 8 && (std::memcpy(&block, level + end - 8, 8), block == eight)) end -= 8;
+  while (end > 0 && level[end - 1] == d) --end;
+  return end;
+}
+
+// Moves n bytes from `from` down to `to` (to <= from; the ranges may overlap).
+inline void moveDown(uint8_t* to, const uint8_t* from, size_t n) {
+  if (n > 16) {
+    std::memmove(to, from, n);
+    return;
+  }
+  for (size_t j = 0; j < n; ++j) to[j] = from[j];
 }
 
 // Writes the key of the finished levels at the start of their work area;
 // the key's length.
-uint64_t writeKey(const GCObj* sort, const GCSortBytes* bytes, GCSortLevels* lv, uint8_t* work) {
+uint64_t writeKey(const GCObj* sort, const GCSortBytes* bytes, const GCSortLevels& lv, uint8_t* work) {
   // Trailing default weights carry no information.
-  const uint8_t ds = bytes ? bytes->defaultSecondary : gcSortDefaultSecondary(sort);
-  const uint8_t dt = bytes ? bytes->defaultTertiary : gcSortDefaultTertiary(sort);
-  while (lv->end2 > 0 && lv->l2[lv->end2 - 1] == ds) --lv->end2;
-  while (lv->end3 > 0 && lv->l3[lv->end3 - 1] == dt) --lv->end3;
-  const bool bare = lv->end1 == 0 && lv->end2 == 0 && lv->end3 == 0;
-  const uint64_t len4 = uint64_t(lv->end4) * (bare ? 2 : 4);
+  const uint32_t end2 = withoutTrailing(lv.l2, lv.end2, bytes ? bytes->defaultSecondary : gcSortDefaultSecondary(sort));
+  const uint32_t end3 = withoutTrailing(lv.l3, lv.end3, bytes ? bytes->defaultTertiary : gcSortDefaultTertiary(sort));
+  const bool bare = lv.end1 == 0 && end2 == 0 && end3 == 0;
+  const uint64_t len4 = uint64_t(lv.end4) * (bare ? 2 : 4);
 
   // Every level moves towards the start of the work area, so moving them
   // in order never overwrites bytes still to be moved.
-  uint8_t* k = work + 2 * size_t(lv->end1);
+  uint8_t* k = work + 2 * size_t(lv.end1);
   *k++ = 0;
-  std::memmove(k, lv->l2, lv->end2);
-  k += lv->end2;
+  moveDown(k, lv.l2, end2);
+  k += end2;
   *k++ = 0;
-  std::memmove(k, lv->l3, lv->end3);
-  k += lv->end3;
+  moveDown(k, lv.l3, end3);
+  k += end3;
   *k++ = 0;
   if (bare) {
-    for (uint32_t i = 0; i < lv->end4; ++i) {
-      k[0] = lv->l4[4 * size_t(i) + 2];
-      k[1] = lv->l4[4 * size_t(i) + 3];
+    for (uint32_t i = 0; i < lv.end4; ++i) {
+      k[0] = lv.l4[4 * size_t(i) + 2];
+      k[1] = lv.l4[4 * size_t(i) + 3];
       k += 2;
     }
   } else {
-    std::memmove(k, lv->l4, size_t(len4));
+    moveDown(k, lv.l4, size_t(len4));
   }
-  return 2 * uint64_t(lv->end1) + lv->end2 + lv->end3 + len4 + 3;
+  return 2 * uint64_t(lv.end1) + end2 + end3 + len4 + 3;
 }
 
 } // namespace
@@ -307,8 +347,8 @@ int32_t GCStrGenSortKey(GCLocale* locale, uint8_t* dst, int32_t size, const GCUC
   GCSortLevels lv;
   gcSortLevelsInit(&lv, work, uint32_t(n));
   placeText(sort, bytes, s, n, &lv);
-  gcSortLevelsFinish(&lv);
-  const uint64_t keyLen = writeKey(sort, bytes, &lv, work);
+  if (!noPendingRun(lv)) gcSortLevelsFinish(&lv);  // a run of one entry is in order already
+  const uint64_t keyLen = writeKey(sort, bytes, lv, work);
   if (inDst) {
     std::memset(dst + keyLen, 0, size_t(uint64_t(size) - keyLen));
   } else {
