@@ -1,6 +1,6 @@
 // The per-sort weights of U+0000-U+00FF, made when a sort is loaded.
 //
-// 256 entries of 16 bytes and a header: 4 106 bytes for each loaded sort.
+// 256 entries of 16 bytes and a header: 4 104 bytes for each loaded sort.
 #include <cstring>
 
 #include "mbtext/gc_sort.h"

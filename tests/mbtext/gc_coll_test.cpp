@@ -277,7 +277,7 @@ void PrintTo(const RandomCase& r, std::ostream* os) { *os << r.locale << " flags
 class GcCollRandom : public ::testing::TestWithParam<RandomCase> {};
 
 TEST_P(GcCollRandom, CollationAgreesWithKeys) {
-  SortLib lib;
+  SortLib lib(gctest::SortExtras::mixed);
   const RandomCase& rc = GetParam();
   GCLocale* loc = lib.get(rc.locale);
   ASSERT_NE(loc, nullptr);

@@ -210,7 +210,7 @@ TEST(GcKeyLayout, CaseAndWidthFlags) {
 // an allocated UCS-2 form give the key of their characters, with sorts
 // whose characters append on every level and with mixed order bits.
 TEST(GcKeyLayout, KeysOfShortAndLongTextsAreThoseOfTheirCharacters) {
-  SortLib lib;
+  SortLib lib(gctest::SortExtras::mixed);
   std::mt19937 rng(20261212u);
   for (const char* name : {"English_UnitedStates.Latin1@Default", "English_UnitedStates.Latin1@Mixed"}) {
     GCLocale* loc = lib.get(name);

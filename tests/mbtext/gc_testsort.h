@@ -55,12 +55,15 @@ extern int gcTestPassAllocs;
 extern int gcTestFailAllocs;
 extern long gcTestAllocCount;
 
+// Sort tables a SortLib holds beyond its own four: none, or Mixed.
+enum class SortExtras { none, mixed };
+
 // The locale directory of gc_testloc.h with these sort tables as Default
-// (Latin), Czech, French, Reverse (no primary order bit) and Mixed, and the
-// library started over it with the failing allocator.
+// (Latin), Czech, French and Reverse (no primary order bit), and Mixed when
+// asked for, and the library started over it with the failing allocator.
 class SortLib {
  public:
-  SortLib();
+  explicit SortLib(SortExtras extras = SortExtras::none);
   ~SortLib();
   SortLib(const SortLib&) = delete;
   SortLib& operator=(const SortLib&) = delete;
