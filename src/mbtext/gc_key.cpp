@@ -359,7 +359,7 @@ int32_t GCStrGenSortKey(GCLocale* locale, uint8_t* dst, int32_t size, const GCUC
 }
 
 uint8_t* gcKeyOf(GCLocale* loc, const char* src, int32_t len, uint32_t flags, int32_t* keyLen) {
-  Ucs2Form u(nullptr, 0);
+  Ucs2Form u(nullptr, 0);  // no room of its own: the UCS-2 form is allocated, as the key is
   if (!u.read(loc, src, len, flags)) return nullptr;
   const uint64_t need = gcSortLevelsSize(u.count());
   uint8_t* key = need <= 0x7FFFFFFF ? static_cast<uint8_t*>(gcAlloc(uint32_t(need))) : nullptr;
