@@ -3,147 +3,216 @@
 // does (UTF-8 and the single-byte pages; gc_str_case_scan_int.h): included
 // by gc_str_scan16.cpp and gc_str_scan32.cpp after gc_str_case_scan_body.h.
 //
-// Where the head of three blocks lies within both texts' pages, the blocks
-// are taken one by one up to the first byte that does not agree up to the
-// case of ASCII letters (or ends a); where that byte is ASCII in both
+// The texts are read only as far as the result needs, as strcasecmp reads
+// them: up to the first byte that does not agree up to the case of ASCII
+// letters (or ends a). Where that byte is ASCII and not a NUL in both
 // texts, it decides (an ASCII byte is a character of its own, and every
-// character before it reads the same in both texts) once both texts are
-// known to end before 2 GiB: within the head, else measured from there.
-// A byte above 0x7F there leaves the comparison to the whole one
-// (gcStrCompareIgnoringCaseTerminated); texts that agree through the head
-// are passed over in one pass from its end.
+// character before it reads the same in both texts), whatever the texts'
+// lengths. Where one text ends there, the other is measured from there
+// and the difference of the lengths decides (a text of 2 GiB or more is
+// refused). A byte above 0x7F there leaves the comparison to the whole one
+// (gcStrCompareIgnoringCaseTerminated).
+//
+// The first half block and two blocks after it are looked at in line;
+// texts that agree through them go on in one pass, which compares bytes
+// first and folds the case of a pair of blocks only where their bytes
+// differ.
 
-// The first bit of the head's first two blocks' mask, else of its third
-// block's, else kHead.
-inline size_t plainFirstOf(uint64_t firstTwo, uint32_t third) {
-  if (firstTwo != 0) return size_t(__builtin_ctzll(firstTwo));
-  return third != 0 ? 2 * kWidth + size_t(__builtin_ctz(third)) : kHead;
+// The first bytes looked at in line: a half block of sixteen bytes (which
+// on the thirty-two-byte build leaves the upper halves of its registers
+// alone, so that a return from it needs no vzeroupper), then two blocks.
+constexpr size_t kPlainHalf = 16;
+constexpr size_t kPlainFirst = kPlainHalf + 2 * kWidth;
+
+// Whether the first bytes at p lie within p's page, from p less one: false
+// for a null p and for one at a page's very start.
+inline bool plainFirstFits(const uint8_t* p) {
+  return ((reinterpret_cast<uintptr_t>(p) - 1) & (kPage - 1)) < kPage - kPlainFirst;
 }
 
-// The first NUL of the head at p, kHead when there is none there.
-__attribute__((no_sanitize_address)) inline size_t plainHeadNul(const uint8_t* p) {
-  return plainFirstOf(stopBits(Blocks::load(p), Blocks::load(p + kWidth)), Blocks::zeros(Blocks::load(p + 2 * kWidth)));
+// Bytes agree where they are the same, or where with bit 0x20 set in both
+// they are the same lower-case letter. The constants, 32 bytes each, are
+// read from memory as operands (the compiler would else build each one in
+// a register from an integer, three instructions a constant).
+constexpr struct PlainFolding {
+  alignas(32) int8_t b[3][32];
+  constexpr PlainFolding() : b() {
+    for (int i = 0; i < 32; ++i) {
+      b[0][i] = 0x20;
+      b[1][i] = int8_t(0x80 - 'a'); // 'a'-'z' moved to the lowest signed bytes
+      b[2][i] = int8_t(-128 + 25);  // the highest of them
+    }
+  }
+} kPlainFolding;
+
+// The half block and the build's block, as signed and as unsigned bytes.
+using PlainHalf = int8_t __attribute__((vector_size(kPlainHalf)));
+using PlainHalfU = uint8_t __attribute__((vector_size(kPlainHalf)));
+using PlainWhole = int8_t __attribute__((vector_size(kWidth)));
+using PlainWholeU = uint8_t __attribute__((vector_size(kWidth)));
+
+// Bit k set where byte k of the bytes at a and at b (as many as Bytes
+// holds: a half block or a block) does not agree up to the case of ASCII
+// letters or a has a NUL (the lowest of a's byte and the all-ones or zero
+// of agreement is zero exactly there).
+template <class Bytes, class Unsigned>
+__attribute__((no_sanitize_address)) inline uint32_t plainStopsAt(const uint8_t* a, const uint8_t* b) {
+  Bytes x, y;
+  std::memcpy(&x, a, sizeof x);
+  std::memcpy(&y, b, sizeof y);
+  const int8_t* k = kPlainFolding.b[0];
+  __asm__("" : "+r"(k));
+  const Bytes bit = *reinterpret_cast<const Bytes*>(k);
+  const Bytes u = x | bit, v = y | bit;
+  // The sum wraps, as unsigned bytes; it is compared as signed ones.
+  const Bytes moved = Bytes(Unsigned(u) + *reinterpret_cast<const Unsigned*>(k + 32));
+  Bytes notLetter = moved > *reinterpret_cast<const Bytes*>(k + 64);
+  // Kept a plain mask: the compiler would else turn the sum below around.
+  __asm__("" : "+x"(notLetter));
+  const Unsigned agree = Unsigned((x == y) | ((u == v) & ~notLetter));
+  const Unsigned low = Unsigned(x) < agree ? Unsigned(x) : agree;
+  const Bytes stop = Bytes(low == Unsigned{});
+  if constexpr (sizeof(Bytes) == 16) return uint32_t(_mm_movemask_epi8(__m128i(stop)));
+  else return Blocks::highs(typename Blocks::Vec(stop));
 }
 
-// Whether the head at p holds a NUL.
-__attribute__((no_sanitize_address)) inline bool plainEndsInHead(const uint8_t* p) {
-  return Blocks::hasZero(Blocks::lowest(Blocks::lowest(Blocks::load(p), Blocks::load(p + kWidth)),
-                                        Blocks::load(p + 2 * kWidth)));
-}
-
-// The result from the first byte i that does not agree (or ends a), every
-// byte before it agreeing and no NUL among them, each text that goes on
-// past i measured from there.
-__attribute__((noinline)) int plainMeasured(GCLocale* loc, const uint8_t* a, const uint8_t* b, size_t i) {
+// The stop i where one text ends or a byte above 0x7F stands: both NULs,
+// the same texts; a byte above 0x7F, the whole comparison; else the text
+// that goes on is measured from there (a length of 2 GiB or more refused)
+// and the lengths decide.
+__attribute__((noinline)) int plainEnds(GCLocale* loc, const uint8_t* a, const uint8_t* b, size_t i) {
   const uint8_t ca = a[i], cb = b[i];
+  if (ca == cb) { // both NULs: a stop where the bytes are the same is a's NUL
+    loc->status = GC_OK;
+    return 0;
+  }
   if ((ca | cb) >= 0x80) return gcStrCompareIgnoringCaseTerminated(loc, a, b, &loc->status);
-  const size_t la = ca != 0 ? i + measure(a + i) : i;
-  const size_t lb = cb != 0 ? i + measure(b + i) : i;
+  const size_t la = ca != 0 ? i + std::strlen(reinterpret_cast<const char*>(a + i)) : i;
+  const size_t lb = cb != 0 ? i + std::strlen(reinterpret_cast<const char*>(b + i)) : i;
   if (la >= size_t(INT32_MAX) || lb >= size_t(INT32_MAX)) {
     loc->status = GC_E_ARG;
     return 0;
   }
   loc->status = GC_OK;
-  if ((ca != 0) & (cb != 0)) return int(kAsciiUpper.b[ca]) - int(kAsciiUpper.b[cb]);
   return int32_t(la) - int32_t(lb);
 }
 
-// Texts that agree through the head (no NUL in it): the one pass from its
-// end.
-__attribute__((noinline)) int plainPastHead(GCLocale* loc, const uint8_t* a, const uint8_t* b) {
-  return plainMeasured(loc, a, b, caseStopFrom<false>(a, b, kHead, nullptr));
-}
-
-// Where one text ends at the stop i within the head: the other text's
-// length from its NULs in the head, else measured.
-__attribute__((noinline)) int plainPrefix(GCLocale* loc, const uint8_t* a, const uint8_t* b, size_t i) {
-  const size_t la = a[i] != 0 ? plainHeadNul(a) : i, lb = b[i] != 0 ? plainHeadNul(b) : i;
-  if ((la == kHead) | (lb == kHead)) return plainMeasured(loc, a, b, i);
-  loc->status = GC_OK;
-  return int(la) - int(lb);
-}
-
-// The stop i within the head (ends: both texts known to end within it).
-// The common way first and straight on: two ASCII bytes, neither a NUL
-// (signed, each above 0).
-__attribute__((no_sanitize_address)) inline int plainAt(GCLocale* loc, const uint8_t* a, const uint8_t* b, size_t i,
-                                                        bool ends) {
+// The result from the stop i (every byte before it agreeing, no NUL among
+// them): two ASCII bytes, neither a NUL (signed, each above 0), decide
+// straight on.
+__attribute__((no_sanitize_address)) inline int plainAt(GCLocale* loc, const uint8_t* a, const uint8_t* b, size_t i) {
   const uint8_t ca = a[i], cb = b[i];
   if (__builtin_expect((int8_t(ca) > 0) & (int8_t(cb) > 0), 1)) {
-    if (__builtin_expect(!ends, 0) && !(plainEndsInHead(a) & plainEndsInHead(b))) return plainMeasured(loc, a, b, i);
     loc->status = GC_OK;
     return int(kAsciiUpper.b[ca]) - int(kAsciiUpper.b[cb]);
   }
-  if (ca == cb) { // both NULs: the same texts
+  if (ca == cb) { // both NULs: a stop where the bytes are the same is a's NUL
     loc->status = GC_OK;
     return 0;
   }
-  if ((ca | cb) >= 0x80) return gcStrCompareIgnoringCaseTerminated(loc, a, b, &loc->status);
-  return plainPrefix(loc, a, b, i);
+  return plainEnds(loc, a, b, i);
 }
 
-// The block at p, its load left to the compiler (folded into the
-// instructions that use it: the head's blocks are each used a few times
-// only).
-__attribute__((no_sanitize_address)) inline typename Blocks::Vec plainLoad(const uint8_t* p) {
-  typename Blocks::Vec v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
+// The first byte from i on at which the texts do not agree up to the case
+// of ASCII letters or a ends (every byte before i agreeing, no NUL among
+// them): two blocks a step while both lie within their pages, then one,
+// then the block that ends at the page's end, byte by byte before a page
+// with less than a block before it. Pairs of blocks are compared byte for
+// byte (with a's NULs) until a pair differs in more than its bytes' case is
+// found; from then on every pair's case is folded. Bytes read past a NUL
+// within its page are never looked at.
+__attribute__((no_sanitize_address)) size_t plainStopFrom(const uint8_t* a, const uint8_t* b, size_t i) {
+  using Vec = typename Blocks::Vec;
+  using Bytes = int8_t __attribute__((vector_size(kWidth)));
+  bool folding = false;
+  for (;;) {
+    const size_t room = std::min(toPageEndOf(a + i), toPageEndOf(b + i));
+    if (room >= 2 * kWidth) {
+      const size_t end = i + (room & ~(2 * kWidth - 1));
+      do {
+        const auto x0 = Blocks::load(a + i), y0 = Blocks::load(b + i);
+        const auto x1 = Blocks::load(a + i + kWidth), y1 = Blocks::load(b + i + kWidth);
+        // One test for the same bytes: a zero byte where a byte of either
+        // block differs between the texts or is a NUL of a.
+        if (!folding &&
+            !Blocks::hasZero(Blocks::lowest(Blocks::lowest(x0, x1), Vec((Bytes(x0) == Bytes(y0)) & (Bytes(x1) == Bytes(y1)))))) {
+          i += 2 * kWidth;
+          continue;
+        }
+        const auto s0 = caseStops(x0, y0), s1 = caseStops(x1, y1);
+        if (Blocks::hasZero(Blocks::lowest(s0, s1))) return i + size_t(__builtin_ctzll(stopBits(s0, s1)));
+        folding = true;
+        i += 2 * kWidth;
+      } while (i != end);
+    } else if (room >= kWidth) {
+      const uint32_t m = Blocks::zeros(caseStops(Blocks::load(a + i), Blocks::load(b + i)));
+      if (m != 0) return i + size_t(__builtin_ctz(m));
+      i += kWidth;
+    } else if (i + room >= kWidth) {
+      // The block that ends at the page's end: its first bytes were
+      // already found to agree.
+      const size_t back = kWidth - room;
+      const uint32_t m = Blocks::zeros(caseStops(Blocks::load(a + i - back), Blocks::load(b + i - back))) >> back;
+      if (m != 0) return i + size_t(__builtin_ctz(m));
+      i += room;
+    } else {
+      if (asciiLower(a[i]) != asciiLower(b[i]) || a[i] == 0) return i;
+      ++i;
+    }
+  }
 }
 
-// Texts whose head does not lie within their pages (plainHeadFits): a
-// missing text read as an empty one by the general comparison (which reads
-// it so whatever the case flags); others from their first blocks where
-// those lie within their pages, else in one pass.
+// Texts that agree through their first kPlainFirst bytes (no NUL in
+// them): the one pass from there.
+__attribute__((noinline)) int plainOn(GCLocale* loc, const uint8_t* a, const uint8_t* b) {
+  return plainAt(loc, a, b, plainStopFrom(a, b, kPlainFirst));
+}
+
+// Texts whose first bytes do not lie within their pages (plainFirstFits):
+// a missing text read as an empty one by the general comparison (which
+// reads it so whatever the case flags); others from their first half
+// blocks where those lie within their pages (as at a page's start), else
+// in one pass from their start.
 __attribute__((noinline)) int plainElsewhere(GCLocale* loc, const uint8_t* a, const uint8_t* b) {
   if (a == nullptr || b == nullptr)
     return gcStrCaseTerminated(loc, reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b), GC_FL_ICASE);
-  if (firstBlockFits(a) & firstBlockFits(b)) {
-    const int r = firstBlockDecides<false, false>(a, b, nullptr);
-    if (r != kGCStrCaseUndecided) {
-      loc->status = GC_OK;
-      return r;
-    }
+  size_t from = 0;
+  if (toPageEndOf(a) >= kPlainHalf && toPageEndOf(b) >= kPlainHalf) {
+    const uint32_t m = plainStopsAt<PlainHalf, PlainHalfU>(a, b);
+    if (m != 0) return plainAt(loc, a, b, size_t(__builtin_ctz(m)));
+    from = kPlainHalf;
   }
-  return plainMeasured(loc, a, b, caseStopFrom<false>(a, b, 0, nullptr));
+  return plainAt(loc, a, b, plainStopFrom(a, b, from));
 }
 
-// False for a null p, and for a p at a page's very start: the head at p
-// lies within p's page.
-inline bool plainHeadFits(const uint8_t* p) {
-  return ((reinterpret_cast<uintptr_t>(p) - 1) & (kPage - 1)) < kPage - kHead;
+// The offset of the lowest bit of a mask that has one, as a full register
+// (the 32-bit count clears the upper half, which the compiler would else
+// clear again).
+inline size_t plainLowest(uint32_t m) {
+  uint64_t i;
+  __asm__("tzcnt %k1, %k0" : "=r"(i) : "r"(m) : "cc");
+  return size_t(i);
 }
 
-// The head's last block taken by its stops (the head's other blocks
-// agreeing, without a NUL).
-__attribute__((noinline, no_sanitize_address)) int plainLastBlock(GCLocale* loc, const uint8_t* a, const uint8_t* b) {
-  const auto x = plainLoad(a + 2 * kWidth), y = plainLoad(b + 2 * kWidth);
-  const uint32_t stop = Blocks::zeros(Blocks::stopsOf(Blocks::loweredOnce(x), Blocks::loweredOnce(y)));
-  if (stop == 0) return plainPastHead(loc, a, b);
-  return plainAt(loc, a, b, 2 * kWidth + unsigned(__builtin_ctz(stop)), Blocks::hasZero(x) & Blocks::hasZero(y));
-}
-
-// The whole comparison (gcStrCasePlain, where a text may also be null).
-// Texts that differ in their first block are decided from it (short texts
-// that both end there need no more loads), texts that differ in the
-// second from it and the NULs of the third (the head's last block is
-// compared only where the first two agree).
+// The whole comparison (gcStrCasePlain, where a text may also be null):
+// texts that differ in their first half block are decided from it, those
+// that differ in either of the two blocks after it from that block; others
+// go on in one pass.
 __attribute__((no_sanitize_address)) inline int casePlain(GCLocale* loc, const uint8_t* a, const uint8_t* b) {
-  if (!(plainHeadFits(a) & plainHeadFits(b))) return plainElsewhere(loc, a, b);
-  const auto x0 = plainLoad(a), y0 = plainLoad(b);
-  const uint32_t nulA = Blocks::zeros(x0), nulB = Blocks::zeros(y0);
-  const uint32_t stop0 = (~Blocks::equal(Blocks::loweredOnce(x0), Blocks::loweredOnce(y0)) | nulA) & kAllOfBlock;
-  // Both texts end in the first block where both masks of NULs are not 0
-  // (their product, of 64 bits, is not).
-  if (__builtin_expect(stop0 != 0, 1))
-    return plainAt(loc, a, b, unsigned(__builtin_ctz(stop0)), uint64_t(nulA) * nulB != 0);
-  static_assert(kHead == 3 * kWidth);
-  const auto x1 = plainLoad(a + kWidth), y1 = plainLoad(b + kWidth);
-  const uint32_t stop1 = Blocks::zeros(Blocks::stopsOf(Blocks::loweredOnce(x1), Blocks::loweredOnce(y1)));
-  if (__builtin_expect(stop1 == 0, 0)) return plainLastBlock(loc, a, b);
-  const auto x2 = plainLoad(a + 2 * kWidth), y2 = plainLoad(b + 2 * kWidth);
-  const bool ends = Blocks::hasZero(Blocks::lowest(x1, x2)) & Blocks::hasZero(Blocks::lowest(y1, y2));
-  return plainAt(loc, a, b, kWidth + unsigned(__builtin_ctz(stop1)), ends);
+  if (__builtin_expect(!(plainFirstFits(a) & plainFirstFits(b)), 0)) return plainElsewhere(loc, a, b);
+  uint32_t m = plainStopsAt<PlainHalf, PlainHalfU>(a, b);
+  if (__builtin_expect(m != 0, 1)) return plainAt(loc, a, b, plainLowest(m));
+  m = plainStopsAt<PlainWhole, PlainWholeU>(a + kPlainHalf, b + kPlainHalf);
+  if (__builtin_expect(m != 0, 1)) return plainAt(loc, a, b, kPlainHalf + plainLowest(m));
+  m = plainStopsAt<PlainWhole, PlainWholeU>(a + kPlainHalf + kWidth, b + kPlainHalf + kWidth);
+  if (m != 0) return plainAt(loc, a, b, kPlainHalf + kWidth + plainLowest(m));
+  return plainOn(loc, a, b);
+}
+
+// The flags GCStrcmp's case-blind callers mostly give (GC_FL_ICASE with
+// GC_FL_EXTENDED: one test), else any gcStrCaseFlags holds for.
+inline bool plainCaseFlags(uint32_t flags) {
+  return __builtin_expect(flags == (GC_FL_EXTENDED | GC_FL_ICASE), 1) || gcStrCaseFlags(flags);
 }
 
 // GCStrcmp on this build with flags other than 0: two NUL-terminated texts
@@ -156,7 +225,7 @@ inline int strcmpCaseEntry(GCLocale* loc, const char* s1, int32_t len1, const ch
   const auto* a = reinterpret_cast<const uint8_t*>(s1);
   const auto* b = reinterpret_cast<const uint8_t*>(s2);
   // The way through is laid out straight (each branch taken costs time).
-  if (__builtin_expect(loc != nullptr && (len1 & len2) < 0 && gcStrCasePlainLocale(loc) && gcStrCaseFlags(flags), 1))
+  if (__builtin_expect(loc != nullptr && (len1 & len2) < 0 && gcStrCasePlainLocale(loc) && plainCaseFlags(flags), 1))
     return casePlain(loc, a, b);
   if (loc != nullptr && (len1 & len2) < 0 && gcStrCaseFlags(flags)) {
     // A multibyte page whose ASCII bytes case as ASCII does but may be
