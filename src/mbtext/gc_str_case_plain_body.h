@@ -13,14 +13,14 @@
 // refused). A byte above 0x7F there leaves the comparison to the whole one
 // (gcStrCompareIgnoringCaseTerminated).
 //
-// The first half block and two blocks after it are looked at in line;
+// The first sixteen bytes and two blocks after them are looked at in line;
 // texts that agree through them go on in one pass, which compares bytes
 // first and folds the case of a pair of blocks only where their bytes
 // differ.
 
-// The first bytes looked at in line: a half block of sixteen bytes (which
-// on the thirty-two-byte build leaves the upper halves of its registers
-// alone, so that a return from it needs no vzeroupper), then two blocks.
+// The first bytes looked at in line: sixteen (which on the thirty-two-byte
+// build leave the upper halves of the registers alone, so that a return
+// from them needs no vzeroupper), then two blocks.
 constexpr size_t kPlainHalf = 16;
 constexpr size_t kPlainFirst = kPlainHalf + 2 * kWidth;
 
@@ -45,7 +45,7 @@ constexpr struct PlainFolding {
   }
 } kPlainFolding;
 
-// The half block and the build's block, as signed and as unsigned bytes.
+// Sixteen bytes and the build's block, as signed and as unsigned bytes.
 using PlainHalf = int8_t __attribute__((vector_size(kPlainHalf)));
 using PlainHalfU = uint8_t __attribute__((vector_size(kPlainHalf)));
 using PlainWhole = int8_t __attribute__((vector_size(kWidth)));
@@ -100,7 +100,7 @@ __attribute__((noinline)) int plainEnds(GCLocale* loc, const uint8_t* a, const u
 // The result from the stop i (every byte before it agreeing, no NUL among
 // them): two ASCII bytes, neither a NUL (signed, each above 0), decide
 // straight on.
-__attribute__((no_sanitize_address)) inline int plainAt(GCLocale* loc, const uint8_t* a, const uint8_t* b, size_t i) {
+__attribute__((always_inline, no_sanitize_address)) inline int plainAt(GCLocale* loc, const uint8_t* a, const uint8_t* b, size_t i) {
   const uint8_t ca = a[i], cb = b[i];
   if (__builtin_expect((int8_t(ca) > 0) & (int8_t(cb) > 0), 1)) {
     loc->status = GC_OK;
@@ -168,23 +168,6 @@ __attribute__((noinline)) int plainOn(GCLocale* loc, const uint8_t* a, const uin
   return plainAt(loc, a, b, plainStopFrom(a, b, kPlainFirst));
 }
 
-// Texts whose first bytes do not lie within their pages (plainFirstFits):
-// a missing text read as an empty one by the general comparison (which
-// reads it so whatever the case flags); others from their first half
-// blocks where those lie within their pages (as at a page's start), else
-// in one pass from their start.
-__attribute__((noinline)) int plainElsewhere(GCLocale* loc, const uint8_t* a, const uint8_t* b) {
-  if (a == nullptr || b == nullptr)
-    return gcStrCaseTerminated(loc, reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b), GC_FL_ICASE);
-  size_t from = 0;
-  if (toPageEndOf(a) >= kPlainHalf && toPageEndOf(b) >= kPlainHalf) {
-    const uint32_t m = plainStopsAt<PlainHalf, PlainHalfU>(a, b);
-    if (m != 0) return plainAt(loc, a, b, size_t(__builtin_ctz(m)));
-    from = kPlainHalf;
-  }
-  return plainAt(loc, a, b, plainStopFrom(a, b, from));
-}
-
 // The offset of the lowest bit of a mask that has one, as a full register
 // (the 32-bit count clears the upper half, which the compiler would else
 // clear again).
@@ -194,12 +177,11 @@ inline size_t plainLowest(uint32_t m) {
   return size_t(i);
 }
 
-// The whole comparison (gcStrCasePlain, where a text may also be null):
-// texts that differ in their first half block are decided from it, those
-// that differ in either of the two blocks after it from that block; others
-// go on in one pass.
-__attribute__((no_sanitize_address)) inline int casePlain(GCLocale* loc, const uint8_t* a, const uint8_t* b) {
-  if (__builtin_expect(!(plainFirstFits(a) & plainFirstFits(b)), 0)) return plainElsewhere(loc, a, b);
+// Texts whose first kPlainFirst bytes lie within their pages: those that
+// differ in their first sixteen bytes or in one of the two blocks after
+// them are decided from there; others go on in one pass.
+__attribute__((always_inline, no_sanitize_address)) inline int plainFromBlocks(GCLocale* loc, const uint8_t* a,
+                                                                               const uint8_t* b) {
   uint32_t m = plainStopsAt<PlainHalf, PlainHalfU>(a, b);
   if (__builtin_expect(m != 0, 1)) return plainAt(loc, a, b, plainLowest(m));
   m = plainStopsAt<PlainWhole, PlainWholeU>(a + kPlainHalf, b + kPlainHalf);
@@ -209,10 +191,44 @@ __attribute__((no_sanitize_address)) inline int casePlain(GCLocale* loc, const u
   return plainOn(loc, a, b);
 }
 
+// Texts that plainFirstFits leaves out: a missing text read as an empty
+// one by the general comparison (which reads it so whatever the case
+// flags); texts at a page's start as the others; texts whose first three
+// blocks do not lie within their pages from their first blocks where those
+// do, then in one pass.
+__attribute__((noinline)) int plainElsewhere(GCLocale* loc, const uint8_t* a, const uint8_t* b) {
+  if (a == nullptr || b == nullptr)
+    return gcStrCaseTerminated(loc, reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b), GC_FL_ICASE);
+  if (toPageEndOf(a) >= kPlainFirst && toPageEndOf(b) >= kPlainFirst) return plainFromBlocks(loc, a, b);
+  size_t from = 0;
+  if (toPageEndOf(a) >= kWidth && toPageEndOf(b) >= kWidth) {
+    const uint32_t m = plainStopsAt<PlainWhole, PlainWholeU>(a, b);
+    if (m != 0) return plainAt(loc, a, b, plainLowest(m));
+    from = kWidth;
+  }
+  return plainAt(loc, a, b, plainStopFrom(a, b, from));
+}
+
+// The whole comparison (gcStrCasePlain, where a text may also be null).
+__attribute__((no_sanitize_address)) inline int casePlain(GCLocale* loc, const uint8_t* a, const uint8_t* b) {
+  if (__builtin_expect(!(plainFirstFits(a) & plainFirstFits(b)), 0)) return plainElsewhere(loc, a, b);
+  return plainFromBlocks(loc, a, b);
+}
+
 // The flags GCStrcmp's case-blind callers mostly give (GC_FL_ICASE with
 // GC_FL_EXTENDED: one test), else any gcStrCaseFlags holds for.
 inline bool plainCaseFlags(uint32_t flags) {
   return __builtin_expect(flags == (GC_FL_EXTENDED | GC_FL_ICASE), 1) || gcStrCaseFlags(flags);
+}
+
+// gcStrCasePlainLocale from the one byte of the locale's flags that holds
+// GC_LF_PLAIN_CASE (x86 is little-endian): tested with its load in one
+// instruction.
+inline bool plainLocale(const GCLocale* loc) {
+  static_assert(GC_LF_PLAIN_CASE >= 0x100 && GC_LF_PLAIN_CASE < 0x10000);
+  uint8_t high;
+  std::memcpy(&high, reinterpret_cast<const uint8_t*>(&loc->flags) + 1, 1);
+  return (high & (GC_LF_PLAIN_CASE >> 8)) != 0;
 }
 
 // GCStrcmp on this build with flags other than 0: two NUL-terminated texts
@@ -225,7 +241,7 @@ inline int strcmpCaseEntry(GCLocale* loc, const char* s1, int32_t len1, const ch
   const auto* a = reinterpret_cast<const uint8_t*>(s1);
   const auto* b = reinterpret_cast<const uint8_t*>(s2);
   // The way through is laid out straight (each branch taken costs time).
-  if (__builtin_expect(loc != nullptr && (len1 & len2) < 0 && gcStrCasePlainLocale(loc) && plainCaseFlags(flags), 1))
+  if (__builtin_expect(loc != nullptr && (len1 & len2) < 0 && plainLocale(loc) && plainCaseFlags(flags), 1))
     return casePlain(loc, a, b);
   if (loc != nullptr && (len1 & len2) < 0 && gcStrCaseFlags(flags)) {
     // A multibyte page whose ASCII bytes case as ASCII does but may be
