@@ -13,16 +13,12 @@
 // refused). A byte above 0x7F there leaves the comparison to the whole one
 // (gcStrCompareIgnoringCaseTerminated).
 //
-// The first sixteen bytes and two blocks after them are looked at in line;
-// texts that agree through them go on in one pass, which compares bytes
-// first and folds the case of a pair of blocks only where their bytes
-// differ.
+// The first three blocks are looked at in line; texts that agree through
+// them go on in one pass, which compares bytes first and folds the case of
+// a pair of blocks only where their bytes differ.
 
-// The first bytes looked at in line: sixteen (which on the thirty-two-byte
-// build leave the upper halves of the registers alone, so that a return
-// from them needs no vzeroupper), then two blocks.
-constexpr size_t kPlainHalf = 16;
-constexpr size_t kPlainFirst = kPlainHalf + 2 * kWidth;
+// The first bytes looked at in line: three blocks.
+constexpr size_t kPlainFirst = 3 * kWidth;
 
 // Whether the first bytes at p lie within p's page, from p less one: false
 // for a null p and for one at a page's very start.
@@ -45,18 +41,16 @@ constexpr struct PlainFolding {
   }
 } kPlainFolding;
 
-// Sixteen bytes and the build's block, as signed and as unsigned bytes.
-using PlainHalf = int8_t __attribute__((vector_size(kPlainHalf)));
-using PlainHalfU = uint8_t __attribute__((vector_size(kPlainHalf)));
+// The build's block, as signed and as unsigned bytes.
 using PlainWhole = int8_t __attribute__((vector_size(kWidth)));
 using PlainWholeU = uint8_t __attribute__((vector_size(kWidth)));
 
-// Bit k set where byte k of the bytes at a and at b (as many as Bytes
-// holds: a half block or a block) does not agree up to the case of ASCII
-// letters or a has a NUL (the lowest of a's byte and the all-ones or zero
-// of agreement is zero exactly there).
-template <class Bytes, class Unsigned>
+// Bit k set where byte k of the blocks at a and at b does not agree up to
+// the case of ASCII letters or a has a NUL (the lowest of a's byte and the
+// all-ones or zero of agreement is zero exactly there).
 __attribute__((no_sanitize_address)) inline uint32_t plainStopsAt(const uint8_t* a, const uint8_t* b) {
+  using Bytes = PlainWhole;
+  using Unsigned = PlainWholeU;
   Bytes x, y;
   std::memcpy(&x, a, sizeof x);
   std::memcpy(&y, b, sizeof y);
@@ -72,8 +66,7 @@ __attribute__((no_sanitize_address)) inline uint32_t plainStopsAt(const uint8_t*
   const Unsigned agree = Unsigned((x == y) | ((u == v) & ~notLetter));
   const Unsigned low = Unsigned(x) < agree ? Unsigned(x) : agree;
   const Bytes stop = Bytes(low == Unsigned{});
-  if constexpr (sizeof(Bytes) == 16) return uint32_t(_mm_movemask_epi8(__m128i(stop)));
-  else return Blocks::highs(typename Blocks::Vec(stop));
+  return Blocks::highs(typename Blocks::Vec(stop));
 }
 
 // The stop i where one text ends or a byte above 0x7F stands: both NULs,
@@ -100,7 +93,8 @@ __attribute__((noinline)) int plainEnds(GCLocale* loc, const uint8_t* a, const u
 // The result from the stop i (every byte before it agreeing, no NUL among
 // them): two ASCII bytes, neither a NUL (signed, each above 0), decide
 // straight on.
-__attribute__((always_inline, no_sanitize_address)) inline int plainAt(GCLocale* loc, const uint8_t* a, const uint8_t* b, size_t i) {
+__attribute__((always_inline, no_sanitize_address)) inline int plainAt(GCLocale* loc, const uint8_t* a,
+                                                                       const uint8_t* b, size_t i) {
   const uint8_t ca = a[i], cb = b[i];
   if (__builtin_expect((int8_t(ca) > 0) & (int8_t(cb) > 0), 1)) {
     loc->status = GC_OK;
@@ -132,12 +126,14 @@ __attribute__((no_sanitize_address)) size_t plainStopFrom(const uint8_t* a, cons
       do {
         const auto x0 = Blocks::load(a + i), y0 = Blocks::load(b + i);
         const auto x1 = Blocks::load(a + i + kWidth), y1 = Blocks::load(b + i + kWidth);
-        // One test for the same bytes: a zero byte where a byte of either
-        // block differs between the texts or is a NUL of a.
-        if (!folding &&
-            !Blocks::hasZero(Blocks::lowest(Blocks::lowest(x0, x1), Vec((Bytes(x0) == Bytes(y0)) & (Bytes(x1) == Bytes(y1)))))) {
-          i += 2 * kWidth;
-          continue;
+        if (!folding) {
+          // One test for the same bytes: a zero byte where a byte of either
+          // block differs between the texts or is a NUL of a.
+          const auto same = Vec((Bytes(x0) == Bytes(y0)) & (Bytes(x1) == Bytes(y1)));
+          if (!Blocks::hasZero(Blocks::lowest(Blocks::lowest(x0, x1), same))) {
+            i += 2 * kWidth;
+            continue;
+          }
         }
         const auto s0 = caseStops(x0, y0), s1 = caseStops(x1, y1);
         if (Blocks::hasZero(Blocks::lowest(s0, s1))) return i + size_t(__builtin_ctzll(stopBits(s0, s1)));
@@ -177,17 +173,16 @@ inline size_t plainLowest(uint32_t m) {
   return size_t(i);
 }
 
-// Texts whose first kPlainFirst bytes lie within their pages: those that
-// differ in their first sixteen bytes or in one of the two blocks after
-// them are decided from there; others go on in one pass.
+// Texts whose first three blocks lie within their pages: those that differ
+// in one of them are decided from that block; others go on in one pass.
 __attribute__((always_inline, no_sanitize_address)) inline int plainFromBlocks(GCLocale* loc, const uint8_t* a,
                                                                                const uint8_t* b) {
-  uint32_t m = plainStopsAt<PlainHalf, PlainHalfU>(a, b);
+  uint32_t m = plainStopsAt(a, b);
   if (__builtin_expect(m != 0, 1)) return plainAt(loc, a, b, plainLowest(m));
-  m = plainStopsAt<PlainWhole, PlainWholeU>(a + kPlainHalf, b + kPlainHalf);
-  if (__builtin_expect(m != 0, 1)) return plainAt(loc, a, b, kPlainHalf + plainLowest(m));
-  m = plainStopsAt<PlainWhole, PlainWholeU>(a + kPlainHalf + kWidth, b + kPlainHalf + kWidth);
-  if (m != 0) return plainAt(loc, a, b, kPlainHalf + kWidth + plainLowest(m));
+  m = plainStopsAt(a + kWidth, b + kWidth);
+  if (__builtin_expect(m != 0, 1)) return plainAt(loc, a, b, kWidth + plainLowest(m));
+  m = plainStopsAt(a + 2 * kWidth, b + 2 * kWidth);
+  if (m != 0) return plainAt(loc, a, b, 2 * kWidth + plainLowest(m));
   return plainOn(loc, a, b);
 }
 
@@ -202,7 +197,7 @@ __attribute__((noinline)) int plainElsewhere(GCLocale* loc, const uint8_t* a, co
   if (toPageEndOf(a) >= kPlainFirst && toPageEndOf(b) >= kPlainFirst) return plainFromBlocks(loc, a, b);
   size_t from = 0;
   if (toPageEndOf(a) >= kWidth && toPageEndOf(b) >= kWidth) {
-    const uint32_t m = plainStopsAt<PlainWhole, PlainWholeU>(a, b);
+    const uint32_t m = plainStopsAt(a, b);
     if (m != 0) return plainAt(loc, a, b, plainLowest(m));
     from = kWidth;
   }

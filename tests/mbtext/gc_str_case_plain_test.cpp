@@ -208,6 +208,40 @@ TEST(GcStrCasePlain, LongTextsInOnePassAsTheGeneralComparison) {
     }
   }
 }
+
+// Both texts ending at the last readable byte before a page that cannot be
+// read, every length up to past the bytes looked at in line: nothing is
+// read past that page's start, whichever way the comparison goes.
+TEST(GcStrCasePlain, TextsEndingAtAnUnreadablePage) {
+  gctest::SortLib lib;
+  std::vector<Entry> entries = {gcStrcase16};
+  if (gcStrCompare32Usable()) entries.push_back(gcStrcase32);
+  gctest::GuardedPages guardA, guardB;
+  ASSERT_TRUE(guardA.ok() && guardB.ok());
+  const Page p = {"English_UnitedStates.UTF-8@Binary", "\xE4\xB8\x80", "\xC3\xA4", "\xC3\x84"};
+  GCLocale* loc = lib.get(p.locale);
+  ASSERT_NE(loc, nullptr);
+  for (size_t n = 0; n <= 130; ++n) {
+    const std::string a = build(p, n);
+    std::vector<std::string> others = {a, flipAscii(a), a + "Q", a.substr(0, n / 2)};
+    const size_t l = n == 0 ? 0 : letterFrom(a, n - 1);
+    if (l < n) {
+      std::string b = flipAscii(a);
+      b[l] = 'Q';
+      others.push_back(b);  // the last letter differs
+    }
+    for (const std::string& b : others) {
+      const std::string where = "n=" + std::to_string(n) + " [" + gctest::hexOf(b) + "]";
+      const int want = general(loc, a, b), back = general(loc, b, a);
+      const char* ea = guardA.atEnd(a);
+      const char* eb = guardB.atEnd(b);
+      for (Entry e : entries) {
+        ASSERT_EQ(e(loc, ea, -1, eb, -1, kCase), want) << where;
+        ASSERT_EQ(e(loc, eb, -1, ea, -1, kCase), back) << where;
+      }
+    }
+  }
+}
 #endif
 
 // The special upper cases follow the locale's language when it is changed:
