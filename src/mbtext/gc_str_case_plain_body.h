@@ -29,17 +29,28 @@ inline bool plainFirstFits(const uint8_t* p) {
 // Bytes agree where they are the same, or where with bit 0x20 set in both
 // they are the same lower-case letter. The constants, 32 bytes each, are
 // read from memory as operands (the compiler would else build each one in
-// a register from an integer, three instructions a constant).
-constexpr struct PlainFolding {
-  alignas(32) int8_t b[3][32];
-  constexpr PlainFolding() : b() {
+// a register from an integer, three instructions a constant); the upper
+// cases of ASCII bytes that decide follow them, so that one address serves
+// both.
+constexpr struct PlainTables {
+  alignas(32) int8_t fold[3][32];
+  uint8_t upper[128];
+  constexpr PlainTables() : fold(), upper() {
     for (int i = 0; i < 32; ++i) {
-      b[0][i] = 0x20;
-      b[1][i] = int8_t(0x80 - 'a'); // 'a'-'z' moved to the lowest signed bytes
-      b[2][i] = int8_t(-128 + 25);  // the highest of them
+      fold[0][i] = 0x20;
+      fold[1][i] = int8_t(0x80 - 'a'); // 'a'-'z' moved to the lowest signed bytes
+      fold[2][i] = int8_t(-128 + 25);  // the highest of them
     }
+    for (int c = 0; c < 128; ++c) upper[c] = kAsciiUpper.b[c];
   }
-} kPlainFolding;
+} kPlainTables;
+
+// kPlainTables' address, taken once where it is used more than once.
+inline const PlainTables* plainTables() {
+  const PlainTables* t = &kPlainTables;
+  __asm__("" : "+r"(t));
+  return t;
+}
 
 // The build's block, as signed and as unsigned bytes.
 using PlainWhole = int8_t __attribute__((vector_size(kWidth)));
@@ -54,8 +65,7 @@ __attribute__((no_sanitize_address)) inline uint32_t plainStopsAt(const uint8_t*
   Bytes x, y;
   std::memcpy(&x, a, sizeof x);
   std::memcpy(&y, b, sizeof y);
-  const int8_t* k = kPlainFolding.b[0];
-  __asm__("" : "+r"(k));
+  const int8_t* k = plainTables()->fold[0];
   const Bytes bit = *reinterpret_cast<const Bytes*>(k);
   const Bytes u = x | bit, v = y | bit;
   // The sum wraps, as unsigned bytes; it is compared as signed ones.
@@ -97,8 +107,9 @@ __attribute__((always_inline, no_sanitize_address)) inline int plainAt(GCLocale*
                                                                        const uint8_t* b, size_t i) {
   const uint8_t ca = a[i], cb = b[i];
   if (__builtin_expect((int8_t(ca) > 0) & (int8_t(cb) > 0), 1)) {
+    const uint8_t* upper = plainTables()->upper;
     loc->status = GC_OK;
-    return int(kAsciiUpper.b[ca]) - int(kAsciiUpper.b[cb]);
+    return int(upper[ca]) - int(upper[cb]);
   }
   if (ca == cb) { // both NULs: a stop where the bytes are the same is a's NUL
     loc->status = GC_OK;
