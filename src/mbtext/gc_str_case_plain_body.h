@@ -79,17 +79,33 @@ __attribute__((no_sanitize_address)) inline uint32_t plainStopsAt(const uint8_t*
   return Blocks::highs(typename Blocks::Vec(stop));
 }
 
+// The whole comparison where it refused a text of 2 GiB or more: both
+// texts compared up to the shorter one's end (at most 2 GiB less one), so
+// that a character that differs before it decides; where none does, the
+// lengths would, and the text is refused.
+__attribute__((noinline)) int plainLongTexts(GCLocale* loc, const uint8_t* a, const uint8_t* b) {
+  const size_t m = std::min({std::strlen(reinterpret_cast<const char*>(a)),
+                             std::strlen(reinterpret_cast<const char*>(b)), size_t(INT32_MAX - 1)});
+  const int r = m == 0 ? 0 : gcStrCompareIgnoringCase(loc, a, int32_t(m), b, int32_t(m));
+  loc->status = r != 0 ? GC_OK : GC_E_ARG;
+  return r;
+}
+
 // The stop i where one text ends or a byte above 0x7F stands: both NULs,
-// the same texts; a byte above 0x7F, the whole comparison; else the text
-// that goes on is measured from there (a length of 2 GiB or more refused)
-// and the lengths decide.
+// the same texts; a byte above 0x7F, the whole comparison (of whole
+// characters, where a text of 2 GiB or more is read only up to the other's
+// end); else the text that goes on is measured from there (a length of
+// 2 GiB or more refused) and the lengths decide.
 __attribute__((noinline)) int plainEnds(GCLocale* loc, const uint8_t* a, const uint8_t* b, size_t i) {
   const uint8_t ca = a[i], cb = b[i];
   if (ca == cb) { // both NULs: a stop where the bytes are the same is a's NUL
     loc->status = GC_OK;
     return 0;
   }
-  if ((ca | cb) >= 0x80) return gcStrCompareIgnoringCaseTerminated(loc, a, b, &loc->status);
+  if ((ca | cb) >= 0x80) {
+    const int r = gcStrCompareIgnoringCaseTerminated(loc, a, b, &loc->status);
+    return loc->status == GC_E_ARG ? plainLongTexts(loc, a, b) : r;
+  }
   const size_t la = ca != 0 ? i + std::strlen(reinterpret_cast<const char*>(a + i)) : i;
   const size_t lb = cb != 0 ? i + std::strlen(reinterpret_cast<const char*>(b + i)) : i;
   if (la >= size_t(INT32_MAX) || lb >= size_t(INT32_MAX)) {

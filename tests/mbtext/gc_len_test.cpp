@@ -132,12 +132,14 @@ TEST(LongTexts, CaseBlindComparisonInPlainPagesGivesTheFirstDifference) {
     int sign; // of GCStrcmp(huge, other); 0: refused
   };
   const Case cases[] = {
-      {"b", -1},       // differs at the first byte
-      {"B", -1},       // the same up to case
-      {"aaaC", -1},    // differs further on
-      {"AAA\x01", 1}, // a byte below every letter
-      {"a", 0},        // a prefix: the lengths decide, the long text refused
-      {"", 0},         // the same with an empty text
+      {"b", -1},           // differs at the first byte
+      {"B", -1},           // the same up to case
+      {"aaaC", -1},        // differs further on
+      {"AAA\x01", 1},      // a byte below every letter
+      {"\xE4", -1},        // a byte above 0x7F: the whole comparison
+      {"a\xC3\xA4", -1},   // the same after a byte that agrees
+      {"a", 0},            // a prefix: the lengths decide, the long text refused
+      {"", 0},             // the same with an empty text
   };
   for (const char* name : {"English_UnitedStates.Latin1", "English_UnitedStates.UTF-8"}) {
     GCLocale* loc = lib.get(name);
