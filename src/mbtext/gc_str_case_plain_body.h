@@ -215,18 +215,25 @@ __attribute__((always_inline, no_sanitize_address)) inline int plainFromBlocks(G
 
 // Texts that plainFirstFits leaves out: a missing text read as an empty
 // one by the general comparison (which reads it so whatever the case
-// flags); texts at a page's start as the others; texts whose first three
-// blocks do not lie within their pages from their first blocks where those
-// do, then in one pass.
-__attribute__((noinline)) int plainElsewhere(GCLocale* loc, const uint8_t* a, const uint8_t* b) {
+// flags); texts at a page's start as the others; texts near a page's end
+// a block at a time while their blocks lie within both texts' pages and up
+// to the nearer page's end, then in one pass.
+__attribute__((noinline, no_sanitize_address)) int plainElsewhere(GCLocale* loc, const uint8_t* a,
+                                                                  const uint8_t* b) {
   if (a == nullptr || b == nullptr)
     return gcStrCaseTerminated(loc, reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b), GC_FL_ICASE);
-  if (toPageEndOf(a) >= kPlainFirst && toPageEndOf(b) >= kPlainFirst) return plainFromBlocks(loc, a, b);
+  const size_t room = std::min(toPageEndOf(a), toPageEndOf(b));
+  if (room >= kPlainFirst) return plainFromBlocks(loc, a, b);
   size_t from = 0;
-  if (toPageEndOf(a) >= kWidth && toPageEndOf(b) >= kWidth) {
-    const uint32_t m = plainStopsAt(a, b);
-    if (m != 0) return plainAt(loc, a, b, plainLowest(m));
-    from = kWidth;
+  for (; from + kWidth <= room; from += kWidth)
+    if (const uint32_t m = plainStopsAt(a + from, b + from); m != 0) return plainAt(loc, a, b, from + plainLowest(m));
+  if (from < room && room >= kWidth) {
+    // The block that ends at the nearer page's end (its bytes before from
+    // known to agree).
+    const size_t back = from + kWidth - room;
+    const uint32_t m = plainStopsAt(a + room - kWidth, b + room - kWidth) >> back;
+    if (m != 0) return plainAt(loc, a, b, from + plainLowest(m));
+    from = room;
   }
   return plainAt(loc, a, b, plainStopFrom(a, b, from));
 }
