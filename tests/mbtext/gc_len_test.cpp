@@ -1,5 +1,9 @@
 // Texts longer than the signed 32-bit lengths of the interfaces: they are
 // refused with status 2, never measured into a wrapped or capped length.
+// A comparison that reads a text only as far as its result needs (as
+// strcmp does) gives the sign of a difference before the shorter text
+// ends, whatever the lengths; where one text is a prefix of the other the
+// lengths decide, and a long text is refused there.
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
@@ -114,6 +118,44 @@ TEST(LongTexts, AreRefusedWithStatus2) {
       EXPECT_TRUE(c.refused(loc, huge.get())) << c.name;
       EXPECT_EQ(GCGetError(loc), GC_E_ARG) << c.name;
     }
+  }
+}
+
+// Case-blind comparison in the pages whose ASCII letters case as ASCII does
+// (Latin-1, UTF-8), with and without GC_FL_EXTENDED.
+TEST(LongTexts, CaseBlindComparisonInPlainPagesGivesTheFirstDifference) {
+  HugeText huge;
+  ASSERT_NE(huge.get(), nullptr) << "could not map the long text";
+  gctest::LocaleLib lib;
+  struct Case {
+    const char* other;
+    int sign; // of GCStrcmp(huge, other); 0: refused
+  };
+  const Case cases[] = {
+      {"b", -1},           // differs at the first byte
+      {"B", -1},           // the same up to case
+      {"aaaC", -1},        // differs further on
+      {"AAA\x01", 1},      // a byte below every letter
+      {"\xE4", -1},        // a byte above 0x7F: the whole comparison
+      {"a\xC3\xA4", -1},   // the same after a byte that agrees
+      {"a", 0},            // a prefix: the lengths decide, the long text refused
+      {"", 0},             // the same with an empty text
+  };
+  for (const char* name : {"English_UnitedStates.Latin1", "English_UnitedStates.UTF-8"}) {
+    GCLocale* loc = lib.get(name);
+    ASSERT_NE(loc, nullptr) << name;
+    for (uint32_t flags : {GC_FL_ICASE, GC_FL_EXTENDED | GC_FL_ICASE})
+      for (const Case& c : cases) {
+        const std::string where = std::string(name) + " against \"" + c.other + "\"";
+        loc->status = 99;
+        const int r = GCStrcmp(loc, huge.get(), -1, c.other, -1, flags);
+        EXPECT_EQ(GCGetError(loc), c.sign == 0 ? GC_E_ARG : GC_OK) << where;
+        EXPECT_EQ((r > 0) - (r < 0), c.sign) << where << ": " << r;
+        loc->status = 99;
+        const int back = GCStrcmp(loc, c.other, -1, huge.get(), -1, flags);
+        EXPECT_EQ(GCGetError(loc), c.sign == 0 ? GC_E_ARG : GC_OK) << where << ", the other way round";
+        EXPECT_EQ((back > 0) - (back < 0), -c.sign) << where << ", the other way round: " << back;
+      }
   }
 }
 
