@@ -68,12 +68,16 @@ struct Blocks {
 
 const bool gcStrUse32 = gcStrCompare32Usable();
 
-int (*gcStrcmpChosen)(GCLocale*, const char*, int32_t, const char*, int32_t, uint32_t) = gcStrcmp16;
+GCStrcmpEntry gcStrcmpValueChosen = gcStrcmpValue16;
+GCStrcmpEntry gcStrcaseChosen = gcStrcase16;
 
 namespace {
 // The thirty-two-byte build of GCStrcmp where the processor has AVX2.
 [[maybe_unused]] const bool kStrcmpChosen = [] {
-  if (gcStrUse32) gcStrcmpChosen = gcStrcmp32;
+  if (gcStrUse32) {
+    gcStrcmpValueChosen = gcStrcmpValue32;
+    gcStrcaseChosen = gcStrcase32;
+  }
   return true;
 }();
 } // namespace
@@ -82,9 +86,14 @@ int gcStrCompare16(const uint8_t* a, const uint8_t* b) { return compareOrTooLong
 
 int gcStrCompareInto16(const uint8_t* a, const uint8_t* b, uint32_t* status) { return compare(status, a, b); }
 
-int gcStrcmp16(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags) {
-  if (__builtin_expect(byValueTerminated(loc, len1, len2, flags), 1))
+int gcStrcmpValue16(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags) {
+  if (__builtin_expect(byValueTerminated(loc, len1, len2), 1))
     return compare(&loc->status, reinterpret_cast<const uint8_t*>(s1), reinterpret_cast<const uint8_t*>(s2));
+  return gcStrcmpOther(loc, s1, len1, s2, len2, flags);
+}
+
+int gcStrcmp16(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags) {
+  if (flags == 0) return gcStrcmpValue16(loc, s1, len1, s2, len2, flags);
   return gcStrcase16(loc, s1, len1, s2, len2, flags);
 }
 
@@ -101,10 +110,7 @@ int gcStrCaseCompare16(const GCLocale* loc, const uint8_t* a, const uint8_t* b, 
 
 int gcStrCasePlain16(GCLocale* loc, const uint8_t* a, const uint8_t* b) { return casePlain(loc, a, b); }
 
-// Kept out of line: the by-value way in gcStrcmp16 then needs no register
-// of its own moved.
-__attribute__((noinline)) int gcStrcase16(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2,
-                                         uint32_t flags) {
+int gcStrcase16(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags) {
   return strcmpCaseEntry(loc, s1, len1, s2, len2, flags);
 }
 

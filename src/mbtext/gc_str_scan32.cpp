@@ -103,9 +103,14 @@ int gcStrCompare32(const uint8_t* a, const uint8_t* b) { return compareOrTooLong
 
 int gcStrCompareInto32(const uint8_t* a, const uint8_t* b, uint32_t* status) { return compare(status, a, b); }
 
-int gcStrcmp32(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags) {
-  if (__builtin_expect(byValueTerminated(loc, len1, len2, flags), 1))
+int gcStrcmpValue32(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags) {
+  if (__builtin_expect(byValueTerminated(loc, len1, len2), 1))
     return compare(&loc->status, reinterpret_cast<const uint8_t*>(s1), reinterpret_cast<const uint8_t*>(s2));
+  return gcStrcmpOther(loc, s1, len1, s2, len2, flags);
+}
+
+int gcStrcmp32(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags) {
+  if (flags == 0) return gcStrcmpValue32(loc, s1, len1, s2, len2, flags);
   return gcStrcase32(loc, s1, len1, s2, len2, flags);
 }
 
@@ -122,10 +127,7 @@ int gcStrCaseCompare32(const GCLocale* loc, const uint8_t* a, const uint8_t* b, 
 
 int gcStrCasePlain32(GCLocale* loc, const uint8_t* a, const uint8_t* b) { return casePlain(loc, a, b); }
 
-// Kept out of line: the by-value way in gcStrcmp32 then needs no register
-// of its own moved.
-__attribute__((noinline)) int gcStrcase32(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2,
-                                         uint32_t flags) {
+int gcStrcase32(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags) {
   return strcmpCaseEntry(loc, s1, len1, s2, len2, flags);
 }
 

@@ -132,8 +132,9 @@ inline int orderOf(uint8_t ca, uint8_t cb) {
   return below | 1;
 }
 
-// The result at the stop i: two different bytes decide; a NUL there is
-// decideEnd's (equal texts decided in line where i is known to be short).
+// The result at the stop i: two different bytes decide, as do two NULs
+// (equal texts) short of 2 GiB (kShort: i is known to be); a NUL against
+// another byte is decideEnd's.
 template <bool kShort>
 inline int decideStop(uint32_t* status, const uint8_t* a, const uint8_t* b, size_t i) {
   const uint8_t ca = a[i], cb = b[i];
@@ -141,7 +142,7 @@ inline int decideStop(uint32_t* status, const uint8_t* a, const uint8_t* b, size
     *status = GC_OK;
     return orderOf(ca, cb);
   }
-  if (kShort && ca == cb) {
+  if (ca == cb && (kShort || i < kTooLong)) {
     *status = GC_OK;
     return 0;
   }
@@ -153,11 +154,62 @@ __attribute__((noinline)) int compareFrom(uint32_t* status, const uint8_t* a, co
   return decideStop<false>(status, a, b, firstStop(a, b, i));
 }
 
-// The step's blocks from where a's are aligned, its first blocks known
-// equal and without NUL through byte `from` (some bytes are read again):
-// the scan from there.
-__attribute__((noinline)) int compareOn(uint32_t* status, const uint8_t* a, const uint8_t* b, size_t from) {
-  return compareFrom(status, a, b, from - (reinterpret_cast<uintptr_t>(a) & (kWidth - 1)));
+// Whether the step at i (four blocks) holds the stop, and where.
+__attribute__((no_sanitize_address)) inline bool stepStops(const uint8_t* a, const uint8_t* b, size_t i, size_t* at) {
+  const auto s0 = Blocks::stops(a + i, b + i), s1 = Blocks::stops(a + i + kWidth, b + i + kWidth);
+  const auto s2 = Blocks::stops(a + i + 2 * kWidth, b + i + 2 * kWidth);
+  const auto s3 = Blocks::stops(a + i + 3 * kWidth, b + i + 3 * kWidth);
+  if (!Blocks::hasZero(Blocks::lowest(Blocks::lowest(s0, s1), Blocks::lowest(s2, s3)))) return false;
+  const uint64_t low = stopBits(s0, s1);
+  *at = low != 0 ? i + lowestBit(low) : i + 2 * kWidth + lowestBit(stopBits(s2, s3));
+  return true;
+}
+
+// The stop among the `rest` bytes from i on (fewer than a step), where b's
+// page ends: whole blocks, then the block that ends at the page's end (its
+// first bytes compared again, the bytes before i being known equal and
+// without NUL), byte by byte where that block would start before both
+// texts. kNone where there is none.
+constexpr size_t kNone = SIZE_MAX;
+
+__attribute__((no_sanitize_address)) inline size_t stopBeforePageEnd(const uint8_t* a, const uint8_t* b, size_t i,
+                                                                     size_t rest) {
+  const size_t end = i + rest;
+  for (; i + kWidth <= end; i += kWidth)
+    if (const uint32_t m = stopsAt(a + i, b + i); m != 0) return i + lowestBit(m);
+  if (i == end) return kNone;
+  if (end >= kWidth) {
+    const uint32_t m = stopsAt(a + end - kWidth, b + end - kWidth) >> (kWidth - (end - i));
+    return m != 0 ? i + lowestBit(m) : kNone;
+  }
+  for (; i != end; ++i)
+    if (a[i] != b[i] || a[i] == 0) return i;
+  return kNone;
+}
+
+// Where the texts first differ or a ends, from i on where a's blocks are
+// aligned to a step (every byte before i equal and without NUL): a's steps
+// never cross a page, b's are taken whole up to its page's end; the bytes
+// before that end are looked at first, and where they hold no stop b goes
+// on into the next page, so the step across it can be read.
+__attribute__((no_sanitize_address)) inline size_t alignedStop(const uint8_t* a, const uint8_t* b, size_t i) {
+  size_t at;
+  for (;;) {
+    const size_t room = toPageEnd(b + i);
+    for (const size_t end = i + (room & ~(kStep - 1)); i != end; i += kStep)
+      if (stepStops(a, b, i, &at)) return at;
+    if (const size_t rest = room & (kStep - 1); rest != 0) {
+      if (at = stopBeforePageEnd(a, b, i, rest); at != kNone) return at;
+      if (stepStops(a, b, i, &at)) return at;
+      i += kStep;
+    }
+  }
+}
+
+// Texts equal and without NUL through their first step: the scan on from
+// where a's steps are aligned (some bytes of the first step read again).
+__attribute__((noinline)) int compareOn(uint32_t* status, const uint8_t* a, const uint8_t* b) {
+  return decideStop<false>(status, a, b, alignedStop(a, b, kStep - (reinterpret_cast<uintptr_t>(a) & (kStep - 1))));
 }
 
 // Both texts' first step lies within their pages: its blocks looked at one
@@ -174,7 +226,7 @@ __attribute__((no_sanitize_address)) inline int compareStep(uint32_t* status, co
   } else if (const uint32_t m3 = stopsAt(a + 3 * kWidth, b + 3 * kWidth); m3 != 0) {
     i = 3 * kWidth + lowestBit(m3);
   } else {
-    return compareOn(status, a, b, kStep);
+    return compareOn(status, a, b);
   }
   return decideStop<true>(status, a, b, i);
 }
@@ -183,7 +235,7 @@ __attribute__((no_sanitize_address)) inline int compareStep(uint32_t* status, co
 // decides, else the scan goes on after it.
 __attribute__((no_sanitize_address)) inline int compareBlock(uint32_t* status, const uint8_t* a, const uint8_t* b) {
   if (const uint32_t m = stopsAt(a, b); m != 0) return decideStop<true>(status, a, b, lowestBit(m));
-  return compareOn(status, a, b, kWidth);
+  return compareFrom(status, a, b, kWidth);
 }
 
 // What a missing text is read as: no characters.
@@ -216,11 +268,11 @@ inline int compare(uint32_t* status, const uint8_t* a, const uint8_t* b) {
   return compareElsewhere(status, a, b);
 }
 
-// Whether GCStrcmp on this build compares two NUL-terminated texts by value
-// in a given locale itself (its first way; every other call goes on to the
-// case-blind entry, which hands what it does not take to gcStrcmpOther).
-inline bool byValueTerminated(const GCLocale* loc, int32_t len1, int32_t len2, uint32_t flags) {
-  return flags == 0 && (len1 & len2) < 0 && loc != nullptr;
+// Whether GCStrcmp by value (flags 0) on this build compares the texts
+// itself: both NUL-terminated, in a given locale (every other call goes on
+// to gcStrcmpOther).
+inline bool byValueTerminated(const GCLocale* loc, int32_t len1, int32_t len2) {
+  return (len1 & len2) < 0 && loc != nullptr;
 }
 
 // The comparison with kGCStrTooLong for a refusal.
