@@ -137,15 +137,10 @@ inline int orderOf(uint8_t ca, uint8_t cb) {
 // another byte is decideEnd's.
 template <bool kShort>
 inline int decideStop(uint32_t* status, const uint8_t* a, const uint8_t* b, size_t i) {
+  *status = GC_OK;
   const uint8_t ca = a[i], cb = b[i];
-  if (__builtin_expect((ca != 0) & (cb != 0), 1)) {
-    *status = GC_OK;
-    return orderOf(ca, cb);
-  }
-  if (ca == cb && (kShort || i < kTooLong)) {
-    *status = GC_OK;
-    return 0;
-  }
+  if (__builtin_expect((ca != 0) & (cb != 0), 1)) return orderOf(ca, cb);
+  if (ca == cb && (kShort || i < kTooLong)) return 0;
   return decideEnd(status, a, b, i);
 }
 
@@ -217,7 +212,9 @@ __attribute__((noinline)) int compareOn(uint32_t* status, const uint8_t* a, cons
 // deciding, else the scan going on after them.
 __attribute__((no_sanitize_address)) inline int compareStep(uint32_t* status, const uint8_t* a, const uint8_t* b) {
   size_t i;
-  if (const uint32_t m = stopsAt(a, b); m != 0) {
+  // The way through for texts that stop in the first block is laid out
+  // straight (each branch taken costs time).
+  if (const uint32_t m = stopsAt(a, b); __builtin_expect(m != 0, 1)) {
     i = lowestBit(m);
   } else if (const uint32_t m1 = stopsAt(a + kWidth, b + kWidth); m1 != 0) {
     i = kWidth + lowestBit(m1);
@@ -272,7 +269,7 @@ inline int compare(uint32_t* status, const uint8_t* a, const uint8_t* b) {
 // itself: both NUL-terminated, in a given locale (every other call goes on
 // to gcStrcmpOther).
 inline bool byValueTerminated(const GCLocale* loc, int32_t len1, int32_t len2) {
-  return (len1 & len2) < 0 && loc != nullptr;
+  return ((len1 & len2) < 0) & (loc != nullptr);
 }
 
 // The comparison with kGCStrTooLong for a refusal.
