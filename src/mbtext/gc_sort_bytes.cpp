@@ -13,6 +13,8 @@ GCSortBytes* gcSortBytesMake(const GCObj* sort) {
   std::memset(t, 0, sizeof *t);
   t->magic = GC_SORT_BYTES_MAGIC;
   t->combinations = gcSortCombinationCount(sort);
+  t->defaultSecondary = gcSortDefaultSecondary(sort);
+  t->defaultTertiary = gcSortDefaultTertiary(sort);
   for (int c = 0; c < 256; ++c) {
     GCSortElem w1, w2;
     uint8_t order = 0;

@@ -30,7 +30,8 @@ struct GCSortBytes {
     Weights e1, e2;
   };
   uint32_t magic;
-  int32_t combinations;  // the sort's combination count
+  uint16_t combinations;  // the sort's combination count
+  uint8_t defaultSecondary, defaultTertiary;  // the sort's default weights of levels 2 and 3
   Entry entry[256];
 };
 inline constexpr uint32_t GC_SORT_BYTES_MAGIC = 0x53425754u;  // "SBWT"

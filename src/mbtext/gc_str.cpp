@@ -132,12 +132,13 @@ int gcStrcmpOther(GCLocale* locale, const char* s1, int32_t len1, const char* s2
   return compareGeneral(locale, s1, len1, s2, len2, flags);
 }
 
-// Every comparison goes to the chosen build's entry (gc_str_scan_int.h): two
-// NUL-terminated texts by value compared there in line, the rest on to the
-// build's case-blind entry (gc_str_case_scan_int.h).
+// Every comparison goes to the chosen build's way for its flags
+// (gc_str_scan_int.h): by value, where two NUL-terminated texts are
+// compared in line, or the case-blind entry (gc_str_case_scan_int.h).
 int GCStrcmp(GCLocale* locale, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags) {
 #if defined(__x86_64__)
-  return gcStrcmpChosen(locale, s1, len1, s2, len2, flags);
+  if (flags == 0) return gcStrcmpValueChosen(locale, s1, len1, s2, len2, flags);
+  return gcStrcaseChosen(locale, s1, len1, s2, len2, flags);
 #else
   return gcStrcmpOther(locale, s1, len1, s2, len2, flags);
 #endif

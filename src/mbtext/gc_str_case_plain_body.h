@@ -3,163 +3,286 @@
 // does (UTF-8 and the single-byte pages; gc_str_case_scan_int.h): included
 // by gc_str_scan16.cpp and gc_str_scan32.cpp after gc_str_case_scan_body.h.
 //
-// Where the head of three blocks lies within both texts' pages, the blocks
-// are taken one by one up to the first byte that does not agree up to the
-// case of ASCII letters (or ends a); where that byte is ASCII in both
+// The texts are read only as far as the result needs, as strcasecmp reads
+// them: up to the first byte that does not agree up to the case of ASCII
+// letters (or ends a). Where that byte is ASCII and not a NUL in both
 // texts, it decides (an ASCII byte is a character of its own, and every
-// character before it reads the same in both texts) once both texts are
-// known to end before 2 GiB: within the head, else measured from there.
-// A byte above 0x7F there leaves the comparison to the whole one
-// (gcStrCompareIgnoringCaseTerminated); texts that agree through the head
-// are passed over in one pass from its end.
+// character before it reads the same in both texts), whatever the texts'
+// lengths. Where one text ends there, the other is measured from there
+// and the difference of the lengths decides (a text of 2 GiB or more is
+// refused). A byte above 0x7F there leaves the comparison to the whole one
+// (gcStrCompareIgnoringCaseTerminated).
+//
+// The first three blocks are looked at in line; texts that agree through
+// them go on in one pass, which compares bytes first and folds the case of
+// a pair of blocks only where their bytes differ.
 
-// The first bit of the head's first two blocks' mask, else of its third
-// block's, else kHead.
-inline size_t plainFirstOf(uint64_t firstTwo, uint32_t third) {
-  if (firstTwo != 0) return size_t(__builtin_ctzll(firstTwo));
-  return third != 0 ? 2 * kWidth + size_t(__builtin_ctz(third)) : kHead;
+// The first bytes looked at in line: three blocks.
+constexpr size_t kPlainFirst = 3 * kWidth;
+
+// Whether the first bytes at p lie within p's page, from p less one: false
+// for a null p and for one at a page's very start.
+inline bool plainFirstFits(const uint8_t* p) {
+  return ((reinterpret_cast<uintptr_t>(p) - 1) & (kPage - 1)) < kPage - kPlainFirst;
 }
 
-// The first NUL of the head at p, kHead when there is none there.
-__attribute__((no_sanitize_address)) inline size_t plainHeadNul(const uint8_t* p) {
-  return plainFirstOf(stopBits(Blocks::load(p), Blocks::load(p + kWidth)), Blocks::zeros(Blocks::load(p + 2 * kWidth)));
+// Bytes agree where they are the same, or where with bit 0x20 set in both
+// they are the same lower-case letter. The constants, 32 bytes each, are
+// read from memory as operands (the compiler would else build each one in
+// a register from an integer, three instructions a constant); the upper
+// cases of ASCII bytes that decide follow them, so that one address serves
+// both.
+constexpr struct PlainTables {
+  alignas(32) int8_t fold[3][32];
+  uint8_t upper[128];
+  constexpr PlainTables() : fold(), upper() {
+    for (int i = 0; i < 32; ++i) {
+      fold[0][i] = 0x20;
+      fold[1][i] = int8_t(0x80 - 'a'); // 'a'-'z' moved to the lowest signed bytes
+      fold[2][i] = int8_t(-128 + 25);  // the highest of them
+    }
+    for (int c = 0; c < 128; ++c) upper[c] = kAsciiUpper.b[c];
+  }
+} kPlainTables;
+
+// kPlainTables' address, taken once where it is used more than once.
+inline const PlainTables* plainTables() {
+  const PlainTables* t = &kPlainTables;
+  __asm__("" : "+r"(t));
+  return t;
 }
 
-// Whether the head at p holds a NUL.
-__attribute__((no_sanitize_address)) inline bool plainEndsInHead(const uint8_t* p) {
-  return Blocks::hasZero(Blocks::lowest(Blocks::lowest(Blocks::load(p), Blocks::load(p + kWidth)),
-                                        Blocks::load(p + 2 * kWidth)));
+// The build's block, as signed and as unsigned bytes.
+using PlainWhole = int8_t __attribute__((vector_size(kWidth)));
+using PlainWholeU = uint8_t __attribute__((vector_size(kWidth)));
+
+// Bit k set where byte k of the blocks at a and at b does not agree up to
+// the case of ASCII letters or a has a NUL (the lowest of a's byte and the
+// all-ones or zero of agreement is zero exactly there).
+__attribute__((no_sanitize_address)) inline uint32_t plainStopsAt(const uint8_t* a, const uint8_t* b) {
+  using Bytes = PlainWhole;
+  using Unsigned = PlainWholeU;
+  Bytes x, y;
+  std::memcpy(&x, a, sizeof x);
+  std::memcpy(&y, b, sizeof y);
+  const int8_t* k = plainTables()->fold[0];
+  const Bytes bit = *reinterpret_cast<const Bytes*>(k);
+  const Bytes u = x | bit, v = y | bit;
+  // The sum wraps, as unsigned bytes; it is compared as signed ones.
+  const Bytes moved = Bytes(Unsigned(u) + *reinterpret_cast<const Unsigned*>(k + 32));
+  Bytes notLetter = moved > *reinterpret_cast<const Bytes*>(k + 64);
+  // Kept a plain mask: the compiler would else turn the sum below around.
+  __asm__("" : "+x"(notLetter));
+  const Unsigned agree = Unsigned((x == y) | ((u == v) & ~notLetter));
+  const Unsigned low = Unsigned(x) < agree ? Unsigned(x) : agree;
+  const Bytes stop = Bytes(low == Unsigned{});
+  return Blocks::highs(typename Blocks::Vec(stop));
 }
 
-// The result from the first byte i that does not agree (or ends a), every
-// byte before it agreeing and no NUL among them, each text that goes on
-// past i measured from there.
-__attribute__((noinline)) int plainMeasured(GCLocale* loc, const uint8_t* a, const uint8_t* b, size_t i) {
+// The whole comparison where it refused a text of 2 GiB or more: both
+// texts compared up to the shorter one's end (at most 2 GiB less one), so
+// that a character that differs before it decides; where none does, the
+// lengths would, and the text is refused.
+__attribute__((noinline)) int plainLongTexts(GCLocale* loc, const uint8_t* a, const uint8_t* b) {
+  const size_t m = std::min({std::strlen(reinterpret_cast<const char*>(a)),
+                             std::strlen(reinterpret_cast<const char*>(b)), size_t(INT32_MAX - 1)});
+  const int r = m == 0 ? 0 : gcStrCompareIgnoringCase(loc, a, int32_t(m), b, int32_t(m));
+  loc->status = r != 0 ? GC_OK : GC_E_ARG;
+  return r;
+}
+
+// The stop i where one text ends or a byte above 0x7F stands: both NULs,
+// the same texts; a byte above 0x7F, the whole comparison (of whole
+// characters, where a text of 2 GiB or more is read only up to the other's
+// end); else the text that goes on is measured from there (a length of
+// 2 GiB or more refused) and the lengths decide.
+__attribute__((noinline)) int plainEnds(GCLocale* loc, const uint8_t* a, const uint8_t* b, size_t i) {
   const uint8_t ca = a[i], cb = b[i];
-  if ((ca | cb) >= 0x80) return gcStrCompareIgnoringCaseTerminated(loc, a, b, &loc->status);
-  const size_t la = ca != 0 ? i + measure(a + i) : i;
-  const size_t lb = cb != 0 ? i + measure(b + i) : i;
+  if (ca == cb) { // both NULs: a stop where the bytes are the same is a's NUL
+    loc->status = GC_OK;
+    return 0;
+  }
+  if ((ca | cb) >= 0x80) {
+    const int r = gcStrCompareIgnoringCaseTerminated(loc, a, b, &loc->status);
+    return loc->status == GC_E_ARG ? plainLongTexts(loc, a, b) : r;
+  }
+  const size_t la = ca != 0 ? i + std::strlen(reinterpret_cast<const char*>(a + i)) : i;
+  const size_t lb = cb != 0 ? i + std::strlen(reinterpret_cast<const char*>(b + i)) : i;
   if (la >= size_t(INT32_MAX) || lb >= size_t(INT32_MAX)) {
     loc->status = GC_E_ARG;
     return 0;
   }
   loc->status = GC_OK;
-  if ((ca != 0) & (cb != 0)) return int(kAsciiUpper.b[ca]) - int(kAsciiUpper.b[cb]);
   return int32_t(la) - int32_t(lb);
 }
 
-// Texts that agree through the head (no NUL in it): the one pass from its
-// end.
-__attribute__((noinline)) int plainPastHead(GCLocale* loc, const uint8_t* a, const uint8_t* b) {
-  return plainMeasured(loc, a, b, caseStopFrom<false>(a, b, kHead, nullptr));
-}
-
-// Where one text ends at the stop i within the head: the other text's
-// length from its NULs in the head, else measured.
-__attribute__((noinline)) int plainPrefix(GCLocale* loc, const uint8_t* a, const uint8_t* b, size_t i) {
-  const size_t la = a[i] != 0 ? plainHeadNul(a) : i, lb = b[i] != 0 ? plainHeadNul(b) : i;
-  if ((la == kHead) | (lb == kHead)) return plainMeasured(loc, a, b, i);
-  loc->status = GC_OK;
-  return int(la) - int(lb);
-}
-
-// The stop i within the head (ends: both texts known to end within it).
-// The common way first and straight on: two ASCII bytes, neither a NUL
-// (signed, each above 0).
-__attribute__((no_sanitize_address)) inline int plainAt(GCLocale* loc, const uint8_t* a, const uint8_t* b, size_t i,
-                                                        bool ends) {
+// The result from the stop i (every byte before it agreeing, no NUL among
+// them): two ASCII bytes, neither a NUL (signed, each above 0), decide
+// straight on.
+__attribute__((always_inline, no_sanitize_address)) inline int plainAt(GCLocale* loc, const uint8_t* a,
+                                                                       const uint8_t* b, size_t i) {
   const uint8_t ca = a[i], cb = b[i];
   if (__builtin_expect((int8_t(ca) > 0) & (int8_t(cb) > 0), 1)) {
-    if (__builtin_expect(!ends, 0) && !(plainEndsInHead(a) & plainEndsInHead(b))) return plainMeasured(loc, a, b, i);
+    const uint8_t* upper = plainTables()->upper;
     loc->status = GC_OK;
-    return int(kAsciiUpper.b[ca]) - int(kAsciiUpper.b[cb]);
+    return int(upper[ca]) - int(upper[cb]);
   }
-  if (ca == cb) { // both NULs: the same texts
+  if (ca == cb) { // both NULs: a stop where the bytes are the same is a's NUL
     loc->status = GC_OK;
     return 0;
   }
-  if ((ca | cb) >= 0x80) return gcStrCompareIgnoringCaseTerminated(loc, a, b, &loc->status);
-  return plainPrefix(loc, a, b, i);
+  return plainEnds(loc, a, b, i);
 }
 
-// The block at p, its load left to the compiler (folded into the
-// instructions that use it: the head's blocks are each used a few times
-// only).
-__attribute__((no_sanitize_address)) inline typename Blocks::Vec plainLoad(const uint8_t* p) {
-  typename Blocks::Vec v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-// Texts whose head does not lie within their pages (plainHeadFits): a
-// missing text read as an empty one by the general comparison (which reads
-// it so whatever the case flags); others from their first blocks where
-// those lie within their pages, else in one pass.
-__attribute__((noinline)) int plainElsewhere(GCLocale* loc, const uint8_t* a, const uint8_t* b) {
-  if (a == nullptr || b == nullptr)
-    return gcStrCaseTerminated(loc, reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b), GC_FL_ICASE);
-  if (firstBlockFits(a) & firstBlockFits(b)) {
-    const int r = firstBlockDecides<false, false>(a, b, nullptr);
-    if (r != kGCStrCaseUndecided) {
-      loc->status = GC_OK;
-      return r;
+// The first byte from i on at which the texts do not agree up to the case
+// of ASCII letters or a ends (every byte before i agreeing, no NUL among
+// them): two blocks a step while both lie within their pages, then one,
+// then the block that ends at the page's end, byte by byte before a page
+// with less than a block before it. Pairs of blocks are compared byte for
+// byte (with a's NULs) until a pair differs in more than its bytes' case is
+// found; from then on every pair's case is folded. Bytes read past a NUL
+// within its page are never looked at.
+__attribute__((no_sanitize_address)) size_t plainStopFrom(const uint8_t* a, const uint8_t* b, size_t i) {
+  using Vec = typename Blocks::Vec;
+  using Bytes = int8_t __attribute__((vector_size(kWidth)));
+  bool folding = false;
+  for (;;) {
+    const size_t room = std::min(toPageEndOf(a + i), toPageEndOf(b + i));
+    if (room >= 2 * kWidth) {
+      const size_t end = i + (room & ~(2 * kWidth - 1));
+      do {
+        const auto x0 = Blocks::load(a + i), y0 = Blocks::load(b + i);
+        const auto x1 = Blocks::load(a + i + kWidth), y1 = Blocks::load(b + i + kWidth);
+        if (!folding) {
+          // One test for the same bytes: a zero byte where a byte of either
+          // block differs between the texts or is a NUL of a.
+          const auto same = Vec((Bytes(x0) == Bytes(y0)) & (Bytes(x1) == Bytes(y1)));
+          if (!Blocks::hasZero(Blocks::lowest(Blocks::lowest(x0, x1), same))) {
+            i += 2 * kWidth;
+            continue;
+          }
+        }
+        const auto s0 = caseStops(x0, y0), s1 = caseStops(x1, y1);
+        if (Blocks::hasZero(Blocks::lowest(s0, s1))) return i + size_t(__builtin_ctzll(stopBits(s0, s1)));
+        folding = true;
+        i += 2 * kWidth;
+      } while (i != end);
+    } else if (room >= kWidth) {
+      const uint32_t m = Blocks::zeros(caseStops(Blocks::load(a + i), Blocks::load(b + i)));
+      if (m != 0) return i + size_t(__builtin_ctz(m));
+      i += kWidth;
+    } else if (i + room >= kWidth) {
+      // The block that ends at the page's end: its first bytes were
+      // already found to agree.
+      const size_t back = kWidth - room;
+      const uint32_t m = Blocks::zeros(caseStops(Blocks::load(a + i - back), Blocks::load(b + i - back))) >> back;
+      if (m != 0) return i + size_t(__builtin_ctz(m));
+      i += room;
+    } else {
+      if (asciiLower(a[i]) != asciiLower(b[i]) || a[i] == 0) return i;
+      ++i;
     }
   }
-  return plainMeasured(loc, a, b, caseStopFrom<false>(a, b, 0, nullptr));
 }
 
-// False for a null p, and for a p at a page's very start: the head at p
-// lies within p's page.
-inline bool plainHeadFits(const uint8_t* p) {
-  return ((reinterpret_cast<uintptr_t>(p) - 1) & (kPage - 1)) < kPage - kHead;
+// Texts that agree through their first kPlainFirst bytes (no NUL in
+// them): the one pass from there.
+__attribute__((noinline)) int plainOn(GCLocale* loc, const uint8_t* a, const uint8_t* b) {
+  return plainAt(loc, a, b, plainStopFrom(a, b, kPlainFirst));
 }
 
-// The head's last block taken by its stops (the head's other blocks
-// agreeing, without a NUL).
-__attribute__((noinline, no_sanitize_address)) int plainLastBlock(GCLocale* loc, const uint8_t* a, const uint8_t* b) {
-  const auto x = plainLoad(a + 2 * kWidth), y = plainLoad(b + 2 * kWidth);
-  const uint32_t stop = Blocks::zeros(Blocks::stopsOf(Blocks::loweredOnce(x), Blocks::loweredOnce(y)));
-  if (stop == 0) return plainPastHead(loc, a, b);
-  return plainAt(loc, a, b, 2 * kWidth + unsigned(__builtin_ctz(stop)), Blocks::hasZero(x) & Blocks::hasZero(y));
+// The offset of the lowest bit of a mask that has one, as a full register
+// (the 32-bit count clears the upper half, which the compiler would else
+// clear again).
+inline size_t plainLowest(uint32_t m) {
+  uint64_t i;
+  __asm__("tzcnt %k1, %k0" : "=r"(i) : "r"(m) : "cc");
+  return size_t(i);
+}
+
+// Texts whose first three blocks lie within their pages: those that differ
+// in one of them are decided from that block; others go on in one pass.
+__attribute__((always_inline, no_sanitize_address)) inline int plainFromBlocks(GCLocale* loc, const uint8_t* a,
+                                                                               const uint8_t* b) {
+  uint32_t m = plainStopsAt(a, b);
+  if (__builtin_expect(m != 0, 1)) return plainAt(loc, a, b, plainLowest(m));
+  m = plainStopsAt(a + kWidth, b + kWidth);
+  if (__builtin_expect(m != 0, 1)) return plainAt(loc, a, b, kWidth + plainLowest(m));
+  m = plainStopsAt(a + 2 * kWidth, b + 2 * kWidth);
+  if (m != 0) return plainAt(loc, a, b, 2 * kWidth + plainLowest(m));
+  return plainOn(loc, a, b);
+}
+
+// Texts that plainFirstFits leaves out: a missing text read as an empty
+// one by the general comparison (which reads it so whatever the case
+// flags); texts at a page's start as the others; texts near a page's end
+// a block at a time while their blocks lie within both texts' pages and up
+// to the nearer page's end, then in one pass.
+__attribute__((noinline, no_sanitize_address)) int plainElsewhere(GCLocale* loc, const uint8_t* a,
+                                                                  const uint8_t* b) {
+  if (a == nullptr || b == nullptr)
+    return gcStrCaseTerminated(loc, reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b), GC_FL_ICASE);
+  const size_t room = std::min(toPageEndOf(a), toPageEndOf(b));
+  if (room >= kPlainFirst) return plainFromBlocks(loc, a, b);
+  size_t from = 0;
+  for (; from + kWidth <= room; from += kWidth)
+    if (const uint32_t m = plainStopsAt(a + from, b + from); m != 0) return plainAt(loc, a, b, from + plainLowest(m));
+  if (from < room && room >= kWidth) {
+    // The block that ends at the nearer page's end (its bytes before from
+    // known to agree).
+    const size_t back = from + kWidth - room;
+    const uint32_t m = plainStopsAt(a + room - kWidth, b + room - kWidth) >> back;
+    if (m != 0) return plainAt(loc, a, b, from + plainLowest(m));
+    from = room;
+  }
+  return plainAt(loc, a, b, plainStopFrom(a, b, from));
 }
 
 // The whole comparison (gcStrCasePlain, where a text may also be null).
-// Texts that differ in their first block are decided from it (short texts
-// that both end there need no more loads), texts that differ in the
-// second from it and the NULs of the third (the head's last block is
-// compared only where the first two agree).
 __attribute__((no_sanitize_address)) inline int casePlain(GCLocale* loc, const uint8_t* a, const uint8_t* b) {
-  if (!(plainHeadFits(a) & plainHeadFits(b))) return plainElsewhere(loc, a, b);
-  const auto x0 = plainLoad(a), y0 = plainLoad(b);
-  const uint32_t nulA = Blocks::zeros(x0), nulB = Blocks::zeros(y0);
-  const uint32_t stop0 = (~Blocks::equal(Blocks::loweredOnce(x0), Blocks::loweredOnce(y0)) | nulA) & kAllOfBlock;
-  // Both texts end in the first block where both masks of NULs are not 0
-  // (their product, of 64 bits, is not).
-  if (__builtin_expect(stop0 != 0, 1))
-    return plainAt(loc, a, b, unsigned(__builtin_ctz(stop0)), uint64_t(nulA) * nulB != 0);
-  static_assert(kHead == 3 * kWidth);
-  const auto x1 = plainLoad(a + kWidth), y1 = plainLoad(b + kWidth);
-  const uint32_t stop1 = Blocks::zeros(Blocks::stopsOf(Blocks::loweredOnce(x1), Blocks::loweredOnce(y1)));
-  if (__builtin_expect(stop1 == 0, 0)) return plainLastBlock(loc, a, b);
-  const auto x2 = plainLoad(a + 2 * kWidth), y2 = plainLoad(b + 2 * kWidth);
-  const bool ends = Blocks::hasZero(Blocks::lowest(x1, x2)) & Blocks::hasZero(Blocks::lowest(y1, y2));
-  return plainAt(loc, a, b, kWidth + unsigned(__builtin_ctz(stop1)), ends);
+  if (__builtin_expect(!(plainFirstFits(a) & plainFirstFits(b)), 0)) return plainElsewhere(loc, a, b);
+  return plainFromBlocks(loc, a, b);
 }
+
+// The flags GCStrcmp's case-blind callers mostly give (GC_FL_ICASE with
+// GC_FL_EXTENDED: one test), else any gcStrCaseFlags holds for.
+inline bool plainCaseFlags(uint32_t flags) {
+  return __builtin_expect(flags == (GC_FL_EXTENDED | GC_FL_ICASE), 1) || gcStrCaseFlags(flags);
+}
+
+// The one byte of the locale's flags that holds GC_LF_PLAIN_CASE and
+// GC_LF_TRAIL_CASE (x86 is little-endian): each tested with its load in
+// one instruction.
+inline uint8_t caseWayFlags(const GCLocale* loc) {
+  static_assert(GC_LF_PLAIN_CASE >= 0x100 && GC_LF_TRAIL_CASE >= 0x100 && GC_LF_TRAIL_CASE < 0x10000);
+  uint8_t high;
+  std::memcpy(&high, reinterpret_cast<const uint8_t*>(&loc->flags) + 1, 1);
+  return high;
+}
+
+// gcStrCasePlainLocale.
+inline bool plainLocale(const GCLocale* loc) { return (caseWayFlags(loc) & (GC_LF_PLAIN_CASE >> 8)) != 0; }
+
+// A double-byte page whose ASCII bytes case as ASCII does but may be trail
+// bytes, the language without special upper cases.
+inline bool trailLocale(const GCLocale* loc) { return (caseWayFlags(loc) & (GC_LF_TRAIL_CASE >> 8)) != 0; }
 
 // GCStrcmp on this build with flags other than 0: two NUL-terminated texts
 // without regard to case in a locale without special upper cases here
-// (in gcStrCasePlain's pages and in multibyte pages whose ASCII bytes case
-// as ASCII does), in others by gcStrCaseTerminated; anything else by
-// gcStrcmpOther.
+// (in gcStrCasePlain's pages, and in the double-byte pages' own way for
+// pages whose ASCII bytes case as ASCII does but may be trail bytes), in
+// others by gcStrCaseTerminated; anything else by gcStrcmpOther. The way
+// is told by one flag of the locale, worked out when its code page or
+// language changes (gcStrSetCaseFlags).
 inline int strcmpCaseEntry(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2,
                            uint32_t flags) {
   const auto* a = reinterpret_cast<const uint8_t*>(s1);
   const auto* b = reinterpret_cast<const uint8_t*>(s2);
   // The way through is laid out straight (each branch taken costs time).
-  if (__builtin_expect(loc != nullptr && (len1 & len2) < 0 && gcStrCaseFlags(flags), 1)) {
-    if (__builtin_expect(gcStrCasePlainLocale(loc), 1)) return casePlain(loc, a, b);
-    if (loc->flags & GC_LF_TRAIL_CASE) return dbcsEntry(loc, s1, len1, s2, len2, flags);
-    return gcStrCaseTerminated(loc, s1, s2, flags);
+  if (__builtin_expect(loc != nullptr && (len1 & len2) < 0, 1)) {
+    if (__builtin_expect(plainLocale(loc) && plainCaseFlags(flags), 1)) return casePlain(loc, a, b);
+    if (trailLocale(loc) && plainCaseFlags(flags)) return dbcsEntry(loc, s1, len1, s2, len2, flags);
+    if (gcStrCaseFlags(flags)) return gcStrCaseTerminated(loc, s1, s2, flags);
   }
   return gcStrcmpOther(loc, s1, len1, s2, len2, flags);
 }

@@ -82,7 +82,8 @@ inline int gcStrCaseCompare(const GCLocale* loc, const uint8_t* a, const uint8_t
 // The same in a page whose every byte below 0x80 is a character of its own
 // (UTF-8, single-byte pages: GC_OBJ_NO_ASCII_TRAIL) and a locale whose
 // language has no special upper cases, the status in loc's; neither text
-// null.
+// null. The texts are read only as far as the result needs: a text of
+// 2 GiB or more is refused only where the lengths decide.
 int gcStrCasePlain16(GCLocale* loc, const uint8_t* a, const uint8_t* b);
 int gcStrCasePlain32(GCLocale* loc, const uint8_t* a, const uint8_t* b);
 inline int gcStrCasePlain(GCLocale* loc, const uint8_t* a, const uint8_t* b) {

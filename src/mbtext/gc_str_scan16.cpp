@@ -68,24 +68,33 @@ struct Blocks {
 
 const bool gcStrUse32 = gcStrCompare32Usable();
 
-int (*gcStrcmpChosen)(GCLocale*, const char*, int32_t, const char*, int32_t, uint32_t) = gcStrcmp16;
+GCStrcmpEntry gcStrcmpValueChosen = gcStrcmpValue16;
+GCStrcmpEntry gcStrcaseChosen = gcStrcase16;
 
 namespace {
 // The thirty-two-byte build of GCStrcmp where the processor has AVX2.
 [[maybe_unused]] const bool kStrcmpChosen = [] {
-  if (gcStrUse32) gcStrcmpChosen = gcStrcmp32;
+  if (gcStrUse32) {
+    gcStrcmpValueChosen = gcStrcmpValue32;
+    gcStrcaseChosen = gcStrcase32;
+  }
   return true;
 }();
 } // namespace
 
 int gcStrCompare16(const uint8_t* a, const uint8_t* b) { return compareOrTooLong(a, b); }
 
-int gcStrCompareInto16(const uint8_t* a, const uint8_t* b, uint32_t* status) { return compare(a, b, status); }
+int gcStrCompareInto16(const uint8_t* a, const uint8_t* b, uint32_t* status) { return compare(status, a, b); }
+
+int gcStrcmpValue16(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags) {
+  if (__builtin_expect(byValueTerminated(loc, len1, len2), 1))
+    return compare(&loc->status, reinterpret_cast<const uint8_t*>(s1), reinterpret_cast<const uint8_t*>(s2));
+  return gcStrcmpOther(loc, s1, len1, s2, len2, flags);
+}
 
 int gcStrcmp16(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags) {
-  if (__builtin_expect(byValueTerminated(loc, len1, len2, flags), 1))
-    return compare(reinterpret_cast<const uint8_t*>(s1), reinterpret_cast<const uint8_t*>(s2), &loc->status);
-  return strcmpCaseEntry(loc, s1, len1, s2, len2, flags);
+  if (flags == 0) return gcStrcmpValue16(loc, s1, len1, s2, len2, flags);
+  return gcStrcase16(loc, s1, len1, s2, len2, flags);
 }
 
 int32_t gcStrCaseAgree16(const GCCaseScan& s, int32_t from, int32_t m) { return caseAgreeEither(s, from, m); }
@@ -113,10 +122,11 @@ int gcStrCompareTerminated(const uint8_t* a, const uint8_t* b) {
   if (b == nullptr) b = kNoText;
   size_t i = 0;
   while (a[i] == b[i] && a[i] != 0) ++i;
+  // Different bytes decide; a NUL at i makes it the lengths' difference.
+  if (a[i] != 0 && b[i] != 0) return a[i] < b[i] ? -1 : 1;
   const size_t la = i + std::strlen(reinterpret_cast<const char*>(a + i));
   const size_t lb = i + std::strlen(reinterpret_cast<const char*>(b + i));
   if (la >= size_t(INT32_MAX) || lb >= size_t(INT32_MAX)) return kGCStrTooLong;
-  if (i < la && i < lb) return a[i] < b[i] ? -1 : 1;
   return int(int32_t(la) - int32_t(lb));
 }
 

@@ -101,12 +101,17 @@ struct Blocks {
 
 int gcStrCompare32(const uint8_t* a, const uint8_t* b) { return compareOrTooLong(a, b); }
 
-int gcStrCompareInto32(const uint8_t* a, const uint8_t* b, uint32_t* status) { return compare(a, b, status); }
+int gcStrCompareInto32(const uint8_t* a, const uint8_t* b, uint32_t* status) { return compare(status, a, b); }
+
+int gcStrcmpValue32(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags) {
+  if (__builtin_expect(byValueTerminated(loc, len1, len2), 1))
+    return compare(&loc->status, reinterpret_cast<const uint8_t*>(s1), reinterpret_cast<const uint8_t*>(s2));
+  return gcStrcmpOther(loc, s1, len1, s2, len2, flags);
+}
 
 int gcStrcmp32(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags) {
-  if (__builtin_expect(byValueTerminated(loc, len1, len2, flags), 1))
-    return compare(reinterpret_cast<const uint8_t*>(s1), reinterpret_cast<const uint8_t*>(s2), &loc->status);
-  return strcmpCaseEntry(loc, s1, len1, s2, len2, flags);
+  if (flags == 0) return gcStrcmpValue32(loc, s1, len1, s2, len2, flags);
+  return gcStrcase32(loc, s1, len1, s2, len2, flags);
 }
 
 int32_t gcStrCaseAgree32(const GCCaseScan& s, int32_t from, int32_t m) { return caseAgreeEither(s, from, m); }

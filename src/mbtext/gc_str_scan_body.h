@@ -10,13 +10,22 @@
 //   Blocks::lowest(x, y)          bytewise minimum
 //   Blocks::zeros(x)              bit k set when byte k of x is zero
 //   Blocks::alignedNuls(p)        the same for the NULs of the aligned block at p
-// Blocks are read only while they lie within the page of their first byte,
-// so nothing beyond either NUL's page is touched; bytes read past a NUL are
-// never looked at (hence no address checks).
+//
+// The texts are read as strcmp reads them: block by block up to the first
+// byte where they differ or a ends (the stop). Different bytes there
+// decide, whatever lies beyond; only where a text ends at the stop (equal
+// texts, or one a prefix of the other) is the longer one measured on, for
+// the difference of the lengths and the refusal of a text of 2 GiB or more.
+// A block is read only while it lies within the page of its first byte, and
+// only from a byte the text reaches (every byte before the stop is a byte of
+// both texts), so nothing beyond either NUL's page is touched; bytes read
+// past a NUL are never looked at (hence no address checks).
 
 constexpr uintptr_t kPage = 4096;
 constexpr size_t kWidth = Blocks::kWidth;
 constexpr size_t kStep = 4 * kWidth;
+// Three blocks, the head the case-blind bodies look at first.
+constexpr size_t kHead = 3 * kWidth;
 
 inline size_t toPageEnd(const uint8_t* p) { return kPage - (reinterpret_cast<uintptr_t>(p) & (kPage - 1)); }
 
@@ -25,8 +34,23 @@ inline uint64_t stopBits(typename Blocks::Vec x, typename Blocks::Vec y) {
   return uint64_t(Blocks::zeros(x)) | uint64_t(Blocks::zeros(y)) << kWidth;
 }
 
+// The place of the lowest bit of m (not 0) as a full-width number: the
+// builtin's int would be widened again by an instruction of its own.
+inline size_t lowestBit(uint64_t m) {
+  size_t k;
+  __asm__("rep bsf %1, %0" : "=r"(k) : "r"(m) : "cc");
+  return k;
+}
+
+// The stop bits of the blocks at a and b.
+__attribute__((no_sanitize_address)) inline uint32_t stopsAt(const uint8_t* a, const uint8_t* b) {
+  return Blocks::zeros(Blocks::stops(a, b));
+}
+
 // Where the texts first differ or a ends, looking from i on (every byte
-// before i known equal and not NUL).
+// before i known equal and not NUL). Four blocks a step while both pages
+// hold them, then single blocks, then the block that ends at the nearer
+// page's end.
 __attribute__((no_sanitize_address)) size_t firstStop(const uint8_t* a, const uint8_t* b, size_t i) {
   for (;;) {
     const size_t room = std::min(toPageEnd(a + i), toPageEnd(b + i));
@@ -44,10 +68,9 @@ __attribute__((no_sanitize_address)) size_t firstStop(const uint8_t* a, const ui
         i += kStep;
       } while (i != end);
     } else if (room >= kWidth) {
-      // Single blocks up to the last one that fits before either page's end.
       const size_t end = i + (room & ~(kWidth - 1));
       do {
-        const uint32_t m = Blocks::zeros(Blocks::stops(a + i, b + i));
+        const uint32_t m = stopsAt(a + i, b + i);
         if (m != 0) return i + size_t(__builtin_ctz(m));
         i += kWidth;
       } while (i != end);
@@ -55,7 +78,7 @@ __attribute__((no_sanitize_address)) size_t firstStop(const uint8_t* a, const ui
       // The block that ends at the page's end: its first bytes were
       // already found equal and not NUL.
       const size_t back = kWidth - room;
-      const uint32_t m = Blocks::zeros(Blocks::stops(a + i - back, b + i - back)) >> back;
+      const uint32_t m = stopsAt(a + i - back, b + i - back) >> back;
       if (m != 0) return i + size_t(__builtin_ctz(m));
       i += room;
     } else {
@@ -83,58 +106,21 @@ __attribute__((no_sanitize_address)) size_t measure(const uint8_t* p) {
   return (kMeasured - off) + std::strlen(reinterpret_cast<const char*>(q + kMeasured));
 }
 
-// The result once the stop i and both lengths are known, with the status:
-// GC_OK, or GC_E_ARG and 0 when either text has 2 GiB or more.
-inline int decide(const uint8_t* a, const uint8_t* b, size_t i, size_t la, size_t lb, uint32_t* status) {
-  if (la >= size_t(INT32_MAX) || lb >= size_t(INT32_MAX)) {
+// A text this long or longer is refused where its length is needed.
+constexpr size_t kTooLong = size_t(INT32_MAX);
+
+// A NUL of either text at the stop i: equal texts, or one a prefix of the
+// other, whose result is the difference of the lengths (the longer text
+// measured from i on); GC_E_ARG and 0 when either text has 2 GiB or more.
+__attribute__((noinline)) int decideEnd(uint32_t* status, const uint8_t* a, const uint8_t* b, size_t i) {
+  const size_t la = a[i] != 0 ? i + measure(a + i) : i;
+  const size_t lb = b[i] != 0 ? i + measure(b + i) : i;
+  if ((la >= kTooLong) | (lb >= kTooLong)) {
     *status = GC_E_ARG;
     return 0;
   }
   *status = GC_OK;
-  if (i < la && i < lb) return a[i] < b[i] ? -1 : 1;
   return int(int32_t(la) - int32_t(lb));
-}
-
-// The rest of each text measured from the stop i on.
-__attribute__((noinline)) int decideMeasured(const uint8_t* a, const uint8_t* b, size_t i, uint32_t* status) {
-  return decide(a, b, i, a[i] ? i + measure(a + i) : i, b[i] ? i + measure(b + i) : i, status);
-}
-
-// Bit k set when byte k from p on is a NUL, for the block at p where it
-// lies within p's page, else up to the end of p's aligned block (which
-// never crosses a page).
-__attribute__((no_sanitize_address)) inline uint32_t nulsAhead(const uint8_t* p) {
-  if ((reinterpret_cast<uintptr_t>(p) & (kPage - 1)) <= kPage - kWidth) return Blocks::zeros(Blocks::load(p));
-  const uintptr_t off = reinterpret_cast<uintptr_t>(p) & (kWidth - 1);
-  return Blocks::alignedNuls(p - off) >> off;
-}
-
-// The same from the stop i, where both texts mostly end within a block
-// (texts that differ near their ends), found without a call. Kept out of
-// line (as is the longer scan below), so that the short texts' path needs
-// no frame.
-__attribute__((noinline)) int decideAt(const uint8_t* a, const uint8_t* b, size_t i, uint32_t* status) {
-  const uint32_t na = nulsAhead(a + i), nb = nulsAhead(b + i);
-  if ((na != 0) & (nb != 0))
-    return decide(a, b, i, i + size_t(__builtin_ctz(na)), i + size_t(__builtin_ctz(nb)), status);
-  return decideMeasured(a, b, i, status);
-}
-
-// Texts equal and without NUL before from: found and decided from there.
-__attribute__((noinline)) int compareFrom(const uint8_t* a, const uint8_t* b, size_t from, uint32_t* status) {
-  return decideAt(a, b, firstStop(a, b, from), status);
-}
-
-// Short texts are decided from their first block when both end there, else
-// from their first three blocks: the stop and
-// whether both NULs lie among them are found from the same loads, so the
-// lengths need no second look unless one text is a prefix of the other.
-constexpr size_t kHead = 3 * kWidth;
-
-// False for a null p, and for a p at a page's very start: the head at p
-// lies within p's page.
-inline bool headFits(const uint8_t* p) {
-  return ((reinterpret_cast<uintptr_t>(p) - 1) & (kPage - 1)) < kPage - kHead;
 }
 
 // The order of two different bytes, -1 or 1, without a branch on them (the
@@ -146,152 +132,149 @@ inline int orderOf(uint8_t ca, uint8_t cb) {
   return below | 1;
 }
 
+// The result at the stop i: two different bytes decide, as do two NULs
+// (equal texts) short of 2 GiB (kShort: i is known to be); a NUL against
+// another byte is decideEnd's.
+template <bool kShort>
+inline int decideStop(uint32_t* status, const uint8_t* a, const uint8_t* b, size_t i) {
+  *status = GC_OK;
+  const uint8_t ca = a[i], cb = b[i];
+  if (__builtin_expect((ca != 0) & (cb != 0), 1)) return orderOf(ca, cb);
+  if (ca == cb && (kShort || i < kTooLong)) return 0;
+  return decideEnd(status, a, b, i);
+}
+
+// The scan and the result from i on (the bytes before i equal, no NUL).
+__attribute__((noinline)) int compareFrom(uint32_t* status, const uint8_t* a, const uint8_t* b, size_t i) {
+  return decideStop<false>(status, a, b, firstStop(a, b, i));
+}
+
+// Whether the step at i (four blocks) holds the stop, and where.
+__attribute__((no_sanitize_address)) inline bool stepStops(const uint8_t* a, const uint8_t* b, size_t i, size_t* at) {
+  const auto s0 = Blocks::stops(a + i, b + i), s1 = Blocks::stops(a + i + kWidth, b + i + kWidth);
+  const auto s2 = Blocks::stops(a + i + 2 * kWidth, b + i + 2 * kWidth);
+  const auto s3 = Blocks::stops(a + i + 3 * kWidth, b + i + 3 * kWidth);
+  if (!Blocks::hasZero(Blocks::lowest(Blocks::lowest(s0, s1), Blocks::lowest(s2, s3)))) return false;
+  const uint64_t low = stopBits(s0, s1);
+  *at = low != 0 ? i + lowestBit(low) : i + 2 * kWidth + lowestBit(stopBits(s2, s3));
+  return true;
+}
+
+// The stop among the `rest` bytes from i on (fewer than a step), where b's
+// page ends: whole blocks, then the block that ends at the page's end (its
+// first bytes compared again, the bytes before i being known equal and
+// without NUL), byte by byte where that block would start before both
+// texts. kNone where there is none.
+constexpr size_t kNone = SIZE_MAX;
+
+__attribute__((no_sanitize_address)) inline size_t stopBeforePageEnd(const uint8_t* a, const uint8_t* b, size_t i,
+                                                                     size_t rest) {
+  const size_t end = i + rest;
+  for (; i + kWidth <= end; i += kWidth)
+    if (const uint32_t m = stopsAt(a + i, b + i); m != 0) return i + lowestBit(m);
+  if (i == end) return kNone;
+  if (end >= kWidth) {
+    const uint32_t m = stopsAt(a + end - kWidth, b + end - kWidth) >> (kWidth - (end - i));
+    return m != 0 ? i + lowestBit(m) : kNone;
+  }
+  for (; i != end; ++i)
+    if (a[i] != b[i] || a[i] == 0) return i;
+  return kNone;
+}
+
+// Where the texts first differ or a ends, from i on where a's blocks are
+// aligned to a step (every byte before i equal and without NUL): a's steps
+// never cross a page, b's are taken whole up to its page's end; the bytes
+// before that end are looked at first, and where they hold no stop b goes
+// on into the next page, so the step across it can be read.
+__attribute__((no_sanitize_address)) inline size_t alignedStop(const uint8_t* a, const uint8_t* b, size_t i) {
+  size_t at;
+  for (;;) {
+    const size_t room = toPageEnd(b + i);
+    for (const size_t end = i + (room & ~(kStep - 1)); i != end; i += kStep)
+      if (stepStops(a, b, i, &at)) return at;
+    if (const size_t rest = room & (kStep - 1); rest != 0) {
+      if (at = stopBeforePageEnd(a, b, i, rest); at != kNone) return at;
+      if (stepStops(a, b, i, &at)) return at;
+      i += kStep;
+    }
+  }
+}
+
+// Texts equal and without NUL through their first step: the scan on from
+// where a's steps are aligned (some bytes of the first step read again).
+__attribute__((noinline)) int compareOn(uint32_t* status, const uint8_t* a, const uint8_t* b) {
+  return decideStop<false>(status, a, b, alignedStop(a, b, kStep - (reinterpret_cast<uintptr_t>(a) & (kStep - 1))));
+}
+
+// Both texts' first step lies within their pages: its blocks looked at one
+// by one (texts of a few blocks stop among them), the stop among them
+// deciding, else the scan going on after them.
+__attribute__((no_sanitize_address)) inline int compareStep(uint32_t* status, const uint8_t* a, const uint8_t* b) {
+  size_t i;
+  // The way through for texts that stop in the first block is laid out
+  // straight (each branch taken costs time).
+  if (const uint32_t m = stopsAt(a, b); __builtin_expect(m != 0, 1)) {
+    i = lowestBit(m);
+  } else if (const uint32_t m1 = stopsAt(a + kWidth, b + kWidth); m1 != 0) {
+    i = kWidth + lowestBit(m1);
+  } else if (const uint32_t m2 = stopsAt(a + 2 * kWidth, b + 2 * kWidth); m2 != 0) {
+    i = 2 * kWidth + lowestBit(m2);
+  } else if (const uint32_t m3 = stopsAt(a + 3 * kWidth, b + 3 * kWidth); m3 != 0) {
+    i = 3 * kWidth + lowestBit(m3);
+  } else {
+    return compareOn(status, a, b);
+  }
+  return decideStop<true>(status, a, b, i);
+}
+
+// The first block of each text lies within its page: the stop there
+// decides, else the scan goes on after it.
+__attribute__((no_sanitize_address)) inline int compareBlock(uint32_t* status, const uint8_t* a, const uint8_t* b) {
+  if (const uint32_t m = stopsAt(a, b); m != 0) return decideStop<true>(status, a, b, lowestBit(m));
+  return compareFrom(status, a, b, kWidth);
+}
+
 // What a missing text is read as: no characters.
 constexpr uint8_t kNoText[1] = {0};
 
-// Texts that both end within their first block, decided from those two
-// blocks alone: the first byte where they differ or a ends, then the bytes
-// there unless one text ends there (the lengths are where the NULs are).
-inline int firstBlockDecides(const uint8_t* a, const uint8_t* b, uint32_t nulA, uint32_t nulB, uint32_t same) {
-  const auto i = size_t(__builtin_ctz(~same | nulA));
-  const uint8_t ca = a[i], cb = b[i];
-  if (ca != 0 && cb != 0) return orderOf(ca, cb);
-  return __builtin_ctz(nulA) - __builtin_ctz(nulB);
+// False for a null p, and for a p at a page's very start: the step at p
+// lies within p's page.
+inline bool stepFits(const uint8_t* p) {
+  return ((reinterpret_cast<uintptr_t>(p) - 1) & (kPage - 1)) < kPage - kStep;
 }
 
-// The stop i within the head, where the texts' bytes differ, and at least
-// one text goes on past the head: such a text is measured from the head's
-// end on, the other from i.
-__attribute__((noinline, no_sanitize_address)) int decideBeyondHead(const uint8_t* a, const uint8_t* b, size_t i,
-                                                                    uint32_t* status) {
-  auto length = [i](const uint8_t* p) {
-    const auto ends = Blocks::lowest(Blocks::lowest(Blocks::load(p), Blocks::load(p + kWidth)),
-                                     Blocks::load(p + 2 * kWidth));
-    if (!Blocks::hasZero(ends)) return kHead + std::strlen(reinterpret_cast<const char*>(p + kHead));
-    return i + measure(p + i);
-  };
-  return decide(a, b, i, length(a), length(b), status);
-}
-
-// The bits of a block's bytes in a block's mask.
-constexpr uint32_t kBlockBits = uint32_t(~uint64_t(0) >> (64 - kWidth));
-
-// Whether a text's head holds a NUL.
-inline bool endsIn(typename Blocks::Vec x0, typename Blocks::Vec x1, typename Blocks::Vec x2) {
-  return Blocks::hasZero(Blocks::lowest(Blocks::lowest(x0, x1), x2));
-}
-
-// Both heads readable, the first blocks loaded and not both holding a NUL
-// (nulA: a's NULs in its first block): short texts decided from the heads,
-// longer ones scanned on from where a's blocks are aligned (a few bytes
-// are read twice). The stop is looked for a block at a time, the blocks
-// past it looked at only for the NULs.
-__attribute__((no_sanitize_address)) inline int compareHeadsFrom(const uint8_t* a, const uint8_t* b,
-                                                                 typename Blocks::Vec a0, typename Blocks::Vec b0,
-                                                                 uint32_t nulA, uint32_t* status) {
-  const auto a1 = Blocks::load(a + kWidth), a2 = Blocks::load(a + 2 * kWidth);
-  const auto b1 = Blocks::load(b + kWidth), b2 = Blocks::load(b + 2 * kWidth);
-  size_t i;
-  if (const uint32_t first = (~Blocks::equal(a0, b0) | nulA) & kBlockBits; first != 0) {
-    i = unsigned(__builtin_ctz(first));
-  } else if (const uint32_t second = Blocks::zeros(Blocks::stopsOf(a1, b1)); second != 0) {
-    i = kWidth + unsigned(__builtin_ctz(second));
-  } else if (const uint32_t third = Blocks::zeros(Blocks::stopsOf(a2, b2)); third != 0) {
-    i = 2 * kWidth + unsigned(__builtin_ctz(third));
-  } else {
-    return compareFrom(a, b, kHead - (reinterpret_cast<uintptr_t>(a) & (kWidth - 1)), status);
-  }
-  // A NUL at the stop: the same bytes there are both NULs (equal texts,
-  // both ending there); a NUL against another byte is a prefix, the other
-  // text measured. Different bytes decide once both texts are known to end
-  // within the head (so neither nears 2 GiB); a text that goes on past it
-  // is measured from the head's end.
-  const uint8_t ca = a[i], cb = b[i];
-  if ((ca == 0) | (cb == 0)) {
-    if (ca != cb) return decideAt(a, b, i, status);
-    *status = GC_OK;
-    return 0;
-  }
-  if (!endsIn(a0, a1, a2) || !endsIn(b0, b1, b2)) return decideBeyondHead(a, b, i, status);
-  *status = GC_OK;
-  return orderOf(ca, cb);
-}
-
-// Whether the text at p, whose head runs past its page's end, has no NUL
-// before that end: it goes on into the next page, so its head can be read.
-// The page's last kHead bytes are looked at through aligned blocks.
-__attribute__((no_sanitize_address)) inline bool runsOnPastPage(const uint8_t* p) {
-  const uintptr_t past = (reinterpret_cast<uintptr_t>(p) & (kPage - 1)) - (kPage - kHead);
-  const uint8_t* tail = p - past;
-  const unsigned __int128 nuls = uint64_t(Blocks::alignedNuls(tail)) |
-                                 uint64_t(Blocks::alignedNuls(tail + kWidth)) << kWidth |
-                                 static_cast<unsigned __int128>(Blocks::alignedNuls(tail + 2 * kWidth)) << (2 * kWidth);
-  return (nuls >> past) == 0;
-}
-
-// Whether the head of the (not null) text at p can be read: it lies
-// within p's page (which may start at p), or the text goes on into the
-// next page.
-inline bool headReadable(const uint8_t* p) {
-  return (reinterpret_cast<uintptr_t>(p) & (kPage - 1)) <= kPage - kHead || runsOnPastPage(p);
-}
-
-// Both first blocks readable: texts that both end there decided from those
-// two blocks alone, the rest from the heads where both can be read
-// (kHeads: known to), else from the stop in the first blocks or by the
-// longer scan.
-template <bool kHeads>
-__attribute__((no_sanitize_address)) inline int compareBlocks(const uint8_t* a, const uint8_t* b, uint32_t* status) {
-  const auto a0 = Blocks::load(a), b0 = Blocks::load(b);
-  const uint32_t nulA = Blocks::zeros(a0), nulB = Blocks::zeros(b0);
-  if ((nulA != 0) & (nulB != 0)) {
-    *status = GC_OK;
-    return firstBlockDecides(a, b, nulA, nulB, Blocks::equal(a0, b0));
-  }
-  if (kHeads || (headReadable(a) & headReadable(b))) return compareHeadsFrom(a, b, a0, b0, nulA, status);
-  // Near a page's end: decided from the stop in the first blocks, else
-  // scanned on after them.
-  const uint32_t stop = (~Blocks::equal(a0, b0) | nulA) & kBlockBits;
-  if (stop != 0) return decideAt(a, b, size_t(__builtin_ctz(stop)), status);
-  return compareFrom(a, b, kWidth, status);
-}
-
-// Texts whose heads headFits turned away: a missing text read as an empty
-// one, texts whose first blocks fit their pages taken through them (and
-// through their heads where those can be read after all: a text at a
-// page's start, or one that goes on into the next page), texts whose heads
-// can be read taken through them, the rest scanned from their first byte.
-__attribute__((noinline)) int compareElsewhere(const uint8_t* a, const uint8_t* b, uint32_t* status) {
+// Texts that stepFits turned away: a missing text read as an empty one,
+// texts whose first blocks fit their pages taken through them, the rest
+// scanned from their first byte.
+__attribute__((noinline)) int compareElsewhere(uint32_t* status, const uint8_t* a, const uint8_t* b) {
   if (a == nullptr) a = kNoText;
   if (b == nullptr) b = kNoText;
   auto fits = [](const uint8_t* p) { return (reinterpret_cast<uintptr_t>(p) & (kPage - 1)) <= kPage - kWidth; };
-  if (fits(a) & fits(b)) return compareBlocks<false>(a, b, status);
-  if (headReadable(a) & headReadable(b)) return compareBlocks<true>(a, b, status);
-  return compareFrom(a, b, 0, status);
+  if (fits(a) & fits(b)) return compareBlock(status, a, b);
+  return compareFrom(status, a, b, 0);
 }
 
-// The comparison of two NUL-terminated texts by value, its status in
-// *status (decide): a text longer than the first three blocks is measured
-// only past the stop. Each text's head is checked against its own page
-// (the OR of the two offsets, a bound that takes one instruction less,
-// sends texts at offsets such as 0x8A0 and 0x7B0 the long way); texts at
-// a page's start or nearer their pages' ends are looked at again by
-// compareElsewhere.
-inline int compare(const uint8_t* a, const uint8_t* b, uint32_t* status) {
-  if (headFits(a) & headFits(b)) return compareBlocks<true>(a, b, status);
-  return compareElsewhere(a, b, status);
+// The comparison of two NUL-terminated texts by value (as measuring both
+// and comparing their bytes: negative, 0 or positive, a proper prefix
+// giving the difference of the lengths), its status in *status: GC_OK, or
+// GC_E_ARG with the result 0 where a text of 2 GiB or more ends at the
+// stop or is measured from it.
+inline int compare(uint32_t* status, const uint8_t* a, const uint8_t* b) {
+  if (__builtin_expect(stepFits(a) & stepFits(b), 1)) return compareStep(status, a, b);
+  return compareElsewhere(status, a, b);
 }
 
-// Whether GCStrcmp on this build compares two NUL-terminated texts by value
-// in a given locale itself (its first way; every other call goes on to the
-// case-blind entry, which hands what it does not take to gcStrcmpOther).
-inline bool byValueTerminated(const GCLocale* loc, int32_t len1, int32_t len2, uint32_t flags) {
-  return flags == 0 && (len1 & len2) < 0 && loc != nullptr;
+// Whether GCStrcmp by value (flags 0) on this build compares the texts
+// itself: both NUL-terminated, in a given locale (every other call goes on
+// to gcStrcmpOther).
+inline bool byValueTerminated(const GCLocale* loc, int32_t len1, int32_t len2) {
+  return ((len1 & len2) < 0) & (loc != nullptr);
 }
 
-// The comparison with kGCStrTooLong for a text of 2 GiB or more.
+// The comparison with kGCStrTooLong for a refusal.
 inline int compareOrTooLong(const uint8_t* a, const uint8_t* b) {
   uint32_t status = GC_OK;
-  const int r = compare(a, b, &status);
+  const int r = compare(&status, a, b);
   return status == GC_OK ? r : kGCStrTooLong;
 }

@@ -36,14 +36,22 @@ bool gcStrCompare32Usable();
 // Set once before main (false until then: the sixteen-byte build).
 extern const bool gcStrUse32;
 
-// GCStrcmp as each build makes it: two NUL-terminated texts by value in a
-// given locale compared in line on the build's own scan, every other call
-// handed to the build's case-blind entry (gcStrcase16, gcStrcase32,
-// gc_str_case_scan_int.h). gcStrcmpChosen is the one this processor runs
-// (the sixteen-byte build until it is chosen, before main).
+// GCStrcmp as each build makes it. gcStrcmpValue16/32 take flags 0: two
+// NUL-terminated texts in a given locale compared in line on the build's
+// own scan, every other such call handed to gcStrcmpOther; the build's
+// case-blind entry (gcStrcase16, gcStrcase32, gc_str_case_scan_int.h) takes
+// every other flag. gcStrcmp16/32 are a build's whole GCStrcmp, either way
+// by the flags. GCStrcmp goes by the flags straight to the way this
+// processor runs (the sixteen-byte build's until it is chosen, before
+// main), so that neither way tests them again.
+using GCStrcmpEntry = int (*)(GCLocale*, const char*, int32_t, const char*, int32_t, uint32_t);
+int gcStrcmpValue16(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags);
+int gcStrcmpValue32(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags);
 int gcStrcmp16(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags);
 int gcStrcmp32(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags);
-extern int (*gcStrcmpChosen)(GCLocale*, const char*, int32_t, const char*, int32_t, uint32_t);
+// Within this library only (read where they are, not through a table).
+extern __attribute__((visibility("hidden"))) GCStrcmpEntry gcStrcmpValueChosen;
+extern __attribute__((visibility("hidden"))) GCStrcmpEntry gcStrcaseChosen;
 
 inline int gcStrCompareTerminated(const uint8_t* a, const uint8_t* b) {
   return gcStrUse32 ? gcStrCompare32(a, b) : gcStrCompare16(a, b);

@@ -64,10 +64,10 @@ void compareMany(GCLocale* kept, const std::string& alphabet, unsigned seed) {
 const std::string kLatin1 = "abcdefghijklmnopqrstuvwxyzABCZ \t,.-'0189\x01\xC4\xD6\xDC\xDF\xE4\xE9\xF4\xF6\xFC\xB7\xFF";
 
 TEST(CollBytes, SameResultsAsLookingEachWeightUp) {
-  SortLib lib;
+  SortLib lib(gctest::SortExtras::mixed);
   for (const char* name : {"English_UnitedStates.Latin1@Default", "German_Germany.Latin1",
                            "English_UnitedStates.Latin1@French", "English_UnitedStates.Latin1@Czech",
-                           "English_UnitedStates.Latin1@Reverse"}) {
+                           "English_UnitedStates.Latin1@Reverse", "English_UnitedStates.Latin1@Mixed"}) {
     SCOPED_TRACE(name);
     compareMany(lib.get(name), kLatin1 + "chCH", 56);
   }

@@ -235,12 +235,33 @@ TEST(GcCollMemory, FailedAllocationComparesByValueAndSetsTheStatus) {
     gctest::gcTestPassAllocs = 0;
     gctest::gcTestFailAllocs = 0;
   }
+  // A key of a long text needs its UCS-2 form and, in a small destination,
+  // a work area: either failing gives -1 and the status.
+  const std::string longText(300, 'a');
   char buf[64];
-  loc->status = 0;
-  gctest::gcTestFailAllocs = 1;
-  EXPECT_EQ(GCStrxfrm(loc, buf, 64, "abc", -1, 0), -1);
-  EXPECT_EQ(GCGetError(loc), GC_E_NOMEM);
-  gctest::gcTestFailAllocs = 0;
+  for (int pass = 0; pass < 2; ++pass) {
+    loc->status = 0;
+    gctest::gcTestPassAllocs = pass;
+    gctest::gcTestFailAllocs = 1;
+    EXPECT_EQ(GCStrxfrm(loc, buf, 64, longText.c_str(), -1, 0), -1) << pass;
+    EXPECT_EQ(GCGetError(loc), GC_E_NOMEM) << pass;
+    gctest::gcTestPassAllocs = 0;
+    gctest::gcTestFailAllocs = 0;
+  }
+  // A short text's key into a destination that holds the work area needs
+  // no memory: the same key, no status, the allocator never asked.
+  for (uint32_t flags : {0u, GC_COLL_ICASE, GC_COLL_IWIDTH}) {
+    char want[64], got[64];
+    const int32_t n = GCStrxfrm(loc, want, 64, "abc", -1, flags);
+    ASSERT_GT(n, 0) << flags;
+    loc->status = 0;
+    gctest::gcTestFailAllocs = 1;
+    EXPECT_EQ(GCStrxfrm(loc, got, 64, "abc", -1, flags), n) << flags;
+    EXPECT_EQ(std::string(got, 64), std::string(want, 64)) << flags;
+    EXPECT_EQ(GCGetError(loc), 0u) << flags;
+    EXPECT_EQ(gctest::gcTestFailAllocs, 1) << flags;
+    gctest::gcTestFailAllocs = 0;
+  }
 }
 
 // Random texts over each table: GCStrcoll agrees in sign with the
@@ -256,7 +277,7 @@ void PrintTo(const RandomCase& r, std::ostream* os) { *os << r.locale << " flags
 class GcCollRandom : public ::testing::TestWithParam<RandomCase> {};
 
 TEST_P(GcCollRandom, CollationAgreesWithKeys) {
-  SortLib lib;
+  SortLib lib(gctest::SortExtras::mixed);
   const RandomCase& rc = GetParam();
   GCLocale* loc = lib.get(rc.locale);
   ASSERT_NE(loc, nullptr);
@@ -313,6 +334,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RandomCase{"German_Germany.Latin1@Default", GC_COLL_ICASE, kLatin},
                       RandomCase{"English_UnitedStates.Latin1@French", 0, kLatin},
                       RandomCase{"English_UnitedStates.Latin1@Reverse", 0, kLatin},
+                      RandomCase{"English_UnitedStates.Latin1@Mixed", 0, kLatin},
                       RandomCase{"English_UnitedStates.Latin1@Czech", 0, kCzech},
                       RandomCase{"English_UnitedStates.Latin1@Czech", GC_COLL_ICASE, kCzech},
                       RandomCase{"English_UnitedStates.DoubleByte@Default", 0, kDouble},

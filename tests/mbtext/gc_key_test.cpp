@@ -1,6 +1,7 @@
 // Sort-key layout: the bytes of keys from the hand-made tables.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -203,6 +204,34 @@ TEST(GcKeyLayout, CaseAndWidthFlags) {
   // Full-width A becomes A.
   EXPECT_EQ(keyOf(db, "\x82\x60", GC_COLL_IWIDTH), cat({primaries({a}), {0, 0, 8, 0}}));
   EXPECT_EQ(keyOf(db, "\x82\x60", 0), cat({primaries({a}), {0, 0, 9, 0}}));
+}
+
+// Texts short enough to be read on the stack and longer ones that need
+// an allocated UCS-2 form give the key of their characters, with sorts
+// whose characters append on every level and with mixed order bits.
+TEST(GcKeyLayout, KeysOfShortAndLongTextsAreThoseOfTheirCharacters) {
+  SortLib lib(gctest::SortExtras::mixed);
+  std::mt19937 rng(20261212u);
+  for (const char* name : {"English_UnitedStates.Latin1@Default", "English_UnitedStates.Latin1@Mixed"}) {
+    GCLocale* loc = lib.get(name);
+    for (size_t len : {size_t(1), size_t(8), size_t(127), size_t(128), size_t(129), size_t(300)}) {
+      std::string text;
+      std::vector<GCUChar> chars;
+      for (size_t i = 0; i < len; ++i) {
+        // Printable ASCII and U+00A0-U+00FF, which the Latin1 page maps to themselves.
+        const unsigned c = rng() % 2 ? 0x20 + rng() % 0x5F : 0xA0 + rng() % 0x60;
+        text += char(c);
+        chars.push_back(GCUChar(c));
+      }
+      Bytes want(16 * len + 3, 0xAA), got(16 * len + 3, 0xAA);
+      const int32_t n = GCStrGenSortKey(loc, want.data(), int32_t(want.size()), chars.data(), int32_t(len));
+      ASSERT_GT(n, 0) << name << " " << len;
+      EXPECT_EQ(GCStrxfrm(loc, reinterpret_cast<char*>(got.data()), int32_t(got.size()), text.c_str(), -1, 0), n)
+          << name << " " << len;
+      EXPECT_EQ(got, want) << name << " " << len;
+      EXPECT_EQ(GCStrxfrm(loc, nullptr, 0, text.c_str(), -1, 0), n) << name << " " << len;
+    }
+  }
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // Texts longer than the signed 32-bit lengths of the interfaces: they are
-// refused with status 2, never measured into a wrapped or capped length.
-// GCStrcmp measures a text only where its result needs the lengths (one
-// text a prefix of the other): texts that differ before the shorter one
-// ends are compared whatever their lengths.
+// refused with status 2 wherever their length is needed, never measured
+// into a wrapped or capped length. A comparison that reads a text only as
+// far as its result needs (as strcmp does) gives the sign of a difference
+// before the shorter text ends, whatever the lengths; where one text is a
+// prefix of the other the lengths decide, and a long text is refused there.
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
@@ -13,6 +14,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "gc_testloc.h"
 #include "mbtext/gc_coll.h"
@@ -25,6 +27,7 @@
 #include "mbtext/gc_map.h"
 #include "mbtext/gc_nav.h"
 #include "mbtext/gc_str.h"
+#include "mbtext/gc_str_scan_int.h"
 #include "mbtext/gc_strto.h"
 #include "mbtext/gc_time.h"
 
@@ -155,6 +158,91 @@ TEST(LongTexts, DoubleByteCaseBlindComparisonReadsOnlyToTheDifference) {
         EXPECT_EQ(GCGetError(loc), GC_OK) << where;
       }
     }
+}
+
+// Case-blind comparison in the pages whose ASCII letters case as ASCII does
+// (Latin-1, UTF-8), with and without GC_FL_EXTENDED.
+TEST(LongTexts, CaseBlindComparisonInPlainPagesGivesTheFirstDifference) {
+  HugeText huge;
+  ASSERT_NE(huge.get(), nullptr) << "could not map the long text";
+  gctest::LocaleLib lib;
+  struct Case {
+    const char* other;
+    int sign; // of GCStrcmp(huge, other); 0: refused
+  };
+  const Case cases[] = {
+      {"b", -1},           // differs at the first byte
+      {"B", -1},           // the same up to case
+      {"aaaC", -1},        // differs further on
+      {"AAA\x01", 1},      // a byte below every letter
+      {"\xE4", -1},        // a byte above 0x7F: the whole comparison
+      {"a\xC3\xA4", -1},   // the same after a byte that agrees
+      {"a", 0},            // a prefix: the lengths decide, the long text refused
+      {"", 0},             // the same with an empty text
+  };
+  for (const char* name : {"English_UnitedStates.Latin1", "English_UnitedStates.UTF-8"}) {
+    GCLocale* loc = lib.get(name);
+    ASSERT_NE(loc, nullptr) << name;
+    for (uint32_t flags : {GC_FL_ICASE, GC_FL_EXTENDED | GC_FL_ICASE})
+      for (const Case& c : cases) {
+        const std::string where = std::string(name) + " against \"" + c.other + "\"";
+        loc->status = 99;
+        const int r = GCStrcmp(loc, huge.get(), -1, c.other, -1, flags);
+        EXPECT_EQ(GCGetError(loc), c.sign == 0 ? GC_E_ARG : GC_OK) << where;
+        EXPECT_EQ((r > 0) - (r < 0), c.sign) << where << ": " << r;
+        loc->status = 99;
+        const int back = GCStrcmp(loc, c.other, -1, huge.get(), -1, flags);
+        EXPECT_EQ(GCGetError(loc), c.sign == 0 ? GC_E_ARG : GC_OK) << where << ", the other way round";
+        EXPECT_EQ((back > 0) - (back < 0), -c.sign) << where << ", the other way round: " << back;
+      }
+  }
+}
+
+// GCStrcmp by value and each build's own entry (the way is the same in
+// every code page): a difference before the shorter text ends decides
+// whatever the longer one's length (status 0); where the huge text is
+// equal to the other or a prefix goes on into it, the lengths are needed
+// and it is refused. The texts read through to their ends (the last two)
+// only through GCStrcmp (the build this processor runs).
+TEST(LongTexts, ComparedByValueUpToTheirFirstDifference) {
+  HugeText huge;
+  ASSERT_NE(huge.get(), nullptr) << "could not map the long text";
+  gctest::LocaleLib lib;
+  GCLocale* loc = lib.get("English_UnitedStates.DoubleByte");
+  ASSERT_NE(loc, nullptr);
+  using Entry = int (*)(GCLocale*, const char*, int32_t, const char*, int32_t, uint32_t);
+  std::vector<Entry> builds;
+#if defined(__x86_64__)
+  builds.push_back(gcStrcmp16);
+  if (gcStrCompare32Usable()) builds.push_back(gcStrcmp32);
+#endif
+  const char* h = huge.get();
+  struct Case {
+    const char* a;
+    const char* b;
+    int sign;  // of the result where it is ordered
+    bool refused;
+  } const cases[] = {
+      {h, "b", -1, false}, {"b", h, 1, false}, {h, "aab", -1, false}, {h, "aa\x01", 1, false},
+      {h, "aa", 0, true},  {"", h, 0, true},   {h, h, 0, true},       {h, h + 1, 0, true},
+  };
+  const size_t kReadThrough = 6;
+  for (size_t k = 0; k < sizeof cases / sizeof cases[0]; ++k) {
+    const Case& c = cases[k];
+    std::vector<Entry> entries = {GCStrcmp};
+    if (k < kReadThrough) entries.insert(entries.end(), builds.begin(), builds.end());
+    for (Entry entry : entries) {
+      loc->status = 99;
+      const int r = entry(loc, c.a, -1, c.b, -1, 0);
+      if (c.refused) {
+        EXPECT_EQ(r, 0) << k;
+        EXPECT_EQ(GCGetError(loc), GC_E_ARG) << k;
+      } else {
+        EXPECT_EQ((r > 0) - (r < 0), c.sign) << k;
+        EXPECT_EQ(GCGetError(loc), GC_OK) << k;
+      }
+    }
+  }
 }
 
 }  // namespace

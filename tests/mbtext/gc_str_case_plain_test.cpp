@@ -142,6 +142,106 @@ TEST(GcStrCasePlain, EachBuildsEntryAsTheGeneralComparison) {
     }
   }
 }
+
+// Longer texts, past the bytes looked at in line and across page ends: the
+// one pass compares bytes first and folds case once a pair of blocks
+// differs in case only. Texts the same byte for byte up to k and then in
+// the other case to the end, or then differing later on; texts that differ
+// at k in a letter, by a wide character or by ending there; each placed
+// so that its NUL is the last readable byte or across a page boundary at
+// another offset than the other text, or at a page's start.
+TEST(GcStrCasePlain, LongTextsInOnePassAsTheGeneralComparison) {
+  gctest::SortLib lib;
+  const Page pages[] = {
+      {"English_UnitedStates.UTF-8@Binary", "\xE4\xB8\x80", "\xC3\xA4", "\xC3\x84"},
+      {"English_UnitedStates.Latin1@Binary", "\xE9", "\xE4", "\xC4"},
+  };
+  std::vector<Entry> entries = {gcStrcase16};
+  if (gcStrCompare32Usable()) entries.push_back(gcStrcase32);
+  gctest::GuardedPages guardA, guardB;
+  ASSERT_TRUE(guardA.ok() && guardB.ok());
+  const size_t page = guardB.page();
+  for (const Page& p : pages) {
+    GCLocale* loc = lib.get(p.locale);
+    ASSERT_NE(loc, nullptr) << p.locale;
+    for (size_t n : {size_t(150), size_t(1000), size_t(5000)}) {
+      const std::string a = build(p, n);
+      std::vector<std::string> others = {a, flipAscii(a), a.substr(0, n - 1), a + "q"};
+      for (size_t k : {size_t(15), size_t(16), size_t(47), size_t(48), size_t(79), size_t(80), size_t(81),
+                       size_t(111), size_t(112), size_t(143), size_t(144), n - 40, n - 2}) {
+        const size_t l = letterFrom(a, k);
+        if (l >= n) continue;
+        const std::string tail = a.substr(0, l) + flipAscii(a.substr(l));
+        others.push_back(tail); // the same up to case
+        const size_t later = letterFrom(a, l + 33);
+        if (later < n) {
+          std::string d = tail;
+          d[later] = 'Q';
+          others.push_back(d);  // then a difference after the folding began
+        }
+        std::string b = a;
+        b[l] = b[l] == 'q' ? 'r' : 'q';
+        others.push_back(b);    // a letter
+        others.push_back(a.substr(0, l));
+        b = a;
+        b.insert(l, p.wide);
+        others.push_back(b);    // a wide character
+        b = a;
+        b.replace(l, 1, p.caseOf);
+        others.push_back(b);    // a letter above 0x7F
+      }
+      for (const std::string& b : others) {
+        const std::string where = std::string(p.locale) + " n=" + std::to_string(n) + " [" + gctest::hexOf(b) + "]";
+        const int want = general(loc, a, b), back = general(loc, b, a);
+        const char* ea = guardA.atEnd(a);
+        for (size_t off : {size_t(0), size_t(1), size_t(33), page - 7, page}) {
+          if (off + b.size() + 1 > 2 * page) continue;
+          const char* eb = guardB.at(off, b);
+          for (Entry e : entries) {
+            loc->status = 99;
+            ASSERT_EQ(e(loc, ea, -1, eb, -1, kCase), want) << where << " at " << off;
+            ASSERT_EQ(loc->status, 0u) << where;
+            ASSERT_EQ(e(loc, eb, -1, ea, -1, kCase), back) << where << " at " << off;
+          }
+        }
+      }
+    }
+  }
+}
+
+// Both texts ending at the last readable byte before a page that cannot be
+// read, every length up to past the bytes looked at in line: nothing is
+// read past that page's start, whichever way the comparison goes.
+TEST(GcStrCasePlain, TextsEndingAtAnUnreadablePage) {
+  gctest::SortLib lib;
+  std::vector<Entry> entries = {gcStrcase16};
+  if (gcStrCompare32Usable()) entries.push_back(gcStrcase32);
+  gctest::GuardedPages guardA, guardB;
+  ASSERT_TRUE(guardA.ok() && guardB.ok());
+  const Page p = {"English_UnitedStates.UTF-8@Binary", "\xE4\xB8\x80", "\xC3\xA4", "\xC3\x84"};
+  GCLocale* loc = lib.get(p.locale);
+  ASSERT_NE(loc, nullptr);
+  for (size_t n = 0; n <= 130; ++n) {
+    const std::string a = build(p, n);
+    std::vector<std::string> others = {a, flipAscii(a), a + "Q", a.substr(0, n / 2)};
+    const size_t l = n == 0 ? 0 : letterFrom(a, n - 1);
+    if (l < n) {
+      std::string b = flipAscii(a);
+      b[l] = 'Q';
+      others.push_back(b);  // the last letter differs
+    }
+    for (const std::string& b : others) {
+      const std::string where = "n=" + std::to_string(n) + " [" + gctest::hexOf(b) + "]";
+      const int want = general(loc, a, b), back = general(loc, b, a);
+      const char* ea = guardA.atEnd(a);
+      const char* eb = guardB.atEnd(b);
+      for (Entry e : entries) {
+        ASSERT_EQ(e(loc, ea, -1, eb, -1, kCase), want) << where;
+        ASSERT_EQ(e(loc, eb, -1, ea, -1, kCase), back) << where;
+      }
+    }
+  }
+}
 #endif
 
 // The special upper cases follow the locale's language when it is changed:

@@ -276,12 +276,74 @@ void checkTextsRunningOn(int (*compareInto)(const uint8_t*, const uint8_t*, uint
   for (size_t n = 0; n <= 97; ++n) checkAgainstOthers(compareInto, pages, kAtEnd, randomText(rng, n), n / 2, rng);
 }
 
+// The scan past the first four blocks reads one text (a) in steps of four
+// blocks aligned to its address and the other (b) wherever it lies, up to
+// b's page's end before it takes the step across it. b starts d bytes
+// before a page's end and runs on into the next page or ends before the
+// page that cannot be read; a lies at offsets around a step's blocks. They
+// are equal, differ at places around b's page end and a step's blocks, or
+// one is a prefix of the other there. Both orders.
+void checkStopsAroundPageEnds(int (*compareInto)(const uint8_t*, const uint8_t*, uint32_t*)) {
+  GuardedPages pages;
+  ASSERT_TRUE(pages.ok());
+  const size_t page = pages.page();
+  std::mt19937 rng(5606);
+  const size_t aOffsets[] = {256, 257, 271, 272, 287, 288, 289, 319, 320, 351, 352, 383};
+  for (size_t d = 1; d <= 300; d += (d < 140 ? 1 : 7)) {
+    const std::string base = randomText(rng, d + 70);
+    const size_t oa = aOffsets[d % (sizeof aOffsets / sizeof aOffsets[0])];
+    std::vector<std::pair<std::string, std::string>> pairs = {{base, base}};
+    for (long at : {0L, long(d) - 65, long(d) - 33, long(d) - 32, long(d) - 17, long(d) - 2, long(d) - 1, long(d),
+                    long(d) + 1, long(d) + 31, long(d) + 69}) {
+      if (at < 0 || size_t(at) >= base.size()) continue;
+      std::string other = base;
+      other[size_t(at)] = char(other[size_t(at)] == '\x01' ? '\xFF' : other[size_t(at)] - 1);
+      pairs.emplace_back(other, base);
+      pairs.emplace_back(base.substr(0, size_t(at)), base);
+      pairs.emplace_back(base, base.substr(0, size_t(at)));
+    }
+    for (const auto& [a, b] : pairs) {
+      // b starts d bytes before a page's end: the end of the second page
+      // (before the one that cannot be read) where b ends within it.
+      const char* pb = pages.at((b.size() < d ? 2 * page : page) - d, b);
+      const char* pa = pages.at(oa, a);
+      for (int swap = 0; swap < 2; ++swap) {
+        const char* x = swap ? pb : pa;
+        const char* y = swap ? pa : pb;
+        uint32_t status = 99;
+        ASSERT_EQ(compareInto(reinterpret_cast<const uint8_t*>(x), reinterpret_cast<const uint8_t*>(y), &status),
+                  reference(x, y))
+            << d << " " << a.size() << " " << oa << " " << swap;
+        ASSERT_EQ(status, GC_OK) << d;
+      }
+    }
+  }
+}
+
+// A text against each of its prefixes, every length through the first
+// four blocks and the steps after them (up to past two steps of the
+// thirty-two-byte build), at two alignments of each.
+void checkEveryPrefix(int (*compare)(const uint8_t*, const uint8_t*)) {
+  GuardedPages pages;
+  ASSERT_TRUE(pages.ok());
+  std::mt19937 rng(5607);
+  const std::string whole = randomText(rng, 420);
+  for (size_t n = 0; n <= whole.size(); ++n)
+    for (size_t shift : {size_t(0), size_t(13)}) {
+      const char* pa = pages.at(64 + shift, whole.substr(0, n));
+      const char* pb = pages.at(1024 + 2 * shift, whole);
+      ASSERT_TRUE(agreesBothWays(compare, pa, pb)) << n << " " << shift;
+    }
+}
+
 TEST(StrcmpOnePass, SixteenByteBuildAgreesWithMeasuringFirst) {
   checkBuild(gcStrCompare16);
   checkShortTexts(gcStrCompare16);
   checkMeasuredRests(gcStrCompare16);
   checkPlacedHeads(gcStrCompareInto16);
   checkTextsRunningOn(gcStrCompareInto16);
+  checkStopsAroundPageEnds(gcStrCompareInto16);
+  checkEveryPrefix(gcStrCompare16);
 }
 
 TEST(StrcmpOnePass, ThirtyTwoByteBuildAgreesWithMeasuringFirst) {
@@ -291,6 +353,8 @@ TEST(StrcmpOnePass, ThirtyTwoByteBuildAgreesWithMeasuringFirst) {
   checkMeasuredRests(gcStrCompare32);
   checkPlacedHeads(gcStrCompareInto32);
   checkTextsRunningOn(gcStrCompareInto32);
+  checkStopsAroundPageEnds(gcStrCompareInto32);
+  checkEveryPrefix(gcStrCompare32);
 }
 #endif
 

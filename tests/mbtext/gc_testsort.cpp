@@ -108,30 +108,45 @@ SortSpec czechSort() {
 
 SortSpec frenchSort() { return latinSort(0xB); }
 
+SortSpec mixedSort() {
+  SortSpec s = latinSort();
+  auto setOrder = [&s](int c, uint8_t order) {
+    s.weights[size_t(c)].flags = uint16_t((s.weights[size_t(c)].flags & ~(0xF << kOrderShift)) | (order << kOrderShift));
+  };
+  for (int c = 0xC0; c < 0x100; ++c) setOrder(c, 0xB);  // accented letters: secondary inserted
+  for (int d = '0'; d <= '9'; ++d) setOrder(d, 0x7);     // digits: primary inserted
+  setOrder('-', 0xE);                                     // hyphen: special inserted
+  setOrder('A', 0xD);                                     // A: tertiary inserted
+  return s;
+}
+
 CodePageBuilder doubleByteWidthPage() {
   return doubleBytePage().widthPair('0', 0x824F).widthPair('A', 0x8260).widthPair('a', 0x8281);
 }
 
-SortLib::SortLib() {
+SortLib::SortLib(SortExtras extras) {
   writeLocaleDir(dir_);
-  dir_.writeControl({{1, GC_CLASS_LANGUAGE, "English"},
-                     {2, GC_CLASS_LANGUAGE, "German"},
-                     {1, GC_CLASS_TERRITORY, "UnitedStates"},
-                     {2, GC_CLASS_TERRITORY, "Germany"},
-                     {kCpAscii, GC_CLASS_CODEPAGE, "US-ASCII"},
-                     {kCpLatin1, GC_CLASS_CODEPAGE, "Latin1"},
-                     {kCpDouble, GC_CLASS_CODEPAGE, "DoubleByte"},
-                     {kCpShift, GC_CLASS_CODEPAGE, "Shift"},
-                     {kCpUtf8, GC_CLASS_CODEPAGE, "UTF-8"},
-                     {kSortLatin, GC_CLASS_SORT, "Default"},
-                     {kSortCzech, GC_CLASS_SORT, "Czech"},
-                     {kSortFrench, GC_CLASS_SORT, "French"},
-                     {kSortNoPrimaryOrder, GC_CLASS_SORT, "Reverse"}});
+  std::vector<DirEntry> entries{{1, GC_CLASS_LANGUAGE, "English"},
+                                {2, GC_CLASS_LANGUAGE, "German"},
+                                {1, GC_CLASS_TERRITORY, "UnitedStates"},
+                                {2, GC_CLASS_TERRITORY, "Germany"},
+                                {kCpAscii, GC_CLASS_CODEPAGE, "US-ASCII"},
+                                {kCpLatin1, GC_CLASS_CODEPAGE, "Latin1"},
+                                {kCpDouble, GC_CLASS_CODEPAGE, "DoubleByte"},
+                                {kCpShift, GC_CLASS_CODEPAGE, "Shift"},
+                                {kCpUtf8, GC_CLASS_CODEPAGE, "UTF-8"},
+                                {kSortLatin, GC_CLASS_SORT, "Default"},
+                                {kSortCzech, GC_CLASS_SORT, "Czech"},
+                                {kSortFrench, GC_CLASS_SORT, "French"},
+                                {kSortNoPrimaryOrder, GC_CLASS_SORT, "Reverse"}};
+  if (extras == SortExtras::mixed) entries.push_back({kSortMixed, GC_CLASS_SORT, "Mixed"});
+  dir_.writeControl(entries);
   dir_.writeObject(GC_CLASS_CODEPAGE, kCpDouble, doubleByteWidthPage().file());
   dir_.writeObject(GC_CLASS_SORT, kSortLatin, dataFile({sortSectionV3(latinSort())}));
   dir_.writeObject(GC_CLASS_SORT, kSortCzech, dataFile({sortSectionV3(czechSort())}));
   dir_.writeObject(GC_CLASS_SORT, kSortFrench, dataFile({sortSectionV3(frenchSort())}));
   dir_.writeObject(GC_CLASS_SORT, kSortNoPrimaryOrder, dataFile({sortSectionV3(latinSort(0x7))}));
+  if (extras == SortExtras::mixed) dir_.writeObject(GC_CLASS_SORT, kSortMixed, dataFile({sortSectionV3(mixedSort())}));
   gcTestFailAllocs = 0;
   gcTestPassAllocs = 0;
   EXPECT_EQ(GCInit(dir_.path(), failingAlloc, plainFree, nullptr, 0), GC_OK);

@@ -37,9 +37,13 @@ SortSpec latinSort(uint8_t order = 0xF);
 SortSpec czechSort();
 // The Latin table whose characters all have the secondary order bit clear.
 SortSpec frenchSort();
+// The Latin table with order bits that differ between characters: accented
+// letters with the secondary bit clear, digits the primary bit, the hyphen
+// the special bit and A the tertiary bit; every other character appends.
+SortSpec mixedSort();
 
 // Sort ids in the directory of SortLib.
-inline constexpr uint16_t kSortLatin = 1, kSortCzech = 2, kSortFrench = 3, kSortNoPrimaryOrder = 4;
+inline constexpr uint16_t kSortLatin = 1, kSortCzech = 2, kSortFrench = 3, kSortNoPrimaryOrder = 4, kSortMixed = 5;
 
 // The double-byte page of gc_testloc.h with width pairs A, a and 0.
 CodePageBuilder doubleByteWidthPage();
@@ -51,12 +55,15 @@ extern int gcTestPassAllocs;
 extern int gcTestFailAllocs;
 extern long gcTestAllocCount;
 
+// Sort tables a SortLib holds beyond its own four: none, or Mixed.
+enum class SortExtras { none, mixed };
+
 // The locale directory of gc_testloc.h with these sort tables as Default
-// (Latin), Czech, French and Reverse (no primary order bit), and the
-// library started over it with the failing allocator.
+// (Latin), Czech, French and Reverse (no primary order bit), and Mixed when
+// asked for, and the library started over it with the failing allocator.
 class SortLib {
  public:
-  SortLib();
+  explicit SortLib(SortExtras extras = SortExtras::none);
   ~SortLib();
   SortLib(const SortLib&) = delete;
   SortLib& operator=(const SortLib&) = delete;
