@@ -84,7 +84,7 @@ __attribute__((noinline)) int compareGeneral(GCLocale* locale, const char* s1, i
 
 // Two NUL-terminated texts by value in one pass (gc_str_scan_int.h): the
 // same results as measuring both and comparing, a text of 2 GiB or more
-// refused, a null text read as an empty one.
+// refused where its length is needed, a null text read as an empty one.
 inline int compareTerminated(GCLocale* loc, const char* s1, const char* s2) {
   return gcStrCompareInto(reinterpret_cast<const uint8_t*>(s1), reinterpret_cast<const uint8_t*>(s2), &loc->status);
 }

@@ -1,5 +1,6 @@
 // The one pass of GCStrcmp over two NUL-terminated texts: where they first
-// differ (or the first ends), then the rest of both lengths. Two builds of
+// differ (or the first ends), read as strcmp reads them; the rest of a text
+// is measured only where one ends there (equal texts, a prefix). Two builds of
 // the same scan, sixteen bytes a block on every x86-64 processor and
 // thirty-two on those with AVX2; gcStrUse32 says once which one this
 // processor runs.
@@ -16,13 +17,14 @@ int gcStrcmpOther(GCLocale* locale, const char* s1, int32_t len1, const char* s2
 
 // The comparison by value of two NUL-terminated texts (as measuring both and
 // comparing their bytes: negative, 0 or positive, a proper prefix giving the
-// difference of the lengths; a null text is an empty one), or kGCStrTooLong when either text has 2 GiB
-// or more (no other result can have that value).
+// difference of the lengths; a null text is an empty one), or kGCStrTooLong
+// where the lengths are needed (one text ends where they stop agreeing) and
+// either has 2 GiB or more (no other result can have that value). Texts
+// that differ before either ends are ordered whatever their lengths.
 constexpr int kGCStrTooLong = INT32_MIN;
 
 // gcStrCompareInto: the same comparison reporting into a status word
-// instead, GC_OK, or GC_E_ARG with the result 0 when either text has 2 GiB
-// or more. It is GCStrcmp's own path (the word is the locale's): nothing is
+// instead, GC_OK, or GC_E_ARG with the result 0 for such a refusal. It is GCStrcmp's own path (the word is the locale's): nothing is
 // left to do after it, so the call is GCStrcmp's last step and no frame is
 // kept around it.
 #if defined(__x86_64__)
