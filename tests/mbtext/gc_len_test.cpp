@@ -85,6 +85,18 @@ struct Call {
   std::function<bool(GCLocale*, const char*)> refused; // true when the call gave its failure result
 };
 
+// A comparison with the long text: ordered with the given sign and status
+// 0, or (sign 0) refused with result 0 and status 2.
+void expectOrderedOrRefused(GCLocale* loc, int r, int sign, const std::string& where) {
+  if (sign == 0) {
+    EXPECT_EQ(r, 0) << where;
+    EXPECT_EQ(GCGetError(loc), GC_E_ARG) << where;
+  } else {
+    EXPECT_EQ((r > 0) - (r < 0), sign) << where << ": " << r;
+    EXPECT_EQ(GCGetError(loc), GC_OK) << where;
+  }
+}
+
 TEST(LongTexts, AreRefusedWithStatus2) {
   HugeText huge;
   ASSERT_NE(huge.get(), nullptr) << "could not map the long text";
@@ -149,14 +161,7 @@ TEST(LongTexts, DoubleByteCaseBlindComparisonReadsOnlyToTheDifference) {
       loc->status = 99;
       const int r = c.hugeFirst ? GCStrcmp(loc, huge.get(), -1, c.other, -1, flags)
                                 : GCStrcmp(loc, c.other, -1, huge.get(), -1, flags);
-      const std::string where = std::string(c.other) + (c.hugeFirst ? " second" : " first");
-      if (c.sign == 0) {
-        EXPECT_EQ(r, 0) << where;
-        EXPECT_EQ(GCGetError(loc), GC_E_ARG) << where;
-      } else {
-        EXPECT_EQ(r < 0 ? -1 : r > 0, c.sign) << where;
-        EXPECT_EQ(GCGetError(loc), GC_OK) << where;
-      }
+      expectOrderedOrRefused(loc, r, c.sign, std::string(c.other) + (c.hugeFirst ? " second" : " first"));
     }
 }
 
@@ -187,13 +192,10 @@ TEST(LongTexts, CaseBlindComparisonInPlainPagesGivesTheFirstDifference) {
       for (const Case& c : cases) {
         const std::string where = std::string(name) + " against \"" + c.other + "\"";
         loc->status = 99;
-        const int r = GCStrcmp(loc, huge.get(), -1, c.other, -1, flags);
-        EXPECT_EQ(GCGetError(loc), c.sign == 0 ? GC_E_ARG : GC_OK) << where;
-        EXPECT_EQ((r > 0) - (r < 0), c.sign) << where << ": " << r;
+        expectOrderedOrRefused(loc, GCStrcmp(loc, huge.get(), -1, c.other, -1, flags), c.sign, where);
         loc->status = 99;
-        const int back = GCStrcmp(loc, c.other, -1, huge.get(), -1, flags);
-        EXPECT_EQ(GCGetError(loc), c.sign == 0 ? GC_E_ARG : GC_OK) << where << ", the other way round";
-        EXPECT_EQ((back > 0) - (back < 0), -c.sign) << where << ", the other way round: " << back;
+        expectOrderedOrRefused(loc, GCStrcmp(loc, c.other, -1, huge.get(), -1, flags), -c.sign,
+                               where + ", the other way round");
       }
   }
 }
@@ -220,11 +222,10 @@ TEST(LongTexts, ComparedByValueUpToTheirFirstDifference) {
   struct Case {
     const char* a;
     const char* b;
-    int sign;  // of the result where it is ordered
-    bool refused;
+    int sign;  // 0: refused
   } const cases[] = {
-      {h, "b", -1, false}, {"b", h, 1, false}, {h, "aab", -1, false}, {h, "aa\x01", 1, false},
-      {h, "aa", 0, true},  {"", h, 0, true},   {h, h, 0, true},       {h, h + 1, 0, true},
+      {h, "b", -1}, {"b", h, 1}, {h, "aab", -1}, {h, "aa\x01", 1},
+      {h, "aa", 0}, {"", h, 0}, {h, h, 0},      {h, h + 1, 0},
   };
   const size_t kReadThrough = 6;
   for (size_t k = 0; k < sizeof cases / sizeof cases[0]; ++k) {
@@ -233,14 +234,7 @@ TEST(LongTexts, ComparedByValueUpToTheirFirstDifference) {
     if (k < kReadThrough) entries.insert(entries.end(), builds.begin(), builds.end());
     for (Entry entry : entries) {
       loc->status = 99;
-      const int r = entry(loc, c.a, -1, c.b, -1, 0);
-      if (c.refused) {
-        EXPECT_EQ(r, 0) << k;
-        EXPECT_EQ(GCGetError(loc), GC_E_ARG) << k;
-      } else {
-        EXPECT_EQ((r > 0) - (r < 0), c.sign) << k;
-        EXPECT_EQ(GCGetError(loc), GC_OK) << k;
-      }
+      expectOrderedOrRefused(loc, entry(loc, c.a, -1, c.b, -1, 0), c.sign, "case " + std::to_string(k));
     }
   }
 }
