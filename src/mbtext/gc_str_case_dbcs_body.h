@@ -246,14 +246,18 @@ __attribute__((noinline)) int dbcsAtOther(const GCLocale* loc, const uint8_t* a,
   return int32_t(la) - int32_t(lb);
 }
 
-// The common way (two ASCII bytes, neither a NUL) without a frame; the
-// others out of line.
+// The common ways (two ASCII bytes, neither a NUL; both NULs, the same
+// texts) without a frame; the others out of line.
 inline int dbcsAt(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const uint8_t* nib, size_t i,
                   uint32_t* status) {
   const uint8_t ca = a[i], cb = b[i];
   if ((int8_t(ca) > 0) & (int8_t(cb) > 0)) {
     *status = GC_OK;
     return int(kAsciiUpper.b[ca]) - int(kAsciiUpper.b[cb]);
+  }
+  if (ca == cb) { // a stop where the bytes are the same is a's NUL
+    *status = GC_OK;
+    return 0;
   }
   return dbcsAtOther(loc, a, b, nib, i, status);
 }
@@ -329,29 +333,28 @@ __attribute__((noinline, no_sanitize_address)) int dbcsPastFirst(const GCLocale*
 // no byte up to there differing right after one above 0x7F (short texts
 // need no more); the rest out of line (kHeadFits: so does the head).
 template <bool kHeadFits>
-__attribute__((no_sanitize_address)) inline int dbcsFromFirst(const GCLocale* loc, const uint8_t* a, const uint8_t* b,
-                                                              const GCObj* cp, uint32_t* status) {
-  const auto x = Blocks::load(a), y = Blocks::load(b);
-  const CaseBytes same = CaseBytes(x) == CaseBytes(y);
-  const uint32_t stops = stopsWhere(x, caseAgreeing(CaseBytes(x), CaseBytes(y), same, caseConsts()));
-  // Bytes that differ right after a byte above 0x7F, up to the stop.
-  const uint32_t doubt = ~Blocks::highs(CaseVec(same)) & Blocks::highs(x) << 1 & uint32_t(upToFirst(stops)) &
-                         kAllOfBlock;
-  if ((doubt != 0) | (stops == 0))
-    return dbcsPastFirst<kHeadFits>(loc, a, b, cp, doubt | uint64_t(stops) << 32, status);
-  const auto i = size_t(__builtin_ctz(stops));
+__attribute__((always_inline, no_sanitize_address)) inline int dbcsFromFirst(const GCLocale* loc, const uint8_t* a,
+                                                                             const uint8_t* b, uint32_t* status) {
+  const PlainWhole x = plainBlockAt(a), y = plainBlockAt(b);
+  const uint32_t stops = plainStopsOf(x, y);
+  // Bytes that differ right after a byte above 0x7F, up to the first stop.
+  const uint32_t doubt = ~Blocks::equal(CaseVec(x), CaseVec(y)) & Blocks::highs(CaseVec(x)) << 1 & (stops ^ (stops - 1));
+  if (__builtin_expect(stops == 0, 0) || doubt != 0)
+    return dbcsPastFirst<kHeadFits>(loc, a, b, loc->codepage, (doubt & kAllOfBlock) | uint64_t(stops) << 32, status);
+  const size_t i = plainLowest(stops);
   const uint8_t ca = a[i], cb = b[i];
   // The common way first: two ASCII bytes, neither a NUL (signed, each
   // above 0); both NULs: the same texts, shorter than a block.
   if ((int8_t(ca) > 0) & (int8_t(cb) > 0)) {
+    const uint8_t* upper = plainTables()->upper;
     *status = GC_OK;
-    return int(kAsciiUpper.b[ca]) - int(kAsciiUpper.b[cb]);
+    return int(upper[ca]) - int(upper[cb]);
   }
   if (ca == cb) {
     *status = GC_OK;
     return 0;
   }
-  return dbcsAt(loc, a, b, cp->leadNibbles, i, status);
+  return dbcsAtOther(loc, a, b, loc->codepage->leadNibbles, i, status);
 }
 
 // The whole comparison (gcStrCaseCompare with the page cp; neither text
@@ -359,7 +362,7 @@ __attribute__((no_sanitize_address)) inline int dbcsFromFirst(const GCLocale* lo
 inline int dbcsCompare(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* cp, uint32_t* status) {
   if (!(firstBlockFits(a) & firstBlockFits(b)))
     return dbcsFrom(loc, a, b, cp, resumeAt(0, TrailState{0, true}), status);
-  return dbcsFromFirst<false>(loc, a, b, cp, status);
+  return dbcsFromFirst<false>(loc, a, b, status);
 }
 
 // Whether the head at p lies within p's page, from p less one: false for a
@@ -376,12 +379,11 @@ __attribute__((noinline)) int dbcsEntryElsewhere(GCLocale* loc, const char* s1, 
 }
 
 // GCStrcmp's case-blind entry in a locale with GC_LF_TRAIL_CASE, its
-// lengths -1 and flags for which gcStrCaseFlags holds: its arguments
-// where the entry has them, so that it is reached by a jump. Texts whose
-// heads lie within their pages go on without looking at pages again.
-__attribute__((noipa)) int dbcsEntry(GCLocale* loc, const char* s1, int32_t, const char* s2, int32_t,
-                                        uint32_t flags) {
+// lengths -1 and flags for which gcStrCaseFlags holds. Texts whose heads
+// lie within their pages go on without looking at pages again.
+__attribute__((no_sanitize_address)) inline int dbcsEntry(GCLocale* loc, const char* s1, const char* s2,
+                                                          uint32_t flags) {
   if (!(dbcsHeadFits(s1) & dbcsHeadFits(s2))) return dbcsEntryElsewhere(loc, s1, s2, flags);
   return dbcsFromFirst<true>(loc, reinterpret_cast<const uint8_t*>(s1), reinterpret_cast<const uint8_t*>(s2),
-                       loc->codepage, &loc->status);
+                             &loc->status);
 }

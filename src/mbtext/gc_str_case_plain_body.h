@@ -26,59 +26,6 @@ inline bool plainFirstFits(const uint8_t* p) {
   return ((reinterpret_cast<uintptr_t>(p) - 1) & (kPage - 1)) < kPage - kPlainFirst;
 }
 
-// Bytes agree where they are the same, or where with bit 0x20 set in both
-// they are the same lower-case letter. The constants, 32 bytes each, are
-// read from memory as operands (the compiler would else build each one in
-// a register from an integer, three instructions a constant); the upper
-// cases of ASCII bytes that decide follow them, so that one address serves
-// both.
-constexpr struct PlainTables {
-  alignas(32) int8_t fold[3][32];
-  uint8_t upper[128];
-  constexpr PlainTables() : fold(), upper() {
-    for (int i = 0; i < 32; ++i) {
-      fold[0][i] = 0x20;
-      fold[1][i] = int8_t(0x80 - 'a'); // 'a'-'z' moved to the lowest signed bytes
-      fold[2][i] = int8_t(-128 + 25);  // the highest of them
-    }
-    for (int c = 0; c < 128; ++c) upper[c] = kAsciiUpper.b[c];
-  }
-} kPlainTables;
-
-// kPlainTables' address, taken once where it is used more than once.
-inline const PlainTables* plainTables() {
-  const PlainTables* t = &kPlainTables;
-  __asm__("" : "+r"(t));
-  return t;
-}
-
-// The build's block, as signed and as unsigned bytes.
-using PlainWhole = int8_t __attribute__((vector_size(kWidth)));
-using PlainWholeU = uint8_t __attribute__((vector_size(kWidth)));
-
-// Bit k set where byte k of the blocks at a and at b does not agree up to
-// the case of ASCII letters or a has a NUL (the lowest of a's byte and the
-// all-ones or zero of agreement is zero exactly there).
-__attribute__((no_sanitize_address)) inline uint32_t plainStopsAt(const uint8_t* a, const uint8_t* b) {
-  using Bytes = PlainWhole;
-  using Unsigned = PlainWholeU;
-  Bytes x, y;
-  std::memcpy(&x, a, sizeof x);
-  std::memcpy(&y, b, sizeof y);
-  const int8_t* k = plainTables()->fold[0];
-  const Bytes bit = *reinterpret_cast<const Bytes*>(k);
-  const Bytes u = x | bit, v = y | bit;
-  // The sum wraps, as unsigned bytes; it is compared as signed ones.
-  const Bytes moved = Bytes(Unsigned(u) + *reinterpret_cast<const Unsigned*>(k + 32));
-  Bytes notLetter = moved > *reinterpret_cast<const Bytes*>(k + 64);
-  // Kept a plain mask: the compiler would else turn the sum below around.
-  __asm__("" : "+x"(notLetter));
-  const Unsigned agree = Unsigned((x == y) | ((u == v) & ~notLetter));
-  const Unsigned low = Unsigned(x) < agree ? Unsigned(x) : agree;
-  const Bytes stop = Bytes(low == Unsigned{});
-  return Blocks::highs(typename Blocks::Vec(stop));
-}
-
 // The whole comparison where it refused a text of 2 GiB or more: both
 // texts compared up to the shorter one's end (at most 2 GiB less one), so
 // that a character that differs before it decides; where none does, the
@@ -191,15 +138,6 @@ __attribute__((noinline)) int plainOn(GCLocale* loc, const uint8_t* a, const uin
   return plainAt(loc, a, b, plainStopFrom(a, b, kPlainFirst));
 }
 
-// The offset of the lowest bit of a mask that has one, as a full register
-// (the 32-bit count clears the upper half, which the compiler would else
-// clear again).
-inline size_t plainLowest(uint32_t m) {
-  uint64_t i;
-  __asm__("tzcnt %k1, %k0" : "=r"(i) : "r"(m) : "cc");
-  return size_t(i);
-}
-
 // Texts whose first three blocks lie within their pages: those that differ
 // in one of them are decided from that block; others go on in one pass.
 __attribute__((always_inline, no_sanitize_address)) inline int plainFromBlocks(GCLocale* loc, const uint8_t* a,
@@ -279,10 +217,10 @@ inline int strcmpCaseEntry(GCLocale* loc, const char* s1, int32_t len1, const ch
   const auto* a = reinterpret_cast<const uint8_t*>(s1);
   const auto* b = reinterpret_cast<const uint8_t*>(s2);
   // The way through is laid out straight (each branch taken costs time).
-  if (__builtin_expect(loc != nullptr && (len1 & len2) < 0, 1)) {
-    if (__builtin_expect(plainLocale(loc) && plainCaseFlags(flags), 1)) return casePlain(loc, a, b);
-    if (trailLocale(loc) && plainCaseFlags(flags)) return dbcsEntry(loc, s1, len1, s2, len2, flags);
-    if (gcStrCaseFlags(flags)) return gcStrCaseTerminated(loc, s1, s2, flags);
+  if (__builtin_expect(loc != nullptr && (len1 & len2) < 0 && plainCaseFlags(flags), 1)) {
+    if (__builtin_expect(plainLocale(loc), 1)) return casePlain(loc, a, b);
+    if (trailLocale(loc)) return dbcsEntry(loc, s1, s2, flags);
+    return gcStrCaseTerminated(loc, s1, s2, flags);
   }
   return gcStrcmpOther(loc, s1, len1, s2, len2, flags);
 }

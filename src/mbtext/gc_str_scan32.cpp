@@ -94,6 +94,7 @@ struct Blocks {
 };
 
 #include "mbtext/gc_str_scan_body.h"
+#include "mbtext/gc_str_case_fold_body.h"
 #include "mbtext/gc_str_case_scan_body.h"
 #include "mbtext/gc_str_case_plain_body.h"
 
