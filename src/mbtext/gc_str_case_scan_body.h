@@ -102,10 +102,11 @@ constexpr struct AsciiUpper {
   }
 } kAsciiUpper;
 
-// In a page with trail bytes (kTrails below) every lead-byte length is 0,
-// 1 or 2 and no byte below 0x80 is a lead byte (GC_OBJ_ASCII_CASE): a byte
-// that is no lead byte ends a character, whether it is one or a trail
-// byte, so a run of lead bytes after it pairs off from its first byte.
+// In a double-byte page whose ASCII bytes may be trail bytes (its own way
+// in gc_str_case_dbcs_body.h) every lead-byte length is 0, 1 or 2 and no
+// byte below 0x80 is a lead byte (GC_OBJ_ASCII_CASE): a byte that is no
+// lead byte ends a character, whether it is one or a trail byte, so a run
+// of lead bytes after it pairs off from its first byte.
 // nib: the page's GCObj::leadNibbles.
 inline bool isLead(const uint8_t* nib, uint8_t c) { return c >= 0x80 && (nib[c & 15] >> ((c >> 4) - 8) & 1) != 0; }
 
@@ -144,18 +145,12 @@ inline bool doubtsStart(const uint8_t* a, const uint8_t* nib, size_t base, uint6
   return (doubt & trailsOf(leads, carry)) == 0;
 }
 
-// doubtsStart for the block of a at base, out of line: the short paths that
-// meet a doubt seldom keep their registers.
-__attribute__((noinline, no_sanitize_address)) bool blockDoubtsStart(const uint8_t* a, const uint8_t* nib,
-                                                                     size_t base, uint32_t doubt) {
-  return doubtsStart(a, nib, base, Blocks::leads(Blocks::load(a + base), nib), doubt);
-}
-
-// kTrails: whether every byte of the window of a at base, up to its first
-// stop (the lowest bit of stops; the whole window when there is none),
-// that differs from b's right after a byte above 0x7F starts a character.
-// same: bit k set when byte k is the same in both texts; high: above
-// 0x7F; leadsOf() gives the window's lead bytes, asked only for a doubt.
+// In a double-byte page whose ASCII bytes may be trail bytes: whether
+// every byte of the window of a at base, up to its first stop (the lowest
+// bit of stops; the whole window when there is none), that differs from
+// b's right after a byte above 0x7F starts a character. same: bit k set
+// when byte k is the same in both texts; high: above 0x7F; leadsOf()
+// gives the window's lead bytes, asked only for a doubt.
 template <class LeadsOf>
 inline bool windowStarts(const uint8_t* a, const uint8_t* nib, size_t base, uint64_t same, uint64_t high,
                          uint64_t stops, uint64_t all, LeadsOf leadsOf) {
@@ -165,25 +160,16 @@ inline bool windowStarts(const uint8_t* a, const uint8_t* nib, size_t base, uint
   return doubt == 0 || doubtsStart(a, nib, base, leadsOf(), doubt);
 }
 
-// kTrails: an ASCII byte of the page cp may be the trail byte of a
-// double-byte character, so a byte after one above 0x7F that differs
-// between the texts must start a character (else the head gives up).
-// Only where the first byte that does not agree is not a NUL of both are
-// the texts' ends looked for, and then all at once unless one is a prefix.
-template <bool kTrails>
-__attribute__((no_sanitize_address)) inline int caseHead(const uint8_t* a, const uint8_t* b, const GCObj* cp) {
-  uint32_t carry = 0;
+// The head of two texts of a page whose every byte below 0x80 is a
+// character of its own that cases as ASCII does: the result where the
+// first byte that does not agree (or ends a) is ASCII in both texts, else
+// kGCStrCaseUndecided. Only where that byte is not a NUL of both are the
+// texts' ends looked for, and then all at once unless one is a prefix.
+__attribute__((no_sanitize_address)) inline int caseHead(const uint8_t* a, const uint8_t* b) {
   for (size_t k = 0; k < kHead / kWidth; ++k) {
     const auto x = Blocks::load(a + k * kWidth), y = Blocks::load(b + k * kWidth);
     const uint32_t nulA = Blocks::zeros(x);
     const uint32_t stop = (~Blocks::equal(Blocks::lowered(x), Blocks::lowered(y)) | nulA) & kAllOfBlock;
-    if (kTrails) {
-      const uint32_t upTo = stop == 0 ? kAllOfBlock : (stop ^ (stop - 1)) & kAllOfBlock;
-      const uint32_t high = Blocks::highs(x);
-      const uint32_t doubt = ~Blocks::equal(x, y) & (high << 1 | carry) & upTo;
-      if (doubt != 0 && !blockDoubtsStart(a, cp->leadNibbles, k * kWidth, doubt)) return kGCStrCaseUndecided;
-      carry = high >> (kWidth - 1);
-    }
     if (stop == 0) continue;
     const size_t i = k * kWidth + size_t(__builtin_ctz(stop));
     const uint8_t ca = a[i], cb = b[i];
@@ -203,33 +189,25 @@ __attribute__((no_sanitize_address)) inline int caseHead(const uint8_t* a, const
 
 inline bool caseHeadFits(const uint8_t* p) { return (reinterpret_cast<uintptr_t>(p) & (kPage - 1)) <= kPage - kHead; }
 
-inline int caseHeadEither(const uint8_t* a, const uint8_t* b, const GCObj* trailsOf) {
+// caseHead where both heads lie within their pages, else undecided.
+inline int caseHeadWhereItFits(const uint8_t* a, const uint8_t* b) {
   if (!(caseHeadFits(a) & caseHeadFits(b))) return kGCStrCaseUndecided;
-  return trailsOf ? caseHead<true>(a, b, trailsOf) : caseHead<false>(a, b, nullptr);
+  return caseHead(a, b);
 }
 
 inline bool firstBlockFits(const uint8_t* p) {
   return (reinterpret_cast<uintptr_t>(p) & (kPage - 1)) <= kPage - kWidth;
 }
 
-// Texts that both end within their first block, decided from those two
-// blocks alone where the first byte whose upper case differs (or that ends
-// a) is ASCII in both texts (and, kTrails, every byte up to it that differs
-// between the texts after one above 0x7F starts a character of the page
-// cp, kWalk; without it, where there is no such byte); else
+// Texts (of a page as for caseHead) that both end within their first
+// block, decided from those two blocks alone where the first byte whose
+// upper case differs (or that ends a) is ASCII in both texts; else
 // kGCStrCaseUndecided.
-template <bool kTrails, bool kWalk>
-__attribute__((no_sanitize_address)) inline int firstBlockDecides(const uint8_t* a, const uint8_t* b,
-                                                                  const GCObj* cp) {
+__attribute__((no_sanitize_address)) inline int firstBlockDecides(const uint8_t* a, const uint8_t* b) {
   const auto x = Blocks::load(a), y = Blocks::load(b);
   const uint32_t nulA = Blocks::zeros(x), nulB = Blocks::zeros(y);
   if ((nulA == 0) | (nulB == 0)) return kGCStrCaseUndecided;
   const uint32_t stop = ~Blocks::equal(Blocks::lowered(x), Blocks::lowered(y)) | nulA;
-  if (kTrails) {
-    const uint32_t upTo = stop ^ (stop - 1);
-    const uint32_t doubt = ~Blocks::equal(x, y) & Blocks::highs(x) << 1 & upTo;
-    if (doubt != 0 && (!kWalk || !blockDoubtsStart(a, cp->leadNibbles, 0, doubt))) return kGCStrCaseUndecided;
-  }
   const auto i = size_t(__builtin_ctz(stop));
   const uint8_t ca = a[i], cb = b[i];
   if ((ca | cb) >= 0x80) return kGCStrCaseUndecided;
@@ -247,99 +225,24 @@ inline typename Blocks::Vec caseStops(typename Blocks::Vec x, typename Blocks::V
   return Blocks::stopsOf(Blocks::lowered(x), Blocks::lowered(y));
 }
 
-// A doubt that fails in the one pass (kTrails): a byte that differs
-// between the texts right after a byte above 0x7F is no character start.
+// A doubt that fails in the double-byte pages' one pass: a byte that
+// differs between the texts right after a byte above 0x7F is no character
+// start.
 constexpr size_t kCaseTrailStop = SIZE_MAX;
 
 // The first byte from i on at which the texts do not agree up to the case
-// of ASCII letters or a ends (every byte before i agreeing, no NUL among
-// them): two blocks a step while both lie within their pages, then one,
-// then the block that ends at the page's end, byte by byte before a page
-// with less than a block before it. Bytes read past a NUL within its page
-// are never looked at. kTrails (nib: the page's GCObj::leadNibbles; each
-// byte before i that differs after a byte above 0x7F known to start a
-// character): kCaseTrailStop where a byte from i up to that one that
-// differs after a byte above 0x7F is no character start (a run of lead
-// bytes before it counted back to the text's start where need be).
-template <bool kTrails>
-__attribute__((no_sanitize_address)) size_t caseStopFrom(const uint8_t* a, const uint8_t* b, size_t i,
-                                                         const uint8_t* nib) {
-  for (;;) {
-    const size_t room = std::min(toPageEndOf(a + i), toPageEndOf(b + i));
-    if (room >= 2 * kWidth) {
-      const size_t end = i + (room & ~(2 * kWidth - 1));
-      do {
-        const auto x0 = Blocks::load(a + i), y0 = Blocks::load(b + i);
-        const auto x1 = Blocks::load(a + i + kWidth), y1 = Blocks::load(b + i + kWidth);
-        [[maybe_unused]] uint32_t same0 = 0, same1 = 0;
-        if (kTrails) {
-          // Blocks the same in both texts and without a NUL need no more.
-          // One test: a zero byte where a byte of either block differs
-          // between the texts or is a NUL.
-          using Vec = typename Blocks::Vec;
-          using Bytes = int8_t __attribute__((vector_size(kWidth)));
-          const auto e0 = Vec(Bytes(x0) == Bytes(y0)), e1 = Vec(Bytes(x1) == Bytes(y1));
-          if (!Blocks::hasZero(Blocks::lowest(Blocks::lowest(x0, x1), Vec(Bytes(e0) & Bytes(e1))))) {
-            i += 2 * kWidth;
-            continue;
-          }
-          same0 = Blocks::highs(e0);
-          same1 = Blocks::highs(e1);
-        }
-        const auto s0 = caseStops(x0, y0), s1 = caseStops(x1, y1);
-        const bool stop = Blocks::zeros(Blocks::lowest(s0, s1)) != 0;
-        uint64_t m = 0;
-        if (stop) m = uint64_t(Blocks::zeros(s0)) | uint64_t(Blocks::zeros(s1)) << kWidth;
-        if (kTrails) {
-          constexpr uint64_t kAllOfPair = kWidth == 32 ? ~0ull : (1ull << (2 * kWidth)) - 1;
-          const uint64_t same = same0 | uint64_t(same1) << kWidth;
-          if (same != kAllOfPair) {
-            const uint64_t high = Blocks::highs(x0) | uint64_t(Blocks::highs(x1)) << kWidth;
-            auto leads = [&] { return Blocks::leads(x0, nib) | uint64_t(Blocks::leads(x1, nib)) << kWidth; };
-            if (!windowStarts(a, nib, i, same, high, m, kAllOfPair, leads)) return kCaseTrailStop;
-          }
-        }
-        if (stop) return i + size_t(__builtin_ctzll(m));
-        i += 2 * kWidth;
-      } while (i != end);
-    } else if (room >= kWidth) {
-      const auto x = Blocks::load(a + i), y = Blocks::load(b + i);
-      const uint32_t m = Blocks::zeros(caseStops(x, y));
-      if (kTrails && !windowStarts(a, nib, i, Blocks::equal(x, y), Blocks::highs(x), m, kAllOfBlock,
-                                   [&] { return uint64_t(Blocks::leads(x, nib)); }))
-        return kCaseTrailStop;
-      if (m != 0) return i + size_t(__builtin_ctz(m));
-      i += kWidth;
-    } else if (i + room >= kWidth) {
-      const size_t back = kWidth - room;
-      const auto x = Blocks::load(a + i - back), y = Blocks::load(b + i - back);
-      const uint32_t m = Blocks::zeros(caseStops(x, y)) >> back;
-      // The window's bytes before i were looked at before.
-      if (kTrails && !windowStarts(a, nib, i, Blocks::equal(x, y) >> back, Blocks::highs(x) >> back, m,
-                                   kAllOfBlock >> back, [&] { return uint64_t(Blocks::leads(x, nib) >> back); }))
-        return kCaseTrailStop;
-      if (m != 0) return i + size_t(__builtin_ctz(m));
-      i += room;
-    } else {
-      if (kTrails && a[i] != b[i] && i > 0 && a[i - 1] >= 0x80 && trailAt(a, nib, i)) return kCaseTrailStop;
-      if (asciiLower(a[i]) != asciiLower(b[i]) || a[i] == 0) return i;
-      ++i;
-    }
-  }
-}
+// of ASCII letters or a ends, in one pass (gc_str_case_plain_body.h,
+// included after this body).
+size_t plainStopFrom(const uint8_t* a, const uint8_t* b, size_t i);
 
-// The whole comparison in one pass where the page's ASCII bytes case as
-// ASCII does: the first byte that does not agree decides where it is
-// ASCII in both (an ASCII byte is then a character of its own, and every
-// character before it reads the same in both texts), once both texts are
-// measured from there; else gcStrCompareIgnoringCaseTerminated. kTrails
-// (nib: the page's GCObj::leadNibbles): a byte that differs after a byte
-// above 0x7F up to that one must start a character.
-template <bool kTrails>
+// The whole comparison in one pass where every byte below 0x80 of the page
+// is a character of its own that cases as ASCII does: the first byte that
+// does not agree decides where it is ASCII in both (every character before
+// it reads the same in both texts), once both texts are measured from
+// there; else gcStrCompareIgnoringCaseTerminated.
 __attribute__((noinline)) int caseCompareScan(const GCLocale* loc, const uint8_t* a, const uint8_t* b,
-                                              const uint8_t* nib, uint32_t* status) {
-  const size_t i = caseStopFrom<kTrails>(a, b, 0, nib);
-  if (kTrails && i == kCaseTrailStop) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
+                                              uint32_t* status) {
+  const size_t i = plainStopFrom(a, b, 0);
   const uint8_t ca = a[i], cb = b[i];
   if ((ca | cb) >= 0x80) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
   const size_t la = ca != 0 ? i + std::strlen(reinterpret_cast<const char*>(a + i)) : i;
@@ -355,34 +258,31 @@ __attribute__((noinline)) int caseCompareScan(const GCLocale* loc, const uint8_t
 
 // The whole comparison from the head of three blocks (near a page's end
 // from the first block); past it in one pass.
-template <bool kTrails>
 __attribute__((noinline)) int caseCompareFromHead(const GCLocale* loc, const uint8_t* a, const uint8_t* b,
-                                                  const GCObj* cp, uint32_t* status) {
+                                                  uint32_t* status) {
   int r = kGCStrCaseUndecided;
-  if (caseHeadFits(a) & caseHeadFits(b)) r = caseHead<kTrails>(a, b, cp);
-  else if (firstBlockFits(a) & firstBlockFits(b)) r = firstBlockDecides<kTrails, true>(a, b, cp);
+  if (caseHeadFits(a) & caseHeadFits(b)) r = caseHead(a, b);
+  else if (firstBlockFits(a) & firstBlockFits(b)) r = firstBlockDecides(a, b);
   if (r != kGCStrCaseUndecided) {
     *status = GC_OK;
     return r;
   }
-  if (!kTrails) return caseCompareScan<false>(loc, a, b, nullptr, status);
-  return caseCompareScan<true>(loc, a, b, cp->leadNibbles, status);
+  return caseCompareScan(loc, a, b, status);
 }
 
-// The whole comparison (gcStrCaseCompare): texts that both end in their
-// first blocks decided from those where they can be, with nothing else
-// around them so that the way needs no frame; every other way is the one
-// call above.
-template <bool kTrails>
-inline int caseCompareOf(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* cp, uint32_t* status) {
+// The whole comparison (gcStrCaseCompare without trailsOf): texts that
+// both end in their first blocks decided from those where they can be,
+// with nothing else around them so that the way needs no frame; every
+// other way is the one call above.
+inline int caseCompareOf(const GCLocale* loc, const uint8_t* a, const uint8_t* b, uint32_t* status) {
   if (firstBlockFits(a) & firstBlockFits(b)) {
-    const int r = firstBlockDecides<kTrails, false>(a, b, cp);
+    const int r = firstBlockDecides(a, b);
     if (r != kGCStrCaseUndecided) {
       *status = GC_OK;
       return r;
     }
   }
-  return caseCompareFromHead<kTrails>(loc, a, b, cp, status);
+  return caseCompareFromHead(loc, a, b, status);
 }
 
 // The double-byte pages' own way (trailsOf set) is in its own body.
@@ -396,5 +296,5 @@ __attribute__((noinline)) int caseCompareTrails(const GCLocale* loc, const uint8
 inline int caseCompareEither(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* trailsOf,
                              uint32_t* status) {
   if (trailsOf) return caseCompareTrails(loc, a, b, trailsOf, status);
-  return caseCompareOf<false>(loc, a, b, nullptr, status);
+  return caseCompareOf(loc, a, b, status);
 }

@@ -51,25 +51,24 @@ inline bool gcStrCasePlainLocale(const GCLocale* loc) { return (loc->flags & GC_
 int gcStrCaseTerminated(GCLocale* loc, const char* s1, const char* s2, uint32_t flags);
 
 // Two NUL-terminated texts compared without regard to case from their
-// first three blocks, where the page's flags hold GC_OBJ_ASCII_CASE: the
-// result when the first byte whose upper case differs (or that ends a)
-// is ASCII in both texts and both end within those blocks; else
-// kGCStrCaseUndecided. trailsOf: the page where it is not
-// GC_OBJ_NO_ASCII_TRAIL, else null (a difference after a byte above 0x7F
-// is taken only at a character start, walked to by its lead bytes). Texts whose
-// blocks do not lie within their pages are left undecided.
+// first three blocks, in a page whose every byte below 0x80 is a character
+// of its own that cases as ASCII does (GC_OBJ_ASCII_CASE and
+// GC_OBJ_NO_ASCII_TRAIL): the result when the first byte whose upper case
+// differs (or that ends a) is ASCII in both texts and both end within
+// those blocks; else kGCStrCaseUndecided. Texts whose blocks do not lie
+// within their pages are left undecided.
 constexpr int kGCStrCaseUndecided = INT32_MIN;
 
-// From the character start from, the first byte below m at which the texts
-// do not agree (bytes the same in both, or ASCII letters of the same upper
-// case that start characters), or m; every byte before it agrees. Where
-// less than a block lies between from and m, from may be given instead.
 #if defined(__x86_64__)
-int gcStrCaseHead16(const uint8_t* a, const uint8_t* b, const GCObj* trailsOf);
-int gcStrCaseHead32(const uint8_t* a, const uint8_t* b, const GCObj* trailsOf);
-// The whole case-blind comparison of two NUL-terminated texts (the page as
-// for the head): decided by the head, else by
-// gcStrCompareIgnoringCaseTerminated, which it ends by calling.
+int gcStrCaseHead16(const uint8_t* a, const uint8_t* b);
+int gcStrCaseHead32(const uint8_t* a, const uint8_t* b);
+// The whole case-blind comparison of two NUL-terminated texts where the
+// page's flags hold GC_OBJ_ASCII_CASE: decided from the texts' first
+// blocks where they can be, else in one pass past them, what neither
+// decides left to gcStrCompareIgnoringCaseTerminated. trailsOf: the page
+// where it is not GC_OBJ_NO_ASCII_TRAIL (a difference after a byte above
+// 0x7F is taken only at a character start, told by its lead bytes), else
+// null.
 int gcStrCaseCompare16(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* trailsOf,
                        uint32_t* status);
 int gcStrCaseCompare32(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* trailsOf,
@@ -95,6 +94,10 @@ inline int gcStrCasePlain(GCLocale* loc, const uint8_t* a, const uint8_t* b) {
 // blocks, every other call handed to gcStrCaseTerminated or gcStrcmpOther.
 int gcStrcase16(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags);
 int gcStrcase32(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags);
+// From the character start from, the first byte below m at which the texts
+// do not agree (bytes the same in both, or ASCII letters of the same upper
+// case that start characters), or m; every byte before it agrees. Where
+// less than a block lies between from and m, from may be given instead.
 int32_t gcStrCaseAgree16(const GCCaseScan& s, int32_t from, int32_t m);
 int32_t gcStrCaseAgree32(const GCCaseScan& s, int32_t from, int32_t m);
 inline int32_t gcStrCaseAgree(const GCCaseScan& s, int32_t from, int32_t m) {

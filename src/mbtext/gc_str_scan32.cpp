@@ -117,9 +117,7 @@ int gcStrcmp32(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int3
 
 int32_t gcStrCaseAgree32(const GCCaseScan& s, int32_t from, int32_t m) { return caseAgreeEither(s, from, m); }
 
-int gcStrCaseHead32(const uint8_t* a, const uint8_t* b, const GCObj* trailsOf) {
-  return caseHeadEither(a, b, trailsOf);
-}
+int gcStrCaseHead32(const uint8_t* a, const uint8_t* b) { return caseHeadWhereItFits(a, b); }
 
 int gcStrCaseCompare32(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* trailsOf,
                        uint32_t* status) {

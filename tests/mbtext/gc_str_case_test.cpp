@@ -136,11 +136,11 @@ TEST(GcStrCase, MultibyteAndLongTextsAsWrittenOutCharacterByCharacter) {
         }
 #endif
 #if defined(__x86_64__)
-        // The head of either build, where it decides, decides as written.
+        // The head of either build (pages whose ASCII bytes are never
+        // trail bytes), where it decides, decides as written.
         for (auto head : {gcStrCaseHead16, gcStrCaseHead32}) {
-          if (head == gcStrCaseHead32 && !gcStrCompare32Usable()) continue;
-          const int r = head(reinterpret_cast<const uint8_t*>(pa), reinterpret_cast<const uint8_t*>(pb),
-                             trails ? loc->codepage : nullptr);
+          if (trails || (head == gcStrCaseHead32 && !gcStrCompare32Usable())) continue;
+          const int r = head(reinterpret_cast<const uint8_t*>(pa), reinterpret_cast<const uint8_t*>(pb));
           if (r != kGCStrCaseUndecided) {
             ASSERT_EQ(r, written(loc, a, b)) << where;
             ++decidedByHead;
@@ -298,8 +298,8 @@ TEST(GcStrCase, DoubleByteLettersAfterHighBytesAtBlockEdges) {
 // blocks before the letter's, the letter at and around the edges of blocks
 // and two-block steps, in texts that end within the first block, the head
 // or past it, differing there in case only or in more. Each way (the
-// heads and the whole comparison of both builds, GCStrcmp near a page that
-// cannot be read) gives the result written out character by character.
+// whole comparison of both builds, GCStrcmp near a page that cannot be
+// read) gives the result written out character by character.
 TEST(GcStrCase, DoubleByteLetterAfterLeadRunsOfEitherParity) {
   gctest::SortLib lib;
   GCLocale* loc = lib.get("English_UnitedStates.DoubleByte@Binary");
@@ -341,15 +341,6 @@ TEST(GcStrCase, DoubleByteLetterAfterLeadRunsOfEitherParity) {
           for (size_t off : {size_t(0), size_t(1), size_t(7)}) {
             std::memcpy(buf[0] + off, a.c_str(), a.size() + 1);
             std::memcpy(buf[1] + 3, b.c_str(), b.size() + 1);
-            const auto* pa = reinterpret_cast<const uint8_t*>(buf[0] + off);
-            const auto* pb = reinterpret_cast<const uint8_t*>(buf[1] + 3);
-            for (bool wide : {false, true}) {
-              if (wide && !gcStrCompare32Usable()) continue;
-              const int head = (wide ? gcStrCaseHead32 : gcStrCaseHead16)(pa, pb, loc->codepage);
-              if (head != kGCStrCaseUndecided) {
-                EXPECT_EQ(head, want) << where;
-              }
-            }
             expectEveryWay(loc, buf[0] + off, buf[1] + 3, a, b, where);
           }
           // At the last readable byte, the other text before or across a
