@@ -273,55 +273,122 @@ __attribute__((noinline)) int dbcsFrom(const GCLocale* loc, const uint8_t* a, co
   return dbcsAt(loc, a, b, cp->leadNibbles, at, status);
 }
 
-// Whether a byte at a bit of doubt (of a block whose lead bytes are leads)
-// is a trail byte, the block's first byte known to be none.
-inline bool blockTrailDoubt(uint64_t leads, uint32_t doubt) {
+// Whether byte i of a (kWidth or 2 * kWidth, within the head) is a trail
+// byte: from the lead bytes of the blocks before it, the text's first
+// byte a character start.
+__attribute__((always_inline, no_sanitize_address)) inline uint64_t headTrailAt(const uint8_t* a, const GCObj* cp,
+                                                                                size_t i) {
+  const uint32_t first = leadsIn(Blocks::load(a), cp);
   uint64_t next = 0;
-  return (doubt & windowTrails<kWidth>(leads, 0, &next)) != 0;
+  if (i == kWidth) windowTrails<kWidth>(first, 0, &next);
+  else windowTrails<2 * kWidth>(pairBits(first, leadsIn(Blocks::load(a + kWidth), cp)), 0, &next);
+  return next;
 }
 
-// Whether a bit of doubt lies in the run of lead bytes at the start of a
-// block (leads) or right after it, where the run's count goes back into
-// the block before.
-inline bool earlyDoubt(uint64_t leads, uint32_t doubt) {
-  const uint64_t others = ~leads;
-  return (doubt & (others ^ (others - 1))) != 0;
+template <bool kHeadFits, size_t kAt>
+int dbcsHeadExact(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* cp, uint64_t state,
+                  uint32_t* status);
+
+// The head's blocks from the one at kAt on (past the first block, every
+// byte before agreeing, no NUL among them, each byte that differs right
+// after one above 0x7F there a character start; state: what is known of
+// byte kAt, as resumeAt packs it) one at a time where they lie within both
+// pages, then the pass. A byte that differs right after one above 0x7F
+// stops a block as a byte that does not agree does; where the first stop
+// is such a byte, the block is looked at again with its trail bytes
+// (dbcsHeadExact). Every call a tail call, so that the way needs no frame.
+// kHeadFits: the head lies within both texts' pages.
+template <bool kHeadFits, size_t kAt>
+__attribute__((always_inline, no_sanitize_address)) inline int dbcsHeadFrom(const GCLocale* loc, const uint8_t* a,
+                                                                            const uint8_t* b, const GCObj* cp,
+                                                                            uint64_t state, uint32_t* status) {
+  if constexpr (kAt == kHead) {
+    return dbcsFrom(loc, a, b, cp, kAt << 2 | state, status);
+  } else {
+    if (!kHeadFits && !(firstBlockFits(a + kAt) & firstBlockFits(b + kAt)))
+      return dbcsFrom(loc, a, b, cp, kAt << 2 | state, status);
+    const auto x = Blocks::load(a + kAt), y = Blocks::load(b + kAt);
+    const CaseBytes same = CaseBytes(x) == CaseBytes(y);
+    const CaseBytes agree = caseAgreeing(CaseBytes(x), CaseBytes(y), same, caseConsts());
+    // Where the byte before is above 0x7F, only the same byte agrees.
+    const uint32_t m = stopsWhere(x, CaseBytes(Blocks::load(a + kAt - 1)) < 0 ? same : agree);
+    if (m == 0) return dbcsHeadFrom<kHeadFits, kAt + kWidth>(loc, a, b, cp, 0, status);
+    const size_t at = kAt + size_t(__builtin_ctz(m));
+    if (a[at] == b[at] || a[at - 1] < 0x80) return dbcsAt(loc, a, b, cp->leadNibbles, at, status);
+    return dbcsHeadExact<kHeadFits, kAt>(loc, a, b, cp, state, status);
+  }
+}
+
+// dbcsHeadFrom out of line.
+template <bool kHeadFits, size_t kAt>
+__attribute__((noinline, no_sanitize_address)) int dbcsHeadNext(const GCLocale* loc, const uint8_t* a,
+                                                                 const uint8_t* b, const GCObj* cp, uint64_t state,
+                                                                 uint32_t* status) {
+  return dbcsHeadFrom<kHeadFits, kAt>(loc, a, b, cp, state, status);
+}
+
+// dbcsHeadExact where the state of the block's first byte is not known and
+// the byte before it is above 0x7F: found from the blocks before.
+template <bool kHeadFits, size_t kAt>
+__attribute__((noinline, no_sanitize_address)) int dbcsHeadState(const GCLocale* loc, const uint8_t* a,
+                                                                  const uint8_t* b, const GCObj* cp, uint64_t,
+                                                                  uint32_t* status) {
+  return dbcsHeadExact<kHeadFits, kAt>(loc, a, b, cp, resumeAt(0, TrailState{headTrailAt(a, cp, kAt), true}),
+                                       status);
+}
+
+// The head's block at kAt, its first stop a byte that differs right after
+// one above 0x7F: its trail bytes found from its lead bytes and the state
+// of its first byte (a character start where not known and the byte
+// before is not above 0x7F); a byte that differs agrees only where it is
+// none. Then on from the next block, whose first byte's state is then
+// known.
+template <bool kHeadFits, size_t kAt>
+__attribute__((noinline, no_sanitize_address)) int dbcsHeadExact(const GCLocale* loc, const uint8_t* a,
+                                                                  const uint8_t* b, const GCObj* cp, uint64_t state,
+                                                                  uint32_t* status) {
+  if ((state & 2) == 0 && a[kAt - 1] >= 0x80) return dbcsHeadState<kHeadFits, kAt>(loc, a, b, cp, state, status);
+  const auto x = Blocks::load(a + kAt), y = Blocks::load(b + kAt);
+  const CaseBytes same = CaseBytes(x) == CaseBytes(y);
+  uint64_t next = 0;
+  const uint32_t wrong =
+      uint32_t(windowTrails<kWidth>(leadsIn(x, cp), state & 1, &next)) & ~Blocks::highs(CaseVec(same));
+  const uint32_t real = stopsWhere(x, caseAgreeing(CaseBytes(x), CaseBytes(y), same, caseConsts()));
+  const uint32_t any = real | wrong;
+  if ((wrong & (any ^ (any - 1))) != 0) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
+  if (real != 0) return dbcsAt(loc, a, b, cp->leadNibbles, kAt + size_t(__builtin_ctz(real)), status);
+  const uint64_t known = resumeAt(0, TrailState{next, true});
+  if constexpr (kAt + kWidth == kHead) return dbcsFrom(loc, a, b, cp, kHead << 2 | known, status);
+  else return dbcsHeadNext<kHeadFits, kAt + kWidth>(loc, a, b, cp, known, status);
 }
 
 // The texts past what their first block decides (marks: its bytes up to
 // the first stop that differ right after one above 0x7F, then its stops,
-// each in 32 bits): those bytes must start characters, then the head's
-// next blocks one at a time where they lie within both pages (a byte that
-// differs right after one above 0x7F looked up in its block's lead bytes;
-// in the run of lead bytes at the block's start, left to the pass from
-// there, which counts it back); then on from there. Every call a tail
-// call, so that the way needs no frame.
-// kHeadFits: the head lies within both texts' pages.
+// each in 32 bits) where there are such bytes: they must start
+// characters, the state of the next block's first byte then known.
+template <bool kHeadFits>
+__attribute__((noinline, no_sanitize_address)) int dbcsFirstDoubts(const GCLocale* loc, const uint8_t* a,
+                                                                    const uint8_t* b, const GCObj* cp, uint64_t marks,
+                                                                    uint32_t* status) {
+  const auto doubt = uint32_t(marks), stops = uint32_t(marks >> 32);
+  uint64_t next = 0;
+  if ((doubt & windowTrails<kWidth>(leadsIn(Blocks::load(a), cp), 0, &next)) != 0)
+    return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
+  if (stops != 0) return dbcsAt(loc, a, b, cp->leadNibbles, size_t(__builtin_ctz(stops)), status);
+  return dbcsHeadFrom<kHeadFits, kWidth>(loc, a, b, cp, resumeAt(0, TrailState{next, true}), status);
+}
+
+// The texts past what their first block decides (marks as above): those
+// with bytes that must start characters by dbcsFirstDoubts, the others
+// from the head's next blocks.
 template <bool kHeadFits>
 __attribute__((noinline, no_sanitize_address)) int dbcsPastFirst(const GCLocale* loc, const uint8_t* a,
                                                                   const uint8_t* b, const GCObj* cp, uint64_t marks,
                                                                   uint32_t* status) {
-  const auto doubt = uint32_t(marks), stops = uint32_t(marks >> 32);
-  const uint8_t* nib = cp->leadNibbles;
-  if (doubt != 0 && blockTrailDoubt(leadsIn(Blocks::load(a), cp), doubt))
-    return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
-  if (stops != 0) return dbcsAt(loc, a, b, nib, size_t(__builtin_ctz(stops)), status);
-  const CaseConsts* c = caseConsts();
-  for (size_t i = kWidth;; i += kWidth) {
-    if (i == kHead || (!kHeadFits && !(firstBlockFits(a + i) & firstBlockFits(b + i))))
-      return dbcsFrom(loc, a, b, cp, resumeAt(i, TrailState{}), status);
-    const auto x = Blocks::load(a + i), y = Blocks::load(b + i);
-    const CaseBytes same = CaseBytes(x) == CaseBytes(y);
-    const uint32_t m = stopsWhere(x, caseAgreeing(CaseBytes(x), CaseBytes(y), same, c));
-    const uint32_t d =
-        ~Blocks::highs(CaseVec(same)) & (Blocks::highs(x) << 1 | a[i - 1] >> 7) & uint32_t(upToFirst(m)) & kAllOfBlock;
-    if (d != 0) {
-      const uint64_t leads = leadsIn(x, cp);
-      if (earlyDoubt(leads, d)) return dbcsFrom(loc, a, b, cp, resumeAt(i, TrailState{}), status);
-      if (blockTrailDoubt(leads, d)) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
-    }
-    if (m != 0) return dbcsAt(loc, a, b, nib, i + size_t(__builtin_ctz(m)), status);
-  }
+  if (uint32_t(marks) != 0) return dbcsFirstDoubts<kHeadFits>(loc, a, b, cp, marks, status);
+  if (const auto stops = uint32_t(marks >> 32); stops != 0)
+    return dbcsAt(loc, a, b, cp->leadNibbles, size_t(__builtin_ctz(stops)), status);
+  return dbcsHeadFrom<kHeadFits, kWidth>(loc, a, b, cp, 0, status);
 }
 
 // The whole comparison from the texts' first blocks, which lie within
