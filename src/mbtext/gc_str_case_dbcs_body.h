@@ -285,6 +285,21 @@ __attribute__((always_inline, no_sanitize_address)) inline uint64_t headTrailAt(
   return next;
 }
 
+// The stop in the head's block at i, whose trail bytes are trails (the
+// first stop: a byte that does not agree or a NUL of a, or a byte that
+// differs and is a trail byte): i + its offset, 0 where there is none,
+// kCaseTrailStop where it is a trail byte that differs.
+__attribute__((always_inline, no_sanitize_address)) inline size_t headStopWith(const uint8_t* a, const uint8_t* b,
+                                                                               size_t i, uint32_t trails) {
+  const auto x = Blocks::load(a + i), y = Blocks::load(b + i);
+  const CaseBytes same = CaseBytes(x) == CaseBytes(y);
+  const uint32_t wrong = trails & ~Blocks::highs(CaseVec(same));
+  const uint32_t real = stopsWhere(x, caseAgreeing(CaseBytes(x), CaseBytes(y), same, caseConsts()));
+  const uint32_t any = real | wrong;
+  if ((wrong & (any ^ (any - 1))) != 0) return kCaseTrailStop;
+  return real != 0 ? i + size_t(__builtin_ctz(real)) : 0;
+}
+
 template <bool kHeadFits, size_t kAt>
 int dbcsHeadExact(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* cp, uint64_t state,
                   uint32_t* status);
@@ -348,15 +363,11 @@ __attribute__((noinline, no_sanitize_address)) int dbcsHeadExact(const GCLocale*
                                                                   const uint8_t* b, const GCObj* cp, uint64_t state,
                                                                   uint32_t* status) {
   if ((state & 2) == 0 && a[kAt - 1] >= 0x80) return dbcsHeadState<kHeadFits, kAt>(loc, a, b, cp, state, status);
-  const auto x = Blocks::load(a + kAt), y = Blocks::load(b + kAt);
-  const CaseBytes same = CaseBytes(x) == CaseBytes(y);
   uint64_t next = 0;
-  const uint32_t wrong =
-      uint32_t(windowTrails<kWidth>(leadsIn(x, cp), state & 1, &next)) & ~Blocks::highs(CaseVec(same));
-  const uint32_t real = stopsWhere(x, caseAgreeing(CaseBytes(x), CaseBytes(y), same, caseConsts()));
-  const uint32_t any = real | wrong;
-  if ((wrong & (any ^ (any - 1))) != 0) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
-  if (real != 0) return dbcsAt(loc, a, b, cp->leadNibbles, kAt + size_t(__builtin_ctz(real)), status);
+  const auto trails = uint32_t(windowTrails<kWidth>(leadsIn(Blocks::load(a + kAt), cp), state & 1, &next));
+  const size_t at = headStopWith(a, b, kAt, trails);
+  if (at == kCaseTrailStop) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
+  if (at != 0) return dbcsAt(loc, a, b, cp->leadNibbles, at, status);
   const uint64_t known = resumeAt(0, TrailState{next, true});
   if constexpr (kAt + kWidth == kHead) return dbcsFrom(loc, a, b, cp, kHead << 2 | known, status);
   else return dbcsHeadNext<kHeadFits, kAt + kWidth>(loc, a, b, cp, known, status);
@@ -364,28 +375,54 @@ __attribute__((noinline, no_sanitize_address)) int dbcsHeadExact(const GCLocale*
 
 // The texts past what their first block decides (marks: its bytes up to
 // the first stop that differ right after one above 0x7F, then its stops,
-// each in 32 bits) where there are such bytes: they must start
-// characters, the state of the next block's first byte then known.
+// each in 32 bits) where there are such bytes and a stop: those bytes must
+// start characters.
+__attribute__((noinline, no_sanitize_address)) int dbcsFirstStop(const GCLocale* loc, const uint8_t* a,
+                                                                  const uint8_t* b, const GCObj* cp, uint64_t marks,
+                                                                  uint32_t* status) {
+  uint64_t next = 0;
+  if ((uint32_t(marks) & windowTrails<kWidth>(leadsIn(Blocks::load(a), cp), 0, &next)) != 0)
+    return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
+  return dbcsAt(loc, a, b, cp->leadNibbles, size_t(__builtin_ctz(uint32_t(marks >> 32))), status);
+}
+
+// The same where the first block has no stop: the trail bytes of the two
+// first blocks found at once, and the next block looked at with its own
+// (such texts mostly have letters that differ in case after bytes above
+// 0x7F there too); then on from the block after it, the state of its
+// first byte known.
 template <bool kHeadFits>
 __attribute__((noinline, no_sanitize_address)) int dbcsFirstDoubts(const GCLocale* loc, const uint8_t* a,
                                                                     const uint8_t* b, const GCObj* cp, uint64_t marks,
                                                                     uint32_t* status) {
-  const auto doubt = uint32_t(marks), stops = uint32_t(marks >> 32);
+  const auto doubt = uint32_t(marks);
+  const uint32_t first = leadsIn(Blocks::load(a), cp);
   uint64_t next = 0;
-  if ((doubt & windowTrails<kWidth>(leadsIn(Blocks::load(a), cp), 0, &next)) != 0)
-    return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
-  if (stops != 0) return dbcsAt(loc, a, b, cp->leadNibbles, size_t(__builtin_ctz(stops)), status);
-  return dbcsHeadFrom<kHeadFits, kWidth>(loc, a, b, cp, resumeAt(0, TrailState{next, true}), status);
+  if (!kHeadFits && !(firstBlockFits(a + kWidth) & firstBlockFits(b + kWidth))) {
+    if ((doubt & windowTrails<kWidth>(first, 0, &next)) != 0)
+      return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
+    return dbcsFrom(loc, a, b, cp, resumeAt(kWidth, TrailState{next, true}), status);
+  }
+  const uint64_t trails =
+      windowTrails<2 * kWidth>(pairBits(first, leadsIn(Blocks::load(a + kWidth), cp)), 0, &next);
+  if ((doubt & trails) != 0) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
+  const size_t at = headStopWith(a, b, kWidth, uint32_t(trails >> kWidth));
+  if (at == kCaseTrailStop) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
+  if (at != 0) return dbcsAt(loc, a, b, cp->leadNibbles, at, status);
+  return dbcsHeadFrom<kHeadFits, 2 * kWidth>(loc, a, b, cp, resumeAt(0, TrailState{next, true}), status);
 }
 
 // The texts past what their first block decides (marks as above): those
-// with bytes that must start characters by dbcsFirstDoubts, the others
-// from the head's next blocks.
+// with bytes that must start characters by dbcsFirstStop or
+// dbcsFirstDoubts, the others from the head's next blocks.
 template <bool kHeadFits>
 __attribute__((noinline, no_sanitize_address)) int dbcsPastFirst(const GCLocale* loc, const uint8_t* a,
                                                                   const uint8_t* b, const GCObj* cp, uint64_t marks,
                                                                   uint32_t* status) {
-  if (uint32_t(marks) != 0) return dbcsFirstDoubts<kHeadFits>(loc, a, b, cp, marks, status);
+  if (uint32_t(marks) != 0) {
+    if ((marks >> 32) != 0) return dbcsFirstStop(loc, a, b, cp, marks, status);
+    return dbcsFirstDoubts<kHeadFits>(loc, a, b, cp, marks, status);
+  }
   if (const auto stops = uint32_t(marks >> 32); stops != 0)
     return dbcsAt(loc, a, b, cp->leadNibbles, size_t(__builtin_ctz(stops)), status);
   return dbcsHeadFrom<kHeadFits, kWidth>(loc, a, b, cp, 0, status);
