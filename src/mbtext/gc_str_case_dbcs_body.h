@@ -273,18 +273,6 @@ __attribute__((noinline)) int dbcsFrom(const GCLocale* loc, const uint8_t* a, co
   return dbcsAt(loc, a, b, cp->leadNibbles, at, status);
 }
 
-// Whether byte i of a (kWidth or 2 * kWidth, within the head) is a trail
-// byte: from the lead bytes of the blocks before it, the text's first
-// byte a character start.
-__attribute__((always_inline, no_sanitize_address)) inline uint64_t headTrailAt(const uint8_t* a, const GCObj* cp,
-                                                                                size_t i) {
-  const uint32_t first = leadsIn(Blocks::load(a), cp);
-  uint64_t next = 0;
-  if (i == kWidth) windowTrails<kWidth>(first, 0, &next);
-  else windowTrails<2 * kWidth>(pairBits(first, leadsIn(Blocks::load(a + kWidth), cp)), 0, &next);
-  return next;
-}
-
 // The stop in the head's block at i, whose trail bytes are trails (the
 // first stop: a byte that does not agree or a NUL of a, or a byte that
 // differs and is a trail byte): i + its offset, 0 where there is none,
@@ -342,14 +330,34 @@ __attribute__((noinline, no_sanitize_address)) int dbcsHeadNext(const GCLocale* 
   return dbcsHeadFrom<kHeadFits, kAt>(loc, a, b, cp, state, status);
 }
 
-// dbcsHeadExact where the state of the block's first byte is not known and
-// the byte before it is above 0x7F: found from the blocks before.
+// The head's block at kAt with its trail bytes (trails; next: whether the
+// byte after it is one): decided there, else on from the next block.
 template <bool kHeadFits, size_t kAt>
-__attribute__((noinline, no_sanitize_address)) int dbcsHeadState(const GCLocale* loc, const uint8_t* a,
-                                                                  const uint8_t* b, const GCObj* cp, uint64_t,
-                                                                  uint32_t* status) {
-  return dbcsHeadExact<kHeadFits, kAt>(loc, a, b, cp, resumeAt(0, TrailState{headTrailAt(a, cp, kAt), true}),
-                                       status);
+__attribute__((always_inline, no_sanitize_address)) inline int headBlockWith(const GCLocale* loc, const uint8_t* a,
+                                                                             const uint8_t* b, const GCObj* cp,
+                                                                             uint32_t trails, uint64_t next,
+                                                                             uint32_t* status) {
+  const size_t at = headStopWith(a, b, kAt, trails);
+  if (at == kCaseTrailStop) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
+  if (at != 0) return dbcsAt(loc, a, b, cp->leadNibbles, at, status);
+  const uint64_t known = resumeAt(0, TrailState{next, true});
+  if constexpr (kAt + kWidth == kHead) return dbcsFrom(loc, a, b, cp, kHead << 2 | known, status);
+  else return dbcsHeadNext<kHeadFits, kAt + kWidth>(loc, a, b, cp, known, status);
+}
+
+// dbcsHeadExact where the state of the block's first byte is not known and
+// the byte before it is above 0x7F: the trail bytes from the text's start
+// (its first byte a character start) to the block's end.
+template <bool kHeadFits, size_t kAt>
+__attribute__((noinline, no_sanitize_address)) int dbcsHeadFromStart(const GCLocale* loc, const uint8_t* a,
+                                                                      const uint8_t* b, const GCObj* cp, uint64_t,
+                                                                      uint32_t* status) {
+  static_assert(kAt == kWidth || kAt == 2 * kWidth);
+  uint64_t carry = 0, next = 0;
+  if (kAt == 2 * kWidth) windowTrails<kWidth>(leadsIn(Blocks::load(a), cp), 0, &carry);
+  const uint64_t leads = pairBits(leadsIn(Blocks::load(a + kAt - kWidth), cp), leadsIn(Blocks::load(a + kAt), cp));
+  const auto trails = uint32_t(windowTrails<2 * kWidth>(leads, carry, &next) >> kWidth);
+  return headBlockWith<kHeadFits, kAt>(loc, a, b, cp, trails, next, status);
 }
 
 // The head's block at kAt, its first stop a byte that differs right after
@@ -362,15 +370,11 @@ template <bool kHeadFits, size_t kAt>
 __attribute__((noinline, no_sanitize_address)) int dbcsHeadExact(const GCLocale* loc, const uint8_t* a,
                                                                   const uint8_t* b, const GCObj* cp, uint64_t state,
                                                                   uint32_t* status) {
-  if ((state & 2) == 0 && a[kAt - 1] >= 0x80) return dbcsHeadState<kHeadFits, kAt>(loc, a, b, cp, state, status);
+  if ((state & 2) == 0 && a[kAt - 1] >= 0x80)
+    return dbcsHeadFromStart<kHeadFits, kAt>(loc, a, b, cp, state, status);
   uint64_t next = 0;
   const auto trails = uint32_t(windowTrails<kWidth>(leadsIn(Blocks::load(a + kAt), cp), state & 1, &next));
-  const size_t at = headStopWith(a, b, kAt, trails);
-  if (at == kCaseTrailStop) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
-  if (at != 0) return dbcsAt(loc, a, b, cp->leadNibbles, at, status);
-  const uint64_t known = resumeAt(0, TrailState{next, true});
-  if constexpr (kAt + kWidth == kHead) return dbcsFrom(loc, a, b, cp, kHead << 2 | known, status);
-  else return dbcsHeadNext<kHeadFits, kAt + kWidth>(loc, a, b, cp, known, status);
+  return headBlockWith<kHeadFits, kAt>(loc, a, b, cp, trails, next, status);
 }
 
 // The texts past what their first block decides (marks: its bytes up to
@@ -406,10 +410,7 @@ __attribute__((noinline, no_sanitize_address)) int dbcsFirstDoubts(const GCLocal
   const uint64_t trails =
       windowTrails<2 * kWidth>(pairBits(first, leadsIn(Blocks::load(a + kWidth), cp)), 0, &next);
   if ((doubt & trails) != 0) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
-  const size_t at = headStopWith(a, b, kWidth, uint32_t(trails >> kWidth));
-  if (at == kCaseTrailStop) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
-  if (at != 0) return dbcsAt(loc, a, b, cp->leadNibbles, at, status);
-  return dbcsHeadFrom<kHeadFits, 2 * kWidth>(loc, a, b, cp, resumeAt(0, TrailState{next, true}), status);
+  return headBlockWith<kHeadFits, kWidth>(loc, a, b, cp, uint32_t(trails >> kWidth), next, status);
 }
 
 // The texts past what their first block decides (marks as above): those
