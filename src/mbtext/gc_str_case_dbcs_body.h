@@ -285,7 +285,7 @@ __attribute__((always_inline, no_sanitize_address)) inline size_t headStopWith(c
   const uint32_t real = stopsWhere(x, caseAgreeing(CaseBytes(x), CaseBytes(y), same, caseConsts()));
   const uint32_t any = real | wrong;
   if ((wrong & (any ^ (any - 1))) != 0) return kCaseTrailStop;
-  return real != 0 ? i + size_t(__builtin_ctz(real)) : 0;
+  return real != 0 ? i + lowestBit(real) : 0;
 }
 
 template <bool kHeadFits, size_t kAt>
@@ -316,7 +316,7 @@ __attribute__((always_inline, no_sanitize_address)) inline int dbcsHeadFrom(cons
     // Where the byte before is above 0x7F, only the same byte agrees.
     const uint32_t m = stopsWhere(x, CaseBytes(Blocks::load(a + kAt - 1)) < 0 ? same : agree);
     if (m == 0) return dbcsHeadFrom<kHeadFits, kAt + kWidth>(loc, a, b, cp, 0, status);
-    const size_t at = kAt + size_t(__builtin_ctz(m));
+    const size_t at = kAt + lowestBit(m);
     if (a[at] == b[at] || a[at - 1] < 0x80) return dbcsAt(loc, a, b, cp->leadNibbles, at, status);
     return dbcsHeadExact<kHeadFits, kAt>(loc, a, b, cp, state, status);
   }
@@ -387,7 +387,7 @@ __attribute__((noinline, no_sanitize_address)) int dbcsFirstStop(const GCLocale*
   uint64_t next = 0;
   if ((uint32_t(marks) & windowTrails<kWidth>(leadsIn(Blocks::load(a), cp), 0, &next)) != 0)
     return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
-  return dbcsAt(loc, a, b, cp->leadNibbles, size_t(__builtin_ctz(uint32_t(marks >> 32))), status);
+  return dbcsAt(loc, a, b, cp->leadNibbles, lowestBit(marks >> 32), status);
 }
 
 // The same where the first block has no stop: the trail bytes of the two
@@ -425,7 +425,7 @@ __attribute__((noinline, no_sanitize_address)) int dbcsPastFirst(const GCLocale*
     return dbcsFirstDoubts<kHeadFits>(loc, a, b, cp, marks, status);
   }
   if (const auto stops = uint32_t(marks >> 32); stops != 0)
-    return dbcsAt(loc, a, b, cp->leadNibbles, size_t(__builtin_ctz(stops)), status);
+    return dbcsAt(loc, a, b, cp->leadNibbles, lowestBit(stops), status);
   return dbcsHeadFrom<kHeadFits, kWidth>(loc, a, b, cp, 0, status);
 }
 
