@@ -273,6 +273,36 @@ __attribute__((noinline)) int dbcsFrom(const GCLocale* loc, const uint8_t* a, co
   return dbcsAt(loc, a, b, cp->leadNibbles, at, status);
 }
 
+// The constants of headAgreeing, a block each.
+struct alignas(32) HeadConsts {
+  int8_t bit[32];        // 0x20, the bit between an ASCII letter's cases
+  int8_t bias[32];       // 'a'..'z' (with the bit) moved to -128..-103
+  int8_t lastLetter[32]; // -103: above it, no letter
+};
+constexpr HeadConsts kHeadConsts = [] {
+  HeadConsts c{};
+  for (int i = 0; i < 32; ++i) {
+    c.bit[i] = 0x20;
+    c.bias[i] = int8_t(0x80 - 'a');
+    c.lastLetter[i] = int8_t(-128 + 25);
+  }
+  return c;
+}();
+
+// caseAgreeing for the head's blocks, looked at once each: every constant
+// an operand read from memory where it is used (the compiler would else
+// keep them in registers loaded on every way through).
+inline CaseBytes headAgreeing(CaseBytes bx, CaseBytes by, CaseBytes same) {
+  const HeadConsts* k = &kHeadConsts;
+  __asm__("" : "+r"(k));
+  const CaseBytes bit = *reinterpret_cast<const CaseBytes*>(k->bit);
+  const CaseBytes flipped = (bx ^ by) == bit;
+  const auto moved = CaseBytes(CaseUBytes(bx | bit) + *reinterpret_cast<const CaseUBytes*>(k->bias));
+  CaseBytes notLetter = moved > *reinterpret_cast<const CaseBytes*>(k->lastLetter);
+  __asm__("" : "+x"(notLetter));
+  return same | (flipped & ~notLetter);
+}
+
 // The stop in the head's block at i, whose trail bytes are trails (the
 // first stop: a byte that does not agree or a NUL of a, or a byte that
 // differs and is a trail byte): i + its offset, 0 where there is none,
@@ -282,7 +312,7 @@ __attribute__((always_inline, no_sanitize_address)) inline size_t headStopWith(c
   const auto x = Blocks::load(a + i), y = Blocks::load(b + i);
   const CaseBytes same = CaseBytes(x) == CaseBytes(y);
   const uint32_t wrong = trails & ~Blocks::highs(CaseVec(same));
-  const uint32_t real = stopsWhere(x, caseAgreeing(CaseBytes(x), CaseBytes(y), same, caseConsts()));
+  const uint32_t real = stopsWhere(x, headAgreeing(CaseBytes(x), CaseBytes(y), same));
   const uint32_t any = real | wrong;
   if ((wrong & (any ^ (any - 1))) != 0) return kCaseTrailStop;
   return real != 0 ? i + lowestBit(real) : 0;
@@ -312,7 +342,7 @@ __attribute__((always_inline, no_sanitize_address)) inline int dbcsHeadFrom(cons
       return dbcsFrom(loc, a, b, cp, kAt << 2 | state, status);
     const auto x = Blocks::load(a + kAt), y = Blocks::load(b + kAt);
     const CaseBytes same = CaseBytes(x) == CaseBytes(y);
-    const CaseBytes agree = caseAgreeing(CaseBytes(x), CaseBytes(y), same, caseConsts());
+    const CaseBytes agree = headAgreeing(CaseBytes(x), CaseBytes(y), same);
     // Where the byte before is above 0x7F, only the same byte agrees.
     const uint32_t m = stopsWhere(x, CaseBytes(Blocks::load(a + kAt - 1)) < 0 ? same : agree);
     if (m == 0) return dbcsHeadFrom<kHeadFits, kAt + kWidth>(loc, a, b, cp, 0, status);

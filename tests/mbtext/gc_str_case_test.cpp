@@ -410,10 +410,11 @@ TEST(GcStrCase, DoubleByteTextsAtAPagesStart) {
 // block, the blocks after it, past its end in either build): the first
 // letter starts a character (even run) or is a trail byte (odd run), and
 // so is the second; the texts then end, go on equal up to case, or differ
-// by a letter before their ends. Each way (both builds' whole
-// comparison, also with one text at a page's last readable byte and the
-// other mid-page or across a page's start, and GCStrcmp there) gives the
-// result written out character by character.
+// by a letter, or by bytes that are no letters in the case bit alone,
+// before their ends. Each way (both builds' whole comparison, also with
+// one text at a page's last readable byte and the other mid-page or across
+// a page's start, and GCStrcmp there) gives the result written out
+// character by character.
 TEST(GcStrCase, DoubleByteDoubtsInOneBlockOrSeveral) {
   gctest::SortLib lib;
   GCLocale* loc = lib.get("English_UnitedStates.DoubleByte@Binary");
@@ -434,7 +435,10 @@ TEST(GcStrCase, DoubleByteDoubtsInOneBlockOrSeveral) {
     const char* tailA;
     const char* tailB;
   };
-  const Ending endings[] = {{"", ""}, {"zzYy", "ZZyY"}, {"abc", "abD"}, {"abc", "ab"}, {"x", "X\x82\x60"}};
+  // "x[" / "X{" and "@" / "`": bytes that differ in the case bit alone
+  // and are no letters.
+  const Ending endings[] = {{"", ""},     {"zzYy", "ZZyY"},     {"abc", "abD"}, {"abc", "ab"},
+                            {"x", "X\x82\x60"}, {"x[", "X{"}, {"@", "`"}};
   alignas(64) static char buf[2][512];
   gctest::GuardedPages pages;
   ASSERT_TRUE(pages.ok());
