@@ -303,21 +303,6 @@ inline CaseBytes headAgreeing(CaseBytes bx, CaseBytes by, CaseBytes same) {
   return same | (flipped & ~notLetter);
 }
 
-// The stop in the head's block at i, whose trail bytes are trails (the
-// first stop: a byte that does not agree or a NUL of a, or a byte that
-// differs and is a trail byte): i + its offset, 0 where there is none,
-// kCaseTrailStop where it is a trail byte that differs.
-__attribute__((always_inline, no_sanitize_address)) inline size_t headStopWith(const uint8_t* a, const uint8_t* b,
-                                                                               size_t i, uint32_t trails) {
-  const auto x = Blocks::load(a + i), y = Blocks::load(b + i);
-  const CaseBytes same = CaseBytes(x) == CaseBytes(y);
-  const uint32_t wrong = trails & ~Blocks::highs(CaseVec(same));
-  const uint32_t real = stopsWhere(x, headAgreeing(CaseBytes(x), CaseBytes(y), same));
-  const uint32_t any = real | wrong;
-  if ((wrong & (any ^ (any - 1))) != 0) return kCaseTrailStop;
-  return real != 0 ? i + lowestBit(real) : 0;
-}
-
 template <bool kHeadFits, size_t kAt>
 int dbcsHeadExact(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* cp, uint64_t state,
                   uint32_t* status);
@@ -361,15 +346,21 @@ __attribute__((noinline, no_sanitize_address)) int dbcsHeadNext(const GCLocale* 
 }
 
 // The head's block at kAt with its trail bytes (trails; next: whether the
-// byte after it is one): decided there, else on from the next block.
+// byte after it is one): decided at its first stop (a byte that does not
+// agree or a NUL of a, or a trail byte that differs: the whole
+// comparison), else on from the next block.
 template <bool kHeadFits, size_t kAt>
 __attribute__((always_inline, no_sanitize_address)) inline int headBlockWith(const GCLocale* loc, const uint8_t* a,
                                                                              const uint8_t* b, const GCObj* cp,
                                                                              uint32_t trails, uint64_t next,
                                                                              uint32_t* status) {
-  const size_t at = headStopWith(a, b, kAt, trails);
-  if (at == kCaseTrailStop) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
-  if (at != 0) return dbcsAt(loc, a, b, cp->leadNibbles, at, status);
+  const auto x = Blocks::load(a + kAt), y = Blocks::load(b + kAt);
+  const CaseBytes same = CaseBytes(x) == CaseBytes(y);
+  const uint32_t wrong = trails & ~Blocks::highs(CaseVec(same));
+  const uint32_t real = stopsWhere(x, headAgreeing(CaseBytes(x), CaseBytes(y), same));
+  const uint32_t any = real | wrong;
+  if ((wrong & (any ^ (any - 1))) != 0) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
+  if (real != 0) return dbcsAt(loc, a, b, cp->leadNibbles, kAt + lowestBit(real), status);
   const uint64_t known = resumeAt(0, TrailState{next, true});
   if constexpr (kAt + kWidth == kHead) return dbcsFrom(loc, a, b, cp, kHead << 2 | known, status);
   else return dbcsHeadNext<kHeadFits, kAt + kWidth>(loc, a, b, cp, known, status);
