@@ -7,8 +7,10 @@
 // ends a, as strcasecmp reads them. A byte that differs between the texts
 // agrees only where it is no trail byte: where the run of lead bytes
 // before it is even. The first block decides short texts without more;
-// the head's next blocks look their lead bytes up only where a byte
-// differs right after one above 0x7F; past the head, two blocks a step
+// the head's next blocks look their lead bytes up only where a byte that
+// differs right after one above 0x7F is their first stop (or the first
+// block had such a byte), with the state carried from the block before
+// or found from the text's start; past the head, two blocks a step
 // are passed over on one test where they are the same byte for byte, else
 // their trail bytes come from their lead bytes and the state carried from
 // the window before. At the stop, two ASCII bytes decide, and so does a
