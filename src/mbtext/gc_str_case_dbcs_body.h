@@ -308,6 +308,9 @@ inline CaseBytes headAgreeing(CaseBytes bx, CaseBytes by, CaseBytes same) {
 template <bool kHeadFits, size_t kAt>
 int dbcsHeadExact(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* cp, uint64_t state,
                   uint32_t* status);
+template <bool kHeadFits, size_t kAt>
+int dbcsHeadFromStart(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* cp, uint64_t,
+                      uint32_t* status);
 
 // The head's blocks from the one at kAt on (past the first block, every
 // byte before agreeing, no NUL among them, each byte that differs right
@@ -316,7 +319,9 @@ int dbcsHeadExact(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const
 // pages, then the pass. A byte that differs right after one above 0x7F
 // stops a block as a byte that does not agree does; where the first stop
 // is such a byte, the block is looked at again with its trail bytes
-// (dbcsHeadExact). Every call a tail call, so that the way needs no frame.
+// (dbcsHeadExact, or dbcsHeadFromStart where the state of its first byte
+// is not known and the byte before is above 0x7F). Every call a tail
+// call, so that the way needs no frame.
 // kHeadFits: the head lies within both texts' pages.
 template <bool kHeadFits, size_t kAt>
 __attribute__((always_inline, no_sanitize_address)) inline int dbcsHeadFrom(const GCLocale* loc, const uint8_t* a,
@@ -335,6 +340,8 @@ __attribute__((always_inline, no_sanitize_address)) inline int dbcsHeadFrom(cons
     if (m == 0) return dbcsHeadFrom<kHeadFits, kAt + kWidth>(loc, a, b, cp, 0, status);
     const size_t at = kAt + lowestBit(m);
     if (a[at] == b[at] || a[at - 1] < 0x80) return dbcsAt(loc, a, b, cp->leadNibbles, at, status);
+    if ((state & 2) == 0 && a[kAt - 1] >= 0x80)
+      return dbcsHeadFromStart<kHeadFits, kAt>(loc, a, b, cp, state, status);
     return dbcsHeadExact<kHeadFits, kAt>(loc, a, b, cp, state, status);
   }
 }
@@ -368,9 +375,23 @@ __attribute__((always_inline, no_sanitize_address)) inline int headBlockWith(con
   else return dbcsHeadNext<kHeadFits, kAt + kWidth>(loc, a, b, cp, known, status);
 }
 
-// dbcsHeadExact where the state of the block's first byte is not known and
-// the byte before it is above 0x7F: the trail bytes from the text's start
-// (its first byte a character start) to the block's end.
+// The head's block at kAt, its first stop a byte that differs right after
+// one above 0x7F: its trail bytes found from its lead bytes and the state
+// of its first byte (a character start where not known: the byte before
+// is not above 0x7F); a byte that differs agrees only where it is none.
+// Then on from the next block, whose first byte's state is then known.
+template <bool kHeadFits, size_t kAt>
+__attribute__((noinline, no_sanitize_address)) int dbcsHeadExact(const GCLocale* loc, const uint8_t* a,
+                                                                  const uint8_t* b, const GCObj* cp, uint64_t state,
+                                                                  uint32_t* status) {
+  uint64_t next = 0;
+  const auto trails = uint32_t(windowTrails<kWidth>(leadsIn(Blocks::load(a + kAt), cp), state & 1, &next));
+  return headBlockWith<kHeadFits, kAt>(loc, a, b, cp, trails, next, status);
+}
+
+// The same where the state of the block's first byte is not known and the
+// byte before it is above 0x7F: the trail bytes from the text's start (its
+// first byte a character start) to the block's end.
 template <bool kHeadFits, size_t kAt>
 __attribute__((noinline, no_sanitize_address)) int dbcsHeadFromStart(const GCLocale* loc, const uint8_t* a,
                                                                       const uint8_t* b, const GCObj* cp, uint64_t,
@@ -380,23 +401,6 @@ __attribute__((noinline, no_sanitize_address)) int dbcsHeadFromStart(const GCLoc
   if (kAt == 2 * kWidth) windowTrails<kWidth>(leadsIn(Blocks::load(a), cp), 0, &carry);
   const uint64_t leads = pairBits(leadsIn(Blocks::load(a + kAt - kWidth), cp), leadsIn(Blocks::load(a + kAt), cp));
   const auto trails = uint32_t(windowTrails<2 * kWidth>(leads, carry, &next) >> kWidth);
-  return headBlockWith<kHeadFits, kAt>(loc, a, b, cp, trails, next, status);
-}
-
-// The head's block at kAt, its first stop a byte that differs right after
-// one above 0x7F: its trail bytes found from its lead bytes and the state
-// of its first byte (a character start where not known and the byte
-// before is not above 0x7F); a byte that differs agrees only where it is
-// none. Then on from the next block, whose first byte's state is then
-// known.
-template <bool kHeadFits, size_t kAt>
-__attribute__((noinline, no_sanitize_address)) int dbcsHeadExact(const GCLocale* loc, const uint8_t* a,
-                                                                  const uint8_t* b, const GCObj* cp, uint64_t state,
-                                                                  uint32_t* status) {
-  if ((state & 2) == 0 && a[kAt - 1] >= 0x80)
-    return dbcsHeadFromStart<kHeadFits, kAt>(loc, a, b, cp, state, status);
-  uint64_t next = 0;
-  const auto trails = uint32_t(windowTrails<kWidth>(leadsIn(Blocks::load(a + kAt), cp), state & 1, &next));
   return headBlockWith<kHeadFits, kAt>(loc, a, b, cp, trails, next, status);
 }
 
