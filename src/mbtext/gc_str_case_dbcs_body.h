@@ -292,8 +292,9 @@ constexpr HeadConsts kHeadConsts = [] {
 }();
 
 // caseAgreeing for the head's blocks, looked at once each: every constant
-// an operand read from memory where it is used (the compiler would else
-// keep them in registers loaded on every way through).
+// an operand read from memory where it is used (caseAgreeing's test below
+// > moved needs its constant in a register, and the compiler would load
+// them all on every way through the head).
 inline CaseBytes headAgreeing(CaseBytes bx, CaseBytes by, CaseBytes same) {
   const HeadConsts* k = &kHeadConsts;
   __asm__("" : "+r"(k));
