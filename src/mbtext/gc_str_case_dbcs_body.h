@@ -7,8 +7,10 @@
 // ends a, as strcasecmp reads them. A byte that differs between the texts
 // agrees only where it is no trail byte: where the run of lead bytes
 // before it is even. The first block decides short texts without more;
-// the head's next blocks look their lead bytes up only where a byte
-// differs right after one above 0x7F; past the head, two blocks a step
+// the head's next blocks look their lead bytes up only where a byte that
+// differs right after one above 0x7F is their first stop (or the first
+// block had such a byte), with the state carried from the block before
+// or found from the text's start; past the head, two blocks a step
 // are passed over on one test where they are the same byte for byte, else
 // their trail bytes come from their lead bytes and the state carried from
 // the window before. At the stop, two ASCII bytes decide, and so does a
@@ -277,55 +279,186 @@ __attribute__((noinline)) int dbcsFrom(const GCLocale* loc, const uint8_t* a, co
   return dbcsAt(loc, a, b, cp->leadNibbles, at, status);
 }
 
-// Whether a byte at a bit of doubt (of a block whose lead bytes are leads)
-// is a trail byte, the block's first byte known to be none.
-inline bool blockTrailDoubt(uint64_t leads, uint32_t doubt) {
-  uint64_t next = 0;
-  return (doubt & windowTrails<kWidth>(leads, 0, &next)) != 0;
+// The constants of headAgreeing, a block each.
+struct alignas(32) HeadConsts {
+  int8_t bit[32];        // 0x20, the bit between an ASCII letter's cases
+  int8_t bias[32];       // 'a'..'z' (with the bit) moved to -128..-103
+  int8_t lastLetter[32]; // -103: above it, no letter
+};
+constexpr HeadConsts kHeadConsts = [] {
+  HeadConsts c{};
+  for (int i = 0; i < 32; ++i) {
+    c.bit[i] = 0x20;
+    c.bias[i] = int8_t(0x80 - 'a');
+    c.lastLetter[i] = int8_t(-128 + 25);
+  }
+  return c;
+}();
+
+// caseAgreeing for the head's blocks, looked at once each: every constant
+// an operand read from memory where it is used (caseAgreeing's test below
+// > moved needs its constant in a register, and the compiler would load
+// them all on every way through the head).
+inline CaseBytes headAgreeing(CaseBytes bx, CaseBytes by, CaseBytes same) {
+  const HeadConsts* k = &kHeadConsts;
+  __asm__("" : "+r"(k));
+  const CaseBytes bit = *reinterpret_cast<const CaseBytes*>(k->bit);
+  const CaseBytes flipped = (bx ^ by) == bit;
+  const auto moved = CaseBytes(CaseUBytes(bx | bit) + *reinterpret_cast<const CaseUBytes*>(k->bias));
+  CaseBytes notLetter = moved > *reinterpret_cast<const CaseBytes*>(k->lastLetter);
+  __asm__("" : "+x"(notLetter));
+  return same | (flipped & ~notLetter);
 }
 
-// Whether a bit of doubt lies in the run of lead bytes at the start of a
-// block (leads) or right after it, where the run's count goes back into
-// the block before.
-inline bool earlyDoubt(uint64_t leads, uint32_t doubt) {
-  const uint64_t others = ~leads;
-  return (doubt & (others ^ (others - 1))) != 0;
+template <bool kHeadFits, size_t kAt>
+int dbcsHeadExact(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* cp, uint64_t state,
+                  uint32_t* status);
+template <bool kHeadFits, size_t kAt>
+int dbcsHeadFromStart(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* cp, uint64_t,
+                      uint32_t* status);
+
+// The head's blocks from the one at kAt on (past the first block, every
+// byte before agreeing, no NUL among them, each byte that differs right
+// after one above 0x7F there a character start; state: what is known of
+// byte kAt, as resumeAt packs it) one at a time where they lie within both
+// pages, then the pass. A byte that differs right after one above 0x7F
+// stops a block as a byte that does not agree does; where the first stop
+// is such a byte, the block is looked at again with its trail bytes
+// (dbcsHeadExact, or dbcsHeadFromStart where the state of its first byte
+// is not known and the byte before is above 0x7F). Every call a tail
+// call, so that the way needs no frame.
+// kHeadFits: the head lies within both texts' pages.
+template <bool kHeadFits, size_t kAt>
+__attribute__((always_inline, no_sanitize_address)) inline int dbcsHeadFrom(const GCLocale* loc, const uint8_t* a,
+                                                                            const uint8_t* b, const GCObj* cp,
+                                                                            uint64_t state, uint32_t* status) {
+  if constexpr (kAt == kHead) {
+    return dbcsFrom(loc, a, b, cp, kAt << 2 | state, status);
+  } else {
+    if (!kHeadFits && !(firstBlockFits(a + kAt) & firstBlockFits(b + kAt)))
+      return dbcsFrom(loc, a, b, cp, kAt << 2 | state, status);
+    const auto x = Blocks::load(a + kAt), y = Blocks::load(b + kAt);
+    const CaseBytes same = CaseBytes(x) == CaseBytes(y);
+    const CaseBytes agree = headAgreeing(CaseBytes(x), CaseBytes(y), same);
+    // Where the byte before is above 0x7F, only the same byte agrees.
+    const uint32_t m = stopsWhere(x, CaseBytes(Blocks::load(a + kAt - 1)) < 0 ? same : agree);
+    if (m == 0) return dbcsHeadFrom<kHeadFits, kAt + kWidth>(loc, a, b, cp, 0, status);
+    const size_t at = kAt + lowestBit(m);
+    if (a[at] == b[at] || a[at - 1] < 0x80) return dbcsAt(loc, a, b, cp->leadNibbles, at, status);
+    if ((state & 2) == 0 && a[kAt - 1] >= 0x80)
+      return dbcsHeadFromStart<kHeadFits, kAt>(loc, a, b, cp, state, status);
+    return dbcsHeadExact<kHeadFits, kAt>(loc, a, b, cp, state, status);
+  }
+}
+
+// dbcsHeadFrom out of line.
+template <bool kHeadFits, size_t kAt>
+__attribute__((noinline, no_sanitize_address)) int dbcsHeadNext(const GCLocale* loc, const uint8_t* a,
+                                                                 const uint8_t* b, const GCObj* cp, uint64_t state,
+                                                                 uint32_t* status) {
+  return dbcsHeadFrom<kHeadFits, kAt>(loc, a, b, cp, state, status);
+}
+
+// The head's block at kAt with its trail bytes (trails; next: whether the
+// byte after it is one): decided at its first stop (a byte that does not
+// agree or a NUL of a, or a trail byte that differs: the whole
+// comparison), else on from the next block.
+template <bool kHeadFits, size_t kAt>
+__attribute__((always_inline, no_sanitize_address)) inline int headBlockWith(const GCLocale* loc, const uint8_t* a,
+                                                                             const uint8_t* b, const GCObj* cp,
+                                                                             uint32_t trails, uint64_t next,
+                                                                             uint32_t* status) {
+  const auto x = Blocks::load(a + kAt), y = Blocks::load(b + kAt);
+  const CaseBytes same = CaseBytes(x) == CaseBytes(y);
+  const uint32_t wrong = trails & ~Blocks::highs(CaseVec(same));
+  const uint32_t real = stopsWhere(x, headAgreeing(CaseBytes(x), CaseBytes(y), same));
+  const uint32_t any = real | wrong;
+  if ((wrong & (any ^ (any - 1))) != 0) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
+  if (real != 0) return dbcsAt(loc, a, b, cp->leadNibbles, kAt + lowestBit(real), status);
+  const uint64_t known = resumeAt(0, TrailState{next, true});
+  if constexpr (kAt + kWidth == kHead) return dbcsFrom(loc, a, b, cp, kHead << 2 | known, status);
+  else return dbcsHeadNext<kHeadFits, kAt + kWidth>(loc, a, b, cp, known, status);
+}
+
+// The head's block at kAt, its first stop a byte that differs right after
+// one above 0x7F: its trail bytes found from its lead bytes and the state
+// of its first byte (a character start where not known: the byte before
+// is not above 0x7F); a byte that differs agrees only where it is none.
+// Then on from the next block, whose first byte's state is then known.
+template <bool kHeadFits, size_t kAt>
+__attribute__((noinline, no_sanitize_address)) int dbcsHeadExact(const GCLocale* loc, const uint8_t* a,
+                                                                  const uint8_t* b, const GCObj* cp, uint64_t state,
+                                                                  uint32_t* status) {
+  uint64_t next = 0;
+  const auto trails = uint32_t(windowTrails<kWidth>(leadsIn(Blocks::load(a + kAt), cp), state & 1, &next));
+  return headBlockWith<kHeadFits, kAt>(loc, a, b, cp, trails, next, status);
+}
+
+// The same where the state of the block's first byte is not known and the
+// byte before it is above 0x7F: the trail bytes from the text's start (its
+// first byte a character start) to the block's end.
+template <bool kHeadFits, size_t kAt>
+__attribute__((noinline, no_sanitize_address)) int dbcsHeadFromStart(const GCLocale* loc, const uint8_t* a,
+                                                                      const uint8_t* b, const GCObj* cp, uint64_t,
+                                                                      uint32_t* status) {
+  static_assert(kAt == kWidth || kAt == 2 * kWidth);
+  uint64_t carry = 0, next = 0;
+  if (kAt == 2 * kWidth) windowTrails<kWidth>(leadsIn(Blocks::load(a), cp), 0, &carry);
+  const uint64_t leads = pairBits(leadsIn(Blocks::load(a + kAt - kWidth), cp), leadsIn(Blocks::load(a + kAt), cp));
+  const auto trails = uint32_t(windowTrails<2 * kWidth>(leads, carry, &next) >> kWidth);
+  return headBlockWith<kHeadFits, kAt>(loc, a, b, cp, trails, next, status);
 }
 
 // The texts past what their first block decides (marks: its bytes up to
 // the first stop that differ right after one above 0x7F, then its stops,
-// each in 32 bits): those bytes must start characters, then the head's
-// next blocks one at a time where they lie within both pages (a byte that
-// differs right after one above 0x7F looked up in its block's lead bytes;
-// in the run of lead bytes at the block's start, left to the pass from
-// there, which counts it back); then on from there. Every call a tail
-// call, so that the way needs no frame.
-// kHeadFits: the head lies within both texts' pages.
+// each in 32 bits) where there are such bytes and a stop: those bytes must
+// start characters.
+__attribute__((noinline, no_sanitize_address)) int dbcsFirstStop(const GCLocale* loc, const uint8_t* a,
+                                                                  const uint8_t* b, const GCObj* cp, uint64_t marks,
+                                                                  uint32_t* status) {
+  uint64_t next = 0;
+  if ((uint32_t(marks) & windowTrails<kWidth>(leadsIn(Blocks::load(a), cp), 0, &next)) != 0)
+    return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
+  return dbcsAt(loc, a, b, cp->leadNibbles, lowestBit(marks >> 32), status);
+}
+
+// The same where the first block has no stop: the trail bytes of the two
+// first blocks found at once, and the next block looked at with its own
+// (such texts mostly have letters that differ in case after bytes above
+// 0x7F there too); then on from the block after it, the state of its
+// first byte known.
+template <bool kHeadFits>
+__attribute__((noinline, no_sanitize_address)) int dbcsFirstDoubts(const GCLocale* loc, const uint8_t* a,
+                                                                    const uint8_t* b, const GCObj* cp, uint64_t marks,
+                                                                    uint32_t* status) {
+  const auto doubt = uint32_t(marks);
+  const uint32_t first = leadsIn(Blocks::load(a), cp);
+  uint64_t next = 0;
+  if (!kHeadFits && !(firstBlockFits(a + kWidth) & firstBlockFits(b + kWidth))) {
+    if ((doubt & windowTrails<kWidth>(first, 0, &next)) != 0)
+      return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
+    return dbcsFrom(loc, a, b, cp, resumeAt(kWidth, TrailState{next, true}), status);
+  }
+  const uint64_t trails =
+      windowTrails<2 * kWidth>(pairBits(first, leadsIn(Blocks::load(a + kWidth), cp)), 0, &next);
+  if ((doubt & trails) != 0) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
+  return headBlockWith<kHeadFits, kWidth>(loc, a, b, cp, uint32_t(trails >> kWidth), next, status);
+}
+
+// The texts past what their first block decides (marks as above): those
+// with bytes that must start characters by dbcsFirstStop or
+// dbcsFirstDoubts, the others from the head's next blocks.
 template <bool kHeadFits>
 __attribute__((noinline, no_sanitize_address)) int dbcsPastFirst(const GCLocale* loc, const uint8_t* a,
                                                                   const uint8_t* b, const GCObj* cp, uint64_t marks,
                                                                   uint32_t* status) {
-  const auto doubt = uint32_t(marks), stops = uint32_t(marks >> 32);
-  const uint8_t* nib = cp->leadNibbles;
-  if (doubt != 0 && blockTrailDoubt(leadsIn(Blocks::load(a), cp), doubt))
-    return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
-  if (stops != 0) return dbcsAt(loc, a, b, nib, size_t(__builtin_ctz(stops)), status);
-  const CaseConsts* c = caseConsts();
-  for (size_t i = kWidth;; i += kWidth) {
-    if (i == kHead || (!kHeadFits && !(firstBlockFits(a + i) & firstBlockFits(b + i))))
-      return dbcsFrom(loc, a, b, cp, resumeAt(i, TrailState{}), status);
-    const auto x = Blocks::load(a + i), y = Blocks::load(b + i);
-    const CaseBytes same = CaseBytes(x) == CaseBytes(y);
-    const uint32_t m = stopsWhere(x, caseAgreeing(CaseBytes(x), CaseBytes(y), same, c));
-    const uint32_t d =
-        ~Blocks::highs(CaseVec(same)) & (Blocks::highs(x) << 1 | a[i - 1] >> 7) & uint32_t(upToFirst(m)) & kAllOfBlock;
-    if (d != 0) {
-      const uint64_t leads = leadsIn(x, cp);
-      if (earlyDoubt(leads, d)) return dbcsFrom(loc, a, b, cp, resumeAt(i, TrailState{}), status);
-      if (blockTrailDoubt(leads, d)) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
-    }
-    if (m != 0) return dbcsAt(loc, a, b, nib, i + size_t(__builtin_ctz(m)), status);
+  if (uint32_t(marks) != 0) {
+    if ((marks >> 32) != 0) return dbcsFirstStop(loc, a, b, cp, marks, status);
+    return dbcsFirstDoubts<kHeadFits>(loc, a, b, cp, marks, status);
   }
+  if (const auto stops = uint32_t(marks >> 32); stops != 0)
+    return dbcsAt(loc, a, b, cp->leadNibbles, lowestBit(stops), status);
+  return dbcsHeadFrom<kHeadFits, kWidth>(loc, a, b, cp, 0, status);
 }
 
 // The whole comparison from the texts' first blocks, which lie within

@@ -138,8 +138,9 @@ TEST(LongTexts, AreRefusedWithStatus2) {
 
 // Without regard to case in the double-byte page (whose letters may be
 // trail bytes, compared by its own way): the long text against one that
-// differs at its first byte gives the comparison's sign with status 0, in
-// both orders; against its own prefix it is still refused.
+// differs at its first byte, or past the first block within the first
+// three (the same up to case before), gives the comparison's sign with
+// status 0, in both orders; against its own prefix it is still refused.
 TEST(LongTexts, DoubleByteCaseBlindComparisonReadsOnlyToTheDifference) {
   HugeText huge;
   ASSERT_NE(huge.get(), nullptr) << "could not map the long text";
@@ -150,18 +151,26 @@ TEST(LongTexts, DoubleByteCaseBlindComparisonReadsOnlyToTheDifference) {
   ASSERT_EQ(loc->flags & (GC_LF_PLAIN_CASE | GC_LF_PLAIN_UPPER | GC_LF_SINGLEBYTE), GC_LF_PLAIN_UPPER);
   ASSERT_EQ(loc->codepage->flags & (GC_OBJ_ASCII_CASE | GC_OBJ_NO_ASCII_TRAIL), GC_OBJ_ASCII_CASE);
   struct Case {
-    const char* other;
+    std::string other;
     bool hugeFirst;
     int sign; // 0: refused
   };
-  const Case cases[] = {{"b", true, -1}, {"b", false, 1}, {"B", true, -1}, {"\x82\x60", true, -1},
-                        {"A", true, 0},  {"a", false, 0}};
+  const Case cases[] = {{"b", true, -1},
+                        {"b", false, 1},
+                        {"B", true, -1},
+                        {"\x82\x60", true, -1},
+                        {std::string(40, 'A') + "b", true, -1},
+                        {std::string(40, 'a') + "B", false, 1},
+                        {std::string(70, 'A') + "\x82\x60", true, -1},
+                        {"A", true, 0},
+                        {"a", false, 0}};
   for (uint32_t flags : {uint32_t(GC_FL_ICASE), uint32_t(GC_FL_EXTENDED | GC_FL_ICASE)})
     for (const Case& c : cases) {
       loc->status = 99;
-      const int r = c.hugeFirst ? GCStrcmp(loc, huge.get(), -1, c.other, -1, flags)
-                                : GCStrcmp(loc, c.other, -1, huge.get(), -1, flags);
-      expectOrderedOrRefused(loc, r, c.sign, std::string(c.other) + (c.hugeFirst ? " second" : " first"));
+      const char* other = c.other.c_str();
+      const int r = c.hugeFirst ? GCStrcmp(loc, huge.get(), -1, other, -1, flags)
+                                : GCStrcmp(loc, other, -1, huge.get(), -1, flags);
+      expectOrderedOrRefused(loc, r, c.sign, c.other + (c.hugeFirst ? " second" : " first"));
     }
 }
 

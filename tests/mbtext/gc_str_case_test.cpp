@@ -214,6 +214,16 @@ void expectEveryWay(GCLocale* loc, const char* a, const char* b, const std::stri
     }
   EXPECT_EQ(GCStrcmp(loc, a, -1, b, -1, kCase), want) << where;
   EXPECT_EQ(GCStrcmp(loc, b, -1, a, -1, kCase), back) << where;
+  // GCStrcmp's case-blind entry of each build, the one not chosen too.
+  for (bool wide : {false, true}) {
+    if (wide && !gcStrCompare32Usable()) continue;
+    auto entry = wide ? gcStrcase32 : gcStrcase16;
+    const std::string build = wide ? " (entry 32)" : " (entry 16)";
+    loc->status = 99;
+    EXPECT_EQ(entry(loc, a, -1, b, -1, kCase), want) << where << build;
+    EXPECT_EQ(loc->status, 0u) << where << build;
+    EXPECT_EQ(entry(loc, b, -1, a, -1, kCase), back) << where << build;
+  }
 }
 
 // The block scan of the double-byte page around the edges of its blocks
@@ -391,10 +401,11 @@ TEST(GcStrCase, DoubleByteTextsAtAPagesStart) {
 // block, the blocks after it, past its end in either build): the first
 // letter starts a character (even run) or is a trail byte (odd run), and
 // so is the second; the texts then end, go on equal up to case, or differ
-// by a letter before their ends. Each way (both builds' whole
-// comparison, also with one text at a page's last readable byte and the
-// other mid-page or across a page's start, and GCStrcmp there) gives the
-// result written out character by character.
+// by a letter, or by bytes that are no letters in the case bit alone,
+// before their ends. Each way (both builds' whole comparison, also with
+// one text at a page's last readable byte and the other mid-page or across
+// a page's start, and GCStrcmp there) gives the result written out
+// character by character.
 TEST(GcStrCase, DoubleByteDoubtsInOneBlockOrSeveral) {
   gctest::SortLib lib;
   GCLocale* loc = lib.get("English_UnitedStates.DoubleByte@Binary");
@@ -407,13 +418,18 @@ TEST(GcStrCase, DoubleByteDoubtsInOneBlockOrSeveral) {
   struct Place {
     size_t first, second; // where the letters are
   };
-  const Place places[] = {{3, 9},   {3, 20},  {5, 33},  {14, 17}, {20, 40}, {30, 47}, {31, 49},
-                          {40, 64}, {12, 95}, {33, 96}, {50, 97}, {2, 100}, {70, 130}};
+  // {3, 16}, {3, 32}, {20, 32}: the second letter opens the block after
+  // the first letter's (in either build), its run ending in that block.
+  const Place places[] = {{3, 9},   {3, 16},  {3, 20},  {3, 32},  {5, 33},  {14, 17}, {20, 32}, {20, 40},
+                          {30, 47}, {31, 49}, {40, 64}, {12, 95}, {33, 96}, {50, 97}, {2, 100}, {70, 130}};
   struct Ending {
     const char* tailA;
     const char* tailB;
   };
-  const Ending endings[] = {{"", ""}, {"zzYy", "ZZyY"}, {"abc", "abD"}, {"abc", "ab"}, {"x", "X\x82\x60"}};
+  // "x[" / "X{" and "@" / "`": bytes that differ in the case bit alone
+  // and are no letters.
+  const Ending endings[] = {{"", ""},     {"zzYy", "ZZyY"},     {"abc", "abD"}, {"abc", "ab"},
+                            {"x", "X\x82\x60"}, {"x[", "X{"}, {"@", "`"}};
   alignas(64) static char buf[2][512];
   gctest::GuardedPages pages;
   ASSERT_TRUE(pages.ok());
