@@ -1,6 +1,6 @@
 // Body of the case-blind comparison of two NUL-terminated texts in a
-// double-byte page whose ASCII bytes may be trail bytes (kTrails in
-// gc_str_case_scan_body.h, which includes this after its helpers).
+// double-byte page whose ASCII bytes may be trail bytes: included by
+// gc_str_case_scan_body.h after its helpers.
 //
 // The texts are read only as far as the first byte that does not agree
 // (the same byte in both, or ASCII letters of the same upper case) or
@@ -279,33 +279,16 @@ __attribute__((noinline)) int dbcsFrom(const GCLocale* loc, const uint8_t* a, co
   return dbcsAt(loc, a, b, cp->leadNibbles, at, status);
 }
 
-// The constants of headAgreeing, a block each.
-struct alignas(32) HeadConsts {
-  int8_t bit[32];        // 0x20, the bit between an ASCII letter's cases
-  int8_t bias[32];       // 'a'..'z' (with the bit) moved to -128..-103
-  int8_t lastLetter[32]; // -103: above it, no letter
-};
-constexpr HeadConsts kHeadConsts = [] {
-  HeadConsts c{};
-  for (int i = 0; i < 32; ++i) {
-    c.bit[i] = 0x20;
-    c.bias[i] = int8_t(0x80 - 'a');
-    c.lastLetter[i] = int8_t(-128 + 25);
-  }
-  return c;
-}();
-
 // caseAgreeing for the head's blocks, looked at once each: every constant
 // an operand read from memory where it is used (caseAgreeing's test below
 // > moved needs its constant in a register, and the compiler would load
 // them all on every way through the head).
 inline CaseBytes headAgreeing(CaseBytes bx, CaseBytes by, CaseBytes same) {
-  const HeadConsts* k = &kHeadConsts;
-  __asm__("" : "+r"(k));
-  const CaseBytes bit = *reinterpret_cast<const CaseBytes*>(k->bit);
+  const int8_t* k = plainTables()->fold[0];
+  const CaseBytes bit = *reinterpret_cast<const CaseBytes*>(k);
   const CaseBytes flipped = (bx ^ by) == bit;
-  const auto moved = CaseBytes(CaseUBytes(bx | bit) + *reinterpret_cast<const CaseUBytes*>(k->bias));
-  CaseBytes notLetter = moved > *reinterpret_cast<const CaseBytes*>(k->lastLetter);
+  const auto moved = CaseBytes(CaseUBytes(bx | bit) + *reinterpret_cast<const CaseUBytes*>(k + 32));
+  CaseBytes notLetter = moved > *reinterpret_cast<const CaseBytes*>(k + 64);
   __asm__("" : "+x"(notLetter));
   return same | (flipped & ~notLetter);
 }
@@ -445,22 +428,6 @@ __attribute__((noinline, no_sanitize_address)) int dbcsFirstDoubts(const GCLocal
   return headBlockWith<kHeadFits, kWidth>(loc, a, b, cp, uint32_t(trails >> kWidth), next, status);
 }
 
-// The texts past what their first block decides (marks as above): those
-// with bytes that must start characters by dbcsFirstStop or
-// dbcsFirstDoubts, the others from the head's next blocks.
-template <bool kHeadFits>
-__attribute__((noinline, no_sanitize_address)) int dbcsPastFirst(const GCLocale* loc, const uint8_t* a,
-                                                                  const uint8_t* b, const GCObj* cp, uint64_t marks,
-                                                                  uint32_t* status) {
-  if (uint32_t(marks) != 0) {
-    if ((marks >> 32) != 0) return dbcsFirstStop(loc, a, b, cp, marks, status);
-    return dbcsFirstDoubts<kHeadFits>(loc, a, b, cp, marks, status);
-  }
-  if (const auto stops = uint32_t(marks >> 32); stops != 0)
-    return dbcsAt(loc, a, b, cp->leadNibbles, lowestBit(stops), status);
-  return dbcsHeadFrom<kHeadFits, kWidth>(loc, a, b, cp, 0, status);
-}
-
 // The whole comparison from the texts' first blocks, which lie within
 // their pages: decided from those where they differ there in ASCII bytes,
 // no byte up to there differing right after one above 0x7F (short texts
@@ -471,9 +438,16 @@ __attribute__((always_inline, no_sanitize_address)) inline int dbcsFromFirst(con
   const PlainWhole x = plainBlockAt(a), y = plainBlockAt(b);
   const uint32_t stops = plainStopsOf(x, y);
   // Bytes that differ right after a byte above 0x7F, up to the first stop.
-  const uint32_t doubt = ~Blocks::equal(CaseVec(x), CaseVec(y)) & Blocks::highs(CaseVec(x)) << 1 & (stops ^ (stops - 1));
-  if (__builtin_expect(stops == 0, 0) || doubt != 0)
-    return dbcsPastFirst<kHeadFits>(loc, a, b, loc->codepage, (doubt & kAllOfBlock) | uint64_t(stops) << 32, status);
+  const uint32_t doubt =
+      ~Blocks::equal(CaseVec(x), CaseVec(y)) & Blocks::highs(CaseVec(x)) << 1 & (stops ^ (stops - 1));
+  if (__builtin_expect(stops == 0, 0) || doubt != 0) {
+    // Those bytes must start characters (dbcsFirstStop, dbcsFirstDoubts);
+    // without them the head's next blocks go on.
+    const uint64_t marks = (doubt & kAllOfBlock) | uint64_t(stops) << 32;
+    if ((doubt & kAllOfBlock) == 0) return dbcsHeadNext<kHeadFits, kWidth>(loc, a, b, loc->codepage, 0, status);
+    if (stops != 0) return dbcsFirstStop(loc, a, b, loc->codepage, marks, status);
+    return dbcsFirstDoubts<kHeadFits>(loc, a, b, loc->codepage, marks, status);
+  }
   const size_t i = plainLowest(stops);
   const uint8_t ca = a[i], cb = b[i];
   // The common way first: two ASCII bytes, neither a NUL (signed, each
