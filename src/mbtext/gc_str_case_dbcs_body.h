@@ -280,9 +280,9 @@ __attribute__((noinline)) int dbcsFrom(const GCLocale* loc, const uint8_t* a, co
 }
 
 // caseAgreeing for the head's blocks, looked at once each: every constant
-// an operand read from memory where it is used (caseAgreeing's test below
-// > moved needs its constant in a register, and the compiler would load
-// them all on every way through the head).
+// (kPlainTables' fold) an operand read from memory where it is used
+// (caseAgreeing's test below > moved needs its constant in a register, and
+// the compiler would load them all on every way through the head).
 inline CaseBytes headAgreeing(CaseBytes bx, CaseBytes by, CaseBytes same) {
   const int8_t* k = plainTables()->fold[0];
   const CaseBytes bit = *reinterpret_cast<const CaseBytes*>(k);
