@@ -188,11 +188,32 @@ TEST(GcStrCase, MultibyteAndLongTextsAsWrittenOutCharacterByCharacter) {
 }
 
 #if defined(__x86_64__)
+// The page cp (lead bytes in one run, of two bytes or more) with its lead
+// bytes given as two ranges, its first lead byte and the rest, as a page
+// whose lead bytes form two runs has them.
+GCObj inTwoRanges(const GCObj& cp) {
+  GCObj split = cp;
+  uint8_t first[16] = {}, rest[16] = {};
+  bool seen = false;
+  for (int c = 0x80; c < 0x100; ++c) {
+    if ((cp.leadNibbles[c & 15] >> ((c >> 4) - 8) & 1) == 0) continue;
+    uint8_t* nib = seen ? rest : first;
+    nib[c & 15] = uint8_t(nib[c & 15] | 1u << ((c >> 4) - 8));
+    seen = true;
+  }
+  int8_t one[4][32], other[4][32];
+  EXPECT_TRUE(gcCpLeadRanges(first, one) && gcCpLeadRanges(rest, other));
+  std::memcpy(split.leadRanges[0], one[0], 2 * 32);
+  std::memcpy(split.leadRanges[2], other[0], 2 * 32);
+  return split;
+}
+
 // Texts a and b, copies of sa and sb placed anywhere, compared each way
 // round by both builds' whole comparison (the page's lead bytes found by
-// its ranges, and by its nibble table as for a page whose lead bytes form
-// more ranges) and by GCStrcmp: each gives the result written out
-// character by character and reports success.
+// its range, by two ranges as for a page whose lead bytes form two runs,
+// and by its nibble table as for a page whose lead bytes form more) and by
+// GCStrcmp: each gives the result written out character by character and
+// reports success.
 void expectEveryWay(GCLocale* loc, const char* a, const char* b, const std::string& sa, const std::string& sb,
                     const std::string& where) {
   const int want = written(loc, sa, sb), back = written(loc, sb, sa);
@@ -200,11 +221,13 @@ void expectEveryWay(GCLocale* loc, const char* a, const char* b, const std::stri
   const auto* ub = reinterpret_cast<const uint8_t*>(b);
   GCObj byNibbles = *loc->codepage;
   byNibbles.leadRanged = false;
+  const GCObj byTwo = inTwoRanges(*loc->codepage);
   for (bool wide : {false, true})
-    for (const GCObj* cp : {const_cast<const GCObj*>(loc->codepage), const_cast<const GCObj*>(&byNibbles)}) {
+    for (const GCObj* cp : {const_cast<const GCObj*>(loc->codepage), &byTwo, const_cast<const GCObj*>(&byNibbles)}) {
       if (wide && !gcStrCompare32Usable()) continue;
       auto whole = wide ? gcStrCaseCompare32 : gcStrCaseCompare16;
-      const std::string build = std::string(wide ? " (32" : " (16") + (cp == &byNibbles ? ", nibbles)" : ")");
+      const std::string build = std::string(wide ? " (32" : " (16") +
+                                (cp == &byNibbles ? ", nibbles)" : cp == &byTwo ? ", two ranges)" : ")");
       uint32_t status = 99;
       EXPECT_EQ(whole(loc, ua, ub, cp, &status), want) << where << build;
       EXPECT_EQ(status, 0u) << where << build;
