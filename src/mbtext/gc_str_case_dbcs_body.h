@@ -229,16 +229,15 @@ __attribute__((always_inline, no_sanitize_address)) inline uint64_t windowTrails
 }
 
 // dbcsWindowStop where the window holds a stop (a byte from back on that
-// does not agree or is a NUL of a): its offset from at + back, or
+// does not agree or is a NUL of a), from its blocks x0 and x1, their
+// bytes' differences from b's (s0, s1) and those of them that do not
+// agree (r0, r1): the stop's offset from the window's start plus back, or
 // kCaseTrailStop where a byte that differs up to it is a trail byte (trail:
-// whether byte at + back is one).
+// whether the byte at back is one).
 template <LeadWay kWay>
-__attribute__((noinline, no_sanitize_address)) size_t dbcsWindowStops(const uint8_t* a, const uint8_t* b, size_t at,
-                                                                       size_t back, const GCObj* cp, uint64_t trail) {
+__attribute__((noinline)) size_t dbcsWindowStops(CaseVec x0, CaseVec x1, CaseBytes s0, CaseBytes s1, CaseBytes r0,
+                                                 CaseBytes r1, size_t back, const GCObj* cp, uint64_t trail) {
   const WindowConsts k = windowConsts<kWay>(cp);
-  const CaseVec x0 = Blocks::load(a + at), x1 = Blocks::load(a + at + kWidth);
-  const CaseBytes s0 = CaseBytes(x0) ^ caseBytesAt(b + at), s1 = CaseBytes(x1) ^ caseBytesAt(b + at + kWidth);
-  const CaseBytes r0 = disagreeing(CaseBytes(x0), s0, k), r1 = disagreeing(CaseBytes(x1), s1, k);
   const uint64_t stops = (~pairBits(Blocks::highs(CaseVec(r0 == k.zero)), Blocks::highs(CaseVec(r1 == k.zero))) |
                           pairBits(Blocks::zeros(x0), Blocks::zeros(x1))) >>
                              back &
@@ -267,8 +266,12 @@ __attribute__((always_inline, no_sanitize_address)) inline size_t dbcsWindowStop
   const CaseVec x0 = Blocks::load(a + at), x1 = Blocks::load(a + at + kWidth);
   const CaseBytes s0 = CaseBytes(x0) ^ caseBytesAt(b + at), s1 = CaseBytes(x1) ^ caseBytesAt(b + at + kWidth);
   const CaseBytes r0 = disagreeing(CaseBytes(x0), s0, k), r1 = disagreeing(CaseBytes(x1), s1, k);
-  if (__builtin_expect(Blocks::anySet(CaseVec(r0 | r1 | (CaseBytes(Blocks::lowest(x0, x1)) == k.zero))), 0))
-    return dbcsWindowStops<kWay>(a, b, at, back, cp, trail);
+  if (__builtin_expect(Blocks::anySet(CaseVec(r0 | r1 | (CaseBytes(Blocks::lowest(x0, x1)) == k.zero))), 0)) {
+    const size_t stop = dbcsWindowStops<kWay>(x0, x1, s0, s1, r0, r1, back, cp, trail);
+    // A window with a stop ends the pass (the bytes before back agree).
+    if (stop == kWindowPasses) __builtin_unreachable();
+    return stop;
+  }
   // Every byte agrees: one that differs differs in bit 0x20 alone.
   const uint64_t differ = pairBits(Blocks::highs(caseBitUp(s0)), Blocks::highs(caseBitUp(s1))) >> back;
   return windowTrailsAmong<kWay>(x0, x1, differ, back, cp, k, trail) != 0 ? kCaseTrailStop : kWindowPasses;
