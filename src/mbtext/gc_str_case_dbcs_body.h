@@ -259,7 +259,7 @@ __attribute__((noinline)) size_t dbcsWindowStops(CaseVec x0, CaseVec x1, CaseByt
 // after the window is one.
 template <LeadWay kWay>
 __attribute__((always_inline, no_sanitize_address)) inline size_t dbcsWindowStop(const uint8_t* a, const uint8_t* b,
-                                                                                size_t at, size_t back,
+                                                                                ptrdiff_t at, size_t back,
                                                                                 const GCObj* cp,
                                                                                 const WindowConsts& k,
                                                                                 uint64_t& trail) {
@@ -288,11 +288,22 @@ inline size_t roomAt(const uint8_t* a, const uint8_t* b, size_t i) {
 // Whether the two blocks at a + at and b + at are the same byte for byte,
 // without a NUL (one test).
 __attribute__((always_inline, no_sanitize_address)) inline bool sameWindow(const uint8_t* a, const uint8_t* b,
-                                                                           size_t at) {
+                                                                           ptrdiff_t at) {
   const CaseVec x0 = Blocks::load(a + at), x1 = Blocks::load(a + at + kWidth);
-  const CaseBytes same = (CaseBytes(x0) == caseBytesOf(reinterpret_cast<const int8_t*>(b + at))) &
-                         (CaseBytes(x1) == caseBytesOf(reinterpret_cast<const int8_t*>(b + at + kWidth)));
+  const CaseBytes same = (CaseBytes(x0) == caseBytesAt(b + at)) & (CaseBytes(x1) == caseBytesAt(b + at + kWidth));
   return !Blocks::hasZero(Blocks::lowest(Blocks::lowest(x0, x1), CaseVec(same)));
+}
+
+// The same for the two windows from at (one test).
+__attribute__((always_inline, no_sanitize_address)) inline bool sameWindows(const uint8_t* a, const uint8_t* b,
+                                                                            ptrdiff_t at) {
+  const CaseVec x0 = Blocks::load(a + at), x1 = Blocks::load(a + at + kWidth);
+  const CaseVec x2 = Blocks::load(a + at + 2 * kWidth), x3 = Blocks::load(a + at + 3 * kWidth);
+  const CaseBytes same = (CaseBytes(x0) == caseBytesAt(b + at)) & (CaseBytes(x1) == caseBytesAt(b + at + kWidth)) &
+                         (CaseBytes(x2) == caseBytesAt(b + at + 2 * kWidth)) &
+                         (CaseBytes(x3) == caseBytesAt(b + at + 3 * kWidth));
+  const CaseVec low = Blocks::lowest(Blocks::lowest(x0, x1), Blocks::lowest(x2, x3));
+  return !Blocks::hasZero(Blocks::lowest(low, CaseVec(same)));
 }
 
 // The pass once a window has differed in more than its bytes (from i, at
@@ -307,15 +318,21 @@ __attribute__((no_sanitize_address)) size_t dbcsFoldFrom(const uint8_t* a, const
   for (;;) {
     const size_t room = roomAt(a, b, i);
     if (room >= kWindow) {
-      const size_t end = i + (room & ~(kWindow - 1));
+      // Counted up to 0, the windows read back from where they end (one
+      // instruction less a step).
+      const size_t count = room & ~(kWindow - 1);
+      const uint8_t* const ea = a + i + count;
+      const uint8_t* const eb = b + i + count;
+      ptrdiff_t j = -ptrdiff_t(count);
       do {
-        const size_t at = dbcsWindowStop<kWay>(a, b, i, 0, cp, k, trail);
-        if (at != kWindowPasses) return at == kCaseTrailStop ? at : i + at;
-        i += kWindow;
-      } while (i != end);
+        const size_t at = dbcsWindowStop<kWay>(ea, eb, j, 0, cp, k, trail);
+        if (at != kWindowPasses) return at == kCaseTrailStop ? at : i + count - size_t(-j) + at;
+        j += kWindow;
+      } while (j != 0);
+      i += count;
     } else {
       const size_t back = kWindow - room;
-      const size_t at = dbcsWindowStop<kWay>(a, b, i - back, back, cp, k, trail);
+      const size_t at = dbcsWindowStop<kWay>(a, b, ptrdiff_t(i - back), back, cp, k, trail);
       if (at != kWindowPasses) return at == kCaseTrailStop ? at : i + at;
       i += room;
     }
@@ -343,10 +360,19 @@ __attribute__((always_inline, no_sanitize_address)) inline size_t dbcsStopFrom(c
     const size_t room = roomAt(a, b, i);
     size_t back = 0;
     if (room >= kWindow) {
-      const size_t end = i + (room & ~(kWindow - 1)), from = i;
-      while (sameWindow(a, b, i) && (i += kWindow) != end) {
-        // One offset for both texts (the compiler would else step a
-        // pointer into each as well, or keep them for after the loop).
+      // Two windows a test (counted up to 0, read back from where they
+      // end: one instruction less a step), then one. One offset for both
+      // texts (the compiler would else step a pointer into each as well,
+      // or keep them for after the loops).
+      const size_t end = i + (room & ~(kWindow - 1)), pairs = room & ~(2 * kWindow - 1), from = i;
+      const uint8_t* const ea = a + i + pairs;
+      const uint8_t* const eb = b + i + pairs;
+      ptrdiff_t j = -ptrdiff_t(pairs);
+      while (j != 0 && sameWindows(ea, eb, j)) j += 2 * kWindow;
+      i += pairs - size_t(-j);
+      __asm__("" : "+r"(i));
+      while (i != end && sameWindow(a, b, ptrdiff_t(i))) {
+        i += kWindow;
         __asm__("" : "+r"(i));
       }
       __asm__("" : "+r"(i));
@@ -354,7 +380,7 @@ __attribute__((always_inline, no_sanitize_address)) inline size_t dbcsStopFrom(c
       if (i == end) continue;
     } else if (i + room >= kWindow) {
       back = kWindow - room;
-      if (sameWindow(a, b, i - back)) {
+      if (sameWindow(a, b, ptrdiff_t(i - back))) {
         st.known = false;
         i += room;
         continue;
@@ -388,7 +414,7 @@ __attribute__((always_inline, no_sanitize_address)) inline size_t dbcsStopFrom(c
     }
     // A window that is not the same in both texts.
     uint64_t trail = st.known ? st.trail : uint64_t(i > 0 && a[i - 1] >= 0x80 && trailAt(a, nib, i));
-    const size_t at = dbcsWindowStop<kWay>(a, b, i - back, back, cp, windowConsts<kWay>(cp), trail);
+    const size_t at = dbcsWindowStop<kWay>(a, b, ptrdiff_t(i - back), back, cp, windowConsts<kWay>(cp), trail);
     if (at != kWindowPasses) return at == kCaseTrailStop ? at : i + at;
     return dbcsFoldFrom<kWay>(a, b, i - back + kWindow, cp, trail);
   }
