@@ -235,9 +235,9 @@ __attribute__((always_inline, no_sanitize_address)) inline uint64_t windowTrails
 // kCaseTrailStop where a byte that differs up to it is a trail byte (trail:
 // whether the byte at back is one).
 template <LeadWay kWay>
-__attribute__((noinline)) size_t dbcsWindowStops(CaseVec x0, CaseVec x1, CaseBytes s0, CaseBytes s1, CaseBytes r0,
-                                                 CaseBytes r1, size_t back, const GCObj* cp, uint64_t trail) {
-  const WindowConsts k = windowConsts<kWay>(cp);
+__attribute__((always_inline)) inline size_t windowStopsOf(CaseVec x0, CaseVec x1, CaseBytes s0, CaseBytes s1,
+                                                           CaseBytes r0, CaseBytes r1, size_t back, const GCObj* cp,
+                                                           const WindowConsts& k, uint64_t trail) {
   const uint64_t stops = (~pairBits(Blocks::highs(CaseVec(r0 == k.zero)), Blocks::highs(CaseVec(r1 == k.zero))) |
                           pairBits(Blocks::zeros(x0), Blocks::zeros(x1))) >>
                              back &
@@ -249,6 +249,13 @@ __attribute__((noinline)) size_t dbcsWindowStops(CaseVec x0, CaseVec x1, CaseByt
   return size_t(__builtin_ctzll(stops));
 }
 
+// The same out of line (the pass's loops keep their registers).
+template <LeadWay kWay>
+__attribute__((noinline)) size_t dbcsWindowStops(CaseVec x0, CaseVec x1, CaseBytes s0, CaseBytes s1, CaseBytes r0,
+                                                 CaseBytes r1, size_t back, const GCObj* cp, uint64_t trail) {
+  return windowStopsOf<kWay>(x0, x1, s0, s1, r0, r1, back, cp, windowConsts<kWay>(cp), trail);
+}
+
 // The exact step: the two blocks at a + at and b + at (both within their
 // pages), of which the first back bytes were looked at before. From there
 // on: kWindowPasses where every byte agrees, none is a NUL of a and none
@@ -256,8 +263,9 @@ __attribute__((noinline)) size_t dbcsWindowStops(CaseVec x0, CaseVec x1, CaseByt
 // at + back of the first byte that does not agree or is a NUL of a, or
 // kCaseTrailStop where a byte that differs up to it is a trail byte.
 // trail: whether byte at + back is a trail byte, then whether the byte
-// after the window is one.
-template <LeadWay kWay>
+// after the window is one. kStopsInline: a stop worked out in line (where
+// the step is taken once).
+template <LeadWay kWay, bool kStopsInline = false>
 __attribute__((always_inline, no_sanitize_address)) inline size_t dbcsWindowStop(const uint8_t* a, const uint8_t* b,
                                                                                 ptrdiff_t at, size_t back,
                                                                                 const GCObj* cp,
@@ -267,7 +275,8 @@ __attribute__((always_inline, no_sanitize_address)) inline size_t dbcsWindowStop
   const CaseBytes s0 = CaseBytes(x0) ^ caseBytesAt(b + at), s1 = CaseBytes(x1) ^ caseBytesAt(b + at + kWidth);
   const CaseBytes r0 = disagreeing(CaseBytes(x0), s0, k), r1 = disagreeing(CaseBytes(x1), s1, k);
   if (__builtin_expect(Blocks::anySet(CaseVec(r0 | r1 | (CaseBytes(Blocks::lowest(x0, x1)) == k.zero))), 0)) {
-    const size_t stop = dbcsWindowStops<kWay>(x0, x1, s0, s1, r0, r1, back, cp, trail);
+    const size_t stop = kStopsInline ? windowStopsOf<kWay>(x0, x1, s0, s1, r0, r1, back, cp, k, trail)
+                                     : dbcsWindowStops<kWay>(x0, x1, s0, s1, r0, r1, back, cp, trail);
     // A window with a stop ends the pass (the bytes before back agree).
     if (stop == kWindowPasses) __builtin_unreachable();
     return stop;
@@ -360,24 +369,28 @@ __attribute__((always_inline, no_sanitize_address)) inline size_t dbcsStopFrom(c
     const size_t room = roomAt(a, b, i);
     size_t back = 0;
     if (room >= kWindow) {
-      // Two windows a test (counted up to 0, read back from where they
-      // end: one instruction less a step), then one. One offset for both
-      // texts (the compiler would else step a pointer into each as well,
-      // or keep them for after the loops).
-      const size_t end = i + (room & ~(kWindow - 1)), pairs = room & ~(2 * kWindow - 1), from = i;
-      const uint8_t* const ea = a + i + pairs;
-      const uint8_t* const eb = b + i + pairs;
-      ptrdiff_t j = -ptrdiff_t(pairs);
-      while (j != 0 && sameWindows(ea, eb, j)) j += 2 * kWindow;
-      i += pairs - size_t(-j);
-      __asm__("" : "+r"(i));
-      while (i != end && sameWindow(a, b, ptrdiff_t(i))) {
-        i += kWindow;
+      // The first window on its own (texts that differ soon after the
+      // head meet no more tests than that), then two a test (counted up to
+      // 0, read back from where they end: one instruction less a step),
+      // then one. One offset for both texts (the compiler would else step
+      // a pointer into each as well, or keep them for after the loops).
+      const size_t end = i + (room & ~(kWindow - 1));
+      if (sameWindow(a, b, ptrdiff_t(i))) {
+        st.known = false;
+        const size_t pairs = (room - kWindow) & ~(2 * kWindow - 1);
+        const uint8_t* const ea = a + i + kWindow + pairs;
+        const uint8_t* const eb = b + i + kWindow + pairs;
+        ptrdiff_t j = -ptrdiff_t(pairs);
+        while (j != 0 && sameWindows(ea, eb, j)) j += 2 * kWindow;
+        i += kWindow + pairs - size_t(-j);
         __asm__("" : "+r"(i));
+        while (i != end && sameWindow(a, b, ptrdiff_t(i))) {
+          i += kWindow;
+          __asm__("" : "+r"(i));
+        }
+        __asm__("" : "+r"(i));
+        if (i == end) continue;
       }
-      __asm__("" : "+r"(i));
-      if (i != from) st.known = false;
-      if (i == end) continue;
     } else if (i + room >= kWindow) {
       back = kWindow - room;
       if (sameWindow(a, b, ptrdiff_t(i - back))) {
@@ -414,7 +427,8 @@ __attribute__((always_inline, no_sanitize_address)) inline size_t dbcsStopFrom(c
     }
     // A window that is not the same in both texts.
     uint64_t trail = st.known ? st.trail : uint64_t(i > 0 && a[i - 1] >= 0x80 && trailAt(a, nib, i));
-    const size_t at = dbcsWindowStop<kWay>(a, b, ptrdiff_t(i - back), back, cp, windowConsts<kWay>(cp), trail);
+    const size_t at =
+        dbcsWindowStop<kWay, true>(a, b, ptrdiff_t(i - back), back, cp, windowConsts<kWay>(cp), trail);
     if (at != kWindowPasses) return at == kCaseTrailStop ? at : i + at;
     return dbcsFoldFrom<kWay>(a, b, i - back + kWindow, cp, trail);
   }
