@@ -2,21 +2,21 @@
 // double-byte page whose ASCII bytes may be trail bytes (kTrails in
 // gc_str_case_scan_body.h, which includes this after its helpers).
 //
-// The texts are read only as far as the first byte that does not agree
-// (the same byte in both, or ASCII letters of the same upper case) or
-// ends a, as strcasecmp reads them. A byte that differs between the texts
-// agrees only where it is no trail byte: where the run of lead bytes
-// before it is even. The first block decides short texts without more;
-// the head's next blocks look their lead bytes up only where a byte
-// differs right after one above 0x7F; past the head, two blocks a step
-// are passed over on one test where they are the same byte for byte, else
-// their trail bytes come from their lead bytes and the state carried from
-// the window before. At the stop, two ASCII bytes decide, and so does a
-// lead byte against an ASCII byte (characters of different lengths); a
-// NUL of one text leaves it to the lengths (the other text measured from
-// there, 2 GiB or more refused); any other byte above 0x7F there, or a
-// trail byte that differs, leaves it to the whole comparison
-// (gcStrCompareIgnoringCaseTerminated).
+// The texts are read only as far as the first byte that does not agree (the
+// same byte in both, or ASCII letters of the same upper case) or ends a, as
+// strcasecmp reads them. A byte that differs between the texts agrees only
+// where it is no trail byte: where the run of lead bytes before it is even.
+// The first block decides short texts without more; the head's next blocks
+// look their lead bytes up only where a byte differs right after one above
+// 0x7F; past the head, windows of two blocks are passed over on one test
+// where they are the same byte for byte, until one is not: from there on
+// every window is compared up to case at once, its trail bytes found from
+// its lead bytes and the state carried from the window before. At the stop,
+// two ASCII bytes decide, and so does a lead byte against an ASCII byte
+// (characters of different lengths); a NUL of one text leaves it to the
+// lengths (the other text measured from there, 2 GiB or more refused); any
+// other byte above 0x7F there, or a trail byte that differs, leaves it to
+// the whole comparison (gcStrCompareIgnoringCaseTerminated).
 
 // Constants of caseAgreeing, read from memory as operands (the compiler
 // would else build each in registers, three instructions apiece).
@@ -128,6 +128,7 @@ struct TrailState {
 // by the nibble table.
 enum class LeadWay { one, two, nibbles };
 
+// Whether the page's lead bytes are one range (held twice).
 inline bool oneLeadRange(const GCObj* cp) {
   return cp->leadRanges[0][0] == cp->leadRanges[2][0] && cp->leadRanges[1][0] == cp->leadRanges[3][0];
 }
@@ -361,8 +362,9 @@ __attribute__((no_sanitize_address)) size_t dbcsFoldFrom(const uint8_t* a, const
 // (before a page with less than a block before it). Bytes read past a NUL
 // within its page are never looked at.
 template <LeadWay kWay>
-__attribute__((always_inline, no_sanitize_address)) inline size_t dbcsStopFrom(const uint8_t* a, const uint8_t* b, size_t i,
-                                                         const GCObj* cp, TrailState st) {
+__attribute__((always_inline, no_sanitize_address)) inline size_t dbcsStopFrom(const uint8_t* a, const uint8_t* b,
+                                                                              size_t i, const GCObj* cp,
+                                                                              TrailState st) {
   constexpr bool kRanged = kWay != LeadWay::nibbles;
   const uint8_t* nib = cp->leadNibbles;
   for (;;) {
