@@ -54,7 +54,9 @@ inline CaseBytes caseBytesOf(const int8_t* p) {
 // The block at p as an operand: the compiler may read it where it is used
 // (Blocks::load holds a block in a register).
 using CaseBytesAnywhere = int8_t __attribute__((vector_size(kWidth), aligned(1), may_alias));
-inline CaseBytes caseBytesAt(const uint8_t* p) { return *reinterpret_cast<const CaseBytesAnywhere*>(p); }
+__attribute__((always_inline, no_sanitize_address)) inline CaseBytes caseBytesAt(const uint8_t* p) {
+  return *reinterpret_cast<const CaseBytesAnywhere*>(p);
+}
 
 // 0xFF at each byte where x and y are the same (same: 0xFF there), or
 // ASCII letters that differ only in case; else 0.
@@ -483,8 +485,9 @@ inline uint64_t resumeAt(size_t i, TrailState st) { return uint64_t(i) << 2 | ui
 // The comparison from where it resumes (as for dbcsStopFrom), the lead
 // bytes found kWay.
 template <LeadWay kWay>
-__attribute__((noinline)) int dbcsPassFrom(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* cp,
-                                           uint64_t resume, uint32_t* status) {
+__attribute__((noinline, no_sanitize_address)) int dbcsPassFrom(const GCLocale* loc, const uint8_t* a,
+                                                                const uint8_t* b, const GCObj* cp, uint64_t resume,
+                                                                uint32_t* status) {
   const size_t at = dbcsStopFrom<kWay>(a, b, size_t(resume >> 2), cp, TrailState{resume & 1, (resume & 2) != 0});
   if (at == kCaseTrailStop) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
   return dbcsAt(loc, a, b, cp->leadNibbles, at, status);

@@ -138,8 +138,10 @@ TEST(LongTexts, AreRefusedWithStatus2) {
 
 // Without regard to case in the double-byte page (whose letters may be
 // trail bytes, compared by its own way): the long text against one that
-// differs at its first byte gives the comparison's sign with status 0, in
-// both orders; against its own prefix it is still refused.
+// differs at its first byte, or well past the first blocks after bytes
+// the same as its own or the same up to case, gives the comparison's sign
+// with status 0, in both orders; against its own prefix (in either case)
+// it is still refused.
 TEST(LongTexts, DoubleByteCaseBlindComparisonReadsOnlyToTheDifference) {
   HugeText huge;
   ASSERT_NE(huge.get(), nullptr) << "could not map the long text";
@@ -154,8 +156,12 @@ TEST(LongTexts, DoubleByteCaseBlindComparisonReadsOnlyToTheDifference) {
     bool hugeFirst;
     int sign; // 0: refused
   };
-  const Case cases[] = {{"b", true, -1}, {"b", false, 1}, {"B", true, -1}, {"\x82\x60", true, -1},
-                        {"A", true, 0},  {"a", false, 0}};
+  const std::string same = std::string(300, 'a') + "b", upper = std::string(300, 'A') + "b";
+  const std::string upperPrefix(300, 'A');
+  const Case cases[] = {{"b", true, -1},          {"b", false, 1},           {"B", true, -1},
+                        {"\x82\x60", true, -1},   {"A", true, 0},            {"a", false, 0},
+                        {same.c_str(), true, -1}, {upper.c_str(), true, -1}, {upper.c_str(), false, 1},
+                        {upperPrefix.c_str(), true, 0}};
   for (uint32_t flags : {uint32_t(GC_FL_ICASE), uint32_t(GC_FL_EXTENDED | GC_FL_ICASE)})
     for (const Case& c : cases) {
       loc->status = 99;
