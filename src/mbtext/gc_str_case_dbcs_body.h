@@ -241,12 +241,10 @@ template <LeadWay kWay>
 __attribute__((always_inline)) inline size_t windowStopsOf(CaseVec x0, CaseVec x1, CaseBytes s0, CaseBytes s1,
                                                            CaseBytes r0, CaseBytes r1, size_t back, const GCObj* cp,
                                                            const WindowConsts& k, uint64_t trail) {
-  const uint64_t stops = (~pairBits(Blocks::highs(CaseVec(r0 == k.zero)), Blocks::highs(CaseVec(r1 == k.zero))) |
-                          pairBits(Blocks::zeros(x0), Blocks::zeros(x1))) >>
-                             back &
-                         kAllOf<kWindow> >> back;
-  const uint64_t differ = ~pairBits(Blocks::highs(CaseVec(s0 == k.zero)), Blocks::highs(CaseVec(s1 == k.zero))) >> back;
-  const uint64_t wrong = windowTrailsAmong<kWay>(x0, x1, differ, back, cp, k, trail);
+  const uint64_t agree = pairBits(Blocks::highs(CaseVec(r0 == k.zero)), Blocks::highs(CaseVec(r1 == k.zero)));
+  const uint64_t same = pairBits(Blocks::highs(CaseVec(s0 == k.zero)), Blocks::highs(CaseVec(s1 == k.zero)));
+  const uint64_t stops = (~agree | pairBits(Blocks::zeros(x0), Blocks::zeros(x1))) >> back & kAllOf<kWindow> >> back;
+  const uint64_t wrong = windowTrailsAmong<kWay>(x0, x1, ~same >> back, back, cp, k, trail);
   const uint64_t any = stops | wrong;
   if ((wrong & (any ^ (any - 1))) != 0) return kCaseTrailStop;
   return size_t(__builtin_ctzll(stops));
