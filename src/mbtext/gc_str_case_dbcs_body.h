@@ -186,7 +186,9 @@ inline uint64_t trailsUpTo(uint64_t leads, uint64_t carry, size_t last, uint64_t
   __asm__("" : "+r"(marked));
   const uint64_t starts = marked ^ carry;
   const uint64_t code = (((starts << 1) | kOddBits) - starts) ^ kOddBits;
-  *next = (code & leads) >> last & 1;
+  // The lead bytes that start characters (the starts where the carry takes
+  // byte 0, whose code is then clear): the lead bytes no longer needed.
+  *next = (code & starts) >> last & 1;
   return code ^ marked;
 }
 
