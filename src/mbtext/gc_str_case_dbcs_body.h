@@ -130,9 +130,14 @@ struct TrailState {
 // by the nibble table.
 enum class LeadWay { one, two, nibbles };
 
-// Whether the page's lead bytes are one range (held twice).
+// Whether the page's lead bytes are one range (held twice): a range's
+// bias and bound side by side at the end of the one row and the start of
+// the next, the two ranges compared in one test.
 inline bool oneLeadRange(const GCObj* cp) {
-  return cp->leadRanges[0][0] == cp->leadRanges[2][0] && cp->leadRanges[1][0] == cp->leadRanges[3][0];
+  uint16_t first, second;
+  std::memcpy(&first, &cp->leadRanges[0][31], 2);
+  std::memcpy(&second, &cp->leadRanges[2][31], 2);
+  return first == second;
 }
 
 // The constants of a pass's window step, held in registers through it:
