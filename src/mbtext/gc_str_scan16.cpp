@@ -32,6 +32,8 @@ struct Blocks {
   static Vec lowest(Vec x, Vec y) { return _mm_min_epu8(x, y); }
   static uint32_t zeros(Vec x) { return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_setzero_si128()))); }
   static bool hasZero(Vec x) { return zeros(x) != 0; }
+  // Whether any bit of x is set.
+  static bool anySet(Vec x) { return zeros(x) != 0xFFFF; }
   __attribute__((no_sanitize_address)) static uint32_t alignedNuls(const uint8_t* p) {
     return zeros(_mm_load_si128(reinterpret_cast<const Vec*>(p)));
   }

@@ -58,6 +58,8 @@ struct Blocks {
     const Vec z = _mm256_cmpeq_epi8(x, _mm256_setzero_si256());
     return !_mm256_testz_si256(z, z);
   }
+  // Whether any bit of x is set (one test).
+  static bool anySet(Vec x) { return !_mm256_testz_si256(x, x); }
   __attribute__((no_sanitize_address)) static uint32_t alignedNuls(const uint8_t* p) {
     return zeros(_mm256_load_si256(reinterpret_cast<const Vec*>(p)));
   }

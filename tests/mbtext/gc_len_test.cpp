@@ -138,9 +138,10 @@ TEST(LongTexts, AreRefusedWithStatus2) {
 
 // Without regard to case in the double-byte page (whose letters may be
 // trail bytes, compared by its own way): the long text against one that
-// differs at its first byte, or past the first block within the first
-// three (the same up to case before), gives the comparison's sign with
-// status 0, in both orders; against its own prefix it is still refused.
+// differs at its first byte, past the first block within the first three
+// or well past the first blocks (after bytes the same as its own or the
+// same up to case), gives the comparison's sign with status 0, in both
+// orders; against its own prefix (in either case) it is still refused.
 TEST(LongTexts, DoubleByteCaseBlindComparisonReadsOnlyToTheDifference) {
   HugeText huge;
   ASSERT_NE(huge.get(), nullptr) << "could not map the long text";
@@ -162,8 +163,12 @@ TEST(LongTexts, DoubleByteCaseBlindComparisonReadsOnlyToTheDifference) {
                         {std::string(40, 'A') + "b", true, -1},
                         {std::string(40, 'a') + "B", false, 1},
                         {std::string(70, 'A') + "\x82\x60", true, -1},
+                        {std::string(300, 'a') + "b", true, -1},
+                        {std::string(300, 'A') + "b", true, -1},
+                        {std::string(300, 'A') + "b", false, 1},
                         {"A", true, 0},
-                        {"a", false, 0}};
+                        {"a", false, 0},
+                        {std::string(300, 'A'), true, 0}};
   for (uint32_t flags : {uint32_t(GC_FL_ICASE), uint32_t(GC_FL_EXTENDED | GC_FL_ICASE)})
     for (const Case& c : cases) {
       loc->status = 99;

@@ -15,8 +15,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gc_guard_pages.h"
@@ -188,11 +190,32 @@ TEST(GcStrCase, MultibyteAndLongTextsAsWrittenOutCharacterByCharacter) {
 }
 
 #if defined(__x86_64__)
+// The page cp (lead bytes in one run, of two bytes or more) with its lead
+// bytes given as two ranges, its first lead byte and the rest, as a page
+// whose lead bytes form two runs has them.
+GCObj inTwoRanges(const GCObj& cp) {
+  GCObj split = cp;
+  uint8_t first[16] = {}, rest[16] = {};
+  bool seen = false;
+  for (int c = 0x80; c < 0x100; ++c) {
+    if ((cp.leadNibbles[c & 15] >> ((c >> 4) - 8) & 1) == 0) continue;
+    uint8_t* nib = seen ? rest : first;
+    nib[c & 15] = uint8_t(nib[c & 15] | 1u << ((c >> 4) - 8));
+    seen = true;
+  }
+  int8_t one[4][32], other[4][32];
+  EXPECT_TRUE(gcCpLeadRanges(first, one) && gcCpLeadRanges(rest, other));
+  std::memcpy(split.leadRanges[0], one[0], 2 * 32);
+  std::memcpy(split.leadRanges[2], other[0], 2 * 32);
+  return split;
+}
+
 // Texts a and b, copies of sa and sb placed anywhere, compared each way
 // round by both builds' whole comparison (the page's lead bytes found by
-// its ranges, and by its nibble table as for a page whose lead bytes form
-// more ranges) and by GCStrcmp: each gives the result written out
-// character by character and reports success.
+// its range, by two ranges as for a page whose lead bytes form two runs,
+// and by its nibble table as for a page whose lead bytes form more) and by
+// GCStrcmp: each gives the result written out character by character and
+// reports success.
 void expectEveryWay(GCLocale* loc, const char* a, const char* b, const std::string& sa, const std::string& sb,
                     const std::string& where) {
   const int want = written(loc, sa, sb), back = written(loc, sb, sa);
@@ -200,11 +223,13 @@ void expectEveryWay(GCLocale* loc, const char* a, const char* b, const std::stri
   const auto* ub = reinterpret_cast<const uint8_t*>(b);
   GCObj byNibbles = *loc->codepage;
   byNibbles.leadRanged = false;
+  const GCObj byTwo = inTwoRanges(*loc->codepage);
   for (bool wide : {false, true})
-    for (const GCObj* cp : {const_cast<const GCObj*>(loc->codepage), const_cast<const GCObj*>(&byNibbles)}) {
+    for (const GCObj* cp : {const_cast<const GCObj*>(loc->codepage), &byTwo, const_cast<const GCObj*>(&byNibbles)}) {
       if (wide && !gcStrCompare32Usable()) continue;
       auto whole = wide ? gcStrCaseCompare32 : gcStrCaseCompare16;
-      const std::string build = std::string(wide ? " (32" : " (16") + (cp == &byNibbles ? ", nibbles)" : ")");
+      const std::string build = std::string(wide ? " (32" : " (16") +
+                                (cp == &byNibbles ? ", nibbles)" : cp == &byTwo ? ", two ranges)" : ")");
       uint32_t status = 99;
       EXPECT_EQ(whole(loc, ua, ub, cp, &status), want) << where << build;
       EXPECT_EQ(status, 0u) << where << build;
@@ -529,6 +554,88 @@ TEST(GcStrCase, DoubleByteSameBlocksThenALetterAfterALeadRun) {
     }
   EXPECT_GT(starts, 0u);
   EXPECT_GT(trails, 0u);
+}
+
+// Long texts whose ASCII letters differ in case all the way, so that the
+// pass past the head takes the exact step at every window: runs of lead
+// bytes of even length each followed by a letter that differs in case (a
+// character of its own), runs of odd length followed by a letter the same
+// in both (their trail byte), and then, far into the texts at and around
+// the edges of the windows of either build, one run of either parity
+// followed by a letter that differs in case only: a trail byte after an
+// odd run, where the texts differ. They then end, differ by a letter or
+// one ends. Each text is placed mid-page or across a page's start before,
+// at or after the letter, or far before it. Each way gives the result
+// written out character by character.
+TEST(GcStrCase, DoubleByteLongTextsThatDifferInCaseThroughout) {
+  gctest::SortLib lib;
+  GCLocale* loc = lib.get("English_UnitedStates.DoubleByte@Binary");
+  ASSERT_NE(loc, nullptr);
+  struct Unit {
+    const char* a;
+    const char* b;
+  };
+  const Unit units[] = {{"ab", "AB"},
+                        {"\x82\x81" "c", "\x82\x81" "C"},
+                        {"Xy", "xY"},
+                        {"\x82\x60", "\x82\x60"},
+                        {"\x82" "s", "\x82" "s"},
+                        {"\x81\x82\x81\x82" "d", "\x81\x82\x81\x82" "D"},
+                        {"\x82\x82\x82" "t", "\x82\x82\x82" "t"},
+                        {" e", " E"}};
+  // Both texts up to n bytes (units, then letters).
+  auto fill = [&units](std::string& a, std::string& b, size_t n) {
+    for (size_t k = 0; a.size() + 5 <= n; ++k) {
+      a += units[k % std::size(units)].a;
+      b += units[k % std::size(units)].b;
+    }
+    while (a.size() < n) {
+      a += 'z';
+      b += 'Z';
+    }
+  };
+  const std::vector<std::string> runs = {"\x82",         "\x82\x81",     "\x82\x82\x82",
+                                         "\x81\x82\x81\x82", std::string(33, '\x82'), std::string(70, '\x81')};
+  struct Ending {
+    const char* tailA;
+    const char* tailB;
+  };
+  const Ending endings[] = {{"", ""}, {"m", "N"}, {"mn", "M"}};
+  alignas(64) static char buf[2][4096];
+  gctest::GuardedPages pagesA, pagesB;
+  ASSERT_TRUE(pagesA.ok() && pagesB.ok());
+  const size_t page = pagesA.page();
+  size_t agreeing = 0, trailsDiffer = 0;
+  for (const std::string& r : runs)
+    for (size_t letterAt : {size_t(607), size_t(608), size_t(609), size_t(1040), size_t(1055), size_t(1056),
+                            size_t(1057), size_t(2047), size_t(2048), size_t(2080), size_t(2081)}) {
+      std::string a0, b0;
+      fill(a0, b0, letterAt - r.size());
+      a0 += r + "q";
+      b0 += r + "Q";
+      fill(a0, b0, letterAt + 400);
+      for (const Ending& e : endings) {
+        const std::string a = a0 + e.tailA, b = b0 + e.tailB;
+        const int want = written(loc, a, b);
+        if (e.tailA[0] == 0) ++(want == 0 ? agreeing : trailsDiffer);
+        const std::string where = gctest::hexOf(r) + " letter at " + std::to_string(letterAt) + " ending " +
+                                  e.tailA + "/" + e.tailB;
+        std::memcpy(buf[0] + 1, a.c_str(), a.size() + 1);
+        std::memcpy(buf[1] + 7, b.c_str(), b.size() + 1);
+        expectEveryWay(loc, buf[0] + 1, buf[1] + 7, a, b, where);
+        // Each text's byte at `edge` the first of a page.
+        for (const auto& [edgeA, edgeB] : {std::pair{letterAt - 40, letterAt + 33}, std::pair{letterAt, letterAt + 1},
+                                           std::pair{letterAt + 1, letterAt - 1}, std::pair{size_t(200), letterAt}}) {
+          expectEveryWay(loc, pagesA.at(page - edgeA, a), pagesB.at(page - edgeB, b), a, b,
+                         where + " pages from " + std::to_string(edgeA) + "/" + std::to_string(edgeB));
+        }
+        expectEveryWay(loc, pagesA.atEnd(a), pagesB.at(page - letterAt, b), a, b, where + " at a page's end");
+      }
+    }
+  // Both outcomes came up: the letter a character of its own (the texts
+  // agree) and a trail byte.
+  EXPECT_GT(agreeing, 0u);
+  EXPECT_GT(trailsDiffer, 0u);
 }
 
 // One text a prefix of the other, or the texts differing first in a
