@@ -20,29 +20,6 @@
 // 0x7F there, or a trail byte that differs, leaves it to the whole
 // comparison (gcStrCompareIgnoringCaseTerminated).
 
-// Constants of caseAgreeing, read from memory as operands (the compiler
-// would else build each in registers, three instructions apiece).
-struct alignas(32) CaseConsts {
-  int8_t bit[32];      // 0x20, the bit between an ASCII letter's cases
-  int8_t bias[32];     // 'a'..'z' (with the bit) moved to -128..-103
-  int8_t below[32];    // -102: below it, a letter
-};
-constexpr CaseConsts kCaseConsts = [] {
-  CaseConsts c{};
-  for (int i = 0; i < 32; ++i) {
-    c.bit[i] = 0x20;
-    c.bias[i] = int8_t(0x80 - 'a');
-    c.below[i] = int8_t(-128 + 26);
-  }
-  return c;
-}();
-
-inline const CaseConsts* caseConsts() {
-  const CaseConsts* p = &kCaseConsts;
-  __asm__("" : "+r"(p));
-  return p;
-}
-
 using CaseBytes = int8_t __attribute__((vector_size(kWidth)));
 using CaseUBytes = uint8_t __attribute__((vector_size(kWidth)));
 using CaseVec = typename Blocks::Vec;
@@ -58,17 +35,6 @@ inline CaseBytes caseBytesOf(const int8_t* p) {
 using CaseBytesAnywhere = int8_t __attribute__((vector_size(kWidth), aligned(1), may_alias));
 __attribute__((always_inline, no_sanitize_address)) inline CaseBytes caseBytesAt(const uint8_t* p) {
   return *reinterpret_cast<const CaseBytesAnywhere*>(p);
-}
-
-// 0xFF at each byte where x and y are the same (same: 0xFF there), or
-// ASCII letters that differ only in case; else 0.
-inline CaseBytes caseAgreeing(CaseBytes bx, CaseBytes by, CaseBytes same, const CaseConsts* k) {
-  const CaseBytes bit = caseBytesOf(k->bit);
-  const CaseBytes flipped = (bx ^ by) == bit;
-  // The sum wraps as bytes do (unsigned: no overflow).
-  const auto moved = CaseBytes(CaseUBytes(bx | bit) + CaseUBytes(caseBytesOf(k->bias)));
-  const CaseBytes letter = caseBytesOf(k->below) > moved;
-  return same | (flipped & letter);
 }
 
 // Bit k set where byte k of x is a lead byte of the page cp: by its two
@@ -93,9 +59,6 @@ inline uint32_t stopsWhere(CaseVec x, CaseBytes m) { return Blocks::zeros(Blocks
 
 // The bits of two blocks side by side.
 inline uint64_t pairBits(uint32_t first, uint32_t second) { return first | uint64_t(second) << kWidth; }
-
-// The bits up to and including the lowest of stops, all where there is none.
-inline uint64_t upToFirst(uint64_t stops) { return stops == 0 ? ~0ull : stops ^ (stops - 1); }
 
 // The bits of a window of n bytes.
 template <size_t n>

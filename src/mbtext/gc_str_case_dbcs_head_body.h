@@ -2,11 +2,12 @@
 // gc_str_case_dbcs_body.h after the pass): the first block decided in line
 // in the entry, the head's next blocks one at a time, then the pass.
 
-// caseAgreeing for the head's blocks, looked at once each: every constant
-// (kPlainTables' fold) an operand read from memory where it is used
-// (caseAgreeing's test below > moved needs its constant in a register, and
-// the compiler would load them all on every way through the head).
-inline CaseBytes headAgreeing(CaseBytes bx, CaseBytes by, CaseBytes same) {
+// 0xFF at each byte where x and y are the same (same: 0xFF there), or
+// ASCII letters that differ only in case; else 0. For the head's blocks,
+// looked at once each: every constant (kPlainTables' fold) an operand read
+// from memory where it is used (the compiler would else load them all on
+// every way through the head).
+inline CaseBytes caseAgreeing(CaseBytes bx, CaseBytes by, CaseBytes same) {
   const int8_t* k = plainTables()->fold[0];
   const CaseBytes bit = *reinterpret_cast<const CaseBytes*>(k);
   const CaseBytes flipped = (bx ^ by) == bit;
@@ -45,7 +46,7 @@ __attribute__((always_inline, no_sanitize_address)) inline int dbcsHeadFrom(cons
       return dbcsFrom(loc, a, b, cp, kAt << 2 | state, status);
     const auto x = Blocks::load(a + kAt), y = Blocks::load(b + kAt);
     const CaseBytes same = CaseBytes(x) == CaseBytes(y);
-    const CaseBytes agree = headAgreeing(CaseBytes(x), CaseBytes(y), same);
+    const CaseBytes agree = caseAgreeing(CaseBytes(x), CaseBytes(y), same);
     // Where the byte before is above 0x7F, only the same byte agrees.
     const uint32_t m = stopsWhere(x, CaseBytes(Blocks::load(a + kAt - 1)) < 0 ? same : agree);
     if (m == 0) return dbcsHeadFrom<kHeadFits, kAt + kWidth>(loc, a, b, cp, 0, status);
@@ -77,7 +78,7 @@ __attribute__((always_inline, no_sanitize_address)) inline int headBlockWith(con
   const auto x = Blocks::load(a + kAt), y = Blocks::load(b + kAt);
   const CaseBytes same = CaseBytes(x) == CaseBytes(y);
   const uint32_t wrong = trails & ~Blocks::highs(CaseVec(same));
-  const uint32_t real = stopsWhere(x, headAgreeing(CaseBytes(x), CaseBytes(y), same));
+  const uint32_t real = stopsWhere(x, caseAgreeing(CaseBytes(x), CaseBytes(y), same));
   const uint32_t any = real | wrong;
   if ((wrong & (any ^ (any - 1))) != 0) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
   if (real != 0) return dbcsAt(loc, a, b, cp->leadNibbles, kAt + lowestBit(real), status);

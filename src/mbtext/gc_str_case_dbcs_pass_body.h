@@ -20,7 +20,8 @@ inline bool oneLeadRange(const GCObj* cp) {
 }
 
 // The constants of a pass's window step, held in registers through it:
-// caseAgreeing's, and of each lead-byte range the bias that moves its first
+// kPlainTables' fold (with the byte below which a moved byte is a letter),
+// and of each lead-byte range the bias that moves its first
 // byte to -128 and the byte below which a byte so moved lies in it.
 struct WindowConsts {
   CaseBytes bit, bias, below, zero;
@@ -29,8 +30,9 @@ struct WindowConsts {
 
 template <LeadWay kWay>
 inline WindowConsts windowConsts(const GCObj* cp) {
-  const CaseConsts* c = caseConsts();
-  WindowConsts k{caseBytesOf(c->bit), caseBytesOf(c->bias), caseBytesOf(c->below), CaseBytes{}, {}, {}};
+  const auto& fold = plainTables()->fold;
+  // The last letter moved is -103: no overflow.
+  WindowConsts k{caseBytesOf(fold[0]), caseBytesOf(fold[1]), caseBytesOf(fold[2]) + 1, CaseBytes{}, {}, {}};
   if (kWay != LeadWay::nibbles) {
     for (int r = 0; r < 2; ++r) {
       k.leadBias[r] = caseBytesOf(cp->leadRanges[2 * r]);
