@@ -17,6 +17,8 @@ namespace {
 struct Blocks {
   using Vec = __m128i;
   static constexpr size_t kWidth = 16;
+  // BMI1's instructions (tzcnt, andn) are not on every processor.
+  static constexpr bool kBmi = false;
   // Each block is loaded once into a register: the compiler would else
   // fold a block used twice into two memory operands, two loads.
   __attribute__((no_sanitize_address)) static Vec load(const uint8_t* p) {
@@ -87,11 +89,13 @@ namespace {
 
 int gcStrCompare16(const uint8_t* a, const uint8_t* b) { return compareOrTooLong(a, b); }
 
-int gcStrCompareInto16(const uint8_t* a, const uint8_t* b, uint32_t* status) { return compare(status, a, b); }
+int gcStrCompareInto16(const uint8_t* a, const uint8_t* b, uint32_t* status) {
+  return compare(StatusWord{status}, a, b);
+}
 
 int gcStrcmpValue16(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags) {
   if (__builtin_expect(byValueTerminated(loc, len1, len2), 1))
-    return compare(&loc->status, reinterpret_cast<const uint8_t*>(s1), reinterpret_cast<const uint8_t*>(s2));
+    return compare(LocaleStatus{loc}, reinterpret_cast<const uint8_t*>(s1), reinterpret_cast<const uint8_t*>(s2));
   return gcStrcmpOther(loc, s1, len1, s2, len2, flags);
 }
 

@@ -1,4 +1,4 @@
-// The one-pass scan in thirty-two-byte blocks, for processors with AVX2.
+// The one-pass scan in thirty-two-byte blocks, for processors with AVX2 (and BMI1).
 // Only the functions below the target switch use those instructions; the
 // standard headers come before it and keep the plain instruction set.
 #include <algorithm>
@@ -15,7 +15,7 @@
 
 bool gcStrCompare32Usable() {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
 }
 
 #pragma GCC push_options
@@ -38,6 +38,9 @@ constexpr struct Lowering {
 struct Blocks {
   using Vec = __m256i;
   static constexpr size_t kWidth = 32;
+  // BMI1's instructions (tzcnt, andn) usable: this build runs only where
+  // the processor has them as well.
+  static constexpr bool kBmi = true;
   // Each block is loaded once into a register: the compiler would else
   // fold a block used twice into two memory operands, two loads.
   __attribute__((no_sanitize_address)) static Vec load(const uint8_t* p) {
@@ -104,11 +107,13 @@ struct Blocks {
 
 int gcStrCompare32(const uint8_t* a, const uint8_t* b) { return compareOrTooLong(a, b); }
 
-int gcStrCompareInto32(const uint8_t* a, const uint8_t* b, uint32_t* status) { return compare(status, a, b); }
+int gcStrCompareInto32(const uint8_t* a, const uint8_t* b, uint32_t* status) {
+  return compare(StatusWord{status}, a, b);
+}
 
 int gcStrcmpValue32(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags) {
   if (__builtin_expect(byValueTerminated(loc, len1, len2), 1))
-    return compare(&loc->status, reinterpret_cast<const uint8_t*>(s1), reinterpret_cast<const uint8_t*>(s2));
+    return compare(LocaleStatus{loc}, reinterpret_cast<const uint8_t*>(s1), reinterpret_cast<const uint8_t*>(s2));
   return gcStrcmpOther(loc, s1, len1, s2, len2, flags);
 }
 

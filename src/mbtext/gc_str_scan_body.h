@@ -42,6 +42,20 @@ inline size_t lowestBit(uint64_t m) {
   return k;
 }
 
+// The place of the lowest bit of m in *k, false where m is 0: one
+// instruction tells both (tzcnt's carry flag where the build may use BMI1,
+// else bsf's zero flag; *k is left undefined for an m of 0).
+inline bool lowestIn(uint32_t m, size_t* k) {
+  bool none;
+  size_t at;
+  if constexpr (Blocks::kBmi)
+    __asm__("tzcnt %k2, %k0" : "=r"(at), "=@ccc"(none) : "r"(m));
+  else
+    __asm__("bsf %k2, %k0" : "=r"(at), "=@ccz"(none) : "r"(m));
+  *k = at;
+  return !none;
+}
+
 // The stop bits of the blocks at a and b.
 __attribute__((no_sanitize_address)) inline uint32_t stopsAt(const uint8_t* a, const uint8_t* b) {
   return Blocks::zeros(Blocks::stops(a, b));
@@ -112,7 +126,9 @@ constexpr size_t kTooLong = size_t(INT32_MAX);
 // A NUL of either text at the stop i: equal texts, or one a prefix of the
 // other, whose result is the difference of the lengths (the longer text
 // measured from i on); GC_E_ARG and 0 when either text has 2 GiB or more.
-__attribute__((noinline)) int decideEnd(uint32_t* status, const uint8_t* a, const uint8_t* b, size_t i) {
+// b comes fourth, in the register where GCStrcmp's caller puts it, i in
+// one no text arrives in (so that the stop is not found in b's register).
+__attribute__((noinline)) int decideEnd(uint32_t* status, const uint8_t* a, size_t i, const uint8_t* b) {
   const size_t la = a[i] != 0 ? i + measure(a + i) : i;
   const size_t lb = b[i] != 0 ? i + measure(b + i) : i;
   if ((la >= kTooLong) | (lb >= kTooLong)) {
@@ -123,30 +139,60 @@ __attribute__((noinline)) int decideEnd(uint32_t* status, const uint8_t* a, cons
   return int(int32_t(la) - int32_t(lb));
 }
 
-// The order of two different bytes, -1 or 1, without a branch on them (the
-// compiler would else jump on the comparison, which texts in no order
-// mispredict half the time).
-inline int orderOf(uint8_t ca, uint8_t cb) {
-  int below = -int(ca < cb);
-  __asm__("" : "+r"(below));
-  return below | 1;
+// Where a comparison's status goes: a word of its own, or the locale's
+// (GCStrcmp's). The locale's is written as its field, so that the word's
+// address is worked out only on the ways that hand it on.
+struct StatusWord {
+  uint32_t* word;
+  void set(uint32_t v) const { *word = v; }
+  uint32_t* at() const { return word; }
+};
+
+struct LocaleStatus {
+  GCLocale* loc;
+  void set(uint32_t v) const { loc->status = v; }
+  uint32_t* at() const { return &loc->status; }
+};
+
+// At a stop, where a's byte ca and b's byte cb differ or ca is a NUL:
+// whether either is a NUL (the lengths decide then), and -(ca < cb) in
+// *below, the order of two different bytes being *below | 1. One
+// comparison serves both (the lower byte taken by it), and no branch
+// depends on the order, which texts in no order mispredict half the time.
+inline bool nulAtStop(uint32_t ca, uint32_t cb, int* below) {
+  bool nul;
+  int lower;
+  __asm__("cmp %k[cb], %k[ca]\n\t"
+          "cmovb %k[ca], %k[cb]\n\t"
+          "sbb %k[lower], %k[lower]\n\t"
+          "test %k[cb], %k[cb]"
+          : [lower] "=r"(lower), "=@ccz"(nul), [cb] "+r"(cb)
+          : [ca] "r"(ca));
+  *below = lower;
+  return nul;
 }
 
 // The result at the stop i: two different bytes decide, as do two NULs
 // (equal texts) short of 2 GiB (kShort: i is known to be); a NUL against
 // another byte is decideEnd's.
-template <bool kShort>
-inline int decideStop(uint32_t* status, const uint8_t* a, const uint8_t* b, size_t i) {
-  *status = GC_OK;
-  const uint8_t ca = a[i], cb = b[i];
-  if (__builtin_expect((ca != 0) & (cb != 0), 1)) return orderOf(ca, cb);
-  if (ca == cb && (kShort || i < kTooLong)) return 0;
-  return decideEnd(status, a, b, i);
+template <bool kShort, class Status>
+inline int decideStop(Status status, const uint8_t* a, const uint8_t* b, size_t i) {
+  status.set(GC_OK);
+  const uint32_t ca = a[i];
+  int below;
+  if (__builtin_expect(!nulAtStop(ca, b[i], &below), 1)) return below | 1;
+  // Both NUL: a's byte is one, and b's is not above it (the result then
+  // the 0 that tells it, the or's zero flag telling it too).
+  int both = below;
+  bool equal;
+  __asm__("or %k[ca], %k[both]" : [both] "+r"(both), "=@ccz"(equal) : [ca] "r"(ca));
+  if (equal && (kShort || i < kTooLong)) return both;
+  return decideEnd(status.at(), a, i, b);
 }
 
 // The scan and the result from i on (the bytes before i equal, no NUL).
 __attribute__((noinline)) int compareFrom(uint32_t* status, const uint8_t* a, const uint8_t* b, size_t i) {
-  return decideStop<false>(status, a, b, firstStop(a, b, i));
+  return decideStop<false>(StatusWord{status}, a, b, firstStop(a, b, i));
 }
 
 // Whether the step at i (four blocks) holds the stop, and where.
@@ -204,34 +250,29 @@ __attribute__((no_sanitize_address)) inline size_t alignedStop(const uint8_t* a,
 // Texts equal and without NUL through their first step: the scan on from
 // where a's steps are aligned (some bytes of the first step read again).
 __attribute__((noinline)) int compareOn(uint32_t* status, const uint8_t* a, const uint8_t* b) {
-  return decideStop<false>(status, a, b, alignedStop(a, b, kStep - (reinterpret_cast<uintptr_t>(a) & (kStep - 1))));
+  return decideStop<false>(StatusWord{status}, a, b, alignedStop(a, b, kStep - (reinterpret_cast<uintptr_t>(a) & (kStep - 1))));
 }
 
 // Both texts' first step lies within their pages: its blocks looked at one
 // by one (texts of a few blocks stop among them), the stop among them
-// deciding, else the scan going on after them.
-__attribute__((no_sanitize_address)) inline int compareStep(uint32_t* status, const uint8_t* a, const uint8_t* b) {
+// deciding, else the scan going on after them. Each block's stop is decided
+// where it is found (its offset a part of the addresses read there).
+template <class Status>
+__attribute__((no_sanitize_address)) inline int compareStep(Status status, const uint8_t* a, const uint8_t* b) {
   size_t i;
   // The way through for texts that stop in the first block is laid out
   // straight (each branch taken costs time).
-  if (const uint32_t m = stopsAt(a, b); __builtin_expect(m != 0, 1)) {
-    i = lowestBit(m);
-  } else if (const uint32_t m1 = stopsAt(a + kWidth, b + kWidth); m1 != 0) {
-    i = kWidth + lowestBit(m1);
-  } else if (const uint32_t m2 = stopsAt(a + 2 * kWidth, b + 2 * kWidth); m2 != 0) {
-    i = 2 * kWidth + lowestBit(m2);
-  } else if (const uint32_t m3 = stopsAt(a + 3 * kWidth, b + 3 * kWidth); m3 != 0) {
-    i = 3 * kWidth + lowestBit(m3);
-  } else {
-    return compareOn(status, a, b);
-  }
-  return decideStop<true>(status, a, b, i);
+  if (__builtin_expect(lowestIn(stopsAt(a, b), &i), 1)) return decideStop<true>(status, a, b, i);
+  if (lowestIn(stopsAt(a + kWidth, b + kWidth), &i)) return decideStop<true>(status, a, b, kWidth + i);
+  if (lowestIn(stopsAt(a + 2 * kWidth, b + 2 * kWidth), &i)) return decideStop<true>(status, a, b, 2 * kWidth + i);
+  if (lowestIn(stopsAt(a + 3 * kWidth, b + 3 * kWidth), &i)) return decideStop<true>(status, a, b, 3 * kWidth + i);
+  return compareOn(status.at(), a, b);
 }
 
 // The first block of each text lies within its page: the stop there
 // decides, else the scan goes on after it.
 __attribute__((no_sanitize_address)) inline int compareBlock(uint32_t* status, const uint8_t* a, const uint8_t* b) {
-  if (const uint32_t m = stopsAt(a, b); m != 0) return decideStop<true>(status, a, b, lowestBit(m));
+  if (const uint32_t m = stopsAt(a, b); m != 0) return decideStop<true>(StatusWord{status}, a, b, lowestBit(m));
   return compareFrom(status, a, b, kWidth);
 }
 
@@ -239,9 +280,25 @@ __attribute__((no_sanitize_address)) inline int compareBlock(uint32_t* status, c
 constexpr uint8_t kNoText[1] = {0};
 
 // False for a null p, and for a p at a page's very start: the step at p
-// lies within p's page.
+// lies within p's page (the offset of p - 1 in its page below the last
+// step's, some of its bits from kStepBits clear).
+constexpr uintptr_t kStepBits = (kPage - 1) & ~uintptr_t(kStep - 1);
+
 inline bool stepFits(const uint8_t* p) {
-  return ((reinterpret_cast<uintptr_t>(p) - 1) & (kPage - 1)) < kPage - kStep;
+  const uintptr_t before = reinterpret_cast<uintptr_t>(p) - 1;
+  if constexpr (Blocks::kBmi) {
+    // andn: the bits of kStepBits clear in p - 1, in one instruction that
+    // sets the zero flag (the bits held in a register shared by both texts'
+    // tests).
+    bool full;
+    uintptr_t clear;
+    __asm__("andn %[bits], %[before], %[clear]"
+            : [clear] "=r"(clear), "=@ccz"(full)
+            : [before] "r"(before), [bits] "r"(kStepBits));
+    return !full;
+  } else {
+    return (before & (kPage - 1)) < kStepBits;
+  }
 }
 
 // Texts that stepFits turned away: a missing text read as an empty one,
@@ -260,9 +317,10 @@ __attribute__((noinline)) int compareElsewhere(uint32_t* status, const uint8_t* 
 // giving the difference of the lengths), its status in *status: GC_OK, or
 // GC_E_ARG with the result 0 where a text of 2 GiB or more ends at the
 // stop or is measured from it.
-inline int compare(uint32_t* status, const uint8_t* a, const uint8_t* b) {
-  if (__builtin_expect(stepFits(a) & stepFits(b), 1)) return compareStep(status, a, b);
-  return compareElsewhere(status, a, b);
+template <class Status>
+inline int compare(Status status, const uint8_t* a, const uint8_t* b) {
+  if (__builtin_expect(stepFits(a), 1) && __builtin_expect(stepFits(b), 1)) return compareStep(status, a, b);
+  return compareElsewhere(status.at(), a, b);
 }
 
 // Whether GCStrcmp by value (flags 0) on this build compares the texts
@@ -275,6 +333,6 @@ inline bool byValueTerminated(const GCLocale* loc, int32_t len1, int32_t len2) {
 // The comparison with kGCStrTooLong for a refusal.
 inline int compareOrTooLong(const uint8_t* a, const uint8_t* b) {
   uint32_t status = GC_OK;
-  const int r = compare(&status, a, b);
+  const int r = compare(StatusWord{&status}, a, b);
   return status == GC_OK ? r : kGCStrTooLong;
 }

@@ -2,7 +2,7 @@
 // differ (or the first ends), read as strcmp reads them; the rest of a text
 // is measured only where one ends there (equal texts, a prefix). Two builds of
 // the same scan, sixteen bytes a block on every x86-64 processor and
-// thirty-two on those with AVX2; gcStrUse32 says once which one this
+// thirty-two on those with AVX2 and BMI1; gcStrUse32 says once which one this
 // processor runs.
 #pragma once
 
@@ -34,7 +34,7 @@ int gcStrCompare16(const uint8_t* a, const uint8_t* b);
 int gcStrCompare32(const uint8_t* a, const uint8_t* b);
 int gcStrCompareInto16(const uint8_t* a, const uint8_t* b, uint32_t* status);
 int gcStrCompareInto32(const uint8_t* a, const uint8_t* b, uint32_t* status);
-bool gcStrCompare32Usable();
+bool gcStrCompare32Usable(); // AVX2 and BMI1
 // Set once before main (false until then: the sixteen-byte build).
 extern const bool gcStrUse32;
 
