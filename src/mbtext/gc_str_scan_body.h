@@ -128,7 +128,9 @@ constexpr size_t kTooLong = size_t(INT32_MAX);
 // measured from i on); GC_E_ARG and 0 when either text has 2 GiB or more.
 // b comes fourth, in the register where GCStrcmp's caller puts it, i in
 // one no text arrives in (so that the stop is not found in b's register).
-__attribute__((noinline)) int decideEnd(uint32_t* status, const uint8_t* a, size_t i, const uint8_t* b) {
+// The stop is i + off (off: where the block that holds it starts).
+__attribute__((noinline)) int decideEnd(uint32_t* status, const uint8_t* a, size_t i, const uint8_t* b, size_t off) {
+  i += off;
   const size_t la = a[i] != 0 ? i + measure(a + i) : i;
   const size_t lb = b[i] != 0 ? i + measure(b + i) : i;
   if ((la >= kTooLong) | (lb >= kTooLong)) {
@@ -154,40 +156,47 @@ struct LocaleStatus {
   uint32_t* at() const { return &loc->status; }
 };
 
-// At a stop, where a's byte ca and b's byte cb differ or ca is a NUL:
-// whether either is a NUL (the lengths decide then), and -(ca < cb) in
-// *below, the order of two different bytes being *below | 1. One
-// comparison serves both (the lower byte taken by it), and no branch
+// The bytes ca = a[i] and cb = b[i] at a stop (where they differ or ca is
+// a NUL): whether either is a NUL (the lengths decide then), ca, and
+// -(ca < cb) in *below, the order of two different bytes being *below | 1.
+// One comparison serves both (the lower byte taken by it), and no branch
 // depends on the order, which texts in no order mispredict half the time.
-inline bool nulAtStop(uint32_t ca, uint32_t cb, int* below) {
+// The bytes are read here, so that the registers of a, b and i, still
+// needed where a NUL is found, are not taken for them.
+inline bool nulAtStop(const uint8_t* a, const uint8_t* b, size_t i, size_t off, uint32_t* ca, int* below) {
   bool nul;
+  uint32_t x, lower_byte;
   int lower;
-  __asm__("cmp %k[cb], %k[ca]\n\t"
-          "cmovb %k[ca], %k[cb]\n\t"
+  __asm__("movzbl %[ma], %k[x]\n\t"
+          "movzbl %[mb], %k[y]\n\t"
+          "cmp %k[y], %k[x]\n\t"
+          "cmovb %k[x], %k[y]\n\t"
           "sbb %k[lower], %k[lower]\n\t"
-          "test %k[cb], %k[cb]"
-          : [lower] "=r"(lower), "=@ccz"(nul), [cb] "+r"(cb)
-          : [ca] "r"(ca));
+          "test %k[y], %k[y]"
+          : [x] "=&r"(x), [y] "=&r"(lower_byte), [lower] "=&r"(lower), "=@ccz"(nul)
+          : [ma] "m"(a[off + i]), [mb] "m"(b[off + i]));
+  *ca = x;
   *below = lower;
   return nul;
 }
 
-// The result at the stop i: two different bytes decide, as do two NULs
-// (equal texts) short of 2 GiB (kShort: i is known to be); a NUL against
-// another byte is decideEnd's.
+// The result at the stop off + i (off: where the block that holds it
+// starts): two different bytes decide, as do two NULs (equal texts) short
+// of 2 GiB (kShort: the stop is known to be); a NUL against another byte is
+// decideEnd's.
 template <bool kShort, class Status>
-inline int decideStop(Status status, const uint8_t* a, const uint8_t* b, size_t i) {
+inline int decideStop(Status status, const uint8_t* a, const uint8_t* b, size_t i, size_t off = 0) {
   status.set(GC_OK);
-  const uint32_t ca = a[i];
+  uint32_t ca;
   int below;
-  if (__builtin_expect(!nulAtStop(ca, b[i], &below), 1)) return below | 1;
+  if (__builtin_expect(!nulAtStop(a, b, i, off, &ca, &below), 1)) return below | 1;
   // Both NUL: a's byte is one, and b's is not above it (the result then
   // the 0 that tells it, the or's zero flag telling it too).
   int both = below;
   bool equal;
   __asm__("or %k[ca], %k[both]" : [both] "+r"(both), "=@ccz"(equal) : [ca] "r"(ca));
   if (equal && (kShort || i < kTooLong)) return both;
-  return decideEnd(status.at(), a, i, b);
+  return decideEnd(status.at(), a, i, b, off);
 }
 
 // The scan and the result from i on (the bytes before i equal, no NUL).
@@ -263,9 +272,9 @@ __attribute__((no_sanitize_address)) inline int compareStep(Status status, const
   // The way through for texts that stop in the first block is laid out
   // straight (each branch taken costs time).
   if (__builtin_expect(lowestIn(stopsAt(a, b), &i), 1)) return decideStop<true>(status, a, b, i);
-  if (lowestIn(stopsAt(a + kWidth, b + kWidth), &i)) return decideStop<true>(status, a, b, kWidth + i);
-  if (lowestIn(stopsAt(a + 2 * kWidth, b + 2 * kWidth), &i)) return decideStop<true>(status, a, b, 2 * kWidth + i);
-  if (lowestIn(stopsAt(a + 3 * kWidth, b + 3 * kWidth), &i)) return decideStop<true>(status, a, b, 3 * kWidth + i);
+  if (lowestIn(stopsAt(a + kWidth, b + kWidth), &i)) return decideStop<true>(status, a, b, i, kWidth);
+  if (lowestIn(stopsAt(a + 2 * kWidth, b + 2 * kWidth), &i)) return decideStop<true>(status, a, b, i, 2 * kWidth);
+  if (lowestIn(stopsAt(a + 3 * kWidth, b + 3 * kWidth), &i)) return decideStop<true>(status, a, b, i, 3 * kWidth);
   return compareOn(status.at(), a, b);
 }
 
