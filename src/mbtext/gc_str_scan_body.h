@@ -27,6 +27,9 @@ constexpr size_t kStep = 4 * kWidth;
 // Three blocks, the head the case-blind bodies look at first.
 constexpr size_t kHead = 3 * kWidth;
 
+// The bits of an offset in a page above those of an offset in a step.
+constexpr uintptr_t kStepBits = (kPage - 1) & ~uintptr_t(kStep - 1);
+
 inline size_t toPageEnd(const uint8_t* p) { return kPage - (reinterpret_cast<uintptr_t>(p) & (kPage - 1)); }
 
 // The zero bits of two blocks side by side (stops, or NULs of one text).
@@ -245,14 +248,17 @@ __attribute__((no_sanitize_address)) inline size_t stopBeforePageEnd(const uint8
 __attribute__((no_sanitize_address)) inline size_t alignedStop(const uint8_t* a, const uint8_t* b, size_t i) {
   size_t at;
   for (;;) {
-    const size_t room = toPageEnd(b + i);
-    for (const size_t end = i + (room & ~(kStep - 1)); i != end; i += kStep)
+    // The bytes from b + i to its page's end, 0 at a page's start (where
+    // a whole step fits).
+    const uintptr_t room = -reinterpret_cast<uintptr_t>(b + i);
+    for (const size_t end = i + (room & kStepBits); i != end; i += kStep)
       if (stepStops(a, b, i, &at)) return at;
-    if (const size_t rest = room & (kStep - 1); rest != 0) {
+    if (const size_t rest = room & (kStep - 1); rest != 0)
       if (at = stopBeforePageEnd(a, b, i, rest); at != kNone) return at;
-      if (stepStops(a, b, i, &at)) return at;
-      i += kStep;
-    }
+    // The step from b's page's start, or across its end where the bytes
+    // before it hold no stop.
+    if (stepStops(a, b, i, &at)) return at;
+    i += kStep;
   }
 }
 
@@ -291,7 +297,6 @@ constexpr uint8_t kNoText[1] = {0};
 // False for a null p, and for a p at a page's very start: the step at p
 // lies within p's page (the offset of p - 1 in its page below the last
 // step's, some of its bits from kStepBits clear).
-constexpr uintptr_t kStepBits = (kPage - 1) & ~uintptr_t(kStep - 1);
 
 inline bool stepFits(const uint8_t* p) {
   const uintptr_t before = reinterpret_cast<uintptr_t>(p) - 1;

@@ -216,10 +216,12 @@ TEST(LongTexts, CaseBlindComparisonInPlainPagesGivesTheFirstDifference) {
 
 // GCStrcmp by value and each build's own entry (the way is the same in
 // every code page): a difference before the shorter text ends decides
-// whatever the longer one's length (status 0); where the huge text is
-// equal to the other or a prefix goes on into it, the lengths are needed
-// and it is refused. The texts read through to their ends (the last two)
-// only through GCStrcmp (the build this processor runs).
+// whatever the longer one's length (status 0), the huge text starting at
+// its page's start or just after it (the way for texts whose first blocks
+// lie well within their pages); where the huge text is equal to the other
+// or a prefix goes on into it, the lengths are needed and it is refused.
+// The texts read through to their ends (the last two) only through GCStrcmp
+// (the build this processor runs).
 TEST(LongTexts, ComparedByValueUpToTheirFirstDifference) {
   HugeText huge;
   ASSERT_NE(huge.get(), nullptr) << "could not map the long text";
@@ -238,10 +240,10 @@ TEST(LongTexts, ComparedByValueUpToTheirFirstDifference) {
     const char* b;
     int sign;  // 0: refused
   } const cases[] = {
-      {h, "b", -1}, {"b", h, 1}, {h, "aab", -1}, {h, "aa\x01", 1},
-      {h, "aa", 0}, {"", h, 0}, {h, h, 0},      {h, h + 1, 0},
+      {h, "b", -1},    {"b", h, 1},         {h, "aab", -1}, {h, "aa\x01", 1}, {h + 1, "b", -1},
+      {"aab", h + 1, 1}, {h + 1, "aa", 0},  {"", h, 0},     {h, h, 0},        {h, h + 1, 0},
   };
-  const size_t kReadThrough = 6;
+  const size_t kReadThrough = 8;
   for (size_t k = 0; k < sizeof cases / sizeof cases[0]; ++k) {
     const Case& c = cases[k];
     std::vector<Entry> entries = {GCStrcmp};

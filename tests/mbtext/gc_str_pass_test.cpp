@@ -320,6 +320,48 @@ void checkStopsAroundPageEnds(int (*compareInto)(const uint8_t*, const uint8_t*,
   }
 }
 
+// The scan past the first four blocks takes b's page in whole steps of
+// four blocks (`step` bytes in the build) from where a's steps are aligned,
+// then the step from the next page's start. Here b's page ends exactly
+// where one, two or three of those steps end (so the scan reaches the next
+// page's first byte with no bytes left over), a at offsets around a step.
+// The texts are equal, differ just before that page's start, at its first
+// byte, further into its first step or past it, or one is a prefix of the
+// other there; each text in each place.
+void checkScanReachingAPageStart(int (*compareInto)(const uint8_t*, const uint8_t*, uint32_t*), size_t step) {
+  GuardedPages pages;
+  ASSERT_TRUE(pages.ok());
+  const size_t page = pages.page();
+  std::mt19937 rng(5608);
+  for (size_t oa : {size_t(256), size_t(257), size_t(256) + step / 2, size_t(256) + step - 1})
+    for (size_t steps = 1; steps <= 3; ++steps) {
+      // Where a's steps start, counted from a and b alike; b's page ends
+      // `steps` steps on.
+      const size_t aligned = step - oa % step;
+      const size_t toPageEnd = aligned + steps * step;
+      const std::string base = randomText(rng, toPageEnd + step + 40);
+      std::vector<std::string> others = {base};
+      for (size_t at : {toPageEnd - 1, toPageEnd, toPageEnd + 1, toPageEnd + step - 1, toPageEnd + step + 5}) {
+        std::string other = base;
+        other[at] = char(other[at] == '\x01' ? '\xFF' : other[at] - 1);
+        others.push_back(other);
+        others.push_back(base.substr(0, at));
+      }
+      for (const std::string& other : others)
+        for (int swap = 0; swap < 2; ++swap) {
+          const std::string& a = swap ? other : base;
+          const std::string& b = swap ? base : other;
+          const char* pa = pages.at(oa, a);
+          const char* pb = pages.at(page - toPageEnd, b);
+          uint32_t status = 99;
+          ASSERT_EQ(compareInto(reinterpret_cast<const uint8_t*>(pa), reinterpret_cast<const uint8_t*>(pb), &status),
+                    reference(pa, pb))
+              << oa << " " << steps << " " << a.size() << " " << b.size() << " " << swap;
+          ASSERT_EQ(status, GC_OK) << oa << " " << steps;
+        }
+    }
+}
+
 // A text against each of its prefixes, every length through the first
 // four blocks and the steps after them (up to past two steps of the
 // thirty-two-byte build), at two alignments of each.
@@ -343,6 +385,7 @@ TEST(StrcmpOnePass, SixteenByteBuildAgreesWithMeasuringFirst) {
   checkPlacedHeads(gcStrCompareInto16);
   checkTextsRunningOn(gcStrCompareInto16);
   checkStopsAroundPageEnds(gcStrCompareInto16);
+  checkScanReachingAPageStart(gcStrCompareInto16, 64);
   checkEveryPrefix(gcStrCompare16);
 }
 
@@ -354,6 +397,7 @@ TEST(StrcmpOnePass, ThirtyTwoByteBuildAgreesWithMeasuringFirst) {
   checkPlacedHeads(gcStrCompareInto32);
   checkTextsRunningOn(gcStrCompareInto32);
   checkStopsAroundPageEnds(gcStrCompareInto32);
+  checkScanReachingAPageStart(gcStrCompareInto32, 128);
   checkEveryPrefix(gcStrCompare32);
 }
 #endif
