@@ -14,6 +14,9 @@
 
 namespace {
 
+// A block of zeros in memory (Blocks::zerosOnce).
+alignas(16) constexpr uint8_t kZeroBlock[16] = {};
+
 struct Blocks {
   using Vec = __m128i;
   static constexpr size_t kWidth = 16;
@@ -33,6 +36,12 @@ struct Blocks {
   }
   static Vec lowest(Vec x, Vec y) { return _mm_min_epu8(x, y); }
   static uint32_t zeros(Vec x) { return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(x, _mm_setzero_si128()))); }
+  // The same with the zero block read as an operand from memory, for
+  // blocks looked at once: no instruction sets a register aside for it.
+  static uint32_t zerosOnce(Vec x) {
+    __asm__("pcmpeqb %[zero], %[x]" : [x] "+x"(x) : [zero] "m"(kZeroBlock));
+    return uint32_t(_mm_movemask_epi8(x));
+  }
   static bool hasZero(Vec x) { return zeros(x) != 0; }
   // Whether any bit of x is set.
   static bool anySet(Vec x) { return zeros(x) != 0xFFFF; }

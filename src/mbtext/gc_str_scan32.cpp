@@ -35,6 +35,9 @@ constexpr struct Lowering {
   }
 } kLowering;
 
+// A block of zeros in memory (Blocks::zerosOnce).
+alignas(32) constexpr uint8_t kZeroBlock[32] = {};
+
 struct Blocks {
   using Vec = __m256i;
   static constexpr size_t kWidth = 32;
@@ -56,6 +59,13 @@ struct Blocks {
   static Vec lowest(Vec x, Vec y) { return _mm256_min_epu8(x, y); }
   static uint32_t zeros(Vec x) {
     return uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, _mm256_setzero_si256())));
+  }
+  // The same with the zero block read as an operand from memory, for
+  // blocks looked at once: no instruction sets a register aside for it.
+  static uint32_t zerosOnce(Vec x) {
+    Vec z;
+    __asm__("vpcmpeqb %[zero], %[x], %[z]" : [z] "=x"(z) : [x] "x"(x), [zero] "m"(kZeroBlock));
+    return uint32_t(_mm256_movemask_epi8(z));
   }
   static bool hasZero(Vec x) {
     const Vec z = _mm256_cmpeq_epi8(x, _mm256_setzero_si256());

@@ -27,8 +27,10 @@ constexpr size_t kStep = 4 * kWidth;
 // Three blocks, the head the case-blind bodies look at first.
 constexpr size_t kHead = 3 * kWidth;
 
-// The bits of an offset in a page above those of an offset in a step.
+// The bits of an offset in a page above those of an offset in a step (also
+// as a word in memory, an operand of stepFits).
 constexpr uintptr_t kStepBits = (kPage - 1) & ~uintptr_t(kStep - 1);
+constexpr uintptr_t kStepBitsWord = kStepBits;
 
 inline size_t toPageEnd(const uint8_t* p) { return kPage - (reinterpret_cast<uintptr_t>(p) & (kPage - 1)); }
 
@@ -62,6 +64,11 @@ inline bool lowestIn(uint32_t m, size_t* k) {
 // The stop bits of the blocks at a and b.
 __attribute__((no_sanitize_address)) inline uint32_t stopsAt(const uint8_t* a, const uint8_t* b) {
   return Blocks::zeros(Blocks::stops(a, b));
+}
+
+// The same for blocks looked at once (outside a loop).
+__attribute__((no_sanitize_address)) inline uint32_t stopsOnce(const uint8_t* a, const uint8_t* b) {
+  return Blocks::zerosOnce(Blocks::stops(a, b));
 }
 
 // Where the texts first differ or a ends, looking from i on (every byte
@@ -265,7 +272,8 @@ __attribute__((no_sanitize_address)) inline size_t alignedStop(const uint8_t* a,
 // Texts equal and without NUL through their first step: the scan on from
 // where a's steps are aligned (some bytes of the first step read again).
 __attribute__((noinline)) int compareOn(uint32_t* status, const uint8_t* a, const uint8_t* b) {
-  return decideStop<false>(StatusWord{status}, a, b, alignedStop(a, b, kStep - (reinterpret_cast<uintptr_t>(a) & (kStep - 1))));
+  const size_t aligned = kStep - (reinterpret_cast<uintptr_t>(a) & (kStep - 1));
+  return decideStop<false>(StatusWord{status}, a, b, alignedStop(a, b, aligned));
 }
 
 // Both texts' first step lies within their pages: its blocks looked at one
@@ -277,18 +285,11 @@ __attribute__((no_sanitize_address)) inline int compareStep(Status status, const
   size_t i;
   // The way through for texts that stop in the first block is laid out
   // straight (each branch taken costs time).
-  if (__builtin_expect(lowestIn(stopsAt(a, b), &i), 1)) return decideStop<true>(status, a, b, i);
-  if (lowestIn(stopsAt(a + kWidth, b + kWidth), &i)) return decideStop<true>(status, a, b, i, kWidth);
-  if (lowestIn(stopsAt(a + 2 * kWidth, b + 2 * kWidth), &i)) return decideStop<true>(status, a, b, i, 2 * kWidth);
-  if (lowestIn(stopsAt(a + 3 * kWidth, b + 3 * kWidth), &i)) return decideStop<true>(status, a, b, i, 3 * kWidth);
+  if (__builtin_expect(lowestIn(stopsOnce(a, b), &i), 1)) return decideStop<true>(status, a, b, i);
+  if (lowestIn(stopsOnce(a + kWidth, b + kWidth), &i)) return decideStop<true>(status, a, b, i, kWidth);
+  if (lowestIn(stopsOnce(a + 2 * kWidth, b + 2 * kWidth), &i)) return decideStop<true>(status, a, b, i, 2 * kWidth);
+  if (lowestIn(stopsOnce(a + 3 * kWidth, b + 3 * kWidth), &i)) return decideStop<true>(status, a, b, i, 3 * kWidth);
   return compareOn(status.at(), a, b);
-}
-
-// The first block of each text lies within its page: the stop there
-// decides, else the scan goes on after it.
-__attribute__((no_sanitize_address)) inline int compareBlock(uint32_t* status, const uint8_t* a, const uint8_t* b) {
-  if (const uint32_t m = stopsAt(a, b); m != 0) return decideStop<true>(StatusWord{status}, a, b, lowestBit(m));
-  return compareFrom(status, a, b, kWidth);
 }
 
 // What a missing text is read as: no characters.
@@ -297,33 +298,41 @@ constexpr uint8_t kNoText[1] = {0};
 // False for a null p, and for a p at a page's very start: the step at p
 // lies within p's page (the offset of p - 1 in its page below the last
 // step's, some of its bits from kStepBits clear).
-
 inline bool stepFits(const uint8_t* p) {
   const uintptr_t before = reinterpret_cast<uintptr_t>(p) - 1;
   if constexpr (Blocks::kBmi) {
     // andn: the bits of kStepBits clear in p - 1, in one instruction that
-    // sets the zero flag (the bits held in a register shared by both texts'
-    // tests).
+    // sets the zero flag (the bits read from memory as its operand).
     bool full;
     uintptr_t clear;
     __asm__("andn %[bits], %[before], %[clear]"
             : [clear] "=r"(clear), "=@ccz"(full)
-            : [before] "r"(before), [bits] "r"(kStepBits));
+            : [before] "r"(before), [bits] "m"(kStepBitsWord));
     return !full;
   } else {
     return (before & (kPage - 1)) < kStepBits;
   }
 }
 
-// Texts that stepFits turned away: a missing text read as an empty one,
-// texts whose first blocks fit their pages taken through them, the rest
-// scanned from their first byte.
-__attribute__((noinline)) int compareElsewhere(uint32_t* status, const uint8_t* a, const uint8_t* b) {
+// Texts that stepFits turned away: a missing text read as an empty one;
+// where both first blocks lie within their pages, they and the next whole
+// blocks of the first step before the nearer page's end looked at one by
+// one, the stop among them deciding; else the scan from where they end.
+__attribute__((noinline, no_sanitize_address)) int compareElsewhere(uint32_t* status, const uint8_t* a,
+                                                                    const uint8_t* b) {
   if (a == nullptr) a = kNoText;
   if (b == nullptr) b = kNoText;
-  auto fits = [](const uint8_t* p) { return (reinterpret_cast<uintptr_t>(p) & (kPage - 1)) <= kPage - kWidth; };
-  if (fits(a) & fits(b)) return compareBlock(status, a, b);
-  return compareFrom(status, a, b, 0);
+  // The offset of the text nearer its page's end.
+  const size_t nearer =
+      std::max(reinterpret_cast<uintptr_t>(a) & (kPage - 1), reinterpret_cast<uintptr_t>(b) & (kPage - 1));
+  if (nearer > kPage - kWidth) return compareFrom(status, a, b, 0);
+  size_t k;
+  if (lowestIn(stopsAt(a, b), &k)) return decideStop<true>(StatusWord{status}, a, b, k);
+  const size_t room = std::min(kPage - nearer, kStep);
+  size_t i = kWidth;
+  for (; i + kWidth <= room; i += kWidth)
+    if (lowestIn(stopsAt(a + i, b + i), &k)) return decideStop<true>(StatusWord{status}, a, b, k, i);
+  return compareFrom(status, a, b, i);
 }
 
 // The comparison of two NUL-terminated texts by value (as measuring both
