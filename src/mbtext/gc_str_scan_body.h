@@ -136,9 +136,10 @@ constexpr size_t kTooLong = size_t(INT32_MAX);
 // A NUL of either text at the stop i: equal texts, or one a prefix of the
 // other, whose result is the difference of the lengths (the longer text
 // measured from i on); GC_E_ARG and 0 when either text has 2 GiB or more.
-// b comes fourth, in the register where GCStrcmp's caller puts it, i in
-// one no text arrives in (so that the stop is not found in b's register).
-// The stop is i + off (off: where the block that holds it starts).
+// The stop is i + off (off: where the block that holds it starts). b comes
+// fourth, in the register GCStrcmp's caller puts it in, and i in one that
+// holds no text (the compiler would else find the stop in b's register and
+// copy b elsewhere first).
 __attribute__((noinline)) int decideEnd(uint32_t* status, const uint8_t* a, size_t i, const uint8_t* b, size_t off) {
   i += off;
   const size_t la = a[i] != 0 ? i + measure(a + i) : i;
@@ -175,18 +176,18 @@ struct LocaleStatus {
 // needed where a NUL is found, are not taken for them.
 inline bool nulAtStop(const uint8_t* a, const uint8_t* b, size_t i, size_t off, uint32_t* ca, int* below) {
   bool nul;
-  uint32_t x, lower_byte;
-  int lower;
-  __asm__("movzbl %[ma], %k[x]\n\t"
-          "movzbl %[mb], %k[y]\n\t"
-          "cmp %k[y], %k[x]\n\t"
-          "cmovb %k[x], %k[y]\n\t"
-          "sbb %k[lower], %k[lower]\n\t"
-          "test %k[y], %k[y]"
-          : [x] "=&r"(x), [y] "=&r"(lower_byte), [lower] "=&r"(lower), "=@ccz"(nul)
+  uint32_t first, least;
+  int under;
+  __asm__("movzbl %[ma], %k[first]\n\t"
+          "movzbl %[mb], %k[least]\n\t"
+          "cmp %k[least], %k[first]\n\t"
+          "cmovb %k[first], %k[least]\n\t"
+          "sbb %k[under], %k[under]\n\t"
+          "test %k[least], %k[least]"
+          : [first] "=&r"(first), [least] "=&r"(least), [under] "=&r"(under), "=@ccz"(nul)
           : [ma] "m"(a[off + i]), [mb] "m"(b[off + i]));
-  *ca = x;
-  *below = lower;
+  *ca = first;
+  *below = under;
   return nul;
 }
 

@@ -390,7 +390,7 @@ TEST(StrcmpOnePass, SixteenByteBuildAgreesWithMeasuringFirst) {
 }
 
 TEST(StrcmpOnePass, ThirtyTwoByteBuildAgreesWithMeasuringFirst) {
-  if (!gcStrCompare32Usable()) GTEST_SKIP() << "this processor has no AVX2";
+  if (!gcStrCompare32Usable()) GTEST_SKIP() << "this processor has no AVX2 and BMI1";
   checkBuild(gcStrCompare32);
   checkShortTexts(gcStrCompare32);
   checkMeasuredRests(gcStrCompare32);
