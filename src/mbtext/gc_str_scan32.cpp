@@ -13,9 +13,11 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 
+// BMI1 too: the case-blind way writes out andn and tzcnt's carry (every
+// processor with AVX2 has it).
 bool gcStrCompare32Usable() {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") != 0;
+  return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("bmi") != 0;
 }
 
 #pragma GCC push_options
