@@ -17,8 +17,6 @@ constexpr int kBothEnd = 64;
 constexpr struct PlainTables {
   alignas(32) int8_t fold[3][32];
   uint8_t upper[128];
-  alignas(32) int8_t zero[32];
-  int8_t caseBit[32]; // fold[0] again: each block reads both from memory
 
   // The bytes at a stop, looked up on each side: a's byte gives its upper
   // case (above 0) where it is ASCII and not a NUL, else a number below 0;
@@ -28,9 +26,9 @@ constexpr struct PlainTables {
   // is the result. Of the other pairs only two NULs sum to 0 (kBothEnd).
   int8_t upperA[256];
   int8_t upperB[256];
-  constexpr PlainTables() : fold(), upper(), zero(), caseBit(), upperA(), upperB() {
+  constexpr PlainTables() : fold(), upper(), upperA(), upperB() {
     for (int i = 0; i < 32; ++i) {
-      fold[0][i] = caseBit[i] = 0x20;
+      fold[0][i] = 0x20;
       fold[1][i] = int8_t(0x80 - 'a'); // 'a'-'z' moved to the lowest signed bytes
       fold[2][i] = int8_t(-128 + 25);  // the highest of them
     }
@@ -67,31 +65,23 @@ __attribute__((no_sanitize_address)) inline PlainWhole plainBlockAt(const uint8_
 }
 
 // Bit k set where byte k of the blocks x (of a) and y does not agree up to
-// the case of ASCII letters or x has a NUL: bit 0x20 is set in both where
-// x's byte with it set is a letter, and the lowest of x's byte and the
-// all-ones or zero of the bytes then being equal is zero exactly at a stop.
+// the case of ASCII letters or x has a NUL: where x's byte is a letter
+// the bytes may differ in bit 0x20 alone, and the lowest of x's byte and
+// the all-ones or zero of agreement is zero exactly at a stop.
 inline uint32_t plainStopsOf(PlainWhole x, PlainWhole y) {
   using Bytes = PlainWhole;
   using Unsigned = PlainWholeU;
-  const PlainTables* t = plainTables();
-  const int8_t* k = t->fold[0];
+  const int8_t* k = plainTables()->fold[0];
   const Bytes bit = *reinterpret_cast<const Bytes*>(k);
   // The sum wraps, as unsigned bytes; it is compared as signed ones.
   const Bytes moved = Bytes(Unsigned(x | bit) + *reinterpret_cast<const Unsigned*>(k + 32));
   const Bytes notLetter = moved > *reinterpret_cast<const Bytes*>(k + 64);
-  // Written out with the constant read where it is used (the compiler
-  // would else load it into a register, and rebuild the test from blends).
-  const Bytes& bitAgain = *reinterpret_cast<const Bytes*>(t->caseBit);
-  Bytes caseBit;
-  if constexpr (kWidth == 32) {
-    __asm__("vpandn %2, %1, %0" : "=x"(caseBit) : "x"(notLetter), "m"(bitAgain));
-  } else {
-    caseBit = notLetter;
-    __asm__("pandn %1, %0" : "+x"(caseBit) : "m"(bitAgain));
-  }
-  const Unsigned agree = Unsigned((x | caseBit) == (y | caseBit));
+  Bytes differ = (x ^ y) & ~(bit & ~notLetter);
+  // Kept as it is: the compiler would else rebuild the test from blends.
+  __asm__("" : "+x"(differ));
+  const Unsigned agree = Unsigned(differ == Bytes{});
   const Unsigned low = Unsigned(x) < agree ? Unsigned(x) : agree;
-  return Blocks::highs(typename Blocks::Vec(Bytes(low == *reinterpret_cast<const Unsigned*>(t->zero))));
+  return Blocks::highs(typename Blocks::Vec(Bytes(low == Unsigned{})));
 }
 
 // The same for the blocks at a and at b.

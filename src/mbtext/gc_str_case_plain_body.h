@@ -17,25 +17,23 @@
 // them go on in one pass, which compares bytes first and folds the case of
 // a pair of blocks only where their bytes differ.
 
-// The first bytes looked at in line: three blocks.
-constexpr size_t kPlainFirst = 3 * kWidth;
+// The first bytes looked at in line without looking at pages again: two
+// blocks (a power of two, so that one test a text tells whether they lie
+// within its page); the third block has a test of its own.
+constexpr size_t kPlainFirst = 2 * kWidth;
 
-// kPlainFirst rounded up to a power of two.
-constexpr uintptr_t kPlainWindow = [] {
-  uintptr_t w = 1;
-  while (w < kPlainFirst) w *= 2;
-  return w;
-}();
-
-// Whether the first bytes at p lie within p's page, in one test: p's place
-// in its page moved on by kPlainWindow - 1 has a bit above the window's
-// unless it wrapped past the page's end or p is at the page's very start.
-// So false for a null p, for one at a page's start and for one less than
-// kPlainWindow bytes before its page's end (more than kPlainFirst needs:
-// those go the way near a page's end).
-inline bool plainFirstFits(const uint8_t* p) {
-  return ((reinterpret_cast<uintptr_t>(p) + kPlainWindow - 1) & (kPage - kPlainWindow)) != 0;
+// Whether the n bytes at p lie within p's page (n a power of two), in one
+// test: p's place in its page moved on by n - 1 has a bit above n's unless
+// it wrapped past the page's end or p is at the page's very start. So
+// false for a null p, and for one at a page's start.
+template <size_t n>
+inline bool plainFits(const uint8_t* p) {
+  static_assert((n & (n - 1)) == 0 && n < kPage);
+  return ((reinterpret_cast<uintptr_t>(p) + n - 1) & (kPage - n)) != 0;
 }
+
+// Whether the first bytes at p lie within p's page.
+inline bool plainFirstFits(const uint8_t* p) { return plainFits<kPlainFirst>(p); }
 
 // The whole comparison where it refused a text of 2 GiB or more: both
 // texts compared up to the shorter one's end (at most 2 GiB less one), so
@@ -150,28 +148,28 @@ __attribute__((noinline)) int plainOn(GCLocale* loc, const uint8_t* a, const uin
   return plainAt(loc, a, b, plainStopFrom(a, b, from));
 }
 
-// Texts whose first three blocks lie within their pages: those that differ
-// in one of them are decided from that block; others go on in one pass.
+// Texts whose first two blocks lie within their pages: those that differ
+// in one of them, or in the third where it lies within both pages too, are
+// decided from that block; others go on in one pass.
 __attribute__((always_inline, no_sanitize_address)) inline int plainFromBlocks(GCLocale* loc, const uint8_t* a,
                                                                                const uint8_t* b) {
   size_t i;
   if (__builtin_expect(plainFirst(plainStopsAt(a, b), &i), 1)) return plainAt(loc, a, b, i);
   if (__builtin_expect(plainFirst(plainStopsAt(a + kWidth, b + kWidth), &i), 1)) return plainAt(loc, a, b, kWidth + i);
-  if (plainFirst(plainStopsAt(a + 2 * kWidth, b + 2 * kWidth), &i)) return plainAt(loc, a, b, 2 * kWidth + i);
-  return plainOn(loc, a, b, kPlainFirst);
+  const uint8_t *a2 = a + kPlainFirst, *b2 = b + kPlainFirst;
+  if (!(plainFits<kWidth>(a2) & plainFits<kWidth>(b2))) return plainOn(loc, a, b, kPlainFirst);
+  if (plainFirst(plainStopsAt(a2, b2), &i)) return plainAt(loc, a, b, kPlainFirst + i);
+  return plainOn(loc, a, b, kPlainFirst + kWidth);
 }
 
-// Whether the n bytes at p (not null) lie within p's page, in one test as
-// plainFirstFits makes it, but true for p at a page's start; false for p
-// less than n rounded up to a power of two bytes before its page's end.
+// Whether the n bytes at p (not null, n a power of two) lie within p's
+// page, in one test as plainFits makes it, but true for p at a page's
+// start (and false for p exactly n bytes before its page's end, where they
+// would just fit).
 template <size_t n>
 inline bool plainRoomFor(const uint8_t* p) {
-  constexpr uintptr_t kWindow = [] {
-    uintptr_t w = 1;
-    while (w < n) w *= 2;
-    return w;
-  }();
-  return ((reinterpret_cast<uintptr_t>(p) + kWindow) & (kPage - kWindow)) != 0;
+  static_assert((n & (n - 1)) == 0 && n < kPage);
+  return ((reinterpret_cast<uintptr_t>(p) + n) & (kPage - n)) != 0;
 }
 
 // Texts that plainFirstFits leaves out: a missing text read as an empty
