@@ -17,14 +17,23 @@
 // them go on in one pass, which compares bytes first and folds the case of
 // a pair of blocks only where their bytes differ.
 
-// The first bytes looked at in line: three blocks.
-constexpr size_t kPlainFirst = 3 * kWidth;
+// The first bytes looked at in line without looking at pages again: two
+// blocks (a power of two, so that one test a text tells whether they lie
+// within its page); the third block has a test of its own.
+constexpr size_t kPlainFirst = 2 * kWidth;
 
-// Whether the first bytes at p lie within p's page, from p less one: false
-// for a null p and for one at a page's very start.
-inline bool plainFirstFits(const uint8_t* p) {
-  return ((reinterpret_cast<uintptr_t>(p) - 1) & (kPage - 1)) < kPage - kPlainFirst;
+// Whether the n bytes at p lie within p's page (n a power of two), in one
+// test: p's place in its page moved on by n - 1 has a bit above n's unless
+// it wrapped past the page's end or p is at the page's very start. So
+// false for a null p, and for one at a page's start.
+template <size_t n>
+inline bool plainFits(const uint8_t* p) {
+  static_assert((n & (n - 1)) == 0 && n < kPage);
+  return ((reinterpret_cast<uintptr_t>(p) + n - 1) & (kPage - n)) != 0;
 }
+
+// Whether the first bytes at p lie within p's page.
+inline bool plainFirstFits(const uint8_t* p) { return plainFits<kPlainFirst>(p); }
 
 // The whole comparison where it refused a text of 2 GiB or more: both
 // texts compared up to the shorter one's end (at most 2 GiB less one), so
@@ -64,19 +73,20 @@ __attribute__((noinline)) int plainEnds(GCLocale* loc, const uint8_t* a, const u
 }
 
 // The result from the stop i (every byte before it agreeing, no NUL among
-// them): two ASCII bytes, neither a NUL (signed, each above 0), decide
-// straight on.
+// them): two ASCII bytes, neither a NUL, decide straight on.
 __attribute__((always_inline, no_sanitize_address)) inline int plainAt(GCLocale* loc, const uint8_t* a,
                                                                        const uint8_t* b, size_t i) {
-  const uint8_t ca = a[i], cb = b[i];
-  if (__builtin_expect((int8_t(ca) > 0) & (int8_t(cb) > 0), 1)) {
-    const uint8_t* upper = plainTables()->upper;
+  int r;
+  if (__builtin_expect(plainDecides(a[i], b[i], &r), 1)) {
     loc->status = GC_OK;
-    return int(upper[ca]) - int(upper[cb]);
+    return r;
   }
-  if (ca == cb) { // both NULs: a stop where the bytes are the same is a's NUL
+  if (r == 0) { // two NULs: a stop where the bytes are the same is a's NUL
+    // r as it stands (the compiler would else make a 0 of its own, and
+    // move the result between registers on the common way).
+    __asm__("" : "+r"(r));
     loc->status = GC_OK;
-    return 0;
+    return r;
   }
   return plainEnds(loc, a, b, i);
 }
@@ -132,48 +142,64 @@ __attribute__((no_sanitize_address)) size_t plainStopFrom(const uint8_t* a, cons
   }
 }
 
-// Texts that agree through their first kPlainFirst bytes (no NUL in
-// them): the one pass from there.
-__attribute__((noinline)) int plainOn(GCLocale* loc, const uint8_t* a, const uint8_t* b) {
-  return plainAt(loc, a, b, plainStopFrom(a, b, kPlainFirst));
+// Texts that agree through their first `from` bytes (no NUL in them): the
+// one pass from there.
+__attribute__((noinline)) int plainOn(GCLocale* loc, const uint8_t* a, const uint8_t* b, size_t from) {
+  return plainAt(loc, a, b, plainStopFrom(a, b, from));
 }
 
-// Texts whose first three blocks lie within their pages: those that differ
-// in one of them are decided from that block; others go on in one pass.
+// Texts whose first two blocks lie within their pages: those that differ
+// in one of them, or in the third where it lies within both pages too, are
+// decided from that block; others go on in one pass.
 __attribute__((always_inline, no_sanitize_address)) inline int plainFromBlocks(GCLocale* loc, const uint8_t* a,
                                                                                const uint8_t* b) {
-  uint32_t m = plainStopsAt(a, b);
-  if (__builtin_expect(m != 0, 1)) return plainAt(loc, a, b, plainLowest(m));
-  m = plainStopsAt(a + kWidth, b + kWidth);
-  if (__builtin_expect(m != 0, 1)) return plainAt(loc, a, b, kWidth + plainLowest(m));
-  m = plainStopsAt(a + 2 * kWidth, b + 2 * kWidth);
-  if (m != 0) return plainAt(loc, a, b, 2 * kWidth + plainLowest(m));
-  return plainOn(loc, a, b);
+  size_t i;
+  if (__builtin_expect(plainFirst(plainStopsAt(a, b), &i), 1)) return plainAt(loc, a, b, i);
+  if (__builtin_expect(plainFirst(plainStopsAt(a + kWidth, b + kWidth), &i), 1)) return plainAt(loc, a, b, kWidth + i);
+  const uint8_t *a2 = a + kPlainFirst, *b2 = b + kPlainFirst;
+  if (!(plainFits<kWidth>(a2) & plainFits<kWidth>(b2))) return plainOn(loc, a, b, kPlainFirst);
+  if (plainFirst(plainStopsAt(a2, b2), &i)) return plainAt(loc, a, b, kPlainFirst + i);
+  return plainOn(loc, a, b, kPlainFirst + kWidth);
+}
+
+// Whether the n bytes at p (not null, n a power of two) lie within p's
+// page, in one test as plainFits makes it, but true for p at a page's
+// start (and false for p exactly n bytes before its page's end, where they
+// would just fit).
+template <size_t n>
+inline bool plainRoomFor(const uint8_t* p) {
+  static_assert((n & (n - 1)) == 0 && n < kPage);
+  return ((reinterpret_cast<uintptr_t>(p) + n) & (kPage - n)) != 0;
 }
 
 // Texts that plainFirstFits leaves out: a missing text read as an empty
 // one by the general comparison (which reads it so whatever the case
 // flags); texts at a page's start as the others; texts near a page's end
-// a block at a time while their blocks lie within both texts' pages and up
-// to the nearer page's end, then in one pass.
+// from their first block where it lies within both pages (one test a
+// text), then a block at a time while their blocks lie within both texts'
+// pages and up to the nearer page's end, then in one pass. Every way out a
+// tail call, so that none needs a frame.
 __attribute__((noinline, no_sanitize_address)) int plainElsewhere(GCLocale* loc, const uint8_t* a,
                                                                   const uint8_t* b) {
   if (a == nullptr || b == nullptr)
     return gcStrCaseTerminated(loc, reinterpret_cast<const char*>(a), reinterpret_cast<const char*>(b), GC_FL_ICASE);
+  if (plainRoomFor<kPlainFirst>(a) & plainRoomFor<kPlainFirst>(b)) return plainFromBlocks(loc, a, b);
+  size_t from = 0, i;
+  if (plainRoomFor<kWidth>(a) & plainRoomFor<kWidth>(b)) {
+    if (plainFirst(plainStopsAt(a, b), &i)) return plainAt(loc, a, b, i);
+    from = kWidth;
+  }
   const size_t room = std::min(toPageEndOf(a), toPageEndOf(b));
-  if (room >= kPlainFirst) return plainFromBlocks(loc, a, b);
-  size_t from = 0;
   for (; from + kWidth <= room; from += kWidth)
-    if (const uint32_t m = plainStopsAt(a + from, b + from); m != 0) return plainAt(loc, a, b, from + plainLowest(m));
+    if (plainFirst(plainStopsAt(a + from, b + from), &i)) return plainAt(loc, a, b, from + i);
   if (from < room && room >= kWidth) {
     // The block that ends at the nearer page's end (its bytes before from
     // known to agree).
     const size_t back = from + kWidth - room;
-    const uint32_t m = plainStopsAt(a + room - kWidth, b + room - kWidth) >> back;
-    if (m != 0) return plainAt(loc, a, b, from + plainLowest(m));
+    if (plainFirst(plainStopsAt(a + room - kWidth, b + room - kWidth) >> back, &i)) return plainAt(loc, a, b, from + i);
     from = room;
   }
-  return plainAt(loc, a, b, plainStopFrom(a, b, from));
+  return plainOn(loc, a, b, from);
 }
 
 // The whole comparison (gcStrCasePlain, where a text may also be null).
@@ -188,22 +214,25 @@ inline bool plainCaseFlags(uint32_t flags) {
   return __builtin_expect(flags == (GC_FL_EXTENDED | GC_FL_ICASE), 1) || gcStrCaseFlags(flags);
 }
 
-// The one byte of the locale's flags that holds GC_LF_PLAIN_CASE and
-// GC_LF_TRAIL_CASE (x86 is little-endian): each tested with its load in
-// one instruction.
-inline uint8_t caseWayFlags(const GCLocale* loc) {
-  static_assert(GC_LF_PLAIN_CASE >= 0x100 && GC_LF_TRAIL_CASE >= 0x100 && GC_LF_TRAIL_CASE < 0x10000);
-  uint8_t high;
-  std::memcpy(&high, reinterpret_cast<const uint8_t*>(&loc->flags) + 1, 1);
-  return high;
+// Whether the locale's flags hold the flag of its case-blind way (one of
+// GC_LF_PLAIN_CASE and GC_LF_TRAIL_CASE, both in the flags' second byte:
+// x86 is little-endian): tested where it stands in memory, one instruction
+// with its load, so that neither way keeps the flags in a register.
+template <uint32_t kFlag>
+inline bool caseWayIs(const GCLocale* loc) {
+  static_assert(kFlag >= 0x100 && kFlag < 0x10000);
+  const auto* high = reinterpret_cast<const uint8_t*>(&loc->flags) + 1;
+  bool set;
+  __asm__("testb %2, %1" : "=@ccnz"(set) : "m"(*high), "i"(kFlag >> 8));
+  return set;
 }
 
 // gcStrCasePlainLocale.
-inline bool plainLocale(const GCLocale* loc) { return (caseWayFlags(loc) & (GC_LF_PLAIN_CASE >> 8)) != 0; }
+inline bool plainLocale(const GCLocale* loc) { return caseWayIs<GC_LF_PLAIN_CASE>(loc); }
 
 // A double-byte page whose ASCII bytes case as ASCII does but may be trail
 // bytes, the language without special upper cases.
-inline bool trailLocale(const GCLocale* loc) { return (caseWayFlags(loc) & (GC_LF_TRAIL_CASE >> 8)) != 0; }
+inline bool trailLocale(const GCLocale* loc) { return caseWayIs<GC_LF_TRAIL_CASE>(loc); }
 
 // GCStrcmp on this build with flags other than 0: two NUL-terminated texts
 // without regard to case in a locale without special upper cases here

@@ -13,6 +13,8 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 
+// BMI1 too: the scans write out andn and tzcnt (every processor with AVX2
+// has it).
 bool gcStrCompare32Usable() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");

@@ -120,9 +120,14 @@ TEST(GcStrCasePlain, EachBuildsEntryAsTheGeneralComparison) {
             }
           }
         // One text ending at the last readable byte, the other near a
-        // page's end or at its start: the first blocks or the one pass.
+        // page's end (on either side of where each block looked at in line
+        // would run past it, in either build, and further on) or at its
+        // start: the first blocks or the one pass.
         const char* ea = guard.atEnd(a);
-        for (size_t from : {size_t(1), size_t(40), size_t(100), guard.page()}) {
+        for (size_t from : {size_t(1), size_t(15), size_t(16), size_t(17), size_t(31), size_t(32), size_t(33),
+                            size_t(40), size_t(47), size_t(48), size_t(49), size_t(63), size_t(64), size_t(65),
+                            size_t(95), size_t(96), size_t(97), size_t(100), size_t(127), size_t(128), size_t(129),
+                            guard.page()}) {
           const char* eb = guard.at(guard.page() - std::min(from, guard.page()), b);
           for (Entry e : entries) {
             ASSERT_EQ(e(loc, ea, -1, eb, -1, kCase), want) << where << " by the page " << from;
