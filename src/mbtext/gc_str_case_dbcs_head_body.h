@@ -70,8 +70,8 @@ __attribute__((always_inline, no_sanitize_address)) inline CaseBytes firstHighBe
 }
 
 template <bool kHeadFits, size_t kAt>
-int dbcsHeadDoubt(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* cp, uint64_t stops,
-                  uint32_t* status);
+int dbcsHeadDoubt(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* cp, uint32_t* status,
+                  uint64_t stops);
 
 // The head's block at kAt where it runs past a text's page (every byte
 // before agreeing, no NUL among them): the block that ends at the nearer
@@ -115,7 +115,7 @@ __attribute__((always_inline, no_sanitize_address)) inline int dbcsHeadFrom(cons
     const uint32_t m = Blocks::zeros(quickLow(CaseBytes(x), caseBytesAt(b + kAt), highBefore(a + kAt)));
     if (m == 0) return dbcsHeadFrom<kHeadFits, kAt + kWidth>(loc, a, b, cp, status);
     const size_t at = kAt + lowestBit(m);
-    if (int8_t(a[at - 1]) < 0 && a[at] != b[at]) return dbcsHeadDoubt<kHeadFits, kAt>(loc, a, b, cp, m, status);
+    if (int8_t(a[at - 1]) < 0 && a[at] != b[at]) return dbcsHeadDoubt<kHeadFits, kAt>(loc, a, b, cp, status, m);
     return dbcsAt(loc, a, b, cp->leadNibbles, at, status);
   }
 }
@@ -177,8 +177,8 @@ __attribute__((noinline, no_sanitize_address)) int dbcsHeadCounted(const GCLocal
 // whatever came before.
 template <bool kHeadFits, size_t kAt>
 __attribute__((noinline, no_sanitize_address)) int dbcsHeadDoubt(const GCLocale* loc, const uint8_t* a,
-                                                                  const uint8_t* b, const GCObj* cp, uint64_t stops,
-                                                                  uint32_t* status) {
+                                                                  const uint8_t* b, const GCObj* cp, uint32_t* status,
+                                                                  uint64_t stops) {
   const uint32_t leads = leadsIn(Blocks::load(a + kAt), cp);
   const uint32_t opening = ~leads ^ (~leads - 1); // the opening lead bytes and the byte after them
   if (kAt > 0 && (stops & opening) != 0 && a[kAt - 1] >= 0x80)
@@ -202,7 +202,7 @@ __attribute__((always_inline, no_sanitize_address)) inline int dbcsFromFirst(con
   const size_t i = plainLowest(stops);
   // A stop where the bytes are the same is a's NUL, which ends both texts.
   if ((Blocks::highs(CaseVec(before)) >> i & 1) != 0 && a[i] != b[i])
-    return dbcsHeadDoubt<kHeadFits, 0>(loc, a, b, cpOf(), stops, status);
+    return dbcsHeadDoubt<kHeadFits, 0>(loc, a, b, cpOf(), status, stops);
   const uint8_t ca = a[i], cb = b[i];
   // The common way first: two ASCII bytes, neither a NUL (signed, each
   // above 0); both NULs: the same texts, shorter than a block.
