@@ -73,12 +73,31 @@ template <bool kHeadFits, size_t kAt>
 int dbcsHeadDoubt(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* cp, uint32_t* status,
                   uint64_t stops);
 
+// The head's blocks from i on, past a page's end (every byte before i
+// agreeing, no NUL among them): one at a time up to the head's end while
+// they lie within both pages, as dbcsHeadFrom looks at them; where a
+// block's first stop is a byte that differs right after one above 0x7F,
+// or the block does not lie within both pages, the pass from there.
+__attribute__((noinline, no_sanitize_address)) int dbcsHeadAfterPageEnd(const GCLocale* loc, const uint8_t* a,
+                                                                         const uint8_t* b, const GCObj* cp, size_t i,
+                                                                         uint32_t* status) {
+  for (; i < kHead && (firstBlockFits(a + i) & firstBlockFits(b + i)); i += kWidth) {
+    const auto x = Blocks::load(a + i);
+    const uint32_t m = Blocks::zeros(quickLow(CaseBytes(x), caseBytesAt(b + i), highBefore(a + i)));
+    if (m == 0) continue;
+    const size_t at = i + lowestBit(m);
+    if (int8_t(a[at - 1]) < 0 && a[at] != b[at]) break;
+    return dbcsAt(loc, a, b, cp->leadNibbles, at, status);
+  }
+  return dbcsFrom(loc, a, b, cp, resumeAt(i, TrailState{}), status);
+}
+
 // The head's block at kAt where it runs past a text's page (every byte
 // before agreeing, no NUL among them): the block that ends at the nearer
 // page's end looked at from kAt, as the head's blocks are (its bytes
 // before kAt agree); its first stop decides where the byte before it is
-// not above 0x7F, or the pass from kAt where it is; without one the pass
-// goes on from the page's end.
+// not above 0x7F, or the pass from kAt where it is; without one the head
+// goes on past the page's end (dbcsHeadAfterPageEnd).
 template <size_t kAt>
 __attribute__((noinline, no_sanitize_address)) int dbcsHeadAtPageEnd(const GCLocale* loc, const uint8_t* a,
                                                                       const uint8_t* b, const GCObj* cp,
@@ -88,7 +107,7 @@ __attribute__((noinline, no_sanitize_address)) int dbcsHeadAtPageEnd(const GCLoc
   const auto x = Blocks::load(a + from);
   const uint32_t m = Blocks::zeros(quickLow(CaseBytes(x), caseBytesAt(b + from), highBefore(a + from))) >>
                      (kWidth - room);
-  if (m == 0) return dbcsFrom(loc, a, b, cp, resumeAt(kAt + room, TrailState{}), status);
+  if (m == 0) return dbcsHeadAfterPageEnd(loc, a, b, cp, kAt + room, status);
   const size_t at = kAt + lowestBit(m);
   if (int8_t(a[at - 1]) < 0 && a[at] != b[at]) return dbcsFrom(loc, a, b, cp, resumeAt(kAt, TrailState{}), status);
   return dbcsAt(loc, a, b, cp->leadNibbles, at, status);
