@@ -238,8 +238,9 @@ __attribute__((always_inline, no_sanitize_address)) inline int dbcsFromFirst(con
 }
 
 // The whole comparison (gcStrCaseCompare with the page cp; neither text
-// null).
-inline int dbcsCompare(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* cp, uint32_t* status) {
+// null). Out of the sanitizer's checks, as the blocks it reads in line
+// (they may run on past a NUL within its page).
+__attribute__((no_sanitize_address)) inline int dbcsCompare(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* cp, uint32_t* status) {
   if (!(firstBlockFits(a) & firstBlockFits(b)))
     return dbcsFrom(loc, a, b, cp, resumeAt(0, TrailState{0, true}), status);
   return dbcsFromFirst<false>(loc, a, b, [cp] { return cp; }, status);
@@ -260,7 +261,7 @@ inline bool dbcsHeadFits(const char* p) {
 }
 
 // dbcsEntry's texts where either is null or a head does not fit.
-__attribute__((noinline)) int dbcsEntryElsewhere(GCLocale* loc, const char* s1, const char* s2, uint32_t flags) {
+__attribute__((noinline, no_sanitize_address)) int dbcsEntryElsewhere(GCLocale* loc, const char* s1, const char* s2, uint32_t flags) {
   if (s1 == nullptr || s2 == nullptr) return gcStrCaseTerminated(loc, s1, s2, flags);
   return dbcsCompare(loc, reinterpret_cast<const uint8_t*>(s1), reinterpret_cast<const uint8_t*>(s2), loc->codepage,
                      &loc->status);
