@@ -46,28 +46,11 @@ inline V movedUpOne(V x) {
   else return _mm256_alignr_epi8(x, _mm256_permute2x128_si256(x, x, 0x08), 15);
 }
 
-// A block's constant: -128 at its first byte, 0 at the others.
-constexpr struct FirstNotAfter {
-  alignas(32) int8_t b[32];
-  constexpr FirstNotAfter() : b() { b[0] = -128; }
-} kFirstNotAfter;
-
-// 0xFF at each byte of a text's first block x (at a) whose byte before is
-// above 0x7F, 0 at the first. kBeforeReadable: the byte before a lies
-// within a's page; the bytes before the block's are read as for the blocks
-// after, in parallel with the block, and compared below kFirstNotAfter
-// (the byte before the text never counts). Else the block's bytes are
-// moved up by one in a register.
-template <bool kBeforeReadable>
-__attribute__((always_inline, no_sanitize_address)) inline CaseBytes firstHighBefore(const uint8_t* a, CaseVec x) {
-  if constexpr (kBeforeReadable) {
-    const CaseBytes* k = reinterpret_cast<const CaseBytes*>(kFirstNotAfter.b);
-    __asm__("" : "+r"(k));
-    return *k > caseBytesAt(a - 1);
-  } else {
-    return CaseBytes{} > CaseBytes(movedUpOne(x));
-  }
-}
+// 0xFF at each byte of a text's first block x whose byte before is above
+// 0x7F, 0 at the first: the byte before the text is not read (nor is the
+// block read again from one byte before it, which for a text that starts
+// a cache line would read across two).
+inline CaseBytes firstHighBefore(CaseVec x) { return CaseBytes{} > CaseBytes(movedUpOne(x)); }
 
 template <bool kHeadFits, size_t kAt>
 int dbcsHeadDoubt(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* cp, uint32_t* status,
@@ -215,7 +198,7 @@ __attribute__((always_inline, no_sanitize_address)) inline int dbcsFromFirst(con
                                                                              const uint8_t* b, PageOf cpOf,
                                                                              uint32_t* status) {
   const auto x = Blocks::load(a);
-  const CaseBytes before = firstHighBefore<kHeadFits>(a, x);
+  const CaseBytes before = firstHighBefore(x);
   const uint32_t stops = Blocks::zeros(quickLow(CaseBytes(x), caseBytesAt(b), before));
   if (__builtin_expect(stops == 0, 0)) return dbcsHeadNext<kHeadFits, kWidth>(loc, a, b, cpOf(), status);
   const size_t i = plainLowest(stops);
