@@ -183,7 +183,7 @@ __attribute__((noinline, no_sanitize_address)) int dbcsHeadDoubt(const GCLocale*
                                                                   uint64_t stops) {
   const uint32_t leads = leadsIn(Blocks::load(a + kAt), cp);
   const uint32_t opening = ~leads ^ (~leads - 1); // the opening lead bytes and the byte after them
-  if (kAt > 0 && (stops & opening) != 0 && a[kAt - 1] >= 0x80)
+  if (kAt > 0 && a[kAt - 1] >= 0x80 && (stops & opening) != 0)
     return dbcsHeadCounted<kHeadFits, kAt>(loc, a, b, cp, stops, status);
   return headDoubtWith<kHeadFits, kAt>(loc, a, b, cp, uint32_t(stops), leads, 0, status);
 }
