@@ -96,6 +96,16 @@ __attribute__((noinline, no_sanitize_address)) int dbcsHeadAtPageEnd(const GCLoc
   return dbcsAt(loc, a, b, cp->leadNibbles, at, status);
 }
 
+// dbcsAtOther at the first stop of the head's block at kAt (stops: its
+// stops), its offset worked out here: the caller, which has the stops in a
+// register for the way to dbcsHeadDoubt, then needs none for the offset
+// (one more would take a frame).
+template <size_t kAt>
+__attribute__((noinline)) int dbcsAtStopOf(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* cp,
+                                           uint64_t stops, uint32_t* status) {
+  return dbcsAtOther(loc, a, b, cp->leadNibbles, kAt + lowestBit(stops), status);
+}
+
 // The head's blocks from the one at kAt on (past the first block, every
 // byte before agreeing, no NUL among them) one at a time where they lie
 // within both pages (else dbcsHeadAtPageEnd), then the pass (the state of
@@ -116,9 +126,18 @@ __attribute__((always_inline, no_sanitize_address)) inline int dbcsHeadFrom(cons
     const auto x = Blocks::load(a + kAt);
     const uint32_t m = Blocks::zeros(quickLow(CaseBytes(x), caseBytesAt(b + kAt), highBefore(a + kAt)));
     if (m == 0) return dbcsHeadFrom<kHeadFits, kAt + kWidth>(loc, a, b, cp, status);
-    const size_t at = kAt + lowestBit(m);
-    if (int8_t(a[at - 1]) < 0 && a[at] != b[at]) return dbcsHeadDoubt<kHeadFits, kAt>(loc, a, b, cp, status, m);
-    return dbcsAt(loc, a, b, cp->leadNibbles, at, status);
+    const size_t low = lowestBit(m);
+    const uint8_t ca = a[kAt + low], cb = b[kAt + low];
+    if (int8_t(a[kAt + low - 1]) < 0 && ca != cb) return dbcsHeadDoubt<kHeadFits, kAt>(loc, a, b, cp, status, m);
+    if ((int8_t(ca) > 0) & (int8_t(cb) > 0)) {
+      *status = GC_OK;
+      return int(kAsciiUpper.b[ca]) - int(kAsciiUpper.b[cb]);
+    }
+    if (ca == cb) { // a's NUL
+      *status = GC_OK;
+      return 0;
+    }
+    return dbcsAtStopOf<kAt>(loc, a, b, cp, m, status);
   }
 }
 
