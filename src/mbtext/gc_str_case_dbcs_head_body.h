@@ -173,9 +173,14 @@ __attribute__((always_inline, no_sanitize_address)) inline int headDoubtWith(con
   // Kept a plain mask: the compiler would else make a blend of it.
   __asm__("" : "+x"(notLetter));
   const CaseBytes inCase = ((CaseBytes(x) ^ caseBytesAt(b + kAt)) == bit) & ~notLetter;
+  // A trail byte among the stops stays one of them, so the first that
+  // remains is the first stop that is a trail byte or differs otherwise.
   const uint32_t real = stops & ~(Blocks::highs(CaseVec(inCase)) & ~trails);
-  if ((stops & trails & (real ^ (real - 1))) != 0) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
-  if (real != 0) return dbcsAt(loc, a, b, cp->leadNibbles, kAt + lowestBit(real), status);
+  if (real != 0) {
+    const size_t low = lowestBit(real);
+    if ((trails >> low & 1) != 0) return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);
+    return dbcsAt(loc, a, b, cp->leadNibbles, kAt + low, status);
+  }
   if constexpr (kAt + kWidth == kHead) return dbcsFrom(loc, a, b, cp, resumeAt(kHead, TrailState{next, true}), status);
   else return dbcsHeadNext<kHeadFits, kAt + kWidth>(loc, a, b, cp, status);
 }
