@@ -217,39 +217,32 @@ __attribute__((noinline, no_sanitize_address)) int dbcsHeadDoubt(const GCLocale*
 // that differs right after one above 0x7F (short texts need no more); the
 // rest out of line (kHeadFits: the head lies within the pages too; cpOf()
 // gives the page).
-template <bool kHeadFits, class PageOf, class StatusOf>
+template <bool kHeadFits, class PageOf>
 __attribute__((always_inline, no_sanitize_address)) inline int dbcsFromFirst(const GCLocale* loc, const uint8_t* a,
                                                                              const uint8_t* b, PageOf cpOf,
-                                                                             StatusOf statusOf) {
+                                                                             uint32_t* status) {
   const auto x = Blocks::load(a);
   const CaseBytes before = firstHighBefore(x);
   const uint32_t stops = Blocks::zeros(quickLow(CaseBytes(x), caseBytesAt(b), before));
-  if (__builtin_expect(stops == 0, 0)) return dbcsHeadNext<kHeadFits, kWidth>(loc, a, b, cpOf(), statusOf());
+  if (__builtin_expect(stops == 0, 0)) return dbcsHeadNext<kHeadFits, kWidth>(loc, a, b, cpOf(), status);
   const size_t i = plainLowest(stops);
   // A stop where the bytes are the same is a's NUL, which ends both texts.
   if ((Blocks::highs(CaseVec(before)) >> i & 1) != 0 && a[i] != b[i])
-    return dbcsHeadDoubt<kHeadFits, 0>(loc, a, b, cpOf(), statusOf(), stops);
+    return dbcsHeadDoubt<kHeadFits, 0>(loc, a, b, cpOf(), status, stops);
   const uint8_t ca = a[i], cb = b[i];
   // The common way first: two ASCII bytes, neither a NUL (signed, each
   // above 0); both NULs: the same texts, shorter than a block.
   if ((int8_t(ca) > 0) & (int8_t(cb) > 0)) {
     const uint8_t* upper = plainTables()->upper;
-    statusOf.ok();
+    *status = GC_OK;
     return int(upper[ca]) - int(upper[cb]);
   }
   if (ca == cb) {
-    statusOf.ok();
+    *status = GC_OK;
     return 0;
   }
-  return dbcsAtOther(loc, a, b, cpOf()->leadNibbles, i, statusOf());
+  return dbcsAtOther(loc, a, b, cpOf()->leadNibbles, i, status);
 }
-
-// A status given by its address.
-struct GivenStatus {
-  uint32_t* st;
-  uint32_t* operator()() const { return st; }
-  void ok() const { *st = GC_OK; }
-};
 
 // The whole comparison (gcStrCaseCompare with the page cp; neither text
 // null). Out of the sanitizer's checks, as the blocks it reads in line
@@ -257,7 +250,7 @@ struct GivenStatus {
 __attribute__((no_sanitize_address)) inline int dbcsCompare(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* cp, uint32_t* status) {
   if (!(firstBlockFits(a) & firstBlockFits(b)))
     return dbcsFrom(loc, a, b, cp, resumeAt(0, TrailState{0, true}), status);
-  return dbcsFromFirst<false>(loc, a, b, [cp] { return cp; }, GivenStatus{status});
+  return dbcsFromFirst<false>(loc, a, b, [cp] { return cp; }, status);
 }
 
 // The locale's page, read where it is used (the compiler would else read
@@ -267,19 +260,6 @@ inline const GCObj* pageWhereUsed(const GCLocale* loc) {
   __asm__ volatile("mov %1, %0" : "=r"(cp) : "m"(loc->codepage));
   return cp;
 }
-
-// The locale's status: its address worked out where a call is handed it
-// (the compiler would else work it out before the first block and hold
-// it), stored to in place.
-struct LocaleStatus {
-  GCLocale* loc;
-  uint32_t* operator()() const {
-    uint32_t* st;
-    __asm__ volatile("lea %1, %0" : "=r"(st) : "m"(loc->status));
-    return st;
-  }
-  void ok() const { loc->status = GC_OK; }
-};
 
 // Whether the head at p lies within p's page, from p less one: false for a
 // null p (and for one at a page's very start).
@@ -301,5 +281,5 @@ __attribute__((no_sanitize_address)) inline int dbcsEntry(GCLocale* loc, const c
                                                           uint32_t flags) {
   if (!(dbcsHeadFits(s1) & dbcsHeadFits(s2))) return dbcsEntryElsewhere(loc, s1, s2, flags);
   return dbcsFromFirst<true>(loc, reinterpret_cast<const uint8_t*>(s1), reinterpret_cast<const uint8_t*>(s2),
-                             [loc] { return pageWhereUsed(loc); }, LocaleStatus{loc});
+                             [loc] { return pageWhereUsed(loc); }, &loc->status);
 }
