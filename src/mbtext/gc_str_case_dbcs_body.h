@@ -6,10 +6,12 @@
 // same byte in both, or ASCII letters of the same upper case) or ends a, as
 // strcasecmp reads them. A byte that differs between the texts agrees only
 // where it is no trail byte: where the run of lead bytes before it is even.
-// The first block decides short texts without more; the head's next blocks
-// look their lead bytes up only where a byte that differs right after one
-// above 0x7F is their first stop (or the first block had such a byte), with
-// the state carried from the block before or found from the text's start;
+// The head's blocks (the first decides short texts without more) fold the
+// case of a letter only where the byte before it is not above 0x7F; a
+// letter that differs in case right after such a byte stops a block, whose
+// lead bytes are then looked up to decide it and every such letter after
+// it in the block (the state of its first byte found from the text's start
+// or counted back, within the head, where it matters);
 // past the head, windows of two blocks are passed over on one test where
 // they are the same byte for byte, until one is not: from there on every
 // window is compared up to case at once, its trail bytes found from its lead

@@ -421,6 +421,56 @@ TEST(GcStrCase, DoubleByteTextsAtAPagesStart) {
   }
 }
 
+// Texts that lie right after bytes above 0x7F in memory (a lead byte, an
+// odd run of them, a lead byte and the trail byte of its character), one
+// or both: the texts' first byte starts a character whatever lies before
+// it, so a first letter that differs in case agrees and a first letter
+// that differs otherwise decides, and a text that opens with an odd run of
+// lead bytes has the letter after it as its trail byte (a difference).
+// Short texts, and texts that go on past the first block and the head.
+TEST(GcStrCase, DoubleByteTextsRightAfterBytesAbove0x7F) {
+  gctest::SortLib lib;
+  GCLocale* loc = lib.get("English_UnitedStates.DoubleByte@Binary");
+  ASSERT_NE(loc, nullptr);
+  const char* const befores[] = {"\x82", "\x82\x82\x82", "\x82\x81"};
+  std::vector<std::pair<std::string, std::string>> pairs = {
+      {"a", "A"},
+      {"ab", "AB"},
+      {"aB", "Ac"},
+      {"a", "B"},
+      {"\x82" "a", "\x82" "A"},
+      {"\x82\x82\x82" "a", "\x82\x82\x82" "A"},
+      {"\x82\x81" "a", "\x82\x81" "A"},
+      {"q\x82" "a", "Q\x82" "A"},
+      {"q\x82\x81" "a", "Q\x82\x81" "A"}};
+  for (size_t n : {size_t(20), size_t(40), size_t(70), size_t(150)}) {
+    std::string a(n, 'x'), b(n, 'X');
+    pairs.emplace_back(a, b);
+    pairs.emplace_back(a + "\x82\x81" "q", b + "\x82\x81" "Q");
+    pairs.emplace_back(a + "y", b + "Z");
+  }
+  alignas(64) static char buf[2][512];
+  size_t equalUpToCase = 0;
+  for (const char* before : befores)
+    for (const auto& [a, b] : pairs) {
+      const std::string pre = before;
+      if (written(loc, a, b) == 0) ++equalUpToCase;
+      for (size_t off : {size_t(0), size_t(13), size_t(31)}) {
+        // Both texts after the bytes, or only a (b mid-buffer after a NUL).
+        std::memcpy(buf[0] + off, (pre + a).c_str(), pre.size() + a.size() + 1);
+        std::memcpy(buf[1] + off + 3, (pre + b).c_str(), pre.size() + b.size() + 1);
+        const char* pa = buf[0] + off + pre.size();
+        const char* pb = buf[1] + off + 3 + pre.size();
+        const std::string where = gctest::hexOf(pre) + " then " + gctest::hexOf(a) + " / " + gctest::hexOf(b);
+        expectEveryWay(loc, pa, pb, a, b, where + " (both)");
+        std::memset(buf[1], 0, sizeof buf[1]);
+        std::memcpy(buf[1] + 100, b.c_str(), b.size() + 1);
+        expectEveryWay(loc, pa, buf[1] + 100, a, b, where + " (a)");
+      }
+    }
+  EXPECT_GT(equalUpToCase, 0u);
+}
+
 // Two letters that differ only in case, each right after a run of lead
 // bytes, in the same block or in different blocks of the head (its first
 // block, the blocks after it, past its end in either build): the first
