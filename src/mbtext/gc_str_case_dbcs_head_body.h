@@ -224,23 +224,25 @@ __attribute__((always_inline, no_sanitize_address)) inline int dbcsFromFirst(con
   const auto x = Blocks::load(a);
   const CaseBytes before = firstHighBefore(x);
   const uint32_t stops = Blocks::zeros(quickLow(CaseBytes(x), caseBytesAt(b), before));
-  if (__builtin_expect(stops == 0, 0)) return dbcsHeadNext<kHeadFits, kWidth>(loc, a, b, cpOf(), status);
-  const size_t i = plainLowest(stops);
-  // A stop where the bytes are the same is a's NUL, which ends both texts.
-  if ((Blocks::highs(CaseVec(before)) >> i & 1) != 0 && a[i] != b[i])
-    return dbcsHeadDoubt<kHeadFits, 0>(loc, a, b, cpOf(), status, stops);
-  const uint8_t ca = a[i], cb = b[i];
-  // The common way first: two ASCII bytes, neither a NUL (signed, each
-  // above 0); both NULs: the same texts, shorter than a block.
-  if ((int8_t(ca) > 0) & (int8_t(cb) > 0)) {
-    const uint8_t* upper = plainTables()->upper;
+  size_t i;
+  if (__builtin_expect(!plainFirst(stops, &i), 0)) return dbcsHeadNext<kHeadFits, kWidth>(loc, a, b, cpOf(), status);
+  const auto doubt = [&] { return (Blocks::highs(CaseVec(before)) >> i & 1) != 0; };
+  // The common way first: two ASCII bytes, neither a NUL, that decide
+  // unless the byte before is above 0x7F (a doubt: the bytes differ).
+  int r;
+  if (__builtin_expect(plainDecides(a[i], b[i], &r), 1)) {
+    if (__builtin_expect(doubt(), 0)) return dbcsHeadDoubt<kHeadFits, 0>(loc, a, b, cpOf(), status, stops);
     *status = GC_OK;
-    return int(upper[ca]) - int(upper[cb]);
+    return r;
   }
-  if (ca == cb) {
+  // Both NULs: the same texts, shorter than a block. Else the bytes differ
+  // (a stop where they are the same is a's NUL).
+  if (r == 0) {
+    __asm__("" : "+r"(r));
     *status = GC_OK;
-    return 0;
+    return r;
   }
+  if (doubt()) return dbcsHeadDoubt<kHeadFits, 0>(loc, a, b, cpOf(), status, stops);
   return dbcsAtOther(loc, a, b, cpOf()->leadNibbles, i, status);
 }
 
@@ -261,11 +263,11 @@ inline const GCObj* pageWhereUsed(const GCLocale* loc) {
   return cp;
 }
 
-// Whether the head at p lies within p's page, from p less one: false for a
-// null p (and for one at a page's very start).
-inline bool dbcsHeadFits(const char* p) {
-  return ((reinterpret_cast<uintptr_t>(p) - 1) & (kPage - 1)) < kPage - kHead;
-}
+// Whether the head at p lies within p's page, in one test (plainFits on the
+// power of two at or above the head): false for a null p and for one at a
+// page's very start, and for one a little further from its page's end than
+// the head (those go the way of texts near a page's end).
+inline bool dbcsHeadFits(const char* p) { return plainFits<std::bit_ceil(kHead)>(reinterpret_cast<const uint8_t*>(p)); }
 
 // dbcsEntry's texts where either is null or a head does not fit.
 __attribute__((noinline, no_sanitize_address)) int dbcsEntryElsewhere(GCLocale* loc, const char* s1, const char* s2, uint32_t flags) {

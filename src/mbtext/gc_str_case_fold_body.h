@@ -89,6 +89,16 @@ __attribute__((no_sanitize_address)) inline uint32_t plainStopsAt(const uint8_t*
   return plainStopsOf(plainBlockAt(a), plainBlockAt(b));
 }
 
+// Whether the n bytes at p lie within p's page (n a power of two), in one
+// test: p's place in its page moved on by n - 1 has a bit above n's unless
+// it wrapped past the page's end or p is at the page's very start. So
+// false for a null p, and for one at a page's start.
+template <size_t n>
+inline bool plainFits(const uint8_t* p) {
+  static_assert((n & (n - 1)) == 0 && n < kPage);
+  return ((reinterpret_cast<uintptr_t>(p) + n - 1) & (kPage - n)) != 0;
+}
+
 // The offset of the lowest bit of a mask that has one, as a full register
 // (the 32-bit count clears the upper half, which the compiler would else
 // clear again).

@@ -22,16 +22,6 @@
 // within its page); the third block has a test of its own.
 constexpr size_t kPlainFirst = 2 * kWidth;
 
-// Whether the n bytes at p lie within p's page (n a power of two), in one
-// test: p's place in its page moved on by n - 1 has a bit above n's unless
-// it wrapped past the page's end or p is at the page's very start. So
-// false for a null p, and for one at a page's start.
-template <size_t n>
-inline bool plainFits(const uint8_t* p) {
-  static_assert((n & (n - 1)) == 0 && n < kPage);
-  return ((reinterpret_cast<uintptr_t>(p) + n - 1) & (kPage - n)) != 0;
-}
-
 // Whether the first bytes at p lie within p's page.
 inline bool plainFirstFits(const uint8_t* p) { return plainFits<kPlainFirst>(p); }
 

@@ -1,6 +1,7 @@
 // The one-pass scan in sixteen-byte blocks (SSE2, every x86-64 processor),
 // and the choice between it and the thirty-two-byte build.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "mbtext/gc_cp_int.h"

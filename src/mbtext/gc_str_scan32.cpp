@@ -2,6 +2,7 @@
 // Only the functions below the target switch use those instructions; the
 // standard headers come before it and keep the plain instruction set.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "mbtext/gc_cp_int.h"

@@ -550,6 +550,13 @@ TEST(GcStrCase, DoubleByteDoubtsInOneBlockOrSeveral) {
           for (size_t otherAt : {pages.page() / 2, pages.page() - 20})
             expectEveryWay(loc, atEnd, pages.at(otherAt, eb), ea, eb,
                            where + " at a page's end, the other at " + std::to_string(otherAt));
+          // A little more than either build's head before a page's end
+          // (100 and 56 bytes), the other mid-page.
+          for (size_t before : {size_t(100), size_t(56)}) {
+            const char* near = pages.at(pages.page() - before, ea);
+            expectEveryWay(loc, near, pages.at(pages.page() / 2, eb), ea, eb,
+                           where + " " + std::to_string(before) + " bytes before a page's end");
+          }
         }
       }
   EXPECT_GT(equalUpToCase, 0u);
