@@ -41,10 +41,10 @@ constexpr struct PlainTables {
   }
 } kPlainTables;
 
-// The thirty-two-byte build runs only on processors with BMI1
-// (gcStrCompare32Usable): there tzcnt's carry tells a mask without bits
-// and andn's sign two bytes that decide, each in one instruction.
-constexpr bool kPlainBmi = kWidth == 32;
+// Where the build may use BMI1 (Blocks::kBmi), tzcnt's carry tells a mask
+// without bits and andn's sign two bytes that decide, each in one
+// instruction.
+constexpr bool kPlainBmi = Blocks::kBmi;
 
 // kPlainTables' address, taken once where it is used more than once.
 inline const PlainTables* plainTables() {

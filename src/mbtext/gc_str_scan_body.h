@@ -27,10 +27,9 @@ constexpr size_t kStep = 4 * kWidth;
 // Three blocks, the head the case-blind bodies look at first.
 constexpr size_t kHead = 3 * kWidth;
 
-// The bits of an offset in a page above those of an offset in a step (also
-// as a word in memory, an operand of stepFits).
+// The bits of an offset in a page above those of an offset in a step (read
+// from memory as an operand of stepFits).
 constexpr uintptr_t kStepBits = (kPage - 1) & ~uintptr_t(kStep - 1);
-constexpr uintptr_t kStepBitsWord = kStepBits;
 
 inline size_t toPageEnd(const uint8_t* p) { return kPage - (reinterpret_cast<uintptr_t>(p) & (kPage - 1)); }
 
@@ -308,7 +307,7 @@ inline bool stepFits(const uint8_t* p) {
     uintptr_t clear;
     __asm__("andn %[bits], %[before], %[clear]"
             : [clear] "=r"(clear), "=@ccz"(full)
-            : [before] "r"(before), [bits] "m"(kStepBitsWord));
+            : [before] "r"(before), [bits] "m"(kStepBits));
     return !full;
   } else {
     return (before & (kPage - 1)) < kStepBits;
