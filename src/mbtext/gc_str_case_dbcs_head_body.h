@@ -10,6 +10,16 @@
 // agree does (a doubt), and only then are the block's trail bytes found
 // from its lead bytes, to decide it and every doubt after it in the block.
 
+// 0xFF at each byte of the block x that is no ASCII letter (k: kPlainTables'
+// fold, read from memory as operands, as plainStopsOf reads it): with bit
+// 0x20 set, the letters are the bytes the sum moves to the lowest signed
+// ones.
+inline CaseBytes notLetterOf(CaseBytes x, const int8_t* k) {
+  const CaseBytes bit = *reinterpret_cast<const CaseBytes*>(k);
+  const auto moved = CaseBytes(CaseUBytes(x | bit) + *reinterpret_cast<const CaseUBytes*>(k + 32));
+  return moved > *reinterpret_cast<const CaseBytes*>(k + 64);
+}
+
 // Zero at each byte of the block x (of a) that stops the head against y
 // (b's block at the same place): a NUL of x, a byte that differs other
 // than as the two cases of an ASCII letter, and a letter that differs in
@@ -19,8 +29,7 @@
 inline CaseVec quickLow(CaseBytes x, CaseBytes y, CaseBytes prevHigh) {
   const int8_t* k = plainTables()->fold[0];
   const CaseBytes bit = *reinterpret_cast<const CaseBytes*>(k);
-  const auto moved = CaseBytes(CaseUBytes(x | bit) + *reinterpret_cast<const CaseUBytes*>(k + 32));
-  CaseBytes keep = (moved > *reinterpret_cast<const CaseBytes*>(k + 64)) | prevHigh;
+  CaseBytes keep = notLetterOf(x, k) | prevHigh;
   // Both kept as they are: the compiler would else make a blend of the
   // one, or build the test from all-ones with the other.
   __asm__("" : "+x"(keep));
@@ -40,6 +49,19 @@ __attribute__((always_inline, no_sanitize_address)) inline CaseBytes highBefore(
 // The block x's bytes moved up by one, a 0 at its first (V: the build's
 // block; the thirty-two-byte one in two instructions, which the compiler
 // does not find for a shuffle of its own).
+// The head's stops in its block at a + at (past a text's first block: the
+// byte before it read) against b's: quickLow's.
+__attribute__((always_inline, no_sanitize_address)) inline uint32_t headStopsAt(const uint8_t* a, const uint8_t* b,
+                                                                                size_t at) {
+  return Blocks::zeros(quickLow(CaseBytes(Blocks::load(a + at)), caseBytesAt(b + at), highBefore(a + at)));
+}
+
+// Whether the head's stop at (past a text's first byte) is a doubt: a byte
+// that differs from b's right after one above 0x7F.
+inline bool headDoubtAt(const uint8_t* a, const uint8_t* b, size_t at) {
+  return int8_t(a[at - 1]) < 0 && a[at] != b[at];
+}
+
 template <class V>
 inline V movedUpOne(V x) {
   if constexpr (sizeof(V) == 16) return _mm_slli_si128(x, 1);
@@ -65,11 +87,10 @@ __attribute__((noinline, no_sanitize_address)) int dbcsHeadAfterPageEnd(const GC
                                                                          const uint8_t* b, const GCObj* cp, size_t i,
                                                                          uint32_t* status) {
   for (; i < kHead && (firstBlockFits(a + i) & firstBlockFits(b + i)); i += kWidth) {
-    const auto x = Blocks::load(a + i);
-    const uint32_t m = Blocks::zeros(quickLow(CaseBytes(x), caseBytesAt(b + i), highBefore(a + i)));
+    const uint32_t m = headStopsAt(a, b, i);
     if (m == 0) continue;
     const size_t at = i + lowestBit(m);
-    if (int8_t(a[at - 1]) < 0 && a[at] != b[at]) break;
+    if (headDoubtAt(a, b, at)) break;
     return dbcsAt(loc, a, b, cp->leadNibbles, at, status);
   }
   return dbcsFrom(loc, a, b, cp, resumeAt(i, TrailState{}), status);
@@ -87,12 +108,10 @@ __attribute__((noinline, no_sanitize_address)) int dbcsHeadAtPageEnd(const GCLoc
                                                                       uint32_t* status) {
   const size_t room = std::min(toPageEndOf(a + kAt), toPageEndOf(b + kAt)); // less than a block
   const size_t from = kAt + room - kWidth;
-  const auto x = Blocks::load(a + from);
-  const uint32_t m = Blocks::zeros(quickLow(CaseBytes(x), caseBytesAt(b + from), highBefore(a + from))) >>
-                     (kWidth - room);
+  const uint32_t m = headStopsAt(a, b, from) >> (kWidth - room);
   if (m == 0) return dbcsHeadAfterPageEnd(loc, a, b, cp, kAt + room, status);
   const size_t at = kAt + lowestBit(m);
-  if (int8_t(a[at - 1]) < 0 && a[at] != b[at]) return dbcsFrom(loc, a, b, cp, resumeAt(kAt, TrailState{}), status);
+  if (headDoubtAt(a, b, at)) return dbcsFrom(loc, a, b, cp, resumeAt(kAt, TrailState{}), status);
   return dbcsAt(loc, a, b, cp->leadNibbles, at, status);
 }
 
@@ -123,12 +142,11 @@ __attribute__((always_inline, no_sanitize_address)) inline int dbcsHeadFrom(cons
   } else {
     if (!kHeadFits && !(firstBlockFits(a + kAt) & firstBlockFits(b + kAt)))
       return dbcsHeadAtPageEnd<kAt>(loc, a, b, cp, status);
-    const auto x = Blocks::load(a + kAt);
-    const uint32_t m = Blocks::zeros(quickLow(CaseBytes(x), caseBytesAt(b + kAt), highBefore(a + kAt)));
+    const uint32_t m = headStopsAt(a, b, kAt);
     if (m == 0) return dbcsHeadFrom<kHeadFits, kAt + kWidth>(loc, a, b, cp, status);
     const size_t low = lowestBit(m);
     const uint8_t ca = a[kAt + low], cb = b[kAt + low];
-    if (int8_t(a[kAt + low - 1]) < 0 && ca != cb) return dbcsHeadDoubt<kHeadFits, kAt>(loc, a, b, cp, status, m);
+    if (headDoubtAt(a, b, kAt + low)) return dbcsHeadDoubt<kHeadFits, kAt>(loc, a, b, cp, status, m);
     if ((int8_t(ca) > 0) & (int8_t(cb) > 0)) {
       *status = GC_OK;
       return int(kAsciiUpper.b[ca]) - int(kAsciiUpper.b[cb]);
@@ -168,8 +186,7 @@ __attribute__((always_inline, no_sanitize_address)) inline int headDoubtWith(con
   const auto x = Blocks::load(a + kAt);
   const int8_t* k = plainTables()->fold[0];
   const CaseBytes bit = *reinterpret_cast<const CaseBytes*>(k);
-  const auto moved = CaseBytes(CaseUBytes(CaseBytes(x) | bit) + *reinterpret_cast<const CaseUBytes*>(k + 32));
-  CaseBytes notLetter = moved > *reinterpret_cast<const CaseBytes*>(k + 64);
+  CaseBytes notLetter = notLetterOf(CaseBytes(x), k);
   // Kept a plain mask: the compiler would else make a blend of it.
   __asm__("" : "+x"(notLetter));
   const CaseBytes inCase = ((CaseBytes(x) ^ caseBytesAt(b + kAt)) == bit) & ~notLetter;
