@@ -36,6 +36,14 @@ bool in_array(const utl_ty_col* col, const void* p) {
   return a >= s && a < s + static_cast<uintptr_t>(col->capacity * col->slot_size);
 }
 
+// Whether element e goes into slot index as its bytes with nothing more to
+// settle: an element kept in its slot, from outside the array, appended
+// where the array has room.
+bool appends_in_place(const utl_ty_col* col, const void* e, long index) {
+  return (col->flags & UTL_COL_IN_SLOT) && col->slot_size > 0 && e != nullptr && index == col->count &&
+         index < col->capacity && !in_array(col, e);
+}
+
 // What a slot receives for element e, settled before the array may move: for
 // pointer slots the address of a pool copy of the element; for elements kept
 // in slots the element's bytes (zeros for null), set aside only when the
@@ -294,6 +302,15 @@ long utl_col_insert_at(utl_ty_col* col, const void* element, long index, void** 
   if (long st = utl_col_check(col)) return st;
   if (long st = refuse_ref_copy(col)) return st;
   if (index < 0) index = col->count;
+  if (appends_in_place(col, element, index)) {
+    // The common way of filling a collection: the element's bytes straight
+    // into the next slot, which the array already has.
+    std::memcpy(utl_col_slot(col, index), element, col->slot_size);
+    col->count = index + 1;
+    col->flags &= ~UTL_COL_SORTED;
+    if (stored) *stored = utl_col_elem(col, index);
+    return 0;
+  }
   // A slot that cannot exist is refused before anything is copied.
   if (long st = utl_col_grow_check(col, index)) return st;
   slot_source src;
