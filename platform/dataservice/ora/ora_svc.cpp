@@ -1113,12 +1113,17 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
       rs.affected = static_cast<long>(mysql_stmt_affected_rows(stmt));
       return;
     }
-    if (mysql_stmt_store_result(stmt) != 0) {
+    unsigned n = mysql_num_fields(meta);
+    MYSQL_FIELD* f = mysql_fetch_fields(meta);
+    // Rows of whole numbers alone are fetched as they come, all of them
+    // here, before anything else runs on the connection: the client
+    // library's copy of every row first would only be copied again.
+    const bool whole_numbers =
+        integers && n > 0 && std::all_of(f, f + n, [](const MYSQL_FIELD& x) { return binary_integer(x); });
+    if (!whole_numbers && mysql_stmt_store_result(stmt) != 0) {
       mysql_free_result(meta);
       fail_stmt(where, sql, stmt);
     }
-    unsigned n = mysql_num_fields(meta);
-    MYSQL_FIELD* f = mysql_fetch_fields(meta);
     rs.has_rows = true;
     rs.rows.reserve(static_cast<size_t>(mysql_stmt_num_rows(stmt)));
     // The fetch places are the service's own, kept from one result to the
@@ -1158,7 +1163,7 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
     }
     mysql_free_result(meta);
     if (mysql_stmt_bind_result(stmt, out.data()) != 0) fail_stmt(where, sql, stmt);
-    if (integers && n > 0 && std::all_of(binary.begin(), binary.end(), [](char b) { return b != 0; })) {
+    if (whole_numbers) {
       read_integer_rows(where, sql, stmt, rs, out, numbers, nulls);
       return;
     }
