@@ -189,6 +189,7 @@ struct result_set {
   std::vector<char> integer_unsigned;  // a column's values are unsigned
   size_t integer_rows = 0;
   bool integers_only = false;
+  bool cells_set = false;  // ReadNextRow set up its row places for this result
   std::shared_ptr<MYSQL_RES> raw;
   std::vector<MYSQL_ROW> raw_rows;
   std::vector<unsigned long> raw_lengths;  // row by row, a length per column
@@ -642,6 +643,11 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
   long ReadNextRow(KAdpUtlRecord& record, const KCLASSIC::tagPpmCell*& cells, long& count) override {
     cells = nullptr;
     count = 0;
+    if (next_integer_row()) {
+      cells = m_row.data();
+      count = static_cast<long>(m_row.size());
+      return 1;
+    }
     const long at = next_row(record);
     if (at < 0) return 0;
     const size_t n = m_current.columns.size();
@@ -651,6 +657,7 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
       // One scratch text per column: a row may hold several dates.
       m_row_texts.resize(n);
       m_row.resize(n);
+      m_current.cells_set = true;
     }
     const auto row = static_cast<size_t>(at);
     // The row's places taken once: the cells written may alias any pointer.
@@ -676,6 +683,19 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
     cells = m_row.data();
     count = static_cast<long>(n);
     return 1;
+  }
+
+  // Past the first row of a result of whole numbers alone, whose row places
+  // ReadNextRow set up: the next row's cells straight from its numbers
+  // (false where there is none, or the result is not such: ReadNextRow's
+  // own way then).
+  bool next_integer_row() {
+    const result_set& rs = m_current;
+    if (!rs.integers_only || !rs.cells_set || m_moved >= rs.integer_rows ||
+        m_row_numbers.size() != rs.columns.size())
+      return false;
+    read_integer_row(m_moved++, m_row.data(), m_long_cols.data());
+    return true;
   }
 
   // ReadNextRow's cells of a whole-number row: the texts written, the longs

@@ -44,6 +44,17 @@ bool appends_in_place(const utl_ty_col* col, const void* e, long index) {
          index < col->capacity && !in_array(col, e);
 }
 
+// The common way of filling a collection (appends_in_place holds): the
+// element's bytes straight into the next slot, which the array already has.
+long append_in_place(utl_ty_col* col, const void* e, void** stored) {
+  const long index = col->count;
+  std::memcpy(utl_col_slot(col, index), e, col->slot_size);
+  col->count = index + 1;
+  col->flags &= ~UTL_COL_SORTED;
+  if (stored) *stored = utl_col_elem(col, index);
+  return 0;
+}
+
 // What a slot receives for element e, settled before the array may move: for
 // pointer slots the address of a pool copy of the element; for elements kept
 // in slots the element's bytes (zeros for null), set aside only when the
@@ -302,15 +313,7 @@ long utl_col_insert_at(utl_ty_col* col, const void* element, long index, void** 
   if (long st = utl_col_check(col)) return st;
   if (long st = refuse_ref_copy(col)) return st;
   if (index < 0) index = col->count;
-  if (appends_in_place(col, element, index)) {
-    // The common way of filling a collection: the element's bytes straight
-    // into the next slot, which the array already has.
-    std::memcpy(utl_col_slot(col, index), element, col->slot_size);
-    col->count = index + 1;
-    col->flags &= ~UTL_COL_SORTED;
-    if (stored) *stored = utl_col_elem(col, index);
-    return 0;
-  }
+  if (appends_in_place(col, element, index)) return append_in_place(col, element, stored);
   // A slot that cannot exist is refused before anything is copied.
   if (long st = utl_col_grow_check(col, index)) return st;
   slot_source src;
@@ -350,6 +353,10 @@ long utl_col_insert_obj(utl_ty_col* col, const void* element, long index) {
 long utl_col_insert_ret_index(utl_ty_col* col, const void* element, void** stored, long* index) {
   if (long st = utl_col_check(col)) return st;
   if (long st = refuse_ref_copy(col)) return st;
+  if (!(col->flags & (UTL_COL_NO_DUPLS | UTL_COL_KEEP_SORTED)) && appends_in_place(col, element, col->count)) {
+    if (index) *index = col->count;
+    return append_in_place(col, element, stored);
+  }
   long spot = -1;
   if (col->flags & UTL_COL_NO_DUPLS) {
     long found = -1;
