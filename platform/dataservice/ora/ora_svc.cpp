@@ -290,12 +290,36 @@ const char* raw_cell(const column_info& c, const char* data, unsigned long lengt
   return scratch.c_str();
 }
 
-// A whole number's text, ending in NUL, into text (24 bytes); text.
+// The decimal digits of v written back from end, two at a time; where the
+// first of them is.
+char* digits_before(unsigned long long v, char* end) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  while (v >= 100) {
+    end -= 2;
+    std::memcpy(end, kPairs + 2 * (v % 100), 2);
+    v /= 100;
+  }
+  if (v >= 10) {
+    end -= 2;
+    std::memcpy(end, kPairs + 2 * v, 2);
+  } else {
+    *--end = static_cast<char>('0' + v);
+  }
+  return end;
+}
+
+// A whole number's text, ending in NUL, written into text (24 bytes, its
+// end first); where the text starts.
 const char* integer_cell(long long v, bool is_unsigned, char* text) {
-  auto r = is_unsigned ? std::to_chars(text, text + 23, static_cast<unsigned long long>(v))
-                       : std::to_chars(text, text + 23, v);
-  *r.ptr = '\0';
-  return text;
+  char* end = text + 23;
+  *end = '\0';
+  if (is_unsigned || v >= 0) return digits_before(static_cast<unsigned long long>(v), end);
+  char* first = digits_before(0ULL - static_cast<unsigned long long>(v), end);
+  *--first = '-';
+  return first;
 }
 
 const char* integer_cell(long long v, bool is_unsigned, std::string& scratch) {
