@@ -167,15 +167,25 @@ TEST_F(OraRows, IntegerColumnsReadTheSameWithAndWithoutBoundValues) {
       {"SELECT k, a, b, c, d FROM n ORDER BY k", {}},
       {"SELECT k, a, b, c, d FROM n WHERE k > :B0 ORDER BY k", {{":B0", "0"}}},
   };
+  // Beside a text column the binary numbers are written as texts when the
+  // rows are read: the same cells again, the text column's added.
+  table mixed = want;
+  for (auto& row : mixed) row.push_back("t");
+  const ds_stmt with_text[] = {
+      {"SELECT k, a, b, c, d, 't' FROM n ORDER BY k", {}},
+      {"SELECT k, a, b, c, d, 't' FROM n WHERE k > :B0 ORDER BY k", {{":B0", "0"}}},
+  };
   // Handed out as they come, the undeclared whole-number columns are still
   // declared by every row (c holds a value beyond 32 bits).
-  for (const auto& s : stmts) {
-    EXPECT_EQ(whole(s), want) << s.sql;
+  const auto check = [this](const ds_stmt& s, const table& expected) {
+    EXPECT_EQ(whole(s), expected) << s.sql;
     for (char flag : {kHeld, kStreamed}) {
-      EXPECT_EQ(by_row(s, flag), want) << s.sql << " flag " << int{flag};
-      EXPECT_EQ(in_place(s, flag), want) << s.sql << " flag " << int{flag};
+      EXPECT_EQ(by_row(s, flag), expected) << s.sql << " flag " << int{flag};
+      EXPECT_EQ(in_place(s, flag), expected) << s.sql << " flag " << int{flag};
     }
-  }
+  };
+  for (const auto& s : stmts) check(s, want);
+  for (const auto& s : with_text) check(s, mixed);
 }
 
 TEST_F(OraRows, ADateFormatOnANumberAnswersAsTheServerDoes) {

@@ -356,9 +356,7 @@ bool binary_integer(const MYSQL_FIELD& f) {
 
 std::string integer_text(long long v, bool is_unsigned) {
   char text[24];
-  auto r = is_unsigned ? std::to_chars(text, text + sizeof text, static_cast<unsigned long long>(v))
-                       : std::to_chars(text, text + sizeof text, v);
-  return std::string(text, r.ptr);
+  return integer_cell(v, is_unsigned, text);
 }
 
 // The whole text as a whole number (the common case of a number column,
