@@ -46,9 +46,6 @@ __attribute__((always_inline, no_sanitize_address)) inline CaseBytes highBefore(
   return CaseBytes{} > caseBytesAt(p - 1);
 }
 
-// The block x's bytes moved up by one, a 0 at its first (V: the build's
-// block; the thirty-two-byte one in two instructions, which the compiler
-// does not find for a shuffle of its own).
 // The head's stops in its block at a + at (past a text's first block: the
 // byte before it read) against b's: quickLow's.
 __attribute__((always_inline, no_sanitize_address)) inline uint32_t headStopsAt(const uint8_t* a, const uint8_t* b,
@@ -62,6 +59,9 @@ inline bool headDoubtAt(const uint8_t* a, const uint8_t* b, size_t at) {
   return int8_t(a[at - 1]) < 0 && a[at] != b[at];
 }
 
+// The block x's bytes moved up by one, a 0 at its first (V: the build's
+// block; the thirty-two-byte one in two instructions, which the compiler
+// does not find for a shuffle of its own).
 template <class V>
 inline V movedUpOne(V x) {
   if constexpr (sizeof(V) == 16) return _mm_slli_si128(x, 1);
