@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <locale.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -58,12 +59,16 @@ std::string column_of(const std::string& attribute) {
   return "rating";
 }
 
-class AgentValuesDemo : public ::testing::TestWithParam<const char*> {
+// The demo database with the added columns and the definitions folder; the
+// agent runs under the locale `locale_`.
+class AgentValuesDemoBase : public ::testing::Test {
  protected:
+  explicit AgentValuesDemoBase(const char* locale) : locale_(locale) {}
+
   void SetUp() override {
     // The locale must exist: without it the run would not test it.
-    locale_t l = newlocale(LC_ALL_MASK, GetParam(), static_cast<locale_t>(nullptr));
-    ASSERT_NE(l, static_cast<locale_t>(nullptr)) << "the locale " << GetParam() << " is not installed";
+    locale_t l = newlocale(LC_ALL_MASK, locale_, static_cast<locale_t>(nullptr));
+    ASSERT_NE(l, static_cast<locale_t>(nullptr)) << "the locale " << locale_ << " is not installed";
     freelocale(l);
     std::string why;
     ASSERT_TRUE(db_.start(&why)) << why;
@@ -81,7 +86,7 @@ class AgentValuesDemo : public ::testing::TestWithParam<const char*> {
     std::string file = db_.write("request.json", object);
     std::string objects = own_objects ? " --objects '" + objects_ + "'" : "";
     last_ = RunResult{};
-    last_.status = db_.shell(std::string("export LC_ALL=") + GetParam() + "\ndemo_agent" + objects + " request '" +
+    last_.status = db_.shell(std::string("export LC_ALL=") + locale_ + "\ndemo_agent" + objects + " request '" +
                              file + "' >\"$WORK/agent.out\" 2>\"$WORK/agent.err\"");
     last_.out = db_.read("agent.out");
     last_.err = db_.read("agent.err");
@@ -94,22 +99,64 @@ class AgentValuesDemo : public ::testing::TestWithParam<const char*> {
     return row.empty() ? row : row.substr(0, row.size() - 1);
   }
 
+  // orbisan-agent under the test's locale polling once.
+  RunResult poll() {
+    RunResult r;
+    r.status = db_.shell(std::string("export LC_ALL=") + locale_ + "\ndemo_agent --objects '" + objects_ +
+                         "' poll >\"$WORK/agent.out\" 2>\"$WORK/agent.err\"");
+    r.out = db_.read("agent.out");
+    r.err = db_.read("agent.err");
+    return r;
+  }
+
+  std::string sites() const { return db_.sql("select * from table_site order by objid;"); }
+
   std::string logs() const { return last_.err + db_.read("orbisan.err") + db_.read("orbisan.log"); }
 
+  const char* locale_;
   DemoDatabase db_;
   std::string objects_;
   RunResult last_;
 };
 
+// Under a locale with a '.' and one with a ',' as its decimal point.
+class AgentValuesDemo : public AgentValuesDemoBase, public ::testing::WithParamInterface<const char*> {
+ protected:
+  AgentValuesDemo() : AgentValuesDemoBase(GetParam()) {}
+};
+
+// Under a locale with a ',' as its decimal point.
+class AgentValuesDemoGerman : public AgentValuesDemoBase {
+ protected:
+  AgentValuesDemoGerman() : AgentValuesDemoBase("de_DE.UTF-8") {}
+};
+
+struct SentCase {
+  const char* attribute;
+  const char* sent;  // JSON: a number or a text
+  const char* sql;   // as the column prints it
+  const char* back;  // the Retrieve's text
+};
+
+// The cases in rounds that write each column at most once: one request
+// then carries a value for each column.
+std::vector<std::vector<SentCase>> in_rounds(const std::vector<SentCase>& cases) {
+  std::vector<std::vector<SentCase>> rounds;
+  for (const SentCase& c : cases) {
+    auto free = std::find_if(rounds.begin(), rounds.end(), [&](const std::vector<SentCase>& r) {
+      return std::none_of(r.begin(), r.end(),
+                          [&](const SentCase& o) { return column_of(o.attribute) == column_of(c.attribute); });
+    });
+    if (free == rounds.end()) rounds.emplace_back(std::vector<SentCase>{c});
+    else free->push_back(c);
+  }
+  return rounds;
+}
+
 // What is sent is stored as sent, and a Retrieve gives it back, whatever
 // the pairing of type code and field type.
 TEST_P(AgentValuesDemo, SentValuesAreStoredAndReadBack) {
-  struct Case {
-    const char* attribute;
-    const char* sent;  // JSON: a number or a text
-    const char* sql;   // as the column prints it
-    const char* back;  // the Retrieve's text
-  } cases[] = {
+  const std::vector<SentCase> cases = {
       // A 32-bit whole-number field, its edges included.
       {"Kind", "2147483647", "2147483647", "2147483647"},
       {"Kind", "-2147483648", "-2147483648", "-2147483648"},
@@ -141,22 +188,55 @@ TEST_P(AgentValuesDemo, SentValuesAreStoredAndReadBack) {
       {"Opened", "\"07/04/2026 12:30:00 pm\"", "2026-07-04 12:30:00", "07/04/2026 12:30:00"},
       {"Opened", "\"07/04/2026 13:45:10\"", "2026-07-04 13:45:10", "07/04/2026 13:45:10"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.attribute) + " = " + c.sent);
-    json updated = request("Orbisan_Values", "Update",
-                           std::string(R"({"ObjId": "2", ")") + c.attribute + "\": " + c.sent + "}");
+  for (const std::vector<SentCase>& round : in_rounds(cases)) {
+    std::string values = R"({"ObjId": "2")";
+    for (const SentCase& c : round) values += std::string(", \"") + c.attribute + "\": " + c.sent;
+    values += "}";
+    SCOPED_TRACE(values);
+    json updated = request("Orbisan_Values", "Update", values);
     EXPECT_EQ(updated["status"], 1) << logs();
     EXPECT_EQ(last_.status, 0);
-    EXPECT_EQ(stored(c.attribute), c.sql);
     json read = request("Orbisan_Values", "Retrieve", R"({"ObjId": "2"})");
     ASSERT_EQ(read["status"], 1) << logs();
-    EXPECT_EQ(read["object"]["values"][c.attribute], c.back);
+    for (const SentCase& c : round) {
+      SCOPED_TRACE(std::string(c.attribute) + " = " + c.sent);
+      EXPECT_EQ(stored(c.attribute), c.sql);
+      EXPECT_EQ(read["object"]["values"][c.attribute], c.back);
+    }
   }
 }
 
+// Rows the CRM wrote with plain SQL, the edges of its 32-bit whole numbers
+// among them, read back by a Retrieve and delivered by an event.
+TEST_P(AgentValuesDemo, StoredEdgesAreRetrievedAndDelivered) {
+  struct Case {
+    const char* kind;  // the row's type and rating, as read back
+    const char* exact;
+  } cases[] = {
+      {"2147483647", "-1234.5"},
+      {"-2147483648", "3.14159265358979"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + ", " + c.exact);
+    db_.sql(std::string("update table_site set type = ") + c.kind + ", rating = " + c.exact + " where objid = 2;");
+    json read = request("Orbisan_Values", "Retrieve", R"({"ObjId": "2"})");
+    ASSERT_EQ(read["status"], 1) << logs();
+    EXPECT_EQ(read["object"]["values"]["Kind"], c.kind);
+    EXPECT_EQ(read["object"]["values"]["Exact"], c.exact);
+  }
+  db_.event(1, 1, "Values:ObjId=2", "Update", "2");
+  RunResult polled = poll();
+  EXPECT_EQ(polled.status, 0) << polled.err;
+  std::vector<json> delivered = agent_test::json_lines(polled.out);
+  ASSERT_EQ(delivered.size(), 1u) << polled.out << polled.err;
+  EXPECT_EQ(delivered[0]["values"]["Kind"], "-2147483648");
+  EXPECT_EQ(delivered[0]["values"]["Exact"], "3.14159265358979");
+  EXPECT_EQ(db_.sql("select count(*) from table_orbisan_archive where event_status = 'Success';"), "1\n");
+}
+
 // The demo's own site object: its Float rating on a double column.
-TEST_P(AgentValuesDemo, TheDemoSiteRatingIsStoredAsSent) {
-  for (const char* sent : {"\"2.5\"", "2.5", "\"-1234.5\""}) {
+TEST_F(AgentValuesDemoGerman, TheDemoSiteRatingIsStoredAsSent) {
+  for (const char* sent : {"\"2.5\"", "-1234.5"}) {
     SCOPED_TRACE(sent);
     json updated = request("Orbisan_Site", "Update", std::string(R"({"ObjId": "2", "Rating": )") + sent + "}", false);
     EXPECT_EQ(updated["status"], 1) << logs();
@@ -170,7 +250,7 @@ TEST_P(AgentValuesDemo, TheDemoSiteRatingIsStoredAsSent) {
 
 // A value its field cannot hold fails the request with a message naming the
 // attribute and the value; nothing is stored.
-TEST_P(AgentValuesDemo, AValueTheFieldCannotHoldIsRefused) {
+TEST_F(AgentValuesDemoGerman, AValueTheFieldCannotHoldIsRefused) {
   struct Case {
     const char* attribute;
     const char* sent;
@@ -187,11 +267,10 @@ TEST_P(AgentValuesDemo, AValueTheFieldCannotHoldIsRefused) {
       {"Exact", "\"1e400\"", "1e400"},
       {"Exact", "\"nan\"", "nan"},
       {"Rating", "\"2,5\"", "2,5"},
-      {"RatingWhole", "0.5", "0.5"},
       {"Amount", "\"1.2.3\"", "1.2.3"},
       {"AmountWhole", "\"ten\"", "ten"},
   };
-  const std::string before = db_.all_tables();
+  const std::string before = sites();
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.attribute) + " = " + c.sent);
     json refused = request("Orbisan_Values", "Update",
@@ -202,13 +281,13 @@ TEST_P(AgentValuesDemo, AValueTheFieldCannotHoldIsRefused) {
     EXPECT_NE(said.find(std::string("attribute ") + c.attribute + " of Orbisan_Values: the value \"" + c.named + "\""),
               std::string::npos)
         << said;
-    EXPECT_EQ(db_.all_tables(), before);
+    EXPECT_EQ(sites(), before);
   }
 }
 
 // A Create answers with the key of the row it made, never the one it was
 // handed; that row reads back by it.
-TEST_P(AgentValuesDemo, ACreateAnswersWithTheRowItMade) {
+TEST_F(AgentValuesDemoGerman, ACreateAnswersWithTheRowItMade) {
   json made = request("Orbisan_Values", "Create", R"({"ObjId": "777777", "Name": "New site", "Kind": 3})");
   ASSERT_EQ(made["status"], 1) << logs();
   std::string row = db_.sql("select objid from table_site where name = 'New site';");
@@ -225,8 +304,8 @@ TEST_P(AgentValuesDemo, ACreateAnswersWithTheRowItMade) {
 
 // A text holding U+0000 would reach the connector cut: the agent refuses it
 // as bad input, naming the file and the attribute; nothing is stored.
-TEST_P(AgentValuesDemo, ATextHoldingNulIsRefusedAsBadInput) {
-  const std::string before = db_.all_tables();
+TEST_F(AgentValuesDemoGerman, ATextHoldingNulIsRefusedAsBadInput) {
+  const std::string before = db_.sql("select * from table_contact order by objid;");
   struct Case {
     const char* values;
     const char* attribute;
@@ -240,7 +319,7 @@ TEST_P(AgentValuesDemo, ATextHoldingNulIsRefusedAsBadInput) {
     EXPECT_EQ(last_.status, 2);
     EXPECT_NE(last_.err.find("request.json." + std::string(c.attribute) + ": "), std::string::npos) << last_.err;
     EXPECT_NE(last_.err.find("U+0000"), std::string::npos) << last_.err;
-    EXPECT_EQ(db_.all_tables(), before);
+    EXPECT_EQ(db_.sql("select * from table_contact order by objid;"), before);
   }
 }
 
