@@ -122,9 +122,10 @@ long conn_decimal_value(const char* text, conn_field_value* v) {
   v->fault = conn_num_plain_decimal(text, &plain);
   if (v->fault != conn_num_fault::none) return conn_fault_status(v->fault, false);
   const char* local = loc_st_localize_QBdecimal(plain.c_str());
-  if (!local || strlen(local) > CONN_DECIMAL_TEXT_MAX) return CONN_DECIMAL_TOO_LONG;
+  const size_t length = local ? strlen(local) : 0;
+  if (!local || length > CONN_DECIMAL_TEXT_MAX) return CONN_DECIMAL_TOO_LONG;
   v->decimal = cmn_ty_decimal{};
-  strcpy(v->decimal.text, local);
+  memcpy(v->decimal.text, local, length);
   const size_t point = plain.find('.');
   for (size_t k = 0; k < plain.size(); ++k) {
     if (plain[k] < '0' || plain[k] > '9') continue;

@@ -3,7 +3,6 @@
 
 #include <locale.h>
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -79,7 +78,6 @@ bool conn_num_split(const char* text, conn_num_parts* p) {
 conn_num_fault conn_num_read_real(const char* text, double largest, double* out) {
   conn_num_parts p;
   if (!conn_num_split(text, &p)) return conn_num_fault::not_a_number;
-  errno = 0;
   double v = strtod_l(p.body.c_str(), nullptr, conn_num_c_locale());
   if (!std::isfinite(v) || std::fabs(v) > largest) return conn_num_fault::out_of_range;
   *out = v;
