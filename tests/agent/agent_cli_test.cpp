@@ -146,6 +146,16 @@ TEST_F(AgentRun, UsageAndMissingLibraryOrGlobals) {
   EXPECT_NE(usage.err.find("usage: orbisan-agent --properties FILE"), std::string::npos) << usage.err;
   EXPECT_EQ(usage.out, "");
 
+  // --help anywhere among the options: the usage on standard output, exit 0,
+  // nothing else read (the properties file named does not exist).
+  for (const char* args : {"--help", "--properties /nowhere/p --help", "--help init",
+                           "--objects /nowhere --help poll --follow"}) {
+    auto help = run_agent(args);
+    EXPECT_EQ(help.status, 0) << args << ": " << help.err;
+    EXPECT_EQ(help.out.rfind("usage: orbisan-agent --properties FILE", 0), 0u) << args << ": " << help.out;
+    EXPECT_EQ(help.err, "") << args;
+  }
+
   auto missing = run_agent("--properties " + props("") + " --library " + dir_.path() + "/nothing.so init");
   EXPECT_EQ(missing.status, 3);
   EXPECT_NE(missing.err.find("FATAL cannot load the connector: "), std::string::npos) << missing.err;
