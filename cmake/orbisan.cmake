@@ -87,6 +87,12 @@ function(orbisan_export_test)
                        ENVIRONMENT "TMPDIR=${ORBISAN_TEST_TMPDIR}"
                        ENVIRONMENT_MODIFICATION "ORB_TEST_MARIADB_SOCKET=set:${ORBISAN_MARIADB_DIR}/mysqld.sock"
                        FIXTURES_REQUIRED "TestTmp;MariaDB")
+  # The script that makes a CRM database ready for the connector.
+  add_test(NAME Tools.CrmDatabaseScript COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lib/orb_crm_db_check.sh)
+  set_tests_properties(Tools.CrmDatabaseScript PROPERTIES
+                       ENVIRONMENT "TMPDIR=${ORBISAN_TEST_TMPDIR}"
+                       ENVIRONMENT_MODIFICATION "ORB_TEST_MARIADB_SOCKET=set:${ORBISAN_MARIADB_DIR}/mysqld.sock"
+                       FIXTURES_REQUIRED "TestTmp;MariaDB")
   add_test(NAME Layers.IncludesGoDownOnly
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lib/orb_layers_check.sh ${CMAKE_SOURCE_DIR}/src)
 endfunction()
