@@ -192,7 +192,9 @@ TEST_F(AgentRun, UnknownPropertiesAreWarnedAbout) {
     const size_t fake = count(r.err, "unknown property \"Fake");
     EXPECT_EQ(fake, 1u) << r.err;  // FakeTrace
     EXPECT_EQ(count(r.err, "unknown property \""), fake + (c.warned ? 1 : 0)) << c.extra << r.err;
-    if (c.warned) EXPECT_NE(r.err.find(c.warned), std::string::npos) << r.err;
+    if (c.warned) {
+      EXPECT_NE(r.err.find(c.warned), std::string::npos) << r.err;
+    }
   }
 }
 
@@ -205,15 +207,21 @@ TEST_F(AgentRun, DriverDefaultsToOracle) {
     const char* seen;
   } cases[] = {{nullptr, "db_driver oracle"}, {"oledb", "db_driver oledb"}};
   for (const auto& c : cases) {
-    if (c.env) setenv("db_driver", c.env, 1);
-    else unsetenv("db_driver");
+    if (c.env) {
+      setenv("db_driver", c.env, 1);
+    } else {
+      unsetenv("db_driver");
+    }
     std::remove(trace_.c_str());
     auto r = run_agent(agent("FakeDriver=1\n", "init"));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(calls(), std::string(c.seen) + "\ninit 0\nterminate\n");
   }
-  if (before) setenv("db_driver", saved.c_str(), 1);
-  else unsetenv("db_driver");
+  if (before) {
+    setenv("db_driver", saved.c_str(), 1);
+  } else {
+    unsetenv("db_driver");
+  }
 }
 
 // An event the definitions do not subscribe to is traced at level 1 (the
