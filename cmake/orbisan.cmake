@@ -13,9 +13,18 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_G
    AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   list(APPEND ORBISAN_WARNINGS -Wno-restrict)
 endif()
+# clang (the text library's second compiler) warns of '&' between two
+# conditions; the text scans use it on purpose, so that both sides are
+# evaluated without a branch between them.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  list(APPEND ORBISAN_WARNINGS -Wno-bitwise-instead-of-logical)
+endif()
 set_property(GLOBAL PROPERTY ORBISAN_SUBSYSTEMS "")
 
 function(orbisan_subsystem name)
+  if(ORBISAN_ONLY AND NOT name IN_LIST ORBISAN_ONLY)
+    return()
+  endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/src/${name}/*.cpp ${CMAKE_SOURCE_DIR}/src/${name}/*.c)
   if(NOT srcs)
@@ -113,6 +122,17 @@ function(orbisan_test_suite name)
   set(helpers ${all})
   if(tests)
     list(REMOVE_ITEM helpers ${tests})
+  endif()
+  # A build of chosen test files (ORBISAN_TEST_FILES) keeps only those.
+  if(ORBISAN_TEST_FILES)
+    set(chosen)
+    foreach(t ${tests})
+      get_filename_component(stem ${t} NAME_WE)
+      if(stem IN_LIST ORBISAN_TEST_FILES)
+        list(APPEND chosen ${t})
+      endif()
+    endforeach()
+    set(tests ${chosen})
   endif()
   if(NOT tests OR NOT TARGET orbisan_${name})
     return()

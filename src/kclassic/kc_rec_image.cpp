@@ -16,9 +16,15 @@ namespace KCLASSIC {
 
 namespace {
 
-constexpr const char* kBegin = "BeginRecord";
-constexpr const char* kEnd = "EndRecord";
-constexpr long kEmptyImageSize = 47;
+constexpr char kBegin[] = "BeginRecord";
+constexpr char kEnd[] = "EndRecord";
+constexpr long kEndSize = long(sizeof kEnd);  // with its NUL
+// The shortest image a nested record can have: magic, begin marker,
+// version, counts, three empty texts (name, type name, spare) and the end
+// marker. A record's type name may be empty (set, or read from an image),
+// so a nested cell can take fewer bytes than an empty record's usual image
+// with the type name "Record".
+constexpr long kLeastImageSize = 4 + long(sizeof kBegin) + 3 * 4 + 3 * 1 + kEndSize;
 
 // Nesting level of the image being read on this thread (0 outside a read).
 thread_local int t_readDepth = 0;
@@ -35,7 +41,7 @@ long minItemSize(long cellType) {
   switch (cellType) {
     case UTL_CELL_LONG: case UTL_CELL_BSTR: case UTL_CELL_EMPTY: return 4;
     case UTL_CELL_STRING: return 1;
-    case UTL_CELL_RECORD: return kEmptyImageSize;
+    case UTL_CELL_RECORD: return kLeastImageSize;
     default: return 0;
   }
 }
@@ -231,8 +237,7 @@ int KUtlRecord::DeserializeImp(unsigned char* image, long& length) {
   readText(spare);
 
   // Counts are checked against the bytes left before anything is made of
-  // them: every column needs a text and a code, and the end marker 10 bytes.
-  constexpr long kEndSize = 10;
+  // them: every column needs a text and a code, and the end marker its bytes.
   if (rows < 0 || columns < 0) return 0;
   long perColumn = version == 2 ? 6 : 5;
   if (columns > (left - kEndSize) / perColumn) return 0;

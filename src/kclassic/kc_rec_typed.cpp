@@ -1,6 +1,8 @@
 // KUtlRecord: typed access through language-neutral text, and the dump.
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <string>
 
 #include "kclassic/kc_err.h"
 #include "kclassic/kc_ln.h"
@@ -183,41 +185,51 @@ void KUtlRecord::SetDate(long row, long col, double value) {
 }
 
 KZString KUtlRecord::Print() {
-  KZString out;
-  out.Format("%s, %s \r\n", m_szName, m_szTypeName);
+  KZString head;
+  head.Format("%s, %s \r\n", m_szName, m_szTypeName);
   // Every row takes at least its line break and separators: a text that
   // could not be held is refused before it is begun.
   constexpr long kLongestText = 0x7FFFFFFF;
   const long leastPerRow = 2 + (m_nColumns > 1 ? 2 * (m_nColumns - 1) : 0);
-  if (m_nRows > (kLongestText - out.GetLength()) / leastPerRow) KAfxThrowMemoryException();
-  for (long c = 0; c < m_nColumns; ++c) {
-    if (c) out += ", ";
-    out += m_pColumns[c].m_szTypeName;
-  }
-  for (long r = 0; r < m_nRows; ++r) {
-    out += "\r\n";
+  if (m_nRows > (kLongestText - head.GetLength()) / leastPerRow) KAfxThrowMemoryException();
+  // Gathered where an append grows the store by a factor (a KZString grows
+  // by what is appended, which would copy the whole text at every row) and
+  // handed over whole.
+  std::string out;
+  try {
+    out.assign(static_cast<const char*>(head), size_t(head.GetLength()));
     for (long c = 0; c < m_nColumns; ++c) {
       if (c) out += ", ";
-      long cell = r * m_nColumns + c;
-      const void* v = cell < m_pCells->GetSize() ? Cell(cell) : nullptr;
-      const KUtlColumn& col = m_pColumns[c];
-      char buf[512];
-      switch (col.m_nCellType) {
-        case UTL_CELL_STRING:
-          if (v) out += static_cast<const char*>(v);
-          break;
-        case UTL_CELL_LONG:
-          if (col.Letter() == 'D') ksprintf(buf, "%f", double(floatOfBits(RecCellLong(v))));
-          else kitoa(RecCellLong(v), buf, 10);
-          out += buf;
-          break;
-        default:
-          out += "<...>";
-          break;
+      out += m_pColumns[c].m_szTypeName;
+    }
+    for (long r = 0; r < m_nRows; ++r) {
+      out += "\r\n";
+      for (long c = 0; c < m_nColumns; ++c) {
+        if (c) out += ", ";
+        long cell = r * m_nColumns + c;
+        const void* v = cell < m_pCells->GetSize() ? Cell(cell) : nullptr;
+        const KUtlColumn& col = m_pColumns[c];
+        char buf[512];
+        switch (col.m_nCellType) {
+          case UTL_CELL_STRING:
+            if (v) out += static_cast<const char*>(v);
+            break;
+          case UTL_CELL_LONG:
+            if (col.Letter() == 'D') ksprintf(buf, "%f", double(floatOfBits(RecCellLong(v))));
+            else kitoa(RecCellLong(v), buf, 10);
+            out += buf;
+            break;
+          default:
+            out += "<...>";
+            break;
+        }
       }
     }
+  } catch (const std::bad_alloc&) {
+    KAfxThrowMemoryException();
   }
-  return out;
+  if (out.size() > size_t(kLongestText)) KAfxThrowMemoryException();
+  return KZString(out.data(), long(out.size()));
 }
 
 } // namespace KCLASSIC

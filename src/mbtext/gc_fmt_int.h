@@ -51,10 +51,10 @@ constexpr auto makeClassTable() {
   struct T {
     unsigned char v[256];
   } t{};
-  t.v['%'] = 1;
-  t.v['.'] = 2;
-  t.v['*'] = 3;
-  t.v['0'] = 4;
+  t.v[uint8_t('%')] = 1;
+  t.v[uint8_t('.')] = 2;
+  t.v[uint8_t('*')] = 3;
+  t.v[uint8_t('0')] = 4;
   for (int c = '1'; c <= '9'; ++c) t.v[c] = 5;
   for (unsigned char c : {' ', '#', '$', '+', ',', '-'}) t.v[c] = 6;
   for (unsigned char c : {'F', 'I', 'L', 'N', 'h', 'l', 'w'}) t.v[c] = 7;

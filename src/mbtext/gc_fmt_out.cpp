@@ -111,8 +111,8 @@ namespace {
 
 // Flag bits of a conversion.
 constexpr uint32_t kPlus = 0x1, kSpace = 0x2, kMinus = 0x4, kZero = 0x8, kLong = 0x10, kShort = 0x20,
-                   kSigned = 0x40, kAlt = 0x80, kNegative = 0x100, kOctalZero = 0x200, kLongDouble = 0x400,
-                   kWide = 0x800, kLongLong = 0x8000, kPointer = 0x10000, kGroup = 0x20000;
+                   kSigned = 0x40, kAlt = 0x80, kNegative = 0x100, kOctalZero [[maybe_unused]] = 0x200, kLongDouble = 0x400,
+                   kWide [[maybe_unused]] = 0x800, kLongLong = 0x8000, kPointer = 0x10000, kGroup = 0x20000;
 
 // Conversion buffer: the fixed form of the largest long double with the
 // largest precision, a sign and the NUL.

@@ -33,8 +33,12 @@ inline CaseBytes caseBytesOf(const int8_t* p) {
 }
 
 // The block at p as an operand: the compiler may read it where it is used
-// (Blocks::load holds a block in a register).
-using CaseBytesAnywhere = int8_t __attribute__((vector_size(kWidth), aligned(1), may_alias));
+// (Blocks::load holds a block in a register). The block may lie at any
+// address: declared by typedef, as both GCC and clang take aligned(1) on a
+// vector type only there (clang ignores it in an alias declaration and
+// would load the block as aligned).
+typedef int8_t CaseBytesAnywhere __attribute__((vector_size(kWidth), aligned(1), may_alias));
+static_assert(alignof(CaseBytesAnywhere) == 1, "a block of text may lie at any address");
 __attribute__((always_inline, no_sanitize_address)) inline CaseBytes caseBytesAt(const uint8_t* p) {
   return *reinterpret_cast<const CaseBytesAnywhere*>(p);
 }

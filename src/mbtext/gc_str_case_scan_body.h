@@ -31,7 +31,7 @@ inline int blockAgrees(const GCCaseScan& s, int32_t from, int32_t p, uint32_t ca
 // blocks at once, each walked to.
 inline bool pairDoubtsStart(const GCCaseScan& s, int32_t from, int32_t p, typename Blocks::Vec x0,
                             typename Blocks::Vec x1, uint32_t same0, uint32_t same1) {
-  constexpr uint64_t kAllOfPair = kWidth == 32 ? ~0ull : (1ull << (2 * kWidth)) - 1;
+  constexpr uint64_t kAllOfPair = ~0ull >> (64 - 2 * kWidth);
   const uint64_t high = Blocks::highs(x0) | uint64_t(Blocks::highs(x1)) << kWidth;
   const uint64_t carry = p > from && s.a[p - 1] >= 0x80 ? 1u : 0u;
   const uint64_t same = same0 | uint64_t(same1) << kWidth;

@@ -21,8 +21,14 @@ bool gcStrCompare32Usable() {
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
 }
 
+// GCC takes the instruction set for the functions below from its target
+// pragma, clang from an attribute it applies to each of them.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 
 namespace {
 
@@ -150,6 +156,10 @@ int gcStrcase32(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int
   return strcmpCaseEntry(loc, s1, len1, s2, len2, flags);
 }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 #endif

@@ -91,6 +91,15 @@ void check(const std::string& text) {
   for (const std::string& k : in.kept)
     if (k != "''") lasting.push_back(k);
   EXPECT_TRUE(in_order(lasting, out.kept)) << r.sql;
+  // No comment comes out that the text did not hold (two tokens glued
+  // into "--" or "/*").
+  auto comments = [](const lexed& l) {
+    std::vector<std::string> c;
+    for (const std::string& k : l.kept)
+      if (k.compare(0, 2, "--") == 0 || k.compare(0, 2, "/*") == 0) c.push_back(k);
+    return c;
+  };
+  EXPECT_EQ(comments(out), comments(in)) << r.sql;
   if (in.open) {
     // Nothing can be ended after an open literal or comment: the text goes
     // as it came, for the server to refuse.
@@ -121,6 +130,7 @@ const char* const kPieces[] = {
     "sysdate", "-(5)",      "+1",       ":B1",        ":B22",     "1",          "NULL",     ", ",
     " ",       "-- c; x\n", "/* ; */",  "(1)",        "(';')",    "\"a\"SQL",   "''x",      "sysdate-(2)x",
     "e",       "'--'",      "'/*'",     "\"q;\"",     " AND ",    "=",          "-- ''\n",  "/**/",
+    "-",       "/",         "*",        " PCTFREE 10", "STORAGE(x 1)", "INITRANS", "\n MAXTRANS 2", "-- s\n",
 };
 const char* const kTails[] = {"", " -- done", " -- a; b", " /* end */", "-- x", "\n-- y\n"};
 const char* const kOpen[] = {" 'open", " \"open", " /* open", " 'it''"};
@@ -149,6 +159,9 @@ TEST(OraRewriteOracle, FoundTextsKeepEveryStatementAndLiteral) {
       {"DELETE a; SELECT 1 FROM t /* open", 2},
       {"SELECT \"a\"SQL FROM t; DELETE b", 2},
       {"UPDATE t SET a = N''; UPDATE t SET b = n''", 2},
+      {"CREATE TABLE x (a int) --c\n PCTFREE 10;SELECT 'x' FROM t", 2},
+      {"UPDATE t SET a = 1-PCTFREE-1;SELECT 'x' FROM t", 2},
+      {"UPDATE t SET a = 1/*x*/-STORAGE (y 1)-1 -- z\n INITRANS 2;DELETE b", 2},
   };
   for (const auto& c : found) {
     EXPECT_EQ(lex(c.text).statements, c.statements) << c.text;

@@ -305,6 +305,50 @@ TEST_F(RecImage, RowsWithoutColumns) {
   expectErr(*thrown([&] { r.Print(); }), KERR_MEMORY, "KAfxThrowMemoryException", "Out of memory");
 }
 
+// A nested record's image is as short as its texts: with a type name
+// shorter than "Record" (set, or read from an image) the image written
+// reads back, in a cell of one row or of several.
+TEST_F(RecImage, NestedRecordsWithShortTypeNamesReadBack) {
+  for (const char* type : {"", "R", "Recor", "Record", "LongerTypeName"})
+    for (long rows : {1L, 3L}) {
+      SCOPED_TRACE(testing::Message() << "type name [" << type << "], rows " << rows);
+      KUtlRecord r;
+      r.RemoveAll("outer", "Rsub");
+      for (long row = 0; row < rows; ++row) r.GetRecordPtr(row, 0)->SetTypeName(type);
+      const std::string img = imageOf(r);
+      KUtlRecord back;
+      readInto(back, img);
+      ASSERT_EQ(back.GetRows(), rows);
+      for (long row = 0; row < rows; ++row) EXPECT_STREQ(back.GetRecordPtr(row, 0)->GetTypeName(), type);
+      EXPECT_EQ(imageOf(back), img);
+    }
+  // The shortest nested image there is, written by hand: every text empty.
+  const std::string least = le32(0x4F723419) + text("BeginRecord") + le32(3) + le32(0) + le32(0) + text("") +
+                            text("") + text("") + text("EndRecord");
+  ASSERT_EQ(least.size(), 41u);
+  KUtlRecord r;
+  readInto(r, head(3, 1, 1) + text("Oa") + le32(0x1B00) + least + text("EndRecord"));
+  EXPECT_STREQ(r.GetRecordPtr(0, 0)->GetTypeName(), "");
+  // One byte fewer than the least a nested cell takes is refused.
+  KUtlRecord cut;
+  expectIllegalImage(*thrown([&] { readInto(cut, head(3, 1, 1) + text("Oa") + le32(0x1B00) +
+                                                     least.substr(0, 40) + text("EndRecord")); }));
+}
+
+// The text of many rows is made in time and room that grow with the rows
+// (a 60-byte image of 99,999 rows without columns).
+TEST_F(RecImage, PrintOfManyRowsWithoutColumns) {
+  const std::string img = head(3, 99999, 0, "", "PrintedRecord") + text("EndRecord");
+  ASSERT_EQ(img.size(), 60u);
+  KUtlRecord r;
+  readInto(r, img);
+  std::string want = "PrintedRecord, Record \r\n";
+  for (int i = 0; i < 99999; ++i) want += "\r\n";
+  const KZString printed = r.Print();
+  EXPECT_EQ(printed.GetLength(), int(want.size()));
+  EXPECT_EQ(std::string(printed), want);
+}
+
 TEST_F(RecImage, WritingAnUnsupportedTypeRefused) {
   KUtlRecord r;
   r.SetColType(0, 0x2000, "x", 7);

@@ -17,7 +17,15 @@
 #include <string>
 #include <vector>
 
+// Built with AddressSanitizer (GCC says so by a macro, clang by a feature).
 #if defined(__SANITIZE_ADDRESS__)
+#define GC_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GC_TEST_ASAN 1
+#endif
+#endif
+#if defined(GC_TEST_ASAN)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -174,7 +182,7 @@ class GlibcLocale {
   }
   bool open(const std::string& folder) {
     if (::setenv("LOCPATH", folder.c_str(), 1) != 0) return false;
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(GC_TEST_ASAN)
     __lsan::ScopedDisabler glibc_keeps_its_path_list;
 #endif
     loc_ = ::newlocale(LC_ALL_MASK, kName, locale_t(0));

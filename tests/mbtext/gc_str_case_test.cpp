@@ -24,6 +24,7 @@
 #include "gc_guard_pages.h"
 #include "gc_testloc.h"
 #include "gc_testsort.h"
+#include "mbtext/gc_coll.h"
 #include "mbtext/gc_cp.h"
 #include "mbtext/gc_cp_int.h"
 #include "mbtext/gc_item.h"
@@ -257,6 +258,44 @@ void expectEveryWay(GCLocale* loc, const char* a, const char* b, const std::stri
 // letter its trail byte: a difference) or the end of a character (the
 // letter a character of its own: the texts agree there). The run may
 // start in the block before the letter's.
+// The case-blind GCStrcmp and GCStrcoll of a double-byte page read their
+// texts in blocks that may lie at any address: each pair at every offset
+// within two blocks gives the same result (a build that loaded the blocks
+// as aligned would fault at most of them).
+TEST(GcStrCase, DoubleByteCaseBlindCallsTakeTextsAtAnyAddress) {
+  gctest::SortLib lib;
+  GCLocale* loc = lib.get("English_UnitedStates.DoubleByte");
+  ASSERT_NE(loc, nullptr);
+  const std::string longer = "The Quick Brown Fox \x82\x60 Jumps Over The Lazy Dog, Twice Over Again";
+  std::string longerUpper = longer;
+  for (char& c : longerUpper)
+    if (c >= 'a' && c <= 'z') c = char(c - 32);
+  const struct {
+    std::string a, b;
+    int sign;
+  } pairs[] = {
+      {"abc", "ABC", 0},
+      {"abc", "ABD", -1},
+      {"abD", "ABc", 1},
+      {longer, longerUpper, 0},
+      {longer + "a", longerUpper + "B", -1},
+      {longer, longerUpper.substr(0, 40), 1},
+  };
+  alignas(64) static char buf[2][256];
+  auto sign = [](int v) { return (v > 0) - (v < 0); };
+  for (const auto& pair : pairs)
+    for (size_t offA = 0; offA < 64; ++offA)
+      for (size_t offB : {size_t(0), size_t(1), size_t(17), size_t(31), size_t(33)}) {
+        std::memcpy(buf[0] + offA, pair.a.c_str(), pair.a.size() + 1);
+        std::memcpy(buf[1] + offB, pair.b.c_str(), pair.b.size() + 1);
+        const char *pa = buf[0] + offA, *pb = buf[1] + offB;
+        SCOPED_TRACE(testing::Message() << "[" << pair.a << "] at " << offA << ", [" << pair.b << "] at " << offB);
+        EXPECT_EQ(sign(GCStrcmp(loc, pa, -1, pb, -1, kCase)), pair.sign);
+        EXPECT_EQ(sign(GCStrcmp(loc, pb, -1, pa, -1, kCase)), -pair.sign);
+        EXPECT_EQ(sign(GCStrcoll(loc, pa, -1, pb, -1, GC_COLL_ICASE)), pair.sign);
+      }
+}
+
 TEST(GcStrCase, DoubleByteLettersAfterHighBytesAtBlockEdges) {
   gctest::SortLib lib;
   GCLocale* loc = lib.get("English_UnitedStates.DoubleByte@Binary");

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "gc_guard_pages.h"
 #include "gc_testloc.h"
 #include "mbtext/gc_coll.h"
 #include "mbtext/gc_conv.h"
@@ -90,6 +91,57 @@ TEST_F(TextFuzz, CharacterCountsReadNothingPastTheirText) {
   // A NUL-terminated text still takes the shift codes after the last
   // character with it.
   EXPECT_EQ(GCCpStrCharToByteLen(shift->codepage, "a\x0E\x0F", 0, 1), 3);
+}
+
+// Texts whose last counted character is followed by shift codes and
+// nothing more, counted by their characters: the walk stops after the last
+// counted character, so the codes after it are neither read past nor
+// taken. Each text lies in a block of exactly its bytes and again at the
+// end of the last readable page (a read past it faults in any build).
+TEST_F(TextFuzz, CountsEndingBeforeShiftCodesReadNothingAfterTheirLastCharacter) {
+  const struct {
+    std::string text;
+    int state;
+    int32_t count;
+    int32_t bytes;  // of the counted characters, with the shift codes before them
+  } cases[] = {
+      {"ab\x0E", 0, 2, 2},
+      {"a\x0F", 0, 1, 1},
+      {"a\x0E\x0F\x0E", 0, 1, 1},
+      {"\x0E\x42\xC1\x0F", 0, 1, 3},
+      {"\x42\xC1\x0F", 1, 1, 2},
+      {"\x42\xC1\x0F\x0E", 1, 1, 2},
+      {"a\x0E\x42\xC1\x0F\x0E", 0, 2, 4},
+      {"\x0F\x0E\x42\xC1\x0E", 0, 1, 4},
+  };
+  gctest::GuardedPages pages;
+  ASSERT_TRUE(pages.ok());
+  const uint32_t modes[] = {GC_MAP_COPY, GC_MAP_UPPER, GC_MAP_LOWER_SIMPLE, GC_MAP_DIGITS};
+  for (const auto& c : cases) {
+    const Exact block(c.text);
+    const char* const places[] = {block.get(), pages.bytesAtEnd(c.text)};
+    for (const char* src : places) {
+      SCOPED_TRACE(testing::Message() << testing::PrintToString(c.text) << " state " << c.state << " count "
+                                      << c.count << (src == block.get() ? " in its block" : " at a page's end"));
+      EXPECT_EQ(gcCpCharsToBytes(shift->codepage, src, c.state, c.count, false), c.bytes);
+      // Room for the characters with their shift codes (which count
+      // against a character copy's room).
+      for (int dstState : {0, 1})
+        for (int32_t size : {c.count + 3, c.count + 8}) {
+          Dest d(roomOf(shift, size));
+          EXPECT_EQ(GCStrcpyEx(shift, d.get(), dstState, size, src, c.state, c.count, GC_FL_CHARS), c.count);
+          if (dstState == c.state) {
+            EXPECT_EQ(std::string(d.get(), size_t(c.bytes)), c.text.substr(0, size_t(c.bytes)));
+          }
+          for (uint32_t mode : modes) {
+            Dest e(roomOf(shift, size));
+            EXPECT_EQ(GCMapStringEx(shift, e.get(), dstState, size, src, c.state, c.count, mode | GC_FL_CHARS),
+                      c.count)
+                << "mode " << mode;
+          }
+        }
+    }
+  }
 }
 
 // Every short text built from shift codes, single and double bytes and

@@ -286,25 +286,49 @@ bool empty_literal(const token& x) {
   return x.type == tk::string && (x.text == "''" || x.text == "N''" || x.text == "n''");
 }
 
-// True when two texts written side by side would read as one token: two
-// word characters, or a closing and an opening quote of the same kind.
+// Characters of operators that read as one with the operator character
+// next to them ("--" and "/*" begin comments, "<>", ":=", "||", ...).
+bool is_operator_char(char c) {
+  return c != '\0' && std::string_view("+-*/<>=!|:.%&^~").find(c) != std::string_view::npos;
+}
+
+// True when two texts written side by side would read as one token or
+// begin a comment: two word characters, a closing and an opening quote of
+// the same kind, two operator characters, a number and a point, a ':'
+// and a word (a marker) or an N and a quote (a national literal).
 bool would_join(const std::string& before, const std::string& after) {
   if (before.empty() || after.empty()) return false;
   const char a = before.back(), b = after.front();
+  const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
   if (is_word_char(a) && is_word_char(b)) return true;
-  return a == b && (a == '\'' || a == '"');
+  if (a == b && (a == '\'' || a == '"')) return true;
+  if (is_operator_char(a) && is_operator_char(b)) return true;
+  if ((digit(a) && b == '.') || (a == '.' && digit(b))) return true;
+  if (a == ':' && is_word_start(b)) return true;
+  return (a == 'N' || a == 'n') && b == '\'';
 }
 
-// The tokens not dropped; a blank goes between a rewritten token and its
-// neighbour where the two would otherwise read as one.
+bool is_line_comment(const token& x) { return x.type == tk::comment && x.text.compare(0, 2, "--") == 0; }
+
+// The tokens not dropped. A blank goes between a rewritten token and its
+// neighbour, or between the tokens on either side of a dropped stretch,
+// where the two would otherwise read as one; a line comment whose line end
+// was dropped with the blank after it gets its line end back.
 tokens kept_tokens(tokens& t, const std::vector<bool>& drop, const std::vector<bool>& changed) {
   tokens kept;
-  bool last_changed = false;
+  bool last_changed = false, dropped = false;
   for (size_t i = 0; i < t.size(); ++i) {
-    if (drop[i]) continue;
-    if ((changed[i] || last_changed) && !kept.empty() && would_join(kept.back().text, t[i].text))
+    if (drop[i]) {
+      dropped = true;
+      continue;
+    }
+    if (!kept.empty() && is_line_comment(kept.back()) && (t[i].type != tk::space || t[i].text.front() != '\n')) {
+      kept.push_back(token{tk::space, "\n"});
+    } else if ((changed[i] || last_changed || dropped) && !kept.empty() && would_join(kept.back().text, t[i].text)) {
       kept.push_back(token{tk::space, " "});
+    }
     last_changed = changed[i];
+    dropped = false;
     kept.push_back(std::move(t[i]));
   }
   return kept;
@@ -396,16 +420,23 @@ void token_rules(tokens& t, std::vector<long>& markers) {
       t[sig[k + 1]].text = t[sig[k + 5]].text + "." + t[sig[k + 1]].text;
     } else if (is(x, "INITRANS") || is(x, "MAXTRANS") || is(x, "PCTFREE") || is(x, "PCTUSED") ||
                is(x, "STORAGE")) {  // 7
-      drop[sig[k]] = true;
-      if (k > 0 && t[sig[k] - 1].type == tk::space) drop[sig[k] - 1] = true;
+      // The clause goes with the blank before it; comments within it stay,
+      // and a clause that holds a literal or quoted name stays whole (such
+      // text is sent as written).
+      size_t last = k;
       if (next_is(1, "(")) {
-        size_t end = closing(t, sig, k + 1);
-        if (end == std::string::npos) end = sig.size() - 1;
-        for (size_t i = sig[k]; i <= sig[end]; ++i) drop[i] = true;
-        k = end;
+        last = closing(t, sig, k + 1);
+        if (last == std::string::npos) last = sig.size() - 1;
       } else if (k + 1 < sig.size() && t[sig[k + 1]].type == tk::number) {
-        for (size_t i = sig[k]; i <= sig[k + 1]; ++i) drop[i] = true;
-        ++k;
+        last = k + 1;
+      }
+      bool quoted = false;
+      for (size_t i = sig[k]; i <= sig[last]; ++i)
+        quoted = quoted || t[i].type == tk::string || t[i].type == tk::qname;
+      if (!quoted) {
+        if (k > 0 && t[sig[k] - 1].type == tk::space) drop[sig[k] - 1] = true;
+        for (size_t i = sig[k]; i <= sig[last]; ++i) drop[i] = t[i].type != tk::comment;
+        k = last;
       }
     } else if (is(x, "SYSDATE") && k + 2 < sig.size() && (next_is(1, "+") || next_is(1, "-")) &&
                t[sig[k + 2]].type == tk::number) {  // 9
@@ -756,6 +787,14 @@ std::string ruled_text(tokens& body, std::vector<long>& markers) {
   return outer_joins(join_trimmed(body));
 }
 
+// A statement's text ready for the ';' after it: a line comment it ends
+// with (left last when the rules dropped the words after it) gets its line
+// end, so that the ';' stays outside it.
+std::string ended(const std::string& text) {
+  const tokens t = tokenize(text);
+  return !t.empty() && is_line_comment(t.back()) ? text + "\n" : text;
+}
+
 // The comments after a statement's ';'; a line comment gets its line end,
 // so what follows stays outside it.
 std::string tail_text(const tokens& tail) {
@@ -830,7 +869,7 @@ result rewrite(std::string_view text) {
     // Each statement ends before its trailing comments, so none of them
     // can take the ';' or the statements after it.
     r.sql = "BEGIN ";
-    for (statement& s : list) r.sql += ruled_text(s.body, r.markers) + ";" + tail_text(s.tail) + " ";
+    for (statement& s : list) r.sql += ended(ruled_text(s.body, r.markers)) + ";" + tail_text(s.tail) + " ";
     r.sql += "END;";
     r.block = true;
   }
