@@ -19,18 +19,21 @@ namespace {
 constexpr const char* CONN_UNKNOWN_DATE = "?/?/? ?:?:?";
 constexpr const char* CONN_OPEN_DATE = "*/*/* *:*:*";
 
-// Logs a message built by the globals through the handler, as ORB_UNKNOWN.
+// Logs an error message built by the globals through the handler.
 template <class... Texts>
 void conn_map_log(int number, Texts... texts) {
   OrbisanGlobals* globals = OrbisanGlobals::current();
   if (!globals) return;
   char* text = globals->generateTraceMsg(number, KzMsgFormat::ORB_ERROR, nullptr,
                                          static_cast<int>(sizeof...(texts)), texts...);
-  if (*text) globals->getBOHandlerforBO(nullptr)->logMsg(text, KzMsgFormat::ORB_UNKNOWN);
+  if (*text) globals->getBOHandlerforBO(nullptr)->logMsg(text, KzMsgFormat::ORB_ERROR);
 }
 
+// A status as every alert code prints: "0x" and its hexadecimal digits.
 std::string conn_status_text(long status) {
-  return std::to_string(status);  // as "%ld" writes it
+  char text[24];
+  snprintf(text, sizeof text, "0x%lx", status);
+  return text;
 }
 
 // gcvt with the given significant digits; "12." becomes "12.0".

@@ -290,7 +290,7 @@ TEST_F(conn_create_test, decimal_fields_get_decimal_records) {
     } else {
       EXPECT_EQ(result, -1) << c.amount;
       EXPECT_TRUE(sets.empty()) << c.amount;
-      EXPECT_TRUE(has_log(logs(), "5 22035: amount; 1048677")) << c.amount;
+      EXPECT_TRUE(has_log(logs(), "2 22035: amount; 0x100065")) << c.amount;
     }
     expect_clean(*bo);
   }
