@@ -29,6 +29,9 @@ void conn_map_log(int number, Texts... texts) {
   if (*text) globals->getBOHandlerforBO(nullptr)->logMsg(text, KzMsgFormat::ORB_ERROR);
 }
 
+// A whole number's text, as "%ld" writes it.
+std::string conn_long_text(long number) { return std::to_string(number); }
+
 // A status as every alert code prints: "0x" and its hexadecimal digits.
 std::string conn_status_text(long status) {
   char text[24];
@@ -197,7 +200,7 @@ std::string conn_number_text(const char* text, int type_code, const OrbisanGloba
   for (char& c : plain)
     if (c == ',') c = '.';
   double number = strtod(plain.c_str(), nullptr);
-  if (type_code == CONN_TC_LONG) return conn_status_text(static_cast<long>(number));
+  if (type_code == CONN_TC_LONG) return conn_long_text(static_cast<long>(number));
   if (type_code == CONN_TC_FLOAT) return conn_gcvt(static_cast<float>(number), globals ? globals->floatPrecision : 6);
   return conn_gcvt(number, globals ? globals->doublePrecision : 15);
 }
@@ -252,13 +255,13 @@ long Map::load_field(void* object, const char* field, int type_code, std::string
       value = held;
     } else if (conn_held_number(field_type, slot.l, slot.f, slot.d, &number, &own)) {
       const int code = conn_is_number_code(type_code) ? type_code : own;
-      if (code == CONN_TC_LONG) value = conn_status_text(own == CONN_TC_LONG ? slot.l : static_cast<long>(number));
+      if (code == CONN_TC_LONG) value = conn_long_text(own == CONN_TC_LONG ? slot.l : static_cast<long>(number));
       else if (code == CONN_TC_FLOAT)
         value = conn_gcvt(static_cast<float>(number), globals ? globals->floatPrecision : 6);
       else
         value = conn_gcvt(number, globals ? globals->doublePrecision : 15);
     } else if (type_code == CONN_TC_LONG) {
-      value = conn_status_text(slot.l);
+      value = conn_long_text(slot.l);
     } else if (type_code == CONN_TC_FLOAT) {
       value = conn_gcvt(slot.f, globals ? globals->floatPrecision : 6);
     } else if (type_code == CONN_TC_DOUBLE) {
