@@ -218,7 +218,7 @@ int GenBOHandler::RetrieveAll(BusinessObject& bo) {
   if (cpi_qry_traverse_map(globals->connectionId, state, nullptr, levels, travMap, 0, &result) !=
       0) {
     cpi_alert_print(nullptr, 0);
-    logMessage(CONN_MSG_QRY_TRAVERSE, KzMsgFormat::ORB_ERROR, 0);
+    logMessage(CONN_MSG_QRY_TRAVERSE, KzMsgFormat::ORB_ERROR, 1, bo.getName());
     return -1;
   }
   int read = retrieveAllLevels(bo, map, result, levels);
