@@ -270,8 +270,10 @@ int OrbisanGlobals::archiveInState(long number, const char* status, long state,
                    nullptr, false);
   if (long st = cpi_qry_traverse_map(connectionId, state, nullptr, CONN_EVENT_RUN_LEVELS, q.levels,
                                      0, result)) {
-    connectionGone(st, CONN_MSG_EVENT_LOST, archiveTableName.c_str());
-    return -2;
+    // An archive table that cannot be read on a live connection fails the
+    // archive step alone (-1); a lost connection stops the poll (-2).
+    *result = nullptr;
+    return static_cast<int>(unreadableOrLost(st, archiveTableName.c_str()));
   }
   auto failed = [&](int number_msg, long st) {
     if (number_msg)

@@ -180,6 +180,28 @@ TEST_F(conn_poll_test, archive_failures_set_the_result_and_go_on) {
   }
 }
 
+// An archive table that cannot be read while the connection answers is no
+// lost connection: each event is still delivered and deleted, the poll
+// answers -1 and 22002 names the table.
+TEST_F(conn_poll_test, an_unreadable_archive_table_fails_the_archive_step_alone) {
+  ASSERT_EQ(fresh_world({{"ArchiveTableName", "nosuch_archive"}}), 0);
+  stored_case("C-1", "Leak");
+  long first = event("Case:CaseId=C-1", "Update", 1);
+  long second = event("Case:CaseId=C-1", "Update", 2);
+  cpi_double::not_a_type("nosuch_archive");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(poll(), -1);
+  std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_NE(printed.find("Object type 'nosuch_archive' is not valid."), std::string::npos) << printed;
+  EXPECT_EQ(delivered_ids(), (std::vector<std::string>{eid(first), eid(second)}));
+  for (long e : {first, second}) EXPECT_FALSE(cpi_double::exists(e));
+  EXPECT_TRUE(has_line(logs(), "2 22002: nosuch_archive")) << testing::PrintToString(logs());
+  EXPECT_FALSE(has_line(logs(), "2 20018: OrbisanConnector")) << testing::PrintToString(logs());
+  EXPECT_NE(globals->connectionId, 0);
+  EXPECT_EQ(cpi_double::open_states(), 0);
+  EXPECT_EQ(cpi_double::open_results(), 0);
+}
+
 // The deletion and the archive status are one commit: refused, neither is
 // written, the row stays in progress for the next start and the poll ends.
 TEST_F(conn_poll_test, a_refused_commit_keeps_the_row_and_its_archive_status) {
