@@ -172,6 +172,36 @@ TEST_F(AgentLogDemo, ABrokenOutputStopsTheFollowerAndTheNextStartDeliversTheEven
   EXPECT_EQ(db_.sql("select event_id, event_status from table_orbisan_archive;"), "1\tSuccess\n");
 }
 
+// A request that fails says why on the line that reports it: a commit the
+// database refuses names the database's cause, a Retrieve or Exist of a
+// key that matches nothing says so once.
+TEST_F(AgentLogDemo, AFailedRequestSaysWhyOnItsLine) {
+  struct Case {
+    const char* verb;
+    nlohmann::json values;
+    const char* said;  // the one line that reports the failure holds it
+  } cases[] = {
+      {"Create",
+       {{"FirstName", std::string(31, 'x')}, {"LastName", "Long"}},
+       "22012: the changes to Orbisan_Contact could not be committed: Database Error: Data too long for column "
+       "'first_name'"},
+      {"Retrieve", {{"ObjId", "999"}}, "22028: no Orbisan_Contact object found for the key ObjId=999"},
+      {"Exist", {{"ObjId", "999"}}, "22028: no Orbisan_Contact object found for the key ObjId=999"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.verb);
+    nlohmann::json object = {{"name", "Orbisan_Contact"}, {"verb", c.verb}, {"values", c.values}};
+    std::string file = db_.write("request.json", object.dump());
+    RunResult r = db_.agent("request '" + file + "'");
+    EXPECT_EQ(r.status, 1) << r.err;
+    std::vector<LogLine> lines = log_lines(r.err);
+    long said = find_line(lines, c.said);
+    ASSERT_GE(said, 0) << r.err;
+    EXPECT_EQ(lines[static_cast<size_t>(said)].level, "ERROR");
+    EXPECT_EQ(find_line(lines, c.said, static_cast<size_t>(said) + 1), -1) << r.err;
+  }
+}
+
 // A batch size of fifty million costs nothing until events fill it: a poll
 // of an empty event table peaks near the memory of one with the default
 // batch (a slot per event would be 400 MB).
