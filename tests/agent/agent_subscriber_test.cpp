@@ -87,6 +87,33 @@ TEST(AgentLog, FrameworkLinesGoToStandardErrorByLevel) {
       << err;
 }
 
+// Lines the library printed wait for the agent's next line and go under it
+// with its level; nothing following, they go on their own once held long
+// enough.
+TEST(AgentLog, PrintedLinesGoUnderTheNextLineOrOnTheirOwn) {
+  testing::internal::CaptureStderr();
+  agent_log_hold("  (1 entries):");
+  agent_log_hold("    #0) Object type 'x' is not valid. (0x2c00001)");
+  agent_log("ERROR", "22002: table x cannot be read");
+  agent_log_hold("late");
+  long left = agent_log_release_held(60000, "INFO");
+  std::string before_release = testing::internal::GetCapturedStderr();
+  testing::internal::CaptureStderr();
+  long after = agent_log_release_held(0, "INFO");
+  std::string released = testing::internal::GetCapturedStderr();
+  const std::string t = R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z )";
+  EXPECT_TRUE(std::regex_match(before_release, std::regex(t + "ERROR 22002: table x cannot be read\n" + t +
+                                                          "ERROR   \\(1 entries\\):\n" + t +
+                                                          "ERROR     #0\\) Object type 'x' is not valid\\. "
+                                                          "\\(0x2c00001\\)\n")))
+      << before_release;
+  EXPECT_GT(left, 0);
+  EXPECT_LE(left, 60000);
+  EXPECT_EQ(after, -1);
+  EXPECT_TRUE(std::regex_match(released, std::regex(t + "INFO late\n"))) << released;
+  EXPECT_EQ(agent_log_release_held(0, "INFO"), -1);  // nothing held any more
+}
+
 // Only the agent gives up: what the library logs as fatal is an error, and
 // its lost connection a warning (the agent starts the connector again).
 TEST(AgentLog, LibraryLinesAreNeverFatal) {
