@@ -101,6 +101,10 @@ bool agent_log_locked(const std::function<bool()>& step) {
   return step();
 }
 
+void agent_trace(int level, const std::string& text) {
+  if (level <= journal_trace_level) agent_log(("TRACE" + std::to_string(level)).c_str(), text);
+}
+
 void agent_log_journal(int trace_level) {
   journal_trace_level = trace_level;
   KlJournal::setSink(journal_line);

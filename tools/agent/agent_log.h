@@ -10,13 +10,13 @@ std::string agent_log_time();
 // FATAL, ERROR, WARNING or INFO for a framework message type (INFO for
 // none or any other).
 const char* agent_log_level(int msg_type);
-// Writes the line, then the held lines under it with the same level.
 // The level of a line the library logs: as agent_log_level, except that
 // the library's lost connection (message kAgentMsgLostConnection) is a
 // WARNING, as the agent starts the connector again, and nothing the library
 // logs is FATAL: only the agent gives up.
 constexpr int kAgentMsgLostConnection = 20018;
 const char* agent_log_journal_level(int msg_type, const std::string& text);
+// Writes the line, then the held lines under it with the same level.
 void agent_log(const char* level, const std::string& text);
 
 // Lines printed by the library, held until the agent's next line.
@@ -34,3 +34,6 @@ bool agent_log_locked(const std::function<bool()>& step);
 // From now on every line the framework is asked to log goes to standard
 // error, and every trace line of a level up to trace_level as TRACE<n>.
 void agent_log_journal(int trace_level);
+// An agent step's trace line, written as TRACE<level> when level is within
+// the trace level given to agent_log_journal.
+void agent_trace(int level, const std::string& text);

@@ -14,6 +14,8 @@ std::string agent_output_name(FILE* out);
 
 class AgentSubscriber : public SubscriptionHandlerCPP {
  public:
+  static constexpr int kSkippedTraceLevel = 1;
+
   // out: where delivered objects are written (the agent's standard output).
   AgentSubscriber(const AgentSpecs& specs, FILE* out) : specs_(specs), out_(out) {}
 
@@ -21,7 +23,8 @@ class AgentSubscriber : public SubscriptionHandlerCPP {
   // be written refuses the delivery and marks the output broken: the event
   // stays in progress, and the poll loop stops the agent.
   int deliverEvent(BusinessObject* bo) override;
-  // 1 when the object's definition lists the verb.
+  // 1 when the object's definition lists the verb; otherwise 0 and a trace
+  // line of level kSkippedTraceLevel names the type and the verb.
   int checkSubscription(const char* bo_name, const char* verb) override;
 
   // Calls of either operation so far.
