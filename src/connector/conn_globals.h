@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 #include <string>
+#include <vector>
 
 #include "kl_connector.h"
 #include "orb_api.h"
@@ -96,6 +97,13 @@ class ORB_API OrbisanGlobals : public GenGlobals {
   long failedOrLost(long status);
   void connectionGone(long status, int number, const char* table);
   void logoutLostSession();
+  // The numbers of the first `batch` ready events: 0, -1 or -2.
+  int readyNumbers(long batch, std::vector<long>& numbers);
+  // After a failed query of `table`: -2 with the lost-connection steps when
+  // the connection is gone; else the table cannot be read as asked (it or
+  // a field of it does not exist): its alerts printed and written to the
+  // error log, message 22002 names it, -1.
+  long unreadableOrLost(long status, const char* table);
   // A new state and the one-level query of an event step: 0, -1 (no state)
   // or -2 (the connection is lost; the state is released).
   int openEventStep(struct conn_ty_event_query& q, const char* table, long* state,

@@ -103,8 +103,7 @@ long OrbisanGlobals::resetEventsInProgress() {
                                 &result);
   if (status != 0) {
     cpi_state_rollback(state);
-    connectionGone(status, CONN_MSG_LOST_CONNECTION, CONN_NAME);
-    return -2;
+    return unreadableOrLost(status, eventTableName.c_str());
   }
   long count = 0;
   void** objects = nullptr;
@@ -133,6 +132,17 @@ long OrbisanGlobals::failedOrLost(long status) {
     return -1;
   connectionGone(status, CONN_MSG_LOST_CONNECTION, CONN_NAME);
   return -2;
+}
+
+long OrbisanGlobals::unreadableOrLost(long status, const char* table) {
+  if (status == CONN_ALRT_CONNECTION_LOST || connectionId == 0 || ping(connectionId) != 0) {
+    connectionGone(status, CONN_MSG_LOST_CONNECTION, CONN_NAME);
+    return -2;
+  }
+  cpi_alert_print(nullptr, 0);
+  utility->get_error_string(nullptr);
+  logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_EVENT_LOST, KzMsgFormat::ORB_ERROR, 1, table);
+  return -1;
 }
 
 void OrbisanGlobals::connectionGone(long status, int number, const char* table) {

@@ -151,9 +151,12 @@ int GenBOHandler::PrivateSaveTransactionState(BusinessObject& bo, int result) {
   globals->utility->cpi_state_dump(state);
   long status = cpi_state_commit(state);
   if (status == 0) return 1;
-  globals->utility->log_error(status);
+  // The cause goes with the message, the whole stack under it and into
+  // the error log.
+  std::string cause = OrbisanUtilityFn::alert_texts();
   cpi_alert_print(nullptr, 0);
-  logMessage(CONN_MSG_COMMIT_FAILED, KzMsgFormat::ORB_ERROR, 1, bo.getName());
+  globals->utility->log_error(status);
+  logMessage(CONN_MSG_COMMIT_FAILED, KzMsgFormat::ORB_ERROR, 2, bo.getName(), cause.c_str());
   return -1;
 }
 

@@ -44,7 +44,7 @@ void Map::report(int number, const char* attr_name) {
   } else {
     char* text = globals->generateTraceMsg(number, KzMsgFormat::ORB_ERROR, nullptr, 2,
                                            bo_->getName(), attr_name);
-    if (*text) handler->logMsg(text, KzMsgFormat::ORB_UNKNOWN);
+    if (*text) handler->logMsg(text, KzMsgFormat::ORB_ERROR);
   }
 }
 

@@ -26,18 +26,24 @@ namespace {
 constexpr const char* CONN_UNKNOWN_DATE = "?/?/? ?:?:?";
 constexpr const char* CONN_OPEN_DATE = "*/*/* *:*:*";
 
-// Logs a message built by the globals through the handler, as ORB_UNKNOWN.
+// Logs an error message built by the globals through the handler.
 template <class... Texts>
 void conn_map_log(int number, Texts... texts) {
   OrbisanGlobals* globals = OrbisanGlobals::current();
   if (!globals) return;
   char* text = globals->generateTraceMsg(number, KzMsgFormat::ORB_ERROR, nullptr,
                                          static_cast<int>(sizeof...(texts)), texts...);
-  if (*text) globals->getBOHandlerforBO(nullptr)->logMsg(text, KzMsgFormat::ORB_UNKNOWN);
+  if (*text) globals->getBOHandlerforBO(nullptr)->logMsg(text, KzMsgFormat::ORB_ERROR);
 }
 
+// A whole number's text, as "%ld" writes it.
+std::string conn_long_text(long number) { return std::to_string(number); }
+
+// A status as every alert code prints: "0x" and its hexadecimal digits.
 std::string conn_status_text(long status) {
-  return std::to_string(status);  // as "%ld" writes it
+  char text[24];
+  snprintf(text, sizeof text, "0x%lx", status);
+  return text;
 }
 
 // A decimal field takes a decimal record, whatever the attribute's type
@@ -247,7 +253,7 @@ std::string conn_number_as(double number, int type_code, const OrbisanGlobals* g
   const int double_digits = globals ? globals->doublePrecision : 15;
   constexpr double long_bound = 9223372036854775808.0;  // 2^63
   if (type_code == CONN_TC_LONG && std::isfinite(number) && number < long_bound && number >= -long_bound)
-    return conn_status_text(static_cast<long>(number));
+    return conn_long_text(static_cast<long>(number));
   if (type_code == CONN_TC_FLOAT && std::fabs(number) <= FLT_MAX)
     return conn_num_write_real(static_cast<float>(number), float_digits);
   return conn_num_write_real(number, double_digits);
@@ -259,7 +265,7 @@ std::string conn_number_as(double number, int type_code, const OrbisanGlobals* g
 std::string conn_number_text(const char* text, int type_code, const OrbisanGlobals* globals) {
   long whole = 0;
   if (type_code == CONN_TC_LONG && conn_num_read_whole(text, LONG_MIN, LONG_MAX, &whole) == conn_num_fault::none)
-    return conn_status_text(whole);
+    return conn_long_text(whole);
   std::string plain = text;
   for (char& c : plain)
     if (c == ',') c = '.';
@@ -316,10 +322,10 @@ long Map::load_field(void* object, const char* field, int type_code, std::string
       value = held;
     } else if (conn_held_number(field_type, slot.l, slot.f, slot.d, &number, &own)) {
       const int code = conn_is_number_code(type_code) ? type_code : own;
-      value = code == CONN_TC_LONG && own == CONN_TC_LONG ? conn_status_text(slot.l)
+      value = code == CONN_TC_LONG && own == CONN_TC_LONG ? conn_long_text(slot.l)
                                                           : conn_number_as(number, code, globals);
     } else if (type_code == CONN_TC_LONG) {
-      value = conn_status_text(slot.l);
+      value = conn_long_text(slot.l);
     } else if (type_code == CONN_TC_FLOAT) {
       value = conn_number_as(slot.f, CONN_TC_FLOAT, globals);
     } else if (type_code == CONN_TC_DOUBLE) {

@@ -10,7 +10,7 @@
 constexpr int CONN_MSG_LOST_CONNECTION = 20018;
 constexpr int CONN_MSG_NO_KEY = 20024;
 constexpr int CONN_MSG_NO_PARENT_ID = 20025;
-constexpr int CONN_MSG_EVENT_LOST = 22002;
+constexpr int CONN_MSG_EVENT_LOST = 22002;  // an event or archive table cannot be read
 constexpr int CONN_MSG_NO_ARCHIVE_ROW = 22003;
 constexpr int CONN_MSG_ARCHIVE_FIELD = 22004;
 constexpr int CONN_MSG_ARCHIVE_UPDATE = 22005;

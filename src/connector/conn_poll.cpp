@@ -7,6 +7,7 @@
 // stops the poll before it touches another event.
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -26,6 +27,10 @@
 namespace {
 
 constexpr int CONN_DEFAULT_BATCH = 1000;
+// The first read of ready rows asks for no more than this many; a full
+// answer is asked again for eight times as many, up to the batch size.
+constexpr long CONN_FIRST_READ = 1000;
+constexpr long CONN_READ_GROWTH = 8;
 constexpr const char* CONN_PHYSICAL_DELETE = "Physical Delete";
 constexpr const char* CONN_SUCCESS = "Success";
 constexpr const char* CONN_ERROR = "Error";
@@ -70,23 +75,33 @@ int OrbisanGlobals::pollForEvents() {
   if (text.empty()) text = readProp("MaxEvents", 40);
   int batch = atoi(text.c_str()) > 0 ? atoi(text.c_str()) : CONN_DEFAULT_BATCH;
 
-  // The numbers of the first N ready rows, by priority then number: one
-  // query that reads no more than the batch, however long the backlog.
-  std::vector<long> numbers(static_cast<size_t>(batch));
-  long count = 0;
-  const char* const orders[] = {"event_priority", "objid"};
-  if (long st = cpi_obj_first_numbers(connectionId, eventTableName.c_str(), "event_status",
-                                      CONN_EVENT_READY, 2, orders, batch, numbers.data(), &count)) {
-    connectionGone(st, CONN_MSG_LOST_CONNECTION, CONN_NAME);
-    return -2;
-  }
-  numbers.resize(static_cast<size_t>(count));
+  std::vector<long> numbers;
+  if (int r = readyNumbers(batch, numbers)) return r;
   int result = 0;
   for (long number : numbers) {
     int answer = 0;
     if (!pollEvent(number, &result, &answer)) return answer;
   }
   return result;
+}
+
+// The numbers of the first `batch` ready rows, by priority then number: a
+// query reads no more rows than it asks for, and the slots asked for follow
+// the rows found, not the batch size (a batch of millions on a short backlog
+// costs what the backlog costs). 0, or -1 / -2 as unreadableOrLost says.
+int OrbisanGlobals::readyNumbers(long batch, std::vector<long>& numbers) {
+  const char* const orders[] = {"event_priority", "objid"};
+  for (long asked = std::min(batch, CONN_FIRST_READ);; asked = std::min(batch, asked * CONN_READ_GROWTH)) {
+    numbers.assign(static_cast<size_t>(asked), 0);
+    long count = 0;
+    if (long st = cpi_obj_first_numbers(connectionId, eventTableName.c_str(), "event_status", CONN_EVENT_READY, 2,
+                                        orders, asked, numbers.data(), &count)) {
+      numbers.clear();
+      return static_cast<int>(unreadableOrLost(st, eventTableName.c_str()));
+    }
+    numbers.resize(static_cast<size_t>(count));
+    if (count < asked || asked == batch) return 0;
+  }
 }
 
 int OrbisanGlobals::openEventStep(conn_ty_event_query& q, const char* table, long* state,
@@ -255,8 +270,10 @@ int OrbisanGlobals::archiveInState(long number, const char* status, long state,
                    nullptr, false);
   if (long st = cpi_qry_traverse_map(connectionId, state, nullptr, CONN_EVENT_RUN_LEVELS, q.levels,
                                      0, result)) {
-    connectionGone(st, CONN_MSG_EVENT_LOST, archiveTableName.c_str());
-    return -2;
+    // An archive table that cannot be read on a live connection fails the
+    // archive step alone (-1); a lost connection stops the poll (-2).
+    *result = nullptr;
+    return static_cast<int>(unreadableOrLost(st, archiveTableName.c_str()));
   }
   auto failed = [&](int number_msg, long st) {
     if (number_msg)

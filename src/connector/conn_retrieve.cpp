@@ -32,6 +32,25 @@ bool GenBOHandler::levelResult(BusinessObject& bo, cpi_ty_qry_result* result, lo
   return false;
 }
 
+namespace {
+
+// The key values an object carries, "name=value" joined by ", ".
+std::string conn_key_text(BusinessObject& bo) {
+  std::string text;
+  BusObjSpec* spec = bo.getTheSpec();
+  for (int i = 0; spec && i < bo.getAttrCount(); ++i) {
+    BOAttrType* attr = spec->getAttribute(i);
+    void* value = bo.getAttrValue(i);
+    if (!attr || !attr->isKey() || attr->isObjectType() || !value || BusinessObject::isIgnoreValue(value) ||
+        BusinessObject::isBlankValue(value))
+      continue;
+    text += (text.empty() ? "" : ", ") + std::string(bo.getAttrName(i)) + "=" + static_cast<const char*>(value);
+  }
+  return text;
+}
+
+}  // namespace
+
 int GenBOHandler::Retrieve(BusinessObject& bo) {
   Map* map = nullptr;
   if (PrivatePreProcessBusObj(bo, &map) != 0) return -1;
@@ -41,8 +60,14 @@ int GenBOHandler::Retrieve(BusinessObject& bo) {
   long status = map->load_data(globals->connectionId, state, travMap, levels);
   globals->utility->cpi_state_dump(state);
   if (status == CONN_NOT_FOUND) {
-    traceMessage(Tracing::LEVEL1, CONN_MSG_NOT_FOUND, KzMsgFormat::ORB_WARNING, 0);
-    return bo.getParent() && ignoreMissingChild ? 1 : -1;
+    if (bo.getParent() && ignoreMissingChild) {
+      traceMessage(Tracing::LEVEL1, CONN_MSG_NOT_FOUND, KzMsgFormat::ORB_WARNING, 0);
+      return 1;
+    }
+    // It fails the request: said once, with what was looked for.
+    std::string key = conn_key_text(bo);
+    logMessage(CONN_MSG_NOT_FOUND, KzMsgFormat::ORB_ERROR, 2, bo.getName(), key.c_str());
+    return -1;
   }
   if (status != 0) {
     logMessage(CONN_MSG_RETRIEVE_FAILED, KzMsgFormat::ORB_ERROR, 1, bo.getName());
@@ -193,7 +218,7 @@ int GenBOHandler::RetrieveAll(BusinessObject& bo) {
   if (cpi_qry_traverse_map(globals->connectionId, state, nullptr, levels, travMap, 0, &result) !=
       0) {
     cpi_alert_print(nullptr, 0);
-    logMessage(CONN_MSG_QRY_TRAVERSE, KzMsgFormat::ORB_ERROR, 0);
+    logMessage(CONN_MSG_QRY_TRAVERSE, KzMsgFormat::ORB_ERROR, 1, bo.getName());
     return -1;
   }
   int read = retrieveAllLevels(bo, map, result, levels);

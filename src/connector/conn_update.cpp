@@ -265,9 +265,10 @@ int GenBOHandler::Update(BusinessObject& bo) {
   if (!transactional) {
     globals->utility->cpi_state_dump(state);
     if (long st = cpi_state_commit(state)) {
-      globals->utility->log_error(st);
+      std::string cause = OrbisanUtilityFn::alert_texts();
       cpi_alert_print(nullptr, 0);
-      logMessage(CONN_MSG_COMMIT_FAILED, KzMsgFormat::ORB_ERROR, 1, bo.getName());
+      globals->utility->log_error(st);
+      logMessage(CONN_MSG_COMMIT_FAILED, KzMsgFormat::ORB_ERROR, 2, bo.getName(), cause.c_str());
       return -1;
     }
   }

@@ -2,6 +2,7 @@
 #include "connector/conn_util.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -41,6 +42,30 @@ long OrbisanUtilityFn::get_error_string(char* buffer, const char* /*ignored*/) {
   // not repeat these alerts.
   cpi_alert_clear();
   return 0;
+}
+
+std::string OrbisanUtilityFn::alert_texts() {
+  char* printed = nullptr;
+  size_t size = 0;
+  FILE* f = open_memstream(&printed, &size);
+  if (!f) return "";
+  cpi_alert_print(f, 0);
+  fclose(f);
+  // A heading "(N entries):", then a line "#i) text (code)" per alert.
+  std::string texts;
+  for (const char* line = printed; line && *line;) {
+    const char* end = strchr(line, '\n');
+    std::string text(line, end ? static_cast<size_t>(end - line) : strlen(line));
+    line = end ? end + 1 : nullptr;
+    size_t start = text.find_first_not_of(' ');
+    if (start == std::string::npos || text.find("entries):") != std::string::npos) continue;
+    text.erase(0, start);
+    size_t mark = text.find(") ");
+    if (text[0] == '#' && mark != std::string::npos) text.erase(0, mark + 2);
+    texts += (texts.empty() ? "" : "; ") + text;
+  }
+  free(printed);
+  return texts;
 }
 
 namespace {

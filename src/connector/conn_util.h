@@ -3,6 +3,8 @@
 // queries.
 #pragma once
 
+#include <string>
+
 #include "client/cpi_ty.h"
 
 // Object-store alerts that mean the database connection is gone.
@@ -35,6 +37,9 @@ class OrbisanUtilityFn {
   // Writes one error-log entry (time line, the CRM alert stack, "\n") and
   // clears the alert stack; buffer, when given, is emptied. 0.
   long get_error_string(char* buffer, const char* ignored = nullptr);
+  // The texts of the CRM alerts on the stack, newest first, joined by "; "
+  // (each with its code as the stack prints it); the stack is left as it is.
+  static std::string alert_texts();
   // Dumps into the state dump file when one is configured and opens.
   void cpi_obj_dump(void* object);
   void cpi_state_dump(long state);

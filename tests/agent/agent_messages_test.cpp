@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdarg>
+#include <regex>
+#include <set>
 
+#include "agent_demo.h"
 #include "agent_error.h"
 #include "agent_messages.h"
 #include "agent_test_util.h"
@@ -59,6 +62,61 @@ TEST_F(AgentMessagesTest, TheShippedFileLoads) {
   EXPECT_GT(m.size(), 0u);
   EXPECT_EQ(AgentMessages::format(20018, {"OrbisanConnector"}),
             "20018: OrbisanConnector: the connection to the CRM database is lost");
+}
+
+// The message numbers the connector logs and traces, as its header of
+// message numbers defines them.
+std::set<int> connector_message_numbers() {
+  std::string header = agent_test::slurp(agent_test::source_dir() + "/src/connector/conn_msg.h");
+  std::regex number(R"(constexpr int (CONN_MSG_\w+) = (\d+);)");
+  std::set<int> numbers;
+  for (std::sregex_iterator it(header.begin(), header.end(), number), end; it != end; ++it)
+    numbers.insert(std::stoi((*it)[2]));
+  return numbers;
+}
+
+TEST_F(AgentMessagesTest, EveryConnectorMessageHasAText) {
+  AgentMessages m;
+  m.load(agent_test::build_dir() + "/" + AgentMessages::kFileName);
+  std::set<int> numbers = connector_message_numbers();
+  ASSERT_GT(numbers.size(), 60u) << "the connector's message numbers were not found";
+  for (int n : numbers) EXPECT_NE(KlMessageTexts::get(n), nullptr) << "message " << n << " has no text";
+  // And the file holds no number the connector does not log.
+  EXPECT_EQ(m.size(), numbers.size());
+}
+
+TEST_F(AgentMessagesTest, ShippedTextsPutTheirArgumentsInPlace) {
+  AgentMessages m;
+  m.load(agent_test::build_dir() + "/" + AgentMessages::kFileName);
+  struct Case {
+    int number;
+    std::vector<std::string> args;
+    const char* text;
+  } cases[] = {
+      {22002, {"nosuch_events"}, "22002: table nosuch_events cannot be read"},
+      {22012,
+       {"Orbisan_Contact", "Data too long for column 'first_name' at row 1 (0x600036)"},
+       "22012: the changes to Orbisan_Contact could not be committed: Data too long for column 'first_name' at row 1 "
+       "(0x600036)"},
+      {22014, {"site", "site_id", "S-1"}, "22014: the search of site for site_id = \"S-1\" failed"},
+      {22035, {"amount", "0x100065"}, "22035: field amount could not be written (status 0x100065)"},
+      {22043, {"case", "title", "0x2c00018"}, "22043: field title of case could not be read (status 0x2c00018)"},
+      {22046,
+       {"Contact", "ObjId=7", "Update", "12"},
+       "22046: event 12 could not be delivered: Contact ObjId=7 Update"},
+      {22051,
+       {"contact", "5", "site", "9", "contact2site"},
+       "22051: the contact object 5 could not be related to the site object 9 by relation contact2site"},
+      {22056,
+       {"SiteObjId", "Orbisan_Employee"},
+       "22056: no stored object matches foreign key SiteObjId of Orbisan_Employee (the object of a foreign key is "
+       "never created)"},
+      {22102, {"Orbisan_Address", "Orbisan_Site"}, "22102: Orbisan_Site has no attribute for its child object "
+                                                    "Orbisan_Address"},
+      {22115, {"Contact", "12"}, "22115: event object Contact (key 12) could not be retrieved"},
+      {22116, {}, "22116: the object to update does not exist"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AgentMessages::format(c.number, c.args), c.text);
 }
 
 }  // namespace

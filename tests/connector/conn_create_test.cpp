@@ -274,11 +274,11 @@ TEST_F(conn_create_test, decimal_fields_get_decimal_records) {
   } cases[] = {
       {"Orbisan_Order", "1234.50", "1234.50 (6,2)"},
       {"Orbisan_Order", "-0.125", "-0.125 (4,3)"},
-      {"Orbisan_Order", "1.234,5", "", "5 22035: amount; 1048598"},
+      {"Orbisan_Order", "1.234,5", "", "2 22035: amount; 0x100016"},
       {"Orbisan_Order", "17", "17 (2,0)"},
       {"Orbisan_Order", "-1.5e2", "-150 (3,0)"},
       {"Orbisan_Order_Long", "12.75", "12.75 (4,2)"},
-      {"Orbisan_Order", "12345678901234567890123456789012345678901.50", "", "5 22035: amount; 1048677"},
+      {"Orbisan_Order", "12345678901234567890123456789012345678901.50", "", "2 22035: amount; 0x100065"},
   };
   const std::string set_amount = "cpi_obj_set_field(order.amount";
   for (const Case& c : cases) {
@@ -299,7 +299,7 @@ TEST_F(conn_create_test, decimal_fields_get_decimal_records) {
     expect_clean(*bo);
   }
   EXPECT_EQ(cpi_double::rows("order").size(), 5u);
-  EXPECT_TRUE(has_log(logs(), "5 22036: Amount; Orbisan_Order; 1.234,5; is not a number; amount"));
+  EXPECT_TRUE(has_log(logs(), "2 22036: Amount; Orbisan_Order; 1.234,5; is not a number; amount"));
 }
 
 }  // namespace

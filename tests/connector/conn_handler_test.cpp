@@ -195,8 +195,11 @@ TEST_F(conn_handler_test, a_failed_commit_is_logged_and_fails_the_request) {
   bo.setVerb("Update");
   testing::internal::CaptureStdout();
   EXPECT_EQ(request(bo), -1);
-  testing::internal::GetCapturedStdout();
-  EXPECT_EQ(logs(), std::vector<std::string>{"2 22012: T_Order"});
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("Injected failure 0x2000003"), std::string::npos);
+  // The commit's cause is in the message; the whole stack was printed and
+  // went to the error log.
+  EXPECT_EQ(logs(), std::vector<std::string>{"2 22012: T_Order; Injected failure 0x2000003 of cpi_state_commit."});
+  EXPECT_NE(file_text(dir / "orbisan.err").find("Injected failure 0x2000003"), std::string::npos);
   EXPECT_EQ(cpi_double::open_states(), 0);
 }
 

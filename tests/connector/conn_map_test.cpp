@@ -1,5 +1,6 @@
 // The attribute map: parsing application texts into records, and moving
 // values between CRM objects and business-object attributes.
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -11,6 +12,13 @@
 namespace {
 
 using conn_map_test = conn_test;
+
+// A status as the connector's log lines print it.
+std::string hex(long status) {
+  char text[24];
+  snprintf(text, sizeof text, "0x%lx", status);
+  return text;
+}
 
 struct parse_case {
   const char* text;
@@ -113,9 +121,9 @@ struct malformed_case {
 TEST_F(conn_map_test, malformed_texts_are_refused_per_attribute) {
   const std::string name32(32, 'n');
   const malformed_case cases[] = {
-      {":field", "5 22054: T_Bad; A", "", ""},
-      {"site:", "5 22055: T_Bad; A", "site", ""},
-      {"site:,other:rel", "5 22055: T_Bad; A", "site", ""},
+      {":field", "2 22054: T_Bad; A", "", ""},
+      {"site:", "2 22055: T_Bad; A", "site", ""},
+      {"site:,other:rel", "2 22055: T_Bad; A", "site", ""},
       {name32 + ":id", "2 Application text of attribute A of T_Bad exceeds its limits; "
                        "the attribute is not mapped.", "", ""},
       {"site:" + name32, "2 Application text of attribute A of T_Bad exceeds its limits; "
@@ -164,7 +172,7 @@ TEST_F(conn_map_test, kept_parse_of_a_type_follows_its_texts) {
     BusinessObject bo("T_Kept");
     Map map(&bo);
     EXPECT_EQ(traces(), std::vector<std::string>{"2 22106: B; T_Kept"});
-    EXPECT_EQ(logs(), std::vector<std::string>{"5 22054: T_Kept; C"});
+    EXPECT_EQ(logs(), std::vector<std::string>{"2 22054: T_Kept; C"});
     EXPECT_STREQ(map.getFirstRelation(0), "rel1");
     EXPECT_FALSE(map.getIsInMemory(0));
     EXPECT_FALSE(map.getIsObject(0));
@@ -392,8 +400,8 @@ TEST_F(conn_map_test, write_obj_new_refuses_what_the_field_cannot_hold) {
     EXPECT_EQ(cpi_double::count_of("cpi_obj_set_field"), 0);
     EXPECT_EQ(o->get("v"), "untouched");
     const std::vector<std::string> expected = {
-        "5 22036: V; " + type + "; " + c.text + "; " + c.why + "; v",
-        "5 22035: v; " + std::to_string(c.status)};
+        "2 22036: V; " + type + "; " + c.text + "; " + c.why + "; v",
+        "2 22035: v; " + hex(c.status)};
     EXPECT_EQ(logs(), expected);
   }
 }
@@ -408,7 +416,7 @@ TEST_F(conn_map_test, write_obj_new_stops_at_the_first_failure) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(map.write_obj_new(cpi_double::make("ord"), "ord", nullptr), 0x2c00018);
   EXPECT_NE(testing::internal::GetCapturedStdout().find("Injected failure"), std::string::npos);
-  EXPECT_EQ(logs(), std::vector<std::string>{"5 22035: a; 46137368"});
+  EXPECT_EQ(logs(), std::vector<std::string>{"2 22035: a; 0x2c00018"});
   EXPECT_EQ(cpi_double::count_of("cpi_obj_set_field"), 1);
   EXPECT_TRUE(cpi_double::alerts().empty());
 }
@@ -504,7 +512,7 @@ TEST_F(conn_map_test, load_record_failure_is_logged_with_the_field) {
   long status = map.load_record(cpi_double::make("case"), "case", nullptr, false);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(status, CPI_ALRT_BASE + 24);
-  EXPECT_EQ(logs(), std::vector<std::string>{"5 22043: case; title; 46137368"});
+  EXPECT_EQ(logs(), std::vector<std::string>{"2 22043: case; title; 0x2c00018"});
 }
 
 TEST_F(conn_map_test, load_data_loads_each_levels_first_hit) {
@@ -553,7 +561,7 @@ TEST_F(conn_map_test, load_referenced_object_fills_keys_and_values_from_other_at
   EXPECT_STREQ(static_cast<const char*>(bo.getAttrValue("SetKey")), "given");
   EXPECT_STREQ(static_cast<const char*>(bo.getAttrValue("Borrowed")), "Z9");
   EXPECT_TRUE(BusinessObject::isIgnoreValue(bo.getAttrValue("Region")));
-  EXPECT_EQ(logs(), std::vector<std::string>{"5 22044"});
+  EXPECT_EQ(logs(), std::vector<std::string>{"2 22044"});
 }
 
 }  // namespace

@@ -37,7 +37,9 @@ TEST_F(conn_poll_test, the_batch_query_asks_for_the_batch_size_and_its_failure_i
             std::vector<std::string>{"cpi_obj_first_numbers(7,orbisan_events,event_status=0 order "
                                      "event_priority order objid max 5)"});
   event("Case:CaseId=C-1", "Update", 4);
+  // The server is gone by the time of the batch query.
   cpi_double::fail("cpi_obj_first_numbers", 0x2c00008);
+  cpi_double::before("cpi_obj_first_numbers", 1, [] { cpi_double::set_ping(1); });
   testing::internal::CaptureStdout();
   EXPECT_EQ(poll(), -2);
   testing::internal::GetCapturedStdout();
@@ -45,6 +47,51 @@ TEST_F(conn_poll_test, the_batch_query_asks_for_the_batch_size_and_its_failure_i
   EXPECT_EQ(globals->connectionId, 0);
   EXPECT_EQ(log->delivered.size(), 3u);
   EXPECT_EQ(cpi_double::open_states(), 0);
+}
+
+// A batch query that fails while the connection still answers (the event
+// table or one of its fields does not exist) is no lost connection: the
+// poll answers -1, its alerts are printed and 22002 names the table.
+TEST_F(conn_poll_test, a_batch_query_failing_on_a_live_connection_names_the_table) {
+  ASSERT_EQ(fresh_world({}), 0);
+  cpi_double::fail("cpi_obj_first_numbers", 0x2c00008);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(poll(), -1);
+  std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_NE(printed.find("Injected failure 0x2c00008 of cpi_obj_first_numbers."), std::string::npos) << printed;
+  EXPECT_EQ(logs(), std::vector<std::string>{"2 22002: orbisan_events"});
+  EXPECT_NE(globals->connectionId, 0);
+  EXPECT_TRUE(cpi_double::alerts().empty());
+  EXPECT_EQ(cpi_double::open_states(), 0);
+}
+
+// A batch size far above the rows ready asks for slots by the rows found:
+// a thousand first, eight times as many while the answers come back full.
+TEST_F(conn_poll_test, a_large_batch_size_asks_for_slots_by_the_rows_found) {
+  struct size_case {
+    const char* poll_quantity;
+    int ready;
+    std::vector<long> asked;
+  };
+  const size_case cases[] = {{"50000000", 0, {1000}},
+                             {"2000000000", 3, {1000}},
+                             {"1500", 1200, {1000, 1500}},
+                             {"50000000", 1000, {1000, 8000}}};
+  for (const size_case& c : cases) {
+    SCOPED_TRACE(std::string(c.poll_quantity) + " with " + std::to_string(c.ready) + " ready");
+    ASSERT_EQ(fresh_world({{"PollQuantity", c.poll_quantity}}), 0);
+    for (int p = 0; p < c.ready; ++p) event("Case:CaseId=C-404", "Update", 1);
+    // The poll ends at its first event: only the batch query counts here.
+    cpi_double::before("cpi_obj_take_field", 1, [] { cpi_double::lose_connection_at(1); });
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(poll(), c.ready == 0 ? 0 : -2);
+    testing::internal::GetCapturedStdout();
+    std::vector<std::string> expected;
+    for (long n : c.asked)
+      expected.push_back("cpi_obj_first_numbers(7,orbisan_events,event_status=0 order event_priority order objid max " +
+                         std::to_string(n) + ")");
+    EXPECT_EQ(cpi_double::calls_of("cpi_obj_first_numbers"), expected);
+  }
 }
 
 TEST_F(conn_poll_test, a_batch_takes_the_first_rows_by_priority_then_objid) {
@@ -131,6 +178,28 @@ TEST_F(conn_poll_test, archive_failures_set_the_result_and_go_on) {
     EXPECT_EQ(cpi_double::open_states(), 0);
     EXPECT_EQ(cpi_double::open_results(), 0);
   }
+}
+
+// An archive table that cannot be read while the connection answers is no
+// lost connection: each event is still delivered and deleted, the poll
+// answers -1 and 22002 names the table.
+TEST_F(conn_poll_test, an_unreadable_archive_table_fails_the_archive_step_alone) {
+  ASSERT_EQ(fresh_world({{"ArchiveTableName", "nosuch_archive"}}), 0);
+  stored_case("C-1", "Leak");
+  long first = event("Case:CaseId=C-1", "Update", 1);
+  long second = event("Case:CaseId=C-1", "Update", 2);
+  cpi_double::not_a_type("nosuch_archive");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(poll(), -1);
+  std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_NE(printed.find("Object type 'nosuch_archive' is not valid."), std::string::npos) << printed;
+  EXPECT_EQ(delivered_ids(), (std::vector<std::string>{eid(first), eid(second)}));
+  for (long e : {first, second}) EXPECT_FALSE(cpi_double::exists(e));
+  EXPECT_TRUE(has_line(logs(), "2 22002: nosuch_archive")) << testing::PrintToString(logs());
+  EXPECT_FALSE(has_line(logs(), "2 20018: OrbisanConnector")) << testing::PrintToString(logs());
+  EXPECT_NE(globals->connectionId, 0);
+  EXPECT_EQ(cpi_double::open_states(), 0);
+  EXPECT_EQ(cpi_double::open_results(), 0);
 }
 
 // The deletion and the archive status are one commit: refused, neither is

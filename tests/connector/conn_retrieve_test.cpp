@@ -59,7 +59,8 @@ TEST_F(conn_retrieve_test, exist_fills_a_stored_object_and_fails_on_a_missing_on
   KlJournal::clear();
   auto missing = request("Orbisan_Site", "Exist", {{"SiteID", "S-2"}});
   EXPECT_EQ(run(*missing), -1);
-  EXPECT_TRUE(traced("1 22028"));
+  // One line says what was not found.
+  EXPECT_EQ(logs(), std::vector<std::string>{"2 22028: Orbisan_Site; SiteID=S-2"});
   EXPECT_EQ(text(*missing, "Name"), "<ignore>");
   EXPECT_EQ(cpi_double::count_of("cpi_state_commit"), 0);
   expect_clean(*missing);

@@ -175,7 +175,7 @@ TEST_F(conn_update_test, partial_with_a_refused_early_commit_writes_nothing) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(run(*bo), -1);
   testing::internal::GetCapturedStdout();
-  EXPECT_TRUE(logged("2 22012: Orbisan_Site"));
+  EXPECT_TRUE(logged("2 22012: Orbisan_Site; Injected failure 0x2c00018 of cpi_state_commit."));
   EXPECT_EQ(cpi_double::field(site, "name"), "Acme");
   EXPECT_TRUE(cpi_double::related(site, "site2contact", bob));
   EXPECT_EQ(cpi_double::commits(), 0);

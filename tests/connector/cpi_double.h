@@ -90,6 +90,9 @@ class cpi_double {
   // commit writes a changed row over whatever another client wrote since the
   // state read it, and a row gone since then is not written.
   static void unstamped(const std::string& type);
+  // Queries of `type` fail as those of a type the CRM does not know
+  // (CPI_ALRT_BAD_TYPE, "Object type '<type>' is not valid.").
+  static void not_a_type(const std::string& type);
   // A relation named `name` from objects of `from_type` to `to_type`.
   static void relation(const std::string& from_type, const std::string& name,
                        const std::string& to_type);

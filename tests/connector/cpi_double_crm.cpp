@@ -262,6 +262,8 @@ long cpi_qry_traverse_map(long con_id, long state, const cpi_ty_objid*, long cou
          std::to_string(count) + describe(count, maps) + ")");
   if (long st = server("cpi_qry_traverse_map")) return st;
   if (dd().ever_logged_in && con_id != dd().session) return push_alert(CPI_ALRT_BAD_CON_ID, "Bad connection id.");
+  if (dd().not_types.count(s(maps[0].type_name)))
+    return push_alert(CPI_ALRT_BAD_TYPE, "Object type '" + s(maps[0].type_name) + "' is not valid.");
   std::vector<level_objs> levels;
   auto it = dd().answers.find(s(maps[0].type_name));
   if (it != dd().answers.end() && !it->second.empty()) {
@@ -471,6 +473,8 @@ void cpi_double::define(const std::string& type,
   def.fields["objid"] = 'l';
   dd().types[type] = std::move(def);
 }
+
+void cpi_double::not_a_type(const std::string& type) { dd().not_types.insert(type); }
 
 void cpi_double::unstamped(const std::string& type) { dd().types.at(type).stamped = false; }
 

@@ -69,6 +69,7 @@ struct data {
   std::vector<std::string> alerts;
   // The CRM.
   std::map<std::string, type_def> types;
+  std::set<std::string> not_types;  // queries of these fail
   std::set<std::tuple<std::string, std::string>> relation_names;  // from type, name
   std::map<std::string, scheme_def> schemes;
   std::map<long, row> rows;  // by id

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/clk/clk_msg.h"
 #include "core/clk/clk_seam.h"
@@ -304,6 +305,30 @@ TEST_F(ClkText, RegionReaderChecksInOrder) {
   clk_ty_cmp cmp{};
   EXPECT_EQ(clk_time_clkstr_to_cmp("2/28/2000 25:61:61", &cmp, CLK_STR_DATE_ONLY), 0);  // time not read
   EXPECT_EQ(cmp.hour, 0);
+}
+
+// A text the region's form does not read names itself and the form, and
+// no part the text does not give is reported with a placeholder value.
+TEST_F(ClkText, RegionReaderNamesTheTextAndTheFormItReads) {
+  const std::string date_time = loc_reg_get_dt_format(6), date = loc_reg_get_dt_format(1);
+  struct {
+    const char* text;
+    long flags;
+    const std::string& form;
+  } cases[] = {{"2026-12-11 10:00:00", 0, date_time},
+               {"2026-12-11", CLK_STR_DATE_ONLY, date},
+               {"11.12.2026", 0, date_time},
+               {"soon", 0, date_time}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    cmn_alrt_clear(nullptr);
+    clk_ty_cmp cmp{};
+    EXPECT_EQ(clk_time_clkstr_to_cmp(c.text, &cmp, c.flags), CLK_BAD_TEXT);
+    EXPECT_EQ(core_alert_codes(), std::vector<long>{CLK_BAD_TEXT});
+    EXPECT_EQ(core_alert_texts(), std::vector<std::string>{std::string("Clock time '") + c.text +
+                                                           "' is not valid: the region reads the form '" + c.form +
+                                                           "'.\n"});
+  }
 }
 
 TEST_F(ClkText, StrToClkTurnsUnreadableTextIntoInvalidDate) {

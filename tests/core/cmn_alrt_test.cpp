@@ -64,6 +64,9 @@ TEST_F(CmnAlrt, PushFormatsTheMessageText) {
   EXPECT_EQ(text_at(0), "Not enough memory to allocate 100 bytes (in 'here').");
   EXPECT_EQ(cmn_alrt_push(stack_, "proc", 0x100006, 1, "nosuch"), 0);
   EXPECT_EQ(text_at(1), "Unknown subsystem/application 'nosuch' (add to CMNSUBS table).");
+  // A text that is not a whole number, as the conversions push it.
+  EXPECT_EQ(cmn_alrt_push(stack_, "cmn_typ_convert", 0x100015, 1, "12a"), 0);
+  EXPECT_EQ(text_at(2), "Value '12a' must be an integer value.");
 }
 
 TEST_F(CmnAlrt, PushDuringPushKeepsOnlyTheOuterAlert) {

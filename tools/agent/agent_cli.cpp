@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "agent_capture.h"
 #include "agent_error.h"
 #include "agent_host.h"
 #include "agent_log.h"
@@ -37,17 +38,9 @@ std::string folder_of(const std::string& path) {
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
-// Standard output is kept for the agent's JSON lines; file descriptor 1
-// then points at standard error for whatever the library prints.
-FILE* keep_stdout_for_json() {
-  std::fflush(stdout);
-  int json_fd = dup(STDOUT_FILENO);
-  if (json_fd < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
-    throw AgentError(AgentExit::NO_START, "cannot set up standard output");
-  FILE* out = fdopen(json_fd, "w");
-  if (!out) throw AgentError(AgentExit::NO_START, "cannot set up standard output");
-  return out;
-}
+// Standard output is kept for the agent's JSON lines; what the library
+// prints goes to the log.
+AgentCapture capture;
 
 void print_json(FILE* out, const AgentObjects::json& j) {
   std::string line = AgentObjects::line(j);
@@ -101,7 +94,7 @@ int run(const AgentArgs& args) {
     bo = AgentObjects::readFile(args.file);
     if (bo->getVerb()[0] == '\0') throw agent_bad_input(args.file + ".verb", "a request needs a verb");
   }
-  FILE* out = keep_stdout_for_json();
+  FILE* out = capture.start();
   agent_use_utf8_locale();
   agent_default_driver();
   AgentHost host;
@@ -149,8 +142,9 @@ AgentArgs agent_parse_args(int argc, const char* const* argv) {
   return a;
 }
 
-int agent_main(int argc, const char* const* argv) {
-  std::signal(SIGPIPE, SIG_IGN);
+namespace {
+
+int agent_main_run(int argc, const char* const* argv) {
   try {
     AgentArgs args = agent_parse_args(argc, argv);
     if (args.help) {
@@ -168,4 +162,13 @@ int agent_main(int argc, const char* const* argv) {
     agent_log("FATAL", "the agent failed on an unknown exception");
   }
   return static_cast<int>(AgentExit::FAILED);
+}
+
+}  // namespace
+
+int agent_main(int argc, const char* const* argv) {
+  std::signal(SIGPIPE, SIG_IGN);
+  int status = agent_main_run(argc, argv);
+  capture.stop();
+  return status;
 }

@@ -19,6 +19,7 @@ namespace {
 
 constexpr const char* kLibrary = "liborbisan.so";
 constexpr int kFixPrematureFrees = 1;
+constexpr int kLostConnection = -2;
 
 }  // namespace
 
@@ -64,7 +65,7 @@ int AgentHost::init(const AgentProperties& props, const AgentSpecs& specs, FILE*
   KzVersion version;
   int r = globals_->init(&version);
   started_ = r == 0;
-  agent_log(r == 0 ? "INFO" : "ERROR", "init returned " + std::to_string(r));
+  agent_log(r == 0 ? "INFO" : r == kLostConnection ? "WARNING" : "ERROR", "init returned " + std::to_string(r));
   KlJournal::clear();
   return r;
 }
@@ -79,7 +80,7 @@ int AgentHost::request(BusinessObject& bo) {
 
 int AgentHost::poll() {
   int r = globals_->pollForEvents();
-  if (r != 0) agent_log(r == -1 || r == -2 ? "ERROR" : "INFO", "poll returned " + std::to_string(r));
+  if (r != 0) agent_log(r == kLostConnection ? "WARNING" : r == -1 ? "ERROR" : "INFO", "poll returned " + std::to_string(r));
   KlJournal::clear();
   return r;
 }

@@ -3,8 +3,11 @@
 
 #include <sys/time.h>
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
+#include <vector>
 
 #include "kl_msg.h"
 
@@ -12,9 +15,25 @@ namespace {
 
 int journal_trace_level = 0;
 
+// One lock for every line written and for the held lines; recursive, as
+// the drain hands lines over while it is held.
+std::recursive_mutex log_lock;
+std::vector<std::string> held_lines;
+std::chrono::steady_clock::time_point held_since;
+AgentLogDrain log_drain = nullptr;
+
+void log_write(const char* level, const std::string& text) {
+  std::fprintf(stderr, "%s %s %s\n", agent_log_time().c_str(), level, text.c_str());
+}
+
+void log_write_held(const char* level) {
+  for (const std::string& line : held_lines) log_write(level, line);
+  held_lines.clear();
+}
+
 void journal_line(const KlJournalEntry& e) {
   if (e.kind == KlJournalEntry::LOG) {
-    agent_log(agent_log_level(e.code), e.text);
+    agent_log(agent_log_journal_level(e.code, e.text), e.text);
   } else if (e.code <= journal_trace_level) {
     agent_log(("TRACE" + std::to_string(e.code)).c_str(), e.text);
   }
@@ -40,9 +59,46 @@ const char* agent_log_level(int msg_type) {
   return "INFO";
 }
 
+const char* agent_log_journal_level(int msg_type, const std::string& text) {
+  static const std::string lost = std::to_string(kAgentMsgLostConnection);
+  if (text.compare(0, lost.size(), lost) == 0 && (text.size() == lost.size() || text[lost.size()] == ':'))
+    return "WARNING";
+  if (msg_type == KzMsgFormat::ORB_FATAL) return "ERROR";
+  return agent_log_level(msg_type);
+}
+
 void agent_log(const char* level, const std::string& text) {
-  std::fprintf(stderr, "%s %s %s\n", agent_log_time().c_str(), level, text.c_str());
+  std::lock_guard<std::recursive_mutex> lock(log_lock);
+  if (log_drain) log_drain();
+  log_write(level, text);
+  log_write_held(level);
   std::fflush(stderr);
+}
+
+void agent_log_hold(const std::string& line) {
+  std::lock_guard<std::recursive_mutex> lock(log_lock);
+  if (held_lines.empty()) held_since = std::chrono::steady_clock::now();
+  held_lines.push_back(line);
+}
+
+long agent_log_release_held(long after_ms, const char* level) {
+  std::lock_guard<std::recursive_mutex> lock(log_lock);
+  if (held_lines.empty()) return -1;
+  auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - held_since);
+  if (waited.count() < after_ms) return after_ms - static_cast<long>(waited.count());
+  log_write_held(level);
+  std::fflush(stderr);
+  return -1;
+}
+
+void agent_log_set_drain(AgentLogDrain drain) {
+  std::lock_guard<std::recursive_mutex> lock(log_lock);
+  log_drain = drain;
+}
+
+bool agent_log_locked(const std::function<bool()>& step) {
+  std::lock_guard<std::recursive_mutex> lock(log_lock);
+  return step();
 }
 
 void agent_trace(int level, const std::string& text) {

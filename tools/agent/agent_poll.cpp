@@ -59,8 +59,9 @@ void agent_request_stop() { stop_flag = 1; }
 int agent_start(AgentHost& host, const AgentProperties& props, const AgentSpecs& specs, FILE* out,
                 bool never_give_up) {
   int r = host.init(props, specs, out);
-  if (r != kLostConnection) return r;
-  return restart(host, props, specs, out, never_give_up, 1);
+  if (r == kLostConnection) r = restart(host, props, specs, out, never_give_up, 1);
+  if (r != 0 && !stop_flag) agent_log("FATAL", "the connector could not start: init returned " + std::to_string(r));
+  return r;
 }
 
 int agent_poll(AgentHost& host, const AgentProperties& props, const AgentSpecs& specs, FILE* out, long follow_ms) {
@@ -72,9 +73,20 @@ int agent_poll(AgentHost& host, const AgentProperties& props, const AgentSpecs& 
   while (!stop_flag) {
     long asked = host.subscriber()->asked();
     int r = host.poll();
+    if (!host.subscriber()->broken().empty()) {
+      // Nothing more can be delivered: the event refused stays in progress
+      // until the next start hands it back (the connector's login resets
+      // in-progress events), and no later event is taken meanwhile.
+      agent_log("FATAL", "stopping: " + host.subscriber()->broken() +
+                             "; the event refused is delivered again by the next start");
+      status = static_cast<int>(AgentExit::FAILED);
+      break;
+    }
     if (r == kPollFailed) {
-      // A follower keeps going: the failed event is done with (deleted and
-      // archived as an error) and the next one waits for the next poll.
+      // A follower keeps going: an event whose retrieval failed is done
+      // with (deleted and archived as an error) and the next one waits for
+      // the next poll. (A refused delivery never gets here: the output is
+      // broken and the agent stopped above.)
       if (!follow) {
         status = static_cast<int>(AgentExit::REQUEST_FAILED);
         break;
@@ -84,8 +96,9 @@ int agent_poll(AgentHost& host, const AgentProperties& props, const AgentSpecs& 
       continue;
     }
     if (r == kLostConnection) {
-      if (restart(host, props, specs, out, follow, 0) != 0) {
+      if (int again = restart(host, props, specs, out, follow, 0)) {
         if (stop_flag) break;
+        agent_log("FATAL", "the connector could not start again: init returned " + std::to_string(again));
         return static_cast<int>(AgentExit::NO_START);
       }
       continue;

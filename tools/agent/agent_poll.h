@@ -18,7 +18,8 @@ int agent_start(AgentHost& host, const AgentProperties& props, const AgentSpecs&
 // waits that many milliseconds and goes on until SIGINT or SIGTERM. A poll
 // answering -2 restarts the connector as agent_start does; -1 stops the
 // drain (exit status 1) or, when following, is logged and polling goes on
-// after follow_ms. Returns the exit status; the connector is terminated at
+// after follow_ms. A delivery that cannot be written to `out` stops the
+// agent (exit status 3) with a FATAL line. Returns the exit status; the connector is terminated at
 // the end.
 int agent_poll(AgentHost& host, const AgentProperties& props, const AgentSpecs& specs, FILE* out, long follow_ms);
 

@@ -1,6 +1,12 @@
 // The agent's subscription handler.
 #include "agent_subscriber.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
 #include "agent_log.h"
 #include "agent_objects.h"
 #include "agent_specs.h"
@@ -19,11 +25,18 @@ std::string event_of(BusinessObject& bo) {
 
 }  // namespace
 
+std::string agent_output_name(FILE* out) {
+  std::string link = "/proc/self/fd/" + std::to_string(fileno(out));
+  char target[PATH_MAX];
+  ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+  return n > 0 ? std::string(target, static_cast<size_t>(n)) : "unknown";
+}
+
 int AgentSubscriber::deliverEvent(BusinessObject* bo) {
   ++asked_;
   if (!bo) return -1;
   // Nothing may be thrown back into the connector: a delivery that cannot
-  // be written is refused and the event waits.
+  // be written is refused.
   try {
     return write(*bo);
   } catch (const std::exception& e) {
@@ -34,11 +47,14 @@ int AgentSubscriber::deliverEvent(BusinessObject* bo) {
 
 int AgentSubscriber::write(BusinessObject& bo) {
   std::string line = AgentObjects::line(AgentObjects::writeFor(bo, event_of(bo)));
+  errno = 0;
   bool written = std::fwrite(line.data(), 1, line.size(), out_) == line.size();
   written = std::fflush(out_) == 0 && written;
   if (!written) {
+    broken_ = "standard output (" + agent_output_name(out_) + ") cannot be written: " +
+              (errno != 0 ? std::strerror(errno) : "a write error");
     std::clearerr(out_);
-    agent_log("ERROR", std::string("delivery of \"") + bo.getName() + "\" could not be written; the event waits");
+    agent_log("ERROR", std::string("delivery of \"") + bo.getName() + "\" refused: " + broken_);
     return -1;
   }
   ++delivered_;

@@ -1,11 +1,14 @@
 // Readers of clock texts.
 #include <cctype>
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 #include "core/clk/clk_msg.h"
 #include "core/clk/clk_seam.h"
 #include "core/clk/clk_text.h"
+#include "core/cmn/cmn_alrt.h"
 #include "core/loc/loc_reg.h"
 
 namespace {
@@ -96,6 +99,22 @@ long read_clk(long flag, const char* text, clktime* time, long cmp_flags) {
   return clk_time_cmp_to_time_adj(flag, &c, time);
 }
 
+// The values the region reader's day and month keep when the text gives
+// no date.
+constexpr int32_t kDayNotGiven = 32;
+constexpr int32_t kMonthNotGiven = 15;
+
+// "Clock time '<text>' is not valid: the region reads the form '<form>'."
+// (CLK_BAD_TEXT), form being the region's date (date_only) or date-time
+// format.
+long clk_not_in_form(const char* text, bool date_only) {
+  const char* form = loc_reg_get_dt_format(date_only ? 1 : 6);
+  std::string said = std::string("Clock time '") + text + "' is not valid: the region reads the form '" +
+                     (form != nullptr ? form : "") + "'.\n";
+  cmn_alrt_push_msg(nullptr, CLK_BAD_TEXT, said.c_str());
+  return CLK_BAD_TEXT;
+}
+
 }  // namespace
 
 long clk_time_clkstr_to_cmp(const char* text, clk_ty_cmp* cmp, long flags) {
@@ -104,8 +123,12 @@ long clk_time_clkstr_to_cmp(const char* text, clk_ty_cmp* cmp, long flags) {
   bool date_only = (flags & CLK_STR_DATE_ONLY) != 0;
   if (loc_reg_get_region() == nullptr) return clk_alrt(kProc, CLK_INVALID);
   // Parts the text does not give keep these values.
-  loc_ty_tm parts{0, 0, 0, 32, 15, -1};
-  if (loc_reg_str_to_time(t, date_only ? 1 : 2, &parts) != 0) return clk_alrt(kProc, CLK_BAD_TEXT, t);
+  loc_ty_tm parts{0, 0, 0, kDayNotGiven, kMonthNotGiven, -1};
+  // A text the region's form does not read at all says so, with the form,
+  // rather than report the placeholder month as the text's.
+  if (loc_reg_str_to_time(t, date_only ? 1 : 2, &parts) != 0 ||
+      (parts.month == kMonthNotGiven && parts.day == kDayNotGiven))
+    return clk_not_in_form(t, date_only);
   long year = clk_time_adjust_dateyear(parts.year);
   long month = parts.month, day = parts.day;
   auto bad = [&](long code, long value) {

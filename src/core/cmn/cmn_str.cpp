@@ -38,7 +38,7 @@ const char* cmn_str_texts[kCount] = {
     nullptr,  // 18
     "The collection '%s' passed in is not empty.",  // 19
     "The operator value '%ld' passed in is not valid.",  // 20
-    nullptr,  // 21
+    "Value '%s' must be an integer value.",  // 21
     nullptr,  // 22
     nullptr,  // 23
     "An unexpected problem occurred.  Please report circumstances to OrbisanCRM Customer Support.",  // 24
@@ -242,7 +242,7 @@ const char* cmn_str_texts[kCount] = {
 const signed char cmn_str_args[2 * kCount] = {
     1, 0, 2, 0, 0, 0, 2, 0, 1, 0, 0, 0, 1, 0, 2, 0,
     1, 0, 1, 0, 0, 0, 3, 0, 2, 0, 1, 0, 1, 0, 1, 0,
-    2, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0,
+    2, 0, 1, 0, 0, 0, 1, 0, 1, 0, 1, 0, 0, 0, 0, 0,
     0, 0, 1, 0, 1, 0, 1, 0, 1, 0, 2, 0, 2, 0, 0, 1,
     0, 1, 1, 1, 2, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0,
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
