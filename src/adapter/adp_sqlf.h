@@ -8,9 +8,8 @@
 //   %q  a text's body with each quote doubled, for a literal whose quotes
 //       the format writes itself
 //   %I  a name (database, login, table, column): refused unless it is one;
-//       a plain name (letters, digits, "_", "$", "#", ".") is written as it
-//       stands, any other as the dialect quotes names ([x] on SQL Server,
-//       "x" on Oracle)
+//       a plain name is written as it stands, any other as the dialect
+//       quotes names ([x] on SQL Server, "x" on Oracle)
 //   %P  a name written as part of a longer one (table_%P, %P_2, v_%P):
 //       refused unless it is a plain name
 //   %L  a literal the text already is: a number, a text in single quotes
@@ -88,10 +87,18 @@ ORB_API std::string adp_sqlf_of_name_phrase(const char* text);
 // letters stays "%s".
 ORB_API std::string adp_sqlf_of_phrase(const char* text, const char* kinds);
 
-// Whether the text is a name %I accepts (plain or quotable).
+// What a name is, for every part of the adapter that checks one:
+// - a name: 1 to 128 bytes, none of them a control character, a quote or
+//   bracket of either dialect ('"[]`) or ";";
+// - a plain name, written without quotes: a name of ASCII letters, digits,
+//   "_", "$" and ".", and on SQL Server "#" too (on the Oracle dialect,
+//   which runs on MariaDB, "#" starts a comment). The locale has no say.
+// What a caller takes beyond a plain name (a file path, say) it says
+// itself.
 ORB_API bool adp_sqlf_is_name(const char* name);
-// Whether the text is a plain name, written without quotes.
 ORB_API bool adp_sqlf_is_plain_name(const char* name);
+// Whether the byte is one a plain name may hold on the current dialect.
+ORB_API bool adp_sqlf_is_plain_char(char c);
 // Appends a plain name to out as %I writes it, for a text built in one
 // piece; false, with nothing appended, for any other name (the caller then
 // formats it with %I).
