@@ -457,3 +457,51 @@ TEST(AdpSqlfSites, OnlyTheFormatterWritesQuotes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every "%s" left in the adapter's texts (messages and the dialects' phrase
+// tables aside): the file, the text as the source spells it, and why a text
+// goes in as it stands there. A new "%s" fails the test until it is listed.
+enum class why_as_is {
+  made_here,     // SQL the adapter made itself: a keyword, a phrase of the
+                 // dialect, a join word, an alias, a column type, or a
+                 // list made item by item through the formatter
+  caller_sql,    // SQL by its own definition: see the formatter's header
+  not_sql,       // a text that never reaches SQL (a key, a log line)
+};
+
+struct text_site {
+  const char* file;
+  const char* text;
+  why_as_is why;
+};
+
+const text_site kTextSites[] = {
+#include "adp_sqlf_text_sites.inc"
+};
+
+TEST(AdpSqlfSites, EveryTextConversionLeftIsListed) {
+  const std::vector<fs::path> files = adapter_sources();
+  ASSERT_FALSE(files.empty());
+  std::set<std::pair<std::string, std::string>> listed;
+  for (const text_site& s : kTextSites) listed.emplace(s.file, s.text);
+  std::set<std::pair<std::string, std::string>> seen;
+  for (const fs::path& p : files) {
+    const std::string file = p.filename().string();
+    if (kQuoteWriters.count(file) != 0) continue;  // the formatter and the statement interface
+    for (const found_literal& f : literal_scanner(read_all(p)).scan()) {
+      if (allowed(f) || !has_text_conversion(f.text)) continue;
+      seen.emplace(file, f.text);
+      if (listed.count({file, f.text}) == 0)
+        ADD_FAILURE() << file << ":" << f.line << ": \"" << f.text << "\" (in "
+                      << (f.callee.empty() ? "no call" : f.callee)
+                      << "): a text in SQL goes through %Q, %I, %L or the like; list a \"%s\" that must stay";
+    }
+  }
+  // A listed text that is gone leaves the list too.
+  for (const auto& l : listed)
+    if (seen.count(l) == 0) ADD_FAILURE() << l.first << ": \"" << l.second << "\" is listed but no longer there";
+}
+
+}  // namespace
