@@ -99,7 +99,7 @@ long value_item(KAdpConnId* con, value_kind kind, const std::string& column, con
   switch (kind) {
     case value_kind::literal: return adp_sqlf(out, upper ? "%I = upper(%L)" : "%I = %L", column, value);
     case value_kind::ora_date: {
-      const char* format = adp_sce_date_format(con);
+      const std::string format = adp_sce_date_format(con);
       return adp_sqlf(out, upper ? "%I = upper(TO_DATE(%L, %Q))" : "%I = TO_DATE(%L, %Q)", column, value, format);
     }
     case value_kind::empty_lob:

@@ -1,7 +1,10 @@
 // The one way the adapter puts texts and numbers into SQL. A format's
 // conversions say how each argument enters the statement:
-//   %s  SQL the adapter made itself (a phrase, a clause, a fixed name);
-//       never a caller's or the database's text
+//   %s  SQL the adapter made itself (a keyword, a phrase of the dialect,
+//       a join word, an alias, a column type, a clause or list made here
+//       item by item through this formatter, a whole statement made by
+//       it); never a caller's or the database's text, with the exemptions
+//       listed below
 //   %Q  a text literal: the text in single quotes, each quote doubled
 //   %N  a text literal with the national prefix (N'...') on SQL Server when
 //       the database is Unicode-enabled, else as %Q
@@ -17,6 +20,25 @@
 //       stands; anything else is refused
 //   %d  a whole number
 //   %%  a percent sign
+//
+// The texts that go in as they stand although they do not come from the
+// adapter are SQL by their own definition; each is refused before it is
+// written when a statement separator or a comment (";", "--", "/*", "#")
+// lies outside its literals (adp_qry_sql_text_is_safe):
+//   - the raw condition of a query by operator 15 (adp_qry_cond.cpp);
+//   - the sub-query of a power query's condition by operator 25
+//     (adp_pwr_text.cpp);
+//   - a power query's sort key that holds the expression mark, an
+//     expression (adp_pwr_build.cpp);
+//   - the caller's own condition text of a simple query
+//     (adp_qry_simple.cpp) and of a relation query (adp_qry_rel.cpp);
+//   - the query of a view defined by its SQL (dialects/adp_dbop_view.cpp).
+// Everything else a caller, the schema or the database gives goes in
+// through %Q, %N, %q, %I, %P or %L: decimal texts, the dates of TO_DATE,
+// column defaults and the items of a table copy included. The adapter's
+// source test (AdpSqlfSites.EveryTextConversionLeftIsListed) lists every
+// "%s" left in the adapter's texts and fails on one it does not list.
+//
 // A refused name pushes 0x60000C with the name, a refused literal 0x600030
 // with the text; a conversion that does not
 // fit its argument, or a count that does not, pushes 0x600030 with the

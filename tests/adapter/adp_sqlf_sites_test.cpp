@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -473,7 +474,8 @@ enum class why_as_is {
 
 struct text_site {
   const char* file;
-  const char* text;
+  const char* text;  // as the source spells it, escapes kept
+  int count;         // how many times the file holds it
   why_as_is why;
 };
 
@@ -484,24 +486,25 @@ const text_site kTextSites[] = {
 TEST(AdpSqlfSites, EveryTextConversionLeftIsListed) {
   const std::vector<fs::path> files = adapter_sources();
   ASSERT_FALSE(files.empty());
-  std::set<std::pair<std::string, std::string>> listed;
-  for (const text_site& s : kTextSites) listed.emplace(s.file, s.text);
-  std::set<std::pair<std::string, std::string>> seen;
+  std::map<std::pair<std::string, std::string>, int> listed;
+  for (const text_site& s : kTextSites) listed[{s.file, s.text}] += s.count;
+  std::map<std::pair<std::string, std::string>, int> seen;
   for (const fs::path& p : files) {
     const std::string file = p.filename().string();
     if (kQuoteWriters.count(file) != 0) continue;  // the formatter and the statement interface
     for (const found_literal& f : literal_scanner(read_all(p)).scan()) {
       if (allowed(f) || !has_text_conversion(f.text)) continue;
-      seen.emplace(file, f.text);
-      if (listed.count({file, f.text}) == 0)
+      if (++seen[{file, f.text}] > listed[{file, f.text}])
         ADD_FAILURE() << file << ":" << f.line << ": \"" << f.text << "\" (in "
                       << (f.callee.empty() ? "no call" : f.callee)
                       << "): a text in SQL goes through %Q, %I, %L or the like; list a \"%s\" that must stay";
     }
   }
   // A listed text that is gone leaves the list too.
-  for (const auto& l : listed)
-    if (seen.count(l) == 0) ADD_FAILURE() << l.first << ": \"" << l.second << "\" is listed but no longer there";
+  for (const auto& [site, count] : listed)
+    if (seen[site] < count)
+      ADD_FAILURE() << site.first << ": \"" << site.second << "\" is listed " << count << " times, found "
+                    << seen[site];
 }
 
 }  // namespace
