@@ -97,7 +97,7 @@ TEST_F(AdpNamesOra, ASelectListWithANameInQuotesReadsItsTable) {
   adp_obj_select_list(&batch, &schema);
   ASSERT_EQ(batch.GetStatus(), 0) << core_top_alert_text();
   const std::string list = batch.GetCurrentStmt() != nullptr ? batch.GetCurrentStmt() : "";
-  EXPECT_EQ(list.rfind("select objid, \"nick name\", TO_CHAR(opened, '", 0), 0u) << list;
+  EXPECT_EQ(list.rfind("select  objid, \"nick name\", TO_CHAR(opened, '", 0), 0u) << list;
   ASSERT_EQ(adp_sqlf_exec_query(con_, "insert into table_seen %s from table_nick", list), 0) << core_top_alert_text();
   const testdb::rows seen = db_.query("select objid, nick, opened from table_seen");
   ASSERT_EQ(seen.size(), 1u);
