@@ -73,6 +73,26 @@ function(orbisan_export_test)
   target_compile_options(cpi_c_host PRIVATE -Wall -Wextra -Werror -pedantic -Wstrict-prototypes)
   target_link_libraries(cpi_c_host PRIVATE orbisan)
   add_test(NAME SharedLibrary.CHost COMMAND cpi_c_host)
+  # A C host on a CRM database of the shared test server: it creates,
+  # queries, walks the result's objects and reads their fields.
+  add_executable(cpi_c_query ${CMAKE_SOURCE_DIR}/tests/lib/cpi_c_query.c)
+  set_target_properties(cpi_c_query PROPERTIES C_STANDARD 99 C_STANDARD_REQUIRED ON C_EXTENSIONS OFF)
+  target_include_directories(cpi_c_query PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_compile_options(cpi_c_query PRIVATE -Wall -Wextra -Werror -pedantic -Wstrict-prototypes)
+  target_link_libraries(cpi_c_query PRIVATE orbisan)
+  add_dependencies(cpi_c_query OraDataSvc)
+  add_test(NAME SharedLibrary.CHostQuery
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lib/cpi_c_query_run.sh $<TARGET_FILE:cpi_c_query>)
+  set_tests_properties(SharedLibrary.CHostQuery PROPERTIES
+                       ENVIRONMENT "TMPDIR=${ORBISAN_TEST_TMPDIR}"
+                       ENVIRONMENT_MODIFICATION "ORB_TEST_MARIADB_SOCKET=set:${ORBISAN_MARIADB_DIR}/mysqld.sock"
+                       FIXTURES_REQUIRED "TestTmp;MariaDB")
+  # The script that makes a CRM database ready for the connector.
+  add_test(NAME Tools.CrmDatabaseScript COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lib/orb_crm_db_check.sh)
+  set_tests_properties(Tools.CrmDatabaseScript PROPERTIES
+                       ENVIRONMENT "TMPDIR=${ORBISAN_TEST_TMPDIR}"
+                       ENVIRONMENT_MODIFICATION "ORB_TEST_MARIADB_SOCKET=set:${ORBISAN_MARIADB_DIR}/mysqld.sock"
+                       FIXTURES_REQUIRED "TestTmp;MariaDB")
   add_test(NAME Layers.IncludesGoDownOnly
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lib/orb_layers_check.sh ${CMAKE_SOURCE_DIR}/src)
 endfunction()

@@ -6,6 +6,7 @@
 #include <string>
 #include <strings.h>
 
+#include "adapter/adp_dsvc_find.h"
 #include "adapter/adp_sql_log.h"
 #include "kclassic/kc_err.h"
 #include "kclassic/kc_handle.h"
@@ -163,6 +164,7 @@ KCLASSIC::tagPpmDataSvc* KAdpConfig::LoadService(const char* library, void*& han
     handle = nullptr;
   }
   handle = KCLASSIC::KLoadLibrary(library);
+  if (handle == nullptr) handle = adp_dsvc_load_beside(library);
   if (handle == nullptr) Throw(0, "KAdpConfig::LoadService", library, 0, static_cast<char>(0));
   m_pFactory = reinterpret_cast<ClassicCreateDataSvcProc>(KCLASSIC::KGetProcAddress(handle, "ClassicCreateDataSvc"));
   if (m_pFactory == nullptr) Throw(0, "KAdpConfig::LoadService", library, 0, static_cast<char>(0));

@@ -12,6 +12,7 @@
 #include "adapter/adp_batch.h"
 #include "adapter/adp_conn.h"
 #include "adapter/adp_db.h"
+#include "adapter/adp_dsvc_find.h"
 #include "adapter/adp_err.h"
 #include "adapter/adp_main.h"
 #include "adapter/adp_msg.h"
@@ -88,7 +89,7 @@ void set_login_strings(KAdpConnId* c, const char* server, const char* login, con
 }
 
 // Loads the service: on failure the connection is deleted when it is new
-// and 0x60004C is pushed with the library name.
+// and 0x60004C is pushed with the library name and the places searched.
 long load_service(KAdpConnId* c, bool fresh, KAdpConnId** cid) {
   if (c->LoadDataService() == 0) return 0;
   KCLASSIC::KZString library = c->GetConfig().GetPropertyStr(adp_cfg::kLibraryName);
@@ -96,7 +97,7 @@ long load_service(KAdpConnId* c, bool fresh, KAdpConnId** cid) {
     delete c;
     if (cid != nullptr) *cid = nullptr;
   }
-  return push(ADP_LOAD_FAIL, 1, library);
+  return push(ADP_LOAD_FAIL, 1, adp_dsvc_search_text(library).c_str());
 }
 
 long session_setup(KAdpConnId* c) {

@@ -16,7 +16,7 @@ constexpr signed char kCounts[ADP_NUM_MSGS] = {
     0, 3, 1, 0, 2, 1, 1, 0, 2, 1, 0, 2,  // 2036
     1, 1, 0, 0, 0, 1, 2, 0, 0, 0, 0, 0,  // 2048
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 2060
-    0, 0, 0, 1, 0, 0, 1, 1, 1, 2, 1, 0,  // 2072
+    0, 0, 0, 1, 1, 0, 1, 1, 1, 2, 1, 0,  // 2072
     0, 2, 3, 1, 2, 5, 0, 0, 0, 1, 2, 3,  // 2084
     4, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0,  // 2096
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 2108
@@ -60,7 +60,7 @@ constexpr known_text kKnown[] = {
     {0x2F, "Join %s.%s = %s.%s on view (%s) calls for an outer join on a relation with MTM cardinality.\n"},
     {0x35, "Object ids of object type %ld cannot be generated: its id range is used up.\n"},
     {0x36, "%s%s\n"},
-    {0x4C, "The data-service library could not be loaded.\n"},
+    {0x4C, "The data-service library %s could not be loaded.\n"},
     {0x4D, "The database refused to end the transaction.\n"},
     {0x50, "The login %s is not valid.\n"},
     {0x52, "A null statement (%ld) was given to the database adapter.\n"},

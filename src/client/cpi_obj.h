@@ -10,6 +10,7 @@
 #include <stdio.h>
 
 #include "client/cpi_ty.h"
+#include "core/cmn/cmn_dec_rec.h"
 #include "orb_api.h"
 
 #ifdef __cplusplus

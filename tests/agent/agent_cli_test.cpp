@@ -2,6 +2,8 @@
 // scripted connector library.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -146,6 +148,16 @@ TEST_F(AgentRun, UsageAndMissingLibraryOrGlobals) {
   EXPECT_NE(usage.err.find("usage: orbisan-agent --properties FILE"), std::string::npos) << usage.err;
   EXPECT_EQ(usage.out, "");
 
+  // --help anywhere among the options: the usage on standard output, exit 0,
+  // nothing else read (the properties file named does not exist).
+  for (const char* args : {"--help", "--properties /nowhere/p --help", "--help init",
+                           "--objects /nowhere --help poll --follow"}) {
+    auto help = run_agent(args);
+    EXPECT_EQ(help.status, 0) << args << ": " << help.err;
+    EXPECT_EQ(help.out.rfind("usage: orbisan-agent --properties FILE", 0), 0u) << args << ": " << help.out;
+    EXPECT_EQ(help.err, "") << args;
+  }
+
   auto missing = run_agent("--properties " + props("") + " --library " + dir_.path() + "/nothing.so init");
   EXPECT_EQ(missing.status, 3);
   EXPECT_NE(missing.err.find("FATAL cannot load the connector: "), std::string::npos) << missing.err;
@@ -154,6 +166,80 @@ TEST_F(AgentRun, UsageAndMissingLibraryOrGlobals) {
   auto no_globals = run_agent("--properties " + props("") + " --library " + agent_test::no_globals_library() + " init");
   EXPECT_EQ(no_globals.status, 3);
   EXPECT_NE(no_globals.err.find("the connector left no globals object"), std::string::npos) << no_globals.err;
+}
+
+// Property names neither the connector nor the agent reads are named in a
+// WARNING line each (the run goes on); the ones they read are not.
+TEST_F(AgentRun, UnknownPropertiesAreWarnedAbout) {
+  auto count = [](const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+  };
+  const struct {
+    const char* extra;
+    const char* warned;  // null: every property but the test's own Fake* ones is known
+  } cases[] = {
+      {"PollFrequncy=500\n", "agent.properties: unknown property \"PollFrequncy\""},
+      {"failonupdate=false\n", "agent.properties: unknown property \"failonupdate\""},
+      {"PollFrequency=500\nFailOnUpdate=false\nDatabaseName=crm\nAgentTraceLevel=0\nPollQuantity=5\n"
+       "RequestRetrieve=deep\nUseOrbisanID=false\nIgnoreMissingChildObject=false\nFloatPrecision=4\n",
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    auto r = run_agent(agent(c.extra, "init"));
+    EXPECT_EQ(r.status, 0) << c.extra << r.err;
+    const size_t fake = count(r.err, "unknown property \"Fake");
+    EXPECT_EQ(fake, 1u) << r.err;  // FakeTrace
+    EXPECT_EQ(count(r.err, "unknown property \""), fake + (c.warned ? 1 : 0)) << c.extra << r.err;
+    if (c.warned) {
+      EXPECT_NE(r.err.find(c.warned), std::string::npos) << r.err;
+    }
+  }
+}
+
+// The driver is "oracle" unless the environment names one.
+TEST_F(AgentRun, DriverDefaultsToOracle) {
+  const char* before = std::getenv("db_driver");
+  const std::string saved = before ? before : "";
+  const struct {
+    const char* env;  // null: unset
+    const char* seen;
+  } cases[] = {{nullptr, "db_driver oracle"}, {"oledb", "db_driver oledb"}};
+  for (const auto& c : cases) {
+    if (c.env) {
+      setenv("db_driver", c.env, 1);
+    } else {
+      unsetenv("db_driver");
+    }
+    std::remove(trace_.c_str());
+    auto r = run_agent(agent("FakeDriver=1\n", "init"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(calls(), std::string(c.seen) + "\ninit 0\nterminate\n");
+  }
+  if (before) {
+    setenv("db_driver", saved.c_str(), 1);
+  } else {
+    unsetenv("db_driver");
+  }
+}
+
+// An event the definitions do not subscribe to is traced at level 1 (the
+// connector archives it "Skipped"), not at level 0.
+TEST_F(AgentRun, UnsubscribedEventsAreTraced) {
+  const std::string line = "TRACE1 no subscription to \"AgF_Event\" Update: the event is archived \"Skipped\"";
+  const struct {
+    const char* level;
+    size_t lines;
+  } cases[] = {{"0", 0}, {"1", 2}, {"3", 2}};
+  for (const auto& c : cases) {
+    auto r = run_agent(agent(std::string("FakeEvents=2\nFakeVerb=Update\nAgentTraceLevel=") + c.level + "\n", "poll"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    size_t n = 0;
+    for (size_t at = r.err.find(line); at != std::string::npos; at = r.err.find(line, at + 1)) ++n;
+    EXPECT_EQ(n, c.lines) << "trace level " << c.level << ": " << r.err;
+  }
 }
 
 TEST_F(AgentRun, PollDrainsUntilAPollAsksNothing) {

@@ -65,6 +65,14 @@ TEST(AgentSpecs, RefusesBadDefinitionsNamingThePlace) {
        "bad.bo.json: A", "child type \"AgT_Nowhere\" is defined nowhere"},
       {R"({"name": "AgT_X", "verbs": {"Create": 1}, "attributes": []})", "bad.bo.json: verbs.Create",
        "must be a text"},
+      {R"({"name": "AgT_X", "attributes": []})", "bad.bo.json", "a definition needs at least one attribute"},
+      {R"({"name": "AgT_X", "attributes": [{"name": "A", "type": "String"}, {"name": "B", "type": "Integer"},
+         {"name": "A", "type": "Integer"}]})",
+       "bad.bo.json: attributes[2]", "attribute \"A\" is defined twice"},
+      {R"({"name": "AgT_X", "verbs": {"Create": "", "Upsert": ""}, "attributes": [{"name": "A", "type": "String"}]})",
+       "bad.bo.json: verbs.Upsert", "unknown verb \"Upsert\""},
+      {R"({"name": "AgT_X", "verbs": {"create": ""}, "attributes": [{"name": "A", "type": "String"}]})",
+       "bad.bo.json: verbs.create", "unknown verb \"create\""},
   };
   for (const Case& c : cases) {
     AgentSpecs specs;
@@ -75,7 +83,7 @@ TEST(AgentSpecs, RefusesBadDefinitionsNamingThePlace) {
 
 TEST(AgentSpecs, ATypeDefinedTwiceIsRefusedAndNothingIsRegistered) {
   AgentSpecs specs;
-  const char* twice = R"({"name": "AgT_Twice", "attributes": []})";
+  const char* twice = R"({"name": "AgT_Twice", "attributes": [{"name": "A", "type": "String"}]})";
   agent_test::expect_refused([&] { specs.loadTexts({{"a.bo.json", twice}, {"b.bo.json", twice}}); }, "b.bo.json",
                              "business-object type \"AgT_Twice\" is defined twice", twice);
   EXPECT_EQ(BusObjSpec::find("AgT_Twice"), nullptr);

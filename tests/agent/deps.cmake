@@ -17,5 +17,10 @@ add_test(NAME agent_demo_run COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/demo_run_che
 set_tests_properties(agent_demo_run PROPERTIES
                      ENVIRONMENT "TMPDIR=${ORBISAN_TEST_TMPDIR};ORB_MARIADB_TEMPLATE=${CMAKE_BINARY_DIR}/mariadb-template/data"
                      FIXTURES_REQUIRED TestTmp TIMEOUT 300)
+# The steps of tools/agent/own_database.md, run as written on this build.
+add_test(NAME agent_own_database COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/own_database_check.sh ${CMAKE_BINARY_DIR})
+set_tests_properties(agent_own_database PROPERTIES
+                     ENVIRONMENT "TMPDIR=${ORBISAN_TEST_TMPDIR};ORB_MARIADB_TEMPLATE=${CMAKE_BINARY_DIR}/mariadb-template/data"
+                     FIXTURES_REQUIRED TestTmp TIMEOUT 300)
 # The connector runs in a UTF-8 locale from the build's locale data.
 add_dependencies(testhelp_agent orbisan_locale_data)

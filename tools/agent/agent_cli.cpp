@@ -87,6 +87,9 @@ int run(const AgentArgs& args) {
   AgentProperties props;
   props.load(args.properties);
   agent_log_journal(static_cast<int>(props.number("AgentTraceLevel", 0)));
+  for (const std::string& name : props.unknown())
+    agent_log("WARNING", args.properties + ": unknown property \"" + name +
+                             "\" (neither the connector nor the agent reads it)");
   long frequency = props.number("PollFrequency", -1);
   if (args.follow && frequency <= 0)
     throw agent_bad_input(args.properties, "poll --follow needs a positive \"PollFrequency\" in milliseconds");
@@ -100,6 +103,7 @@ int run(const AgentArgs& args) {
   }
   FILE* out = keep_stdout_for_json();
   agent_use_utf8_locale();
+  agent_default_driver();
   AgentHost host;
   host.load(args.library);
   if (args.command == "init") return run_init(host, props, specs, out);
@@ -118,6 +122,10 @@ AgentArgs agent_parse_args(int argc, const char* const* argv) {
   };
   for (; i < argc && argv[i][0] == '-' && argv[i][1] == '-'; ++i) {
     std::string flag = argv[i];
+    if (flag == "--help") {
+      a.help = true;
+      return a;
+    }
     if (flag == "--properties") a.properties = value("--properties");
     else if (flag == "--objects") a.objects = value("--objects");
     else if (flag == "--library") a.library = value("--library");
@@ -144,7 +152,12 @@ AgentArgs agent_parse_args(int argc, const char* const* argv) {
 int agent_main(int argc, const char* const* argv) {
   std::signal(SIGPIPE, SIG_IGN);
   try {
-    return run(agent_parse_args(argc, argv));
+    AgentArgs args = agent_parse_args(argc, argv);
+    if (args.help) {
+      std::fputs(kAgentUsage, stdout);
+      return static_cast<int>(AgentExit::DONE);
+    }
+    return run(args);
   } catch (const AgentError& e) {
     agent_log(e.code() == AgentExit::NO_START ? "FATAL" : "ERROR", e.what());
     if (std::string(e.what()).rfind(kCommandLine, 0) == 0) std::fputs(kAgentUsage, stderr);

@@ -13,12 +13,13 @@ struct AgentArgs {
   std::string command;  // "init", "request" or "poll"
   std::string file;     // the request's instance file
   bool follow = false;
+  bool help = false;    // --help: print the usage and exit 0
 };
 
 extern const char* const kAgentUsage;
 
 // AgentError BAD_INPUT with the reason when the command line is not one of
-// the forms above.
+// the forms above. "--help" among the options asks for the usage alone.
 AgentArgs agent_parse_args(int argc, const char* const* argv);
 
 // Runs a command; returns the exit status (AgentExit). Standard output gets

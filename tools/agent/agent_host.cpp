@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 
 #include "agent_error.h"
 #include "agent_log.h"
@@ -28,6 +29,8 @@ std::string agent_program_dir() {
   std::string p(path, static_cast<size_t>(n));
   return p.substr(0, p.find_last_of('/'));
 }
+
+void agent_default_driver() { setenv("db_driver", kAgentDefaultDriver, 0); }
 
 void AgentHost::load(const std::string& path) {
   std::string name = path;

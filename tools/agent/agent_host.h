@@ -39,5 +39,11 @@ class AgentHost {
   bool started_ = false;
 };
 
+// The CRM's database driver, the configuration string "db_driver": "oracle"
+// (the data service on MariaDB) unless the environment names one; an
+// "orbisan.env" in the working folder that names one wins over both.
+inline constexpr const char* kAgentDefaultDriver = "oracle";
+void agent_default_driver();
+
 // The folder of the running program.
 std::string agent_program_dir();

@@ -45,6 +45,10 @@ void agent_log(const char* level, const std::string& text) {
   std::fflush(stderr);
 }
 
+void agent_trace(int level, const std::string& text) {
+  if (level <= journal_trace_level) agent_log(("TRACE" + std::to_string(level)).c_str(), text);
+}
+
 void agent_log_journal(int trace_level) {
   journal_trace_level = trace_level;
   KlJournal::setSink(journal_line);

@@ -13,3 +13,6 @@ void agent_log(const char* level, const std::string& text);
 // From now on every line the framework is asked to log goes to standard
 // error, and every trace line of a level up to trace_level as TRACE<n>.
 void agent_log_journal(int trace_level);
+// An agent step's trace line, written as TRACE<level> when level is within
+// the trace level given to agent_log_journal.
+void agent_trace(int level, const std::string& text);

@@ -16,6 +16,13 @@ std::string trim(const std::string& s) {
   return s.substr(b, s.find_last_not_of(space) - b + 1);
 }
 
+// Every property the connector or the agent reads.
+constexpr const char* kKnownNames[] = {
+    "AgentTraceLevel", "ApplicationPassword", "ApplicationUserName", "ArchiveTableName", "DatabaseName",
+    "DoublePrecision", "EventTableName", "FailOnUpdate", "FloatPrecision", "IgnoreMissingChildObject",
+    "MaxEvents", "MemoryRefreshInterval", "PollAttributeDelimiter", "PollFrequency", "PollQuantity",
+    "RequestRetrieve", "RestartCount", "SQLDumpFileName", "ServerName", "StateDumpFileName", "UseOrbisanID"};
+
 }  // namespace
 
 void AgentProperties::load(const std::string& path) {
@@ -50,6 +57,16 @@ long AgentProperties::number(const std::string& name, long otherwise) const {
   char* end = nullptr;
   long n = std::strtol(v->c_str(), &end, 10);
   return *end == '\0' ? n : otherwise;
+}
+
+std::vector<std::string> AgentProperties::unknown() const {
+  std::vector<std::string> names;
+  for (const auto& entry : values_) {
+    bool known = false;
+    for (const char* k : kKnownNames) known = known || entry.first == k;
+    if (!known) names.push_back(entry.first);
+  }
+  return names;
 }
 
 void AgentProperties::apply() const {

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 class AgentProperties {
  public:
@@ -20,6 +21,10 @@ class AgentProperties {
   const std::map<std::string, std::string>& all() const { return values_; }
   // The file loaded last ("" when none).
   const std::string& path() const { return path_; }
+
+  // The names set that neither the connector nor the agent reads (a
+  // misspelt name would otherwise go unnoticed), in name order.
+  std::vector<std::string> unknown() const;
 
   // Hands every property to the broker framework's configuration.
   void apply() const;

@@ -32,6 +32,10 @@ const std::pair<const char*, const int*> kTypes[] = {
     {"Float", &BOAttrType::FLOAT},   {"Double", &BOAttrType::DOUBLE},   {"String", &BOAttrType::STRING},
     {"Date", &BOAttrType::DATE},     {"LongText", &BOAttrType::LONGTEXT}};
 
+// The verbs the connector answers or delivers.
+constexpr const char* kVerbs[] = {"Create", "Update", "Delete", "Retrieve", "RetrieveAll", "RetrieveByContent",
+                                  "Exist", "CASE_CLOSED"};
+
 const std::pair<const char*, unsigned> kFlags[] = {{"key", BOAttrType::KEY},
                                                    {"foreignKey", BOAttrType::FOREIGN_KEY},
                                                    {"required", BOAttrType::REQUIRED},
@@ -89,13 +93,21 @@ type_def read_type(const std::string& text, const std::string& file) {
     if (!j["verbs"].is_object()) throw agent_bad_input(file, "\"verbs\" must map verbs to their texts");
     for (const auto& v : j["verbs"].items()) {
       if (!v.value().is_string()) throw agent_bad_input(file + ": verbs." + v.key(), "must be a text");
+      if (std::none_of(std::begin(kVerbs), std::end(kVerbs), [&](const char* k) { return v.key() == k; }))
+        throw agent_bad_input(file + ": verbs." + v.key(), "unknown verb \"" + v.key() + "\"");
       t.verbs.emplace_back(v.key(), v.value().get<std::string>());
     }
   }
   if (!j.contains("attributes") || !j["attributes"].is_array())
     throw agent_bad_input(file, "\"attributes\" must be an array");
-  for (size_t i = 0; i < j["attributes"].size(); ++i)
-    t.attrs.push_back(read_attr(j["attributes"][i], file + ": attributes[" + std::to_string(i) + "]"));
+  if (j["attributes"].empty()) throw agent_bad_input(file, "a definition needs at least one attribute");
+  for (size_t i = 0; i < j["attributes"].size(); ++i) {
+    std::string place = file + ": attributes[" + std::to_string(i) + "]";
+    t.attrs.push_back(read_attr(j["attributes"][i], place));
+    const std::string& name = t.attrs.back().name;
+    if (std::count_if(t.attrs.begin(), t.attrs.end(), [&](const attr_def& a) { return a.name == name; }) > 1)
+      throw agent_bad_input(place, "attribute \"" + name + "\" is defined twice");
+  }
   return t;
 }
 

@@ -23,8 +23,9 @@ class AgentSpecs {
   static constexpr const char* kSuffix = ".bo.json";
 
   // Every definition file of dir, in name order; refused (AgentError
-  // BAD_INPUT, the file and place named) when one is malformed, a type is
-  // defined twice or a child type is defined nowhere. Nothing is registered
+  // BAD_INPUT, the file and place named) when one is malformed, has no
+  // attribute, names an attribute twice or a verb the connector does not
+  // know, a type is defined twice or a child type is defined nowhere. Nothing is registered
   // unless every file is good.
   void loadDir(const std::string& dir);
   // Definitions from texts: place -> text.

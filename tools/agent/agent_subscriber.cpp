@@ -48,5 +48,8 @@ int AgentSubscriber::write(BusinessObject& bo) {
 
 int AgentSubscriber::checkSubscription(const char* bo_name, const char* verb) {
   ++asked_;
-  return bo_name && verb && specs_.subscribed(bo_name, verb) ? 1 : 0;
+  if (bo_name && verb && specs_.subscribed(bo_name, verb)) return 1;
+  agent_trace(kSkippedTraceLevel, std::string("no subscription to \"") + (bo_name ? bo_name : "") + "\" " +
+                                      (verb ? verb : "") + ": the event is archived \"Skipped\"");
+  return 0;
 }

@@ -10,13 +10,16 @@ class AgentSpecs;
 
 class AgentSubscriber : public SubscriptionHandlerCPP {
  public:
+  static constexpr int kSkippedTraceLevel = 1;
+
   // out: where delivered objects are written (the agent's standard output).
   AgentSubscriber(const AgentSpecs& specs, FILE* out) : specs_(specs), out_(out) {}
 
   // 0 when the object's line was written and flushed; a line that cannot be
   // written refuses the delivery (the event waits for the next poll).
   int deliverEvent(BusinessObject* bo) override;
-  // 1 when the object's definition lists the verb.
+  // 1 when the object's definition lists the verb; otherwise 0 and a trace
+  // line of level kSkippedTraceLevel names the type and the verb.
   int checkSubscription(const char* bo_name, const char* verb) override;
 
   // Calls of either operation so far.

@@ -2,8 +2,9 @@
 # The demo's private database: sourced by run.sh and by the tests that run
 # the agent on it. Needs ROOT (the repository) and WORK (a folder of its own).
 #
-#   demo_db_start           a server in $WORK/db, the CRM database loaded, the
-#                           application account made; sets DEMO_SOCK
+#   demo_db_start           a server in $WORK/db, the CRM database made and
+#                           loaded by tools/mariadb/orb_crm_db.sh (with the
+#                           application account); sets DEMO_SOCK
 #   demo_db_sql SQL         runs SQL in the CRM database as root (tab-separated
 #                           rows, no headers)
 #   demo_db_event ID PRIO NAME VERB KEY
@@ -20,13 +21,6 @@ DEMO_DB_NAME=sa
 DEMO_USER=orbisan
 DEMO_PASSWORD=orbisan-demo
 
-# Every "/" line ends a statement of the set-up script.
-demo_db_setup_script() {
-  echo "DELIMITER //"
-  sed 's#^/$#//#' "$ROOT/platform/dataservice/ora/ora_setup.sql"
-  echo "DELIMITER ;"
-}
-
 demo_db_client() {
   mariadb --no-defaults --socket="$DEMO_SOCK" -uroot --batch --skip-column-names "$@"
 }
@@ -38,14 +32,8 @@ demo_db_sql() {
 demo_db_start() {
   local owner=${ORB_MARIADB_OWNER:-$$}
   DEMO_SOCK=$(ORB_MARIADB_OWNER=$owner "$ROOT/tools/mariadb/orb_mariadb.sh" start "$WORK/db") || return 1
-  demo_db_client -e "CREATE DATABASE $DEMO_DB_NAME CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin;
-    CREATE USER '$DEMO_USER'@'localhost' IDENTIFIED BY '$DEMO_PASSWORD';
-    GRANT ALL ON $DEMO_DB_NAME.* TO '$DEMO_USER'@'localhost';" || return 1
-  {
-    echo "SET SESSION sql_mode = 'ORACLE,STRICT_ALL_TABLES';"
-    demo_db_setup_script
-    cat "$ROOT/tests/data/crm_fixture.sql" "$ROOT/tools/demo/demo_crm.sql"
-  } | demo_db_client "$DEMO_DB_NAME" || return 1
+  "$ROOT/tools/mariadb/orb_crm_db.sh" "$DEMO_SOCK" "$DEMO_DB_NAME" "$DEMO_USER" "$DEMO_PASSWORD" \
+    "$ROOT/tests/data/crm_fixture.sql" "$ROOT/tools/demo/demo_crm.sql" >&2
 }
 
 demo_db_event() {

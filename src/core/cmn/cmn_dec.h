@@ -16,13 +16,8 @@
 // current stack (cmn_alrt.h), which is one thread at a time.
 #pragma once
 
+#include "core/cmn/cmn_dec_rec.h"
 #include "orb_api.h"
-
-struct cmn_ty_decimal {
-  char text[48];
-  long precision;  // digits in the text
-  long scale;      // digits after the point
-};
 
 constexpr long CMN_DEC_NOT_A_NUMBER = 0x100064;
 constexpr long CMN_DEC_OVERFLOW = 0x1000a6;

@@ -21,6 +21,7 @@
 
 #include <cstdio>
 
+#include "core/utl/utl_col_read.h"
 #include "core/utl/utl_pl.h"
 
 constexpr long UTL_COL_MAGIC = 123090;
@@ -66,23 +67,19 @@ using utl_ty_col_cmp = long (*)(const void* a, const void* b, void* arg);
 using utl_ty_col_proc = long (*)(utl_ty_col* col, void* element, long index, long type,
                                  void* arg, long* flag);
 
-ORB_API long utl_col_make(const char* owner, long type, long capacity, long extend, long ext,
-                  long options, utl_ty_col** col);
-ORB_API long utl_col_free(const char* owner, utl_ty_col* col);
+// utl_col_make, utl_col_free, utl_col_num, utl_col_ith and utl_col_push:
+// utl_col_read.h (C linkage, for host applications).
 ORB_API long utl_col_add_ref(utl_ty_col* col);
 ORB_API long utl_col_get_ref(utl_ty_col* col, long* count);
 ORB_API long utl_col_set_ref(utl_ty_col* col, long count);
 ORB_API long utl_col_reset(utl_ty_col* col);
 
-ORB_API long utl_col_num(utl_ty_col* col, long* count);
 ORB_API long utl_col_get_array(utl_ty_col* col, void** array, long* count);
 ORB_API long utl_col_info(utl_ty_col* col, long* type, long* count, long* capacity, long* extend,
                   long* slot_size, long* flags);
-ORB_API long utl_col_ith(utl_ty_col* col, long index, void** element);
 ORB_API long utl_col_last(utl_ty_col* col, long* index, void** element);
 
 ORB_API long utl_col_insert_at(utl_ty_col* col, const void* element, long index, void** stored);
-ORB_API long utl_col_push(utl_ty_col* col, const void* element, void** stored);
 ORB_API long utl_col_insert(utl_ty_col* col, const void* element, void** stored);
 ORB_API long utl_col_insert_ret_index(utl_ty_col* col, const void* element, void** stored, long* index);
 ORB_API long utl_col_insert_expand(utl_ty_col* col, const void* element, long index, void** stored);

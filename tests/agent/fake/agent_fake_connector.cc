@@ -9,6 +9,7 @@
 //   FakeNote     a text ("\xNN" stands for byte NN) that requests and the
 //                odd-numbered events put into Note, as a database may hold it
 //   FakeThrow    "1": a request throws instead of answering
+//   FakeDriver   "1": init also traces the environment's "db_driver"
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -82,6 +83,10 @@ class FakeGlobals : public GenGlobals {
     std::printf("library noise on standard output\n");
     std::fflush(stdout);
     int r = next(answers(prop("FakeInit")), inits_);
+    if (prop("FakeDriver") == "1") {
+      const char* driver = std::getenv("db_driver");
+      trace(std::string("db_driver ") + (driver ? driver : "<unset>"));
+    }
     trace("init " + std::to_string(r));
     return r;
   }

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Runs the steps of tools/agent/own_database.md as they are written (the
+# shell block after "<!-- steps: own-database -->") in a fresh folder that
+# looks like a checkout of this repository with its release build, then
+# checks what they printed: both requests answered 1, the Retrieve read the
+# employee the steps loaded, the Update's new e-mail is in the table, and
+# the server is gone at the end.
+#
+#   own_database_check.sh BUILD_DIR
+set -uo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "${1:?build folder}" && pwd)
+page=$root/tools/agent/own_database.md
+work=$(mktemp -d "${TMPDIR:-/tmp}/own_db.XXXXXX")
+finish() {
+  bash "$root/tools/mariadb/orb_mariadb.sh" stop "$work/my-crm/db" >/dev/null 2>&1
+  rm -rf "$work"
+}
+trap finish EXIT
+
+steps=$(awk '/^<!-- steps: own-database -->$/ {marked = 1; next}
+             marked && /^```sh$/ {inside = 1; next}
+             inside && /^```$/ {exit}
+             inside {print}' "$page")
+[[ -n "$steps" ]] || { echo "no steps block in $page" >&2; exit 1; }
+for part in tools tests platform; do ln -s "$root/$part" "$work/$part"; done
+ln -s "$build" "$work/build-release"
+printf '%s\n' "$steps" >"$work/steps.sh"
+
+(cd "$work" && ORB_MARIADB_OWNER=$$ bash -e -o pipefail steps.sh) >"$work/out" 2>"$work/err"
+status=$?
+mapfile -t lines <"$work/out"
+failures=0
+fail() { echo "$1" >&2; failures=$((failures + 1)); }
+[[ $status == 0 ]] || fail "the steps ended with status $status"
+expect() {  # line number, extended regular expression
+  [[ "${lines[$1]:-}" =~ $2 ]] || fail "line $(($1 + 1)): '${lines[$1]:-}' does not match '$2'"
+}
+expect 0 '^\{"status":1,"object":\{"name":"Orbisan_Employee","verb":"Retrieve",.*"values":\{"ObjId":"2","FirstName":"Pat","LastName":"Planner","Email":"pat@example\.com"\}\}\}$'
+expect 1 '^\{"status":1,"object":\{"name":"Orbisan_Employee","verb":"Update",.*"values":\{"ObjId":"2","Email":"pat@crm\.example"\}\}\}$'
+printf '%s\n' "${lines[@]}" | grep -qP '^2\tpat@crm\.example$' || fail "the table does not show employee 2's new e-mail"
+printf '%s\n' "${lines[@]}" | grep -qP '^1\tolive@example\.com$' || fail "the table lost employee 1's e-mail"
+[[ ! -e "$work/my-crm/db" ]] || fail "the server's folder is still there"
+grep -q ' WARNING .*unknown property' "$work/err" && fail "a property of the page is unknown to the agent"
+if ((failures > 0)); then
+  echo "--- standard output" >&2; cat "$work/out" >&2
+  echo "--- standard error" >&2; cat "$work/err" >&2
+  [[ -s "$work/my-crm/orbisan.err" ]] && { echo "--- orbisan.err" >&2; cat "$work/my-crm/orbisan.err" >&2; }
+  exit 1
+fi
+echo "the steps of own_database.md ran as written: employee 2 read and updated"

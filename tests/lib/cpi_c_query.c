@@ -1,0 +1,130 @@
+/* A host application written in C on a CRM database: it logs in, creates a
+ * ticket whose amount it sets from a decimal record, commits, queries every
+ * ticket in title order, walks the query's object collection with the
+ * collection calls and reads each ticket's fields. Built as C99 with strict
+ * prototypes, so the headers it includes must be plain C.
+ *
+ *   cpi_c_query SOCKET DATABASE LOGIN PASSWORD
+ *
+ * Prints a line "title|count" per ticket found, in the query's order, for
+ * the caller to compare with the table; exit status 0 when every call and
+ * check went through, 1 otherwise (the failed checks and the client's
+ * alerts on standard error). */
+#include <stdio.h>
+#include <string.h>
+
+#include "client/cpi_obj.h"
+#include "client/cpi_qry.h"
+#include "client/cpi_sess.h"
+#include "client/cpi_state.h"
+#include "client/cpi_utl.h"
+#include "core/cmn/cmn_dec_rec.h"
+#include "core/utl/utl_col_read.h"
+
+#define NEW_TITLE "Written from C"
+#define NEW_AMOUNT "42.75"
+#define MAX_FOUND 64
+
+static int failures = 0;
+
+#define CHECK(cond)                                                      \
+  do {                                                                   \
+    if (!(cond)) {                                                       \
+      fprintf(stderr, "%s:%d: failed: %s\n", __FILE__, __LINE__, #cond); \
+      cpi_alert_print(stderr, 0);                                        \
+      cpi_alert_clear();                                                 \
+      ++failures;                                                        \
+    }                                                                    \
+  } while (0)
+
+/* A decimal record from its text: digits, and those after the point. */
+static void decimal_of(const char* text, cmn_ty_decimal* d) {
+  const char* point = strchr(text, '.');
+  memset(d, 0, sizeof *d);
+  strncpy(d->text, text, sizeof d->text - 1);
+  d->scale = point != NULL ? (long)strlen(point + 1) : 0;
+  d->precision = (long)strlen(text) - (point != NULL ? 1 : 0);
+}
+
+static void create_ticket(long con) {
+  long state = 0;
+  void* ticket = NULL;
+  cmn_ty_decimal amount;
+  CHECK(cpi_state_create(con, 0, &state) == 0);
+  CHECK(cpi_obj_create(state, "ticket", 0, &ticket) == 0 && ticket != NULL);
+  if (ticket == NULL) return;
+  decimal_of(NEW_AMOUNT, &amount);
+  CHECK(cpi_obj_set_field(ticket, "title", NEW_TITLE, 0) == 0);
+  CHECK(cpi_obj_set_field(ticket, "opened", "05/06/2004 10:11:12", 0) == 0);
+  CHECK(cpi_obj_set_field(ticket, "amount", &amount, 0) == 0);
+  CHECK(cpi_state_commit(state) == 0);
+  CHECK(cpi_state_rollback(state) == 0);
+}
+
+/* Reads and prints one ticket's fields; checks the amount of the one this
+ * program wrote. */
+static void print_ticket(void* ticket) {
+  const char* title = NULL;
+  long count = -1;
+  const cmn_ty_decimal* amount = NULL;
+  CHECK(cpi_obj_get_field(ticket, "title", 0, &title, NULL) == 0 && title != NULL);
+  CHECK(cpi_obj_get_field(ticket, "count", 0, &count, NULL) == 0);
+  CHECK(cpi_obj_get_field(ticket, "amount", 0, &amount, NULL) == 0 && amount != NULL);
+  if (title == NULL || amount == NULL) return;
+  if (strcmp(title, NEW_TITLE) == 0) {
+    CHECK(strcmp(amount->text, NEW_AMOUNT) == 0);
+    CHECK(amount->precision == 4 && amount->scale == 2);
+  }
+  printf("%s|%ld\n", title, count);
+}
+
+/* Every ticket by title: the level's objects are the collection's, in
+ * order, each element's slot holding the object handle. */
+static void query_tickets(long con) {
+  long state = 0, n = 0, in_col = -1, i;
+  cpi_ty_trav_map map;
+  cpi_ty_forder by_title = {"title", 1};
+  cpi_ty_qry_result* result = NULL;
+  void** objects = NULL;
+  CHECK(cpi_state_create(con, 0, &state) == 0);
+  CHECK(cpi_qry_trav_map_init(1, &map) == 0);
+  map.type_name = "ticket";
+  map.order_count = 1;
+  map.orders = &by_title;
+  CHECK(cpi_qry_traverse_map(con, state, NULL, 1, &map, 0, &result) == 0 && result != NULL);
+  if (result == NULL) return;
+  CHECK(cpi_qry_get_result(result, 0, 0, &n, &objects) == 0);
+  CHECK(utl_col_num((utl_ty_col*)result->objects_col, &in_col) == 0);
+  CHECK(in_col == n && n > 0 && n <= MAX_FOUND);
+  for (i = 0; i < in_col && i < MAX_FOUND; ++i) {
+    void* element = NULL;
+    CHECK(utl_col_ith((utl_ty_col*)result->objects_col, i, &element) == 0 && element != NULL);
+    if (element == NULL) continue;
+    CHECK(*(void**)element == objects[i]);
+    print_ticket(*(void**)element);
+  }
+  {
+    void* element = NULL;
+    CHECK(utl_col_ith((utl_ty_col*)result->objects_col, in_col, &element) != 0);
+  }
+  CHECK(cpi_qry_free_results(result) == 0);
+  CHECK(cpi_state_rollback(state) == 0);
+}
+
+int main(int argc, char** argv) {
+  long con = 0;
+  if (argc != 5) {
+    fprintf(stderr, "usage: cpi_c_query SOCKET DATABASE LOGIN PASSWORD\n");
+    return 2;
+  }
+  CHECK(cpi_sess_login(argv[1], argv[2], argv[3], argv[4], 0, &con) == 0 && con != 0);
+  if (con == 0) return 1;
+  create_ticket(con);
+  query_tickets(con);
+  CHECK(cpi_sess_logout(con) == 0);
+  if (failures != 0) {
+    fprintf(stderr, "%d check(s) failed\n", failures);
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# A CRM database ready for the Oracle-dialect data service on a running
+# MariaDB server (tools/mariadb/orb_mariadb.sh start DIR prints its socket):
+#
+#   orb_crm_db.sh SOCKET DATABASE LOGIN PASSWORD [SQL_FILE...]
+#
+# Makes the database DATABASE (utf8mb4, utf8mb4_nopad_bin) when it is not
+# there, applies the compatibility objects the server lacks
+# (platform/dataservice/ora/ora_setup.sql: to_date, raise_application_error,
+# the catalogue views, ...), makes the account LOGIN@localhost with PASSWORD
+# and every right on DATABASE (the password is set anew when the account
+# exists), then runs each SQL_FILE in DATABASE in the order given, in the
+# server's Oracle mode with strict tables. Runs as the server's root over
+# its socket. Exit status 0 when all went through; otherwise the client's
+# message and the file that failed are on standard error.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/../.." && pwd)
+usage() {
+  echo "usage: $0 SOCKET DATABASE LOGIN PASSWORD [SQL_FILE...]" >&2
+  exit 2
+}
+[[ "${1:-}" == --help || "${1:-}" == -h ]] && { echo "usage: $0 SOCKET DATABASE LOGIN PASSWORD [SQL_FILE...]"; exit 0; }
+(($# >= 4)) || usage
+sock=$1 db=$2 login=$3 password=$4
+shift 4
+[[ -S "$sock" ]] || { echo "$0: no server socket $sock (start one with orb_mariadb.sh start DIR)" >&2; exit 1; }
+# Names go into SQL as identifiers and texts: plain names only.
+[[ "$db" =~ ^[A-Za-z_][A-Za-z0-9_]*$ ]] || { echo "$0: database name '$db': letters, digits and _ only" >&2; exit 2; }
+[[ "$login" =~ ^[A-Za-z_][A-Za-z0-9_]*$ ]] || { echo "$0: login '$login': letters, digits and _ only" >&2; exit 2; }
+for f in "$@"; do
+  [[ -r "$f" ]] || { echo "$0: cannot read $f" >&2; exit 2; }
+done
+
+client() {
+  mariadb --no-defaults --socket="$sock" -uroot --batch --skip-column-names "$@"
+}
+
+# The password as an SQL text: quotes and backslashes doubled.
+quoted=${password//\\/\\\\}
+quoted=${quoted//\'/\'\'}
+
+client -e "CREATE DATABASE IF NOT EXISTS \`$db\` CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin;
+  CREATE USER IF NOT EXISTS '$login'@'localhost' IDENTIFIED BY '$quoted';
+  ALTER USER '$login'@'localhost' IDENTIFIED BY '$quoted';
+  GRANT ALL ON \`$db\`.* TO '$login'@'localhost';"
+
+# Every "/" line of the set-up script ends a statement.
+{
+  echo "SET SESSION sql_mode = 'ORACLE,STRICT_ALL_TABLES';"
+  echo "DELIMITER //"
+  sed 's#^/$#//#' "$root/platform/dataservice/ora/ora_setup.sql"
+  echo "DELIMITER ;"
+} | client "$db" || { echo "$0: the set-up script failed in $db" >&2; exit 1; }
+
+for f in "$@"; do
+  { echo "SET SESSION sql_mode = 'ORACLE,STRICT_ALL_TABLES';"; cat "$f"; } | client "$db" ||
+    { echo "$0: $f failed in $db" >&2; exit 1; }
+done
