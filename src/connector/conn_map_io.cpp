@@ -1,8 +1,12 @@
 // Map: moving values between CRM object fields and attribute values.
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <string>
 
 #include "client/cpi_obj.h"
 #include "client/cpi_qry.h"
@@ -10,9 +14,12 @@
 #include "connector/conn_globals.h"
 #include "connector/conn_map.h"
 #include "connector/conn_msg.h"
+#include "connector/conn_number.h"
 #include "connector/conn_util.h"
 #include "core/cmn/cmn_dec.h"
 #include "core/cmn/cmn_typ.h"
+#include "core/cmn/cmn_typ_conv.h"
+#include "core/loc/loc_num.h"
 
 namespace {
 
@@ -33,24 +40,28 @@ std::string conn_status_text(long status) {
   return std::to_string(status);  // as "%ld" writes it
 }
 
-// gcvt with the given significant digits; "12." becomes "12.0".
-std::string conn_gcvt(double value, int digits) {
-  if (digits < 1) digits = 1;
-  if (digits > 400) digits = 400;
-  std::vector<char> buf(static_cast<size_t>(digits) + 32, '\0');
-  std::string text = gcvt(value, digits, buf.data());
-  if (!text.empty() && text.back() == '.') text += "0";
-  return text;
-}
-
 // A decimal field takes a decimal record, whatever the attribute's type
-// code: its text is the attribute's text, in the user's number form, with
-// its digit count and the digits after its last '.' or ','.
+// code: its text is the attribute's number in the user's number form, with
+// its digit count and the digits after its point.
 constexpr long CONN_FT_DECIMAL = CMN_TYP_DECIMAL;
 constexpr size_t CONN_DECIMAL_TEXT_MAX = 43;
 // The status of a decimal text too long for the record (the runtime's own
 // code for it).
-constexpr long CONN_DECIMAL_TOO_LONG = 0x100065;
+constexpr long CONN_DECIMAL_TOO_LONG = CMN_TYP_DECIMAL_TOO_LONG;
+constexpr long CONN_FT_LONG = CMN_TYP_LONG;
+constexpr long CONN_FT_SHORT = CMN_TYP_SHORT;
+constexpr long CONN_FT_FLOAT = CMN_TYP_FLOAT;
+constexpr long CONN_FT_CHAR = CMN_TYP_CHAR;
+constexpr long CONN_FT_TEXT = CMN_TYP_CHAR_P;
+constexpr long CONN_FT_DOUBLE = CMN_TYP_DOUBLE;
+constexpr long CONN_FT_DOUBLE2 = CMN_TYP_MONEY;
+constexpr long CONN_FT_DATE = CMN_TYP_CLK_TIME;
+constexpr long CONN_FT_DATE2 = 653;
+// The CRM's whole numbers are 32 bits wide (its short 16).
+constexpr long CONN_LONG_MIN = INT32_MIN;
+constexpr long CONN_LONG_MAX = INT32_MAX;
+constexpr long CONN_SHORT_MIN = INT16_MIN;
+constexpr long CONN_SHORT_MAX = INT16_MAX;
 
 long conn_field_type(void* object, const char* field) {
   union {
@@ -67,22 +78,8 @@ long conn_field_type(void* object, const char* field) {
   return type;
 }
 
-bool conn_decimal_of(const char* text, cmn_ty_decimal* out) {
-  if (strlen(text) > CONN_DECIMAL_TEXT_MAX) return false;
-  *out = cmn_ty_decimal{};
-  strcpy(out->text, text);
-  const char* point = strrchr(text, '.');
-  if (const char* comma = strrchr(text, ','); comma && (!point || comma > point)) point = comma;
-  for (const char* c = text; *c; ++c) {
-    if (*c < '0' || *c > '9') continue;
-    ++out->precision;
-    if (point && c > point) ++out->scale;
-  }
-  return true;
-}
-
-// The value handed to cpi_obj_set_field for an attribute's text, by the
-// field's type and the attribute's type code.
+// The value handed to cpi_obj_set_field for an attribute's text: what the
+// field holds, whatever the attribute's type code.
 struct conn_field_value {
   long as_long = 0;
   float as_float = 0;
@@ -90,23 +87,79 @@ struct conn_field_value {
   std::string long_text;
   cmn_ty_decimal decimal{};
   const void* value = nullptr;
+  conn_num_fault fault = conn_num_fault::none;
 };
 
-// False when the field is a decimal and the text too long for it.
-bool conn_value_for(void* object, const conn_ty_map_attr* r, const char* text, conn_field_value* v) {
-  v->value = text;
-  if (conn_field_type(object, r->field) == CONN_FT_DECIMAL) {
-    v->value = &v->decimal;
-    return conn_decimal_of(text, &v->decimal);
+// The status of a number the field cannot hold.
+long conn_fault_status(conn_num_fault fault, bool whole) {
+  if (fault == conn_num_fault::out_of_range) return CMN_TYP_TOO_LARGE;
+  return whole ? CMN_TYP_BAD_INTEGER : CMN_TYP_BAD_REAL;
+}
+
+long conn_whole_value(const char* text, long low, long high, conn_field_value* v) {
+  v->fault = conn_num_read_whole(text, low, high, &v->as_long);
+  v->value = &v->as_long;
+  return v->fault == conn_num_fault::none ? 0 : conn_fault_status(v->fault, true);
+}
+
+long conn_real_value(const char* text, bool single, conn_field_value* v) {
+  double d = 0;
+  v->fault = conn_num_read_real(text, single ? FLT_MAX : DBL_MAX, &d);
+  if (v->fault != conn_num_fault::none) return conn_fault_status(v->fault, false);
+  v->as_float = static_cast<float>(d);
+  v->as_double = d;
+  v->value = single ? static_cast<const void*>(&v->as_float) : &v->as_double;
+  return 0;
+}
+
+// The decimal record of a number: its text in the user's number form, its
+// digit count and the digits after its point.
+long conn_decimal_value(const char* text, conn_field_value* v) {
+  v->value = &v->decimal;
+  // A blank text leaves the record empty (no value).
+  if (text[strspn(text, " \t")] == '\0') return 0;
+  std::string plain;
+  v->fault = conn_num_plain_decimal(text, &plain);
+  if (v->fault != conn_num_fault::none) return conn_fault_status(v->fault, false);
+  const char* local = loc_st_localize_QBdecimal(plain.c_str());
+  const size_t length = local ? strlen(local) : 0;
+  if (!local || length > CONN_DECIMAL_TEXT_MAX) return CONN_DECIMAL_TOO_LONG;
+  v->decimal = cmn_ty_decimal{};
+  memcpy(v->decimal.text, local, length);
+  const size_t point = plain.find('.');
+  for (size_t k = 0; k < plain.size(); ++k) {
+    if (plain[k] < '0' || plain[k] > '9') continue;
+    ++v->decimal.precision;
+    if (point != std::string::npos && k > point) ++v->decimal.scale;
   }
-  switch (r->type_code) {
-    case CONN_TC_LONG: v->as_long = atoi(text); v->value = &v->as_long; break;
-    case CONN_TC_FLOAT: v->as_float = static_cast<float>(atof(text)); v->value = &v->as_float; break;
-    case CONN_TC_DOUBLE: v->as_double = atof(text); v->value = &v->as_double; break;
+  return 0;
+}
+
+// 0, or the status of a text the field cannot hold (v->fault names a
+// number's fault; none for a decimal text too long for its record).
+long conn_value_for(long field_type, int type_code, const char* text, conn_field_value* v) {
+  v->value = text;
+  switch (field_type) {
+    case CONN_FT_DECIMAL: return conn_decimal_value(text, v);
+    case CONN_FT_LONG: return conn_whole_value(text, CONN_LONG_MIN, CONN_LONG_MAX, v);
+    case CONN_FT_SHORT: return conn_whole_value(text, CONN_SHORT_MIN, CONN_SHORT_MAX, v);
+    case CONN_FT_FLOAT: return conn_real_value(text, true, v);
+    case CONN_FT_DOUBLE:
+    case CONN_FT_DOUBLE2: return conn_real_value(text, false, v);
+    case CONN_FT_CHAR:
+    case CONN_FT_TEXT:
+    case CONN_FT_DATE:
+    case CONN_FT_DATE2: return 0;
+    default: break;
+  }
+  switch (type_code) {
+    case CONN_TC_LONG: return conn_whole_value(text, CONN_LONG_MIN, CONN_LONG_MAX, v);
+    case CONN_TC_FLOAT: return conn_real_value(text, true, v);
+    case CONN_TC_DOUBLE: return conn_real_value(text, false, v);
     case CONN_TC_LONGTEXT: v->long_text = text; v->value = v->long_text.c_str(); break;
     default: break;
   }
-  return true;
+  return 0;
 }
 
 }  // namespace
@@ -153,9 +206,12 @@ long Map::write_obj_new(void* object, const char* table, const char* /*ignored*/
     if (!raw || BusinessObject::isIgnoreValue(raw)) continue;
     const char* text = static_cast<const char*>(raw);
     conn_field_value v;
-    if (!conn_value_for(object, r, text, &v)) {
-      conn_map_log(CONN_MSG_SET_FIELD, r->field, conn_status_text(CONN_DECIMAL_TOO_LONG).c_str());
-      return CONN_DECIMAL_TOO_LONG;
+    if (long refused = conn_value_for(conn_field_type(object, r->field), r->type_code, text, &v)) {
+      if (v.fault != conn_num_fault::none)
+        conn_map_log(CONN_MSG_BAD_VALUE, bo_->getAttrName(i), bo_->getName(), text, conn_num_fault_text(v.fault),
+                     r->field);
+      conn_map_log(CONN_MSG_SET_FIELD, r->field, conn_status_text(refused).c_str());
+      return refused;
     }
     long status = cpi_obj_set_field(object, r->field, v.value, 0);
     if (status != 0) {
@@ -170,33 +226,44 @@ long Map::write_obj_new(void* object, const char* table, const char* /*ignored*/
 
 namespace {
 
-constexpr long CONN_FT_LONG = CMN_TYP_LONG;
-constexpr long CONN_FT_SHORT = CMN_TYP_SHORT;
-constexpr long CONN_FT_FLOAT = CMN_TYP_FLOAT;
-constexpr long CONN_FT_TEXT = CMN_TYP_CHAR_P;
-constexpr long CONN_FT_DOUBLE = CMN_TYP_DOUBLE;
-constexpr long CONN_FT_DOUBLE2 = CMN_TYP_MONEY;
-
 // The text a field of this type hands out in place of a number: a decimal
-// record's digits (in the user's number form) or a text field's text; null
-// for a field held as a number.
+// record's digits (given in the user's number form, handed on in the
+// broker's) or a text field's text; null for a field held as a number.
 const char* conn_held_text(long field_type, const void* held) {
   if (!held) return nullptr;
-  if (field_type == CONN_FT_DECIMAL) return static_cast<const cmn_ty_decimal*>(held)->text;
+  if (field_type == CONN_FT_DECIMAL) {
+    const char* local = static_cast<const cmn_ty_decimal*>(held)->text;
+    const char* plain = loc_st_delocalize_QBdecimal(local);
+    return plain ? plain : local;
+  }
   if (field_type == CONN_FT_TEXT) return static_cast<const char*>(held);
   return nullptr;
 }
 
+// A number as the text of the attribute's code; one the code's type cannot
+// hold keeps the double's text.
+std::string conn_number_as(double number, int type_code, const OrbisanGlobals* globals) {
+  const int float_digits = globals ? globals->floatPrecision : 6;
+  const int double_digits = globals ? globals->doublePrecision : 15;
+  constexpr double long_bound = 9223372036854775808.0;  // 2^63
+  if (type_code == CONN_TC_LONG && std::isfinite(number) && number < long_bound && number >= -long_bound)
+    return conn_status_text(static_cast<long>(number));
+  if (type_code == CONN_TC_FLOAT && std::fabs(number) <= FLT_MAX)
+    return conn_num_write_real(static_cast<float>(number), float_digits);
+  return conn_num_write_real(number, double_digits);
+}
+
 // A held text read as the attribute's number: "12,50" (a comma as the
-// decimal point of the user's form) reads as 12.5; no number reads as 0.
+// decimal point of the user's form) reads as 12.5; no number reads as 0. A
+// whole number keeps all its digits.
 std::string conn_number_text(const char* text, int type_code, const OrbisanGlobals* globals) {
+  long whole = 0;
+  if (type_code == CONN_TC_LONG && conn_num_read_whole(text, LONG_MIN, LONG_MAX, &whole) == conn_num_fault::none)
+    return conn_status_text(whole);
   std::string plain = text;
   for (char& c : plain)
     if (c == ',') c = '.';
-  double number = strtod(plain.c_str(), nullptr);
-  if (type_code == CONN_TC_LONG) return conn_status_text(static_cast<long>(number));
-  if (type_code == CONN_TC_FLOAT) return conn_gcvt(static_cast<float>(number), globals ? globals->floatPrecision : 6);
-  return conn_gcvt(number, globals ? globals->doublePrecision : 15);
+  return conn_number_as(conn_num_prefix(plain.c_str()), type_code, globals);
 }
 
 bool conn_is_number_code(int type_code) {
@@ -249,17 +316,14 @@ long Map::load_field(void* object, const char* field, int type_code, std::string
       value = held;
     } else if (conn_held_number(field_type, slot.l, slot.f, slot.d, &number, &own)) {
       const int code = conn_is_number_code(type_code) ? type_code : own;
-      if (code == CONN_TC_LONG) value = conn_status_text(own == CONN_TC_LONG ? slot.l : static_cast<long>(number));
-      else if (code == CONN_TC_FLOAT)
-        value = conn_gcvt(static_cast<float>(number), globals ? globals->floatPrecision : 6);
-      else
-        value = conn_gcvt(number, globals ? globals->doublePrecision : 15);
+      value = code == CONN_TC_LONG && own == CONN_TC_LONG ? conn_status_text(slot.l)
+                                                          : conn_number_as(number, code, globals);
     } else if (type_code == CONN_TC_LONG) {
       value = conn_status_text(slot.l);
     } else if (type_code == CONN_TC_FLOAT) {
-      value = conn_gcvt(slot.f, globals ? globals->floatPrecision : 6);
+      value = conn_number_as(slot.f, CONN_TC_FLOAT, globals);
     } else if (type_code == CONN_TC_DOUBLE) {
-      value = conn_gcvt(slot.d, globals ? globals->doublePrecision : 15);
+      value = conn_number_as(slot.d, CONN_TC_DOUBLE, globals);
     } else if (slot.s) {
       value = slot.s;
     }

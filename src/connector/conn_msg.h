@@ -55,6 +55,9 @@ constexpr int CONN_MSG_RUN_QUERY = 22046;  // run_query's trace
 constexpr int CONN_MSG_QRY_RESULT = 22022;
 constexpr int CONN_MSG_QRY_TRAVERSE = 22023;
 constexpr int CONN_MSG_SET_FIELD = 22035;
+// A value its field cannot hold: attribute, object, value, what is wrong
+// with it, field.
+constexpr int CONN_MSG_BAD_VALUE = 22036;
 constexpr int CONN_MSG_LOAD_FIELD = 22043;
 constexpr int CONN_MSG_NO_VAL_ATTR = 22044;
 constexpr int CONN_MSG_QRY_READ = 22047;

@@ -104,19 +104,19 @@ int GenBOHandler::PrivateRelateObjects(BusinessObject& bo, Map* map, int i) {
 }
 
 void GenBOHandler::PrivatePopulateObjids(BusinessObject& bo, Map* map) {
+  // A key attribute whose object this request made names the row made,
+  // whatever value it was given (an object's id is never taken from it).
   for (int i = 0; map && i < bo.getAttrCount() - 1; ++i) {
     BOAttrType* desc = bo.getAttrDesc(i);
-    if (!desc || !desc->isKey() || conn_step_value(bo.getAttrValue(i)) || !map->getObj(i))
-      continue;
-    long id = 0;
-    long status = cpi_obj_get_field(map->getObj(i), map->getField(i), 0, &id, nullptr);
+    if (!desc || !desc->isKey() || !map->getObj(i)) continue;
+    std::string text;
+    long status = map->load_field(map->getObj(i), map->getField(i), map->getTypeCode(i), text);
     if (status != 0) {
       globals->utility->log_error(status);
       cpi_alert_print(nullptr, 0);
       fputs("not setting objid\n", stdout);
       continue;
     }
-    std::string text = conn_step_long_text(id);
     if (!text.empty()) bo.setAttrValue(i, text.data(), bo.getAttrType(i));
   }
   for (int i = 0; i < bo.getAttrCount() - 1; ++i) {

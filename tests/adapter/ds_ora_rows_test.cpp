@@ -237,12 +237,12 @@ TEST_F(OraRows, ALongTooWideForItsCellStopsTheRowAndTheEndStaysTheEnd) {
 
 TEST_F(OraRows, BoundWholeNumbersBeyondALongStopTheirRowReadInPlace) {
   // A statement with bound values whose columns are all whole numbers: the
-  // rows are kept as numbers, and a value beyond 32 bits (either sign, or
-  // unsigned) stops its row as its text would.
+  // rows are kept as numbers, the edges of 32 bits included, and a value
+  // beyond 32 bits (either sign, or unsigned) stops its row as its text would.
   exec("CREATE TABLE w (k INT, v BIGINT, u BIGINT UNSIGNED)");
   exec("INSERT INTO w VALUES (1, 2147483647, 7), (2, -2147483647, NULL), (3, 3000000000, 1), "
-       "(4, -2147483648, 2), (5, 1, 18446744073709551615), (6, NULL, 0)");
-  const std::vector<long> fits = {1, 2, 6};
+       "(4, -2147483648, 2), (5, 1, 18446744073709551615), (6, NULL, 0), (7, -2147483649, 3)");
+  const std::vector<long> fits = {1, 2, 4, 6};
   for (char flag : {kHeld, kStreamed}) {
     KAdpUtlRecord in;
     for (long j = 0; j < 3; ++j) in.SetColType(j, 0, j == 0 ? "k" : j == 1 ? "v" : "u", KCLASSIC::UTL_DB_LONG);
@@ -251,7 +251,7 @@ TEST_F(OraRows, BoundWholeNumbersBeyondALongStopTheirRowReadInPlace) {
     long count = 0;
     std::vector<long> read;
     std::vector<std::string> texts;
-    for (long k = 1; k <= 6; ++k) {
+    for (long k = 1; k <= 7; ++k) {
       const bool fit = std::find(fits.begin(), fits.end(), k) != fits.end();
       if (!fit) {
         ds_error e = error_of([&] { svc_->ReadNextRow(in, cells, count); });
@@ -266,9 +266,10 @@ TEST_F(OraRows, BoundWholeNumbersBeyondALongStopTheirRowReadInPlace) {
       }
     }
     EXPECT_EQ(svc_->ReadNextRow(in, cells, count), 0);
-    EXPECT_EQ(read, (std::vector<long>{1, 2147483647, 7, 2, -2147483647, 0, 6, 0, 0})) << int{flag};
-    EXPECT_EQ(texts, (std::vector<std::string>{"1", "2147483647", "7", "2", "-2147483647", "<null>", "6", "<null>",
-                                               "0"}))
+    EXPECT_EQ(read, (std::vector<long>{1, 2147483647, 7, 2, -2147483647, 0, 4, -2147483648L, 2, 6, 0, 0}))
+        << int{flag};
+    EXPECT_EQ(texts, (std::vector<std::string>{"1", "2147483647", "7", "2", "-2147483647", "<null>", "4",
+                                               "-2147483648", "2", "6", "<null>", "0"}))
         << int{flag};
   }
 }

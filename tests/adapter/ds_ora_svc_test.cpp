@@ -173,11 +173,12 @@ TEST_F(OraService, ManyRowsComeBackInOneMove) {
   EXPECT_EQ(fetch(), -1);  // no further statement
 }
 
-// Numbers reach long cells whole; an undeclared integer column wider than
-// 32 bits comes as text; a declared long column refuses a value beyond 32
-// bits.
+// Numbers reach long cells whole, the edges of 32 bits included; an
+// undeclared integer column wider than 32 bits comes as text; a declared long
+// column refuses a value beyond 32 bits.
 TEST_F(OraService, NumbersFillLongCellsWithinThirtyTwoBits) {
-  auto undeclared = query("SELECT 7 AS a, -2147483647 AS b, 2147483648 AS c, -2147483648 AS d, 12.5 AS e FROM dual");
+  auto undeclared = query(
+      "SELECT 7 AS a, -2147483647 AS b, 2147483648 AS c, -2147483648 AS d, 12.5 AS e, -2147483649 AS f FROM dual");
   const struct {
     long col;
     long cell_type;
@@ -185,8 +186,9 @@ TEST_F(OraService, NumbersFillLongCellsWithinThirtyTwoBits) {
   } columns[] = {{0, KCLASSIC::UTL_CELL_LONG, "7"},
                  {1, KCLASSIC::UTL_CELL_LONG, "-2147483647"},
                  {2, KCLASSIC::UTL_CELL_STRING, "2147483648"},
-                 {3, KCLASSIC::UTL_CELL_STRING, "-2147483648"},
-                 {4, KCLASSIC::UTL_CELL_STRING, "12.5"}};
+                 {3, KCLASSIC::UTL_CELL_LONG, "-2147483648"},
+                 {4, KCLASSIC::UTL_CELL_STRING, "12.5"},
+                 {5, KCLASSIC::UTL_CELL_STRING, "-2147483649"}};
   for (const auto& c : columns) {
     EXPECT_EQ(undeclared->GetColCellType(c.col), c.cell_type) << c.text;
     if (c.cell_type == KCLASSIC::UTL_CELL_LONG) EXPECT_EQ(std::to_string(undeclared->GetLongVal(0, c.col)), c.text);
@@ -195,8 +197,10 @@ TEST_F(OraService, NumbersFillLongCellsWithinThirtyTwoBits) {
   const struct {
     const char* value;
     long expected;  // -1: refused
-  } values[] = {{"42", 42},        {"-2147483647", -2147483647L}, {"'0012'", 12}, {"12.75", 12},
-                {"2147483648", -1}, {"-2147483648", -1},          {"'abc'", -1}};
+  } values[] = {{"42", 42},         {"-2147483647", -2147483647L}, {"'0012'", 12},
+                {"12.75", 12},       {"2147483647", 2147483647L},  {"-2147483648", -2147483648L},
+                {"2147483648", -1},  {"-2147483649", -1},          {"'abc'", -1},
+                {"-2147483648.5", -1}};
   for (const auto& v : values) {
     start_batch({{std::string("SELECT ") + v.value + " AS v FROM dual", {}}});
     ASSERT_EQ(fetch(), 1) << v.value;

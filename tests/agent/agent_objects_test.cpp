@@ -96,4 +96,59 @@ TEST_F(AgentObjectsTest, RefusesBadInstancesNamingThePlace) {
   }
 }
 
+// A number is handed on as its own digits: never in exponent form, with a
+// ".0" added or rounded to what a double holds.
+TEST_F(AgentObjectsTest, NumbersAreHandedOnAsWritten) {
+  struct Case {
+    const char* number;
+    const char* text;
+  } cases[] = {
+      {"2.5", "2.5"},
+      {"2.50", "2.50"},
+      {"7.0", "7.0"},
+      {"1234.5", "1234.5"},
+      {"-0.001", "-0.001"},
+      {"1e3", "1e3"},
+      {"2.5E-3", "2.5E-3"},
+      {"2147483648", "2147483648"},
+      {"-2147483649", "-2147483649"},
+      {"9223372036854775807", "9223372036854775807"},
+      {"18446744073709551615", "18446744073709551615"},
+      {"99999999999999999999", "99999999999999999999"},
+      {"0.1000000000000000055511151231257827", "0.1000000000000000055511151231257827"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.number);
+    std::string text = std::string(R"({"name": "AgO_Contact", "values": {"Age": )") + c.number +
+                       R"(, "Addresses": [{"values": {"Zip": 1}}, {"values": {"Zip": )" + c.number + "}}]}}";
+    auto bo = AgentObjects::readText(text, "n.json");
+    EXPECT_STREQ(static_cast<const char*>(bo->getAttrValue("Age")), c.text);
+    auto* list = static_cast<BusObjContainer*>(bo->getAttrValue("Addresses"));
+    ASSERT_EQ(list->getObjectCount(), 2);
+    EXPECT_STREQ(static_cast<const char*>(list->getObject(0)->getAttrValue("Zip")), "1");
+    EXPECT_STREQ(static_cast<const char*>(list->getObject(1)->getAttrValue("Zip")), c.text);
+  }
+}
+
+// The connector reads a text up to its first NUL: a text holding U+0000 would
+// reach it cut, so it is refused, naming where it stands.
+TEST_F(AgentObjectsTest, RefusesTextsHoldingNul) {
+  struct Case {
+    const char* text;
+    const char* place;
+  } cases[] = {
+      {R"({"name": "AgO_Contact", "values": {"ObjId": "1\u0000 ignored"}})", "i.json.values.ObjId"},
+      {R"({"name": "AgO_Contact", "values": {"ObjId": "1", "Name": "nul\u0000tail"}})", "i.json.values.Name"},
+      {R"({"name": "AgO_Contact", "values": {"Name": "\u0000"}})", "i.json.values.Name"},
+      {R"({"name": "AgO_Contact", "values": {"Addresses": [{"values": {"City": "a\u0000"}}]}})",
+       "i.json.values.Addresses[0].values.City"},
+      {R"({"name": "AgO_Contact", "values": {"Name\u0000x": "a"}})", "i.json.values"},
+      {R"({"name": "AgO_Contact\u0000x"})", "i.json.name"},
+      {R"({"name": "AgO_Contact", "verb": "Create\u0000x"})", "i.json.verb"},
+      {R"({"name": "AgO_Contact", "appVerb": "Create\u0000x"})", "i.json.appVerb"},
+  };
+  for (const Case& c : cases)
+    agent_test::expect_refused([&] { AgentObjects::readText(c.text, "i.json"); }, c.place, "U+0000", c.text);
+}
+
 }  // namespace

@@ -80,8 +80,9 @@ TEST_F(conn_create_test, an_objid_value_beginning_with_a_letter_is_cleared_and_c
     std::vector<long> sites = cpi_double::find("site", "site_id", "S-0500");
     std::vector<long> contacts = cpi_double::related_to(sites.back(), "site2contact");
     ASSERT_EQ(contacts.size(), 1u);
-    // A key that was given stays; a cleared one gets the new object's id.
-    EXPECT_EQ(text(*contact, "ContactId"), c.looked_up ? c.value : std::to_string(contacts[0]));
+    // The key names the object made, whether a number that found nothing or
+    // a cleared text was given.
+    EXPECT_EQ(text(*contact, "ContactId"), std::to_string(contacts[0]));
     // site, address... lookups: the contact's lookup runs only for a number.
     int contact_queries = 0;
     std::vector<std::string> q = cpi_double::calls_of("cpi_qry_traverse_map");
@@ -251,8 +252,9 @@ TEST_F(conn_create_test, a_new_site_relates_a_stored_contact_by_its_id) {
 
 namespace {
 
-// A decimal field takes a decimal record made from the attribute's text,
-// whatever the attribute's type code says; a text too long for the record
+// A decimal field takes a decimal record made from the attribute's number,
+// whatever the attribute's type code says; a text too long for the record,
+// or not a number in the broker's form ('.' as the point, no grouping),
 // fails the request and writes nothing.
 TEST_F(conn_create_test, decimal_fields_get_decimal_records) {
   cpi_double::define("order", {{"amount", 'm'}, {"code", 't'}});
@@ -268,13 +270,15 @@ TEST_F(conn_create_test, decimal_fields_get_decimal_records) {
     const char* type;
     const char* amount;
     const char* stored;  // text (precision,scale); empty: refused
+    const char* refusal = "";  // the log line of a refused one
   } cases[] = {
       {"Orbisan_Order", "1234.50", "1234.50 (6,2)"},
       {"Orbisan_Order", "-0.125", "-0.125 (4,3)"},
-      {"Orbisan_Order", "1.234,5", "1.234,5 (5,1)"},
+      {"Orbisan_Order", "1.234,5", "", "5 22035: amount; 1048598"},
       {"Orbisan_Order", "17", "17 (2,0)"},
+      {"Orbisan_Order", "-1.5e2", "-150 (3,0)"},
       {"Orbisan_Order_Long", "12.75", "12.75 (4,2)"},
-      {"Orbisan_Order", "12345678901234567890123456789012345678901.50", ""},
+      {"Orbisan_Order", "12345678901234567890123456789012345678901.50", "", "5 22035: amount; 1048677"},
   };
   const std::string set_amount = "cpi_obj_set_field(order.amount";
   for (const Case& c : cases) {
@@ -290,11 +294,12 @@ TEST_F(conn_create_test, decimal_fields_get_decimal_records) {
     } else {
       EXPECT_EQ(result, -1) << c.amount;
       EXPECT_TRUE(sets.empty()) << c.amount;
-      EXPECT_TRUE(has_log(logs(), "5 22035: amount; 1048677")) << c.amount;
+      EXPECT_TRUE(has_log(logs(), c.refusal)) << c.amount;
     }
     expect_clean(*bo);
   }
   EXPECT_EQ(cpi_double::rows("order").size(), 5u);
+  EXPECT_TRUE(has_log(logs(), "5 22036: Amount; Orbisan_Order; 1.234,5; is not a number; amount"));
 }
 
 }  // namespace

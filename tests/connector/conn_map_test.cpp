@@ -314,6 +314,90 @@ TEST_F(conn_map_test, write_obj_new_converts_by_type_code) {
   EXPECT_EQ(o->fields.count("unset"), 0u);
 }
 
+// The value handed to a field is what the field holds, whatever the
+// attribute's type code: a double field never gets a float's four bytes, a
+// text field never a number's, a number field never a text's pointer.
+TEST_F(conn_map_test, write_obj_new_converts_to_the_fields_own_type) {
+  struct Case {
+    const char* code;
+    char kind;  // the field's: 'l' long, 'f' float, 'd' double, 't' text
+    const char* text;
+    const char* stored;
+  } cases[] = {
+      {"2", 'd', "2.5", "2.5"},
+      {"2", 'd', "3.14159265358979", "3.14159265358979"},
+      {"1", 'd', "7", "7"},
+      {"3", 'd', "-1234.5", "-1234.5"},
+      {"5", 'l', "12", "12"},
+      {"5", 'l', "1e3", "1000"},
+      {"3", 'l', "-2147483648", "-2147483648"},
+      {"1", 'l', " 2147483647 ", "2147483647"},
+      {"2", 'l', "7.0", "7"},
+      {"1", 'l', "", "0"},
+      {"5", 'f', "0.5", "0.5"},
+      {"1", 't', "12abc", "12abc"},
+      {"5", 't', "2,5", "2,5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("code ") + c.code + ", field " + c.kind + ", " + c.text);
+    const std::string type = std::string("T_Own_") + c.code;
+    conn_define(type.c_str(), "", {{"V", (std::string("ord:v::") + c.code).c_str()}, {"Tail", "x"}});
+    BusinessObject bo(type.c_str());
+    bo.setAttrValue("V", const_cast<char*>(c.text), BOAttrType::STRING);
+    Map map(&bo);
+    cpi_double_obj* o = cpi_double::make("ord");
+    o->set("v", "0", c.kind);
+    EXPECT_EQ(map.write_obj_new(o, "ord", nullptr), 0);
+    EXPECT_EQ(o->get("v"), c.stored);
+  }
+}
+
+// A text its field cannot hold is refused: the status, a message naming the
+// attribute, the object, the value and the field, and nothing written.
+TEST_F(conn_map_test, write_obj_new_refuses_what_the_field_cannot_hold) {
+  struct Case {
+    const char* code;
+    char kind;
+    const char* text;
+    long status;
+    const char* why;
+  } cases[] = {
+      {"1", 'l', "2147483648", 0x10001f, "is out of range"},
+      {"1", 'l', "-2147483649", 0x10001f, "is out of range"},
+      {"1", 'l', "9223372036854775807", 0x10001f, "is out of range"},
+      {"1", 'l', "99999999999999999999", 0x10001f, "is out of range"},
+      {"3", 'l', "1e10", 0x10001f, "is out of range"},
+      {"1", 'l', "2.5", 0x100015, "is not a whole number"},
+      {"1", 'l', "12abc", 0x100015, "is not a number"},
+      {"1", 'l', "0x10", 0x100015, "is not a number"},
+      {"2", 'd', "2,5", 0x100016, "is not a number"},
+      {"5", 'd', "1e400", 0x10001f, "is out of range"},
+      {"5", 'd', "nan", 0x100016, "is not a number"},
+      {"5", 'd', "inf", 0x100016, "is not a number"},
+      {"2", 'f', "1e39", 0x10001f, "is out of range"},
+      {"3", 'm', "1.2.3", 0x100016, "is not a number"},
+      {"3", 'm', "1.234,5", 0x100016, "is not a number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("code ") + c.code + ", field " + c.kind + ", " + c.text);
+    KlJournal::clear();
+    const std::string type = std::string("T_Refuse_") + c.code;
+    conn_define(type.c_str(), "", {{"V", (std::string("ord:v::") + c.code).c_str()}, {"Tail", "x"}});
+    BusinessObject bo(type.c_str());
+    bo.setAttrValue("V", const_cast<char*>(c.text), BOAttrType::STRING);
+    Map map(&bo);
+    cpi_double_obj* o = cpi_double::make("ord");
+    o->set("v", "untouched", c.kind);
+    EXPECT_EQ(map.write_obj_new(o, "ord", nullptr), c.status);
+    EXPECT_EQ(cpi_double::count_of("cpi_obj_set_field"), 0);
+    EXPECT_EQ(o->get("v"), "untouched");
+    const std::vector<std::string> expected = {
+        "5 22036: V; " + type + "; " + c.text + "; " + c.why + "; v",
+        "5 22035: v; " + std::to_string(c.status)};
+    EXPECT_EQ(logs(), expected);
+  }
+}
+
 TEST_F(conn_map_test, write_obj_new_stops_at_the_first_failure) {
   conn_define("T_WriteFail", "", {{"A", "ord:a"}, {"B", "ord:b"}, {"C", "x"}});
   BusinessObject bo("T_WriteFail");

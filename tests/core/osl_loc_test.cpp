@@ -217,6 +217,34 @@ TEST_F(OslLoc, StrptimeWithAmPm) {
   EXPECT_EQ(t.year, -1);
 }
 
+// A format without "%p" (the region's default "%H:%M:%S") still reads an AM
+// or PM word after the time, in any letter case: never twelve hours off.
+TEST_F(OslLoc, StrptimeReadsAmPmAfterATwentyFourHourTime) {
+  fill(nullptr, nullptr);
+  const char* format = "%m/%d/%Y %H:%M:%S";
+  struct {
+    const char* text;
+    loc_ty_tm want;  // second, minute, hour, day, month, year
+  } cases[] = {
+      {"07/04/2026 01:45:10 PM", {10, 45, 13, 4, 6, 2026}},
+      {"07/04/2026 01:45:10 pm", {10, 45, 13, 4, 6, 2026}},
+      {"07/04/2026 11:59:59 PM", {59, 59, 23, 4, 6, 2026}},
+      {"07/04/2026 12:05:00 PM", {0, 5, 12, 4, 6, 2026}},
+      {"07/04/2026 12:05:00 AM", {0, 5, 0, 4, 6, 2026}},
+      {"07/04/2026 01:45:10 Am", {10, 45, 1, 4, 6, 2026}},
+      {"07/04/2026 13:45:10 PM", {10, 45, 13, 4, 6, 2026}},
+      {"07/04/2026 13:45:10", {10, 45, 13, 4, 6, 2026}},
+      {"07/04/2026 01:45:10 XM", {10, 45, 1, 4, 6, 2026}},
+  };
+  for (auto& c : cases) {
+    loc_ty_tm t{-9, -9, -9, -9, -9, -9};
+    ASSERT_EQ(osl_loc_strptime(c.text, format, 0, &r, &t), 0);
+    EXPECT_EQ(std::memcmp(&t, &c.want, sizeof t), 0)
+        << c.text << ": " << t.second << " " << t.minute << " " << t.hour << " " << t.day << " " << t.month
+        << " " << t.year;
+  }
+}
+
 TEST_F(OslLoc, ClientLocale) {
   core_scratch_dir dir;
   ASSERT_TRUE(dir.make("osl_loc"));

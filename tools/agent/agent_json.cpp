@@ -1,9 +1,90 @@
 // Parsing the agent's JSON input files.
 #include "agent_json.h"
 
+#include <utility>
+#include <vector>
+
 #include "agent_error.h"
 
 namespace {
+
+using json = nlohmann::ordered_json;
+
+// Builds the value as the library's own parser does, and notes where in it
+// each number with a fraction or an exponent stands and how it was written.
+class number_texts_sax : public nlohmann::detail::json_sax_dom_parser<json> {
+  using base = nlohmann::detail::json_sax_dom_parser<json>;
+
+ public:
+  using found_list = std::vector<std::pair<json::json_pointer, std::string>>;
+  number_texts_sax(json& root, found_list* found) : base(root, true), found_(found) {}
+
+  bool null() { return value() && base::null(); }
+  bool boolean(bool v) { return value() && base::boolean(v); }
+  bool number_integer(number_integer_t v) { return value() && base::number_integer(v); }
+  bool number_unsigned(number_unsigned_t v) { return value() && base::number_unsigned(v); }
+  bool number_float(number_float_t v, const string_t& written) {
+    value();
+    found_->emplace_back(pointer(), written);
+    return base::number_float(v, written);
+  }
+  bool string(string_t& v) { return value() && base::string(v); }
+  bool binary(binary_t& v) { return value() && base::binary(v); }
+  bool start_object(std::size_t n) {
+    value();
+    levels_.push_back(level{true, {}, 0});
+    return base::start_object(n);
+  }
+  bool key(string_t& k) {
+    levels_.back().key = k;
+    return base::key(k);
+  }
+  bool end_object() {
+    levels_.pop_back();
+    return base::end_object();
+  }
+  bool start_array(std::size_t n) {
+    value();
+    levels_.push_back(level{false, {}, 0});
+    return base::start_array(n);
+  }
+  bool end_array() {
+    levels_.pop_back();
+    return base::end_array();
+  }
+
+ private:
+  struct level {
+    bool object;
+    std::string key;  // of an object: the key of the value being read
+    size_t count;     // of an array: the values begun so far
+  };
+
+  // A value begins: in an array, it is the next element.
+  bool value() {
+    if (!levels_.empty() && !levels_.back().object) ++levels_.back().count;
+    return true;
+  }
+
+  json::json_pointer pointer() const {
+    json::json_pointer p;
+    for (const level& l : levels_) p /= l.object ? l.key : std::to_string(l.count - 1);
+    return p;
+  }
+
+  found_list* found_;
+  std::vector<level> levels_;
+};
+
+json parse_noting_numbers(const std::string& text, agent_json_numbers* numbers) {
+  json root;
+  number_texts_sax::found_list found;
+  number_texts_sax sax(root, &found);
+  json::sax_parse(text, &sax);
+  for (const auto& [where, written] : found)
+    if (root.contains(where)) (*numbers)[&root.at(where)] = written;
+  return root;
+}
 
 // "line L, column C" of a byte offset (both from 1).
 std::string line_and_column(const std::string& text, size_t offset) {
@@ -41,8 +122,10 @@ std::string quoted_token(const std::string& what) {
 
 }  // namespace
 
-nlohmann::ordered_json agent_parse_json(const std::string& text, const std::string& place) {
+nlohmann::ordered_json agent_parse_json(const std::string& text, const std::string& place,
+                                        agent_json_numbers* numbers) {
   try {
+    if (numbers) return parse_noting_numbers(text, numbers);
     return nlohmann::ordered_json::parse(text);
   } catch (const nlohmann::ordered_json::parse_error& e) {
     throw agent_bad_input(place, std::string("malformed JSON: ") + e.what());

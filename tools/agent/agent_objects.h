@@ -4,7 +4,8 @@
 //    "values": {"ObjId": "12", "LastName": "Ames", "Phone": null,
 //               "Role": {...child...}, "Addresses": [{...}, {...}]}}
 //
-// A value is a text (a number or true/false is taken as its text), null
+// A value is a text (a number or true/false is taken as its text, a number
+// as written; a text holding U+0000 is refused), null
 // (the blank value), a child object or an array of children. An attribute
 // left out holds the ignore value. A child has the same form; its "name",
 // when given, must be the attribute's child type.
@@ -15,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "agent_json.h"
+
 class BusinessObject;
 
 class AgentObjects {
@@ -24,7 +27,10 @@ class AgentObjects {
   // An object of a registered type; refused (AgentError BAD_INPUT) with the
   // place and the path inside the JSON when malformed or naming an unknown
   // type or attribute.
-  static std::unique_ptr<BusinessObject> read(const json& j, const std::string& place);
+  // `numbers`, when given, holds the written texts of j's numbers
+  // (agent_parse_json): a number is handed on as written.
+  static std::unique_ptr<BusinessObject> read(const json& j, const std::string& place,
+                                              const agent_json_numbers* numbers = nullptr);
   static std::unique_ptr<BusinessObject> readText(const std::string& text, const std::string& place);
   static std::unique_ptr<BusinessObject> readFile(const std::string& path);
 

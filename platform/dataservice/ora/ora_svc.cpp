@@ -21,6 +21,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -380,7 +381,7 @@ bool wide_column(const result_set& rs, size_t j) {
     if (text == nullptr) continue;
     long v = 0;
     if (!whole_number(text, &v)) v = std::strtol(text, nullptr, 10);
-    if (v > 0x7FFFFFFFL || v < -0x7FFFFFFFL) return true;
+    if (v > INT32_MAX || v < INT32_MIN) return true;
   }
   return false;
 }
@@ -390,11 +391,11 @@ long long_cell_value(const char* v, const std::string& name) {
   long whole = 0;
   bool fits = false;
   if (whole_number(v, &whole)) {
-    fits = whole <= 2147483647L && whole >= -2147483647L;
+    fits = whole <= INT32_MAX && whole >= INT32_MIN;
   } else {
     char* end = nullptr;
     double d = std::strtod(v, &end);
-    fits = end != v && std::fabs(d) <= 2147483647.0;
+    fits = end != v && d <= INT32_MAX && d >= INT32_MIN;
     whole = std::strtol(v, nullptr, 10);
   }
   if (!fits) raise(0x8B00134, "MoveRowset", std::string("value does not fit a long: ") + v, "column " + name);
@@ -739,8 +740,8 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
       c.text = integer_cell(v, is_unsigned, m_row_numbers[j].data());
       c.number = 0;
       if (long_cols[j] == 0) continue;
-      const bool fits = is_unsigned ? static_cast<unsigned long long>(v) <= 2147483647ULL
-                                    : v <= 2147483647LL && v >= -2147483647LL;
+      const bool fits = is_unsigned ? static_cast<unsigned long long>(v) <= INT32_MAX
+                                    : v <= INT32_MAX && v >= INT32_MIN;
       if (!fits) long_cell_value(c.text, m_current.columns[j].name);  // raises, as for the text
       c.number = static_cast<long>(v);
     }

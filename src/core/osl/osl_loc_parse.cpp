@@ -18,6 +18,11 @@ constexpr size_t kTextMax = 80;    // texts must be shorter
 constexpr size_t kFormatMax = 40;  // formats must be shorter
 constexpr size_t kAmPmSize = 11;
 
+// The locale's AM or PM text or the English one, without regard to case.
+bool osl_loc_is_ampm_word(const char* token, const char* local, const char* english) {
+  return (local[0] != '\0' && strcasecmp(token, local) == 0) || strcasecmp(token, english) == 0;
+}
+
 }  // namespace
 
 long osl_loc_month_atol(const loc_ty_region* region, const char* text) {
@@ -75,6 +80,7 @@ long osl_loc_strptime(const char* text, const char* format, long, const loc_ty_r
   save = nullptr;
   char* token = strtok_r(work, delims, &save);
   bool afternoon = false;
+  bool stop = false;
   bool morning = false;  // the AM text was read: 12 is the hour after midnight
   // A number that is out of range is kept before the parse stops, so that
   // the caller's range checks name it.
@@ -89,7 +95,6 @@ long osl_loc_strptime(const char* text, const char* format, long, const loc_ty_r
     char c = *++f;
     if (c == '\0') break;
     long v = 0;
-    bool stop = false;
     switch (c) {
       case 'm':
       case 'B':
@@ -154,6 +159,12 @@ long osl_loc_strptime(const char* text, const char* format, long, const loc_ty_r
     }
     if (stop) break;
     token = strtok_r(nullptr, delims, &save);
+  }
+  // A format without "%p" still reads an AM or PM word right after the
+  // time: the hour is never taken twelve hours off.
+  if (!stop && !afternoon && !morning && token != nullptr && std::strstr(format, "%p") == nullptr) {
+    afternoon = osl_loc_is_ampm_word(token, pm, "PM");
+    morning = !afternoon && osl_loc_is_ampm_word(token, am, "AM");
   }
   constexpr int32_t kNoon = 12;
   if (afternoon && time->hour >= 0 && time->hour < kNoon) time->hour += kNoon;

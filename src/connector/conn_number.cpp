@@ -1,0 +1,164 @@
+// Numbers as the broker writes them, read and written in the C locale.
+#include "connector/conn_number.h"
+
+#include <locale.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Most exponent digits taken: any larger exponent is out of every range.
+constexpr size_t CONN_NUM_EXP_DIGITS_MAX = 4;
+constexpr long CONN_NUM_PLAIN_EXP_MAX = 64;
+
+locale_t conn_num_c_locale() {
+  static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  return c;
+}
+
+bool conn_num_blank(char c) { return c == ' ' || c == '\t'; }
+bool conn_num_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The parts of a number text: [sign] digits [. digits] [e [sign] digits].
+struct conn_num_parts {
+  bool negative = false;
+  std::string whole, fraction;  // the digits before and after the point
+  bool has_point = false;
+  bool has_exponent = false;
+  long exponent = 0;
+  std::string body;  // the text without blanks and without a leading '+'
+};
+
+// False when the text is not a number of that form. An empty or blank text
+// gives the parts of 0.
+bool conn_num_split(const char* text, conn_num_parts* p) {
+  const char* b = text ? text : "";
+  while (conn_num_blank(*b)) ++b;
+  const char* e = b + std::strlen(b);
+  while (e > b && conn_num_blank(e[-1])) --e;
+  if (b == e) {
+    p->whole = "0";
+    p->body = "0";
+    return true;
+  }
+  const char* c = b;
+  if (*c == '+' || *c == '-') p->negative = *c++ == '-';
+  const char* start = c;
+  while (c < e && conn_num_digit(*c)) p->whole += *c++;
+  if (c < e && *c == '.') {
+    p->has_point = true;
+    ++c;
+    while (c < e && conn_num_digit(*c)) p->fraction += *c++;
+  }
+  if (p->whole.empty() && p->fraction.empty()) return false;
+  if (c < e && (*c == 'e' || *c == 'E')) {
+    p->has_exponent = true;
+    ++c;
+    bool minus = false;
+    if (c < e && (*c == '+' || *c == '-')) minus = *c++ == '-';
+    std::string digits;
+    while (c < e && conn_num_digit(*c)) digits += *c++;
+    if (digits.empty()) return false;
+    size_t lead = digits.find_first_not_of('0');
+    digits = lead == std::string::npos ? "0" : digits.substr(lead);
+    if (digits.size() > CONN_NUM_EXP_DIGITS_MAX) digits = "99999";
+    p->exponent = std::strtol(digits.c_str(), nullptr, 10) * (minus ? -1 : 1);
+  }
+  if (c != e) return false;
+  p->body.assign(p->negative ? "-" : "").append(start, e);
+  return true;
+}
+
+}  // namespace
+
+conn_num_fault conn_num_read_real(const char* text, double largest, double* out) {
+  conn_num_parts p;
+  if (!conn_num_split(text, &p)) return conn_num_fault::not_a_number;
+  double v = strtod_l(p.body.c_str(), nullptr, conn_num_c_locale());
+  if (!std::isfinite(v) || std::fabs(v) > largest) return conn_num_fault::out_of_range;
+  *out = v;
+  return conn_num_fault::none;
+}
+
+conn_num_fault conn_num_read_whole(const char* text, long low, long high, long* out) {
+  conn_num_parts p;
+  if (!conn_num_split(text, &p)) return conn_num_fault::not_a_number;
+  if (!p.has_point && !p.has_exponent) {
+    long long v = 0;
+    const char* first = p.body.c_str();
+    const char* last = first + p.body.size();
+    auto [end, ec] = std::from_chars(first, last, v);
+    if (ec == std::errc::result_out_of_range) return conn_num_fault::out_of_range;
+    if (ec != std::errc() || end != last) return conn_num_fault::not_a_number;
+    if (v < low || v > high) return conn_num_fault::out_of_range;
+    *out = static_cast<long>(v);
+    return conn_num_fault::none;
+  }
+  double d = 0;
+  if (conn_num_fault f = conn_num_read_real(text, HUGE_VAL, &d); f != conn_num_fault::none) return f;
+  if (d != std::trunc(d)) return conn_num_fault::not_whole;
+  if (d < static_cast<double>(low) || d > static_cast<double>(high)) return conn_num_fault::out_of_range;
+  *out = static_cast<long>(d);
+  return conn_num_fault::none;
+}
+
+conn_num_fault conn_num_plain_decimal(const char* text, std::string* out) {
+  conn_num_parts p;
+  if (!conn_num_split(text, &p)) return conn_num_fault::not_a_number;
+  if (p.exponent > CONN_NUM_PLAIN_EXP_MAX || p.exponent < -CONN_NUM_PLAIN_EXP_MAX)
+    return conn_num_fault::out_of_range;
+  // The digits and where the point stands among them.
+  std::string digits = p.whole + p.fraction;
+  long point = static_cast<long>(p.whole.size()) + p.exponent;
+  std::string fraction_kept = p.fraction;
+  if (p.has_exponent) {
+    while (point > 0 && !digits.empty() && digits[0] == '0') {
+      digits.erase(0, 1);
+      --point;
+    }
+    if (point <= 0) {
+      digits.insert(0, static_cast<size_t>(1 - point), '0');
+      point = 1;
+    }
+    if (point > static_cast<long>(digits.size())) digits.append(static_cast<size_t>(point) - digits.size(), '0');
+    fraction_kept = digits.substr(static_cast<size_t>(point));
+    while (!fraction_kept.empty() && fraction_kept.back() == '0') fraction_kept.pop_back();
+    digits = digits.substr(0, static_cast<size_t>(point));
+  } else {
+    digits = p.whole;
+  }
+  size_t lead = digits.find_first_not_of('0');
+  digits = lead == std::string::npos ? "0" : digits.substr(lead);
+  const bool zero = digits == "0" && fraction_kept.find_first_not_of('0') == std::string::npos;
+  *out = (p.negative && !zero ? "-" : "") + digits;
+  if (!fraction_kept.empty()) *out += "." + fraction_kept;
+  return conn_num_fault::none;
+}
+
+double conn_num_prefix(const char* text) {
+  return text ? strtod_l(text, nullptr, conn_num_c_locale()) : 0.0;
+}
+
+std::string conn_num_write_real(double value, int digits) {
+  if (digits < 1) digits = 1;
+  if (digits > 400) digits = 400;
+  std::vector<char> buf(static_cast<size_t>(digits) + 32, '\0');
+  auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::general, digits);
+  std::string text = ec == std::errc() ? std::string(buf.data(), end) : std::string();
+  if (!text.empty() && text.back() == '.') text += "0";
+  return text;
+}
+
+const char* conn_num_fault_text(conn_num_fault fault) {
+  switch (fault) {
+    case conn_num_fault::none: return "is a number";
+    case conn_num_fault::not_a_number: return "is not a number";
+    case conn_num_fault::out_of_range: return "is out of range";
+    case conn_num_fault::not_whole: return "is not a whole number";
+  }
+  return "is not a number";
+}

@@ -1,0 +1,332 @@
+// Values at the broker boundary through the agent and the real connector on
+// the demo CRM database, under a locale with a '.' and one with a ',' as its
+// decimal point: what a request sends is what is stored (checked with plain
+// SQL) and what is stored comes back (checked by a Retrieve), for every pair
+// of an attribute's type code and its field's type; a value the field cannot
+// hold is refused, naming the attribute and the value, and nothing is
+// stored; a Create answers with the row it made; a text holding U+0000 is
+// refused as bad input.
+#include <gtest/gtest.h>
+#include <locale.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "agent_demo.h"
+
+using agent_test::DemoDatabase;
+using agent_test::RunResult;
+using nlohmann::json;
+
+namespace {
+
+// A business object of the user's own on the demo's site table, with a
+// decimal and a date column added: each attribute pairs a type code with a
+// field type (whole number, double, decimal, date).
+constexpr const char* kValuesObject = R"({"name": "Orbisan_Values", "appText": "",
+ "verbs": {"Create": "", "Update": "", "Retrieve": ""},
+ "attributes": [
+   {"name": "ObjId", "type": "String", "flags": ["key"], "appText": "site:objid::1"},
+   {"name": "Name", "type": "String", "appText": "site:name"},
+   {"name": "Kind", "type": "Integer", "appText": "site:type::1"},
+   {"name": "KindText", "type": "String", "appText": "site:type"},
+   {"name": "KindFloat", "type": "Float", "appText": "site:type::2"},
+   {"name": "KindDouble", "type": "Double", "appText": "site:type::5"},
+   {"name": "Rating", "type": "Float", "appText": "site:rating::2"},
+   {"name": "Exact", "type": "Double", "appText": "site:rating::5"},
+   {"name": "RatingWhole", "type": "Integer", "appText": "site:rating::1"},
+   {"name": "RatingText", "type": "String", "appText": "site:rating"},
+   {"name": "Amount", "type": "String", "appText": "site:amount"},
+   {"name": "AmountWhole", "type": "Integer", "appText": "site:amount::1"},
+   {"name": "AmountDouble", "type": "Double", "appText": "site:amount::5"},
+   {"name": "Opened", "type": "String", "appText": "site:opened"},
+   {"name": "ObjectEventId", "type": "String", "appText": ""}]})";
+
+constexpr const char* kAddColumns =
+    "alter table table_site add amount number(19,4) null;\n"
+    "alter table table_site add opened date null;\n"
+    "insert into adp_sch_info values(52, 'amount', 766, 11, 1, 19, 4, 1, -1, 5, null, null);\n"
+    "insert into adp_sch_info values(52, 'opened', 609, 9, 1, -1, -1, 1, -1, 6, null, null);";
+
+// The column each attribute writes, as plain SQL prints it.
+std::string column_of(const std::string& attribute) {
+  if (attribute.rfind("Kind", 0) == 0) return "type";
+  if (attribute.rfind("Amount", 0) == 0) return "amount";
+  if (attribute == "Opened") return "date_format(opened, '%Y-%m-%d %H:%i:%s')";
+  return "rating";
+}
+
+// The demo database with the added columns and the definitions folder; the
+// agent runs under the locale `locale_`.
+class AgentValuesDemoBase : public ::testing::Test {
+ protected:
+  explicit AgentValuesDemoBase(const char* locale) : locale_(locale) {}
+
+  void SetUp() override {
+    // The locale must exist: without it the run would not test it.
+    locale_t l = newlocale(LC_ALL_MASK, locale_, static_cast<locale_t>(nullptr));
+    ASSERT_NE(l, static_cast<locale_t>(nullptr)) << "the locale " << locale_ << " is not installed";
+    freelocale(l);
+    std::string why;
+    ASSERT_TRUE(db_.start(&why)) << why;
+    db_.sql(kAddColumns);
+    objects_ = db_.folder() + "/objects";
+    db_.shell("mkdir -p \"$WORK/objects\"");
+    db_.write("objects/values.bo.json", kValuesObject);
+  }
+
+  // orbisan-agent under the test's locale on one request; the last line of
+  // its output (empty when it printed none).
+  json request(const std::string& name, const std::string& verb, const std::string& values_json,
+               bool own_objects = true) {
+    std::string object = R"({"name": ")" + name + R"(", "verb": ")" + verb + R"(", "values": )" + values_json + "}";
+    std::string file = db_.write("request.json", object);
+    std::string objects = own_objects ? " --objects '" + objects_ + "'" : "";
+    last_ = RunResult{};
+    last_.status = db_.shell(std::string("export LC_ALL=") + locale_ + "\ndemo_agent" + objects + " request '" +
+                             file + "' >\"$WORK/agent.out\" 2>\"$WORK/agent.err\"");
+    last_.out = db_.read("agent.out");
+    last_.err = db_.read("agent.err");
+    std::vector<json> lines = agent_test::json_lines(last_.out);
+    return lines.empty() ? json::object() : lines.back();
+  }
+
+  std::string stored(const std::string& attribute, const std::string& id = "2") {
+    std::string row = db_.sql("select " + column_of(attribute) + " from table_site where objid = " + id + ";");
+    return row.empty() ? row : row.substr(0, row.size() - 1);
+  }
+
+  // orbisan-agent under the test's locale polling once.
+  RunResult poll() {
+    RunResult r;
+    r.status = db_.shell(std::string("export LC_ALL=") + locale_ + "\ndemo_agent --objects '" + objects_ +
+                         "' poll >\"$WORK/agent.out\" 2>\"$WORK/agent.err\"");
+    r.out = db_.read("agent.out");
+    r.err = db_.read("agent.err");
+    return r;
+  }
+
+  std::string sites() const { return db_.sql("select * from table_site order by objid;"); }
+
+  std::string logs() const { return last_.err + db_.read("orbisan.err") + db_.read("orbisan.log"); }
+
+  const char* locale_;
+  DemoDatabase db_;
+  std::string objects_;
+  RunResult last_;
+};
+
+// Under a locale with a '.' and one with a ',' as its decimal point.
+class AgentValuesDemo : public AgentValuesDemoBase, public ::testing::WithParamInterface<const char*> {
+ protected:
+  AgentValuesDemo() : AgentValuesDemoBase(GetParam()) {}
+};
+
+// Under a locale with a ',' as its decimal point.
+class AgentValuesDemoGerman : public AgentValuesDemoBase {
+ protected:
+  AgentValuesDemoGerman() : AgentValuesDemoBase("de_DE.UTF-8") {}
+};
+
+struct SentCase {
+  const char* attribute;
+  const char* sent;  // JSON: a number or a text
+  const char* sql;   // as the column prints it
+  const char* back;  // the Retrieve's text
+};
+
+// The cases in rounds that write each column at most once: one request
+// then carries a value for each column.
+std::vector<std::vector<SentCase>> in_rounds(const std::vector<SentCase>& cases) {
+  std::vector<std::vector<SentCase>> rounds;
+  for (const SentCase& c : cases) {
+    auto free = std::find_if(rounds.begin(), rounds.end(), [&](const std::vector<SentCase>& r) {
+      return std::none_of(r.begin(), r.end(),
+                          [&](const SentCase& o) { return column_of(o.attribute) == column_of(c.attribute); });
+    });
+    if (free == rounds.end()) rounds.emplace_back(std::vector<SentCase>{c});
+    else free->push_back(c);
+  }
+  return rounds;
+}
+
+// What is sent is stored as sent, and a Retrieve gives it back, whatever
+// the pairing of type code and field type.
+TEST_P(AgentValuesDemo, SentValuesAreStoredAndReadBack) {
+  const std::vector<SentCase> cases = {
+      // A 32-bit whole-number field, its edges included.
+      {"Kind", "2147483647", "2147483647", "2147483647"},
+      {"Kind", "-2147483648", "-2147483648", "-2147483648"},
+      {"Kind", "\"42\"", "42", "42"},
+      {"Kind", "7.0", "7", "7"},
+      {"Kind", "1e3", "1000", "1000"},
+      {"KindText", "\"-5\"", "-5", "-5"},
+      {"KindFloat", "12", "12", "12"},
+      {"KindDouble", "\"-2147483648\"", "-2147483648", "-2147483648"},
+      // A double field: floats and doubles as numbers and as texts.
+      {"Rating", "2.5", "2.5", "2.5"},
+      {"Rating", "\"2.5\"", "2.5", "2.5"},
+      {"Exact", "3.14159", "3.14159", "3.14159"},
+      {"Exact", "\"1234.5\"", "1234.5", "1234.5"},
+      {"Exact", "-0.001", "-0.001", "-0.001"},
+      {"Exact", "1e300", "1e300", "1e+300"},
+      {"Exact", "1.7976931348623157e308", "1.7976931348623157e308", "1.79769313486232e+308"},
+      {"RatingWhole", "7", "7", "7"},
+      {"RatingText", "\"0.25\"", "0.25", "0.25"},
+      // A decimal field.
+      {"Amount", "\"1234.5\"", "1234.5000", "1234.5000"},
+      {"Amount", "2.5", "2.5000", "2.5000"},
+      {"Amount", "-1.25e2", "-125.0000", "-125.0000"},
+      {"AmountWhole", "99", "99.0000", "99"},
+      {"AmountDouble", "\"0.5\"", "0.5000", "0.5"},
+      // A date field: a time with AM or PM is read as such.
+      {"Opened", "\"07/04/2026 01:45:10 PM\"", "2026-07-04 13:45:10", "07/04/2026 13:45:10"},
+      {"Opened", "\"07/04/2026 12:05:00 AM\"", "2026-07-04 00:05:00", "07/04/2026 00:05:00"},
+      {"Opened", "\"07/04/2026 12:30:00 pm\"", "2026-07-04 12:30:00", "07/04/2026 12:30:00"},
+      {"Opened", "\"07/04/2026 13:45:10\"", "2026-07-04 13:45:10", "07/04/2026 13:45:10"},
+  };
+  for (const std::vector<SentCase>& round : in_rounds(cases)) {
+    std::string values = R"({"ObjId": "2")";
+    for (const SentCase& c : round) values += std::string(", \"") + c.attribute + "\": " + c.sent;
+    values += "}";
+    SCOPED_TRACE(values);
+    json updated = request("Orbisan_Values", "Update", values);
+    EXPECT_EQ(updated["status"], 1) << logs();
+    EXPECT_EQ(last_.status, 0);
+    json read = request("Orbisan_Values", "Retrieve", R"({"ObjId": "2"})");
+    ASSERT_EQ(read["status"], 1) << logs();
+    for (const SentCase& c : round) {
+      SCOPED_TRACE(std::string(c.attribute) + " = " + c.sent);
+      EXPECT_EQ(stored(c.attribute), c.sql);
+      EXPECT_EQ(read["object"]["values"][c.attribute], c.back);
+    }
+  }
+}
+
+// Rows the CRM wrote with plain SQL, the edges of its 32-bit whole numbers
+// among them, read back by a Retrieve and delivered by an event.
+TEST_P(AgentValuesDemo, StoredEdgesAreRetrievedAndDelivered) {
+  struct Case {
+    const char* kind;  // the row's type and rating, as read back
+    const char* exact;
+  } cases[] = {
+      {"2147483647", "-1234.5"},
+      {"-2147483648", "3.14159265358979"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + ", " + c.exact);
+    db_.sql(std::string("update table_site set type = ") + c.kind + ", rating = " + c.exact + " where objid = 2;");
+    json read = request("Orbisan_Values", "Retrieve", R"({"ObjId": "2"})");
+    ASSERT_EQ(read["status"], 1) << logs();
+    EXPECT_EQ(read["object"]["values"]["Kind"], c.kind);
+    EXPECT_EQ(read["object"]["values"]["Exact"], c.exact);
+  }
+  db_.event(1, 1, "Values:ObjId=2", "Update", "2");
+  RunResult polled = poll();
+  EXPECT_EQ(polled.status, 0) << polled.err;
+  std::vector<json> delivered = agent_test::json_lines(polled.out);
+  ASSERT_EQ(delivered.size(), 1u) << polled.out << polled.err;
+  EXPECT_EQ(delivered[0]["values"]["Kind"], "-2147483648");
+  EXPECT_EQ(delivered[0]["values"]["Exact"], "3.14159265358979");
+  EXPECT_EQ(db_.sql("select count(*) from table_orbisan_archive where event_status = 'Success';"), "1\n");
+}
+
+// The demo's own site object: its Float rating on a double column.
+TEST_F(AgentValuesDemoGerman, TheDemoSiteRatingIsStoredAsSent) {
+  for (const char* sent : {"\"2.5\"", "-1234.5"}) {
+    SCOPED_TRACE(sent);
+    json updated = request("Orbisan_Site", "Update", std::string(R"({"ObjId": "2", "Rating": )") + sent + "}", false);
+    EXPECT_EQ(updated["status"], 1) << logs();
+    std::string expected = std::string(sent).find("1234") != std::string::npos ? "-1234.5" : "2.5";
+    EXPECT_EQ(stored("Rating"), expected);
+    json read = request("Orbisan_Site", "Retrieve", R"({"ObjId": "2"})", false);
+    EXPECT_EQ(read["object"]["values"]["Rating"], expected);
+    EXPECT_EQ(read["object"]["values"]["RatingExact"], expected);
+  }
+}
+
+// A value its field cannot hold fails the request with a message naming the
+// attribute and the value; nothing is stored.
+TEST_F(AgentValuesDemoGerman, AValueTheFieldCannotHoldIsRefused) {
+  struct Case {
+    const char* attribute;
+    const char* sent;
+    const char* named;  // the value as the message names it
+  } cases[] = {
+      {"Kind", "2147483648", "2147483648"},
+      {"Kind", "-2147483649", "-2147483649"},
+      {"Kind", "9223372036854775807", "9223372036854775807"},
+      {"Kind", "99999999999999999999", "99999999999999999999"},
+      {"Kind", "\"2.5\"", "2.5"},
+      {"Kind", "\"12abc\"", "12abc"},
+      {"KindText", "\"4294967296\"", "4294967296"},
+      {"KindDouble", "1e10", "1e10"},
+      {"Exact", "\"1e400\"", "1e400"},
+      {"Exact", "\"nan\"", "nan"},
+      {"Rating", "\"2,5\"", "2,5"},
+      {"Amount", "\"1.2.3\"", "1.2.3"},
+      {"AmountWhole", "\"ten\"", "ten"},
+  };
+  const std::string before = sites();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.attribute) + " = " + c.sent);
+    json refused = request("Orbisan_Values", "Update",
+                           std::string(R"({"ObjId": "2", "Name": "Changed", ")") + c.attribute + "\": " + c.sent + "}");
+    EXPECT_EQ(refused["status"], -1);
+    EXPECT_EQ(last_.status, 1);
+    const std::string said = logs();
+    EXPECT_NE(said.find(std::string("attribute ") + c.attribute + " of Orbisan_Values: the value \"" + c.named + "\""),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(sites(), before);
+  }
+}
+
+// A Create answers with the key of the row it made, never the one it was
+// handed; that row reads back by it.
+TEST_F(AgentValuesDemoGerman, ACreateAnswersWithTheRowItMade) {
+  json made = request("Orbisan_Values", "Create", R"({"ObjId": "777777", "Name": "New site", "Kind": 3})");
+  ASSERT_EQ(made["status"], 1) << logs();
+  std::string row = db_.sql("select objid from table_site where name = 'New site';");
+  ASSERT_FALSE(row.empty());
+  row.pop_back();
+  EXPECT_NE(row, "777777");
+  EXPECT_EQ(made["object"]["values"]["ObjId"], row);
+  EXPECT_EQ(db_.sql("select count(*) from table_site where objid = 777777;"), "0\n");
+  json read = request("Orbisan_Values", "Retrieve", json{{"ObjId", row}}.dump());
+  EXPECT_EQ(read["status"], 1) << logs();
+  EXPECT_EQ(read["object"]["values"]["Name"], "New site");
+  EXPECT_EQ(read["object"]["values"]["Kind"], "3");
+}
+
+// A text holding U+0000 would reach the connector cut: the agent refuses it
+// as bad input, naming the file and the attribute; nothing is stored.
+TEST_F(AgentValuesDemoGerman, ATextHoldingNulIsRefusedAsBadInput) {
+  const std::string before = db_.sql("select * from table_contact order by objid;");
+  struct Case {
+    const char* values;
+    const char* attribute;
+  } cases[] = {
+      {R"({"ObjId": "1\u0000 ignored", "Email": "nul\u0000tail"})", "values.ObjId"},
+      {R"({"ObjId": "1", "Email": "nul\u0000tail"})", "values.Email"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.values);
+    request("Orbisan_Contact", "Update", c.values, false);
+    EXPECT_EQ(last_.status, 2);
+    EXPECT_NE(last_.err.find("request.json." + std::string(c.attribute) + ": "), std::string::npos) << last_.err;
+    EXPECT_NE(last_.err.find("U+0000"), std::string::npos) << last_.err;
+    EXPECT_EQ(db_.sql("select * from table_contact order by objid;"), before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, AgentValuesDemo, ::testing::Values("C.UTF-8", "de_DE.UTF-8"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param).substr(0, 2) == "de" ? std::string("German")
+                                                                               : std::string("C");
+                         });
+
+}  // namespace

@@ -1,0 +1,143 @@
+// Numbers in the broker's form ('.' as the point, no grouping): read and
+// written the same under a locale whose decimal point is ','.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <string>
+
+#include "connector/conn_number.h"
+
+namespace {
+
+// The process runs under de_DE.UTF-8 (numbers "2,5") for the test's length.
+class conn_number_test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = std::setlocale(LC_NUMERIC, nullptr);
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << "the locale de_DE.UTF-8 is not installed";
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f", 2.5);
+    ASSERT_STREQ(text, "2,5");
+  }
+  void TearDown() override { std::setlocale(LC_NUMERIC, old_.c_str()); }
+
+ private:
+  std::string old_;
+};
+
+TEST_F(conn_number_test, whole_numbers_within_their_bounds) {
+  struct Case {
+    const char* text;
+    conn_num_fault fault;
+    long value;
+  } cases[] = {
+      {"2147483647", conn_num_fault::none, 2147483647L},
+      {"-2147483648", conn_num_fault::none, -2147483648L},
+      {"+12", conn_num_fault::none, 12},
+      {" 42\t", conn_num_fault::none, 42},
+      {"", conn_num_fault::none, 0},
+      {"   ", conn_num_fault::none, 0},
+      {"7.0", conn_num_fault::none, 7},
+      {"1e3", conn_num_fault::none, 1000},
+      {"-2.5e1", conn_num_fault::none, -25},
+      {"2147483648", conn_num_fault::out_of_range, 0},
+      {"-2147483649", conn_num_fault::out_of_range, 0},
+      {"9223372036854775807", conn_num_fault::out_of_range, 0},
+      {"99999999999999999999", conn_num_fault::out_of_range, 0},
+      {"1e10", conn_num_fault::out_of_range, 0},
+      {"1e99999", conn_num_fault::out_of_range, 0},
+      {"2.5", conn_num_fault::not_whole, 0},
+      {"2,5", conn_num_fault::not_a_number, 0},
+      {"1.234,5", conn_num_fault::not_a_number, 0},
+      {"12abc", conn_num_fault::not_a_number, 0},
+      {"0x10", conn_num_fault::not_a_number, 0},
+      {"--1", conn_num_fault::not_a_number, 0},
+      {".", conn_num_fault::not_a_number, 0},
+      {"1e", conn_num_fault::not_a_number, 0},
+      {"inf", conn_num_fault::not_a_number, 0},
+  };
+  for (const Case& c : cases) {
+    long value = -99;
+    EXPECT_EQ(conn_num_read_whole(c.text, INT32_MIN, INT32_MAX, &value), c.fault) << '"' << c.text << '"';
+    EXPECT_EQ(value, c.fault == conn_num_fault::none ? c.value : -99) << '"' << c.text << '"';
+  }
+}
+
+TEST_F(conn_number_test, real_numbers_within_their_magnitude) {
+  struct Case {
+    const char* text;
+    double largest;
+    conn_num_fault fault;
+    double value;
+  } cases[] = {
+      {"2.5", 1e308, conn_num_fault::none, 2.5},
+      {"-1234.5", 1e308, conn_num_fault::none, -1234.5},
+      {".5", 1e308, conn_num_fault::none, 0.5},
+      {"5.", 1e308, conn_num_fault::none, 5.0},
+      {"1e-400", 1e308, conn_num_fault::none, 0.0},
+      {"3e38", 3.4028234663852886e38, conn_num_fault::none, 3e38},
+      {"1e39", 3.4028234663852886e38, conn_num_fault::out_of_range, 0},
+      {"1e400", 1.7976931348623157e308, conn_num_fault::out_of_range, 0},
+      {"2,5", 1e308, conn_num_fault::not_a_number, 0},
+      {"nan", 1e308, conn_num_fault::not_a_number, 0},
+      {"infinity", 1e308, conn_num_fault::not_a_number, 0},
+      {"1.2.3", 1e308, conn_num_fault::not_a_number, 0},
+  };
+  for (const Case& c : cases) {
+    double value = -99;
+    EXPECT_EQ(conn_num_read_real(c.text, c.largest, &value), c.fault) << c.text;
+    EXPECT_EQ(value, c.fault == conn_num_fault::none ? c.value : -99) << c.text;
+  }
+}
+
+TEST_F(conn_number_test, decimals_as_plain_digits) {
+  struct Case {
+    const char* text;
+    conn_num_fault fault;
+    const char* plain;
+  } cases[] = {
+      {"1234.50", conn_num_fault::none, "1234.50"},
+      {"-0.125", conn_num_fault::none, "-0.125"},
+      {"+007", conn_num_fault::none, "7"},
+      {".5", conn_num_fault::none, "0.5"},
+      {"5.", conn_num_fault::none, "5"},
+      {"-1.25e2", conn_num_fault::none, "-125"},
+      {"1.5E-3", conn_num_fault::none, "0.0015"},
+      {"12e0", conn_num_fault::none, "12"},
+      {"0.000e5", conn_num_fault::none, "0"},
+      {"-0", conn_num_fault::none, "0"},
+      {"", conn_num_fault::none, "0"},
+      {"1e65", conn_num_fault::out_of_range, ""},
+      {"1,5", conn_num_fault::not_a_number, ""},
+      {"1.2.3", conn_num_fault::not_a_number, ""},
+  };
+  for (const Case& c : cases) {
+    std::string plain;
+    EXPECT_EQ(conn_num_plain_decimal(c.text, &plain), c.fault) << c.text;
+    EXPECT_EQ(plain, c.plain) << c.text;
+  }
+}
+
+TEST_F(conn_number_test, written_with_a_point_whatever_the_locale) {
+  struct Case {
+    double value;
+    int digits;
+    const char* text;
+  } cases[] = {
+      {2.5, 6, "2.5"},
+      {3.14159265358979, 6, "3.14159"},
+      {3.14159265358979, 15, "3.14159265358979"},
+      {-1234.5, 15, "-1234.5"},
+      {12.0, 6, "12"},
+      {1e300, 15, "1e+300"},
+      {0.0001, 6, "0.0001"},
+      {1.5e-5, 6, "1.5e-05"},
+      {2.5, 0, "2"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(conn_num_write_real(c.value, c.digits), c.text) << c.value;
+  EXPECT_EQ(conn_num_prefix("2.5 rest"), 2.5);
+  EXPECT_EQ(conn_num_prefix("none"), 0.0);
+}
+
+}  // namespace
