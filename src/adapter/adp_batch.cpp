@@ -66,6 +66,34 @@ bool is_to_date_call(const char* s) {
   return *p == ')' && p[1] == '\0';
 }
 
+// A ready TO_DATE call (is_to_date_call) written piece by piece: each of
+// its two quoted texts as a literal (%L), the blanks around them kept.
+long to_date_call(const char* s, std::string& out) {
+  const char* p = s + 8;
+  out = "TO_DATE(";
+  auto blanks = [&]() {
+    const char* start = p;
+    while (*p == ' ') ++p;
+    out.append(start, static_cast<size_t>(p - start));
+  };
+  for (int part = 0; part < 2; ++part) {
+    blanks();
+    const char* start = p++;
+    while (*p != '\'') ++p;
+    ++p;
+    std::string literal;
+    if (long st = adp_sqlf(&literal, "%L", std::string(start, static_cast<size_t>(p - start)))) return st;
+    out += literal;
+    blanks();
+    if (part == 0) {
+      out += ',';
+      ++p;
+    }
+  }
+  out += ')';
+  return 0;
+}
+
 // "%f" when its text reads back as the value, else the shortest text that
 // does; to_chars writes "." whatever the locale.
 template <class T>
@@ -390,7 +418,7 @@ long KAdpSqlBatch::literal_text(long type, const char* text, std::string& out) {
   switch (type) {
     case ADP_VT_STRING:
       // A ready TO_DATE call (its texts hold no quote) is an Oracle date.
-      if (!is_mssql() && is_to_date_call(text)) return adp_sqlf(&out, "%s", text);
+      if (!is_mssql() && is_to_date_call(text)) return to_date_call(text, out);
       return adp_sqlf(&out, quoted, text);
     case ADP_VT_CLK:
       if (is_mssql()) return adp_sqlf(&out, quoted, text);

@@ -134,7 +134,9 @@ long adp_obj_field_save_it(KAdpSqlBatch* b, const typ_sch_frec* f, dbs_ty_slot* 
     case ADP_VT_DECIMAL: {
       const auto* d = static_cast<const cmn_ty_decimal*>(slot->p);
       if (d == nullptr || d->text[0] == '\0') return b->AppendSql("''");
-      return b->AppendSqlf("%s", d->text);
+      // A number as it stands; any other text is refused, never written.
+      const std::string text(d->text, strnlen(d->text, sizeof d->text));
+      return b->AppendSqlf("%L", text);
     }
     default: return adp_obj_push(ADP_BAD_VALUE_TYPE, 1, f->data_type);
   }

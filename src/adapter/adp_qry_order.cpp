@@ -101,7 +101,7 @@ bool adp_qry_sql_text_is_safe(const char* text) {
       continue;
     }
     if (*p == '\'' || *p == '"') quote = *p;
-    else if (*p == ';') return false;
+    else if (*p == ';' || *p == '#') return false;
     else if ((p[0] == '-' && p[1] == '-') || (p[0] == '/' && p[1] == '*')) return false;
   }
   return quote == 0;

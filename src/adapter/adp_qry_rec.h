@@ -143,5 +143,6 @@ ORB_API long adp_qry_install_convert(adp_ty_qry_convert_proc proc);
 ORB_API long adp_qry_display_dlg();
 
 // Caller-prepared SQL text is written only when this passes: its quotes
-// balance and no statement separator or comment lies outside a literal.
+// balance and no statement separator (";") or comment ("--", "/*", and "#",
+// which opens one on MariaDB) lies outside a literal or quoted name.
 ORB_API bool adp_qry_sql_text_is_safe(const char* text);

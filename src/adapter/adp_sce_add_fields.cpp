@@ -82,8 +82,15 @@ long check_spec(adp_sce_field_spec& f, const char* type_name, const std::vector<
   return 0;
 }
 
+// The value every existing row gets: a literal (a quoted text or a
+// number), read on Oracle through TO_DATE with date_format when that is set.
+struct row_value {
+  std::string literal;
+  std::string date_format;
+};
+
 // A date default as the server reads it; a blank one is the current time.
-long date_value(KAdpConnId* con, const char* text, std::string* out) {
+long date_value(KAdpConnId* con, const char* text, row_value* out) {
   clktime t{};
   if (blank(text)) {
     if (long st = clk_time_get(&t)) return st;
@@ -93,19 +100,20 @@ long date_value(KAdpConnId* con, const char* text, std::string* out) {
   char buf[CLK_TEXT_SIZE] = {};
   if (adp_sce_oracle()) {
     if (long st = clk_time_clk_to_sstr_option(0, &t, buf, sizeof buf)) return st;
-    return adp_sqlf(out, "TO_DATE(%Q, %Q)", buf, adp_sce_date_format(con));
+    out->date_format = adp_sce_date_format(con);
+    return adp_sqlf(&out->literal, "%Q", buf);
   }
   if (long st = adp_time_clk_to_str(&t, buf)) return st;
-  return adp_sqlf(out, "%Q", buf);
+  return adp_sqlf(&out->literal, "%Q", buf);
 }
 
-// The SQL value every existing row gets: a quoted text, a date, or the
-// number read from the default (0 when it is blank).
-long default_value(KAdpConnId* con, const adp_sce_dtype& t, const char* text, std::string* out) {
+// The value read from the default: a quoted text, a date, or the number
+// (0 when it is blank).
+long default_value(KAdpConnId* con, const adp_sce_dtype& t, const char* text, row_value* out) {
   char buf[64];
   switch (t.data_type) {
     case kText:
-      return adp_sqlf(out, "%Q", text_of(text));
+      return adp_sqlf(&out->literal, "%Q", text_of(text));
     case kDate:
       return date_value(con, text, out);
     case kSmallFloat:
@@ -117,7 +125,7 @@ long default_value(KAdpConnId* con, const adp_sce_dtype& t, const char* text, st
       std::snprintf(buf, sizeof buf, "%ld", std::atol(text_of(text)));
       break;
   }
-  *out = buf;
+  out->literal = buf;
   return 0;
 }
 
@@ -137,7 +145,7 @@ struct made_so_far {
 };
 
 long add_one(KAdpConnId* con, const char* type_name, typ_sch_srec* schema, const adp_sce_field_spec& f,
-             const std::string& value, made_so_far* made) {
+             const row_value& value, made_so_far* made) {
   const adp_sce_dtype& t = adp_sce_dtypes[f.type_index];
   osl_print_mes("VERIFIED field '%s', datatype=%ld\n", f.name, f.type_index);
   osl_print_mes(" CMN DTYPE=%ld, SYBASE DTYPE=%ld\n", t.data_type, t.db_type);
@@ -157,7 +165,11 @@ long add_one(KAdpConnId* con, const char* type_name, typ_sch_srec* schema, const
   made->columns.push_back(column);
   const std::string table = adp_sch_phys(con, type_name, adp_name::kTable);
   std::string update;
-  if (long st = adp_sqlf(&update, "UPDATE %I SET %I=%s", table, column, value)) return st;
+  const long st = value.date_format.empty()
+                      ? adp_sqlf(&update, "UPDATE %I SET %I=%L", table, column, value.literal)
+                      : adp_sqlf(&update, "UPDATE %I SET %I=TO_DATE(%L, %Q)", table, column, value.literal,
+                                 value.date_format);
+  if (st != 0) return st;
   return adp_sce_run_dml(con, update, nullptr, 0);
 }
 
@@ -182,7 +194,7 @@ long adp_sce_add_fields(KAdpConnId* con, const char* type_name, typ_sch_srec* sc
   if (type_name == nullptr || type_name[0] == '\0') type_name = schema->info->name;
   if (long st = adp_sce_check_name(type_name)) return st;
   std::vector<std::string> taken = names_of(schema);
-  std::vector<std::string> values;
+  std::vector<row_value> values;
   for (long i = 0; i < count; ++i) {
     if (long st = check_spec(specs[i], type_name, taken)) return st;
     taken.emplace_back(specs[i].name);

@@ -23,6 +23,9 @@ constexpr long kDateType = 9;
 constexpr long kLastPlainType = 8;
 constexpr long kPlainType11 = 11;
 constexpr long kNotAddBits = 0x3;  // operations with either bit are no additions
+// The one default the store writes that is no literal: an empty large
+// object for a long text.
+constexpr const char kEmptyLob[] = "EMPTY_CLOB()";
 
 const char* text_of(const char* s) { return s != nullptr ? s : ""; }
 
@@ -73,18 +76,38 @@ long type_text(const new_column& n, char* out) {
   return adp_sch_convert_to_string(n.db_type, n.length, precision, scale, out, kTypeTextSize);
 }
 
-// The value a new column is set to: its default, a date through the
-// server's conversion on Oracle; empty when the type takes none.
-std::string initial_value(KAdpConnId* con, const new_column& n) {
-  const std::string value = text_of(n.record->default_text);
-  if ((n.db_type >= 0 && n.db_type <= kLastPlainType) || n.db_type == kPlainType11) return value;
-  if (n.db_type != kDateType) return "";
-  if (adp_sce_oracle()) {
-    std::string date;
-    if (adp_sqlf(&date, "TO_DATE(%s, %Q)", value, adp_sce_date_format(con)) != 0) return "";
-    return date;
+// How a new column's default enters the statement that sets it.
+enum class value_kind { none, literal, ora_date, empty_lob };
+
+// The kind of a new column's default: a literal as it stands (checked by
+// %L), a date through the server's conversion on Oracle, or the store's
+// own empty large object; none when the type takes no value.
+value_kind kind_of(const new_column& n, const std::string& value) {
+  if (value.empty()) return value_kind::none;
+  if ((n.db_type >= 0 && n.db_type <= kLastPlainType) || n.db_type == kPlainType11) {
+    return value == kEmptyLob ? value_kind::empty_lob : value_kind::literal;
   }
-  return adp_sce_mssql() ? value : "";
+  if (n.db_type != kDateType) return value_kind::none;
+  if (adp_sce_oracle()) return value_kind::ora_date;
+  return adp_sce_mssql() ? value_kind::literal : value_kind::none;
+}
+
+// One "column = value" item (upper: the value upper-cased, for a search
+// column); a default that is no literal is refused with its text.
+long value_item(KAdpConnId* con, value_kind kind, const std::string& column, const std::string& value, bool upper,
+                std::string* out) {
+  switch (kind) {
+    case value_kind::literal: return adp_sqlf(out, upper ? "%I = upper(%L)" : "%I = %L", column, value);
+    case value_kind::ora_date: {
+      const std::string format = adp_sce_date_format(con);
+      return adp_sqlf(out, upper ? "%I = upper(TO_DATE(%L, %Q))" : "%I = TO_DATE(%L, %Q)", column, value, format);
+    }
+    case value_kind::empty_lob:
+      return adp_sqlf(out, upper ? "%I = upper(EMPTY_CLOB())" : "%I = EMPTY_CLOB()", column);
+    case value_kind::none: break;
+  }
+  out->clear();
+  return 0;
 }
 
 // "update T set" with one item per defaulted new column; empty when no
@@ -92,25 +115,26 @@ std::string initial_value(KAdpConnId* con, const new_column& n) {
 long initialisation(KAdpConnId* con, const std::string& table, const std::vector<new_column>& columns,
                     std::string* out) {
   std::string items;
-  // The value is the column's default as the schema change gives it.
-  auto item = [&items](const char* format, const std::string& column, const std::string& value) -> long {
+  auto item = [&](value_kind kind, KAdpNameMapper::convert_type as, const new_column& n, const std::string& value,
+                  bool upper) -> long {
     std::string text;
-    if (long st = adp_sqlf(&text, format, column, value)) return st;
+    if (long st = value_item(con, kind, adp_sch_phys(con, n.name.c_str(), as), value, upper, &text)) return st;
     items += (items.empty() ? " " : ",\n  ") + text;
     return 0;
   };
   for (const new_column& n : columns) {
     if ((n.record->op & kNotAddBits) != 0 || n.record->default_text == nullptr) continue;
-    const std::string value = initial_value(con, n);
-    if (value.empty()) continue;
-    if (long st = item("%I = %s", adp_sch_phys(con, n.name.c_str(), adp_name::kColumn), value)) return st;
+    const std::string value = n.record->default_text;
+    const value_kind kind = kind_of(n, value);
+    if (kind == value_kind::none) continue;
+    if (long st = item(kind, adp_name::kColumn, n, value, false)) return st;
     if (searchable(con, n.field)) {
-      if (long st = item("%I = upper(%s)", adp_sch_phys(con, n.name.c_str(), adp_name::kSearchColumn), value))
-        return st;
+      if (long st = item(kind, adp_name::kSearchColumn, n, value, true)) return st;
     }
   }
   out->clear();
   if (items.empty()) return 0;
+  // The items are the ones made above, each checked as it was made.
   return adp_sqlf(out, "update %I set\n%s\n", table, items);
 }
 

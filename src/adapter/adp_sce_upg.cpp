@@ -134,7 +134,7 @@ long adp_sce_insert_upgrade_ops(KAdpConnId* con, long objid, long version, long 
   std::string text;
   if (long st = adp_sqlf(&text,
                          "insert into adp_upgrade_ops (objid, dev, version, opcode, object_name, field_name, "
-                         "details) values(%ld, 1, %ld, %ld, %Q, %Q, %s)\n",
+                         "details) values(%ld, 1, %ld, %ld, %Q, %Q, %L)\n",
                          objid, version, opcode, object_name, field_name, literal)) {
     return st;
   }

@@ -269,14 +269,40 @@ long adp_sch_create_objid_index(KAdpConnId* con, typ_sch_srec* schema, FILE* str
   return st;
 }
 
+namespace {
+
+// A comma-separated list of column names, each through %I (blanks around
+// a name dropped), joined by ", ".
+long column_names(const std::string& text, std::string* out) {
+  out->clear();
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = text.find(',', start);
+    std::string name = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    const size_t first = name.find_first_not_of(' ');
+    const size_t last = name.find_last_not_of(' ');
+    name = first == std::string::npos ? std::string() : name.substr(first, last - first + 1);
+    std::string item;
+    if (long st = adp_sqlf(&item, out->empty() ? "%I" : ", %I", name)) return st;
+    *out += item;
+    if (comma == std::string::npos) return 0;
+    start = comma + 1;
+  }
+}
+
+}  // namespace
+
 long adp_sch_create_cluster_index(KAdpConnId* con, const char* base, const char* columns, long, long, long option) {
   const std::string table = adp_sch_phys(con, base, adp_name::kTable);
-  // The columns are the caller's list of the table's columns.
+  // The columns are the caller's list of the table's columns: each a name.
+  std::string list;
+  if (long st = column_names(text_of(columns), &list)) return st;
   std::string text;
-  if (long st = adp_sqlf(&text, "create unique %s index %P_objindexx on %I (%s)", cluster_phrase(con), text_of(base),
-                         table, text_of(columns))) {
+  if (long st = adp_sqlf(&text, "create unique %s index %P_objindexx on %I (", cluster_phrase(con), text_of(base),
+                         table)) {
     return st;
   }
+  text += list + ")";
   void* stmt = nullptr;
   if (long st = adp_sql_create(con, &stmt)) return st;
   if (long st = adp_sql_append(con, stmt, text.c_str())) return st;

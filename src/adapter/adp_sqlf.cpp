@@ -2,7 +2,6 @@
 // checked and quoted as the dialect quotes them, numbers.
 #include "adapter/adp_sqlf.h"
 
-#include <cctype>
 #include <cstring>
 
 #include "adapter/adp_conn.h"
@@ -21,12 +20,15 @@ long push_text(long code, const char* text) {
   return rc != 0 ? rc : code;
 }
 
-// What a byte is in a name: bit kPlain a character of a plain name (an
-// ASCII letter or digit, "_", "$", "#", "."; a byte above 0x7F is asked of
-// the locale), bit kRefused one no name may hold whatever the dialect
-// (control characters, quotes and brackets of either dialect, the
-// separator).
+// What a byte is in a name: bit kPlain a character of a plain name on
+// every dialect (an ASCII letter or digit, "_", "$", "."), bit kRefused one
+// no name may hold whatever the dialect (control characters, quotes and
+// brackets of either dialect, the separator). A byte above 0x7F is never
+// plain, whatever the locale: such a name is quoted.
 constexpr unsigned char kPlain = 1, kRefused = 2;
+// "#" is a name character on SQL Server; on the Oracle dialect, which runs
+// on MariaDB, it starts a comment, so a name holding it is quoted there.
+constexpr unsigned char kServerNameMark = '#';
 
 struct name_classes {
   unsigned char of[256] = {};
@@ -36,14 +38,13 @@ struct name_classes {
     for (const char* p = "'\"[]`;"; *p != '\0'; ++p) of[static_cast<unsigned char>(*p)] = kRefused;
     for (int c = '0'; c <= '9'; ++c) of[c] = kPlain;
     for (int c = 'A'; c <= 'Z'; ++c) of[c] = of[c + ('a' - 'A')] = kPlain;
-    for (const char* p = "_$#."; *p != '\0'; ++p) of[static_cast<unsigned char>(*p)] = kPlain;
+    for (const char* p = "_$."; *p != '\0'; ++p) of[static_cast<unsigned char>(*p)] = kPlain;
   }
 };
 constexpr name_classes kNameClasses;
 
-bool plain_char(unsigned char u) {
-  if (u < 0x80) return (kNameClasses.of[u] & kPlain) != 0;
-  return std::isalnum(u) != 0;
+bool plain_char(unsigned char u, bool mssql) {
+  return (kNameClasses.of[u] & kPlain) != 0 || (mssql && u == kServerNameMark);
 }
 
 // Whether the text is a name (no refused byte, 1 to kMaxName bytes) and a
@@ -57,6 +58,7 @@ name_check check_name(const char* text) {
   name_check r;
   if (text == nullptr || *text == '\0') return r;
   bool plain = true;
+  const bool mssql = adp_db_is_db_mssql() != 0;
   std::size_t n = 0;
   for (const char* p = text; *p != '\0'; ++p, ++n) {
     const auto u = static_cast<unsigned char>(*p);
@@ -64,7 +66,7 @@ name_check check_name(const char* text) {
       // A refused byte is no plain byte either: the rest decides nothing.
       return r;
     }
-    if (plain && !plain_char(u)) plain = false;
+    if (plain && !plain_char(u, mssql)) plain = false;
   }
   if (n > kMaxName) return r;
   r.name = true;
@@ -131,6 +133,8 @@ long convert(std::string& out, char c, const adp_sqlf_arg& a) {
 }  // namespace
 
 bool adp_sqlf_is_plain_name(const char* text) { return check_name(text).plain; }
+
+bool adp_sqlf_is_plain_char(char c) { return plain_char(static_cast<unsigned char>(c), adp_db_is_db_mssql() != 0); }
 
 bool adp_sqlf_append_plain_name(std::string* out, const char* name) {
   if (!adp_sqlf_is_plain_name(name)) return false;

@@ -1,16 +1,18 @@
 // The one way the adapter puts texts and numbers into SQL. A format's
 // conversions say how each argument enters the statement:
-//   %s  SQL the adapter made itself (a phrase, a clause, a fixed name);
-//       never a caller's or the database's text
+//   %s  SQL the adapter made itself (a keyword, a phrase of the dialect,
+//       a join word, an alias, a column type, a clause or list made here
+//       item by item through this formatter, a whole statement made by
+//       it); never a caller's or the database's text, with the exemptions
+//       listed below
 //   %Q  a text literal: the text in single quotes, each quote doubled
 //   %N  a text literal with the national prefix (N'...') on SQL Server when
 //       the database is Unicode-enabled, else as %Q
 //   %q  a text's body with each quote doubled, for a literal whose quotes
 //       the format writes itself
 //   %I  a name (database, login, table, column): refused unless it is one;
-//       a plain name (letters, digits, "_", "$", "#", ".") is written as it
-//       stands, any other as the dialect quotes names ([x] on SQL Server,
-//       "x" on Oracle)
+//       a plain name is written as it stands, any other as the dialect
+//       quotes names ([x] on SQL Server, "x" on Oracle)
 //   %P  a name written as part of a longer one (table_%P, %P_2, v_%P):
 //       refused unless it is a plain name
 //   %L  a literal the text already is: a number, a text in single quotes
@@ -18,6 +20,25 @@
 //       stands; anything else is refused
 //   %d  a whole number
 //   %%  a percent sign
+//
+// The texts that go in as they stand although they do not come from the
+// adapter are SQL by their own definition; each is refused before it is
+// written when a statement separator or a comment (";", "--", "/*", "#")
+// lies outside its literals (adp_qry_sql_text_is_safe):
+//   - the raw condition of a query by operator 15 (adp_qry_cond.cpp);
+//   - the sub-query of a power query's condition by operator 25
+//     (adp_pwr_text.cpp);
+//   - a power query's sort key that holds the expression mark, an
+//     expression (adp_pwr_build.cpp);
+//   - the caller's own condition text of a simple query
+//     (adp_qry_simple.cpp) and of a relation query (adp_qry_rel.cpp);
+//   - the query of a view defined by its SQL (dialects/adp_dbop_view.cpp).
+// Everything else a caller, the schema or the database gives goes in
+// through %Q, %N, %q, %I, %P or %L: decimal texts, the dates of TO_DATE,
+// column defaults and the items of a table copy included. The adapter's
+// source test (AdpSqlfSites.EveryTextConversionLeftIsListed) lists every
+// "%s" left in the adapter's texts and fails on one it does not list.
+//
 // A refused name pushes 0x60000C with the name, a refused literal 0x600030
 // with the text; a conversion that does not
 // fit its argument, or a count that does not, pushes 0x600030 with the
@@ -88,10 +109,18 @@ ORB_API std::string adp_sqlf_of_name_phrase(const char* text);
 // letters stays "%s".
 ORB_API std::string adp_sqlf_of_phrase(const char* text, const char* kinds);
 
-// Whether the text is a name %I accepts (plain or quotable).
+// What a name is, for every part of the adapter that checks one:
+// - a name: 1 to 128 bytes, none of them a control character, a quote or
+//   bracket of either dialect ('"[]`) or ";";
+// - a plain name, written without quotes: a name of ASCII letters, digits,
+//   "_", "$" and ".", and on SQL Server "#" too (on the Oracle dialect,
+//   which runs on MariaDB, "#" starts a comment). The locale has no say.
+// What a caller takes beyond a plain name (a file path, say) it says
+// itself.
 ORB_API bool adp_sqlf_is_name(const char* name);
-// Whether the text is a plain name, written without quotes.
 ORB_API bool adp_sqlf_is_plain_name(const char* name);
+// Whether the byte is one a plain name may hold on the current dialect.
+ORB_API bool adp_sqlf_is_plain_char(char c);
 // Appends a plain name to out as %I writes it, for a text built in one
 // piece; false, with nothing appended, for any other name (the caller then
 // formats it with %I).

@@ -2,7 +2,6 @@
 // answers cached for the process), making the groups with their
 // privileges, the grant of one table to each existing group, and the grant
 // of a view to everyone.
-#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -58,11 +57,9 @@ bool adp_usr_managed(KAdpConnId* con) {
 }
 
 long adp_usr_check_name(const char* name) {
-  bool ok = name != nullptr && *name != '\0';
-  for (const char* p = name; ok && *p != '\0'; ++p) {
-    ok = std::isalnum(static_cast<unsigned char>(*p)) != 0 || std::strchr("_#$", *p) != nullptr;
-  }
-  if (ok) return 0;
+  // A login, role, tablespace or database here is one name, never a
+  // qualified one: a plain name without ".".
+  if (adp_sqlf_is_plain_name(name) && std::strchr(name, '.') == nullptr) return 0;
   long rc = cmn_alrt_push(nullptr, nullptr, ADP_NO_SUCH_DB, 1, name != nullptr ? name : "");
   return rc != 0 ? rc : ADP_NO_SUCH_DB;
 }

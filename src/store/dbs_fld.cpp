@@ -77,6 +77,28 @@ long set_text(dbs_ty_lobj* o, const typ_sch_frec& f, dbs_ty_slot& slot, const ch
   return 0;
 }
 
+// Whether a decimal's text is a number the store keeps: an optional "-",
+// digits with at most one point among or before them, or the empty text of
+// a value not given. Anything else (a group separator, a second point, a
+// letter, a blank) is no number, whatever the decimal's scale.
+bool dec_text_is_number(const char* text) {
+  const char* p = text;
+  if (*p == '\0') return true;
+  if (*p == '-') ++p;
+  long digits = 0;
+  bool point = false;
+  for (; *p != '\0'; ++p) {
+    if (*p >= '0' && *p <= '9') {
+      ++digits;
+    } else if (*p == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return digits > 0;
+}
+
 }  // namespace
 
 void dbs_dec_round(void* value) {
@@ -119,11 +141,19 @@ long dbs_fld_set_it(dbs_ty_lobj* o, long field_id, const void* value, long flags
     if (!v && f.data_type != CMN_TYP_CHAR_P) return dbs_alrt(kProc, DBS_NULL_OBJECT);
     switch (f.data_type) {
       case 609: st = copy_box(o, slot, v, sizeof(clktime)); break;
-      case 766:
-        // Rounded in its box: the caller's value stays as given.
+      case 766: {
+        // A text that is no number is refused before it reaches the box;
+        // a number is rounded in its box: the caller's value stays as given.
+        const auto* d = static_cast<const cmn_ty_decimal*>(v);
+        if (std::memchr(d->text, '\0', sizeof d->text) == nullptr || !dec_text_is_number(d->text)) {
+          const long rc = cmn_alrt_push(nullptr, kProc, CMN_DEC_NOT_A_NUMBER, 1,
+                                        std::string(d->text, strnlen(d->text, sizeof d->text)).c_str());
+          return rc != 0 ? rc : CMN_DEC_NOT_A_NUMBER;
+        }
         st = copy_box(o, slot, v, sizeof(cmn_ty_decimal));
         if (st == 0) dbs_dec_round(slot.p);
         break;
+      }
       case 514: st = copy_box(o, slot, v, sizeof(float)); break;
       case 613:
       case 614: st = copy_box(o, slot, v, sizeof(double)); break;

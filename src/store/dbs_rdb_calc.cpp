@@ -117,6 +117,7 @@ bool listed(calc& c, const char* table, long op, const char* name = nullptr) {
 }
 
 long add_column(calc& c, const char* type_name, const typ_sch_frec& f, typ_sch_srec* schema) {
+  if (long st = dbs_rdb::column_default_check(f)) return st;
   std::string journal;
   std::string def = dbs_rdb::column_default(f, &journal);
   dbs_ty_tbl_change ch{};

@@ -54,6 +54,10 @@ struct calc {
 std::string sql_literal(const char* text);
 // The default text of an added column; the journal's form of it in *journal.
 std::string column_default(const typ_sch_frec& field, std::string* journal);
+// 0 when the field's own default can be written as its column's value: a
+// text or date type's default is quoted, any other must be a number or
+// NULL as it stands. Else pushes 0x100064 with the default and returns it.
+long column_default_check(const typ_sch_frec& field);
 // Difference 2 or 3: the modified-column rules.
 long calc_modified_column(calc& c, typ_sch_diff_rec& d);
 

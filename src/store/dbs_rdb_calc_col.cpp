@@ -1,10 +1,15 @@
 // Change calculation: added columns' defaults and the rules for modified
 // and renamed columns.
+#include <strings.h>
+
+#include <cctype>
 #include <cstring>
 #include <string>
 
 #include "adapter/adp_main.h"
 #include "adapter/adp_sce.h"
+#include "core/cmn/cmn_alrt.h"
+#include "core/cmn/cmn_dec.h"
 #include "core/utl/utl_fmt.h"
 #include "schema/typ_diff.h"
 #include "schema/typ_rec.h"
@@ -96,12 +101,48 @@ void larger_size(calc& c, typ_sch_diff_rec& d) {
   }
 }
 
+// [+-] digits [. digits] or [+-] . digits, then [eE [+-] digits], or the
+// word NULL in any case, with blanks around it.
+bool is_number_or_null(const char* text) {
+  const char* p = text;
+  while (*p == ' ') ++p;
+  if (strncasecmp(p, "null", 4) == 0) {
+    p += 4;
+  } else {
+    if (*p == '+' || *p == '-') ++p;
+    const char* start = p;
+    while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
+    bool digits = p > start;
+    if (*p == '.') {
+      start = ++p;
+      while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
+      digits = digits || p > start;
+    }
+    if (!digits) return false;
+    if (*p == 'e' || *p == 'E') {
+      ++p;
+      if (*p == '+' || *p == '-') ++p;
+      start = p;
+      while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
+      if (p == start) return false;
+    }
+  }
+  while (*p == ' ') ++p;
+  return *p == '\0';
+}
+
 }  // namespace
 
 std::string sql_literal(const char* text) {
   std::string out;
   utl_fmt_sql_literal(out, text);
   return out;
+}
+
+long column_default_check(const typ_sch_frec& f) {
+  if (!f.def || !*f.def || (f.db_type >= 6 && f.db_type <= 10) || is_number_or_null(f.def)) return 0;
+  const long rc = cmn_alrt_push(nullptr, "dbs_rdb_calc_changes", CMN_DEC_NOT_A_NUMBER, 1, f.def);
+  return rc != 0 ? rc : CMN_DEC_NOT_A_NUMBER;
 }
 
 std::string column_default(const typ_sch_frec& f, std::string* journal) {

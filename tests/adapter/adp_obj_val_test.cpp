@@ -22,7 +22,9 @@
 #include "adapter/adp_sce.h"
 #include "adapter/adp_time.h"
 #include "core/clk/clk_srv.h"
+#include "core/cmn/cmn_alrt.h"
 #include "core/cmn/cmn_dec.h"
+#include "core/core_fixture.h"
 #include "core/loc/loc_st.h"
 #include "core/utl/utl_pl.h"
 #include "store/dbs_obj.h"
@@ -138,6 +140,40 @@ TEST_F(AdpObjVal, RenderingPerValueTypeAndFlag) {
   };
   for (const auto& r : rows) {
     EXPECT_EQ(render(r.f, r.slot, r.flag), r.text) << r.f.name << " " << r.f.data_type << " flag " << int(r.flag);
+  }
+}
+
+// A decimal's text goes into SQL only as a number: a text that is none (a
+// value the store was handed some other way) is refused on both dialects,
+// and the batch keeps the refusal, so no part of the statement runs.
+TEST_F(AdpObjVal, DecimalsThatAreNoNumberNeverReachTheStatement) {
+  const struct {
+    const char* text;
+    const char* written;  // null: refused
+  } rows[] = {
+      {"1,title='INJECTED'", nullptr}, {"1 title='x'", nullptr}, {"1; delete from table_case", nullptr},
+      {"1 -- rest", nullptr},          {"1 # rest", nullptr},     {"1/*x*/", nullptr},
+      {"(select 1)", nullptr},         {"abc", nullptr},         {"1.2.3", nullptr},
+      {"-12.75", "-12.75"},            {"0.5", "0.5"},           {"42", "42"},
+  };
+  for (const char* driver : {"oracle", "oledb"}) {
+    delete batch_;
+    batch_ = nullptr;
+    open(driver, false);
+    for (const auto& r : rows) {
+      SCOPED_TRACE(std::string(driver) + " " + r.text);
+      const cmn_ty_decimal d = decimal(r.text);
+      cmn_alrt_clear(nullptr);
+      const std::string got = render(field("amount", kDecimal), boxed(&d), kPlain);
+      if (r.written != nullptr) {
+        EXPECT_EQ(got, r.written);
+        continue;
+      }
+      EXPECT_EQ(got, "status " + std::to_string(ADP_QRY_REFUSED));
+      EXPECT_EQ(batch_->GetStatus(), ADP_QRY_REFUSED);
+      EXPECT_EQ(core_top_alert_code(), ADP_QRY_REFUSED);
+    }
+    cmn_alrt_clear(nullptr);
   }
 }
 

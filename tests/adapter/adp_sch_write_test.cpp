@@ -22,6 +22,7 @@
 #include "adapter/adp_script_answers.h"
 #include "adapter/adp_trn.h"
 #include "adapter/adp_usr.h"
+#include "core/cmn/cmn_alrt.h"
 #include "core/cmn/cmn_meth.h"
 #include "core/core_fixture.h"
 #include "core/utl/utl_col.h"
@@ -417,6 +418,38 @@ TEST_F(AdpSchWrite, OracleDdlFileReceivesTheKeyColumnEvenWhenItExists) {
             "alter table table_note add owner_id number NULL, owner_type number NULL\n\n"
             "alter table table_note add note2ticket number NULL\n\n");
   EXPECT_EQ(matching("ALTER"), texts{});
+}
+
+// The caller's column list of a clustered index is a list of names: each
+// is checked (and quoted when it must be), and a list holding SQL of its
+// own is refused before anything is sent.
+TEST_F(AdpSchWrite, AClusteredIndexTakesItsColumnsAsNames) {
+  const struct {
+    const char* columns;
+    const char* sent;  // null: refused
+  } rows[] = {
+      {"objid,dev", "create unique clustered index ticket_objindexx on table_ticket (objid, dev)"},
+      {" objid ", "create unique clustered index ticket_objindexx on table_ticket (objid)"},
+      {"nick name", "create unique clustered index ticket_objindexx on table_ticket ([nick name])"},
+      {"objid); drop table table_ticket; --", nullptr},
+      {"objid, 'x'", nullptr},
+      {"objid,", nullptr},
+  };
+  open("oledb");
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.columns);
+    ds_script::reset();
+    cmn_alrt_clear(nullptr);
+    const long st = adp_sch_create_cluster_index(con_, "ticket", r.columns, 0, 0, 0);
+    if (r.sent != nullptr) {
+      EXPECT_EQ(st, 0) << core_top_alert_text();
+      EXPECT_EQ(adp_script_sent(), texts{r.sent});
+    } else {
+      EXPECT_EQ(st, ADP_NO_SUCH_DB);
+      EXPECT_EQ(adp_script_sent(), texts{});
+    }
+  }
+  cmn_alrt_clear(nullptr);
 }
 
 TEST_F(AdpSchWrite, ObjidIndexesAndAddedColumns) {

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -454,6 +455,239 @@ TEST(AdpSqlfSites, OnlyTheFormatterWritesQuotes) {
     for (int line : quote_writes(read_all(p)))
       ADD_FAILURE() << p.filename().string() << ":" << line << ": quotes written outside adp_sqlf";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every "%s" left in the adapter's texts (messages and the dialects' phrase
+// tables aside): the file, the text as the source spells it, and why a text
+// goes in as it stands there. A new "%s" fails the test until it is listed.
+enum class why_as_is {
+  made_here,     // SQL the adapter made itself: a keyword, a phrase of the
+                 // dialect, a join word, an alias, a column type, or a
+                 // list made item by item through the formatter
+  caller_sql,    // SQL by its own definition: see the formatter's header
+  not_sql,       // a text that never reaches SQL (a key, a log line)
+};
+
+struct text_site {
+  const char* file;
+  const char* text;  // as the source spells it, escapes kept
+  int count;         // how many times the file holds it
+  why_as_is why;
+};
+
+// clang-format off
+const text_site kTextSites[] = {
+    {"adp_tjoin.cpp", "%I %s INNER JOIN %I %s ON %s.%I = %s.%I %s\\n", 1, why_as_is::made_here},
+    {"adp_tjoin.cpp", " INNER JOIN %I %s ON %s.%I = %s.%I %s\\n", 2, why_as_is::made_here},
+    {"adp_tjoin.cpp", " AND %s.%I = %s.%I \\n", 1, why_as_is::made_here},
+    {"adp_tjoin.cpp", " , %I %s INNER JOIN %I %s ON %s.%I = %s.%I %s\\n", 1, why_as_is::made_here},
+    {"adp_tjoin.cpp", "%I %s LEFT OUTER JOIN %I %s ON %s.%I = %s.%I %s\\n", 1, why_as_is::made_here},
+    {"adp_tjoin.cpp", " LEFT OUTER JOIN %I %s ON %s.%I = %s.%I %s\\n", 3, why_as_is::made_here},
+    {"adp_tjoin.cpp", " RIGHT OUTER JOIN %I %s ON %s.%I = %s.%I %s\\n", 3, why_as_is::made_here},
+    {"adp_tjoin.cpp", " , %I %s LEFT OUTER JOIN %I %s ON %s.%I = %s.%I %s\\n", 1, why_as_is::made_here},
+    {"adp_tjoin.cpp", "%I %s RIGHT OUTER JOIN %I %s ON %s.%I = %s.%I %s\\n", 1, why_as_is::made_here},
+    {"adp_tjoin.cpp", " , %I %s RIGHT OUTER JOIN %I %s ON %s.%I = %s.%I %s\\n", 1, why_as_is::made_here},
+    {"adp_tjoin.cpp", " AND %s.%I = %ld ", 1, why_as_is::made_here},
+    {"adp_conn.cpp", "ADP Exception in Function %s , Error Number : %d ", 1, why_as_is::not_sql},
+    {"adp_dbop_ind.cpp", "select substr(lower(index_name),%ld), uniqueness \\t\\tfrom %s_indexes where \\n\\t\\ttable_name = upper('%q') and index_name not like 'S\\\\_%%' ESCAPE '\\\\'\\n", 1, why_as_is::made_here},
+    {"adp_dbop_ind.cpp", "select lower(column_name) from %s_ind_columns where \\t\\t\\t\\t\\t\\t\\t\\tindex_name = upper('%q_%q')", 1, why_as_is::made_here},
+    {"adp_dbop_rel.cpp", "rl_%.27s", 1, why_as_is::made_here},
+    {"adp_dbop_view_mssql.cpp", "CREATE VIEW %s AS SELECT \\n", 1, why_as_is::made_here},
+    {"adp_dbop_view_mssql.cpp", " %s.%s AS %s \\n", 1, why_as_is::made_here},
+    {"adp_dbop_view_mssql.cpp", ", %s.%s AS %s \\n", 1, why_as_is::made_here},
+    {"adp_dbop_view_mssql.cpp", "WHERE(%s.%s IS NOT NULL)", 1, why_as_is::made_here},
+    {"adp_dbop_view_mssql.cpp", "AND (%s.%s IS NOT NULL)", 1, why_as_is::made_here},
+    {"adp_dbop_ind_add.cpp", "%s%I", 2, why_as_is::made_here},
+    {"adp_dbop_ind_add.cpp", "%s%I, %I", 1, why_as_is::made_here},
+    {"adp_dbop_ind_add.cpp", "%s%s", 1, why_as_is::not_sql},
+    {"adp_dbop_ind_add.cpp", "%s_%s", 1, why_as_is::not_sql},
+    {"adp_dbop_stp_get.cpp", "csp_get_%.22s", 1, why_as_is::made_here},
+    {"adp_dbop_stp_get.cpp", "sp_%I out %s,\\n", 1, why_as_is::made_here},
+    {"adp_dbop_stp_get.cpp", "sp_%I out %s) as\\nbegin\\nselect ", 1, why_as_is::made_here},
+    {"adp_dbop_view.cpp", "create view %s\\n (", 1, why_as_is::made_here},
+    {"adp_dbop_view.cpp", "CREATE VIEW %s\\n", 1, why_as_is::made_here},
+    {"adp_dbop_view.cpp", "%c%s%c", 1, why_as_is::made_here},
+    {"adp_dbop_view.cpp", ")\\n AS \\n%s\\n", 1, why_as_is::caller_sql},
+    {"adp_dbop_proc_mssql.cpp", "declare @o%ld %s\\n", 1, why_as_is::made_here},
+    {"adp_dbop_tabdef.cpp", ",%s %s number null", 3, why_as_is::made_here},
+    {"adp_dbop_tabdef.cpp", ",%s %s INTEGER NULL", 2, why_as_is::made_here},
+    {"adp_dbop_tabdef.cpp", ",%s %s integer null", 1, why_as_is::made_here},
+    {"adp_dbop.cpp", "UPDATE %s SET dev = dev + 1, ", 1, why_as_is::made_here},
+    {"adp_dbop.cpp", "UPDATE %s SET dev = dev + %d, ", 1, why_as_is::made_here},
+    {"adp_dbop_stp.cpp", "%s", 1, why_as_is::made_here},
+    {"adp_dbop_ids.cpp", "%s", 1, why_as_is::made_here},
+    {"adp_dbop_view_ora.cpp", "create view %s\\n (", 1, why_as_is::made_here},
+    {"adp_dbop_view_ora.cpp", "%s", 2, why_as_is::made_here},
+    {"adp_dbop_view_ora.cpp", ",%s %s", 2, why_as_is::made_here},
+    {"adp_dbop_view_ora.cpp", ", %s", 1, why_as_is::made_here},
+    {"adp_dbop_view_ora.cpp", "%s ", 1, why_as_is::made_here},
+    {"adp_dbop_view_ora.cpp", "%s.%s", 1, why_as_is::made_here},
+    {"adp_dbop_view_ora.cpp", ",%s %s.%s", 1, why_as_is::made_here},
+    {"adp_dbop_view_ora.cpp", ", %s.%s", 1, why_as_is::made_here},
+    {"adp_dbop_view_ora.cpp", "%s, ", 1, why_as_is::made_here},
+    {"adp_dbop_view_ora.cpp", "%s %s", 1, why_as_is::made_here},
+    {"adp_dbop_view_ora.cpp", ", %s %s", 1, why_as_is::made_here},
+    {"adp_dbop_view_ora.cpp", "%s.%s IS NOT NULL\\n ", 1, why_as_is::made_here},
+    {"adp_dbop_view_ora.cpp", "AND %s.%s = %ld\\n ", 3, why_as_is::made_here},
+    {"adp_dbop_view_ora.cpp", "%s.%s = %s.%s\\n ", 2, why_as_is::made_here},
+    {"adp_dbop_view_ora.cpp", "AND %s.%s = %s.%s \\n ", 1, why_as_is::made_here},
+    {"adp_dbop_view_ora.cpp", "%s.%s (+) = %s.%s\\n ", 1, why_as_is::made_here},
+    {"adp_dbop_view_ora.cpp", "%s.%s = %s.%s (+)\\n ", 1, why_as_is::made_here},
+    {"adp_dbop_view_ora.cpp", "AND %s.%s (+) = %ld\\n ", 1, why_as_is::made_here},
+    {"adp_dbop_view_ora.cpp", "%s.%s = %s.%s \\n ", 1, why_as_is::made_here},
+    {"adp_dbop_uniq.cpp", "%s", 1, why_as_is::made_here},
+    {"adp_dbop_cat.cpp", "SELECT COLUMN_NAME, DATA_LENGTH, DATA_TYPE, \\t\\t\\t\\t\\t\\t\\t\\tCOLUMN_ID, NULLABLE FROM %s_TAB_COLUMNS WHERE TABLE_NAME = UPPER('%q') AND \\t\\t\\t\\t\\t\\t\\t\\tCOLUMN_NAME = UPPER('%q')", 1, why_as_is::made_here},
+    {"adp_dbop_cat.cpp", "SELECT COLUMN_NAME, DATA_LENGTH, DATA_TYPE, \\t\\t\\t\\t\\t\\t\\t\\t\\tCOLUMN_ID, NULLABLE FROM %s_TAB_COLUMNS WHERE TABLE_NAME = UPPER('%q')", 1, why_as_is::made_here},
+    {"adp_dbop_bcp.cpp", "%s", 1, why_as_is::made_here},
+    {"adp_dbop_db.cpp", "%s", 1, why_as_is::made_here},
+    {"adp_dbop_db.cpp", "DROP %s %I", 1, why_as_is::made_here},
+    {"adp_sch_write.cpp", "create unique %s index %I on %I (%I)", 1, why_as_is::made_here},
+    {"adp_sch_write.cpp", "create unique %s index %I on %I (subobj_to_obj, parent_type, seq_num)\\n", 1, why_as_is::made_here},
+    {"adp_sce_cols.cpp", "update %I set\\n%s\\n", 1, why_as_is::made_here},
+    {"adp_sce_cols.cpp", " %I %s null", 1, why_as_is::made_here},
+    {"adp_sce_cols.cpp", ",\\n  %I %s null", 1, why_as_is::made_here},
+    {"adp_sce_cols.cpp", ",\\n %I %s null", 1, why_as_is::made_here},
+    {"adp_sce_cols.cpp", "UPDATE %I set%s", 1, why_as_is::made_here},
+    {"adp_usr_login.cpp", "grant connect to %I identified by \\\"%s\\\"", 1, why_as_is::made_here},
+    {"adp_usr_login.cpp", "grant %s to %I", 1, why_as_is::made_here},
+    {"adp_qry_order.cpp", "S_%I%s", 1, why_as_is::made_here},
+    {"adp_qry_order.cpp", "%I%s", 1, why_as_is::made_here},
+    {"adp_stp_rel.cpp", "rl_%.27s", 2, why_as_is::made_here},
+    {"adp_stp_rel.cpp", "csp_get_%.22s", 1, why_as_is::made_here},
+    {"adp_stp_rel.cpp", "%s", 1, why_as_is::made_here},
+    {"adp_sch_view.cpp", "select view_spec_field_id, from_obj_type, from_field_id, alias from adp_view_field_info where view_type_id=%ld%s", 1, why_as_is::made_here},
+    {"adp_sch_view.cpp", "select obj_type_id, obj_spec_rel_id, palias, falias, %scomments%s from adp_view_join_info where view_type_id=%ld and flags=%ld", 1, why_as_is::made_here},
+    {"adp_qry_cond.cpp", " %s %I IS NOT NULL", 1, why_as_is::made_here},
+    {"adp_qry_cond.cpp", " %s (1 = 0)", 1, why_as_is::made_here},
+    {"adp_qry_cond.cpp", "%s (", 1, why_as_is::made_here},
+    {"adp_qry_cond.cpp", " %s ", 1, why_as_is::made_here},
+    {"adp_qry_cond.cpp", " %s(mod(%s%s,%ld) %s %ld)", 1, why_as_is::made_here},
+    {"adp_qry_cond.cpp", "%s.%I", 1, why_as_is::made_here},
+    {"adp_sql_texts.cpp", "%s", 1, why_as_is::made_here},
+    {"adp_sch_probe.cpp", "select column_name from %s_tab_columns \\t\\t\\t\\t\\t\\t\\t\\twhere table_name = upper(%Q) \\t\\t\\t\\t\\t\\t\\t\\tand column_name = upper(%Q)", 1, why_as_is::made_here},
+    {"adp_qry_build.cpp", "%s", 1, why_as_is::made_here},
+    {"adp_qry_build.cpp", "min(%s)", 1, why_as_is::made_here},
+    {"adp_qry_build.cpp", "max(%s)", 1, why_as_is::made_here},
+    {"adp_qry_build.cpp", "avg(%s)", 1, why_as_is::made_here},
+    {"adp_qry_build.cpp", "sum(%s)", 1, why_as_is::made_here},
+    {"adp_qry_build.cpp", "count(%s)", 1, why_as_is::made_here},
+    {"adp_pwr_build.cpp", "%s.%I = %I.%I AND %I.%I = %s.%I", 1, why_as_is::made_here},
+    {"adp_pwr_build.cpp", "%s.%I = %s.%I", 1, why_as_is::made_here},
+    {"adp_pwr_build.cpp", "%s.%I = %s.%I AND %s.%I = %d", 1, why_as_is::made_here},
+    {"adp_pwr_build.cpp", ", %I%s", 1, why_as_is::made_here},
+    {"adp_pwr_build.cpp", ", %s %s%s", 2, why_as_is::made_here},
+    {"adp_pwr_build.cpp", ", %s%s", 1, why_as_is::made_here},
+    {"adp_pwr_build.cpp", "%s", 1, why_as_is::not_sql},
+    {"adp_pwr_build.cpp", "%s desc", 1, why_as_is::made_here},
+    {"adp_pwr_build.cpp", "%s asc", 1, why_as_is::made_here},
+    {"adp_pwr_build.cpp", "select %s.%I from ", 1, why_as_is::made_here},
+    {"adp_pwr_build.cpp", "select DISTINCT %s.%I from ", 1, why_as_is::made_here},
+    {"adp_pwr_build.cpp", "%s %s%s", 1, why_as_is::made_here},
+    {"adp_ind_row.cpp", "%s", 2, why_as_is::made_here},
+    {"adp_stp.cpp", "%s", 1, why_as_is::made_here},
+    {"adp_usr_grant.cpp", "grant %s on %I to %s %I", 1, why_as_is::made_here},
+    {"adp_usr_grant.cpp", "grant %s on %I to %I", 1, why_as_is::made_here},
+    {"adp_usr_grant.cpp", "grant %s to %I", 1, why_as_is::made_here},
+    {"adp_usr_grant.cpp", "GRANT %s ON adp_db_header TO %I", 1, why_as_is::made_here},
+    {"adp_obj_del.cpp", "DECODE(%s, %ld, %s, NULL) AS %s", 1, why_as_is::made_here},
+    {"adp_obj_del.cpp", "%s = (CASE when %s = %ld then %s else NULL END)", 1, why_as_is::made_here},
+    {"adp_sce_run.cpp", "%s", 1, why_as_is::made_here},
+    {"adp_sess.cpp", " set dateformat %s", 1, why_as_is::made_here},
+    {"adp_sess.cpp", "%s%s", 1, why_as_is::made_here},
+    {"adp_sess.cpp", "%s", 1, why_as_is::made_here},
+    {"adp_sce_upg.cpp", "DECLARE temp_cur  CURSOR  LOCAL READ_ONLY FORWARD_ONLY FOR\\n             \\tSELECT %s, objid FROM %s WHERE %s is NOT NULL\\n             DECLARE @count INT, @fkey  INT, @oid INT\\n             SET @count = 0\\n             OPEN temp_cur\\n             begin transaction\\n             FETCH NEXT FROM temp_cur INTO @fkey, @oid\\n             WHILE @@FETCH_STATUS = 0\\n             BEGIN\\n\\n                UPDATE %s\\n\\t              SET %s = @fkey, %s = %ld\\n                  where objid = @oid \\n                if ((@count%%1000) = 0 )\\n                BEGIN\\n                   commit transaction\\n                   begin transaction\\n                END\\n                SET @count = (@count+1)\\n                FETCH NEXT FROM temp_cur INTO @fkey, @oid\\n            END\\n            commit transaction\\n", 1, why_as_is::made_here},
+    {"adp_sce_upg.cpp", "DECLARE\\n\\t\\t\\t\\tCURSOR temp_cursor IS SELECT %s, objid FROM %s WHERE %s is NOT NULL;\\n\\t\\t\\t\\tcounter number default 0;\\n\\t\\t\\t\\tfrom_rec %s%%ROWTYPE;\\nBEGIN\\n\\t\\t\\t\\tdbms_transaction.begin_discrete_transaction;\\n\\t\\t\\t\\t\\tFOR temp_rec IN temp_cursor LOOP\\n\\t\\t\\t\\t\\t\\tUPDATE %s\\n\\t\\t\\t\\t\\t\\tSET %s = temp_rec.%s, %s = %ld\\n\\t\\t\\t\\t\\t\\twhere objid = temp_rec.objid;\\n\\n\\t\\t\\t\\t\\t\\tif mod(counter, 1000) = 0 then \\n\\t\\t\\t\\t\\t\\tcommit;\\n\\t\\t\\t\\t\\t\\tend if;\\n\\t\\t\\t\\t\\t\\tcounter := counter+1;\\n\\t\\t\\t\\t\\tEND LOOP;\\n\\t\\t\\t\\tcommit;\\nEND;\\n", 1, why_as_is::made_here},
+    {"adp_time.cpp", "%s", 1, why_as_is::not_sql},
+    {"adp_time.cpp", "%.3s", 1, why_as_is::not_sql},
+    {"adp_time.cpp", " %ld-%3s-%ld", 1, why_as_is::not_sql},
+    {"adp_ind_rebuild.cpp", "%s", 1, why_as_is::made_here},
+    {"adp_pwr_text.cpp", " OR %s.v_%P ", 1, why_as_is::made_here},
+    {"adp_dbhdr.cpp", "%s", 3, why_as_is::made_here},
+    {"adp_dbhdr.cpp", "sp_dboption %I, %Q, %s", 1, why_as_is::made_here},
+    {"adp_err.cpp", "%s", 1, why_as_is::not_sql},
+    {"adp_sch_del_type.cpp", "SEQ_%.26s", 1, why_as_is::made_here},
+    {"adp_sch_del_type.cpp", "%s", 1, why_as_is::made_here},
+    {"adp_qry_rel.cpp", " (%s)\\n AND ", 1, why_as_is::caller_sql},
+    {"adp_sce_delcol.cpp", " %I %s", 1, why_as_is::made_here},
+    {"adp_sce_delcol.cpp", ", %I %s", 1, why_as_is::made_here},
+    {"adp_sce_delcol.cpp", "CREATE TABLE %I (%s)\\n", 1, why_as_is::made_here},
+    {"adp_sce_delcol.cpp", "INSERT INTO %I (%s) select %s from %I", 1, why_as_is::made_here},
+    {"adp_sce_delcol.cpp", "insert %I (%s) select %s from %I", 1, why_as_is::made_here},
+    {"adp_batch.cpp", " TO_DATE( %s, %Q) ", 1, why_as_is::made_here},
+    {"adp_batch.cpp", "%s", 2, why_as_is::made_here},
+    {"adp_sch_col.cpp", "%s", 3, why_as_is::made_here},
+    {"adp_sch_col.cpp", "%s(%ld, %ld)", 2, why_as_is::made_here},
+    {"adp_sch_col.cpp", "%s(%ld)", 3, why_as_is::made_here},
+    {"adp_sch_col.cpp", "%s%s%I", 1, why_as_is::made_here},
+    {"adp_sch_col.cpp", ", %ss_%P", 1, why_as_is::made_here},
+    {"adp_rel_sql.cpp", "update %I set %I = %s where %I = %ld", 2, why_as_is::made_here},
+    {"adp_pwr_date.cpp", "(timestamp(date(current timestamp + %ld seconds), '00.00.00')) + %ld seconds \\n                    AND (%s < (timestamp(date(current timestamp + %ld seconds), '00.00.00')) + %ld seconds)", 1, why_as_is::made_here},
+    {"adp_pwr_date.cpp", "(current timestamp - %ld %s) and (%s < current timestamp)", 1, why_as_is::made_here},
+    {"adp_obj_ids.cpp", "%s", 1, why_as_is::made_here},
+    {"adp_name.cpp", "table_%.256s_array_%.1ld", 1, why_as_is::made_here},
+    {"adp_sch_ddl.cpp", "%s%s %I %s", 1, why_as_is::made_here},
+    {"adp_sch_ddl.cpp", ", %I %s ", 1, why_as_is::made_here},
+    {"adp_sch_ddl.cpp", "CREATE TABLE %I (%I %s NOT NULL, %I %s NOT NULL)", 1, why_as_is::made_here},
+    {"adp_sch_ddl.cpp", "CREATE TABLE %I (objid %s NULL, dev %s NULL, %I %s NOT NULL, %I %s NOT NULL)", 1, why_as_is::made_here},
+    {"adp_sch_ddl.cpp", " , %I %s%s", 2, why_as_is::made_here},
+    {"adp_sch_ddl.cpp", "%I %s%s", 1, why_as_is::made_here},
+    {"adp_sch_ddl.cpp", "create unique %s index %I ON %I (%I)", 1, why_as_is::made_here},
+    {"adp_sch_ddl.cpp", "create unique %s index %P_objindexx on %I (", 1, why_as_is::made_here},
+    {"adp_sch_ddl.cpp", "alter table %I add %I %s NULL", 1, why_as_is::made_here},
+    {"adp_sch_cache.cpp", "%s", 2, why_as_is::not_sql},
+    {"adp_obj_detail.cpp", "%I-%s", 1, why_as_is::made_here},
+    {"adp_obj_detail.cpp", "%I+%s", 1, why_as_is::made_here},
+    {"adp_sql_sel.cpp", "%s", 1, why_as_is::made_here},
+    {"adp_sch_exist.cpp", "select table_name from %s_tables where table_name= UPPER(%Q)", 1, why_as_is::made_here},
+    {"adp_pwr_cond.cpp", " NOT EXISTS (select * from %I %s where %s.%I = %s.%I)", 1, why_as_is::made_here},
+    {"adp_pwr_cond.cpp", " EXISTS (select * from %I %s where %s.%I = %s.%I)", 1, why_as_is::made_here},
+    {"adp_pwr_cond.cpp", " NOT EXISTS (select * from %I %s where %s.%I = %s.%I", 1, why_as_is::made_here},
+    {"adp_pwr_cond.cpp", " EXISTS (select * from %I %s where %s.%I = %s.%I", 1, why_as_is::made_here},
+    {"adp_pwr_cond.cpp", " AND %s.%I = %s", 1, why_as_is::made_here},
+    {"adp_pwr_cond.cpp", " %I %s", 1, why_as_is::made_here},
+    {"adp_pwr_cond.cpp", " AND %I = %s", 1, why_as_is::made_here},
+    {"adp_pwr_cond.cpp", "%s ", 1, why_as_is::made_here},
+    {"adp_pwr_cond.cpp", "%s.%I", 1, why_as_is::made_here},
+    {"adp_pwr_cond.cpp", "%s.%s%P", 1, why_as_is::made_here},
+    {"adp_obj_put.cpp", " and %s", 1, why_as_is::made_here},
+    {"adp_obj_put.cpp", "update %s \\n set ", 1, why_as_is::made_here},
+    {"adp_obj_put.cpp", "%I = %s", 1, why_as_is::made_here},
+    {"adp_obj_put.cpp", " update %s\\n set ", 1, why_as_is::made_here},
+    {"adp_obj_put.cpp", " update %s \\n set ", 1, why_as_is::made_here},
+    {"adp_rel_batch.cpp", " NOT doing DUPL %s rel_id=%ld, pk=%ld, fk=%ld", 1, why_as_is::not_sql},
+    {"adp_rel_unrelate.cpp", "%s%I = ", 1, why_as_is::made_here},
+    {"adp_qry_simple.cpp", "%s (%s) ", 2, why_as_is::caller_sql},
+    {"adp_qry_util.h", "%s%sS_%P", 1, why_as_is::made_here},
+    {"adp_qry_util.h", "%s%s%I", 1, why_as_is::made_here},
+};
+// clang-format on
+
+TEST(AdpSqlfSites, EveryTextConversionLeftIsListed) {
+  const std::vector<fs::path> files = adapter_sources();
+  ASSERT_FALSE(files.empty());
+  std::map<std::pair<std::string, std::string>, int> listed;
+  for (const text_site& s : kTextSites) listed[{s.file, s.text}] += s.count;
+  std::map<std::pair<std::string, std::string>, int> seen;
+  for (const fs::path& p : files) {
+    const std::string file = p.filename().string();
+    if (kQuoteWriters.count(file) != 0) continue;  // the formatter and the statement interface
+    for (const found_literal& f : literal_scanner(read_all(p)).scan()) {
+      if (allowed(f) || !has_text_conversion(f.text)) continue;
+      if (++seen[{file, f.text}] > listed[{file, f.text}])
+        ADD_FAILURE() << file << ":" << f.line << ": \"" << f.text << "\" (in "
+                      << (f.callee.empty() ? "no call" : f.callee)
+                      << "): a text in SQL goes through %Q, %I, %L or the like; list a \"%s\" that must stay";
+    }
+  }
+  // A listed text that is gone leaves the list too.
+  for (const auto& [site, count] : listed)
+    if (seen[site] < count)
+      ADD_FAILURE() << site.first << ": \"" << site.second << "\" is listed " << count << " times, found "
+                    << seen[site];
 }
 
 }  // namespace

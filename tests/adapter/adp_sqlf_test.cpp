@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <clocale>
 #include <cstring>
 #include <string>
 
 #include "adapter/adp_db.h"
 #include "adapter/adp_fixture.h"
 #include "adapter/adp_msg.h"
+#include "adapter/adp_qry_rec.h"
 #include "adapter/adp_sqlf.h"
+#include "adapter/adp_usr_int.h"
+#include "adapter/dialects/adp_dbop_name.h"
 #include "core/cmn/cmn_alrt.h"
 #include "core/core_fixture.h"
 
@@ -93,28 +97,97 @@ TEST_F(AdpSqlf, ConversionsOnBothDialects) {
 
 // Every byte in a name, as %I's checks take it: refused (control bytes,
 // DEL, quotes, brackets, the separator), plain (ASCII letters, digits, "_",
-// "$", "#", ".") or quotable; names of 128 bytes and no more.
+// "$", ".", and "#" on SQL Server only: it opens a comment on MariaDB, where
+// the Oracle dialect runs) or quotable; names of 128 bytes and no more.
 TEST_F(AdpSqlf, EachByteInANameAndTheLongestName) {
-  ASSERT_NE(connect("oracle"), nullptr);
-  for (int c = 1; c < 0x80; ++c) {
-    SCOPED_TRACE(c);
-    const bool refused = c < 0x20 || c == 0x7f || std::strchr("'\"[]`;", c) != nullptr;
-    const bool plain = std::isalnum(c) != 0 || std::strchr("_$#.", c) != nullptr;
-    const std::string alone(1, static_cast<char>(c));
-    for (const std::string& text : {alone, "a" + alone + "b"}) {
-      EXPECT_EQ(adp_sqlf_is_name(text.c_str()), !refused);
-      EXPECT_EQ(adp_sqlf_is_plain_name(text.c_str()), plain);
+  for (const char* driver : {"oracle", "oledb"}) {
+    SCOPED_TRACE(driver);
+    ASSERT_NE(connect(driver), nullptr);
+    const bool mssql = std::strcmp(driver, "oledb") == 0;
+    for (int c = 1; c < 0x80; ++c) {
+      SCOPED_TRACE(c);
+      const bool refused = c < 0x20 || c == 0x7f || std::strchr("'\"[]`;", c) != nullptr;
+      const bool plain = std::isalnum(c) != 0 || std::strchr("_$.", c) != nullptr || (mssql && c == '#');
+      const std::string alone(1, static_cast<char>(c));
+      for (const std::string& text : {alone, "a" + alone + "b"}) {
+        EXPECT_EQ(adp_sqlf_is_name(text.c_str()), !refused);
+        EXPECT_EQ(adp_sqlf_is_plain_name(text.c_str()), plain);
+        EXPECT_EQ(adp_sqlf_is_plain_char(static_cast<char>(c)), plain);
+      }
     }
+    // A byte above 0x7F is never refused, and never plain whatever the
+    // locale: such a name is quoted.
+    EXPECT_TRUE(adp_sqlf_is_name("caf\xC3\xA9"));
+    EXPECT_FALSE(adp_sqlf_is_plain_name("caf\xC3\xA9"));
+    EXPECT_FALSE(adp_sqlf_is_plain_name("caf\xE9"));
+    for (const std::string& text : {std::string(128, 'n'), std::string(127, 'n') + "-"}) {
+      EXPECT_TRUE(adp_sqlf_is_name(text.c_str()));
+      EXPECT_FALSE(adp_sqlf_is_name((text + "x").c_str()));
+      EXPECT_FALSE(adp_sqlf_is_plain_name((text + "x").c_str()));
+    }
+    EXPECT_TRUE(adp_sqlf_is_plain_name(std::string(128, 'n').c_str()));
   }
-  // A byte above 0x7F is never refused (whether plain is the locale's say).
-  EXPECT_TRUE(adp_sqlf_is_name("caf\xC3\xA9"));
-  for (const std::string& text : {std::string(128, 'n'), std::string(127, 'n') + "-"}) {
-    EXPECT_TRUE(adp_sqlf_is_name(text.c_str()));
-    EXPECT_FALSE(adp_sqlf_is_name((text + "x").c_str()));
-    EXPECT_FALSE(adp_sqlf_is_plain_name((text + "x").c_str()));
-  }
-  EXPECT_TRUE(adp_sqlf_is_plain_name(std::string(128, 'n').c_str()));
   cmn_alrt_clear(nullptr);
+}
+
+// The checks of names written unquoted in DDL and commands take the same
+// rule: the dialects' names (and, with path set, file paths), logins and
+// roles (one name, never a qualified one); in a native locale too.
+TEST_F(AdpSqlf, TheDialectAndUserChecksTakeThePlainNameRule) {
+  const struct {
+    const char* driver;
+    const char* name;
+    bool dialect;  // adp_dbop_check_name(name, false)
+    bool path;     // adp_dbop_check_name(name, true)
+    bool user;     // adp_usr_check_name
+  } rows[] = {
+      {"oracle", "table_case", true, true, true},
+      {"oracle", "crm.table_case", true, true, false},
+      {"oracle", "table_a#b", false, false, false},
+      {"oledb", "table_a#b", true, true, true},
+      {"oledb", "#temp", true, true, true},
+      {"oracle", "/var/lib/crm-data:1", false, true, false},
+      {"oledb", "C:\\data\\crm.mdf", false, true, false},
+      {"oracle", "caf\xE9", false, false, false},
+      {"oracle", "my name", false, false, false},
+      {"oracle", "a;b", false, false, false},
+      {"oracle", "a--b", false, true, false},
+      {"oracle", "", false, false, false},
+  };
+  const char* const locales[] = {"C", "de_DE.ISO-8859-1"};
+  for (const char* locale : locales) {
+    const std::string before = std::setlocale(LC_CTYPE, nullptr);
+    ASSERT_NE(std::setlocale(LC_CTYPE, locale), nullptr) << locale;
+    for (const auto& r : rows) {
+      SCOPED_TRACE(std::string(locale) + " " + r.driver + " " + r.name);
+      ASSERT_NE(connect(r.driver), nullptr);
+      EXPECT_EQ(adp_dbop_check_name(r.name, false) == 0, r.dialect);
+      EXPECT_EQ(adp_dbop_check_name(r.name, true) == 0, r.path);
+      EXPECT_EQ(adp_usr_check_name(r.name) == 0, r.user);
+      cmn_alrt_clear(nullptr);
+    }
+    std::setlocale(LC_CTYPE, before.c_str());
+  }
+}
+
+// Caller-prepared SQL text (a condition, a sort expression) is written only
+// without a second statement or a comment outside its literals.
+TEST_F(AdpSqlf, CallerSqlTextIsRefusedWithASeparatorOrAComment) {
+  const struct {
+    const char* text;
+    bool safe;
+  } rows[] = {
+      {"title = 'a;b' and x > 1", true},
+      {"title = 'a -- b # c /* d'", true},
+      {"\"odd#name\" = 1", true},
+      {"x = 1; drop table t", false},
+      {"x = 1 -- rest", false},
+      {"x = 1 /* rest */", false},
+      {"x = 1 # rest", false},
+      {"objid = -1 or title = 'x", false},
+      {nullptr, false},
+  };
+  for (const auto& r : rows) EXPECT_EQ(adp_qry_sql_text_is_safe(r.text), r.safe) << (r.text ? r.text : "(null)");
 }
 
 // The thread's formatting buffer serves one text after another: a short

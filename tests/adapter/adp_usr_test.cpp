@@ -16,6 +16,7 @@
 #include "adapter/adp_script_answers.h"
 #include "adapter/adp_sql_log.h"
 #include "adapter/adp_usr.h"
+#include "core/cmn/cmn_alrt.h"
 #include "core/core_fixture.h"
 #include "platform/dataservice/ds_script.h"
 
@@ -292,10 +293,16 @@ TEST_F(AdpUsr, NamesThatAreNotPlainAreRefusedBeforeAnyStatement) {
       EXPECT_EQ(adp_script_sent(), texts{});
     }
   }
-  // A name with "#" and "$" is plain.
+  // A name with "$" is plain; "#" is plain on SQL Server only (on MariaDB,
+  // where the Oracle dialect runs, it opens a comment), so the Oracle
+  // dialect refuses it here.
   KAdpConnId* con = open("oracle");
-  EXPECT_EQ(adp_usr_login_delete(con, "ops$bob#1", 0), 0);
-  EXPECT_EQ(adp_script_sent(), texts{"revoke connect from ops$bob#1"});
+  EXPECT_EQ(adp_usr_login_delete(con, "ops$bob1", 0), 0);
+  EXPECT_EQ(adp_script_sent(), texts{"revoke connect from ops$bob1"});
+  con = open("oracle");
+  EXPECT_EQ(adp_usr_login_delete(con, "ops$bob#1", 0), ADP_NO_SUCH_DB);
+  EXPECT_EQ(adp_script_sent(), texts{});
+  cmn_alrt_clear(nullptr);
 }
 
 TEST_F(AdpUsr, GroupsAreMadeWhereMissingAndGrantedTheirPrivileges) {

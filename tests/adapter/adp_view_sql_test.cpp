@@ -16,6 +16,7 @@
 #include "adapter/adp_script_answers.h"
 #include "adapter/adp_view_model.h"
 #include "adapter/dialects/adp_dbop.h"
+#include "core/cmn/cmn_alrt.h"
 #include "core/cmn/cmn_meth.h"
 #include "core/core_fixture.h"
 #include "core/utl/utl_estr.h"
@@ -309,6 +310,43 @@ TEST_F(AdpViewSql, SqlDefinedViewsBreakTheColumnListAfterEveryFifth) {
       "select objid, first_name, last_name, contact2site, objid + 1, upper(first_name) from table_contact";
   EXPECT_EQ(ora("sqlv"), "create view table_sqlv\n ( a ,b ,c ,d ,e\n,f )\n AS \n" + sql + "\n");
   EXPECT_EQ(mssql("sqlv"), "CREATE VIEW table_sqlv\n(a ,b ,c ,d ,e\n,f )\n AS \n" + sql + "\n");
+}
+
+// A view's own query is written as it stands only as one statement
+// without a comment outside its literals.
+TEST_F(AdpViewSql, ASqlDefinedViewWithASecondStatementOrACommentIsRefused) {
+  const struct {
+    const char* sql;
+    bool written;
+  } rows[] = {
+      {"select objid from table_contact where first_name = 'a;b -- c # d'", true},
+      {"select objid from table_contact -- rest", false},
+      {"select objid from table_contact # rest", false},
+      {"select objid from table_contact /* rest */", false},
+      {"select objid from table_contact; delete from table_contact", false},
+  };
+  long id = 60;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.sql);
+    const std::string name = "sqlq" + std::to_string(id);
+    ASSERT_EQ(model_.compile("VIEW " + name + " " + std::to_string(id) + " BASE_TABLE=contact SQL=\"" + r.sql +
+                             "\" FIELDS a CMN_DATA_TYPE=512 DB_DATA_TYPE=0 GEN_FIELD_ID=3 FIELDS_END VIEW_END;\n"),
+              0)
+        << core_top_alert_text();
+    ++id;
+    for (KAdpConnId* con : {ora_, mssql_}) {
+      long st = -1;
+      const std::string text = current(con)->sql(con, name.c_str(), &st);
+      if (r.written) {
+        EXPECT_EQ(st, 0) << core_top_alert_text();
+        EXPECT_NE(text.find(r.sql), std::string::npos) << text;
+      } else {
+        EXPECT_EQ(st, ADP_QRY_REFUSED);
+        EXPECT_EQ(text.find("delete"), std::string::npos) << text;
+      }
+      cmn_alrt_clear(nullptr);
+    }
+  }
 }
 
 TEST_F(AdpViewSql, SqlServerTextsHaveNoLengthLimit) {

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -376,6 +377,25 @@ TEST_F(AgentDemo, TheMemoryRefreshIntervalCollectsEveryNUnits) {
   EXPECT_EQ(collections[3], 0);
 }
 
+// The crash hook lives only in the tests' copy of the service: the shipped
+// library holds no trace of its setting, the tests' copy does.
+TEST(AgentServiceCopies, OnlyTheTestsCopyOfTheServiceCarriesTheCrashHook) {
+  auto bytes = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in.good()) << path;
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  const std::string setting = "ORB_ORA_EXIT_BEFORE";
+  const std::string shipped = bytes(agent_test::build_dir() + "/dataservice/libOraDataSvc.so");
+  const std::string copy = bytes(agent_test::build_dir() + "/dataservice-test/libOraDataSvc.so");
+  ASSERT_FALSE(shipped.empty());
+  ASSERT_FALSE(copy.empty());
+  EXPECT_EQ(shipped.find(setting), std::string::npos);
+  EXPECT_NE(copy.find(setting), std::string::npos);
+}
+
 // The agent stopped dead between an event row's deletion and its archive
 // status (just before the archive row's update goes to the server): the
 // two are one transaction, so either both are written or neither, and no
@@ -386,7 +406,11 @@ TEST_F(AgentDemo, StoppedBeforeTheArchiveStatusLeavesNoPendingRowBehind) {
       "select count(*) from table_orbisan_archive a where a.event_status = 'Pending' and not exists "
       "(select 1 from table_orbisan_events e where e.objid = a.event_id);";
   std::string out;
-  int status = db_.shell("ORB_ORA_EXIT_BEFORE='update table_orbisan_archive' demo_agent poll "
+  // The agent as demo_agent runs it, on the tests' copy of the service,
+  // which ends the process before the statement named.
+  int status = db_.shell("(cd \"$WORK\" && LD_LIBRARY_PATH=\"$BUILD/dataservice-test\" "
+                         "ORB_ORA_EXIT_BEFORE='update table_orbisan_archive' exec \"$BUILD/orbisan-agent\" "
+                         "--properties \"$WORK/demo.properties\" --objects \"$ROOT/tools/demo/objects\" poll) "
                          ">\"$WORK/agent.out\" 2>\"$WORK/agent.err\"", &out);
   EXPECT_EQ(status, 75) << out << db_.read("agent.err");  // the service's asked-for exit
   EXPECT_EQ(delivered_events(db_.read("agent.out")), (std::vector<int>{1}));

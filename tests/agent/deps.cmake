@@ -11,7 +11,7 @@ add_dependencies(testhelp_agent orbisan-agent agent_fake_connector agent_no_glob
 # The end-to-end tests run the real connector and its data service on the
 # demo database (tools/demo).
 target_compile_definitions(testhelp_agent PRIVATE ORBISAN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-add_dependencies(testhelp_agent orbisan OraDataSvc)
+add_dependencies(testhelp_agent orbisan OraDataSvc OraDataSvcTestHook)
 # The README's demo run on this build, its output checked.
 add_test(NAME agent_demo_run COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/demo_run_check.sh ${CMAKE_BINARY_DIR})
 set_tests_properties(agent_demo_run PROPERTIES

@@ -224,7 +224,8 @@ TEST_F(object_init, DecimalsRoundInTheirBoxAndLeaveTheCallersValue) {
     long scale;
     const char* stored;
   } cases[] = {{"1.005", 2, "1.01"}, {"2.5", 0, "3"}, {"9.999", 2, "10.00"}, {"-0.125", 2, "-0.13"},
-               {"12.34", 2, "12.34"}, {"7", 2, "7"},  {"1.2x", 2, "0.00"}};
+               {"12.34", 2, "12.34"}, {"7", 2, "7"},  {"-5.", 2, "-5."}, {"42.125", -1, "42.125"},
+               {"", 2, ""}, {"0.5", 0, "1"}};
   dbs_ty_lobj* o = make(19);
   ASSERT_NE(o, nullptr);
   void* const box = o->slots[7].p;
@@ -242,7 +243,7 @@ TEST_F(object_init, DecimalsRoundInTheirBoxAndLeaveTheCallersValue) {
     EXPECT_STREQ(d.text, c.given);
   }
   ASSERT_EQ(dbs_fld_copy(o, 7, o, 7), 0);
-  EXPECT_STREQ(static_cast<const cmn_ty_decimal*>(o->slots[7].p)->text, "0.00");
+  EXPECT_STREQ(static_cast<const cmn_ty_decimal*>(o->slots[7].p)->text, "1");
   clktime when{1234, 5678};
   clktime* wp = &when;
   ASSERT_EQ(dbs_fld_set(o, 9, &wp), 0);
@@ -250,6 +251,50 @@ TEST_F(object_init, DecimalsRoundInTheirBoxAndLeaveTheCallersValue) {
   const auto* c = static_cast<const clktime*>(o->slots[9].p);
   EXPECT_EQ(c->day, 1234);
   EXPECT_EQ(c->ticks, 5678);
+  EXPECT_EQ(dbs_obj_free_local("test", o), 0);
+}
+
+// A decimal whose text is no number is refused whatever its scale (a
+// negative scale is never rounded, so nothing else would clean it): the
+// object keeps its value and stays clean, and the caller learns why.
+TEST_F(object_init, DecimalsThatAreNoNumberAreRefusedAtEveryScale) {
+  const char* const texts[] = {"1,title='INJECTED'", "1.2x", "1 ", " 1", "1.2.3", "--1", "-", ".", "1e5",
+                               "+1", "0x10", "1;drop table t", "NULL", "'1'"};
+  const long scales[] = {-1, 0, 2};
+  dbs_ty_lobj* o = make(19);
+  ASSERT_NE(o, nullptr);
+  cmn_ty_decimal good{};
+  std::strcpy(good.text, "12.5");
+  good.precision = 3;
+  good.scale = -1;
+  cmn_ty_decimal* gp = &good;
+  ASSERT_EQ(dbs_fld_set(o, 7, &gp), 0);
+  o->dirty[7] = 0;
+  for (const char* text : texts) {
+    for (long scale : scales) {
+      SCOPED_TRACE(std::string(text) + " scale " + std::to_string(scale));
+      cmn_ty_decimal d{};
+      std::strcpy(d.text, text);
+      d.precision = 10;
+      d.scale = scale;
+      cmn_ty_decimal* dp = &d;
+      cmn_alrt_clear(nullptr);
+      EXPECT_EQ(dbs_fld_set(o, 7, &dp), CMN_DEC_NOT_A_NUMBER);
+      long code = 0;
+      const char* message = nullptr;
+      ASSERT_EQ(cmn_alrt_top(nullptr, &code, &message), 0);
+      EXPECT_EQ(code, CMN_DEC_NOT_A_NUMBER);
+      EXPECT_STREQ(static_cast<const cmn_ty_decimal*>(o->slots[7].p)->text, "12.5");
+      EXPECT_EQ(o->dirty[7], 0);
+    }
+  }
+  // A text that fills its field without an end is no number either.
+  cmn_ty_decimal full{};
+  std::memset(full.text, '1', sizeof full.text);
+  cmn_ty_decimal* fp = &full;
+  EXPECT_EQ(dbs_fld_set(o, 7, &fp), CMN_DEC_NOT_A_NUMBER);
+  EXPECT_STREQ(static_cast<const cmn_ty_decimal*>(o->slots[7].p)->text, "12.5");
+  cmn_alrt_clear(nullptr);
   EXPECT_EQ(dbs_obj_free_local("test", o), 0);
 }
 

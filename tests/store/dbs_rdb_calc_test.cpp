@@ -10,6 +10,8 @@
 
 #include "adapter/adp_sch_load.h"
 #include "adpdouble/adp_double_sce.h"
+#include "core/cmn/cmn_alrt.h"
+#include "core/cmn/cmn_dec.h"
 #include "core/osl/osl_sys_cfg.h"
 #include "core/utl/utl_col.h"
 #include "schema/typ_acc.h"
@@ -154,6 +156,50 @@ TEST_F(rdb_calc_test, FieldDifferencesGiveColumnChangesWithDefaults) {
   EXPECT_NE(text.find("8) table_case: rename column from 'title' to 'subject'.\n"), std::string::npos) << text;
   // The existing table was probed once, for its first column change.
   EXPECT_EQ(adp_double::calls_of("adp_sch_does_tbl_exist").size(), 1u);
+}
+
+// A number column's default goes into the change as its value only when
+// it is a number or NULL; any other text (SQL of its own) refuses the
+// change with the default named.
+TEST_F(rdb_calc_test, ANumberColumnsDefaultIsANumberOrTheChangeIsRefused) {
+  const struct {
+    const char* def;
+    const char* listed;  // null: refused
+  } rows[] = {
+      {"7", "table_case|0|extra||7"},
+      {"-1.5", "table_case|0|extra||-1.5"},
+      {"2E3", "table_case|0|extra||2E3"},
+      {"NULL", "table_case|0|extra||NULL"},
+      {"0, title = (select max(login_name) from table_user)", nullptr},
+      {"0; delete from table_case", nullptr},
+      {"0 -- rest", nullptr},
+      {"0 # rest", nullptr},
+      {"sysdate", nullptr},
+      {"'7'", nullptr},
+      {"1.2.3", nullptr},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.def);
+    typ_sch_frec extra = field(17, "count");
+    extra.name = const_cast<char*>("extra");
+    extra.def = const_cast<char*>(r.def);
+    typ_sch_diff_rec d = diff(TYP_DIFF_ADD_FIELD, 17);
+    d.old_field = extra;
+    cmn_alrt_clear(nullptr);
+    const long st = calc({d});
+    if (r.listed != nullptr) {
+      ASSERT_EQ(st, 0);
+      EXPECT_EQ(listed(), std::vector<std::string>{r.listed});
+      continue;
+    }
+    EXPECT_EQ(st, CMN_DEC_NOT_A_NUMBER);
+    long code = 0;
+    const char* text = nullptr;
+    ASSERT_EQ(cmn_alrt_top(nullptr, &code, &text), 0);
+    EXPECT_EQ(code, CMN_DEC_NOT_A_NUMBER);
+    EXPECT_NE(std::string(text != nullptr ? text : "").find(r.def), std::string::npos) << text;
+    cmn_alrt_clear(nullptr);
+  }
 }
 
 TEST_F(rdb_calc_test, TypeRelationAndViewDifferences) {

@@ -46,6 +46,12 @@
 #include "platform/dataservice/ora/ora_sel.h"
 #include "platform/dataservice/ora/ora_setup_sql.h"
 
+#ifdef ORA_SVC_STATEMENT_HOOK
+// The tests' copy of the service calls this before each statement it runs
+// (defined by the tests, never in the shipped service).
+void ora_svc_statement_hook(const std::string& text);
+#endif
+
 using KCLASSIC::KErr;
 using KCLASSIC::KUtlRecord;
 using KCLASSIC::KZString;
@@ -55,8 +61,6 @@ namespace {
 constexpr const char kDatabase[] = "sa";
 constexpr const char kDatabaseSetting[] = "ORB_MARIADB_DATABASE";
 constexpr unsigned kUnknownDatabase = 1049;  // ER_BAD_DB_ERROR
-constexpr const char kExitBeforeSetting[] = "ORB_ORA_EXIT_BEFORE";
-constexpr int kAskedExit = 75;
 
 // A name as a quoted identifier: in backquotes, a backquote in it doubled.
 std::string quoted_name(const std::string& name) {
@@ -534,8 +538,6 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
     // keeps it, and a LIKE pattern can escape with it).
     query("Connect", "SET SESSION sql_mode = 'ORACLE,STRICT_ALL_TABLES,NO_BACKSLASH_ESCAPES', autocommit = 1");
     m_in_txn = false;
-    m_exit_before = config_string(kExitBeforeSetting);
-    for (char& c : m_exit_before) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     trace("Connect", server.c_str());
     return 0;
   }
@@ -981,18 +983,6 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
     }
   }
 
-  // For crash tests: with "ORB_ORA_EXIT_BEFORE" set, the process ends at
-  // once (status kAskedExit, nothing flushed) before it sends the first
-  // statement whose text holds that value in any letter case.
-  void stop_if_asked(const std::string& text) {
-    if (m_exit_before.empty()) return;
-    auto lower = [](std::string t) {
-      for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      return t;
-    };
-    if (lower(text).find(m_exit_before) != std::string::npos) std::_Exit(kAskedExit);
-  }
-
   // The configured database, else the process's setting, else sa.
   std::string database_name() const {
     std::string name = m_config ? static_cast<const char*>(m_config->GetPropertyStr(adp_cfg::kDatabase)) : "";
@@ -1404,7 +1394,10 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
   // One statement of the caller: the numbers of its INSERT values lifted into
   // markers, rewritten, then run with its values bound.
   result_set run(const std::string& where, const std::string& text, const bind_map& values) {
-    stop_if_asked(text);
+#ifdef ORA_SVC_STATEMENT_HOOK
+    // Built into the tests' copy of the service only.
+    ora_svc_statement_hook(text);
+#endif
     // Cleared once the statement has run (or failed).
     struct first_of_txn {
       bool& flag;
@@ -1497,7 +1490,6 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
   std::string m_charset;  // the connection's character set
   bool m_in_txn = false;
   bool m_first_in_txn = false;  // no statement of the caller yet in the open transaction
-  std::string m_exit_before;     // lower case; empty: never
   std::map<std::string, MYSQL_STMT*> m_cache;
   std::list<std::string> m_cache_order;
   std::unordered_map<std::string, std::shared_ptr<const rewrite_entry>> m_rewrites;

@@ -27,6 +27,7 @@ constexpr unsigned long kNoNullFill = 0x80;  // field flag: SQL Server leaves it
 constexpr unsigned long kSearchable = 0x100;  // field flag: an upper-case search column follows
 constexpr long kIntCode = 0, kTinyIntCode = 2, kCharCode = 6, kVarcharCode = 7, kTextCode = 8, kLongTextCode = 10;
 constexpr const char kEmptyText[] = "''";
+constexpr const char kEmptyLob[] = "EMPTY_CLOB()";
 
 bool is_text(long code) { return code == kTextCode || code == kLongTextCode; }
 
@@ -34,33 +35,6 @@ bool lob_upgrade() {
   char on = 0;
   typ_sch_is_lob_upgrade(&on);
   return on != 0;
-}
-
-std::string strip_leading(const std::string& s) {
-  size_t b = s.find_first_not_of(' ');
-  return b == std::string::npos ? std::string() : s.substr(b);
-}
-
-// The items of a comma-joined list, leading blanks off. A comma inside a
-// quoted literal or parentheses belongs to its item.
-std::vector<std::string> split_items(const std::string& text) {
-  std::vector<std::string> out;
-  std::string item;
-  bool quoted = false;
-  long depth = 0;
-  for (char c : text) {
-    if (c == '\'') quoted = !quoted;
-    if (!quoted && c == '(') ++depth;
-    if (!quoted && c == ')' && depth > 0) --depth;
-    if (c == ',' && !quoted && depth == 0) {
-      out.push_back(strip_leading(item));
-      item.clear();
-      continue;
-    }
-    item += c;
-  }
-  out.push_back(strip_leading(item));
-  return out;
 }
 
 std::string join(const std::vector<std::string>& items, const char* separator) {
@@ -94,20 +68,49 @@ std::string ora_lob_fill(const typ_sch_frec& f) {
   return with_name(" NVL(TO_CLOB( %I), EMPTY_CLOB())", f);
 }
 
-// The source list rewritten item by item; the last item is compared
-// without the line end that closes the list.
-std::string rewrite_sources(const std::vector<std::string>& sources, typ_sch_srec* schema, item_rule rule) {
-  std::vector<std::string> items = split_items(join(sources, ", "));
-  for (std::string& item : items) {
-    for (long i = 0; schema != nullptr && i < schema->nfields; ++i) {
+// One source item of a copy as the statement takes it: a literal (a
+// default the schema change wrote) as it stands, the store's empty large
+// object, or a column's name; anything else is refused.
+long source_item(const std::string& item, std::string* out) {
+  if (item == kEmptyLob) {
+    *out = item;
+    return 0;
+  }
+  if (adp_sqlf_is_literal(item.c_str())) return adp_sqlf(out, "%L", item);
+  return adp_sqlf(out, "%I", item);
+}
+
+// The source list item by item: an item that names a field takes the
+// rule's substitute when it has one (rule may be null).
+long select_list(const std::vector<std::string>& sources, typ_sch_srec* schema, item_rule rule, std::string* out) {
+  out->clear();
+  for (size_t k = 0; k < sources.size(); ++k) {
+    const std::string& item = sources[k];
+    std::string text;
+    for (long i = 0; rule != nullptr && schema != nullptr && i < schema->nfields; ++i) {
       const typ_sch_frec& f = schema->fields[i];
       if (f.name == nullptr || item != f.name) continue;
-      std::string sub = rule(f);
-      if (!sub.empty()) item = sub;
+      text = rule(f);
       break;
     }
+    if (text.empty()) {
+      if (long st = source_item(item, &text)) return st;
+    }
+    if (k > 0) *out += ", ";
+    *out += text;
   }
-  return join(items, ", ");
+  return 0;
+}
+
+// The destination columns, each a name.
+long column_list(const std::vector<std::string>& names, std::string* out) {
+  out->clear();
+  for (size_t k = 0; k < names.size(); ++k) {
+    std::string text;
+    if (long st = adp_sqlf(&text, k == 0 ? "%I" : ", %I", names[k])) return st;
+    *out += text;
+  }
+  return 0;
 }
 
 long index_in(const std::vector<std::string>& list, const char* name) {
@@ -151,20 +154,17 @@ long fill_table(KAdpConnId* con, bool mssql, const char* source, const char* des
   if (long st = adp_dbop_check_name(source, false)) return st;
   if (long st = adp_dbop_check_name(destination, false)) return st;
   const std::vector<std::string> sources = adp_dbop_texts(source_list);
-  std::string select;
-  if (mssql) {
-    select = rewrite_sources(sources, schema, mssql_null_fill);
-  } else if (lob_upgrade()) {
-    select = rewrite_sources(sources, schema, ora_lob_fill);
-  } else {
-    select = join(sources, ", ");
-  }
-  // The lists are the schema change's own items (names and constants).
+  std::string select, columns;
+  const item_rule rule = mssql ? mssql_null_fill : lob_upgrade() ? ora_lob_fill : nullptr;
+  if (long st = select_list(sources, schema, rule, &select)) return st;
+  if (long st = column_list(adp_dbop_texts(destination_list), &columns)) return st;
+  // Both lists were made above item by item, each item checked.
   std::string text;
-  if (long st = adp_sqlf(&text, "INSERT INTO %I (%s)\n SELECT %s\n FROM %I", destination,
-                         join(adp_dbop_texts(destination_list), ", "), select, source)) {
-    return st;
-  }
+  if (long st = adp_sqlf(&text, "INSERT INTO %I (", destination)) return st;
+  text += columns;
+  std::string from;
+  if (long st = adp_sqlf(&from, "%I", source)) return st;
+  text += ")\n SELECT " + select + "\n FROM " + from;
   if (highest_id != nullptr) {
     std::string limit;
     if (long st = adp_sqlf(&limit, "\n WHERE objid <= %ld", *highest_id)) return st;
@@ -173,7 +173,25 @@ long fill_table(KAdpConnId* con, bool mssql, const char* source, const char* des
   return adp_dbop_run_or_log(con, text, log, flags);
 }
 
-// Oracle's select list of the range copy, with its quotes as written.
+// One item of Oracle's range copy for a target column whose source is
+// source (a constant when constant is set).
+long ora_target_item(const std::string& source, bool constant, bool lob_text, const char* default_date,
+                     const char* date_format, std::string* out) {
+  if (constant && lob_text) {
+    *out = kEmptyLob;
+    return 0;
+  }
+  if (constant && source == kEmptyText) {
+    *out = "null";
+    return 0;
+  }
+  if (constant && default_date != nullptr && source == default_date) {
+    return adp_sqlf(out, "TO_DATE(%L,%Q)", source, date_format);
+  }
+  return source_item(source, out);
+}
+
+// Oracle's select list of the range copy, each item checked as it is made.
 long ora_select_list(KAdpDbOperation* op, typ_sch_srec* schema, const std::vector<std::string>& sources,
                      const std::vector<std::string>& destinations, const std::vector<std::string>& kinds,
                      std::string* out) {
@@ -188,35 +206,37 @@ long ora_select_list(KAdpDbOperation* op, typ_sch_srec* schema, const std::vecto
     std::string item, source;
     if (index_in(sources, f.name) >= 0) {
       source = f.name;
-      item = lob && is_text(f.db_type) ? "TO_LOB(" + source + ")" : source;
+      if (long st = adp_sqlf(&item, lob && is_text(f.db_type) ? "TO_LOB(%I)" : "%I", source)) return st;
     } else if (long j = index_in(destinations, f.name); j >= 0) {
       source = j < static_cast<long>(sources.size()) ? sources[j] : "null";
       const bool constant = j < static_cast<long>(kinds.size()) && kinds[j] == "1";
-      item = source;
-      if (constant && lob && is_text(f.db_type)) {
-        item = "EMPTY_CLOB()";
-      } else if (constant && source == kEmptyText) {
-        item = "null";
-      } else if (constant && default_date != nullptr && source == default_date) {
-        if (long st = adp_sqlf(&item, "TO_DATE(%s,%Q)", source, date_format)) return st;
-      }
+      if (long st = ora_target_item(source, constant, lob && is_text(f.db_type), default_date, date_format, &item))
+        return st;
     } else {
       continue;
     }
     items.push_back(item);
-    if (search != 0 && (f.flags & kSearchable) != 0) items.push_back(source == kEmptyText ? "null" : "upper(" + source + ")");
+    if (search != 0 && (f.flags & kSearchable) != 0) {
+      std::string upper = "null";
+      if (source != kEmptyText) {
+        std::string inner;
+        if (long st = source_item(source, &inner)) return st;
+        upper = "upper(" + inner + ")";
+      }
+      items.push_back(upper);
+    }
   }
   for (long i = 0; schema != nullptr && i < schema->nrels; ++i) {
     const typ_sch_rel_inst& e = schema->rels[i];
     const typ_sch_rrec* r = e.rel;
     if (r == nullptr || r->type == TYP_REL_MTM || e.side == 'p' || r->exclusive != 0) continue;
+    std::string item = "null";
     if (index_in(sources, r->fname) >= 0) {
-      items.emplace_back(r->fname);
+      if (long st = adp_sqlf(&item, "%I", r->fname)) return st;
     } else if (long j = index_in(destinations, r->fname); j >= 0 && j < static_cast<long>(sources.size())) {
-      items.push_back(sources[j]);
-    } else {
-      items.emplace_back("null");
+      if (long st = source_item(sources[j], &item)) return st;
     }
+    items.push_back(item);
   }
   *out = join(items, ",\n");
   return 0;

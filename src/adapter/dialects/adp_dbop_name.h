@@ -5,7 +5,8 @@
 
 #include "orb_api.h"
 
-// 0 when name is a plain name (letters, digits, "_", "$", "#", "."), or
-// with path set also a file path ("/", "\\", ":", "-"); else pushes
-// 0x60000C with the name and returns it. An empty or null name is refused.
+// 0 when name is a plain name (adp_sqlf_is_plain_name), or with path set a
+// file path: a plain name's characters and "/", "\\", ":", "-"; else
+// pushes 0x60000C with the name and returns it. An empty or null name is
+// refused.
 ORB_API long adp_dbop_check_name(const char* name, bool path);

@@ -9,6 +9,7 @@
 #include "adapter/adp_conn.h"
 #include "adapter/adp_db.h"
 #include "adapter/adp_msg.h"
+#include "adapter/adp_qry_rec.h"
 #include "core/cmn/cmn_alrt.h"
 #include "core/utl/utl_col.h"
 #include "core/utl/utl_estr.h"
@@ -172,7 +173,11 @@ long reader::sql_defined(bool oracle, std::string* out) const {
     const char trail = i % kFieldsPerLine == kFieldsPerLine - 1 ? '\n' : ' ';
     appendf(s, "%c%s%c", lead, column(field_name(i)).c_str(), trail);
   }
-  appendf(s, ")\n AS \n%s\n", or_empty(view_->info->sql));
+  // The view's own query is SQL by its definition: written as it stands,
+  // one statement without a comment.
+  const char* sql = or_empty(view_->info->sql);
+  if (*sql != '\0' && !adp_qry_sql_text_is_safe(sql)) return push(ADP_QRY_REFUSED, 1, sql);
+  appendf(s, ")\n AS \n%s\n", sql);
   *out = std::move(s);
   return 0;
 }

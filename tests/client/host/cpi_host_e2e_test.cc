@@ -335,6 +335,53 @@ TEST_F(ClientOnMariaDb, UpdateWritesTheChangedFields) {
   EXPECT_EQ(cpi_state_rollback(state), 0);
 }
 
+// A decimal whose text is no number never reaches the server, whatever its
+// scale (a negative one is never rounded): the field refuses it, the
+// update and commit that follow write the ticket as it was, and a number
+// with a negative scale is stored as given.
+TEST_F(ClientOnMariaDb, ADecimalThatIsNoNumberIsRefusedAndWritesNothing) {
+  ASSERT_EQ(login(), 0) << alerts();
+  const std::string before = sql("select title, amount from table_ticket order by objid");
+  const struct {
+    const char* text;
+    long scale;
+  } refused[] = {{"1,title='INJECTED'", -1}, {"1,title='INJECTED'", 2}, {"1;delete from table_ticket", -1},
+                 {"1 -- x", -1},             {"1 # x", -1},             {"abc", 0}};
+  for (const auto& r : refused) {
+    SCOPED_TRACE(std::string(r.text) + " scale " + std::to_string(r.scale));
+    long state = new_state();
+    cpi_ty_qry_result* found = nullptr;
+    void* t = fetch(state, "ticket", 2, &found);
+    ASSERT_NE(t, nullptr);
+    cmn_ty_decimal d{};
+    std::snprintf(d.text, sizeof d.text, "%s", r.text);
+    d.precision = 10;
+    d.scale = r.scale;
+    EXPECT_NE(cpi_obj_set_field(t, "amount", &d, 0), 0);
+    cpi_alert_clear();
+    EXPECT_EQ(cpi_obj_update(state, t, 0), 0) << alerts();
+    EXPECT_EQ(cpi_state_commit(state), 0) << alerts();
+    EXPECT_EQ(sql("select title, amount from table_ticket order by objid"), before);
+    EXPECT_EQ(sql("select count(*) from table_ticket where title = 'INJECTED'"), "0;");
+    EXPECT_EQ(cpi_qry_free_results(found), 0);
+    EXPECT_EQ(cpi_state_rollback(state), 0);
+  }
+  long state = new_state();
+  cpi_ty_qry_result* found = nullptr;
+  void* t = fetch(state, "ticket", 2, &found);
+  ASSERT_NE(t, nullptr);
+  cmn_ty_decimal d{};
+  std::snprintf(d.text, sizeof d.text, "%s", "12.5");
+  d.precision = 3;
+  d.scale = -1;
+  EXPECT_EQ(cpi_obj_set_field(t, "amount", &d, 0), 0) << alerts();
+  EXPECT_EQ(cpi_obj_update(state, t, 0), 0) << alerts();
+  ASSERT_EQ(cpi_state_commit(state), 0) << alerts();
+  EXPECT_EQ(sql("select title, amount from table_ticket where objid = 2"), "Printer offline,12.50;");
+  EXPECT_EQ(cpi_qry_free_results(found), 0);
+  EXPECT_EQ(cpi_state_rollback(state), 0);
+}
+
 TEST_F(ClientOnMariaDb, DeleteByEachFlag) {
   ASSERT_EQ(login(), 0) << alerts();
   struct delete_case {
