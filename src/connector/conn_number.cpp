@@ -1,6 +1,8 @@
 // Numbers as the broker writes them, read and written in the C locale.
 #include "connector/conn_number.h"
 
+#include "core/cmn/cmn_cnum.h"
+
 #include <locale.h>
 
 #include <charconv>
@@ -14,11 +16,6 @@ namespace {
 // Most exponent digits taken: any larger exponent is out of every range.
 constexpr size_t CONN_NUM_EXP_DIGITS_MAX = 4;
 constexpr long CONN_NUM_PLAIN_EXP_MAX = 64;
-
-locale_t conn_num_c_locale() {
-  static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-  return c;
-}
 
 bool conn_num_blank(char c) { return c == ' ' || c == '\t'; }
 bool conn_num_digit(char c) { return c >= '0' && c <= '9'; }
@@ -78,7 +75,7 @@ bool conn_num_split(const char* text, conn_num_parts* p) {
 conn_num_fault conn_num_read_real(const char* text, double largest, double* out) {
   conn_num_parts p;
   if (!conn_num_split(text, &p)) return conn_num_fault::not_a_number;
-  double v = strtod_l(p.body.c_str(), nullptr, conn_num_c_locale());
+  double v = cmn_cnum_strtod(p.body.c_str(), nullptr);
   if (!std::isfinite(v) || std::fabs(v) > largest) return conn_num_fault::out_of_range;
   *out = v;
   return conn_num_fault::none;
@@ -140,7 +137,7 @@ conn_num_fault conn_num_plain_decimal(const char* text, std::string* out) {
 }
 
 double conn_num_prefix(const char* text) {
-  return text ? strtod_l(text, nullptr, conn_num_c_locale()) : 0.0;
+  return text ? cmn_cnum_strtod(text, nullptr) : 0.0;
 }
 
 std::string conn_num_write_real(double value, int digits) {

@@ -1,0 +1,59 @@
+// Numbers read and written in the C locale while the process runs in one
+// with a decimal comma.
+#include "core/cmn/cmn_cnum.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+class CmnCnum : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = std::setlocale(LC_NUMERIC, nullptr);
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr) << "locale de_DE.UTF-8 is not installed";
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%.1f", 1.5);
+    ASSERT_STREQ(buf, "1,5");  // the process really writes a decimal comma
+  }
+  void TearDown() override { std::setlocale(LC_NUMERIC, previous_.c_str()); }
+
+ private:
+  std::string previous_;
+};
+
+TEST_F(CmnCnum, ReadsThePointWhateverTheProcessLocale) {
+  struct Case {
+    const char* text;
+    double value;
+    size_t used;
+  };
+  const Case cases[] = {{"2.5", 2.5, 3}, {"-0.125", -0.125, 6}, {"1e3", 1000.0, 3}, {"2,5", 2.0, 1}, {"x", 0.0, 0}};
+  for (const Case& c : cases) {
+    char* end = nullptr;
+    EXPECT_EQ(cmn_cnum_strtod(c.text, &end), c.value) << c.text;
+    EXPECT_EQ(size_t(end - c.text), c.used) << c.text;
+    EXPECT_EQ(cmn_cnum_strtof(c.text, nullptr), float(c.value)) << c.text;
+  }
+}
+
+TEST_F(CmnCnum, WritesThePointAndNeverCuts) {
+  char buf[32];
+  EXPECT_EQ(cmn_cnum_snprintf(buf, sizeof buf, "%f|%g|%.2e", 1.5, 0.25, 1234.5), 25);
+  EXPECT_STREQ(buf, "1.500000|0.25|1.23e+03");
+  EXPECT_EQ(cmn_cnum_snprintf(buf, 4, "%f", 1.5), 8);  // cut as snprintf cuts
+  EXPECT_STREQ(buf, "1.5");
+  std::string big = cmn_cnum_format("%f", 1e300);
+  EXPECT_EQ(big.size(), 301u + 7u);
+  EXPECT_EQ(big.substr(0, 2), "10");
+  EXPECT_EQ(big.substr(big.size() - 7), ".000000");
+  EXPECT_EQ(cmn_cnum_format("%s", ""), "");
+  // The thread's own locale is back afterwards.
+  std::snprintf(buf, sizeof buf, "%.1f", 2.5);
+  EXPECT_STREQ(buf, "2,5");
+}
+
+}  // namespace
