@@ -28,6 +28,7 @@
 #include "adapter/adp_sch_load.h"
 #include "core/clk/clk_text.h"
 #include "core/cmn/cmn_alrt.h"
+#include "core/core_num_locale.h"
 #include "core/osl/osl_sys_cfg.h"
 #include "core/utl/utl_col.h"
 #include "schema/typ_rec.h"
@@ -823,7 +824,11 @@ TEST_F(AdpPowerEndToEnd, SortKeysKeepTheOrderWithoutDuplicates) {
   EXPECT_EQ(count, static_cast<long>(got.size()));
 }
 
-TEST_F(AdpPowerEndToEnd, RelativeDates) {
+// The relative dates under each process locale: the days the Oracle texts
+// write (3 hours are 0.125 days) keep their '.' on the way to the server.
+class AdpPowerRelativeDates : public AdpPowerEndToEnd, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(AdpPowerRelativeDates, MatchPlainSql) {
   ASSERT_TRUE(db_.run("insert into table_case(objid, title, opened) values"
                       " (101,'today noon', curdate() + interval 12 hour),"
                       " (102,'yesterday noon', curdate() - interval 12 hour),"
@@ -839,8 +844,13 @@ TEST_F(AdpPowerEndToEnd, RelativeDates) {
       {20, "", "opened >= curdate() - interval 1 day and opened < curdate()"},
       {21, "2", "opened >= curdate() - interval 1 day and opened < curdate() + interval 1 day"},
       {22, "3", "opened >= now() - interval 3 hour and opened <= now()"},
+      {22, "6", "opened >= now() - interval 6 hour and opened <= now()"},
   };
   for (const auto& r : rows) {
+    // Set for each row: the Oracle texts' own switch to plain numbers puts
+    // the region's locale back after it.
+    core_num_locale locale(GetParam());
+    ASSERT_TRUE(locale.taken());
     std::string text;
     long st = -1;
     const ids got = sorted(run(kCase, {{"opened", r.op, r.value}}, 1, {}, &text, &st));
@@ -848,5 +858,10 @@ TEST_F(AdpPowerEndToEnd, RelativeDates) {
     EXPECT_EQ(got, plain(std::string("select objid from table_case where ") + r.sql + " order by objid")) << text;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Locales, AdpPowerRelativeDates, ::testing::ValuesIn(kCoreNumLocales),
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                           return std::string(i.param).rfind("de_DE", 0) == 0 ? "German" : "C";
+                         });
 
 }  // namespace

@@ -42,7 +42,7 @@ TEST_F(CmnCnum, ReadsThePointWhateverTheProcessLocale) {
 
 TEST_F(CmnCnum, WritesThePointAndNeverCuts) {
   char buf[32];
-  EXPECT_EQ(cmn_cnum_snprintf(buf, sizeof buf, "%f|%g|%.2e", 1.5, 0.25, 1234.5), 25);
+  EXPECT_EQ(cmn_cnum_snprintf(buf, sizeof buf, "%f|%g|%.2e", 1.5, 0.25, 1234.5), 22);
   EXPECT_STREQ(buf, "1.500000|0.25|1.23e+03");
   EXPECT_EQ(cmn_cnum_snprintf(buf, 4, "%f", 1.5), 8);  // cut as snprintf cuts
   EXPECT_STREQ(buf, "1.5");
