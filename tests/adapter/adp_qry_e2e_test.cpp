@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <clocale>
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
@@ -29,6 +30,7 @@
 #include "core/clk/clk_text.h"
 #include "core/cmn/cmn_alrt.h"
 #include "core/core_num_locale.h"
+#include "core/osl/osl_loc.h"
 #include "core/osl/osl_sys_cfg.h"
 #include "core/utl/utl_col.h"
 #include "schema/typ_rec.h"
@@ -824,11 +826,36 @@ TEST_F(AdpPowerEndToEnd, SortKeysKeepTheOrderWithoutDuplicates) {
   EXPECT_EQ(count, static_cast<long>(got.size()));
 }
 
-// The relative dates under each process locale: the days the Oracle texts
+// The relative dates under each host locale: the days the Oracle texts
 // write (3 hours are 0.125 days) keep their '.' on the way to the server.
 class AdpPowerRelativeDates : public AdpPowerEndToEnd, public ::testing::WithParamInterface<const char*> {};
 
+// The region's locale as login takes it from the host: every category, and
+// the name the region's own switches to plain numbers go back to.
+class region_locale {
+ public:
+  explicit region_locale(const char* name)
+      : saved_(osl_loc_locale_name()), saved_all_(std::setlocale(LC_ALL, nullptr)) {
+    loc_ty_region r{};
+    EXPECT_EQ(osl_loc_init_region_option(&r, name), 0) << name;
+  }
+  ~region_locale() {
+    loc_ty_region r{};
+    osl_loc_init_region_option(&r, saved_.c_str());
+    std::setlocale(LC_ALL, saved_all_.c_str());
+  }
+  region_locale(const region_locale&) = delete;
+  region_locale& operator=(const region_locale&) = delete;
+
+ private:
+  std::string saved_;
+  std::string saved_all_;
+};
+
 TEST_P(AdpPowerRelativeDates, MatchPlainSql) {
+  const region_locale region(GetParam());
+  core_num_locale locale(GetParam());
+  ASSERT_TRUE(locale.taken());
   ASSERT_TRUE(db_.run("insert into table_case(objid, title, opened) values"
                       " (101,'today noon', curdate() + interval 12 hour),"
                       " (102,'yesterday noon', curdate() - interval 12 hour),"
@@ -847,10 +874,6 @@ TEST_P(AdpPowerRelativeDates, MatchPlainSql) {
       {22, "6", "opened >= now() - interval 6 hour and opened <= now()"},
   };
   for (const auto& r : rows) {
-    // Set for each row: the Oracle texts' own switch to plain numbers puts
-    // the region's locale back after it.
-    core_num_locale locale(GetParam());
-    ASSERT_TRUE(locale.taken());
     std::string text;
     long st = -1;
     const ids got = sorted(run(kCase, {{"opened", r.op, r.value}}, 1, {}, &text, &st));
