@@ -14,7 +14,7 @@
 #include "adapter/adp_time.h"
 #include "adapter/dialects/adp_dbop.h"
 #include "core/clk/clk_text.h"
-#include "core/osl/osl_loc.h"
+#include "core/cmn/cmn_cnum.h"
 #include "core/utl/utl_pl.h"
 #include "schema/typ_rec.h"
 
@@ -22,13 +22,9 @@ namespace {
 
 constexpr clktime kFirstDay{-53690, 0};  // 1 January 1753 00:00:00
 
-std::string printed(const char* format, double v) {
-  char buf[64];
-  osl_loc_disable_loc_num();
-  std::snprintf(buf, sizeof buf, format, v);
-  osl_loc_enable_loc_num();
-  return buf;
-}
+// A real number in the detail's six-place form, with a '.' and every digit
+// (1e300 is 301 digits before the point).
+std::string printed(double v) { return cmn_cnum_format("%f", v); }
 
 const char* date_format() {
   KAdpConnId* con = adp_db_get_conn();
@@ -43,9 +39,9 @@ long adp_obj_detail_value(const typ_sch_frec* f, const dbs_ty_slot* slot, std::s
   switch (f->data_type) {
     case ADP_VT_LONG:
     case ADP_VT_SHORT: std::snprintf(buf, sizeof buf, "%ld", slot->l); *out = buf; return 0;
-    case ADP_VT_FLOAT: *out = printed("%f", *static_cast<const float*>(slot->p)); return 0;
+    case ADP_VT_FLOAT: *out = printed(*static_cast<const float*>(slot->p)); return 0;
     case ADP_VT_DOUBLE:
-    case ADP_VT_MONEY: *out = printed("%lf", *static_cast<const double*>(slot->p)); return 0;
+    case ADP_VT_MONEY: *out = printed(*static_cast<const double*>(slot->p)); return 0;
     case ADP_VT_STRING: *out = slot->p != nullptr ? static_cast<const char*>(slot->p) : ""; return 0;
     case ADP_VT_DECIMAL: *out = static_cast<const cmn_ty_decimal*>(slot->p)->text; return 0;
     case ADP_VT_CLK: {
@@ -94,7 +90,7 @@ long adp_obj_set_tx_detail2(const typ_sch_frec* f, unsigned char flag, const dbs
   if (f->data_type == ADP_VT_LONG || f->data_type == ADP_VT_SHORT) {
     amount = std::to_string(slot->l);
   } else if (f->data_type == ADP_VT_FLOAT) {
-    amount = printed("%f", *static_cast<const float*>(slot->p));
+    amount = printed(*static_cast<const float*>(slot->p));
   } else {
     return adp_obj_push(ADP_BAD_VALUE_TYPE, 1, f->data_type);
   }

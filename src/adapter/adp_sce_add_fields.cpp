@@ -2,9 +2,11 @@
 // types, then the field in the model, its column, every row set to its
 // default, and the new fields' dictionary rows written in one transaction.
 #include <cctype>
-#include <cstdio>
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "adapter/adp_time.h"
 #include "core/clk/clk_srv.h"
 #include "core/clk/clk_text.h"
+#include "core/cmn/cmn_cnum.h"
 #include "core/cmn/cmn_alrt.h"
 #include "core/cmn/cmn_typ.h"
 #include "core/osl/osl_file.h"
@@ -107,10 +110,33 @@ long date_value(KAdpConnId* con, const char* text, row_value* out) {
   return adp_sqlf(&out->literal, "%Q", buf);
 }
 
+// A whole-number default as atol reads it (leading blanks, a sign, the
+// digits; 0 when there are none), in the C locale; false when the number
+// does not fit a long.
+bool whole_default(const char* text, long* value) {
+  errno = 0;
+  *value = std::strtol(text, nullptr, 10);
+  return errno != ERANGE;
+}
+
+// A real default as atof reads it, with a '.' whatever the process locale;
+// false when the number is no finite one or does not fit the column's type.
+bool real_default(const char* text, long data_type, double* value) {
+  *value = cmn_cnum_strtod(text, nullptr);
+  if (!std::isfinite(*value)) return false;
+  return data_type != kSmallFloat || std::fabs(*value) <= std::numeric_limits<float>::max();
+}
+
+long refuse_default(const adp_sce_field_spec& f, const adp_sce_dtype& t) {
+  return adp_sce_refuse("%s: default '%s' of field '%s' does not fit data type '%s'\n", kProc,
+                        text_of(f.default_text), f.name, t.name);
+}
+
 // The value read from the default: a quoted text, a date, or the number
-// (0 when it is blank).
-long default_value(KAdpConnId* con, const adp_sce_dtype& t, const char* text, row_value* out) {
-  char buf[64];
+// (0 when it is blank). A number the field's type cannot hold is refused.
+long default_value(KAdpConnId* con, const adp_sce_field_spec& f, row_value* out) {
+  const adp_sce_dtype& t = adp_sce_dtypes[f.type_index];
+  const char* text = f.default_text;
   switch (t.data_type) {
     case kText:
       return adp_sqlf(&out->literal, "%Q", text_of(text));
@@ -118,15 +144,19 @@ long default_value(KAdpConnId* con, const adp_sce_dtype& t, const char* text, ro
       return date_value(con, text, out);
     case kSmallFloat:
     case kLargeFloat:
-    case kCurrency:
-      std::snprintf(buf, sizeof buf, "%.*g", kFloatDigits, std::atof(text_of(text)));
-      break;
-    default:
-      std::snprintf(buf, sizeof buf, "%ld", std::atol(text_of(text)));
-      break;
+    case kCurrency: {
+      double v = 0.0;
+      if (!real_default(text_of(text), t.data_type, &v)) return refuse_default(f, t);
+      out->literal = cmn_cnum_format("%.*g", kFloatDigits, v);
+      return 0;
+    }
+    default: {
+      long v = 0;
+      if (!whole_default(text_of(text), &v)) return refuse_default(f, t);
+      out->literal = std::to_string(v);
+      return 0;
+    }
   }
-  out->literal = buf;
-  return 0;
 }
 
 // The names the new fields may not take: the type's fields and special
@@ -199,7 +229,7 @@ long adp_sce_add_fields(KAdpConnId* con, const char* type_name, typ_sch_srec* sc
     if (long st = check_spec(specs[i], type_name, taken)) return st;
     taken.emplace_back(specs[i].name);
     values.emplace_back();
-    if (long st = default_value(con, adp_sce_dtypes[specs[i].type_index], specs[i].default_text, &values.back())) {
+    if (long st = default_value(con, specs[i], &values.back())) {
       return st;
     }
   }

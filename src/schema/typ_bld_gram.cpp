@@ -2,11 +2,14 @@
 // with one token of look-ahead, running the build actions at the points
 // the language fixes. A syntax error, a failed action or a scanner failure
 // ends the parse with 1.
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "core/cmn/cmn_alrt.h"
+#include "core/cmn/cmn_cnum.h"
 #include "core/cmn/cmn_typ.h"
 #include "core/utl/utl_col.h"
 #include "schema/typ_bld.h"
@@ -83,11 +86,30 @@ struct parser {
     next();
     return w;
   }
+  // An integer token; one written beyond 32 bits is refused, naming it.
   long integer() {
     if (tok != TYP_TK_INTEGER) syntax();
-    long v = val.ival;
+    const typ_lex_value v = val;
     next();
-    return v;
+    if (v.wide) refuse_wide(v);
+    return v.ival;
+  }
+  // An integer token as written, for a range check that names it; one
+  // beyond a long is refused as too wide.
+  long written_integer() {
+    if (tok != TYP_TK_INTEGER) syntax();
+    const typ_lex_value v = val;
+    next();
+    const char* first = v.text[0] == '+' ? v.text + 1 : v.text;
+    const char* last = v.text + std::strlen(v.text);
+    long n = 0;
+    const auto [end, ec] = std::from_chars(first, last, n);
+    if (ec != std::errc() || end != last) refuse_wide(v);
+    return n;
+  }
+  [[noreturn]] void refuse_wide(const typ_lex_value& v) const {
+    typ_alrt("ddparse", TYP_BLD_INT_WIDE, v.text, prev_line);
+    throw parse_stop{};
   }
   std::string eq_word() {
     expect('=');
@@ -96,6 +118,10 @@ struct parser {
   long eq_integer() {
     expect('=');
     return integer();
+  }
+  long eq_written_integer() {
+    expect('=');
+    return written_integer();
   }
   static void check(long st) {
     if (st) throw parse_stop{};
@@ -275,24 +301,24 @@ bool parser::field_attribute() {
     }
     case TYP_TK_DB_DATA_TYPE:
       next();
-      g_db_type = range(TYP_BLD_DB_TYPE, eq_integer(), 11);
+      g_db_type = range(TYP_BLD_DB_TYPE, eq_written_integer(), 11);
       return true;
     case TYP_TK_GEN_FIELD_ID:
       next();
-      gen_id = range(TYP_BLD_GEN_RANGE, eq_integer(), TYP_MAX_GEN_FIELD);
+      gen_id = range(TYP_BLD_GEN_RANGE, eq_written_integer(), TYP_MAX_GEN_FIELD);
       if (gen_id == 3) unique = true;
       return true;
     case TYP_TK_ARRAY_SIZE:
       next();
-      array_size = range(TYP_BLD_SIZE_RANGE, eq_integer(), 2000);
+      array_size = range(TYP_BLD_SIZE_RANGE, eq_written_integer(), 2000);
       return true;
     case TYP_TK_DEC_PRECISION:
       next();
-      dec_precision = range(TYP_BLD_SIZE_RANGE, eq_integer(), 38);
+      dec_precision = range(TYP_BLD_SIZE_RANGE, eq_written_integer(), 38);
       return true;
     case TYP_TK_DEC_SCALE:
       next();
-      dec_scale = range(TYP_BLD_SIZE_RANGE, eq_integer(), 38);
+      dec_scale = range(TYP_BLD_SIZE_RANGE, eq_written_integer(), 38);
       return true;
     case TYP_TK_MANDATORY:
     case TYP_TK_OPTIONAL:
@@ -307,24 +333,22 @@ bool parser::field_attribute() {
     case TYP_TK_DEFAULT: {
       next();
       expect('=');
-      char buf[64];
       if (tok == TYP_TK_WORD) {
         def = val.text;
+        next();
       } else if (tok == TYP_TK_INTEGER) {
-        snprintf(buf, sizeof buf, "%ld", long(val.ival));
-        def = buf;
+        def = std::to_string(integer());
       } else if (tok == TYP_TK_DECIMAL) {
-        // A decimal whose text does not fit the default buffer is refused.
-        int n = snprintf(nullptr, 0, "%f", val.dval);
-        if (n < 0 || size_t(n) > kDefaultMax) syntax();
-        std::string text(size_t(n) + 1, '\0');
-        snprintf(text.data(), text.size(), "%f", val.dval);
-        def = text.c_str();
+        // The six-place form with a '.', whatever the process locale; a
+        // decimal whose text does not fit the default buffer, or too large
+        // for a double, is refused.
+        def = cmn_cnum_format("%f", val.dval);
+        if (!std::isfinite(val.dval) || def.size() > kDefaultMax) syntax();
+        next();
       } else {
         syntax();
       }
       has_default = true;
-      next();
       return true;
     }
     case TYP_TK_COMMENT:
@@ -580,7 +604,7 @@ void parser::view_field() {
         vgen = 3;
       } else {
         next();
-        vgen = range(TYP_BLD_GEN_RANGE, eq_integer(), TYP_MAX_GEN_FIELD);
+        vgen = range(TYP_BLD_GEN_RANGE, eq_written_integer(), TYP_MAX_GEN_FIELD);
       }
       if (vgen == 3) unique = true;
     } else if (accept(TYP_TK_COMMENT)) {

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/cmn/cmn_cnum.h"
+
 typ_lex_value ddlval;
 long ddlineno = 1;
 FILE* ddin = nullptr;
@@ -60,9 +62,11 @@ int too_long() {
   return -1;
 }
 
-int32_t to_int32(const std::string& text) {
+// The integer token's value, clamped to 32 bits; *wide tells that it was.
+int32_t to_int32(const std::string& text, bool* wide) {
   errno = 0;
   long long v = strtoll(text.c_str(), nullptr, 10);
+  *wide = errno == ERANGE || v > INT32_MAX || v < INT32_MIN;
   if (v > INT32_MAX) return INT32_MAX;
   if (v < INT32_MIN) return INT32_MIN;
   return int32_t(v);
@@ -92,7 +96,7 @@ int scan_number(int first) {
   if (c != '.') {
     if (c) ddunput(c);
     set_text(text);
-    ddlval.ival = to_int32(text);
+    ddlval.ival = to_int32(text, &ddlval.wide);
     typ_lex_debug("integer");
     return TYP_TK_INTEGER;
   }
@@ -103,7 +107,8 @@ int scan_number(int first) {
   }
   if (c) ddunput(c);
   set_text(text);
-  ddlval.dval = atof(text.c_str());
+  ddlval.wide = false;
+  ddlval.dval = cmn_cnum_strtod(text.c_str(), nullptr);  // the file's '.', whatever the locale
   typ_lex_debug("decimal");
   return TYP_TK_DECIMAL;
 }

@@ -40,7 +40,8 @@ constexpr long TYP_LEX_PUSHBACK = 5000;
 
 // The scanner's value cell.
 struct typ_lex_value {
-  int32_t ival;
+  int32_t ival;  // an integer beyond 32 bits is clamped here and marked wide
+  bool wide;     // the integer written does not fit ival; text holds it
   double dval;
   char text[TYP_LEX_TEXT_MAX + 1];
   char* ptr;

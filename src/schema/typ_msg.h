@@ -47,6 +47,7 @@ long typ_alrt(const char* proc, long code, ...);
 constexpr long TYP_BLD_STR_LEN = 0x500015;       // field, type
 constexpr long TYP_BLD_IDX_REL = 0x500017;       // relation
 constexpr long TYP_BLD_IDX_FIELD = 0x500018;     // type, field, index, line
+constexpr long TYP_BLD_INT_WIDE = 0x500019;      // number as written, line
 constexpr long TYP_BLD_IDX_EMPTY = 0x50001a;     // type, index, line
 constexpr long TYP_BLD_OBJ_END = 0x50001c;       // line
 constexpr long TYP_BLD_NO_UNIQUE = 0x50001d;     // line

@@ -34,7 +34,7 @@ const char* const kTexts[TYP_NUM_MSGS] = {
     "The field '%s' cannot be deleted because it does not exist for object %s.\n",  // 1822
     "All index relations ('%s') must be a Many-to-One (MTO) or OTOP.\n",  // 1823
     "The '%s' field '%s' specified for index '%s' on line %ld does not exist.\n",  // 1824
-    nullptr,  // 1825
+    "The number %s on line %ld does not fit a signed 32-bit integer.\n",  // 1825
     "The '%s' index '%s' on line %ld needs at least one field (FIELD=name) or relation (RELATION=name).\n",  // 1826
     "The relation '%s' to rename to '%s' does not exist for object type '%s'.\n",  // 1827
     "An OBJECT_END was found without a preceding OBJECT on line %ld.\n",  // 1828

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <clocale>
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
@@ -28,6 +29,8 @@
 #include "adapter/adp_sch_load.h"
 #include "core/clk/clk_text.h"
 #include "core/cmn/cmn_alrt.h"
+#include "core/core_num_locale.h"
+#include "core/osl/osl_loc.h"
 #include "core/osl/osl_sys_cfg.h"
 #include "core/utl/utl_col.h"
 #include "schema/typ_rec.h"
@@ -823,7 +826,36 @@ TEST_F(AdpPowerEndToEnd, SortKeysKeepTheOrderWithoutDuplicates) {
   EXPECT_EQ(count, static_cast<long>(got.size()));
 }
 
-TEST_F(AdpPowerEndToEnd, RelativeDates) {
+// The relative dates under each host locale: the days the Oracle texts
+// write (3 hours are 0.125 days) keep their '.' on the way to the server.
+class AdpPowerRelativeDates : public AdpPowerEndToEnd, public ::testing::WithParamInterface<const char*> {};
+
+// The region's locale as login takes it from the host: every category, and
+// the name the region's own switches to plain numbers go back to.
+class region_locale {
+ public:
+  explicit region_locale(const char* name)
+      : saved_(osl_loc_locale_name()), saved_all_(std::setlocale(LC_ALL, nullptr)) {
+    loc_ty_region r{};
+    EXPECT_EQ(osl_loc_init_region_option(&r, name), 0) << name;
+  }
+  ~region_locale() {
+    loc_ty_region r{};
+    osl_loc_init_region_option(&r, saved_.c_str());
+    std::setlocale(LC_ALL, saved_all_.c_str());
+  }
+  region_locale(const region_locale&) = delete;
+  region_locale& operator=(const region_locale&) = delete;
+
+ private:
+  std::string saved_;
+  std::string saved_all_;
+};
+
+TEST_P(AdpPowerRelativeDates, MatchPlainSql) {
+  const region_locale region(GetParam());
+  core_num_locale locale(GetParam());
+  ASSERT_TRUE(locale.taken());
   ASSERT_TRUE(db_.run("insert into table_case(objid, title, opened) values"
                       " (101,'today noon', curdate() + interval 12 hour),"
                       " (102,'yesterday noon', curdate() - interval 12 hour),"
@@ -839,6 +871,7 @@ TEST_F(AdpPowerEndToEnd, RelativeDates) {
       {20, "", "opened >= curdate() - interval 1 day and opened < curdate()"},
       {21, "2", "opened >= curdate() - interval 1 day and opened < curdate() + interval 1 day"},
       {22, "3", "opened >= now() - interval 3 hour and opened <= now()"},
+      {22, "6", "opened >= now() - interval 6 hour and opened <= now()"},
   };
   for (const auto& r : rows) {
     std::string text;
@@ -848,5 +881,10 @@ TEST_F(AdpPowerEndToEnd, RelativeDates) {
     EXPECT_EQ(got, plain(std::string("select objid from table_case where ") + r.sql + " order by objid")) << text;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Locales, AdpPowerRelativeDates, ::testing::ValuesIn(kCoreNumLocales),
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                           return std::string(i.param).rfind("de_DE", 0) == 0 ? "German" : "C";
+                         });
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "adapter/adp_ora_session.h"
 #include "adapter/adp_sce.h"
 #include "core/cmn/cmn_meth.h"
+#include "core/core_num_locale.h"
 #include "schema/typ_rec.h"
 #include "schema/typ_sch.h"
 
@@ -164,5 +165,34 @@ TEST_F(AdpSceAddDb, AFailureInTheMiddleLeavesTheDictionaryAsItWas) {
   EXPECT_EQ(adp_sce_add_fields(con, "case", nullptr, 1, good), 0) << core_top_alert_text();
   EXPECT_EQ(value("select count(*) from adp_sch_info where type_id = 10 and field_name = 'good'"), "1");
 }
+
+// Number defaults the operator writes, whatever the process locale: every
+// existing row holds the number written (a decimal comma in LC_NUMERIC
+// must not make 1.5 a 1), as plain SQL reads it.
+class AdpSceAddDbNumbers : public AdpSceAddDb, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(AdpSceAddDbNumbers, EveryRowHoldsTheDefaultWritten) {
+  core_num_locale locale(GetParam());
+  ASSERT_TRUE(locale.taken());
+  KAdpConnId* con = store_session(0);
+  ASSERT_NE(con, nullptr);
+  adp_sce_field_spec specs[] = {{"ratio", -1, "large float", 1, 0, 0, "1.5"},
+                                {"share", -1, "small float", 1, 0, 0, "0.25"},
+                                {"price", -1, "currency type", 1, 0, 0, "2.75"},
+                                {"visits", -1, "long integer", 1, 0, 0, "42"},
+                                {"big", -1, "large float", 1, 0, 0, "1234567.125"}};
+  ASSERT_EQ(adp_sce_add_fields(con, "case", nullptr, 5, specs), 0) << core_top_alert_text();
+  const texts row = {"1.5", "0.25", "2.75", "42", "1234567.125"};
+  EXPECT_EQ(db_.query("select ratio, share, price, visits, big from table_case order by objid"),
+            (table{row, row, row}));
+  EXPECT_EQ(db_.query("select count(*) from table_case where ratio = 1.5 and share = 0.25 and price = 2.75 and "
+                      "visits = 42 and big = 1234567.125"),
+            (table{{"3"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, AdpSceAddDbNumbers, ::testing::ValuesIn(kCoreNumLocales),
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                           return std::string(i.param).rfind("de_DE", 0) == 0 ? "German" : "C";
+                         });
 
 }  // namespace

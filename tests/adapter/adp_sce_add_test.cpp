@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "adapter/adp_db.h"
@@ -16,6 +17,7 @@
 #include "adapter/adp_sce.h"
 #include "adapter/adp_usr.h"
 #include "core/cmn/cmn_meth.h"
+#include "core/core_num_locale.h"
 #include "core/osl/osl_file.h"
 #include "core/utl/utl_col.h"
 #include "platform/dataservice/ds_script.h"
@@ -333,5 +335,61 @@ TEST_F(AdpSceAdd, TheTypeAndKindNamesAreOfferedInTheirOrder) {
   EXPECT_EQ(adp_col_texts(kinds), (texts{"OTO Primary", "OTO Secondary", "MTO", "OTM"}));
   utl_col_free("test", kinds);
 }
+
+// The defaults the operator writes for new number fields, on both servers
+// and whatever the process locale: every row gets the number written, with
+// a '.', and a number the field's type cannot hold is refused before
+// anything is sent.
+class AdpSceAddNumbers : public AdpSceAdd,
+                         public ::testing::WithParamInterface<std::tuple<const char*, const char*>> {};
+
+TEST_P(AdpSceAddNumbers, DefaultsReachEveryRowAsWritten) {
+  core_num_locale locale(std::get<1>(GetParam()));
+  ASSERT_TRUE(locale.taken());
+  open(std::get<0>(GetParam()));
+  adp_sce_field_spec specs[] = {
+      {"ratio", -1, "large float", 1, 0, 0, "1.5"},        {"share", -1, "small float", 1, 0, 0, "0.25"},
+      {"price", -1, "currency type", 1, 0, 0, "2.75"},     {"visits", -1, "long integer", 1, 0, 0, "42"},
+      {"big", -1, "large float", 1, 0, 0, "1234567.125"},  {"tiny", -1, "large float", 1, 0, 0, "-0.000125"},
+      {"wide", -1, "long integer", 1, 0, 0, "99999999999"}, {"blank", -1, "large float", 1, 0, 0, " "},
+  };
+  ASSERT_EQ(adp_sce_add_fields(con_, "case", case_, 8, specs), 0) << core_top_alert_text();
+  EXPECT_EQ(starting("UPDATE"),
+            (texts{"UPDATE table_case SET ratio=1.5", "UPDATE table_case SET share=0.25",
+                   "UPDATE table_case SET price=2.75", "UPDATE table_case SET visits=42",
+                   "UPDATE table_case SET big=1234567.125", "UPDATE table_case SET tiny=-0.000125",
+                   "UPDATE table_case SET wide=99999999999", "UPDATE table_case SET blank=0"}));
+}
+
+TEST_P(AdpSceAddNumbers, NumbersTheTypeCannotHoldAreRefused) {
+  core_num_locale locale(std::get<1>(GetParam()));
+  ASSERT_TRUE(locale.taken());
+  open(std::get<0>(GetParam()));
+  const adp_sce_field_spec cases[] = {
+      {"x", -1, "large float", 1, 0, 0, "1e400"},
+      {"x", -1, "currency type", 1, 0, 0, "-1e400"},
+      {"x", -1, "large float", 1, 0, 0, "inf"},
+      {"x", -1, "small float", 1, 0, 0, "1e39"},
+      {"x", -1, "long integer", 1, 0, 0, "99999999999999999999"},
+  };
+  for (const adp_sce_field_spec& c : cases) {
+    SCOPED_TRACE(c.default_text);
+    ds_script::reset();
+    const size_t before = printed().size();
+    adp_sce_field_spec specs[] = {{"fresh", -1, "long integer", 1, 0, 0, "1"}, c};
+    EXPECT_EQ(adp_sce_add_fields(con_, "case", case_, 2, specs), kRefused);
+    EXPECT_TRUE(adp_script_sent().empty());
+    EXPECT_EQ(printed().substr(before), std::string("adp_sce_add_fields: default '") + c.default_text +
+                                            "' of field 'x' does not fit data type '" + c.type_name + "'\n");
+    EXPECT_EQ(field_names(type(kCase)), (texts{"objid", "title"}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ServersAndLocales, AdpSceAddNumbers,
+                         ::testing::Combine(::testing::Values("oledb", "oracle"), ::testing::ValuesIn(kCoreNumLocales)),
+                         [](const ::testing::TestParamInfo<std::tuple<const char*, const char*>>& i) {
+                           const std::string locale = std::get<1>(i.param);
+                           return std::string(std::get<0>(i.param)) + (locale.rfind("de_DE", 0) == 0 ? "German" : "C");
+                         });
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/dataservice/ora/ora_cnum.h"
+
 namespace ora_rw {
 namespace {
 
@@ -29,6 +31,22 @@ bool signed_here(const tokens& out);
 
 // Most digits a marker number may have: it fits a long.
 constexpr size_t kMarkerDigits = 18;
+
+constexpr double kSecondsPerDay = 86400.0;
+// Seconds beyond this do not fit the interval's whole number.
+constexpr double kMostSeconds = 9.2e18;
+
+// "INTERVAL s SECOND" for a number of days as the statement writes it
+// ('.' as the decimal point, whatever the process locale), or "" when the
+// text is no such number or its seconds do not fit: the rule then leaves
+// the text as it is.
+std::string interval_of_days(const std::string& days) {
+  double d = 0.0;
+  if (!ora_cnum::read_double(days, &d)) return "";
+  const double seconds = std::round(d * kSecondsPerDay);
+  if (!(std::fabs(seconds) < kMostSeconds)) return "";
+  return "INTERVAL " + std::to_string(static_cast<long long>(seconds)) + " SECOND";
+}
 
 // The end of the literal or quoted name whose quote is at s[at] (a doubled
 // quote stays inside it); npos when the text ends inside it.
@@ -267,15 +285,16 @@ size_t midnight(tokens& t, const std::vector<size_t>& sig, size_t k, std::vector
                                    : x.text == p;
     if (!ok) return 0;
   }
-  double days = std::strtod(t[sig[k + 3]].text.c_str(), nullptr);
-  t[sig[k]].text = "CAST(DATE(sysdate " + t[sig[k + 2]].text + " INTERVAL " +
-                   std::to_string(std::llround(days * 86400.0)) + " SECOND) AS DATETIME)";
+  const std::string shift = interval_of_days(t[sig[k + 3]].text);
+  if (shift.empty()) return 0;
+  t[sig[k]].text = "CAST(DATE(sysdate " + t[sig[k + 2]].text + " " + shift + ") AS DATETIME)";
   for (size_t i = sig[k] + 1; i <= sig[k + n - 1]; ++i) drop[i] = true;
   size_t next = k + n;
   if (next + 1 < sig.size() && (t[sig[next]].text == "+" || t[sig[next]].text == "-") &&
       t[sig[next]].type == tk::punct && t[sig[next + 1]].type == tk::number) {
-    double more = std::strtod(t[sig[next + 1]].text.c_str(), nullptr);
-    t[sig[next + 1]].text = "INTERVAL " + std::to_string(std::llround(more * 86400.0)) + " SECOND";
+    const std::string more = interval_of_days(t[sig[next + 1]].text);
+    if (more.empty()) return next;
+    t[sig[next + 1]].text = more;
     next += 2;
   }
   return next;
@@ -439,15 +458,14 @@ void token_rules(tokens& t, std::vector<long>& markers) {
         k = last;
       }
     } else if (is(x, "SYSDATE") && k + 2 < sig.size() && (next_is(1, "+") || next_is(1, "-")) &&
-               t[sig[k + 2]].type == tk::number) {  // 9
-      double days = std::strtod(t[sig[k + 2]].text.c_str(), nullptr);
-      t[sig[k + 2]].text = "INTERVAL " + std::to_string(std::llround(days * 86400.0)) + " SECOND";
+               t[sig[k + 2]].type == tk::number && !interval_of_days(t[sig[k + 2]].text).empty()) {  // 9
+      t[sig[k + 2]].text = interval_of_days(t[sig[k + 2]].text);
       changed[sig[k + 2]] = true;
       k += 2;
     } else if (is(x, "SYSDATE") && k + 4 < sig.size() && (next_is(1, "+") || next_is(1, "-")) && next_is(2, "(") &&
-               t[sig[k + 3]].type == tk::number && next_is(4, ")")) {  // 9, "sysdate - (n)"
-      double days = std::strtod(t[sig[k + 3]].text.c_str(), nullptr);
-      t[sig[k + 3]].text = "INTERVAL " + std::to_string(std::llround(days * 86400.0)) + " SECOND";
+               t[sig[k + 3]].type == tk::number && next_is(4, ")") &&
+               !interval_of_days(t[sig[k + 3]].text).empty()) {  // 9, "sysdate - (n)"
+      t[sig[k + 3]].text = interval_of_days(t[sig[k + 3]].text);
       drop[sig[k + 2]] = drop[sig[k + 4]] = true;  // an interval takes no parentheses
       changed[sig[k + 3]] = true;
       k += 4;
