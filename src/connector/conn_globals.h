@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,8 @@ class ORB_API OrbisanGlobals : public GenGlobals {
   // Builds a message and logs it with log_type; an empty message is not
   // written.
   void logMessage(int log_type, int number, int type, int count, ...);
+  // Builds a message and logs it as a warning whatever the trace level.
+  void logWarning(int number, int count, ...);
 
   // Members, all zero or empty until init.
   int traceLevel = 0;
@@ -77,6 +80,12 @@ class ORB_API OrbisanGlobals : public GenGlobals {
   int HandleSiteSpecific(const char* object_name, const char* object_key, BusinessObject* bo);
   int HandleContactSpecific(const char* object_name, BusinessObject* bo, const char* verb);
   int HandleGenericObject(const char* object_name, BusinessObject* bo);
+  // One item of the generic rule, "ATTRIBUTE[=VALUE]": 0 set (a warning when
+  // an earlier item gave the attribute), -1 when the type has no such
+  // attribute or the attribute holds child objects (logged). `given` holds
+  // the values set so far, by attribute.
+  int setEventItem(const char* object_name, BusinessObject* bo, const std::string& item,
+                   std::map<std::string, std::string>& given);
 
   // The connection is gone: its session id is kept until terminate or the
   // next init logs it out, and polls and requests answer -2 meanwhile.
@@ -85,6 +94,10 @@ class ORB_API OrbisanGlobals : public GenGlobals {
 
  private:
   void readProperties();
+  // Warns about a date or time form of the environment that the region
+  // does not use (it fell back to its default).
+  void warnUnusedForms();
+  char* vbuildMsg(int number, int type, const char* info, int count, va_list args);
   // Clears the restart flag and starts the handler's request count afresh.
   void beginRequestCount();
   std::string readProp(const char* name, int size);
