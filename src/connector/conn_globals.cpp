@@ -89,7 +89,7 @@ int OrbisanGlobals::init(KzVersion* /*version*/) {
   logoutLostSession();
   beginRequestCount();
   long r = login();
-  if (r == 0) warnUnusedForms();
+  if (r == 0) conn_forms_warn(*this);
   return static_cast<int>(r);
 }
 

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdarg>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -80,12 +79,6 @@ class ORB_API OrbisanGlobals : public GenGlobals {
   int HandleSiteSpecific(const char* object_name, const char* object_key, BusinessObject* bo);
   int HandleContactSpecific(const char* object_name, BusinessObject* bo, const char* verb);
   int HandleGenericObject(const char* object_name, BusinessObject* bo);
-  // One item of the generic rule, "ATTRIBUTE[=VALUE]": 0 set (a warning when
-  // an earlier item gave the attribute), -1 when the type has no such
-  // attribute or the attribute holds child objects (logged). `given` holds
-  // the values set so far, by attribute.
-  int setEventItem(const char* object_name, BusinessObject* bo, const std::string& item,
-                   std::map<std::string, std::string>& given);
 
   // The connection is gone: its session id is kept until terminate or the
   // next init logs it out, and polls and requests answer -2 meanwhile.
@@ -94,9 +87,7 @@ class ORB_API OrbisanGlobals : public GenGlobals {
 
  private:
   void readProperties();
-  // Warns about a date or time form of the environment that the region
-  // does not use (it fell back to its default).
-  void warnUnusedForms();
+  // Builds a message whatever the trace level.
   char* vbuildMsg(int number, int type, const char* info, int count, va_list args);
   // Clears the restart flag and starts the handler's request count afresh.
   void beginRequestCount();
@@ -148,3 +139,7 @@ extern ORB_API OrbisanGlobals* global_handle;
 extern ORB_API OrbisanGlobals* theGlob;
 
 extern "C" ORB_API void gcInitialize(int enable);
+
+// Warns in the connector's log about a date or time form of the
+// environment that the region does not use (it fell back to its default).
+void conn_forms_warn(OrbisanGlobals& globals);

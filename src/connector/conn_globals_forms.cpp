@@ -19,15 +19,15 @@ constexpr const char* CONN_AMPM_SUFFIX = " %p";
 
 }  // namespace
 
-void OrbisanGlobals::warnUnusedForms() {
+void conn_forms_warn(OrbisanGlobals& globals) {
   if (!loc_reg_is_inited()) return;
   const loc_ty_region* region = loc_reg_get_region();
   if (region == nullptr) return;
   const char* date = std::getenv(CONN_DATE_FORM_ENV);
   if (date != nullptr && std::string(date) != region->short_date)
-    logWarning(CONN_MSG_DATE_FORM, 2, date, region->short_date);
+    globals.logWarning(CONN_MSG_DATE_FORM, 2, date, region->short_date);
   const char* time = std::getenv(CONN_TIME_FORM_ENV);
   if (time != nullptr && std::string(time) != region->time_fmt &&
       std::string(time) + CONN_AMPM_SUFFIX != region->time_fmt)
-    logWarning(CONN_MSG_TIME_FORM, 2, time, region->time_fmt);
+    globals.logWarning(CONN_MSG_TIME_FORM, 2, time, region->time_fmt);
 }
