@@ -219,12 +219,17 @@ TEST_F(AgentOperatorDemo, ACreateOnAStoredKeyWritesNoneOfTheFieldsSent) {
 }
 
 // A row with NULLs read by a Retrieve and sent back by an Update gets 0,
-// 0.0 and 01/01/1753 in those columns; a date sent as null stores
-// 01/01/1753.
+// 0.0 and 01/01/1753 in those columns (left out of an Update, they stay
+// NULL); a date sent as null stores 01/01/1753.
 TEST_F(AgentOperatorDemo, ARoundTripOfNullsWritesZerosAndTheUnknownDate) {
   add_dated_site();
   db_.sql("update table_site set type = null, rating = null, opened = null where objid = 2;");
   RunResult run;
+  // Left out, they stay NULL.
+  json renamed = request({{"name", "Orbisan_Dated"}, {"verb", "Update"}, {"values", {{"ObjId", "2"}, {"Name", "Renamed"}}}},
+                         &run, "", true);
+  EXPECT_EQ(renamed["status"], 1) << run.err;
+  EXPECT_EQ(db_.sql(kSiteColumns), "NULL\tNULL\tNULL\n");
   json read = request({{"name", "Orbisan_Dated"}, {"verb", "Retrieve"}, {"values", {{"ObjId", "2"}}}}, &run, "", true);
   ASSERT_EQ(read["status"], 1) << run.err;
   json back = read["object"];
