@@ -88,7 +88,9 @@ int OrbisanGlobals::init(KzVersion* /*version*/) {
   // A session lost earlier is logged out before the new login.
   logoutLostSession();
   beginRequestCount();
-  return static_cast<int>(login());
+  long r = login();
+  if (r == 0) conn_forms_warn(*this);
+  return static_cast<int>(r);
 }
 
 BOHandlerCPP* OrbisanGlobals::getBOHandlerforBO(char* /*name*/) {

@@ -48,6 +48,8 @@ class ORB_API OrbisanGlobals : public GenGlobals {
   // Builds a message and logs it with log_type; an empty message is not
   // written.
   void logMessage(int log_type, int number, int type, int count, ...);
+  // Builds a message and logs it as a warning whatever the trace level.
+  void logWarning(int number, int count, ...);
 
   // Members, all zero or empty until init.
   int traceLevel = 0;
@@ -85,6 +87,8 @@ class ORB_API OrbisanGlobals : public GenGlobals {
 
  private:
   void readProperties();
+  // Builds a message whatever the trace level.
+  char* vbuildMsg(int number, int type, const char* info, int count, va_list args);
   // Clears the restart flag and starts the handler's request count afresh.
   void beginRequestCount();
   std::string readProp(const char* name, int size);
@@ -135,3 +139,7 @@ extern ORB_API OrbisanGlobals* global_handle;
 extern ORB_API OrbisanGlobals* theGlob;
 
 extern "C" ORB_API void gcInitialize(int enable);
+
+// Warns in the connector's log about a date or time form of the
+// environment that the region does not use (it fell back to its default).
+void conn_forms_warn(OrbisanGlobals& globals);

@@ -15,6 +15,10 @@ char* OrbisanGlobals::vgenerateTraceMsg(int number, int type, const char* info, 
     conn_empty_text[0] = '\0';
     return conn_empty_text;
   }
+  return vbuildMsg(number, type, info, count, args);
+}
+
+char* OrbisanGlobals::vbuildMsg(int number, int type, const char* info, int count, va_list args) {
   return conn_msg_generate(
       traceLevel, msgBuf, sizeof msgBuf, count, args,
       [&](va_list a) {
@@ -42,4 +46,12 @@ void OrbisanGlobals::logMessage(int log_type, int number, int type, int count, .
   char* text = vgenerateTraceMsg(number, type, nullptr, count, args);
   va_end(args);
   if (text && *text) logMsg(text, log_type);
+}
+
+void OrbisanGlobals::logWarning(int number, int count, ...) {
+  va_list args;
+  va_start(args, count);
+  char* text = vbuildMsg(number, KzMsgFormat::ORB_WARNING, nullptr, count, args);
+  va_end(args);
+  if (text && *text) logMsg(text, KzMsgFormat::ORB_WARNING);
 }

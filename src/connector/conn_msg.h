@@ -46,6 +46,15 @@ constexpr int CONN_MSG_UPDATE_MISSING = 22116;
 constexpr int CONN_MSG_TAKE_FIELD = 22120;
 constexpr int CONN_MSG_TAKE_UPDATE = 22121;
 constexpr int CONN_MSG_TAKE_COMMIT = 22122;
+// An event's object name: an item naming no attribute of the type, an item
+// naming an attribute that holds child objects (both fail the event), an
+// attribute given twice (the later value is taken).
+constexpr int CONN_MSG_EVENT_NO_ATTR = 22123;
+constexpr int CONN_MSG_EVENT_CHILD_ATTR = 22124;
+constexpr int CONN_MSG_EVENT_ATTR_TWICE = 22125;
+// A date or time form of the environment that the region does not use.
+constexpr int CONN_MSG_DATE_FORM = 22126;
+constexpr int CONN_MSG_TIME_FORM = 22127;
 constexpr int CONN_MSG_BAD_VERB = 20027;
 constexpr int CONN_MSG_REQUEST_START = 20053;
 constexpr int CONN_MSG_REQUEST_END = 20060;

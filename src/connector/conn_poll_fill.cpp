@@ -3,9 +3,11 @@
 #include <strings.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "connector/conn_globals.h"
+#include "connector/conn_msg.h"
 
 namespace {
 
@@ -32,6 +34,37 @@ bool conn_retrieve_all_off(BusinessObject* bo) {
   return text && strcasecmp(text, "RetrieveAll=False") == 0;
 }
 
+// One item of the generic rule, "ATTRIBUTE[=VALUE]": 0 set (a warning when
+// an earlier item gave the attribute), -1 when the type has no such
+// attribute or the attribute holds child objects (logged). `given` holds
+// the values set so far, by attribute.
+int conn_event_item(OrbisanGlobals& g, const char* object_name, BusinessObject* bo, const std::string& item,
+                    std::map<std::string, std::string>& given) {
+  size_t eq = item.find('=');
+  std::string attr = item.substr(0, eq);
+  if (attr.empty()) return 0;
+  std::string value = eq == std::string::npos ? std::string() : item.substr(eq + 1);
+  BOAttrType* desc = bo->getAttrDesc(attr.c_str());
+  if (!desc) {
+    g.logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_EVENT_NO_ATTR, KzMsgFormat::ORB_ERROR, 3, object_name,
+                 attr.c_str(), bo->getName());
+    return -1;
+  }
+  // A text is no child object: set as one it would be taken for an object.
+  if (desc->isObjectType()) {
+    g.logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_EVENT_CHILD_ATTR, KzMsgFormat::ORB_ERROR, 3, object_name,
+                 attr.c_str(), bo->getName());
+    return -1;
+  }
+  auto earlier = given.find(attr);
+  if (earlier != given.end())
+    g.logWarning(CONN_MSG_EVENT_ATTR_TWICE, 4, object_name, attr.c_str(), value.c_str(),
+                 earlier->second.c_str());
+  given[attr] = value;
+  char* v = eq == std::string::npos ? nullptr : value.data();
+  return bo->setAttrValue(attr.c_str(), v, desc->getType()) ? 0 : -1;
+}
+
 }  // namespace
 
 int OrbisanGlobals::HandleObjectSpecific(const char* object_name, const char* object_key,
@@ -51,13 +84,9 @@ int OrbisanGlobals::HandleGenericObject(const char* object_name, BusinessObject*
   size_t first = name.find(delim);
   if (first == std::string::npos) return 0;
   int result = 0;
+  std::map<std::string, std::string> given;
   conn_each_piece(name.substr(first + 1), delim, [&](const std::string& item) {
-    size_t eq = item.find('=');
-    std::string attr = item.substr(0, eq);
-    if (attr.empty() || result != 0) return;
-    std::string value = eq == std::string::npos ? std::string() : item.substr(eq + 1);
-    char* v = eq == std::string::npos ? nullptr : value.data();
-    if (!bo->setAttrValue(attr.c_str(), v, bo->getAttrType(attr.c_str()))) result = -1;
+    if (result == 0) result = conn_event_item(*this, object_name, bo, item, given);
   });
   return result;
 }

@@ -103,7 +103,13 @@ int GenBOHandler::retrieveAllLevels(BusinessObject& bo, Map* map, cpi_ty_qry_res
     void** objects = nullptr;
     if (!levelResult(bo, result, j, &count, &objects)) return -1;
     BusinessObject* parent = bo.getParent();
-    if (j == 0 && count == 0) return parent ? CONN_CHILD_MISSING : -1;
+    if (j == 0 && count == 0) {
+      if (parent) return CONN_CHILD_MISSING;
+      // The request fails on it: said once, with what was looked for.
+      std::string key = conn_key_text(bo);
+      logMessage(CONN_MSG_NOT_FOUND, KzMsgFormat::ORB_ERROR, 2, bo.getName(), key.c_str());
+      return -1;
+    }
     if (j == 1 && parent) {
       if (count == 0) return CONN_CHILD_MISSING;
       int pa = conn_parent_attr(*parent, bo.getName());

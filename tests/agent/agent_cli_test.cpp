@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "agent_cli.h"
+#include "agent_demo.h"
 #include "agent_error.h"
 #include "agent_test_util.h"
 
@@ -140,6 +141,58 @@ TEST_F(AgentRun, BadInputIsRefusedBeforeTheConnectorIsCalled) {
   auto twice = run_agent("--properties " + dir_.write("twice.properties", "A=1\nA=2\n") + " init");
   EXPECT_EQ(twice.status, 2);
   EXPECT_NE(twice.err.find("twice.properties:2: property \"A\" is given twice"), std::string::npos) << twice.err;
+}
+
+// A definition that cannot work is refused at start with exit status 2,
+// naming the file and the key; so is a request giving a key twice. The
+// connector is not called.
+TEST_F(AgentRun, DefinitionsAndRequestsThatCannotWorkAreRefused) {
+  struct Case {
+    const char* definition;
+    const char* said;  // after the file's name
+  } cases[] = {
+      {R"({"name": "", "attributes": [{"name": "ObjId", "type": "String"}]})", ": \"name\" is empty"},
+      {R"({"name": "AgF_Other", "attributes": [{"name": "", "type": "String"}]})",
+       ": attributes[0]: \"name\" is empty"},
+      {R"({"name": "AgF_Other", "attributes": [{"name": "A", "type": "String", "type": "Integer"}]})",
+       ": key \"type\" is given twice in /attributes/0"},
+  };
+  for (const Case& c : cases) {
+    agent_test::TempDir objects;
+    objects.write("event.bo.json", R"({"name": "AgF_Event", "attributes": [{"name": "ObjId", "type": "String"}]})");
+    std::string file = objects.write("other.bo.json", c.definition);
+    auto r = run_agent("--properties " + props("") + " --objects " + objects.path() + " --library " +
+                       agent_test::fake_connector() + " init");
+    EXPECT_EQ(r.status, 2) << c.definition;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(" ERROR " + file + c.said), std::string::npos) << r.err;
+    EXPECT_EQ(calls(), "") << "the connector was called for " << c.definition;
+  }
+  std::string req = dir_.write("req.json", R"({"name": "AgF_Event", "verb": "Create",
+    "values": {"ObjId": "1", "Note": "first", "Note": "second"}})");
+  auto r = run_agent(agent("", "request " + req));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find(req + ": key \"Note\" is given twice in /values"), std::string::npos) << r.err;
+  EXPECT_EQ(calls(), "");
+}
+
+// --help: the usage, then each command, the exit statuses and where the
+// reference of the properties is, a file that exists.
+TEST_F(AgentRun, HelpNamesTheCommandsTheExitStatusesAndTheReference) {
+  auto help = run_agent("--help");
+  ASSERT_EQ(help.status, 0) << help.err;
+  for (const char* said : {"  init ", "  request FILE ", "  poll ", "  poll --follow ", "  --properties FILE ",
+                           "  --objects DIR ", "  --library PATH ", "Exit status:\n  0  done\n  1  a request",
+                           "\n  2  usage or input", "\n  3  the connector could not start"})
+    EXPECT_NE(help.out.find(said), std::string::npos) << said << "\n" << help.out;
+  for (const char* document : {"tools/agent/reference.md", "tools/agent/README.md"}) {
+    EXPECT_NE(help.out.find(document), std::string::npos) << help.out;
+    EXPECT_TRUE(std::ifstream(agent_test::source_dir() + "/" + document).good()) << document;
+  }
+  // The reference named holds every property.
+  std::string reference = agent_test::slurp(agent_test::source_dir() + "/tools/agent/reference.md");
+  for (const char* property : {"ServerName", "PollFrequency", "AgentTraceLevel"})
+    EXPECT_NE(reference.find(std::string("| `") + property + "`"), std::string::npos) << property;
 }
 
 TEST_F(AgentRun, UsageAndMissingLibraryOrGlobals) {

@@ -173,8 +173,8 @@ TEST_F(AgentLogDemo, ABrokenOutputStopsTheFollowerAndTheNextStartDeliversTheEven
 }
 
 // A request that fails says why on the line that reports it: a commit the
-// database refuses names the database's cause, a Retrieve or Exist of a
-// key that matches nothing says so once.
+// database refuses names the database's cause, a Retrieve, Exist or
+// RetrieveAll of a key that matches nothing says so once.
 TEST_F(AgentLogDemo, AFailedRequestSaysWhyOnItsLine) {
   struct Case {
     const char* verb;
@@ -187,6 +187,7 @@ TEST_F(AgentLogDemo, AFailedRequestSaysWhyOnItsLine) {
        "'first_name'"},
       {"Retrieve", {{"ObjId", "999"}}, "22028: no Orbisan_Contact object found for the key ObjId=999"},
       {"Exist", {{"ObjId", "999"}}, "22028: no Orbisan_Contact object found for the key ObjId=999"},
+      {"RetrieveAll", {{"ObjId", "99999"}}, "22028: no Orbisan_Contact object found for the key ObjId=99999"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.verb);

@@ -90,6 +90,12 @@ TEST_F(AgentObjectsTest, RefusesBadInstancesNamingThePlace) {
        "i.json.values.Addresses[0].values.Street", "no attribute of that name in \"AgO_Address\""},
       {R"({"name": "AgO_Contact", "verb": 3})", "i.json.verb", "must be a text"},
       {R"({"name": "AgO_Contact", "extra": 3})", "i.json", "unknown key \"extra\""},
+      // A key given twice is refused, not taken last.
+      {R"({"name": "AgO_Contact", "verb": "Create", "verb": "Update"})", "i.json", "key \"verb\" is given twice"},
+      {R"({"name": "AgO_Contact", "values": {"Name": "a", "Name": "b"}})", "i.json",
+       "key \"Name\" is given twice in /values"},
+      {R"({"name": "AgO_Contact", "values": {"Addresses": [{"values": {}}, {"values": {"City": "a", "City": "b"}}]}})",
+       "i.json", "key \"City\" is given twice in /values/Addresses/1/values"},
   };
   for (const Case& c : cases) {
     agent_test::expect_refused([&] { AgentObjects::readText(c.text, "i.json"); }, c.place, c.why, c.text);

@@ -73,11 +73,24 @@ TEST(AgentSpecs, RefusesBadDefinitionsNamingThePlace) {
        "bad.bo.json: verbs.Upsert", "unknown verb \"Upsert\""},
       {R"({"name": "AgT_X", "verbs": {"create": ""}, "attributes": [{"name": "A", "type": "String"}]})",
        "bad.bo.json: verbs.create", "unknown verb \"create\""},
+      // A name nothing can be found by.
+      {R"({"name": "", "attributes": [{"name": "A", "type": "String"}]})", "bad.bo.json", "\"name\" is empty"},
+      {R"({"name": "AgT_X", "attributes": [{"name": "A", "type": "String"}, {"name": "", "type": "String"}]})",
+       "bad.bo.json: attributes[1]", "\"name\" is empty"},
+      // A key given twice, wherever it stands: never the last one silently.
+      {R"({"name": "AgT_X", "name": "AgT_Y", "attributes": [{"name": "A", "type": "String"}]})", "bad.bo.json",
+       "key \"name\" is given twice"},
+      {R"({"name": "AgT_X", "attributes": [{"name": "A", "type": "String", "appText": "a:b", "appText": "a:c"}]})",
+       "bad.bo.json", "key \"appText\" is given twice in /attributes/0"},
+      {R"({"name": "AgT_X", "verbs": {"Create": "", "Create": "SubsequentRetrieve=True"},
+         "attributes": [{"name": "A", "type": "String"}]})",
+       "bad.bo.json", "key \"Create\" is given twice in /verbs"},
   };
   for (const Case& c : cases) {
     AgentSpecs specs;
     agent_test::expect_refused([&] { specs.loadTexts({{"bad.bo.json", c.text}}); }, c.place, c.why, c.text);
     EXPECT_EQ(BusObjSpec::find("AgT_X"), nullptr) << "registered despite the error: " << c.text;
+    EXPECT_EQ(BusObjSpec::find(""), nullptr) << "registered despite the error: " << c.text;
   }
 }
 

@@ -297,21 +297,34 @@ TEST_F(conn_poll_test, filling_rules) {
     const char* case_id;
     const char* title;
     int result;
+    std::vector<std::string> said;  // the log's lines
   };
   const generic_case generic[] = {
-      {"", "Case:CaseId=5:Title=", "5", "", 0},
-      {"", "Case:=x:CaseId=6", "6", "<ignore>", 0},
-      {"|", "Case|CaseId=7|Title=a:b", "7", "a:b", 0},
-      {"", "Case:Nope=1", "<ignore>", "<ignore>", -1},
+      {"", "Case:CaseId=5:Title=", "5", "", 0, {}},
+      {"", "Case:=x:CaseId=6", "6", "<ignore>", 0, {}},
+      {"|", "Case|CaseId=7|Title=a:b", "7", "a:b", 0, {}},
+      // An item naming no attribute fails the fill and names it.
+      {"", "Case:Nope=1", "<ignore>", "<ignore>", -1, {"2 22123: Case:Nope=1; Nope; Orbisan_Case"}},
+      // An attribute given twice takes the later value, with a warning.
+      {"", "Case:CaseId=8:CaseId=9", "9", "<ignore>", 0, {"3 22125: Case:CaseId=8:CaseId=9; CaseId; 9; 8"}},
   };
   for (const generic_case& g : generic) {
     SCOPED_TRACE(g.name);
+    KlJournal::clear();
     KlProperties::set("PollAttributeDelimiter", g.delimiter);
     BusinessObject bo("Orbisan_Case");
     EXPECT_EQ(globals->HandleObjectSpecific(g.name, "", &bo, "Update"), g.result);
     EXPECT_EQ(text(bo, "CaseId"), g.case_id);
     EXPECT_EQ(text(bo, "Title"), g.title);
+    EXPECT_EQ(logs(), g.said);
   }
+  // A text is never set as a child object: the item is refused by name.
+  KlJournal::clear();
+  KlProperties::set("PollAttributeDelimiter", "");
+  BusinessObject contact("Orbisan_Contact");
+  EXPECT_EQ(globals->HandleObjectSpecific("Contact:Orbisan_Contact_Role=7", "", &contact, "Update"), -1);
+  EXPECT_EQ(logs(), std::vector<std::string>{"2 22124: Contact:Orbisan_Contact_Role=7; Orbisan_Contact_Role; "
+                                             "Orbisan_Contact"});
 }
 
 TEST_F(conn_poll_test, a_refused_delivery_keeps_the_row_for_the_next_start) {

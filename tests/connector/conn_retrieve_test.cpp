@@ -187,9 +187,12 @@ TEST_F(conn_retrieve_test, retrieve_all_drops_children_that_are_not_stored) {
     }
     expect_clean(*bo);
   }
-  // A missing top-level object is a failure.
+  // A missing top-level object is a failure, and one line says what was
+  // not found.
+  KlJournal::clear();
   auto none = request("Orbisan_Site", "RetrieveAll", {{"SiteID", "S-9"}});
   EXPECT_EQ(run(*none), -1);
+  EXPECT_EQ(logs(), std::vector<std::string>{"2 22028: Orbisan_Site; SiteID=S-9"});
   expect_clean(*none);
 }
 

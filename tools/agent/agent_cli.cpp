@@ -23,6 +23,32 @@ const char* const kAgentUsage =
     "usage: orbisan-agent --properties FILE [--objects DIR] [--library PATH] COMMAND\n"
     "  COMMAND: init | request FILE | poll [--follow]\n";
 
+const char* const kAgentHelp =
+    "\n"
+    "Loads the connector (liborbisan.so), hands it the connector properties and\n"
+    "the business-object definitions, and runs one command:\n"
+    "  init               log in and out; prints {\"init\":R,\"version\":V}\n"
+    "  request FILE       sends the object in FILE (JSON) to the connector;\n"
+    "                     prints {\"status\":R,\"object\":O}\n"
+    "  poll               delivers the waiting events, one JSON line each\n"
+    "  poll --follow      then polls every PollFrequency milliseconds until\n"
+    "                     SIGINT or SIGTERM\n"
+    "Options:\n"
+    "  --properties FILE  connector properties, one name=value a line\n"
+    "  --objects DIR      the definitions (*.bo.json); default: FILE's folder\n"
+    "  --library PATH     the connector; default: liborbisan.so beside the program\n"
+    "  --help             this text\n"
+    "Standard output carries only JSON lines; standard error is the log.\n"
+    "Exit status:\n"
+    "  0  done\n"
+    "  1  a request answered -1, -2 or an alert code, or a poll answered -1\n"
+    "     (without --follow)\n"
+    "  2  usage or input: command line, properties, a definition or an object\n"
+    "  3  the connector could not start, or the agent itself failed\n"
+    "Every property, the definitions' application texts, the answers, the\n"
+    "event rows and the date forms: tools/agent/reference.md; the command\n"
+    "line, the JSON forms and the log: tools/agent/README.md (in the sources).\n";
+
 namespace {
 
 // Request answers: 1 done, 0 nothing to do.
@@ -149,6 +175,7 @@ int agent_main_run(int argc, const char* const* argv) {
     AgentArgs args = agent_parse_args(argc, argv);
     if (args.help) {
       std::fputs(kAgentUsage, stdout);
+      std::fputs(kAgentHelp, stdout);
       return static_cast<int>(AgentExit::DONE);
     }
     return run(args);

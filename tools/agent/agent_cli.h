@@ -17,9 +17,12 @@ struct AgentArgs {
 };
 
 extern const char* const kAgentUsage;
+// What --help prints after the usage: the commands, the options, the exit
+// statuses and where the properties and the reference are.
+extern const char* const kAgentHelp;
 
 // AgentError BAD_INPUT with the reason when the command line is not one of
-// the forms above. "--help" among the options asks for the usage alone.
+// the forms above. "--help" among the options asks for the help alone.
 AgentArgs agent_parse_args(int argc, const char* const* argv);
 
 // Runs a command; returns the exit status (AgentExit). Standard output gets

@@ -1,6 +1,7 @@
 // Parsing the agent's JSON input files.
 #include "agent_json.h"
 
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -10,14 +11,17 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-// Builds the value as the library's own parser does, and notes where in it
-// each number with a fraction or an exponent stands and how it was written.
-class number_texts_sax : public nlohmann::detail::json_sax_dom_parser<json> {
+// Builds the value as the library's own parser does, refusing a key given
+// twice in one object (the library would keep the last silently), and
+// notes where in it each number with a fraction or an exponent stands and
+// how it was written.
+class checked_sax : public nlohmann::detail::json_sax_dom_parser<json> {
   using base = nlohmann::detail::json_sax_dom_parser<json>;
 
  public:
   using found_list = std::vector<std::pair<json::json_pointer, std::string>>;
-  number_texts_sax(json& root, found_list* found) : base(root, true), found_(found) {}
+  checked_sax(json& root, found_list* found, const std::string& place)
+      : base(root, true), found_(found), place_(place) {}
 
   bool null() { return value() && base::null(); }
   bool boolean(bool v) { return value() && base::boolean(v); }
@@ -25,17 +29,21 @@ class number_texts_sax : public nlohmann::detail::json_sax_dom_parser<json> {
   bool number_unsigned(number_unsigned_t v) { return value() && base::number_unsigned(v); }
   bool number_float(number_float_t v, const string_t& written) {
     value();
-    found_->emplace_back(pointer(), written);
+    if (found_) found_->emplace_back(pointer(), written);
     return base::number_float(v, written);
   }
   bool string(string_t& v) { return value() && base::string(v); }
   bool binary(binary_t& v) { return value() && base::binary(v); }
   bool start_object(std::size_t n) {
     value();
-    levels_.push_back(level{true, {}, 0});
+    levels_.push_back(level{true, {}, 0, {}});
     return base::start_object(n);
   }
   bool key(string_t& k) {
+    if (!levels_.back().keys.insert(k).second) {
+      std::string where = levels_.size() > 1 ? " in " + pointer_above().to_string() : "";
+      throw agent_bad_input(place_, "key \"" + k + "\" is given twice" + where);
+    }
     levels_.back().key = k;
     return base::key(k);
   }
@@ -45,7 +53,7 @@ class number_texts_sax : public nlohmann::detail::json_sax_dom_parser<json> {
   }
   bool start_array(std::size_t n) {
     value();
-    levels_.push_back(level{false, {}, 0});
+    levels_.push_back(level{false, {}, 0, {}});
     return base::start_array(n);
   }
   bool end_array() {
@@ -58,6 +66,7 @@ class number_texts_sax : public nlohmann::detail::json_sax_dom_parser<json> {
     bool object;
     std::string key;  // of an object: the key of the value being read
     size_t count;     // of an array: the values begun so far
+    std::set<std::string> keys;  // of an object: the keys read so far
   };
 
   // A value begins: in an array, it is the next element.
@@ -66,21 +75,26 @@ class number_texts_sax : public nlohmann::detail::json_sax_dom_parser<json> {
     return true;
   }
 
-  json::json_pointer pointer() const {
+  json::json_pointer pointer() const { return pointer_to(levels_.size()); }
+  // The object being read, as a pointer from the root.
+  json::json_pointer pointer_above() const { return pointer_to(levels_.size() - 1); }
+  json::json_pointer pointer_to(size_t depth) const {
     json::json_pointer p;
-    for (const level& l : levels_) p /= l.object ? l.key : std::to_string(l.count - 1);
+    for (size_t i = 0; i < depth; ++i) p /= levels_[i].object ? levels_[i].key : std::to_string(levels_[i].count - 1);
     return p;
   }
 
   found_list* found_;
+  std::string place_;
   std::vector<level> levels_;
 };
 
-json parse_noting_numbers(const std::string& text, agent_json_numbers* numbers) {
+json parse_checked(const std::string& text, const std::string& place, agent_json_numbers* numbers) {
   json root;
-  number_texts_sax::found_list found;
-  number_texts_sax sax(root, &found);
+  checked_sax::found_list found;
+  checked_sax sax(root, numbers ? &found : nullptr, place);
   json::sax_parse(text, &sax);
+  if (!numbers) return root;
   for (const auto& [where, written] : found)
     if (root.contains(where)) (*numbers)[&root.at(where)] = written;
   return root;
@@ -125,8 +139,7 @@ std::string quoted_token(const std::string& what) {
 nlohmann::ordered_json agent_parse_json(const std::string& text, const std::string& place,
                                         agent_json_numbers* numbers) {
   try {
-    if (numbers) return parse_noting_numbers(text, numbers);
-    return nlohmann::ordered_json::parse(text);
+    return parse_checked(text, place, numbers);
   } catch (const nlohmann::ordered_json::parse_error& e) {
     throw agent_bad_input(place, std::string("malformed JSON: ") + e.what());
   } catch (const nlohmann::ordered_json::out_of_range& e) {

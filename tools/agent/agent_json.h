@@ -13,7 +13,8 @@ using agent_json_numbers = std::unordered_map<const nlohmann::ordered_json*, std
 
 // The JSON value of a file's text; any text that is not valid JSON,
 // including a number beyond the range of a double (1e400), is refused
-// (AgentError BAD_INPUT) naming the place and the line and column in it.
+// (AgentError BAD_INPUT) naming the place and the line and column in it,
+// and so is a key given twice in one object (naming the key and the object).
 // With `numbers`, it receives the written texts of the value's numbers.
 nlohmann::ordered_json agent_parse_json(const std::string& text, const std::string& place,
                                         agent_json_numbers* numbers = nullptr);

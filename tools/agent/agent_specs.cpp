@@ -50,6 +50,13 @@ std::string text_of(const json& j, const char* key, const std::string& place, bo
   return j[key].get<std::string>();
 }
 
+// A name: a text that is not empty (the framework finds nothing by "").
+std::string name_of(const json& j, const std::string& place) {
+  std::string name = text_of(j, "name", place, true);
+  if (name.empty()) throw agent_bad_input(place, "\"name\" is empty");
+  return name;
+}
+
 void only_keys(const json& j, std::initializer_list<const char*> keys, const std::string& place) {
   for (const auto& item : j.items())
     if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return item.key() == k; }))
@@ -60,7 +67,7 @@ attr_def read_attr(const json& j, const std::string& place) {
   if (!j.is_object()) throw agent_bad_input(place, "an attribute must be a JSON object");
   only_keys(j, {"name", "type", "flags", "appText", "childType"}, place);
   attr_def a;
-  a.name = text_of(j, "name", place, true);
+  a.name = name_of(j, place);
   std::string type = text_of(j, "type", place, true);
   auto t = std::find_if(std::begin(kTypes), std::end(kTypes), [&](const auto& k) { return type == k.first; });
   if (t == std::end(kTypes)) throw agent_bad_input(place, "unknown attribute type \"" + type + "\"");
@@ -87,7 +94,7 @@ type_def read_type(const std::string& text, const std::string& file) {
   only_keys(j, {"name", "appText", "verbs", "attributes"}, file);
   type_def t;
   t.place = file;
-  t.name = text_of(j, "name", file, true);
+  t.name = name_of(j, file);
   t.app_text = text_of(j, "appText", file, false);
   if (j.contains("verbs")) {
     if (!j["verbs"].is_object()) throw agent_bad_input(file, "\"verbs\" must map verbs to their texts");
