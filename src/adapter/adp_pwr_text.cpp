@@ -159,7 +159,12 @@ long adp_pwr_process_value(KAdpConnId* con, const typ_sch_frec* f, char** end, l
   if (f->data_type == ADP_VT_CLK) return date_literal(con, end, value);
   if (is_number_type(f->data_type)) {
     if (!whole_number(value)) return adp_pwr_refuse(value);
-    return adp_pwr_string_append(end, value);
+    // The number without the blanks around it.
+    const char* first = value;
+    while (std::isspace(static_cast<unsigned char>(*first)) != 0) ++first;
+    const char* last = first + std::strlen(first);
+    while (last > first && std::isspace(static_cast<unsigned char>(last[-1])) != 0) --last;
+    return append_n(end, first, static_cast<size_t>(last - first));
   }
   // Any other type is written as a quoted literal.
   return string_literal(end, ADP_PWR_EQ, value);

@@ -727,7 +727,7 @@ TEST_F(AdpPwrText, NumbersAreReadAsWrittenWhateverTheLocale) {
     const char* value;
     const char* written;  // null: refused
   } rows[] = {
-      {"2.5", "2.5"},   {"-0.25", "-0.25"}, {"1e3", "1e3"}, {"12", "12"},
+      {"2.5", "2.5"},   {"-0.25", "-0.25"}, {"1e3", "1e3"}, {" 12 ", "12"},
       {"2,5", nullptr}, {"1.234,5", nullptr}, {"(5)", nullptr}, {"5-", nullptr}, {"nan", nullptr},
   };
   for (const char* locale : {"C.UTF-8", "de_DE.UTF-8"}) {
