@@ -18,7 +18,7 @@
 #include "adapter/adp_time.h"
 #include "core/clk/clk_text.h"
 #include "core/cmn/cmn_alrt.h"
-#include "core/loc/loc_num.h"
+#include "core/cmn/cmn_cnum.h"
 #include "core/utl/utl_fmt.h"
 
 using namespace adp_qry;
@@ -50,14 +50,16 @@ bool is_number_type(long type) {
          type == ADP_VT_MONEY || type == ADP_VT_DECIMAL;
 }
 
-// The whole text reads as one number (blanks around it allowed).
+// The whole text reads as one number as a query's text writes it ('.' as
+// the point, no grouping, whatever the process locale; blanks around it
+// allowed).
 bool whole_number(const char* text) {
   if (text == nullptr) return false;
   while (std::isspace(static_cast<unsigned char>(*text)) != 0) ++text;
   if (*text == '\0') return false;
   char* stop = nullptr;
   errno = 0;
-  std::strtod(text, &stop);
+  cmn_cnum_strtod(text, &stop);
   if (stop == text || errno == ERANGE) return false;
   while (std::isspace(static_cast<unsigned char>(*stop)) != 0) ++stop;
   // No hexadecimal, infinity or NaN forms.
@@ -156,9 +158,13 @@ long adp_pwr_process_value(KAdpConnId* con, const typ_sch_frec* f, char** end, l
   if (f->data_type == ADP_VT_STRING) return string_literal(end, op, value);
   if (f->data_type == ADP_VT_CLK) return date_literal(con, end, value);
   if (is_number_type(f->data_type)) {
-    const char* plain = loc_st_delocalize_decimal(value != nullptr ? value : "");
-    if (!whole_number(plain)) return adp_pwr_refuse(value);
-    return adp_pwr_string_append(end, plain);
+    if (!whole_number(value)) return adp_pwr_refuse(value);
+    // The number without the blanks around it.
+    const char* first = value;
+    while (std::isspace(static_cast<unsigned char>(*first)) != 0) ++first;
+    const char* last = first + std::strlen(first);
+    while (last > first && std::isspace(static_cast<unsigned char>(last[-1])) != 0) --last;
+    return append_n(end, first, static_cast<size_t>(last - first));
   }
   // Any other type is written as a quoted literal.
   return string_literal(end, ADP_PWR_EQ, value);

@@ -134,9 +134,10 @@ int GenBOHandler::PrivateNewObject(BusinessObject& bo, int i, Map* map, cpi_ty_t
 namespace {
 
 // Step 6.6: the local map of one attribute's lookup; false (22013 logged by
-// the caller) when the other-fields text names no attribute or lacks ']'.
-bool conn_create_lookup(BusinessObject& bo, Map* map, int i, const char* type, const char* value,
-                        conn_lookup& q, long* levels) {
+// the caller) when the other-fields text names no attribute or lacks ']',
+// or (*refused set, 22036 logged) when a field cannot hold its value.
+bool conn_create_lookup(GenBOHandler& h, BusinessObject& bo, Map* map, int i, const char* type,
+                        const char* value, conn_lookup& q, long* levels, bool* refused) {
   cpi_qry_trav_map_init(CONN_LOOKUP_LEVELS, q.levels);
   q.cond0 = cpi_ty_fcond{CPI_OP_EQUAL, map->getField(i), value};
   q.levels[0].type_name = type;
@@ -167,7 +168,10 @@ bool conn_create_lookup(BusinessObject& bo, Map* map, int i, const char* type, c
   int index = -1;
   map->get_value(&value_k, map->getTable(q.k), map->getField(q.k), nullptr, &index);
   if (conn_step_value(value_k)) {
-    q.cond1 = cpi_ty_fcond{CPI_OP_EQUAL, map->getField(q.k), value_k};
+    const char* held = conn_step_cond_value(h, bo, map, q.k, map->getTable(q.k), map->getField(q.k), value_k);
+    *refused = !held;
+    if (!held) return false;
+    q.cond1 = cpi_ty_fcond{CPI_OP_EQUAL, map->getField(q.k), held};
     q.levels[1].cond_count = 1;
     q.levels[1].conds = &q.cond1;
   }
@@ -219,10 +223,13 @@ int GenBOHandler::Create(BusinessObject& bo) {
       found = 0;
     }
     if (found) {
+      const char* held = conn_step_cond_value(*this, bo, map, index >= 0 ? index : i, type, map->getField(i), value);
+      if (!held) return fail(0);
       conn_lookup q;
       long qlevels = 0;
-      if (!conn_create_lookup(bo, map, i, type, value, q, &qlevels)) {
-        logMessage(CONN_MSG_OTHER_FIELDS, KzMsgFormat::ORB_ERROR, 0);
+      bool refused = false;
+      if (!conn_create_lookup(*this, bo, map, i, type, held, q, &qlevels, &refused)) {
+        if (!refused) logMessage(CONN_MSG_OTHER_FIELDS, KzMsgFormat::ORB_ERROR, 0);
         return fail(0);
       }
       cpi_qry_free_results(result);

@@ -81,6 +81,7 @@ int GenBOHandler::finish(BusinessObject& bo, const char* verb, int result, bool 
   if (int status = releaseState(); status != 0) globals->utility->log_error(status);
   if (requestCounter == restartCount) globals->restartWanted = true;
   freeTravMap();
+  condTexts.clear();
   if (trace_end)
     traceMessage(Tracing::LEVEL5, CONN_MSG_REQUEST_END, KzMsgFormat::ORB_INFO, 2, bo.getName(),
                  verb);

@@ -89,10 +89,11 @@ class ORB_API GenBOHandler : public BOHandlerCPP {
   // The query preparation of the retrieve family, shared with Update.
   int PrivateRetrievalInit(BusinessObject& bo, cpi_ty_trav_map* levels, Map* map, int* start,
                            long* level_count, bool retrieve, bool update, bool* changed);
-  // Builds the conditions into a new array (the caller's to free).
-  void PrivateSetConditions(BusinessObject& bo, Map* map, cpi_ty_fcond** conds, int* count,
+  // Builds the conditions into a new array (the caller's to free, also on
+  // failure); false after message 22036 when a field cannot hold its value.
+  bool PrivateSetConditions(BusinessObject& bo, Map* map, cpi_ty_fcond** conds, int* count,
                             bool by_content);
-  void PrivateUseAttributeAsCondition(BusinessObject& bo, Map* map, int i, cpi_ty_fcond* conds,
+  bool PrivateUseAttributeAsCondition(BusinessObject& bo, Map* map, int i, cpi_ty_fcond* conds,
                                       int* filled, bool by_content);
   bool PrivateUseAsCondition(BusinessObject& bo, Map* map, int i, bool by_content);
   void PrivateCheckParentIndex(BusinessObject& bo, long level_count);
@@ -133,6 +134,8 @@ class ORB_API GenBOHandler : public BOHandlerCPP {
   bool travMapOwnsConds = false;
   // Texts the traversal map's levels point at (relation names), freed with it.
   std::deque<std::string> travTexts;
+  // Condition values made from the request's texts, freed when it ends.
+  std::deque<std::string> condTexts;
   // Set when the walk of Update could not read or unrelate a stored child.
   bool walkFailed = false;
   // Whether `state` is open (created and not yet released).

@@ -12,6 +12,7 @@
 #include "connector/conn_handler.h"
 #include "connector/conn_map.h"
 #include "connector/conn_msg.h"
+#include "connector/conn_steps.h"
 
 namespace {
 
@@ -71,11 +72,15 @@ int GenBOHandler::PrivatePreProcessBusObj(BusinessObject& bo, Map** out_map) {
     if (conn_pp_has(parts, 6) && conn_pp_has(parts, 7)) pairs.push_back({6, 7});
     std::vector<const char*> values;
     for (auto [a, f] : pairs) {
-      const char* value = conn_pp_value(bo, parts[a].c_str());
-      if (!value) {
+      const char* text = conn_pp_value(bo, parts[a].c_str());
+      if (!text) {
         traceMessage(L5, CONN_MSG_NO_COND_VALUE, warning, 2, parts[a].c_str(), bo.getName());
         break;
       }
+      const int k = Map::getIndex(parts[a].c_str(), &bo);
+      const int code = k >= 0 ? map->getTypeCode(k) : CONN_TC_STRING;
+      const char* value = conn_step_cond_value(*this, bo, parts[a].c_str(), code, parts[0].c_str(), parts[f].c_str(), text);
+      if (!value) return -1;
       values.push_back(value);
     }
     if (values.size() != pairs.size()) continue;

@@ -238,7 +238,10 @@ int GenBOHandler::RetrieveByContent(BusinessObject& bo) {
   if (PrivatePreProcessBusObj(bo, &map) != 0) return -1;
   cpi_ty_fcond* conds = nullptr;
   int count = 0;
-  PrivateSetConditions(bo, map, &conds, &count, true);
+  if (!PrivateSetConditions(bo, map, &conds, &count, true)) {
+    delete[] conds;
+    return -1;
+  }
   if (count < 1 || !conds[0].field || !conds[0].value) {
     delete[] conds;
     if (bo.getParent() && ignoreMissingChild) {

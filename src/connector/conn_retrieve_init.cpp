@@ -28,35 +28,42 @@ bool GenBOHandler::PrivateUseAsCondition(BusinessObject& bo, Map* map, int i, bo
   return desc && desc->isKey() && strcmp(map->getTable(i), map->getTable(0)) == 0;
 }
 
-void GenBOHandler::PrivateUseAttributeAsCondition(BusinessObject& bo, Map* map, int i,
+bool GenBOHandler::PrivateUseAttributeAsCondition(BusinessObject& bo, Map* map, int i,
                                                   cpi_ty_fcond* conds, int* filled,
                                                   bool by_content) {
-  if (!PrivateUseAsCondition(bo, map, i, by_content)) return;
+  if (!PrivateUseAsCondition(bo, map, i, by_content)) return true;
   const char* field = by_content ? map->getViewField(i) : map->getField(i);
-  const char* value = static_cast<const char*>(bo.getAttrValue(i));
+  const char* type = by_content ? map->getView(0) : map->getTable(0);
+  const char* text = static_cast<const char*>(bo.getAttrValue(i));
+  const char* value = conn_step_cond_value(*this, bo, map, i, type, field, text);
+  if (!value) return false;
   conds[(*filled)++] = cpi_ty_fcond{CPI_OP_EQUAL, field, value};
   traceMessage(Tracing::LEVEL5, CONN_MSG_CONDITION, KzMsgFormat::ORB_INFO, 2, field, value);
+  return true;
 }
 
-void GenBOHandler::PrivateSetConditions(BusinessObject& bo, Map* map, cpi_ty_fcond** conds,
+bool GenBOHandler::PrivateSetConditions(BusinessObject& bo, Map* map, cpi_ty_fcond** conds,
                                         int* count, bool by_content) {
   const int last = bo.getAttrCount() - 1;
   *count = 0;
   if (!by_content && !multiKeyRetrieve) {
     *conds = new cpi_ty_fcond[1];
-    const char* value = conn_step_value(bo.getAttrValue(0));
+    const char* text = conn_step_value(bo.getAttrValue(0));
+    const char* value = conn_step_cond_value(*this, bo, map, 0, map->getTable(0), map->getField(0), text);
     (*conds)[0] = cpi_ty_fcond{CPI_OP_EQUAL, map->getField(0), value};
     *count = 1;
-    return;
+    return value || !text;
   }
   if (!conn_step_value(bo.getAttrValue(0)) && multiKeyRetrieve) {
     *conds = new cpi_ty_fcond[1];
     (*conds)[0] = cpi_ty_fcond{CPI_OP_EQUAL, nullptr, nullptr};
     *count = 1;
-    return;
+    return true;
   }
   *conds = new cpi_ty_fcond[static_cast<size_t>(last > 0 ? last : 1)];
-  for (int i = 0; i < last; ++i) PrivateUseAttributeAsCondition(bo, map, i, *conds, count, by_content);
+  for (int i = 0; i < last; ++i)
+    if (!PrivateUseAttributeAsCondition(bo, map, i, *conds, count, by_content)) return false;
+  return true;
 }
 
 namespace {
@@ -84,8 +91,11 @@ int conn_ancestor_level(GenBOHandler& h, BusinessObject& bo, Map* map, cpi_ty_fc
     h.logMessage(CONN_MSG_NO_REL_TARGET, KzMsgFormat::ORB_ERROR, 1, name.c_str());
     return -1;
   }
-  const char* value = conn_step_value(ancestor->getAttrValue(k));
-  *cond = cpi_ty_fcond{CPI_OP_EQUAL, amap->getField(k), value ? value : "0"};
+  const char* text = conn_step_value(ancestor->getAttrValue(k));
+  const char* value = conn_step_cond_value(h, *ancestor, amap, k, amap->getTable(k), amap->getField(k),
+                                           text ? text : "0");
+  if (!value) return -1;
+  *cond = cpi_ty_fcond{CPI_OP_EQUAL, amap->getField(k), value};
   *type = amap->getTable(k);
   return 0;
 }
@@ -97,10 +107,11 @@ int GenBOHandler::PrivateRetrievalInit(BusinessObject& bo, cpi_ty_trav_map* leve
                                        bool* changed) {
   cpi_ty_fcond* conds = nullptr;
   int count = 0;
-  PrivateSetConditions(bo, map, &conds, &count, false);
+  bool held = PrivateSetConditions(bo, map, &conds, &count, false);
   // The traversal map owns the array from here on.
   levels[0].conds = conds;
   travMapOwnsConds = levels == travMap;
+  if (!held) return -1;
   const char* verb_arg = update ? "Update" : "Retrieve";
   if (conn_step_value(bo.getAttrValue(0))) {
     if (count < 1 || !conds[0].value) {

@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "connector/conn_cond.h"
+#include "connector/conn_msg.h"
+
 const char* conn_step_value(const void* value) {
   if (!value || BusinessObject::isIgnoreValue(value) || BusinessObject::isBlankValue(value))
     return nullptr;
@@ -41,4 +44,22 @@ BusinessObject* conn_step_ancestor(BusinessObject& bo, const std::string& ref, s
 
 std::string conn_step_long_text(long value) {
   return std::to_string(value);  // as "%ld" writes it
+}
+
+const char* conn_step_cond_value(GenBOHandler& h, BusinessObject& bo, const char* attr, int type_code,
+                                 const char* type, const char* field, const char* text) {
+  if (!text || conn_step_missing_id(text)) return text;
+  std::string value;
+  conn_num_fault fault = conn_cond_text(conn_cond_field_type(type, field), type_code, text, &value);
+  if (fault != conn_num_fault::none) {
+    h.logMessage(CONN_MSG_BAD_VALUE, KzMsgFormat::ORB_ERROR, 5, attr ? attr : "", bo.getName(), text,
+                 conn_num_fault_text(fault), field ? field : "");
+    return nullptr;
+  }
+  return h.condTexts.emplace_back(std::move(value)).c_str();
+}
+
+const char* conn_step_cond_value(GenBOHandler& h, BusinessObject& bo, Map* map, int i, const char* type,
+                                 const char* field, const char* text) {
+  return conn_step_cond_value(h, bo, bo.getAttrName(i), map->getTypeCode(i), type, field, text);
 }

@@ -22,3 +22,13 @@ BusinessObject* conn_step_new_child(BusinessObject& bo, int i);
 // `name` receives the rest of the reference.
 BusinessObject* conn_step_ancestor(BusinessObject& bo, const std::string& ref, std::string* name);
 std::string conn_step_long_text(long value);
+// The value a condition on `field` of CRM type `type` hands the client for
+// the text of attribute `attr` (`type_code` its type code): a number in the
+// client's form (conn_cond.h), kept by the handler until the request ends; a
+// null text and "KzMissingId" as they are. Null after message 22036 when the
+// field cannot hold it.
+const char* conn_step_cond_value(GenBOHandler& h, BusinessObject& bo, const char* attr, int type_code,
+                                 const char* type, const char* field, const char* text);
+// The same for attribute i of an object mapped by `map`.
+const char* conn_step_cond_value(GenBOHandler& h, BusinessObject& bo, Map* map, int i, const char* type,
+                                 const char* field, const char* text);

@@ -196,7 +196,9 @@ int GenBOHandler::updateLevels(BusinessObject& bo, Map* map, cpi_ty_qry_result* 
     if (foreign && value) {
       cpi_ty_trav_map level[1];
       cpi_qry_trav_map_init(1, level);
-      cpi_ty_fcond cond{CPI_OP_EQUAL, map->getField(i), value};
+      const char* held = conn_step_cond_value(*this, bo, map, i, type, map->getField(i), value);
+      if (!held) return -1;
+      cpi_ty_fcond cond{CPI_OP_EQUAL, map->getField(i), held};
       PrivateSetTravMap(&level[0], nullptr, type, CPI_KIND_TYPE, 1, 1, &cond);
       if (long st = cpi_qry_traverse_map(globals->connectionId, state, nullptr, 1, level, 0,
                                          &own.result)) {

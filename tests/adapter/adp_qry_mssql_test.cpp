@@ -3,6 +3,8 @@
 // query batch, refused conditions, and the re-runs after deadlocks.
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -715,6 +717,38 @@ TEST_F(AdpPwrText, RefusedValuesAndFormats) {
     EXPECT_TRUE(unmarked()) << r.path;
     EXPECT_FALSE(adp_pwr_or_group_is_open());
   }
+}
+
+// A number in a query's text is read as written ('.' as the point, no
+// grouping), whatever the process locale: a text with a ',' or a '(' is no
+// number, and none is rewritten before it reaches the SQL.
+TEST_F(AdpPwrText, NumbersAreReadAsWrittenWhateverTheLocale) {
+  const struct {
+    const char* value;
+    const char* written;  // null: refused
+  } rows[] = {
+      {"2.5", "2.5"},   {"-0.25", "-0.25"}, {"1e3", "1e3"}, {" 12 ", "12"},
+      {"2,5", nullptr}, {"1.234,5", nullptr}, {"(5)", nullptr}, {"5-", nullptr}, {"nan", nullptr},
+  };
+  for (const char* locale : {"C.UTF-8", "de_DE.UTF-8"}) {
+    // The locale must exist: without it the run would not test it.
+    ASSERT_NE(setlocale(LC_NUMERIC, locale), nullptr) << "the locale " << locale << " is not installed";
+    for (const auto& r : rows) {
+      SCOPED_TRACE(std::string(locale) + " " + r.value);
+      pwr_list l;
+      l.conds = {{"amount", 4, r.value}};
+      l.pattern = "%s ";
+      long st = 0;
+      const std::string sql = text("oledb", l, {}, &st);
+      if (r.written) {
+        EXPECT_EQ(st, 0);
+        EXPECT_NE(sql.find(std::string("tta.amount = ") + r.written + ")"), std::string::npos) << sql;
+      } else {
+        EXPECT_EQ(st, ADP_QRY_REFUSED) << sql;
+      }
+    }
+  }
+  setlocale(LC_NUMERIC, "C");
 }
 
 TEST_F(AdpPwrText, TextBeyondTheBufferStopsWithAnAlert) {

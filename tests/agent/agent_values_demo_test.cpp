@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "agent_demo.h"
+#include "agent_locale_demo.h"
 
-using agent_test::DemoDatabase;
 using agent_test::RunResult;
 using nlohmann::json;
 
@@ -45,12 +45,6 @@ constexpr const char* kValuesObject = R"({"name": "Orbisan_Values", "appText": "
    {"name": "Opened", "type": "String", "appText": "site:opened"},
    {"name": "ObjectEventId", "type": "String", "appText": ""}]})";
 
-constexpr const char* kAddColumns =
-    "alter table table_site add amount number(19,4) null;\n"
-    "alter table table_site add opened date null;\n"
-    "insert into adp_sch_info values(52, 'amount', 766, 11, 1, 19, 4, 1, -1, 5, null, null);\n"
-    "insert into adp_sch_info values(52, 'opened', 609, 9, 1, -1, -1, 1, -1, 6, null, null);";
-
 // The column each attribute writes, as plain SQL prints it.
 std::string column_of(const std::string& attribute) {
   if (attribute.rfind("Kind", 0) == 0) return "type";
@@ -59,39 +53,17 @@ std::string column_of(const std::string& attribute) {
   return "rating";
 }
 
-// The demo database with the added columns and the definitions folder; the
-// agent runs under the locale `locale_`.
-class AgentValuesDemoBase : public ::testing::Test {
+// The demo database with the added columns and the definitions; the agent
+// runs under the locale `locale_`.
+class AgentValuesDemoBase : public agent_test::AgentLocaleDemo {
  protected:
-  explicit AgentValuesDemoBase(const char* locale) : locale_(locale) {}
+  explicit AgentValuesDemoBase(const char* locale) : AgentLocaleDemo(locale) {}
 
   void SetUp() override {
-    // The locale must exist: without it the run would not test it.
-    locale_t l = newlocale(LC_ALL_MASK, locale_, static_cast<locale_t>(nullptr));
-    ASSERT_NE(l, static_cast<locale_t>(nullptr)) << "the locale " << locale_ << " is not installed";
-    freelocale(l);
-    std::string why;
-    ASSERT_TRUE(db_.start(&why)) << why;
-    db_.sql(kAddColumns);
-    objects_ = db_.folder() + "/objects";
-    db_.shell("mkdir -p \"$WORK/objects\"");
-    db_.write("objects/values.bo.json", kValuesObject);
-  }
-
-  // orbisan-agent under the test's locale on one request; the last line of
-  // its output (empty when it printed none).
-  json request(const std::string& name, const std::string& verb, const std::string& values_json,
-               bool own_objects = true) {
-    std::string object = R"({"name": ")" + name + R"(", "verb": ")" + verb + R"(", "values": )" + values_json + "}";
-    std::string file = db_.write("request.json", object);
-    std::string objects = own_objects ? " --objects '" + objects_ + "'" : "";
-    last_ = RunResult{};
-    last_.status = db_.shell(std::string("export LC_ALL=") + locale_ + "\ndemo_agent" + objects + " request '" +
-                             file + "' >\"$WORK/agent.out\" 2>\"$WORK/agent.err\"");
-    last_.out = db_.read("agent.out");
-    last_.err = db_.read("agent.err");
-    std::vector<json> lines = agent_test::json_lines(last_.out);
-    return lines.empty() ? json::object() : lines.back();
+    AgentLocaleDemo::SetUp();
+    if (HasFatalFailure()) return;
+    add_site_columns();
+    add_object("values.bo.json", kValuesObject);
   }
 
   std::string stored(const std::string& attribute, const std::string& id = "2") {
@@ -99,24 +71,7 @@ class AgentValuesDemoBase : public ::testing::Test {
     return row.empty() ? row : row.substr(0, row.size() - 1);
   }
 
-  // orbisan-agent under the test's locale polling once.
-  RunResult poll() {
-    RunResult r;
-    r.status = db_.shell(std::string("export LC_ALL=") + locale_ + "\ndemo_agent --objects '" + objects_ +
-                         "' poll >\"$WORK/agent.out\" 2>\"$WORK/agent.err\"");
-    r.out = db_.read("agent.out");
-    r.err = db_.read("agent.err");
-    return r;
-  }
-
   std::string sites() const { return db_.sql("select * from table_site order by objid;"); }
-
-  std::string logs() const { return last_.err + db_.read("orbisan.err") + db_.read("orbisan.log"); }
-
-  const char* locale_;
-  DemoDatabase db_;
-  std::string objects_;
-  RunResult last_;
 };
 
 // Under a locale with a '.' and one with a ',' as its decimal point.
@@ -324,9 +279,6 @@ TEST_F(AgentValuesDemoGerman, ATextHoldingNulIsRefusedAsBadInput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, AgentValuesDemo, ::testing::Values("C.UTF-8", "de_DE.UTF-8"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                           return std::string(info.param).substr(0, 2) == "de" ? std::string("German")
-                                                                               : std::string("C");
-                         });
+                         agent_test::locale_test_name);
 
 }  // namespace

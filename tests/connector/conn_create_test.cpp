@@ -65,6 +65,39 @@ TEST_F(conn_create_test, stored_objects_are_found_by_value_and_related_not_creat
   expect_clean(*bo);
 }
 
+// A stored object's key is the broker's number: "<id>.0" finds the object
+// <id>; a key its field cannot hold fails the Create (22036) and nothing is
+// written.
+TEST_F(conn_create_test, a_stored_object_is_found_by_the_brokers_number) {
+  long site = store_site("S-0100", "Old", {"Bob"});
+  const std::string bob = std::to_string(cpi_double::related_to(site, "site2contact")[0]);
+  const struct {
+    std::string key;
+    int result;
+    const char* why;  // null: found
+  } cases[] = {
+      {bob + ".0", 1, nullptr},
+      {bob + ",0", -1, "is not a number"},
+      {bob + ".5", -1, "is not a whole number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    const int commits = static_cast<int>(cpi_double::commits());
+    auto bo = request("Orbisan_Site", "Create", {{"SiteID", "S-0100"}, {"Name", "New"}});
+    add_child(*bo, "Contacts", {{"ContactId", c.key.c_str()}, {"First", "Eve"}});
+    EXPECT_EQ(run(*bo), c.result);
+    EXPECT_EQ(cpi_double::rows("contact").size(), 1u);
+    if (c.why) {
+      EXPECT_EQ(cpi_double::commits(), commits);
+      EXPECT_TRUE(has_log(logs(), "2 22036: ContactId; Orbisan_Contact; " + c.key + "; " + c.why + "; objid"));
+    } else {
+      EXPECT_EQ(cpi_double::commits(), commits + 1);
+      EXPECT_EQ(cpi_double::related_to(site, "site2contact"), std::vector<long>{std::stol(bob)});
+    }
+    expect_clean(*bo);
+  }
+}
+
 TEST_F(conn_create_test, an_objid_value_beginning_with_a_letter_is_cleared_and_created) {
   struct objid_case {
     const char* value;

@@ -1,5 +1,7 @@
 // Pre-processing lookups: attributes filled from the first CRM object that
 // matches up to three conditions built from other attributes.
+#include <algorithm>
+
 #include "conn_fixture.h"
 #include "connector/conn_map.h"
 
@@ -163,6 +165,48 @@ TEST_F(conn_preproc_test, the_data_type_pair_decides_the_conversion) {
   cpi_double::answer("site", {o});
   EXPECT_EQ(run(bo), 0);
   EXPECT_EQ(value(bo, "Num"), "42");
+}
+
+// A lookup's value on a number field is the broker's number: handed on as
+// the field's number, or refused (22036) without a query when the field
+// cannot hold it.
+TEST_F(conn_preproc_test, a_number_condition_is_the_brokers_number) {
+  const struct {
+    const char* sent;
+    const char* condition;  // as the double records it; null: refused
+    const char* why;
+  } cases[] = {
+      {"2.5", "rating=2.5 count=42", nullptr},
+      {"1e3", "rating=1000 count=42", nullptr},
+      {"-0.125", "rating=-0.125 count=42", nullptr},
+      {"2,5", nullptr, "is not a number"},
+      {"1e400", nullptr, "is out of range"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sent);
+    cpi_double::reset();
+    cpi_double::define("site", {{"site_id", 't'}, {"rating", 'd'}, {"count", 'l'}});
+    conn_define("T_Num", "",
+                {{"Rating", "cust:rating"},
+                 {"Count", "cust:count"},
+                 {"Target", "PP=site:site_id:Rating:rating:Count:count|cust:target"}});
+    BusinessObject bo("T_Num");
+    bo.setAttrValue("Rating", const_cast<char*>(c.sent), BOAttrType::STRING);
+    bo.setAttrValue("Count", const_cast<char*>("42.0"), BOAttrType::STRING);
+    cpi_double::answer("site", {site("S-1")});
+    EXPECT_EQ(run(bo), c.condition ? 0 : -1);
+    if (c.condition) {
+      EXPECT_EQ(cpi_double::calls_of("cpi_qry_traverse_map"),
+                std::vector<std::string>{"cpi_qry_traverse_map(7,55,1;site kind=4 flag=1 " +
+                                         std::string(c.condition) + ")"});
+      EXPECT_EQ(value(bo, "Target"), "S-1");
+    } else {
+      EXPECT_EQ(cpi_double::count_of("cpi_qry_traverse_map"), 0);
+      const std::string said = "2 22036: Rating; T_Num; " + std::string(c.sent) + "; " + c.why + "; rating";
+      const std::vector<std::string> logged = logs();
+      EXPECT_NE(std::find(logged.begin(), logged.end(), said), logged.end()) << said;
+    }
+  }
 }
 
 TEST_F(conn_preproc_test, a_failed_query_or_read_fails_the_step) {

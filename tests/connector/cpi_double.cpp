@@ -251,6 +251,24 @@ long type_code_of(char kind) {
 
 }  // namespace
 
+// An object of a defined type outside every state, its fields at their
+// empty values; the double keeps it until reset.
+long cpi_obj_make(const char* type_name, long, void** out_object) {
+  record("cpi_obj_make(" + s(type_name) + ")");
+  if (long st = scripted("cpi_obj_make")) return st;
+  auto t = dd().types.find(s(type_name));
+  if (t == dd().types.end()) return push_alert(CPI_ALRT_BAD_TYPE, "No type " + s(type_name));
+  cpi_double_obj* o = cpi_double::make(type_name);
+  for (auto& [name, kind] : t->second.fields) o->set(name, kind == 't' ? "" : "0", kind);
+  *out_object = o;
+  return 0;
+}
+
+long cpi_obj_free(void* object) {
+  record("cpi_obj_free(" + obj(object)->type + ")");
+  return 0;
+}
+
 long cpi_obj_dump(void* object, FILE* stream) {
   record("cpi_obj_dump(" + obj(object)->type + ")");
   fprintf(stream, "object %s\n", obj(object)->type.c_str());

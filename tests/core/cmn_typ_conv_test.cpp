@@ -422,3 +422,26 @@ TEST_F(CmnTypConv, ClockTimesAndRecordTypesUseTheirOwnProcedures) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether the conversions read texts in the region's form: only with
+// localising on and the region set up.
+TEST_F(CmnTypConv, TheFormOfTextsIsTheRegionsOnlyWhenLocalisingWithARegion) {
+  const struct {
+    long localize;
+    bool region;
+    long expected;
+  } cases[] = {{1, true, 1}, {0, true, 0}, {1, false, 0}, {0, false, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.localize) + (c.region ? " with a region" : " without a region"));
+    ASSERT_EQ(loc_reg_reset(), 0);
+    if (!c.region) {
+      ASSERT_EQ(loc_reg_term(), 0);
+    }
+    cmn_typ_set_localize(c.localize);
+    EXPECT_EQ(cmn_typ_get_localize(), c.expected);
+  }
+}
+
+}  // namespace

@@ -161,6 +161,7 @@ long cmn_typ_set_localize(long on) {
   cmn_conv_state.localized = on != 0;
   return 0;
 }
+long cmn_typ_get_localize() { return cmn_conv_localized() ? 1 : 0; }
 long cmn_typ_get_dec_precision() {
   cmn_conv_localized();
   return cmn_conv_state.dec_precision;

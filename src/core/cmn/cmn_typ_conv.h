@@ -32,6 +32,10 @@ ORB_API long cmn_typ_convert(long owner, long src_type, void* src, long dst_type
 // Settings of the conversions (process-wide).
 ORB_API long cmn_typ_no_localize();
 ORB_API long cmn_typ_set_localize(long on);
+// 1 when the conversions read and write number texts in the region's form
+// (localising on and the region set up), else 0: a caller that hands a text
+// to a conversion writes it in the form this names.
+ORB_API long cmn_typ_get_localize();
 ORB_API long cmn_typ_get_dec_precision();
 ORB_API long cmn_typ_set_dec_precision(long precision);
 ORB_API long cmn_typ_get_reg_cur_prec();

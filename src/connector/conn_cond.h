@@ -1,0 +1,23 @@
+// Condition values built from broker texts. A key or a lookup value names a
+// number as the broker writes it ('.' as the point, no grouping); the
+// client's query reader takes a condition's text in the region's number form
+// (its group mark dropped, its decimal mark as the point). The value handed
+// on is the broker's number, read as the field's type takes it and written
+// in the form the reader gives back as the same number; a number the field
+// cannot hold is refused, as a write refuses it.
+#pragma once
+
+#include <string>
+
+#include "connector/conn_number.h"
+
+// The text a condition on a field of `field_type` (a runtime type code; 0
+// when unknown, and then the attribute's `type_code` decides, as a write
+// does) hands on for the broker's `text`. Texts, dates and fields of other
+// types take the text as it is. none, or why the field cannot hold it
+// (*out then unchanged).
+conn_num_fault conn_cond_text(long field_type, int type_code, const char* text, std::string* out);
+
+// The runtime type code of `field` on the CRM type `type_name`; 0 when the
+// client does not know the type or the field.
+long conn_cond_field_type(const char* type_name, const char* field);
