@@ -12,6 +12,7 @@
 #include "adapter/adp_db.h"
 #include "adapter/adp_main.h"
 #include "adapter/adp_sql.h"
+#include "core/cmn/cmn_cnum.h"
 #include "core/osl/osl_sys_cfg.h"
 #include "kclassic/kc_loc.h"
 
@@ -210,7 +211,7 @@ long adp_main_set_cmdline_codepage() {
     char* value = nullptr;
     osl_sys_has_arg_and_value("-lcid", 0, &arg, &value);
     if (value == nullptr || value[0] == '\0' || c == nullptr) return 0;
-    adp_db_set_user_locale(nullptr, std::atol(value));
+    adp_db_set_user_locale(nullptr, cmn_cnum_atol(value));
     c->SetUserCodepageId(KCLASSIC::UtlGetThreadLocale().GetWin32CodePage());
     c->SetUTF8Flag(0);
     return 0;

@@ -14,6 +14,7 @@
 #include "adapter/adp_trn.h"
 #include "adapter/adp_sqlf.h"
 #include "adapter/dialects/adp_dbop.h"
+#include "core/cmn/cmn_cnum.h"
 #include "core/utl/utl_col.h"
 #include "store/dbs_ids.h"
 
@@ -103,7 +104,7 @@ long adp_obj_get_cur_obj_num(KAdpConnId* con, const char* type_id, long* out) {
   return adp_err_guard([&]() -> long {
     KAdpSqlBatch* b = con->GetSqlBatch(1);
     long value = 0;
-    *b << "select obj_num from adp_tbl_oid where type_id = " << KAdpBindParam(std::atol(type_id)) << "\n"
+    *b << "select obj_num from adp_tbl_oid where type_id = " << KAdpBindParam(cmn_cnum_atol(type_id)) << "\n"
        << KAdpBindCol(value);
     if (long st = b->GetNextResult(static_cast<long*>(nullptr))) return st;
     if (b->GetNextRow() == 1) {

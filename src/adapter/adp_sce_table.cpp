@@ -21,6 +21,7 @@
 #include "adapter/adp_usr.h"
 #include "adapter/dialects/adp_dbop.h"
 #include "core/cmn/cmn_alrt.h"
+#include "core/cmn/cmn_cnum.h"
 
 namespace {
 
@@ -63,8 +64,8 @@ long storage_clause(KAdpConnId* con, const char* template_table, std::string* cl
   if (numbers) {
     std::snprintf(text, sizeof text,
                   " storage (initial %ld next %ld minextents \n\t\t\t\t%ld maxextents %ld pctincrease %ld)",
-                  std::atol(cells[0]), std::atol(cells[1]), std::atol(cells[2]), std::atol(cells[3]),
-                  std::atol(cells[4]));
+                  cmn_cnum_atol(cells[0]), cmn_cnum_atol(cells[1]), cmn_cnum_atol(cells[2]), cmn_cnum_atol(cells[3]),
+                  cmn_cnum_atol(cells[4]));
     *clause = text;
   }
   if (cells[kStorageNumbers][0] != '\0') *clause += std::string(" tablespace ") + cells[kStorageNumbers];

@@ -11,6 +11,7 @@
 #include "client/cpi_sess.h"
 #include "connector/conn_handler.h"
 #include "connector/conn_util.h"
+#include "core/cmn/cmn_cnum.h"
 
 OrbisanGlobals* global_handle = nullptr;
 OrbisanGlobals* theGlob = nullptr;
@@ -51,9 +52,9 @@ std::string OrbisanGlobals::readProp(const char* name, int size) {
 }
 
 void OrbisanGlobals::readProperties() {
-  int n = atoi(readProp("FloatPrecision", 40).c_str());
+  int n = cmn_cnum_atoi(readProp("FloatPrecision", 40).c_str());
   if (n > 0) floatPrecision = n;
-  n = atoi(readProp("DoublePrecision", 40).c_str());
+  n = cmn_cnum_atoi(readProp("DoublePrecision", 40).c_str());
   if (n > 0) doublePrecision = n;
   serverName = readProp("ServerName", 512);
   pollFrequency = readProp("PollFrequency", 512);
@@ -66,9 +67,9 @@ void OrbisanGlobals::readProperties() {
   stateDump_ = readProp("StateDumpFileName", 512);
   hasStateDump_ = !stateDump_.empty();
   std::string text = readProp("MemoryRefreshInterval", 25);
-  memoryRefreshInterval = text.empty() ? 0 : atoi(text.c_str());
+  memoryRefreshInterval = text.empty() ? 0 : cmn_cnum_atoi(text.c_str());
   text = readProp("RestartCount", 25);
-  restartCount = text.empty() ? -1 : atoi(text.c_str());
+  restartCount = text.empty() ? -1 : cmn_cnum_atoi(text.c_str());
   sqlDump_ = readProp("SQLDumpFileName", 512);
   hasSqlDump_ = !sqlDump_.empty();
 }

@@ -3,6 +3,7 @@
 
 #include "connector/conn_globals.h"
 #include "connector/conn_msg.h"
+#include "core/cmn/cmn_cnum.h"
 
 namespace {
 char conn_empty_text[1] = "";
@@ -10,7 +11,7 @@ char conn_empty_text[1] = "";
 
 char* OrbisanGlobals::vgenerateTraceMsg(int number, int type, const char* info, int count,
                                         va_list args) {
-  traceLevel = atoi(readProp("AgentTraceLevel", 24).c_str());
+  traceLevel = cmn_cnum_atoi(readProp("AgentTraceLevel", 24).c_str());
   if (traceLevel == 0 && type != KzMsgFormat::ORB_ERROR && type != KzMsgFormat::ORB_FATAL) {
     conn_empty_text[0] = '\0';
     return conn_empty_text;

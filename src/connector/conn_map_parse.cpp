@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "core/cmn/cmn_cnum.h"
 #include "kl_bo.h"
 
 namespace {
@@ -52,7 +53,7 @@ bool conn_parse_pairs(std::string_view pairs, conn_ty_map_attr& r) {
           if (!fits) r.view[0] = '\0';
         }
       } else if (key == "DT") {
-        r.data_type = atoi(std::string(*value).c_str());
+        r.data_type = cmn_cnum_atoi(std::string(*value).c_str());
       } else if (key == "PP") {
         r.pre_processing = std::string(*value);
       }
@@ -141,8 +142,8 @@ conn_map_outcome conn_map_parse_text(std::string_view text, conn_ty_map_attr& r)
     if (others) r.other_fields = conn_text_or_null(*others);
   }
   conn_parse_relation(seg[2], r);
-  if (!seg[3].empty()) r.type_code = atoi(std::string(seg[3]).c_str());
-  if (!seg[4].empty()) r.parent_ind = atoi(std::string(seg[4]).c_str());
+  if (!seg[3].empty()) r.type_code = cmn_cnum_atoi(std::string(seg[3]).c_str());
+  if (!seg[4].empty()) r.parent_ind = cmn_cnum_atoi(std::string(seg[4]).c_str());
   r.rel_to_obj_attr = conn_text_or_null(seg[5]);
   r.val_from_attr = conn_text_or_null(seg[6]);
   r.val_from_field = conn_text_or_null(seg[7]);

@@ -23,6 +23,7 @@
 #include "connector/conn_msg.h"
 #include "connector/conn_poll.h"
 #include "connector/conn_util.h"
+#include "core/cmn/cmn_cnum.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ int OrbisanGlobals::pollForEvents() {
   if (connectionId == 0 || ping_status != 0) return static_cast<int>(lostConnection(ping_status));
   std::string text = readProp("PollQuantity", 40);
   if (text.empty()) text = readProp("MaxEvents", 40);
-  int batch = atoi(text.c_str()) > 0 ? atoi(text.c_str()) : CONN_DEFAULT_BATCH;
+  int batch = cmn_cnum_atoi(text.c_str()) > 0 ? cmn_cnum_atoi(text.c_str()) : CONN_DEFAULT_BATCH;
 
   std::vector<long> numbers;
   if (int r = readyNumbers(batch, numbers)) return r;

@@ -1,6 +1,7 @@
 // The schema cache file reader.
 #include "store/dbs_rdf.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <map>
@@ -144,12 +145,27 @@ long read_file(FILE* f, cache_file* file) {
   });
 }
 
+// The first line of a file: a word, then the database's and the schema's
+// revision, blank-separated; false when a revision is missing, no number or
+// beyond a long.
+bool read_header_numbers(const std::string& line, long* db, long* sch) {
+  const char* blanks = " \t\r";
+  size_t at = line.find_first_not_of(blanks);
+  long* targets[] = {nullptr, db, sch};
+  for (long* target : targets) {
+    if (at == std::string::npos) return false;
+    size_t end = std::min(line.find_first_of(blanks, at), line.size());
+    if (target && !read_number(line.data() + at, line.data() + end, target)) return false;
+    at = line.find_first_not_of(blanks, end);
+  }
+  return true;
+}
+
 long check_header(FILE* f, long db_rev, long schema_rev) {
   std::string line;
   if (!read_line(f, line)) return kStale;
-  char word[64] = "";
   long file_db = 0, file_sch = 0;
-  if (std::sscanf(line.c_str(), "%63s %ld %ld", word, &file_db, &file_sch) != 3) return kStale;
+  if (!read_header_numbers(line, &file_db, &file_sch)) return kStale;
   if (!read_line(f, line) || line.compare(0, 12, "TIMESTAMP: '") != 0) return kStale;
   size_t close = line.find('\'', 12);
   if (close == std::string::npos) return kStale;

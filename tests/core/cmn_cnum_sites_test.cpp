@@ -302,8 +302,6 @@ enum class why_kept {
   not_a_number,    // a date pattern that only looks like a conversion
   to_mend,         // a number of the broker, the database or a file still read
                    // or written in the process locale: its own change mends it
-  unchecked_whole, // atoi, atol or sscanf's %ld of a text from outside, whose
-                   // overflow is undefined: its own change mends it
 };
 
 struct number_site {
@@ -323,8 +321,6 @@ const number_site kNumberSites[] = {
     {"platform/dataservice/ora/ora_svc.cpp", "strtod", 2, why_kept::to_mend},
     {"platform/dataservice/ora/ora_svc.cpp", "strtol", 2, why_kept::whole_number},
     {"platform/dataservice/ora/ora_svc.cpp", "strtoul", 1, why_kept::whole_number},
-    {"src/adapter/adp_loc.cpp", "atol", 1, why_kept::unchecked_whole},
-    {"src/adapter/adp_obj_ids.cpp", "atol", 1, why_kept::unchecked_whole},
     {"src/adapter/adp_obj_ids.cpp", "strtol", 1, why_kept::whole_number},
     {"src/adapter/adp_pwr_date.cpp", " < ((sysdate + %f) -((sysdate + %f)-(to_date(to_char((sysdate + %f),'DD/MM/YYYY'),'DD/MM/YYYY'))) + %f))", 1, why_kept::c_locale},
     {"src/adapter/adp_pwr_date.cpp", " < ((sysdate + %f) -((sysdate + %f)-(to_date(to_char((sysdate + %f),'DD/MM/YYYY'),'DD/MM/YYYY'))) +%f ))", 1, why_kept::c_locale},
@@ -334,11 +330,9 @@ const number_site kNumberSites[] = {
     {"src/adapter/adp_pwr_date.cpp", "((sysdate+%f) -((sysdate+ %f)-(to_date(to_char((sysdate + %f),'DD/MM/YYYY'),'DD/MM/YYYY')))+%f) and (", 1, why_kept::c_locale},
     {"src/adapter/adp_pwr_date.cpp", "((sysdate+%f)-((sysdate+%f)-(to_date(to_char((sysdate+%f),'DD/MM/YYYY'),'DD/MM/YYYY')))+ %f) and (", 1, why_kept::c_locale},
     {"src/adapter/adp_pwr_date.cpp", "TO_DATE(TO_CHAR((sysdate - (%f)), 'DD/MON/YYYYHH24:MI'), 'DD/MON/YYYYHH24:MI')and (", 1, why_kept::c_locale},
-    {"src/adapter/adp_pwr_text.cpp", "strtod", 1, why_kept::to_mend},
     {"src/adapter/adp_pwr_text.cpp", "strtol", 1, why_kept::whole_number},
     {"src/adapter/adp_rec_cells.cpp", "strtod", 1, why_kept::to_mend},
     {"src/adapter/adp_sce_add_fields.cpp", "strtol", 1, why_kept::whole_number},
-    {"src/adapter/adp_sce_table.cpp", "atol", 5, why_kept::unchecked_whole},
     {"src/adapter/adp_time.cpp", "strtol", 3, why_kept::whole_number},  // the clock's own text
     {"src/adapter/dialects/adp_dbop_ids.cpp", "strtoll", 1, why_kept::whole_number},
     {"src/adapter/dialects/adp_dbop_ind.cpp", "strtol", 1, why_kept::whole_number},
@@ -346,18 +340,13 @@ const number_site kNumberSites[] = {
     {"src/adapter/dialects/adp_dbop_proc_mssql.cpp", "strtod", 1, why_kept::to_mend},
     {"src/adapter/dialects/adp_dbop_proc_ora.cpp", "strtod", 1, why_kept::to_mend},
     {"src/adapter/dialects/adp_dbop_proc_ora.cpp", "strtol", 1, why_kept::whole_number},
-    {"src/adapter/dialects/adp_dbop_sch.cpp", "atoi", 1, why_kept::unchecked_whole},
     {"src/bo/bo_session_text.cpp", "sscanf", 1, why_kept::whole_number},  // %8x fields
     {"src/bo/bo_session_text.cpp", "strtoll", 1, why_kept::whole_number},
-    {"src/client/com/com_rbld_names.cpp", "atol", 1, why_kept::unchecked_whole},
     {"src/client/ost/ost_comm_step.cpp", "strtol", 1, why_kept::whole_number},
-    {"src/connector/conn_globals.cpp", "atoi", 4, why_kept::unchecked_whole},
-    {"src/connector/conn_globals_msg.cpp", "atoi", 1, why_kept::unchecked_whole},
-    {"src/connector/conn_map_parse.cpp", "atoi", 3, why_kept::unchecked_whole},
     {"src/connector/conn_number.cpp", "strtol", 1, why_kept::whole_number},
-    {"src/connector/conn_poll.cpp", "atoi", 2, why_kept::unchecked_whole},
     {"src/core/clk/clk_text_write.cpp", "strtol", 1, why_kept::whole_number},
     {"src/core/clk/clk_type.cpp", "strtol", 2, why_kept::whole_number},
+    {"src/core/cmn/cmn_cnum.cpp", "strtol", 1, why_kept::whole_number},  // cmn_cnum_atol itself
     {"src/core/cmn/cmn_dyn_print.cpp", "%*.*s%s @ %ld=%f (Double)\\n", 1, why_kept::for_a_person},
     {"src/core/cmn/cmn_dyn_print.cpp", "%*.*s%s @ %ld=%f (Single)\\n", 1, why_kept::for_a_person},
     {"src/core/cmn/cmn_dyn_val.cpp", "strtod", 1, why_kept::region_form},  // checked by loc_st_isreal
@@ -387,7 +376,6 @@ const number_site kNumberSites[] = {
     {"src/mbtext/gc_num.cpp", "%f", 1, why_kept::text_library},
     {"src/mbtext/gc_strto.cpp", "strtod", 1, why_kept::text_library},
     {"src/schema/typ_lex.cpp", "strtoll", 1, why_kept::whole_number},
-    {"src/store/dbs_rdf.cpp", "sscanf", 1, why_kept::unchecked_whole},
     {"tools/agent/agent_props.cpp", "strtol", 1, why_kept::whole_number},
 };
 // clang-format on

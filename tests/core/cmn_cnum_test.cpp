@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <clocale>
 #include <cstdio>
 #include <string>
@@ -54,6 +55,32 @@ TEST_F(CmnCnum, WritesThePointAndNeverCuts) {
   // The thread's own locale is back afterwards.
   std::snprintf(buf, sizeof buf, "%.1f", 2.5);
   EXPECT_STREQ(buf, "2,5");
+}
+
+// atoi / atol as a property or a file's field is read: the leading whole
+// number, the rest ignored, held at the bounds instead of overflowing.
+TEST(CmnCnumWhole, ReadsTheLeadingNumberAndHoldsItInBounds) {
+  struct Case {
+    const char* text;
+    long as_long;
+    int as_int;
+  };
+  const Case cases[] = {
+      {"42", 42, 42},
+      {"  -7x", -7, -7},
+      {"+15 rows", 15, 15},
+      {"", 0, 0},
+      {"abc", 0, 0},
+      {nullptr, 0, 0},
+      {"99999999999", 99999999999L, INT_MAX},
+      {"-99999999999", -99999999999L, INT_MIN},
+      {"999999999999999999999999", LONG_MAX, INT_MAX},
+      {"-999999999999999999999999", LONG_MIN, INT_MIN},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(cmn_cnum_atol(c.text), c.as_long) << (c.text ? c.text : "(null)");
+    EXPECT_EQ(cmn_cnum_atoi(c.text), c.as_int) << (c.text ? c.text : "(null)");
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "adapter/adp_sqlf.h"
 #include "adapter/dialects/adp_dbop_mssql.h"
 #include "adapter/dialects/adp_dbop_ora.h"
+#include "core/cmn/cmn_cnum.h"
 
 using KCLASSIC::KZString;
 
@@ -71,7 +72,7 @@ long KAdpMssqlOperation::SchConvertDbType(const char* type_text) {
   // The catalogue hands the code as its byte (one character) or as its
   // decimal digits.
   const bool digits = type_text[1] != '\0' && all_digits(type_text);
-  int code = digits ? std::atoi(type_text) : static_cast<unsigned char>(type_text[0]);
+  int code = digits ? cmn_cnum_atoi(type_text) : static_cast<unsigned char>(type_text[0]);
   for (const mssql_code& c : kMssqlCodes)
     if (c.code == code) return c.db_type;
   return 0;

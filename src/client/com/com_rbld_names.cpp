@@ -10,6 +10,7 @@
 
 #include "client/com/com_rbld.h"
 #include "core/cmn/cmn_alrt.h"
+#include "core/cmn/cmn_cnum.h"
 #include "core/cmn/cmn_opr.h"
 #include "core/cmn/cmn_typ.h"
 #include "core/utl/utl_col.h"
@@ -141,7 +142,7 @@ long com_rbld_convert_time_type(long, long src_type, void* src, long dst_type, v
     for (long i = 0; i < COM_NUM_TIME_UNITS; ++i)
       if (text == g_units[i]) return (*out = i, 0);
     for (const std::string* prefix : {&g_user, &g_builtin})
-      if (starts_with(text, *prefix)) return (*out = std::atol(text.c_str() + prefix->size()), 0);
+      if (starts_with(text, *prefix)) return (*out = cmn_cnum_atol(text.c_str() + prefix->size()), 0);
   }
   cmn_alrt_push(nullptr, "com_rbld_convert_time_type", kNoConversion, 0);
   return kNoConversion;

@@ -1,6 +1,7 @@
 // Numbers in the C locale (see cmn_cnum.h for the rule).
 #include "core/cmn/cmn_cnum.h"
 
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -54,4 +55,13 @@ std::string cmn_cnum_format(const char* format, ...) {
   }
   va_end(again);
   return text;
+}
+
+long cmn_cnum_atol(const char* text) { return text ? std::strtol(text, nullptr, 10) : 0; }
+
+int cmn_cnum_atoi(const char* text) {
+  const long v = cmn_cnum_atol(text);
+  if (v > INT_MAX) return INT_MAX;
+  if (v < INT_MIN) return INT_MIN;
+  return int(v);
 }

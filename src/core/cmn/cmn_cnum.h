@@ -35,3 +35,9 @@ int cmn_cnum_snprintf(char* buf, size_t size, const char* format, ...)
 
 // The whole text printf writes in the C locale, never cut.
 std::string cmn_cnum_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// atol / atoi without their undefined overflow: the whole number at the start
+// of a text as strtol reads it (blanks, a sign, digits; the rest ignored; 0
+// when there is none or the text is null), held at the target's bounds.
+long cmn_cnum_atol(const char* text);
+int cmn_cnum_atoi(const char* text);
