@@ -1,9 +1,10 @@
 // Names of a schema file in the CREATE VIEW texts of both dialects: every
 // name the view builders write (the view, its columns, the origin columns,
-// tables, aliases, relation key columns, object-id columns, link tables and
-// the columns of an exclusive set), given a parenthesis, a comment, a "#",
-// a quote or a ";", is written as a name (quoted when it is not plain) or
-// refused; plain names give the texts they always gave.
+// tables, aliases, relation key columns, object-id columns, link tables,
+// the columns of an exclusive set and search columns), given a
+// parenthesis, a comment, a "#", a quote or a ";", is written as a name
+// (quoted when it is not plain) or refused; plain names give the texts
+// they always gave.
 #include <gtest/gtest.h>
 
 #include <cctype>

@@ -1,7 +1,9 @@
 // The Oracle-dialect rewrites on generated statement lists, seeded so a
 // failure repeats: every literal, quoted name and comment comes out byte for
 // byte, in order, and every statement of the input is still a statement of
-// the output (none swallowed by a comment or literal before it).
+// the output (none swallowed by a comment or literal before it); and on
+// generated outer joins, every condition stays outside comments and
+// literals wherever the rule moves it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
