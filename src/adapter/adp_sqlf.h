@@ -1,9 +1,10 @@
 // The one way the adapter puts texts and numbers into SQL. A format's
 // conversions say how each argument enters the statement:
 //   %s  SQL the adapter made itself (a keyword, a phrase of the dialect,
-//       a join word, an alias, a column type, a clause or list made here
-//       item by item through this formatter, a whole statement made by
-//       it); never a caller's or the database's text, with the exemptions
+//       a join word, a column type, a clause, list or alias made here
+//       item by item through this formatter, every name in it through %I
+//       or %P, a whole statement made by it); never a caller's, the
+//       schema's or the database's text as it came, with the exemptions
 //       listed below
 //   %Q  a text literal: the text in single quotes, each quote doubled
 //   %N  a text literal with the national prefix (N'...') on SQL Server when
@@ -32,7 +33,9 @@
 //     expression (adp_pwr_build.cpp);
 //   - the caller's own condition text of a simple query
 //     (adp_qry_simple.cpp) and of a relation query (adp_qry_rel.cpp);
-//   - the query of a view defined by its SQL (dialects/adp_dbop_view.cpp).
+//   - the query of a view defined by its SQL (dialects/adp_dbop_view.cpp);
+//   - the storage table's clause after a CREATE TABLE, VIEW or INDEX
+//     (dialects/adp_dbop_stor.cpp).
 // Everything else a caller, the schema or the database gives goes in
 // through %Q, %N, %q, %I, %P or %L: decimal texts, the dates of TO_DATE,
 // column defaults and the items of a table copy included. The adapter's

@@ -40,7 +40,9 @@ long KAdpTableJoin::SetToType(long type) {
 namespace {
 
 // The templates of one kind of join, by the case of its two sides: formats
-// of adp_sqlf (tables and columns are names; an alias may be empty).
+// of adp_sqlf. Tables, columns and qualifiers are names (%I); an alias may
+// be empty, so it comes as a text this file has written through %I, or ""
+// (alias_text).
 struct join_forms {
   const char* first;        // neither side written yet: the chain's first join
   const char* join_second;  // the first side is written: the second joins it
@@ -50,15 +52,15 @@ struct join_forms {
 };
 
 constexpr join_forms kForms[] = {
-    {"%I %s INNER JOIN %I %s ON %s.%I = %s.%I %s\n", " INNER JOIN %I %s ON %s.%I = %s.%I %s\n",
-     " INNER JOIN %I %s ON %s.%I = %s.%I %s\n", " AND %s.%I = %s.%I \n",
-     " , %I %s INNER JOIN %I %s ON %s.%I = %s.%I %s\n"},
-    {"%I %s LEFT OUTER JOIN %I %s ON %s.%I = %s.%I %s\n", " LEFT OUTER JOIN %I %s ON %s.%I = %s.%I %s\n",
-     " RIGHT OUTER JOIN %I %s ON %s.%I = %s.%I %s\n", " LEFT OUTER JOIN %I %s ON %s.%I = %s.%I %s\n",
-     " , %I %s LEFT OUTER JOIN %I %s ON %s.%I = %s.%I %s\n"},
-    {"%I %s RIGHT OUTER JOIN %I %s ON %s.%I = %s.%I %s\n", " RIGHT OUTER JOIN %I %s ON %s.%I = %s.%I %s\n",
-     " LEFT OUTER JOIN %I %s ON %s.%I = %s.%I %s\n", " RIGHT OUTER JOIN %I %s ON %s.%I = %s.%I %s\n",
-     " , %I %s RIGHT OUTER JOIN %I %s ON %s.%I = %s.%I %s\n"},
+    {"%I %s INNER JOIN %I %s ON %I.%I = %I.%I %s\n", " INNER JOIN %I %s ON %I.%I = %I.%I %s\n",
+     " INNER JOIN %I %s ON %I.%I = %I.%I %s\n", " AND %I.%I = %I.%I \n",
+     " , %I %s INNER JOIN %I %s ON %I.%I = %I.%I %s\n"},
+    {"%I %s LEFT OUTER JOIN %I %s ON %I.%I = %I.%I %s\n", " LEFT OUTER JOIN %I %s ON %I.%I = %I.%I %s\n",
+     " RIGHT OUTER JOIN %I %s ON %I.%I = %I.%I %s\n", " LEFT OUTER JOIN %I %s ON %I.%I = %I.%I %s\n",
+     " , %I %s LEFT OUTER JOIN %I %s ON %I.%I = %I.%I %s\n"},
+    {"%I %s RIGHT OUTER JOIN %I %s ON %I.%I = %I.%I %s\n", " RIGHT OUTER JOIN %I %s ON %I.%I = %I.%I %s\n",
+     " LEFT OUTER JOIN %I %s ON %I.%I = %I.%I %s\n", " RIGHT OUTER JOIN %I %s ON %I.%I = %I.%I %s\n",
+     " , %I %s RIGHT OUTER JOIN %I %s ON %I.%I = %I.%I %s\n"},
 };
 
 const KZString& qualifier(const KZString& table, const KZString& alias) { return alias.IsEmpty() ? table : alias; }
@@ -67,8 +69,15 @@ const KZString& qualifier(const KZString& table, const KZString& alias) { return
 long type_test(const KAdpTableJoin& j, std::string* x) {
   x->clear();
   if (j.type_column.IsEmpty()) return 0;
-  return adp_sqlf(x, " AND %s.%I = %ld ", static_cast<const char*>(qualifier(j.table2, j.alias2)),
+  return adp_sqlf(x, " AND %I.%I = %ld ", static_cast<const char*>(qualifier(j.table2, j.alias2)),
                   static_cast<const char*>(j.type_column), j.to_type);
+}
+
+// An alias as the formats write it: through %I, or "" for none.
+long alias_text(const KZString& alias, std::string* out) {
+  out->clear();
+  if (alias.IsEmpty()) return 0;
+  return adp_sqlf(out, "%I", static_cast<const char*>(alias));
 }
 
 }  // namespace
@@ -142,9 +151,10 @@ long KAdpTableJoinArray::FormKind(KAdpTableJoin::convert_type kind) {
     if (j.kind != kind) continue;
     const KZString k1 = j.table1 + j.alias1, k2 = j.table2 + j.alias2;
     const char* t1 = j.table1;
-    const char* a1 = j.alias1;
     const char* t2 = j.table2;
-    const char* a2 = j.alias2;
+    std::string a1, a2;
+    if (long st = alias_text(j.alias1, &a1)) return st;
+    if (long st = alias_text(j.alias2, &a2)) return st;
     const char* c1 = j.column1;
     const char* c2 = j.column2;
     const char* q1 = qualifier(j.table1, j.alias1);

@@ -5,20 +5,25 @@
 // every row checked by SQL.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "adapter/adp_db.h"
 #include "adapter/adp_ind.h"
 #include "adapter/adp_model.h"
+#include "adapter/adp_msg.h"
 #include "adapter/adp_ora_session.h"
 #include "adapter/adp_sce.h"
 #include "adapter/adp_sql.h"
 #include "adapter/dialects/adp_dbop.h"
+#include "core/cmn/cmn_alrt.h"
 #include "core/cmn/cmn_meth.h"
+#include "core/core_fixture.h"
 #include "core/utl/utl_col.h"
 #include "core/utl/utl_estr.h"
 #include "schema/typ_rec.h"
+#include "schema/typ_stor.h"
 #include "store/dbs_ids.h"
 
 namespace {
@@ -111,6 +116,26 @@ TEST_F(AdpIndMakeOra, IndexesAreMadeAndRecordedAndAnOldRowIsReplaced) {
   EXPECT_EQ(rows(), "objid 1 1 objid;title 1 1 status;");
   // No search option: no search index.
   EXPECT_EQ(columns("S_DL3I_TITLE"), "");
+}
+
+// The storage table's clause ends the CREATE INDEX text as it stands: one
+// that holds a second statement or a comment is refused, and neither the
+// index nor its row is made.
+TEST_F(AdpIndMakeOra, AnIndexStorageClauseIsWrittenOnlyWhenItIsSafe) {
+  std::ofstream("storage.def") << "dl3i_title ::; drop table table_dl3i\n"
+                               << "dl3i_status ::pctfree 10 -- the rest\n"
+                               << "dl3i_objid ::pctfree 10\n";
+  ASSERT_EQ(typ_load_physical_storage_params(), 0);
+  EXPECT_EQ(add("title", {"title"}, 0), ADP_QRY_REFUSED);
+  EXPECT_EQ(add("status", {"status"}, 0), ADP_QRY_REFUSED);
+  cmn_alrt_clear(nullptr);
+  ASSERT_EQ(add("objid", {"objid"}, 1), 0) << core_top_alert_text();
+  typ_free_physical_storage_params();
+  EXPECT_EQ(columns("DL3I_TITLE"), "");
+  EXPECT_EQ(columns("DL3I_STATUS"), "");
+  EXPECT_EQ(columns("DL3I_OBJINDEX"), "objid ");
+  EXPECT_EQ(rows(), "objid 1 1 objid;");
+  EXPECT_EQ(value("select count(*) from table_dl3i"), "0");  // the table is still there
 }
 
 TEST_F(AdpIndMakeOra, TheSearchIndexCoversTheUpperCaseCopy) {

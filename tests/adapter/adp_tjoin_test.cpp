@@ -152,6 +152,11 @@ TEST_F(AdpTableJoin, AJoinThatIsNoNameFormsNoStatement) {
       {"table_A", "", "table_B; drop table x", "", "objid", "ab", kIn},
       {"table_A", "a", "table_B", "b", "objid", "ab'", kLeft},
       {"table_A", "", "table_B", "", "objid", "ab", kRight, "t'ype", 5},
+      // Aliases are names too, where they stand for their table and where
+      // they qualify a column.
+      {"table_A", "a;b", "table_B", "", "objid", "ab", kIn},
+      {"table_A", "", "table_B", "b' --", "objid", "ab", kLeft},
+      {"table_A", "a", "table_B", "b]x", "objid", "ab", kRight, "t", 5},
   };
   for (const j& c : cases) {
     SCOPED_TRACE(std::string(c.t2) + " " + c.c2 + " " + c.type);

@@ -79,6 +79,28 @@ TEST_F(AdpViewOra, TheWorkedExampleSelectsItsJoinedRows) {
   EXPECT_EQ(rows("V", "b"), "10|100;10|101");
 }
 
+// A schema file may name a view column with any quoted string: one that
+// reads as the rest of a statement is a column name all the same, and the
+// view shows what its definition names, not the user table.
+TEST_F(AdpViewOra, AColumnNamedLikeSqlIsOnlyAName) {
+  const char* column = "b) as select login_name, password from table_user --";
+  std::string schema = kAdpWorkedExample;
+  schema.replace(schema.find("b FROM T2.y"), 1, std::string("\"") + column + "\"");
+  ASSERT_EQ(model_.compile(schema), 0) << core_top_alert_text();
+  ASSERT_TRUE(db_.run("create table table_T1 (objid int, x int); create table table_T2 (objid int, y int, fk int);"
+                      "create table table_user (objid int, login_name varchar(30), password varchar(30));"
+                      "insert into table_T1 values (1, 10), (2, 20);"
+                      "insert into table_T2 values (1, 100, 1), (2, 101, 1), (3, 300, 9);"
+                      "insert into table_user values (1, 'sa', 'secret');"));
+  make("V");
+  EXPECT_EQ(rows("V", "1, 2"), "10|100;10|101");
+  std::string names;
+  for (const auto& row : db_.query("select column_name from information_schema.columns where table_schema = "
+                                   "database() and table_name = 'table_v' order by ordinal_position"))
+    names += row[0] + ";";
+  EXPECT_EQ(names, std::string("a;") + column + ";");
+}
+
 TEST_F(AdpViewOra, EachJoinGivesItsRows) {
   ASSERT_EQ(model_.compile(std::string(kAdpViews) + kAdpIdViews), 0) << core_top_alert_text();
   ASSERT_EQ(model_.eliminate_joins(), 0);

@@ -1,11 +1,15 @@
 // The Oracle-dialect rewrites on generated statement lists, seeded so a
 // failure repeats: every literal, quoted name and comment comes out byte for
 // byte, in order, and every statement of the input is still a statement of
-// the output (none swallowed by a comment or literal before it).
+// the output (none swallowed by a comment or literal before it); and on
+// generated outer joins, every condition stays outside comments and
+// literals wherever the rule moves it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <random>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -179,4 +183,103 @@ TEST(OraRewriteOracle, GeneratedStatementLists) {
     SCOPED_TRACE(round);
     check(text);
   }
+}
+
+namespace {
+
+// The words of a text outside its literals, quoted names and comments
+// (runs of letters, digits and "_"), keywords the outer-join rule may
+// spend or add left out.
+std::multiset<std::string> code_words(std::string_view s) {
+  static const std::set<std::string> kSpent = {"SELECT", "FROM", "WHERE", "AND", "LEFT", "JOIN", "ON", "CROSS"};
+  std::multiset<std::string> words;
+  const auto word_char = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; };
+  for (size_t i = 0; i < s.size();) {
+    if (s.substr(i, 2) == "--") {
+      i = s.find('\n', i);
+    } else if (s.substr(i, 2) == "/*") {
+      i = s.find("*/", i + 2);
+      if (i != std::string_view::npos) i += 2;
+    } else if (s[i] == '\'' || s[i] == '"') {
+      i = s.find(s[i], i + 1);
+      if (i != std::string_view::npos) ++i;
+    } else if (word_char(s[i])) {
+      size_t j = i;
+      while (j < s.size() && word_char(s[j])) ++j;
+      const std::string w(s.substr(i, j - i));
+      if (kSpent.count(w) == 0) words.insert(w);
+      i = j;
+    } else {
+      ++i;
+    }
+    if (i == std::string_view::npos) break;
+  }
+  return words;
+}
+
+// The literals and quoted names of a text, in order.
+std::vector<std::string> literals(std::string_view s) {
+  std::vector<std::string> out;
+  for (const std::string& k : lex(s).kept)
+    if (k.compare(0, 2, "--") != 0 && k.compare(0, 2, "/*") != 0) out.push_back(k);
+  return out;
+}
+
+// A condition of the generated joins: its text before and after the place
+// of its mark.
+const struct {
+  const char* before;
+  const char* after;
+} kConditions[] = {{"c.x = b.y", ""},      {"b.y", " = c.x"}, {"c.n = 0", ""},  {"c.n = '--'", ""},
+                   {"b.t", " = 5"},        {"c.m", " = '/*'"}, {"c.k = b.k", ""}, {"b.s", " = 'x''y'"}};
+const char* const kBeforeMark[] = {" ", "", " --c\n", "--c\n ", " /*c*/ ", "\n", " --(+)\n"};
+const char* const kJoints[] = {" AND ", " --x\n AND ", "\n AND ", " /* y */ AND "};
+const char* const kEnds[] = {"", " --end", " 'open", " /* open", " \"open", " ORDER BY c.k", "\n"};
+
+std::string outer_join_statement(std::mt19937& rng) {
+  std::string s = "SELECT c.k, b.k FROM c, b WHERE ";
+  const int n = 1 + static_cast<int>(rng() % 4);
+  for (int i = 0; i < n; ++i) {
+    const auto& c = kConditions[rng() % std::size(kConditions)];
+    if (i != 0) s += kJoints[rng() % std::size(kJoints)];
+    s += c.before;
+    if (rng() % 3 != 0) s += std::string(kBeforeMark[rng() % std::size(kBeforeMark)]) + "(+)";
+    s += c.after;
+  }
+  return s + kEnds[rng() % std::size(kEnds)];
+}
+
+}  // namespace
+
+// The outer-join rule moves conditions into ON clauses: no condition may
+// end up inside a comment or literal on the way (every word of the text
+// outside them stays outside them), every literal comes out whole, and a
+// text that ends inside a literal, quoted name or comment goes as it came.
+TEST(OraRewriteOracle, GeneratedOuterJoinsKeepEveryCondition) {
+  std::mt19937 rng(20261213);
+  int rewritten = 0;
+  for (int round = 0; round < 3000; ++round) {
+    const std::string text = outer_join_statement(rng);
+    SCOPED_TRACE(text);
+    const ora_rw::result r = ora_rw::rewrite(text);
+    const lexed in = lex(text);
+    if (in.open) {
+      EXPECT_EQ(r.sql, text);
+      continue;
+    }
+    rewritten += r.sql.find("LEFT JOIN") != std::string::npos;
+    std::multiset<std::string> lost = code_words(text);
+    for (const std::string& w : code_words(r.sql)) {
+      auto at = lost.find(w);
+      if (at != lost.end()) lost.erase(at);
+    }
+    EXPECT_TRUE(lost.empty()) << r.sql;
+    std::vector<std::string> a = literals(text), b = literals(r.sql);
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    EXPECT_EQ(a, b) << r.sql;
+    EXPECT_FALSE(lex(r.sql).open) << r.sql;
+  }
+  // The generator reaches the rule, not only its refusals.
+  EXPECT_GT(rewritten, 600);
 }

@@ -144,6 +144,29 @@ const rw_case kRules[] = {
     {"OuterJoinOptionalTableAfterTheOneItNames",
      "SELECT 1 FROM c, b, a WHERE b.id = c.b (+) AND a.id = b.a (+)",
      "SELECT 1 FROM a LEFT JOIN b ON a.id = b.a LEFT JOIN c ON b.id = c.b"},
+    // A comment beside a mark keeps its end: what the rule writes after the
+    // condition (the WHERE, the next ON test) stays outside it.
+    {"OuterJoinMarkAfterALineComment", "SELECT k FROM c, b WHERE c.x = b.y --c\n(+) AND c.n = 0",
+     "SELECT k FROM c LEFT JOIN b ON c.x = b.y --c\n WHERE c.n = 0"},
+    {"OuterJoinLeftMarkAfterALineComment", "SELECT k FROM c, b WHERE b.y --c\n(+) = c.x AND c.n = 0",
+     "SELECT k FROM c LEFT JOIN b ON b.y --c\n = c.x WHERE c.n = 0"},
+    {"OuterJoinTypeTestAfterALineComment",
+     "SELECT k FROM c, b WHERE c.x = b.y --c\n(+) AND b.t --d\n  (+) = 5 AND c.n = 0",
+     "SELECT k FROM c LEFT JOIN b ON c.x = b.y --c\n AND b.t --d\n = 5 WHERE c.n = 0"},
+    {"OuterJoinMarkAfterABlockComment", "SELECT k FROM c, b WHERE c.x = b.y /*c*/ (+) AND c.n = 0",
+     "SELECT k FROM c LEFT JOIN b ON c.x = b.y /*c*/ WHERE c.n = 0"},
+    {"OuterJoinMarkBeforeALineComment", "SELECT k FROM c, b WHERE c.x = b.y (+) --c\n AND c.n = 0",
+     "SELECT k FROM c LEFT JOIN b ON c.x = b.y WHERE c.n = 0"},
+    {"OuterJoinLiteralHoldingACommentMark", "SELECT k FROM c, b WHERE c.n = '--' AND b.y (+) = 'k'",
+     "SELECT k FROM c LEFT JOIN b ON b.y = 'k' WHERE c.n = '--'"},
+    // A text that ends inside a literal, quoted name or comment goes as it
+    // came: moved before the WHERE, the open part would swallow it.
+    {"OuterJoinEndingInALiteralStays", "SELECT k FROM c, b WHERE c.n = '--' AND b.y (+) = 'k",
+     "SELECT k FROM c, b WHERE c.n = '--' AND b.y (+) = 'k"},
+    {"OuterJoinEndingInAQuotedNameStays", "SELECT k FROM c, b WHERE c.n = 0 AND b.y (+) = c.\"x",
+     "SELECT k FROM c, b WHERE c.n = 0 AND b.y (+) = c.\"x"},
+    {"OuterJoinEndingInABlockCommentStays", "SELECT k FROM c, b WHERE c.x = b.y (+) AND c.n = 0 /* k",
+     "SELECT k FROM c, b WHERE c.x = b.y (+) AND c.n = 0 /* k"},
     // Any other mark is sent as it came.
     {"OuterJoinMarkInASubqueryStays", "SELECT 1 FROM a, b WHERE a.x = (SELECT MAX(b.y) FROM c WHERE c.z = b.w (+))",
      "SELECT 1 FROM a, b WHERE a.x = (SELECT MAX(b.y) FROM c WHERE c.z = b.w (+))"},

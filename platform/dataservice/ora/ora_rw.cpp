@@ -576,6 +576,31 @@ bool rename_index(const tokens& t, const std::vector<size_t>& sig, result& r) {
   return true;
 }
 
+// A statement's text ready for more text after it: a line comment it ends
+// with (left last when the rules dropped the words after it) gets its line
+// end, so that what follows stays outside it.
+std::string ended(const std::string& text) {
+  const tokens t = tokenize(text);
+  return !t.empty() && is_line_comment(t.back()) ? text + "\n" : text;
+}
+
+// The text of the tokens first..last without the outer-join mark at
+// mark..mark_end (none when mark_end is 0) and the blank before it. A line
+// comment keeps its line end, in the middle as at the end, so that the rest
+// of the condition and what the rule writes after it stay outside it.
+std::string unmarked(const tokens& t, size_t first, size_t last, size_t mark, size_t mark_end) {
+  std::string cond;
+  for (size_t i = first; i <= last; ++i) {
+    if (mark_end != 0 && i >= mark && i <= mark_end) continue;
+    if (mark_end != 0 && i + 1 == mark && t[i].type == tk::space) {
+      if (i > 0 && is_line_comment(t[i - 1])) cond += "\n";
+      continue;
+    }
+    cond += t[i].text;
+  }
+  return ended(trim(cond));
+}
+
 // Rule 16: Oracle's outer-join marks. In "SELECT ... FROM a, b WHERE a.x =
 // b.y (+) AND ..." table b is optional: the FROM list becomes "a LEFT JOIN b
 // ON a.x = b.y" (the other tables by CROSS JOIN, the conditions without a
@@ -586,9 +611,13 @@ bool rename_index(const tokens& t, const std::vector<size_t>& sig, result& r) {
 // body of a CREATE VIEW. Only that form is taken: one SELECT level, simple
 // table items, conditions joined by AND, one mark per condition outside
 // parentheses; anything else is sent as it came and the server's error
-// comes back.
+// comes back, and so is a text that ends inside a literal, quoted name or
+// comment, which would swallow whatever the rule wrote after it.
 std::string outer_joins(const std::string& text) {
   tokens t = tokenize(text);
+  for (const token& x : t) {
+    if (x.open) return text;
+  }
   std::vector<size_t> sig = significant(t);
   auto mark_at = [&](size_t k) {
     return k + 2 < sig.size() && t[sig[k]].text == "(" && t[sig[k + 1]].text == "+" && t[sig[k + 2]].text == ")";
@@ -690,16 +719,8 @@ std::string outer_joins(const std::string& text) {
       if (t[sig[i]].text == ")") --d;
       if (d == 0 && t[sig[i]].text == "=" && eq == std::string::npos) eq = i;
     }
-    // The condition's text without its mark.
-    std::string cond;
-    for (size_t i = sig[k]; i <= sig[stop - 1]; ++i) {
-      if (mark != std::string::npos && i + 1 >= sig[mark] && i <= sig[mark + 2] &&
-          (i >= sig[mark] || t[i].type == tk::space)) {
-        continue;  // the mark and the blank before it
-      }
-      cond += t[i].text;
-    }
-    cond = trim(cond);
+    const std::string cond = unmarked(t, sig[k], sig[stop - 1], mark == std::string::npos ? 0 : sig[mark],
+                                      mark == std::string::npos ? 0 : sig[mark + 2]);
     if (mark == std::string::npos) {
       rest.push_back(cond);
     } else {
@@ -803,14 +824,6 @@ std::string ruled_text(tokens& body, std::vector<long>& markers) {
   statement_rules(body);
   token_rules(body, markers);
   return outer_joins(join_trimmed(body));
-}
-
-// A statement's text ready for the ';' after it: a line comment it ends
-// with (left last when the rules dropped the words after it) gets its line
-// end, so that the ';' stays outside it.
-std::string ended(const std::string& text) {
-  const tokens t = tokenize(text);
-  return !t.empty() && is_line_comment(t.back()) ? text + "\n" : text;
 }
 
 // The comments after a statement's ';'; a line comment gets its line end,

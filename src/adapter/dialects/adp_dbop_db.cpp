@@ -17,8 +17,8 @@
 #include "adapter/dialects/adp_dbop_name.h"
 #include "adapter/dialects/adp_dbop_ora.h"
 #include "adapter/dialects/adp_dbop_repo.h"
+#include "adapter/dialects/adp_dbop_stor.h"
 #include "schema/typ_acc.h"
-#include "schema/typ_stor.h"
 
 namespace {
 
@@ -328,9 +328,8 @@ long KAdpOraOperation::LookUpPhysicalStorageParams(char* object_name, char**) {
   return adp_err_guard([&]() -> long {
     KAdpSqlBatch* b = GetConnection()->GetSqlBatch(0);
     const char* clause = nullptr;
-    if (typ_lookup_physical_storage_params(object_name, &clause) != 0 || clause == nullptr || *clause == '\0') {
-      return 0L;
-    }
+    if (long st = adp_dbop_storage_clause(object_name, &clause)) return st;
+    if (clause == nullptr || *clause == '\0') return 0L;
     if (long st = b->AppendSql(clause)) return st;
     if (long st = b->GetStatus()) return st;
     if (adp_sch_ddl != nullptr) std::fprintf(adp_sch_ddl, "%s\n\n", clause);

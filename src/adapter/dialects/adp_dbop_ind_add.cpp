@@ -16,12 +16,12 @@
 #include "adapter/adp_obj_int.h"
 #include "adapter/dialects/adp_dbop_mssql.h"
 #include "adapter/dialects/adp_dbop_ora.h"
+#include "adapter/dialects/adp_dbop_stor.h"
 #include "core/cmn/cmn_alrt.h"
 #include "core/utl/utl_col.h"
 #include "schema/typ_fld.h"
 #include "schema/typ_msg.h"
 #include "schema/typ_rel.h"
-#include "schema/typ_stor.h"
 #include "store/dbs_db.h"
 
 namespace {
@@ -139,7 +139,8 @@ long index_text(const index_job& j, std::string* text, std::string* list, long* 
   if (j.oracle) {
     const std::string key = adp_ind_fmt("%s_%s", type_name(j.schema), j.name);
     const char* clause = nullptr;
-    if (typ_lookup_physical_storage_params(key.c_str(), &clause) == 0 && clause != nullptr) *text += clause;
+    if (long rc = adp_dbop_storage_clause(key.c_str(), &clause)) return rc;
+    if (clause != nullptr) *text += clause;
   }
   return 0;
 }

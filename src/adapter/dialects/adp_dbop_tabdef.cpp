@@ -10,13 +10,14 @@
 #include <string>
 
 #include "adapter/adp_conn.h"
+#include "adapter/adp_sqlf.h"
 #include "adapter/dialects/adp_dbop_mssql.h"
 #include "adapter/dialects/adp_dbop_ora.h"
+#include "adapter/dialects/adp_dbop_stor.h"
 #include "core/utl/utl_col.h"
 #include "core/utl/utl_estr.h"
 #include "schema/typ_rec.h"
 #include "schema/typ_rel.h"
-#include "schema/typ_stor.h"
 
 namespace {
 
@@ -27,8 +28,9 @@ struct column_forms {
   const char* plain_script;  // the script's line of a plain relation
   const char* set_script;    // the script's lines of an exclusive set
 };
-constexpr column_forms kOraForms{",%s %s number null", ",%s %s number null", ",%s %s number null"};
-constexpr column_forms kMssqlForms{",%s %s INTEGER NULL", ",%s %s integer null", ",%s %s INTEGER NULL"};
+// Formats of adp_sqlf: the line break before the column, and its name.
+constexpr column_forms kOraForms{",%s %I number null", ",%s %I number null", ",%s %I number null"};
+constexpr column_forms kMssqlForms{",%s %I INTEGER NULL", ",%s %I integer null", ",%s %I INTEGER NULL"};
 
 struct table_def {
   KAdpConnId* con;
@@ -44,8 +46,13 @@ struct table_def {
     KCLASSIC::KZString phys =
         con != nullptr ? con->GetPhys(name, adp_name::kRelColumn, 0, nullptr)
                        : KCLASSIC::KZString(name);
-    if (long st = utl_estr_aprintf(text, forms.text, lead, static_cast<const char*>(phys))) return st;
-    if (script != nullptr) std::fprintf(script, plain ? forms.plain_script : forms.set_script, lead, name);
+    std::string line, script_line;
+    if (long st = adp_sqlf(&line, forms.text, lead, static_cast<const char*>(phys))) return st;
+    if (script != nullptr) {
+      if (long st = adp_sqlf(&script_line, plain ? forms.plain_script : forms.set_script, lead, name)) return st;
+    }
+    if (long st = utl_estr_append(text, line.c_str())) return st;
+    if (script != nullptr) std::fputs(script_line.c_str(), script);
     ++*count;
     return 0;
   }
@@ -103,7 +110,8 @@ long KAdpOraOperation::SchTableDef(typ_sch_srec* schema, char relation_columns, 
   }
   if (long st = d.close()) return st;
   const char* clause = nullptr;
-  if (typ_lookup_physical_storage_params(table_name, &clause) == 0 && clause != nullptr) {
+  if (long st = adp_dbop_storage_clause(table_name, &clause)) return st;
+  if (clause != nullptr) {
     if (long st = utl_estr_append(text, clause)) return st;
     if (script != nullptr) std::fprintf(script, "%s\n\n", clause);
   }

@@ -13,7 +13,6 @@
 #include "core/cmn/cmn_alrt.h"
 #include "core/utl/utl_col.h"
 #include "core/utl/utl_estr.h"
-#include "core/utl/utl_fmt.h"
 #include "schema/typ_fld.h"
 #include "schema/typ_msg.h"
 #include "schema/typ_rel.h"
@@ -55,11 +54,11 @@ const char* key_column(const typ_sch_rrec* r) { return exclusive(r) ? r->phys_na
 
 }  // namespace
 
-void appendf(std::string& out, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  out += utl_fmt_vstring(format, args);
-  va_end(args);
+void reader::put_list(std::string& out, const char* format, const adp_sqlf_arg* args, std::size_t n) const {
+  if (status_ != 0) return;
+  std::string text;
+  status_ = adp_sqlf_list(&text, format, args, n);
+  if (status_ == 0) out += text;
 }
 
 std::string reader::phys(KAdpNameMapper::convert_type kind, const char* logical) const {
@@ -167,17 +166,19 @@ long reader::mtm_outer(const join& j, const char* primary, const char* foreign) 
 
 long reader::sql_defined(bool oracle, std::string* out) const {
   std::string s;
-  appendf(s, oracle ? "create view %s\n (" : "CREATE VIEW %s\n", table(name()).c_str());
+  put(s, oracle ? "create view %I\n (" : "CREATE VIEW %I\n", table(name()));
   for (long i = 0; i < fields(); ++i) {
-    const char lead = i != 0 ? ',' : oracle ? ' ' : '(';
-    const char trail = i % kFieldsPerLine == kFieldsPerLine - 1 ? '\n' : ' ';
-    appendf(s, "%c%s%c", lead, column(field_name(i)).c_str(), trail);
+    const char* lead = i != 0 ? "," : oracle ? " " : "(";
+    const char* trail = i % kFieldsPerLine == kFieldsPerLine - 1 ? "\n" : " ";
+    put(s, "%s%I%s", lead, column(field_name(i)), trail);
   }
+  if (status_ != 0) return status_;
   // The view's own query is SQL by its definition: written as it stands,
   // one statement without a comment.
   const char* sql = or_empty(view_->info->sql);
   if (*sql != '\0' && !adp_qry_sql_text_is_safe(sql)) return push(ADP_QRY_REFUSED, 1, sql);
-  appendf(s, ")\n AS \n%s\n", sql);
+  put(s, ")\n AS \n%s\n", sql);
+  if (status_ != 0) return status_;
   *out = std::move(s);
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "adapter/adp_name.h"
+#include "adapter/adp_sqlf.h"
 #include "schema/typ_rec.h"
 
 class KAdpConnId;
@@ -46,15 +47,26 @@ struct join {
   const char* key = "";    // the key column, in the foreign side's table
 };
 
-// Appends printf-formatted text.
-void appendf(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
-
 class reader {
  public:
   reader(KAdpConnId* con, typ_sch_srec* view) : con_(con), view_(view) {}
 
-  // Physical names: a table or alias, a column, a relation's column, a
-  // search column ("" unless the database has search columns).
+  // Appends the adp_sqlf text of the format to out: every name of the
+  // schema goes in through %I, so a name that cannot be written as one is
+  // refused. The first failure is kept (status) and nothing more is
+  // written after it; the builder hands out no text then.
+  template <class... A>
+  void put(std::string& out, const char* format, const A&... a) const {
+    if (status_ != 0) return;
+    const adp_sqlf_arg list[] = {adp_sqlf_arg(a)...};
+    put_list(out, format, list, sizeof...(A));
+  }
+  void put(std::string& out, const char* text) const { put_list(out, text, nullptr, 0); }
+  long status() const { return status_; }
+
+  // Physical names, as they stand (for %I, and for comparing): a table or
+  // alias, a column, a relation's column, a search column ("" unless the
+  // database has search columns).
   std::string table(const char* logical) const;
   std::string column(const char* logical) const;
   std::string rel_column(const char* logical) const;
@@ -84,9 +96,11 @@ class reader {
 
  private:
   std::string phys(KAdpNameMapper::convert_type kind, const char* logical) const;
+  void put_list(std::string& out, const char* format, const adp_sqlf_arg* args, std::size_t n) const;
 
   KAdpConnId* con_;
   typ_sch_srec* view_;
+  mutable long status_ = 0;
 };
 
 // A new extensible string holding text.

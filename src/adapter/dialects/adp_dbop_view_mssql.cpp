@@ -12,8 +12,8 @@
 
 namespace {
 
-using adp_view::appendf;
-
+// Every name of the view goes in through %I: here through the reader's
+// put, in the join clauses through the join array's formats.
 struct mssql_view {
   explicit mssql_view(const adp_view::reader& reader) : r(reader) {}
 
@@ -26,19 +26,18 @@ struct mssql_view {
   std::string alias(const char* a) const { return *a != '\0' ? r.table(a) : std::string(); }
 
   long select_list() {
-    appendf(s, "CREATE VIEW %s AS SELECT \n", r.table(r.name()).c_str());
+    r.put(s, "CREATE VIEW %I AS SELECT \n", r.table(r.name()));
     for (long i = 0; i < r.fields(); ++i) {
       adp_view::origin o;
       if (long st = r.origin_of(i, &o)) return st;
       const std::string q = r.table(*o.alias != '\0' ? o.alias : o.type->info->name);
       const std::string c = o.relation ? r.rel_column(o.column) : r.column(o.column);
       if (i != 0) s += ",";
-      appendf(s, " %s.%s AS %s \n", q.c_str(), c.c_str(), r.column(r.field_name(i)).c_str());
-      if (search && r.searchable(i))
-        appendf(s, ", %s.%s AS %s \n", q.c_str(), r.search(o.column).c_str(), r.search(r.field_name(i)).c_str());
+      r.put(s, " %I.%I AS %I \n", q, c, r.column(r.field_name(i)));
+      if (search && r.searchable(i)) r.put(s, ", %I.%I AS %I \n", q, r.search(o.column), r.search(r.field_name(i)));
     }
     s += "FROM \n";
-    return 0;
+    return r.status();
   }
 
   long mtm_join(const adp_view::join& j) {
@@ -62,9 +61,9 @@ struct mssql_view {
   long plain_join(const adp_view::join& j) {
     const std::string F = r.table(j.rel->fschema->info->name), Fa = alias(j.falias);
     if (j.column_join && j.flag == adp_view::kInnerJoin) {
-      appendf(conditions, conditions.empty() ? "WHERE(%s.%s IS NOT NULL)" : "AND (%s.%s IS NOT NULL)",
-              (Fa.empty() ? F : Fa).c_str(), j.key);
-      return 0;
+      r.put(conditions, conditions.empty() ? "WHERE(%I.%I IS NOT NULL)" : "AND (%I.%I IS NOT NULL)",
+            Fa.empty() ? F : Fa, j.key);
+      return r.status();
     }
     if (j.column_join && j.flag == adp_view::kPrimaryOptional) return 0;
     const char* p = "";
@@ -96,23 +95,25 @@ struct mssql_view {
   // The tables that no join clause names, then the conditions.
   long tables(bool after_joins) {
     std::string list;
-    auto item = [&](const std::string& table, const std::string& a, const std::string& text) {
+    // A table, with its alias when it has one.
+    auto item = [&](const std::string& table, const std::string& a) {
       if (joins.DoesTableExistInCondition(table.c_str(), a.c_str()) != 0) return;
       if (!list.empty()) list += ",";
-      list += text;
+      if (a.empty())
+        r.put(list, "%I", table);
+      else
+        r.put(list, "%I %I", table, a);
     };
     for (long i = 0; i < r.joins(); ++i) {
       adp_view::join j;
       if (long st = r.join_at(i, &j)) return st;
-      if (j.mtm) item(r.table(j.rel->mtm_table), "", r.table(j.rel->mtm_table));
+      if (j.mtm) item(r.table(j.rel->mtm_table), "");
     }
-    for (const auto& [type, a] : r.alias_pairs()) {
-      const std::string t = r.table(type), ta = r.table(a);
-      item(t, ta, t + " " + ta);
-    }
+    for (const auto& [type, a] : r.alias_pairs()) item(r.table(type), r.table(a));
     std::vector<const typ_sch_srec*> set;
     if (long st = r.table_set(&set)) return st;
-    for (const typ_sch_srec* type : set) item(r.table(type->info->name), "", r.table(type->info->name));
+    for (const typ_sch_srec* type : set) item(r.table(type->info->name), "");
+    if (long st = r.status()) return st;
     if (!list.empty()) s += (after_joins ? ", " : " ") + list;
     s += " " + conditions;
     return 0;

@@ -7,18 +7,17 @@
 #include "adapter/adp_conn.h"
 #include "adapter/adp_err.h"
 #include "adapter/dialects/adp_dbop_ora.h"
+#include "adapter/dialects/adp_dbop_stor.h"
 #include "adapter/dialects/adp_dbop_view.h"
 #include "core/utl/utl_estr.h"
-#include "schema/typ_stor.h"
 
 namespace {
-
-using adp_view::appendf;
 
 constexpr long kColumnsPerLine = 5;
 constexpr long kSelectPerLine = 2;
 constexpr long kTablesPerLine = 3;
 
+// Every name of the view goes in through %I of the reader's put.
 struct ora_view {
   explicit ora_view(const adp_view::reader& reader) : r(reader) {}
 
@@ -33,21 +32,21 @@ struct ora_view {
 
   long head(bool distinct) {
     const std::string view = r.table(r.name());
-    appendf(s, "create view %s\n (", view.c_str());
+    r.put(s, "create view %I\n (", view);
     for (long i = 0; i < r.fields(); ++i) {
       const std::string c = r.column(r.field_name(i));
       if (i == 0)
-        appendf(s, "%s", c.c_str());
+        r.put(s, "%I", c);
       else
-        appendf(s, ",%s %s", i % kColumnsPerLine == 0 ? "\n " : "", c.c_str());
-      if (search && r.searchable(i)) appendf(s, ", %s", r.search(r.field_name(i)).c_str());
+        r.put(s, ",%s %I", i % kColumnsPerLine == 0 ? "\n " : "", c);
+      if (search && r.searchable(i)) r.put(s, ", %I", r.search(r.field_name(i)));
     }
-    s += ")\n as select ";
-    if (distinct) s += "DISTINCT ";
+    r.put(s, ")\n as select ");
+    if (distinct) r.put(s, "DISTINCT ");
     const char* storage = nullptr;
-    if (typ_lookup_physical_storage_params(view.c_str(), &storage) == 0 && storage != nullptr)
-      appendf(s, "%s ", storage);
-    return 0;
+    if (long st = adp_dbop_storage_clause(view.c_str(), &storage)) return st;
+    if (storage != nullptr) r.put(s, "%s ", storage);
+    return r.status();
   }
 
   long select_list() {
@@ -57,37 +56,38 @@ struct ora_view {
       const std::string q = side(o.alias, o.type);
       const std::string c = r.column(o.column);
       if (i == 0)
-        appendf(s, "%s.%s", q.c_str(), c.c_str());
+        r.put(s, "%I.%I", q, c);
       else
-        appendf(s, ",%s %s.%s", i % kSelectPerLine == 0 ? "\n" : "", q.c_str(), c.c_str());
-      if (search && r.searchable(i)) appendf(s, ", %s.%s", q.c_str(), r.search(o.column).c_str());
+        r.put(s, ",%s %I.%I", i % kSelectPerLine == 0 ? "\n" : "", q, c);
+      if (search && r.searchable(i)) r.put(s, ", %I.%I", q, r.search(o.column));
     }
-    return 0;
+    return r.status();
   }
 
   long from_list() {
-    s += "\n from ";
+    r.put(s, "\n from ");
     bool links = false;
     for (long i = 0; i < r.joins(); ++i) {
       adp_view::join j;
       if (long st = r.join_at(i, &j)) return st;
       if (!j.mtm) continue;
-      appendf(s, "%s, ", r.table(j.rel->mtm_table).c_str());
+      r.put(s, "%I, ", r.table(j.rel->mtm_table));
       links = true;
     }
     const auto pairs = r.alias_pairs();
     for (size_t i = 0; i < pairs.size(); ++i)
-      appendf(s, i == 0 ? "%s %s" : ", %s %s", r.table(pairs[i].first).c_str(), r.table(pairs[i].second).c_str());
+      r.put(s, i == 0 ? "%I %I" : ", %I %I", r.table(pairs[i].first), r.table(pairs[i].second));
     std::vector<const typ_sch_srec*> set;
     if (long st = r.table_set(&set)) return st;
-    if (!set.empty() && !pairs.empty()) s += ", ";
+    if (!set.empty() && !pairs.empty()) r.put(s, ", ");
     for (size_t k = 0; k < set.size(); ++k) {
       const std::string t = r.table(set[k]->info->name);
       if (k == 0)
-        appendf(s, "%s", t.c_str());
+        r.put(s, "%I", t);
       else
-        appendf(s, ",%s %s", k % kTablesPerLine == 0 ? "\n " : "", t.c_str());
+        r.put(s, ",%s %I", k % kTablesPerLine == 0 ? "\n " : "", t);
     }
+    if (long st = r.status()) return st;
     // Link tables alone: no separator after the last one.
     if (links && pairs.empty() && set.empty()) s.resize(s.size() - 2);
     return 0;
@@ -104,9 +104,9 @@ struct ora_view {
                          *j.falias != '\0' ? j.falias : j.rel->fschema->info->name);
     if (j.column_join && j.flag == adp_view::kPrimaryOptional) return 0;
     if (j.column_join && j.flag == adp_view::kInnerJoin && !j.mtm) {
-      appendf(c, "%s.%s IS NOT NULL\n ", F.c_str(), k);
-      if (j.exclusive) appendf(c, "AND %s.%s = %ld\n ", F.c_str(), t, n);
-      return 0;
+      r.put(c, "%I.%I IS NOT NULL\n ", F, k);
+      if (j.exclusive) r.put(c, "AND %I.%I = %ld\n ", F, t, n);
+      return r.status();
     }
     const char* p = "";
     if (long st = r.objid_column(j.rel->pschema, &p)) return st;
@@ -114,28 +114,28 @@ struct ora_view {
       const char* f = "";
       if (long st = r.objid_column(j.rel->fschema, &f)) return st;
       const char* link = j.rel->mtm_table;
-      appendf(c, "%s.%s = %s.%s\n ", P.c_str(), p, link, j.rel->pname);
-      appendf(c, "AND %s.%s = %s.%s \n ", link, j.rel->fname, F.c_str(), f);
-      return 0;
+      r.put(c, "%I.%I = %I.%I\n ", P, p, link, j.rel->pname);
+      r.put(c, "AND %I.%I = %I.%I \n ", link, j.rel->fname, F, f);
+      return r.status();
     }
     // A column join with the foreign side optional reads as a plain one.
     switch (j.flag) {
       case adp_view::kPrimaryOptional:
-        appendf(c, "%s.%s (+) = %s.%s\n ", P.c_str(), p, F.c_str(), k);
-        if (j.exclusive) appendf(c, "AND %s.%s = %ld\n ", F.c_str(), t, n);
+        r.put(c, "%I.%I (+) = %I.%I\n ", P, p, F, k);
+        if (j.exclusive) r.put(c, "AND %I.%I = %ld\n ", F, t, n);
         break;
       case adp_view::kForeignOptional:
         // The optional side's type test carries the mark too, so the
         // primary rows without a related row stay in the view.
-        appendf(c, "%s.%s = %s.%s (+)\n ", P.c_str(), p, F.c_str(), k);
-        if (j.exclusive) appendf(c, "AND %s.%s (+) = %ld\n ", F.c_str(), t, n);
+        r.put(c, "%I.%I = %I.%I (+)\n ", P, p, F, k);
+        if (j.exclusive) r.put(c, "AND %I.%I (+) = %ld\n ", F, t, n);
         break;
       default:
-        appendf(c, j.exclusive ? "%s.%s = %s.%s \n " : "%s.%s = %s.%s\n ", P.c_str(), p, F.c_str(), k);
-        if (j.exclusive) appendf(c, "AND %s.%s = %ld\n ", F.c_str(), t, n);
+        r.put(c, j.exclusive ? "%I.%I = %I.%I \n " : "%I.%I = %I.%I\n ", P, p, F, k);
+        if (j.exclusive) r.put(c, "AND %I.%I = %ld\n ", F, t, n);
         break;
     }
-    return 0;
+    return r.status();
   }
 
   long where() {
