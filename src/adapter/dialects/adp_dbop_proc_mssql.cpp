@@ -103,8 +103,7 @@ long read_float(KAdpUtlRecord& rec, long k, float* out) {
   if (rec.GetColCellType(k) != KCLASSIC::UTL_CELL_STRING) return rec.GetDataValue(0, k, *out);
   const char* text = nullptr;
   if (long st = rec.GetStringPtr(0, k, text)) return st;
-  *out = static_cast<float>(std::strtod(text != nullptr ? text : "", nullptr));
-  return 0;
+  return adp_dbop_proc_float_text(text, out);
 }
 
 long read_output(KAdpUtlRecord& rec, long k, cmn_ty_value* v, const long* lengths) {

@@ -1,0 +1,60 @@
+// The values rig: the demo CRM database with columns of every number kind
+// added to its site table (a decimal, a date, a float, a 38-digit decimal), a
+// business object of the user's own pairing attributes' type codes with
+// those columns, and the agent run on it under a chosen locale.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "agent_demo.h"
+
+namespace agent_test {
+
+// The column an attribute of the values object writes, as plain SQL prints
+// it.
+std::string values_column_of(const std::string& attribute);
+
+// The demo database with the added columns and the definitions folder; the
+// agent runs under the locale `locale_`.
+class AgentValuesDemoBase : public ::testing::Test {
+ protected:
+  explicit AgentValuesDemoBase(const char* locale) : locale_(locale) {}
+
+  void SetUp() override;
+
+  // The values object ("Orbisan_Values") with the key, these attributes and
+  // the event id; at start it has its default attributes, each mapped with a
+  // code its column's values fit.
+  void use_attributes(const std::vector<std::string>& names);
+
+  // orbisan-agent under the test's locale on one request; the last line of
+  // its output (empty when it printed none).
+  nlohmann::json request(const std::string& name, const std::string& verb, const std::string& values_json,
+                         bool own_objects = true);
+  // Site `id`'s column of the attribute, as plain SQL prints it.
+  std::string stored(const std::string& attribute, const std::string& id = "2");
+  // orbisan-agent under the test's locale polling once.
+  RunResult poll();
+  std::string sites() const;
+  std::string logs() const;
+
+  const char* locale_;
+  DemoDatabase db_;
+  std::string objects_;
+  RunResult last_;
+};
+
+// Under a locale with a '.' and one with a ',' as its decimal point.
+class AgentValuesDemo : public AgentValuesDemoBase, public ::testing::WithParamInterface<const char*> {
+ protected:
+  AgentValuesDemo() : AgentValuesDemoBase(GetParam()) {}
+};
+
+// The test name of a locale parameter: "C" or "German".
+std::string values_locale_name(const ::testing::TestParamInfo<const char*>& info);
+
+}  // namespace agent_test
