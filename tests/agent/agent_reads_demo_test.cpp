@@ -121,11 +121,14 @@ TEST_P(AgentReadsDemo, AValueReadWithAnotherTypeCodeIsExactOrRefused) {
     }
     EXPECT_EQ(read["status"], -1) << read.dump();
     EXPECT_EQ(last_.status, 1);
-    const std::string said = logs();
-    const std::string message = std::string("attribute ") + c.attribute + " of Orbisan_Values: the value \"" +
-                                c.value + "\" read from field " + agent_test::values_column_of(c.attribute) + " " +
-                                c.why;
-    EXPECT_NE(said.find(message), std::string::npos) << said;
+    // Logged on standard error, the field's read failure after it.
+    const std::string& said = last_.err;
+    const std::string field = agent_test::values_column_of(c.attribute);
+    const std::string message = std::string("ERROR 22037: attribute ") + c.attribute + " of Orbisan_Values: the value \"" +
+                                c.value + "\" read from field " + field + " " + c.why;
+    const size_t at = said.find(message);
+    EXPECT_NE(at, std::string::npos) << said;
+    EXPECT_NE(said.find("ERROR 22043: field " + field + " of site could not be read", at), std::string::npos) << said;
   }
 }
 
