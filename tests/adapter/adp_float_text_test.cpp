@@ -130,6 +130,19 @@ TEST_P(AdpFloatText, AProcedureFloatOutputTheFloatCannotHoldIsRefused) {
   }
 }
 
+// A float input of a SQL Server procedure is written in line with a '.'.
+TEST_P(AdpFloatText, AProcedureFloatInputIsWrittenWithAPoint) {
+  numeric_locale locale(GetParam());
+  ASSERT_TRUE(locale.ok()) << "the locale " << GetParam() << " is not installed";
+  KAdpConnId* con = connect("oledb");
+  adp_db_set_flags(0);
+  std::vector<cmn_ty_value> in = {float_value(-1234.5f)};
+  char name[] = "P";
+  ASSERT_EQ(adp_sql_execute_proc(con, name, word(1), in.data(), word(0), nullptr, nullptr, nullptr), 0)
+      << core_top_alert_text();
+  EXPECT_EQ(ds_script::count("ExecProc exec P  -1234.500000\n "), 1) << testing::PrintToString(ds_script::calls());
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, AdpFloatText, ::testing::Values("C.UTF-8", "de_DE.UTF-8"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            return std::string(info.param).substr(0, 2) == "de" ? std::string("German")
