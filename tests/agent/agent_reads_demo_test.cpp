@@ -3,7 +3,8 @@
 // its decimal point: a float cell as its number, a 38-digit decimal with
 // every digit, an Update of what a Retrieve gave stores the same value
 // (checked with plain SQL); a value read with a type code it does not fit is
-// refused with a message naming it, or delivered exactly where it fits.
+// refused with a message naming it, or delivered exactly where it fits;
+// NULLs and a decimal column's scale keep their rules.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
