@@ -1,6 +1,8 @@
 // The scripted data service.
 #include "platform/dataservice/ds_script.h"
 
+#include <locale.h>
+
 #include <cstdlib>
 #include <deque>
 #include <stdexcept>
@@ -42,6 +44,13 @@ std::string upper_hex(const std::string& bytes) {
   return s;
 }
 
+// A float cell's text as a server writes it: '.' as the decimal point,
+// whatever the process's locale.
+float float_of(const std::string& text) {
+  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  return strtof_l(text.c_str(), nullptr, c_locale);
+}
+
 // Writes one cell by the record's declared column, else by the cell's kind.
 void put_cell(KAdpUtlRecord& rec, long row, long col, const ds_script::cell& c, const std::string& name) {
   using ds_script::cell;
@@ -55,7 +64,7 @@ void put_cell(KAdpUtlRecord& rec, long row, long col, const ds_script::cell& c, 
     rec.GetCellIndex(row, col, 0, 1);
   } else if (type == KCLASSIC::UTL_CELL_LONG && rec.GetColLetter(col) - 'A' == 3) {
     // A float column holds the float's bits.
-    rec.SetFloat(row, col, std::strtof(text.c_str(), nullptr));
+    rec.SetFloat(row, col, float_of(text));
   } else if (type == KCLASSIC::UTL_CELL_LONG) {
     rec.SetLongVal(row, col, c.kind == cell::LONG ? c.number : std::strtol(text.c_str(), nullptr, 10));
   } else if (type == KCLASSIC::UTL_CELL_BSTR) {

@@ -1,12 +1,14 @@
 // Local objects filled straight from the service's row (see adp_rec_cells.h).
 #include "adapter/adp_rec_cells.h"
 
-#include <cstdlib>
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 
 #include "adapter/adp_batch.h"
 #include "adapter/adp_rec.h"
 #include "adapter/adp_rec_store.h"
+#include "core/cmn/cmn_cnum.h"
 #include "kclassic/kc_ln.h"
 #include "schema/typ_rec.h"
 
@@ -37,6 +39,17 @@ bool kind_of(long data_type, long cell, char letter, adp_cell_kind& kind) {
   }
 }
 
+// A float cell's text as the service wrote it (in the C locale, whatever the
+// process's locale); false for a text that is no number or beyond a float's
+// range (it would read as another number).
+bool float_of_text(const char* text, float* out) {
+  char* end = nullptr;
+  const double d = cmn_cnum_strtod(text, &end);
+  if (end == text || !std::isfinite(d) || std::fabs(d) > FLT_MAX) return false;
+  *out = static_cast<float>(d);
+  return true;
+}
+
 // Reads one cell into the field's value and sets the field. A long is given
 // as a long, every other value through a pointer to it.
 long set_field(dbs_ty_lobj* object, long field, adp_cell_kind kind, const KCLASSIC::tagPpmCell& cell) {
@@ -48,7 +61,8 @@ long set_field(dbs_ty_lobj* object, long field, adp_cell_kind kind, const KCLASS
       return dbs_fld_set_local(object, field, &v, 1);
     }
     case adp_cell_kind::real: {
-      float v = text != nullptr ? static_cast<float>(std::strtod(text, nullptr)) : 0.0f;
+      float v = 0.0f;
+      if (text != nullptr && !float_of_text(text, &v)) return ADP_REC_NO_FIT;
       boxed = &v;
       return dbs_fld_set_local(object, field, &boxed, 1);
     }

@@ -125,8 +125,12 @@ class Map {
   // Loads the attributes whose table (view flag: view) is `name`.
   long load_record(void* object, const char* name, const char* ignored, bool view);
   long load_referenced_object(void* object, const char* table);
-  // Reads one field as text by type code; an empty field name gives "".
-  long load_field(void* object, const char* field, int type_code, std::string& value);
+  // Reads one field as text by type code; an empty field name gives "". A
+  // value the code cannot give (a number code over a text that is no number,
+  // a whole-number code over a fraction) is refused: the status, and a
+  // message naming attribute `attr` (the field when out of range), the
+  // object, the value and the field.
+  long load_field(void* object, const char* field, int type_code, std::string& value, int attr = -1);
 
   // Points the map at another business object of the same type (whose
   // context it becomes), or back at its own.

@@ -15,6 +15,7 @@
 #include "connector/conn_map.h"
 #include "connector/conn_msg.h"
 #include "connector/conn_number.h"
+#include "connector/conn_read_number.h"
 #include "connector/conn_util.h"
 #include "core/cmn/cmn_dec.h"
 #include "core/cmn/cmn_typ.h"
@@ -127,9 +128,9 @@ long conn_decimal_value(const char* text, conn_field_value* v) {
   std::string plain;
   v->fault = conn_num_plain_decimal(text, &plain);
   if (v->fault != conn_num_fault::none) return conn_fault_status(v->fault, false);
-  const char* local = loc_st_localize_QBdecimal(plain.c_str());
-  const size_t length = local ? strlen(local) : 0;
-  if (!local || length > CONN_DECIMAL_TEXT_MAX) return CONN_DECIMAL_TOO_LONG;
+  const char* local = loc_st_localize_QBdecimal_in(plain.c_str(), CONN_DECIMAL_TEXT_MAX);
+  if (!local) return CONN_DECIMAL_TOO_LONG;
+  const size_t length = strlen(local);
   v->decimal = cmn_ty_decimal{};
   memcpy(v->decimal.text, local, length);
   const size_t point = plain.find('.');
@@ -234,7 +235,8 @@ namespace {
 
 // The text a field of this type hands out in place of a number: a decimal
 // record's digits (given in the user's number form, handed on in the
-// broker's) or a text field's text; null for a field held as a number.
+// broker's), a text or a date field's text; null for a field held as a
+// number.
 const char* conn_held_text(long field_type, const void* held) {
   if (!held) return nullptr;
   if (field_type == CONN_FT_DECIMAL) {
@@ -242,34 +244,9 @@ const char* conn_held_text(long field_type, const void* held) {
     const char* plain = loc_st_delocalize_QBdecimal(local);
     return plain ? plain : local;
   }
-  if (field_type == CONN_FT_TEXT) return static_cast<const char*>(held);
-  return nullptr;
-}
-
-// A number as the text of the attribute's code; one the code's type cannot
-// hold keeps the double's text.
-std::string conn_number_as(double number, int type_code, const OrbisanGlobals* globals) {
-  const int float_digits = globals ? globals->floatPrecision : 6;
-  const int double_digits = globals ? globals->doublePrecision : 15;
-  constexpr double long_bound = 9223372036854775808.0;  // 2^63
-  if (type_code == CONN_TC_LONG && std::isfinite(number) && number < long_bound && number >= -long_bound)
-    return conn_long_text(static_cast<long>(number));
-  if (type_code == CONN_TC_FLOAT && std::fabs(number) <= FLT_MAX)
-    return conn_num_write_real(static_cast<float>(number), float_digits);
-  return conn_num_write_real(number, double_digits);
-}
-
-// A held text read as the attribute's number: "12,50" (a comma as the
-// decimal point of the user's form) reads as 12.5; no number reads as 0. A
-// whole number keeps all its digits.
-std::string conn_number_text(const char* text, int type_code, const OrbisanGlobals* globals) {
-  long whole = 0;
-  if (type_code == CONN_TC_LONG && conn_num_read_whole(text, LONG_MIN, LONG_MAX, &whole) == conn_num_fault::none)
-    return conn_long_text(whole);
-  std::string plain = text;
-  for (char& c : plain)
-    if (c == ',') c = '.';
-  return conn_number_as(conn_num_prefix(plain.c_str()), type_code, globals);
+  const bool text = field_type == CONN_FT_TEXT || field_type == CONN_FT_CHAR || field_type == CONN_FT_DATE ||
+                    field_type == CONN_FT_DATE2;
+  return text ? static_cast<const char*>(held) : nullptr;
 }
 
 bool conn_is_number_code(int type_code) {
@@ -293,52 +270,83 @@ bool conn_held_number(long field_type, long l, float f, double d, double* number
   return true;
 }
 
+conn_read_digits conn_digits() {
+  conn_read_digits digits;
+  if (const OrbisanGlobals* globals = OrbisanGlobals::current()) {
+    digits.float_digits = globals->floatPrecision;
+    digits.double_digits = globals->doublePrecision;
+  }
+  return digits;
+}
+
+// The value slot of cpi_obj_get_field: the largest value a field gives.
+union conn_field_slot {
+  long l;
+  float f;
+  double d;
+  const char* s;
+};
+
+// The text of a field's value for the type code; a fault when the code
+// cannot give it (*shown: the value as the field holds it).
+conn_num_fault conn_loaded_text(long field_type, const conn_field_slot& slot, int type_code, std::string* value,
+                                std::string* shown) {
+  const conn_read_digits digits = conn_digits();
+  double number = 0;
+  int own = 0;
+  if (const char* held = conn_held_text(field_type, slot.s)) {
+    *shown = held;
+    if (!conn_is_number_code(type_code)) {
+      *value = held;
+      return conn_num_fault::none;
+    }
+    return conn_read_text_as(held, type_code, digits, value);
+  }
+  if (conn_held_number(field_type, slot.l, slot.f, slot.d, &number, &own)) {
+    // The field's own number first: a long's every digit, a float or a
+    // double with its code's digits.
+    if (own == CONN_TC_LONG) *shown = conn_long_text(slot.l);
+    else conn_read_number_as(number, own, digits, shown);
+    // A float read as a double keeps the float's digits: its widened
+    // digits are no number the field was given.
+    const bool float_as_double = own == CONN_TC_FLOAT && type_code == CONN_TC_DOUBLE;
+    if (!conn_is_number_code(type_code) || type_code == own || float_as_double) {
+      *value = *shown;
+      return conn_num_fault::none;
+    }
+    return conn_read_number_as(number, type_code, digits, value);
+  }
+  if (type_code == CONN_TC_LONG) *value = conn_long_text(slot.l);
+  else if (type_code == CONN_TC_FLOAT) conn_read_number_as(slot.f, CONN_TC_FLOAT, digits, value);
+  else if (type_code == CONN_TC_DOUBLE) conn_read_number_as(slot.d, CONN_TC_DOUBLE, digits, value);
+  else if (slot.s) *value = slot.s;
+  return conn_num_fault::none;
+}
+
 }  // namespace
 
-long Map::load_field(void* object, const char* field, int type_code, std::string& value) {
+long Map::load_field(void* object, const char* field, int type_code, std::string& value, int attr) {
   value.clear();
   if (!field || !*field) return 0;
-  OrbisanGlobals* globals = OrbisanGlobals::current();
-  long status = 0;
-  // The field is written as its own type, whatever the map's code says: the
+  // The field is read as its own type, whatever the map's code says: the
   // slot holds the largest value, and is read as the code's type after. A
-  // field held as text (a decimal, a text) is converted to the code's number;
-  // one held as a number and mapped with a text's code gives its number's text.
-  union {
-    long l;
-    float f;
-    double d;
-    const char* s;
-  } slot{};
+  // field held as text (a decimal, a text) is read as the code's number; one
+  // held as a number and mapped with a text's code gives its number's text.
+  conn_field_slot slot{};
   long field_type = 0;
-  status = cpi_obj_get_field(object, field, 0, &slot, &field_type);
-  if (status == 0) {
-    const char* held = conn_held_text(field_type, slot.s);
-    double number = 0;
-    int own = 0;
-    if (held && conn_is_number_code(type_code)) {
-      value = conn_number_text(held, type_code, globals);
-    } else if (held) {
-      value = held;
-    } else if (conn_held_number(field_type, slot.l, slot.f, slot.d, &number, &own)) {
-      const int code = conn_is_number_code(type_code) ? type_code : own;
-      value = code == CONN_TC_LONG && own == CONN_TC_LONG ? conn_long_text(slot.l)
-                                                          : conn_number_as(number, code, globals);
-    } else if (type_code == CONN_TC_LONG) {
-      value = conn_long_text(slot.l);
-    } else if (type_code == CONN_TC_FLOAT) {
-      value = conn_number_as(slot.f, CONN_TC_FLOAT, globals);
-    } else if (type_code == CONN_TC_DOUBLE) {
-      value = conn_number_as(slot.d, CONN_TC_DOUBLE, globals);
-    } else if (slot.s) {
-      value = slot.s;
-    }
-  }
+  long status = cpi_obj_get_field(object, field, 0, &slot, &field_type);
   if (status != 0) {
     cpi_alert_print(nullptr, 0);
     cpi_alert_clear();
+    return status;
   }
-  return status;
+  std::string shown;
+  const conn_num_fault fault = conn_loaded_text(field_type, slot, type_code, &value, &shown);
+  if (fault == conn_num_fault::none) return 0;
+  value.clear();
+  const char* name = attr >= 0 && attr < bo_->getAttrCount() ? bo_->getAttrName(attr) : field;
+  conn_map_log(CONN_MSG_BAD_READ, name, bo_->getName(), shown.c_str(), conn_num_fault_text(fault), field);
+  return conn_fault_status(fault, type_code == CONN_TC_LONG);
 }
 
 bool Map::setLoaded(int i, const std::string& text) {
@@ -355,7 +363,7 @@ long Map::load_record(void* object, const char* name, const char* /*ignored*/, b
     const char* key = view ? r->view : r->table;
     if (!name || !key[0] || strcmp(key, name) != 0) continue;
     const char* field = view ? r->view_field : r->field;
-    long status = load_field(object, field, r->type_code, value);
+    long status = load_field(object, field, r->type_code, value, i);
     if (status != 0) {
       if (utility_) utility_->log_error(status);
       conn_map_log(CONN_MSG_LOAD_FIELD, name, field, conn_status_text(status).c_str());
@@ -417,7 +425,7 @@ long Map::load_referenced_object(void* object, const char* table) {
       if (table && strcmp(rec(j)->table, table) == 0) field = r->val_from_field->c_str();
     }
     if (!field) continue;
-    long status = load_field(object, field, r->type_code, value);
+    long status = load_field(object, field, r->type_code, value, i);
     if (status != 0) {
       if (utility_) utility_->log_error(status);
       conn_map_log(CONN_MSG_LOAD_FIELD, table, field, conn_status_text(status).c_str());

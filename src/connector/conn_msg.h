@@ -67,6 +67,9 @@ constexpr int CONN_MSG_SET_FIELD = 22035;
 // A value its field cannot hold: attribute, object, value, what is wrong
 // with it, field.
 constexpr int CONN_MSG_BAD_VALUE = 22036;
+// A value read that the attribute's type code cannot give: attribute,
+// object, value, what is wrong with it, field.
+constexpr int CONN_MSG_BAD_READ = 22037;
 constexpr int CONN_MSG_LOAD_FIELD = 22043;
 constexpr int CONN_MSG_NO_VAL_ATTR = 22044;
 constexpr int CONN_MSG_QRY_READ = 22047;

@@ -98,7 +98,10 @@ conn_num_fault conn_num_read_whole(const char* text, long low, long high, long* 
   double d = 0;
   if (conn_num_fault f = conn_num_read_real(text, HUGE_VAL, &d); f != conn_num_fault::none) return f;
   if (d != std::trunc(d)) return conn_num_fault::not_whole;
-  if (d < static_cast<double>(low) || d > static_cast<double>(high)) return conn_num_fault::out_of_range;
+  // 2^63 itself passes a test against LONG_MAX as a double.
+  constexpr double long_bound = 9223372036854775808.0;
+  if (d < static_cast<double>(low) || d > static_cast<double>(high) || d >= long_bound)
+    return conn_num_fault::out_of_range;
   *out = static_cast<long>(d);
   return conn_num_fault::none;
 }

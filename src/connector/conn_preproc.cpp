@@ -107,7 +107,7 @@ int GenBOHandler::PrivatePreProcessBusObj(BusinessObject& bo, Map** out_map) {
     if (status == 0 && found > 0) {
       int type_code = map->getDataType(i) != -1 ? map->getDataType(i) : map->getTypeCode(i);
       std::string value;
-      if (map->load_field(objects[0], result_field.c_str(), type_code, value) != 0) {
+      if (map->load_field(objects[0], result_field.c_str(), type_code, value, i) != 0) {
         status = -1;
       } else {
         bo.setAttrValue(i, value.data(), bo.getAttrType(i));

@@ -110,7 +110,7 @@ void GenBOHandler::PrivatePopulateObjids(BusinessObject& bo, Map* map) {
     BOAttrType* desc = bo.getAttrDesc(i);
     if (!desc || !desc->isKey() || !map->getObj(i)) continue;
     std::string text;
-    long status = map->load_field(map->getObj(i), map->getField(i), map->getTypeCode(i), text);
+    long status = map->load_field(map->getObj(i), map->getField(i), map->getTypeCode(i), text, i);
     if (status != 0) {
       globals->utility->log_error(status);
       cpi_alert_print(nullptr, 0);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -256,6 +257,51 @@ TEST_F(AdpQryCells, ARowThatDoesNotFitStopsTheQueryAfterTheRowsBeforeIt) {
   EXPECT_EQ(read[0][2], "clean");
   EXPECT_EQ(read[1][0], "512:2");
   dbs_obj_free_local_col(nullptr, got);
+}
+
+// The process's numbers follow the host's locale after login: float cells
+// hold the number of the server's text under a locale with a ',' as its
+// decimal point as under one with a '.', on both paths.
+TEST_F(AdpQryCells, FloatCellsHoldTheServersNumberWhateverTheLocale) {
+  adp_model model;
+  model.add("cells", kType, {{512, 0}, {514, 3}});
+  typ_sch_srec* s = model.finish(kType);
+  ASSERT_NE(s, nullptr);
+  const std::string sql = "SELECT k, f FROM cells WHERE k IN (-2147483647, 1, 3) ORDER BY k";
+  const float expected[] = {3.4e38f, 1.5f, 1.5e-7f};
+  for (const char* locale : {"C.UTF-8", "de_DE.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    ASSERT_NE(std::setlocale(LC_NUMERIC, locale), nullptr) << "the locale " << locale << " is not installed";
+    utl_ty_col* want = nullptr;
+    utl_ty_col* got = nullptr;
+    const long st_record = by_record(s, sql, &want);
+    const long st_cells = by_query(s, sql, -1, &got);
+    std::setlocale(LC_NUMERIC, "C");
+    ASSERT_EQ(st_record, 0);
+    ASSERT_EQ(st_cells, 0);
+    const objects by_rec = rendered(want, s->nfields);
+    ASSERT_EQ(by_rec.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(by_rec[i][1], "514:" + hex_of(&expected[i], sizeof(float))) << i;
+    EXPECT_EQ(rendered(got, s->nfields), by_rec);
+    dbs_obj_free_local_col(nullptr, got);
+    dbs_obj_free_local_col(nullptr, want);
+  }
+}
+
+// A float field over a double column whose value a float cannot hold: the
+// query is refused on both paths, never given another number.
+TEST_F(AdpQryCells, AFloatFieldBeyondAFloatsRangeIsRefused) {
+  adp_model model;
+  model.add("cells", kOther, {{512, 0}, {514, 3}});
+  typ_sch_srec* s = model.finish(kOther);
+  ASSERT_NE(s, nullptr);
+  const std::string sql = "SELECT k, d FROM cells WHERE k = 3";
+  utl_ty_col* want = nullptr;
+  utl_ty_col* got = nullptr;
+  EXPECT_NE(by_record(s, sql, &want), 0);
+  EXPECT_EQ(by_query(s, sql, -1, &got), ADP_REC_NO_FIT);
+  dbs_obj_free_local_col(nullptr, got);
+  dbs_obj_free_local_col(nullptr, want);
 }
 
 }  // namespace

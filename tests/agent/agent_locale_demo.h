@@ -19,8 +19,9 @@ class AgentLocaleDemo : public ::testing::Test {
   // test it); starts the demo database and makes the definitions folder.
   void SetUp() override;
 
-  // Adds the site table's decimal column amount (19,4) and date column
-  // opened, known to the CRM's schema.
+  // Adds to the site table, known to the CRM's schema: the decimal column
+  // amount (19,4), the date column opened, the float column ratio and the
+  // 38-digit decimal column wide (38,10).
   void add_site_columns() const;
   // A business-object definition of the test's own, in the folder the agent
   // reads with --objects.

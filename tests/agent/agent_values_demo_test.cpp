@@ -15,70 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "agent_demo.h"
-#include "agent_locale_demo.h"
+#include "agent_values_demo.h"
 
+using agent_test::AgentValuesDemo;
+using agent_test::AgentValuesDemoBase;
 using agent_test::RunResult;
 using nlohmann::json;
 
 namespace {
 
-// A business object of the user's own on the demo's site table, with a
-// decimal and a date column added: each attribute pairs a type code with a
-// field type (whole number, double, decimal, date).
-constexpr const char* kValuesObject = R"({"name": "Orbisan_Values", "appText": "",
- "verbs": {"Create": "", "Update": "", "Retrieve": ""},
- "attributes": [
-   {"name": "ObjId", "type": "String", "flags": ["key"], "appText": "site:objid::1"},
-   {"name": "Name", "type": "String", "appText": "site:name"},
-   {"name": "Kind", "type": "Integer", "appText": "site:type::1"},
-   {"name": "KindText", "type": "String", "appText": "site:type"},
-   {"name": "KindFloat", "type": "Float", "appText": "site:type::2"},
-   {"name": "KindDouble", "type": "Double", "appText": "site:type::5"},
-   {"name": "Rating", "type": "Float", "appText": "site:rating::2"},
-   {"name": "Exact", "type": "Double", "appText": "site:rating::5"},
-   {"name": "RatingWhole", "type": "Integer", "appText": "site:rating::1"},
-   {"name": "RatingText", "type": "String", "appText": "site:rating"},
-   {"name": "Amount", "type": "String", "appText": "site:amount"},
-   {"name": "AmountWhole", "type": "Integer", "appText": "site:amount::1"},
-   {"name": "AmountDouble", "type": "Double", "appText": "site:amount::5"},
-   {"name": "Opened", "type": "String", "appText": "site:opened"},
-   {"name": "ObjectEventId", "type": "String", "appText": ""}]})";
-
-// The column each attribute writes, as plain SQL prints it.
-std::string column_of(const std::string& attribute) {
-  if (attribute.rfind("Kind", 0) == 0) return "type";
-  if (attribute.rfind("Amount", 0) == 0) return "amount";
-  if (attribute == "Opened") return "date_format(opened, '%Y-%m-%d %H:%i:%s')";
-  return "rating";
-}
-
-// The demo database with the added columns and the definitions; the agent
-// runs under the locale `locale_`.
-class AgentValuesDemoBase : public agent_test::AgentLocaleDemo {
- protected:
-  explicit AgentValuesDemoBase(const char* locale) : AgentLocaleDemo(locale) {}
-
-  void SetUp() override {
-    AgentLocaleDemo::SetUp();
-    if (HasFatalFailure()) return;
-    add_site_columns();
-    add_object("values.bo.json", kValuesObject);
-  }
-
-  std::string stored(const std::string& attribute, const std::string& id = "2") {
-    std::string row = db_.sql("select " + column_of(attribute) + " from table_site where objid = " + id + ";");
-    return row.empty() ? row : row.substr(0, row.size() - 1);
-  }
-
-  std::string sites() const { return db_.sql("select * from table_site order by objid;"); }
-};
-
-// Under a locale with a '.' and one with a ',' as its decimal point.
-class AgentValuesDemo : public AgentValuesDemoBase, public ::testing::WithParamInterface<const char*> {
- protected:
-  AgentValuesDemo() : AgentValuesDemoBase(GetParam()) {}
-};
+std::string column_of(const std::string& attribute) { return agent_test::values_column_of(attribute); }
 
 // Under a locale with a ',' as its decimal point.
 class AgentValuesDemoGerman : public AgentValuesDemoBase {
@@ -144,6 +90,11 @@ TEST_P(AgentValuesDemo, SentValuesAreStoredAndReadBack) {
       {"Opened", "\"07/04/2026 13:45:10\"", "2026-07-04 13:45:10", "07/04/2026 13:45:10"},
   };
   for (const std::vector<SentCase>& round : in_rounds(cases)) {
+    // The object of the round's attributes alone: an attribute that reads
+    // another's value with a code it does not fit is refused.
+    std::vector<std::string> names;
+    for (const SentCase& c : round) names.push_back(c.attribute);
+    use_attributes(names);
     std::string values = R"({"ObjId": "2")";
     for (const SentCase& c : round) values += std::string(", \"") + c.attribute + "\": " + c.sent;
     values += "}";
@@ -171,6 +122,9 @@ TEST_P(AgentValuesDemo, StoredEdgesAreRetrievedAndDelivered) {
       {"2147483647", "-1234.5"},
       {"-2147483648", "3.14159265358979"},
   };
+  // The whole-number code over the rating is refused for these values: the
+  // object reads the others.
+  use_attributes({"Name", "Kind", "KindText", "KindDouble", "Rating", "Exact", "RatingText", "Amount", "Opened"});
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.kind) + ", " + c.exact);
     db_.sql(std::string("update table_site set type = ") + c.kind + ", rating = " + c.exact + " where objid = 2;");

@@ -9,6 +9,8 @@
 #include "core/clk/clk_text.h"
 #include "core/clk/clk_time.h"
 #include "core/cmn/cmn_dec.h"
+#include "core/loc/loc_num.h"
+#include "core/loc/loc_reg.h"
 #include "core/utl/utl_col.h"
 #include "core/utl/utl_estr.h"
 #include "store/dbs_fld.h"
@@ -120,6 +122,58 @@ TEST_F(cpi_obj_test, EveryKindOfValueGoesInAndComesBack) {
   EXPECT_NE(st, 0);
   EXPECT_EQ(top_code(), st);
   EXPECT_EQ(cpi_obj_get_field(nullptr, "name", 0, &slot, &type), CPI_ALRT_BAD_PARAM);
+}
+
+// The region's number symbols: the decimal and the group symbol, grouped
+// by threes.
+void set_number_symbols(const char* dec, const char* group) {
+  loc_ty_region* r = loc_reg_get_region();
+  ASSERT_NE(r, nullptr);
+  std::strcpy(r->dec_sym, dec);
+  std::strcpy(r->group_sym, group);
+  std::strcpy(r->grouping, "\3");
+  loc_st_num_cache_reset();
+}
+
+// A decimal read comes in the user's number form with every digit: grouped
+// when the grouped text fits the decimal's text, else without group marks;
+// never cut.
+TEST_F(cpi_obj_test, ADecimalReadKeepsEveryDigitInTheUsersForm) {
+  struct Case {
+    const char* dec;
+    const char* group;
+    const char* stored;
+    const char* read;
+  } cases[] = {
+      {".", ",", "-1234.5", "-1,234.5"},
+      {",", ".", "-1234.5", "-1.234,5"},
+      {".", ",", "1234567890123456789012345678.1234567891", "1234567890123456789012345678.1234567891"},
+      {",", ".", "1234567890123456789012345678.1234567891", "1234567890123456789012345678,1234567891"},
+      {",", ".", "-99999999999999999999999999999999999999", "-99999999999999999999999999999999999999"},
+      {",", ".", "12345678901234567890123456789012.5", "12.345.678.901.234.567.890.123.456.789.012,5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.stored) + " with '" + c.dec + "'");
+    void* a = local("account");
+    cmn_ty_decimal balance{};
+    std::strcpy(balance.text, c.stored);
+    const std::string stored = c.stored;
+    const size_t point = stored.find('.');
+    for (size_t k = 0; k < stored.size(); ++k) {
+      if (stored[k] < '0' || stored[k] > '9') continue;
+      ++balance.precision;
+      if (point != std::string::npos && k > point) ++balance.scale;
+    }
+    set_number_symbols(".", ",");
+    ASSERT_EQ(cpi_obj_set_field(a, "balance", &balance, 0), 0) << alert_texts();
+    set_number_symbols(c.dec, c.group);
+    void* block = nullptr;
+    const long st = cpi_obj_get_field(a, "balance", 0, &block, nullptr);
+    loc_reg_reset();
+    loc_st_num_cache_reset();
+    ASSERT_EQ(st, 0) << alert_texts();
+    EXPECT_STREQ(static_cast<cmn_ty_decimal*>(block)->text, c.read);
+  }
 }
 
 TEST_F(cpi_obj_test, ANullDateReadsAsTheClocksNullDateTextThatLivesWithTheObject) {

@@ -341,33 +341,41 @@ namespace {
 
 // A decimal (or text) field mapped with a number's type code reads as that
 // number, not as the bits of the record that holds its digits; a number
-// field mapped with a text's code reads as its digits, not as a pointer.
+// field mapped with a text's code reads as its digits, not as a pointer. A
+// value the code cannot give (a fraction for a whole number) fails the
+// Retrieve, naming it; it is never cut to another number.
 TEST_F(conn_create_test, decimal_fields_read_as_the_codes_number) {
   cpi_double::define("order", {{"amount", 'm'}, {"code", 't'}});
   conn_define("Orbisan_Order", "",
               {{"OrderId", "order:objid", BOAttrType::KEY}, {"Amount", "order:amount"}, {"Code", "order:code"}});
-  auto made = request("Orbisan_Order", "Create", {{"Amount", "1234.50"}, {"Code", "2,5"}});
+  auto made = request("Orbisan_Order", "Create", {{"Amount", "1234.50"}, {"Code", "25"}});
   ASSERT_EQ(run(*made), 1);
   const std::string id = text(*made, "OrderId");
   struct Case {
     const char* code;
-    const char* amount;
+    const char* amount;  // null: refused
     const char* text_field;
   } cases[] = {
-      {"1", "1234", "2"}, {"2", "1234.5", "2.5"}, {"3", "1234.50", "2,5"}, {"5", "1234.5", "2.5"},
+      {"1", nullptr, "25"}, {"2", "1234.5", "25"}, {"3", "1234.50", "25"}, {"5", "1234.5", "25"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("type code ") + c.code);
     const std::string type = std::string("Orbisan_Order_") + c.code;
     conn_define(type.c_str(), "",
                 {{"OrderId", "order:objid", BOAttrType::KEY},
                  {"Amount", (std::string("order:amount::") + c.code).c_str()},
                  {"Code", (std::string("order:code::") + c.code).c_str()}});
     auto bo = request(type.c_str(), "Retrieve", {{"OrderId", id.c_str()}});
-    ASSERT_EQ(run(*bo), 1) << c.code;
-    EXPECT_EQ(text(*bo, "Amount"), c.amount) << "type code " << c.code;
-    EXPECT_EQ(text(*bo, "Code"), c.text_field) << "type code " << c.code;
+    if (c.amount == nullptr) {
+      EXPECT_EQ(run(*bo), -1);
+      EXPECT_TRUE(has_log(logs(), "2 22037: Amount; " + type + "; 1234.50; is not a whole number; amount"));
+      continue;
+    }
+    ASSERT_EQ(run(*bo), 1);
+    EXPECT_EQ(text(*bo, "Amount"), c.amount);
+    EXPECT_EQ(text(*bo, "Code"), c.text_field);
     // The object id, a number mapped with a text's code, reads as its digits.
-    EXPECT_EQ(text(*bo, "OrderId"), id) << "type code " << c.code;
+    EXPECT_EQ(text(*bo, "OrderId"), id);
   }
 }
 

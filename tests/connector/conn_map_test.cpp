@@ -456,26 +456,90 @@ TEST_F(conn_map_test, load_field_writes_text_by_type_code) {
   EXPECT_TRUE(cpi_double::alerts().empty());
 }
 
-TEST_F(conn_map_test, load_field_reads_a_field_wider_than_its_type_code) {
+// A field of another type than the code names, read as the code's number:
+// a number the code can give exactly (a whole value for a long), a decimal's
+// or a text's number read in the broker's form (a blank text as 0).
+TEST_F(conn_map_test, load_field_gives_a_number_of_another_type_that_the_code_holds) {
   globals->init(nullptr);
-  conn_define("T_Wide", "", {{"A", "x"}});
-  BusinessObject bo("T_Wide");
-  Map map(&bo);
-  cpi_double_obj* o = cpi_double::make("ord");
-  o->set("n", "42", 'l');
-  o->set("d", "2.5", 'd');
-  o->set("t", "text");
-  // Eight bytes written where the code names a four-byte float: read
-  // whole, then taken as the code's type.
-  const struct {
-    const char* field;
+  struct Case {
+    char kind;  // the field's: 'l' long, 'f' float, 'd' double, 't' text, 'm' decimal
+    const char* held;
     int code;
-  } cases[] = {{"n", 2}, {"d", 2}, {"t", 2}, {"t", 1}, {"d", 1}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.field);
-    std::string v;
-    EXPECT_EQ(map.load_field(o, c.field, c.code, v), 0);
-    EXPECT_FALSE(v.empty());
+    const char* read;
+  } cases[] = {
+      {'l', "42", 2, "42"},
+      {'l', "2147483647", 5, "2147483647"},
+      {'d', "2.5", 2, "2.5"},
+      {'d', "3", 1, "3"},
+      {'d', "-2147483648", 1, "-2147483648"},
+      {'f', "12", 1, "12"},
+      {'f', "0.75", 5, "0.75"},
+      {'f', "0.1", 5, "0.1"},
+      {'t', "12", 1, "12"},
+      {'t', " 7 ", 1, "7"},
+      {'t', "1234.50", 5, "1234.5"},
+      {'t', "-2.5e3", 2, "-2500"},
+      {'t', "", 5, "0"},
+      {'m', "99.0000", 1, "99"},
+      {'m', "2.5000", 5, "2.5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("field ") + c.kind + " holding \"" + c.held + "\", code " + std::to_string(c.code));
+    conn_define("T_Other", "", {{"A", "x"}});
+    BusinessObject bo("T_Other");
+    Map map(&bo);
+    cpi_double_obj* o = cpi_double::make("ord");
+    o->set("v", c.held, c.kind);
+    std::string v = "stale";
+    EXPECT_EQ(map.load_field(o, "v", c.code, v), 0);
+    EXPECT_EQ(v, c.read);
+  }
+  EXPECT_TRUE(logs().empty());
+}
+
+// A value the code cannot give is refused, never handed on as another
+// number: the status, nothing set, and a message naming the attribute, the
+// object, the value as the field holds it and the field.
+TEST_F(conn_map_test, load_record_refuses_what_the_code_cannot_give) {
+  globals->init(nullptr);
+  struct Case {
+    char kind;
+    const char* held;
+    const char* code;
+    long status;
+    const char* shown;  // the value as the message names it
+    const char* why;
+  } cases[] = {
+      {'d', "2.75", "1", 0x100015, "2.75", "is not a whole number"},
+      {'f', "-0.5", "1", 0x100015, "-0.5", "is not a whole number"},
+      {'d', "1e20", "1", 0x10001f, "1e+20", "is out of range"},
+      {'t', "1,234.50", "5", 0x100016, "1,234.50", "is not a number"},
+      {'t', "1,234.50", "1", 0x100015, "1,234.50", "is not a number"},
+      {'t', "12,50", "2", 0x100016, "12,50", "is not a number"},
+      {'t', "N/A", "5", 0x100016, "N/A", "is not a number"},
+      {'t', "N/A", "1", 0x100015, "N/A", "is not a number"},
+      {'t', "12.5", "1", 0x100015, "12.5", "is not a whole number"},
+      {'t', "99999999999999999999", "1", 0x10001f, "99999999999999999999", "is out of range"},
+      {'t', "9223372036854775808.0", "1", 0x10001f, "9223372036854775808.0", "is out of range"},
+      {'t', "1e400", "5", 0x10001f, "1e400", "is out of range"},
+      {'m', "2.7500", "1", 0x100015, "2.7500", "is not a whole number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("field ") + c.kind + " holding \"" + c.held + "\", code " + c.code);
+    KlJournal::clear();
+    const std::string type = std::string("T_ReadRefused_") + c.code;
+    conn_define(type.c_str(), "", {{"V", (std::string("ord:v::") + c.code).c_str()}, {"Tail", "x"}});
+    BusinessObject bo(type.c_str());
+    bo.setAttrValue("V", const_cast<char*>("untouched"), BOAttrType::STRING);
+    Map map(&bo);
+    cpi_double_obj* o = cpi_double::make("ord");
+    o->set("v", c.held, c.kind);
+    EXPECT_EQ(map.load_record(o, "ord", nullptr, false), c.status);
+    EXPECT_STREQ(static_cast<const char*>(bo.getAttrValue(0)), "untouched");
+    const std::vector<std::string> expected = {
+        "2 22037: V; " + type + "; " + c.shown + "; " + c.why + "; v",
+        "2 22043: ord; v; " + hex(c.status)};
+    EXPECT_EQ(logs(), expected);
   }
 }
 

@@ -300,8 +300,6 @@ enum class why_kept {
                    // reading, in its own C-locale scope (gcfmtCLocale; the
                    // process locale only when no C locale can be made)
   not_a_number,    // a date pattern that only looks like a conversion
-  to_mend,         // a number of the broker, the database or a file still read
-                   // or written in the process locale: its own change mends it
 };
 
 struct number_site {
@@ -314,11 +312,9 @@ struct number_site {
 // clang-format off
 const number_site kNumberSites[] = {
     {"platform/bohost/bohost_config.cpp", "strtoll", 1, why_kept::whole_number},
-    {"platform/dataservice/ds_script.cpp", "strtof", 1, why_kept::to_mend},
     {"platform/dataservice/ds_script.cpp", "strtol", 1, why_kept::whole_number},
     {"platform/dataservice/ora/ora_rw.cpp", "strtol", 1, why_kept::whole_number},
     {"platform/dataservice/ora/ora_svc.cpp", "sscanf", 1, why_kept::whole_number},  // the server's own date
-    {"platform/dataservice/ora/ora_svc.cpp", "strtod", 2, why_kept::to_mend},
     {"platform/dataservice/ora/ora_svc.cpp", "strtol", 2, why_kept::whole_number},
     {"platform/dataservice/ora/ora_svc.cpp", "strtoul", 1, why_kept::whole_number},
     {"src/adapter/adp_obj_ids.cpp", "strtol", 1, why_kept::whole_number},
@@ -331,14 +327,10 @@ const number_site kNumberSites[] = {
     {"src/adapter/adp_pwr_date.cpp", "((sysdate+%f)-((sysdate+%f)-(to_date(to_char((sysdate+%f),'DD/MM/YYYY'),'DD/MM/YYYY')))+ %f) and (", 1, why_kept::c_locale},
     {"src/adapter/adp_pwr_date.cpp", "TO_DATE(TO_CHAR((sysdate - (%f)), 'DD/MON/YYYYHH24:MI'), 'DD/MON/YYYYHH24:MI')and (", 1, why_kept::c_locale},
     {"src/adapter/adp_pwr_text.cpp", "strtol", 1, why_kept::whole_number},
-    {"src/adapter/adp_rec_cells.cpp", "strtod", 1, why_kept::to_mend},
     {"src/adapter/adp_sce_add_fields.cpp", "strtol", 1, why_kept::whole_number},
     {"src/adapter/adp_time.cpp", "strtol", 3, why_kept::whole_number},  // the clock's own text
     {"src/adapter/dialects/adp_dbop_ids.cpp", "strtoll", 1, why_kept::whole_number},
     {"src/adapter/dialects/adp_dbop_ind.cpp", "strtol", 1, why_kept::whole_number},
-    {"src/adapter/dialects/adp_dbop_proc_mssql.cpp", " %f\\n", 1, why_kept::to_mend},
-    {"src/adapter/dialects/adp_dbop_proc_mssql.cpp", "strtod", 1, why_kept::to_mend},
-    {"src/adapter/dialects/adp_dbop_proc_ora.cpp", "strtod", 1, why_kept::to_mend},
     {"src/adapter/dialects/adp_dbop_proc_ora.cpp", "strtol", 1, why_kept::whole_number},
     {"src/bo/bo_session_text.cpp", "sscanf", 1, why_kept::whole_number},  // %8x fields
     {"src/bo/bo_session_text.cpp", "strtoll", 1, why_kept::whole_number},
@@ -351,8 +343,8 @@ const number_site kNumberSites[] = {
     {"src/core/cmn/cmn_dyn_print.cpp", "%*.*s%s @ %ld=%f (Single)\\n", 1, why_kept::for_a_person},
     {"src/core/cmn/cmn_dyn_val.cpp", "strtod", 1, why_kept::region_form},  // checked by loc_st_isreal
     {"src/core/cmn/cmn_dyn_val.cpp", "strtol", 1, why_kept::whole_number},
-    {"src/core/cmn/cmn_meth_access.cpp", "%.2f", 1, why_kept::to_mend},
-    {"src/core/cmn/cmn_meth_access.cpp", "%f", 1, why_kept::to_mend},
+    {"src/core/cmn/cmn_meth_access.cpp", "%.2f", 1, why_kept::region_form},  // a cell as text; set back through cmn_typ_convert
+    {"src/core/cmn/cmn_meth_access.cpp", "%f", 1, why_kept::region_form},
     {"src/core/cmn/cmn_meth_access.cpp", "strtol", 2, why_kept::whole_number},
     {"src/core/cmn/cmn_meth_print.cpp", "%*.*sCurrency = %f\\n", 1, why_kept::for_a_person},
     {"src/core/cmn/cmn_meth_print.cpp", "%*.*sDouble = %f\\n", 1, why_kept::for_a_person},

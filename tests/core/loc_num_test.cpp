@@ -95,6 +95,35 @@ TEST_F(LocNum, RegionWrappersWithSwappedSymbols) {
   EXPECT_EQ(loc_st_isnumeric('('), 1);
 }
 
+// The region's decimal form in a given room: grouped when that fits, else
+// every digit without group marks, else refused; read back by the region's
+// delocaliser.
+TEST_F(LocNum, DecimalInARoomKeepsEveryDigit) {
+  swap_symbols();
+  struct {
+    const char* text;
+    long room;
+    const char* want;  // null: refused
+  } cases[] = {
+      {"-1234.5", 8, "-1.234,5"},
+      {"-1234.5", 7, "-1234,5"},
+      {"-1234.5", 6, nullptr},
+      {"1234567890123456789012345678.1234567891", 44, "1234567890123456789012345678,1234567891"},
+      {"123456.25", 10, "123.456,25"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.room));
+    const char* got = loc_st_localize_QBdecimal_in(c.text, c.room);
+    if (c.want == nullptr) {
+      EXPECT_EQ(got, nullptr);
+      continue;
+    }
+    ASSERT_NE(got, nullptr);
+    EXPECT_STREQ(got, c.want);
+    EXPECT_EQ(s(loc_st_delocalize_QBdecimal(got)), c.text);
+  }
+}
+
 TEST_F(LocNum, DelocalizeWithGivenSymbols) {
   struct {
     const char* text;

@@ -14,11 +14,13 @@
 // session is strict, so the server converts each text to its column's
 // character set or refuses it.
 #include <dlfcn.h>
+#include <locale.h>
 #include <mysql.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -40,6 +42,7 @@
 #include "kclassic/kc_err.h"
 #include "orb_api.h"
 #include "platform/dataservice/ora/ora_charset.h"
+#include "platform/dataservice/ora/ora_cnum.h"
 #include "platform/dataservice/ora/ora_err.h"
 #include "platform/dataservice/ora/ora_lift.h"
 #include "platform/dataservice/ora/ora_rw.h"
@@ -61,6 +64,12 @@ namespace {
 constexpr const char kDatabase[] = "sa";
 constexpr const char kDatabaseSetting[] = "ORB_MARIADB_DATABASE";
 constexpr unsigned kUnknownDatabase = 1049;  // ER_BAD_DB_ERROR
+
+// A number text from the server as strtod reads it in the C locale: the
+// server writes '.' as its decimal point whatever the process's locale.
+double server_number(const char* text, char** end) {
+  return strtod_l(text, end, ora_cnum::c_locale());
+}
 
 // A name as a quoted identifier: in backquotes, a backquote in it doubled.
 std::string quoted_name(const std::string& name) {
@@ -394,12 +403,22 @@ long long_cell_value(const char* v, const std::string& name) {
     fits = whole <= INT32_MAX && whole >= INT32_MIN;
   } else {
     char* end = nullptr;
-    double d = std::strtod(v, &end);
+    double d = server_number(v, &end);
     fits = end != v && d <= INT32_MAX && d >= INT32_MIN;
     whole = std::strtol(v, nullptr, 10);
   }
   if (!fits) raise(0x8B00134, "MoveRowset", std::string("value does not fit a long: ") + v, "column " + name);
   return whole;
+}
+
+// The value of a float cell, read in the C locale: a value beyond a float's
+// range stops the move (it would read as another number).
+float float_cell_value(const char* v, const std::string& name) {
+  char* end = nullptr;
+  const double d = server_number(v, &end);
+  if (end == v || !std::isfinite(d) || std::fabs(d) > FLT_MAX)
+    raise(0x8B00134, "MoveRowset", std::string("value does not fit a float: ") + v, "column " + name);
+  return static_cast<float>(d);
 }
 
 // A column whose cells the record holds as longs (a float is held by its bits).
@@ -456,7 +475,7 @@ void put_row(KAdpUtlRecord& rec, long row, const result_set& rs, size_t i, std::
     if (v == nullptr) {
       rec.ReleaseCell(rec.GetCellIndex(row, col, 0, 1));
     } else if (rec.GetColLetter(col) == 'A' + KCLASSIC::UTL_DB_FLOAT) {
-      rec.SetFloat(row, col, static_cast<float>(std::strtod(v, nullptr)));
+      rec.SetFloat(row, col, float_cell_value(v, rs.columns[j].name));
     } else if (type == KCLASSIC::UTL_CELL_LONG) {
       rec.SetLongVal(row, col, long_cell_value(v, rs.columns[j].name));
     } else if (type == KCLASSIC::UTL_CELL_BSTR) {

@@ -1,9 +1,13 @@
 #include "adapter/dialects/adp_dbop_proc.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 
+#include "adapter/adp_rec.h"
 #include "core/osl/osl_mem.h"
 #include "core/cmn/cmn_alrt.h"
+#include "core/cmn/cmn_cnum.h"
 #include "core/utl/utl_msg.h"
 #include "core/utl/utl_pl.h"
 
@@ -50,6 +54,18 @@ long adp_dbop_proc_clk_out(cmn_ty_value* v, const clktime& t, utl_ty_pool* pool)
     v->value = reinterpret_cast<long>(fresh);
   }
   std::memcpy(value_ptr(v), &t, sizeof t);
+  return 0;
+}
+
+long adp_dbop_proc_float_text(const char* text, float* out) {
+  *out = 0.0f;
+  if (text == nullptr || *text == '\0') return 0;
+  char* end = nullptr;
+  const double d = cmn_cnum_strtod(text, &end);
+  const char* rest = end;
+  while (*rest == ' ') ++rest;
+  if (end == text || *rest != '\0' || !std::isfinite(d) || std::fabs(d) > FLT_MAX) return ADP_REC_NO_FIT;
+  *out = static_cast<float>(d);
   return 0;
 }
 

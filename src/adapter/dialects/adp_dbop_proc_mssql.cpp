@@ -17,8 +17,8 @@
 #include "adapter/dialects/adp_dbop_proc.h"
 #include "core/clk/clk_text.h"
 #include "core/cmn/cmn_alrt.h"
+#include "core/cmn/cmn_cnum.h"
 #include "core/utl/utl_pl.h"
-#include "kclassic/kc_ln.h"
 #include "kclassic/kc_rec.h"
 
 namespace {
@@ -60,11 +60,8 @@ long text_input(KAdpSqlBatch& b, const char* text, bool unicode) {
 
 long write_input(KAdpSqlBatch& b, const cmn_ty_value& v, bool unicode) {
   switch (v.type) {
-    case ADP_VT_FLOAT: {
-      KCLASSIC::KZString number;
-      number.Format(" %f\n", static_cast<double>(adp_dbop_proc_float_in(v)));
-      return b.AppendSql(KCLASSIC::UtlConvertToLnString(number));
-    }
+    case ADP_VT_FLOAT:
+      return b.AppendSql(cmn_cnum_format(" %f\n", static_cast<double>(adp_dbop_proc_float_in(v))).c_str());
     case ADP_VT_STRING:
       return text_input(b, reinterpret_cast<const char*>(v.value), unicode);
     case ADP_VT_CLK: {
@@ -103,8 +100,7 @@ long read_float(KAdpUtlRecord& rec, long k, float* out) {
   if (rec.GetColCellType(k) != KCLASSIC::UTL_CELL_STRING) return rec.GetDataValue(0, k, *out);
   const char* text = nullptr;
   if (long st = rec.GetStringPtr(0, k, text)) return st;
-  *out = static_cast<float>(std::strtod(text != nullptr ? text : "", nullptr));
-  return 0;
+  return adp_dbop_proc_float_text(text, out);
 }
 
 long read_output(KAdpUtlRecord& rec, long k, cmn_ty_value* v, const long* lengths) {

@@ -127,9 +127,12 @@ long read_output(cmn_ty_value* v, const char* text, long cap) {
       if (long st = adp_time_str_to_clk(text, &t)) return st;
       return adp_dbop_proc_clk_out(v, t, nullptr);
     }
-    case ADP_VT_FLOAT:
-      adp_dbop_proc_float_out(v, static_cast<float>(std::strtod(text != nullptr ? text : "", nullptr)));
+    case ADP_VT_FLOAT: {
+      float f = 0.0f;
+      if (long st = adp_dbop_proc_float_text(text, &f)) return st;
+      adp_dbop_proc_float_out(v, f);
       return 0;
+    }
     default:
       v->value = std::strtol(text != nullptr ? text : "", nullptr, 10);
       return 0;

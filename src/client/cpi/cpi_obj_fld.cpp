@@ -9,7 +9,9 @@
 #include "client/cpi_obj.h"
 #include "core/clk/clk_text.h"
 #include "core/clk/clk_time.h"
+#include "core/cmn/cmn_alrt.h"
 #include "core/cmn/cmn_dec.h"
+#include "core/cmn/cmn_typ_conv.h"
 #include "core/loc/loc_num.h"
 #include "store/dbs_fld.h"
 
@@ -42,6 +44,19 @@ long info_of(dbs_ty_lobj* object, const char* name, field_info* f) {
 void put_decimal_text(cmn_ty_decimal* d, const char* text) {
   std::memset(d->text, 0, sizeof d->text);
   if (text) std::strncpy(d->text, text, kDecimalTextMax);
+}
+
+// A read decimal's text in the user's number form, every digit of it: a
+// grouped text too long for the record goes without its group marks; one
+// that fits no form is refused (never cut).
+long put_user_decimal_text(cmn_ty_decimal* d) {
+  const char* local = loc_st_localize_QBdecimal_in(d->text, kDecimalTextMax);
+  if (local == nullptr) {
+    cmn_alrt_push(nullptr, "cpi_obj_get_field", CMN_TYP_DECIMAL_TOO_LONG, 1, d->text);
+    return CMN_TYP_DECIMAL_TOO_LONG;
+  }
+  put_decimal_text(d, local);
+  return 0;
 }
 
 long set_date(dbs_ty_lobj* object, const char* name, const void* value, bool inf) {
@@ -91,7 +106,7 @@ long cpi_fld_get_one(dbs_ty_lobj* object, const char* name, void* out_value, lon
     if (long st = cpi_obj_allocate(object, sizeof(cmn_ty_decimal), &block)) return st;
     auto* d = static_cast<cmn_ty_decimal*>(block);
     if (word) *d = *reinterpret_cast<const cmn_ty_decimal*>(word);
-    put_decimal_text(d, loc_st_localize_QBdecimal(d->text));
+    if (long st = put_user_decimal_text(d)) return st;
     *static_cast<void**>(out_value) = block;
   } else if (f.inline_value || f.type == CPI_FT_CHAR || f.type == CPI_FT_TEXT || !word) {
     *static_cast<long*>(out_value) = word;

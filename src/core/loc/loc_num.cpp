@@ -205,6 +205,14 @@ const char* loc_st_localize_QBdecimal(const char* text) {
   return loc_st_localize_number(text, c.dec_sym, c.group_sym, c.grouping, "-", 1, 1, -1);
 }
 
+const char* loc_st_localize_QBdecimal_in(const char* text, long room) {
+  const char* grouped = loc_st_localize_QBdecimal(text);
+  if (grouped != nullptr && static_cast<long>(std::strlen(grouped)) <= room) return grouped;
+  const loc_ty_num_cache& c = loc_num_cache();
+  const char* plain = loc_st_localize_number(text, c.dec_sym, "", "", "-", 1, 1, -1);
+  return plain != nullptr && static_cast<long>(std::strlen(plain)) <= room ? plain : nullptr;
+}
+
 const char* loc_st_delocalize_number(const char* text, const char* dec_sym, const char* group_sym,
                                      const char* neg_sym) {
   return loc_num_delocalize(text, dec_sym, group_sym, neg_sym, false);

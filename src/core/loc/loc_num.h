@@ -25,6 +25,10 @@ ORB_API const char* loc_st_localize_decimal_prec(const char* text, long decimals
 ORB_API const char* loc_st_localize_decimal(const char* text);
 ORB_API const char* loc_st_localize_long(const char* text);
 ORB_API const char* loc_st_localize_QBdecimal(const char* text);
+// loc_st_localize_QBdecimal in at most `room` characters: without group
+// marks when the grouped text is longer (every digit kept, still read back by
+// loc_st_delocalize_QBdecimal); null when even that is longer.
+ORB_API const char* loc_st_localize_QBdecimal_in(const char* text, long room);
 // The number of a localised text / of a plain text; 0.0 when it is refused.
 ORB_API double loc_st_localize_atof(const char* text);
 ORB_API double loc_st_localize_dectof(const char* text);
