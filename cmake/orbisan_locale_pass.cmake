@@ -6,11 +6,15 @@
 # runs show every number text from the broker, the database, a file or the
 # operator that is read or written in the process locale instead of C.
 #
-# Listed here: the runs whose process starts the region (a login through
-# the client, the agent's own process) and reaches MariaDB. A program that
-# never starts the region stays in the C locale whatever LC_ALL says, so a
-# second run of it would test nothing new; tests that set their locale
-# themselves (parameterised on it) need no second run either. The C host on
+# Listed here: the runs that reach MariaDB in a process that has the
+# host's locale (a login through the client, the agent's own process, or
+# any program linking orbisan_testdb: it takes the environment's number
+# form at start, as the region would), and the client's tests that start
+# the region over the adapter double. A program that does neither stays in
+# the C locale whatever LC_ALL says (the connector's tests on the client
+# double, the store's and schema's on the adapter double), so a second run
+# of it would test nothing new; tests that set their locale themselves
+# (parameterised on it) need no second run either. The C host on
 # a CRM database has its second run beside its first
 # (SharedLibrary.de.CHostQuery). `ctest -L locale_de` runs the pass alone.
 set(ORBISAN_LOCALE_PASS
@@ -25,7 +29,29 @@ set(ORBISAN_LOCALE_PASS
     agent_agent_options_demo_test
     agent_agent_log_demo_test
     agent_agent_text_demo_test
-    agent_agent_shared_table_test)
+    agent_agent_shared_table_test
+    # The adapter and the Oracle-dialect service on the test server.
+    adapter_adp_bar_db_test adapter_adp_bar_ora_test adapter_adp_batch_ora_test adapter_adp_cfg_test
+    adapter_adp_charset_ora_test adapter_adp_copy_ora_test adapter_adp_db_ora_test
+    adapter_adp_dbhdr_e2e_test adapter_adp_dsvc_find_test adapter_adp_e2e_test adapter_adp_ids_ora_test
+    adapter_adp_ind_ora_test adapter_adp_ind_srv_test adapter_adp_indmk_ora_test adapter_adp_names_ora_test
+    adapter_adp_obj_col_e2e_test adapter_adp_obj_copy_e2e_test adapter_adp_obj_e2e_test
+    adapter_adp_obj_fk_e2e_test adapter_adp_obj_take_e2e_test adapter_adp_proc_ora_test
+    adapter_adp_qry_cells_test adapter_adp_qry_e2e_test adapter_adp_rel_e2e_test adapter_adp_sce_add_db_test
+    adapter_adp_sce_srv_test adapter_adp_sch_cat_ora_test adapter_adp_sch_del_ora_test
+    adapter_adp_sch_e2e_test adapter_adp_stp_ora_test adapter_adp_trn_e2e_test adapter_adp_uniq_ora_test
+    adapter_adp_upg_e2e_test adapter_adp_view_ora_test adapter_adp_view_read_e2e_test
+    adapter_ds_ora_block_test adapter_ds_ora_lift_test adapter_ds_ora_rows_test adapter_ds_ora_svc_test
+    adapter_ds_ora_upg_test
+    # The SQL Server dialect's procedure calls, checked by their exact text.
+    adapter_adp_proc_mssql_test
+    # The client interface over the adapter double, with the region
+    # started: decimals and conditions cross in the user's form there.
+    client_cpi_obj_test client_cpi_obj_words_test client_cpi_qry_test client_cpi_qry_xform_test
+    client_cpi_qry_memfail_test client_cpi_rel_test client_cpi_state_test client_cpi_utl_test
+    client_com_rbld_rule_test
+    # The user context's statements on the test server.
+    bo_bo_usr_db_test)
 set(ORBISAN_LOCALE_PASS_NAME de_DE.UTF-8)
 set(ORBISAN_LOCALE_PASS_POINT ",")
 

@@ -17,6 +17,7 @@
 #include "adapter/dialects/adp_dbop_proc.h"
 #include "core/clk/clk_text.h"
 #include "core/cmn/cmn_alrt.h"
+#include "core/cmn/cmn_cnum.h"
 #include "core/utl/utl_pl.h"
 #include "kclassic/kc_ln.h"
 #include "kclassic/kc_rec.h"
@@ -61,8 +62,8 @@ long text_input(KAdpSqlBatch& b, const char* text, bool unicode) {
 long write_input(KAdpSqlBatch& b, const cmn_ty_value& v, bool unicode) {
   switch (v.type) {
     case ADP_VT_FLOAT: {
-      KCLASSIC::KZString number;
-      number.Format(" %f\n", static_cast<double>(adp_dbop_proc_float_in(v)));
+      // A number in SQL: '.' whatever the host's locale.
+      KCLASSIC::KZString number(cmn_cnum_format(" %f\n", static_cast<double>(adp_dbop_proc_float_in(v))).c_str());
       return b.AppendSql(KCLASSIC::UtlConvertToLnString(number));
     }
     case ADP_VT_STRING:

@@ -15,6 +15,7 @@
 #include "adapter/adp_sqlf.h"
 #include "adapter/dialects/adp_dbop_ora.h"
 #include "adapter/dialects/adp_dbop_proc.h"
+#include "core/cmn/cmn_cnum.h"
 #include "core/utl/utl_pl.h"
 #include "kclassic/kc_rec.h"
 
@@ -128,7 +129,8 @@ long read_output(cmn_ty_value* v, const char* text, long cap) {
       return adp_dbop_proc_clk_out(v, t, nullptr);
     }
     case ADP_VT_FLOAT:
-      adp_dbop_proc_float_out(v, static_cast<float>(std::strtod(text != nullptr ? text : "", nullptr)));
+      // The server's number text: '.' whatever the host's locale.
+      adp_dbop_proc_float_out(v, static_cast<float>(cmn_cnum_strtod(text != nullptr ? text : "", nullptr)));
       return 0;
     default:
       v->value = std::strtol(text != nullptr ? text : "", nullptr, 10);
