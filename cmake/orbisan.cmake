@@ -96,6 +96,13 @@ function(orbisan_export_test)
                        ENVIRONMENT "TMPDIR=${ORBISAN_TEST_TMPDIR}"
                        ENVIRONMENT_MODIFICATION "ORB_TEST_MARIADB_SOCKET=set:${ORBISAN_MARIADB_DIR}/mysqld.sock"
                        FIXTURES_REQUIRED "TestTmp;MariaDB")
+  # The same under the German locale of the locale pass.
+  add_test(NAME SharedLibrary.de.CHostQuery
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lib/cpi_c_query_run.sh $<TARGET_FILE:cpi_c_query>)
+  set_tests_properties(SharedLibrary.de.CHostQuery PROPERTIES
+                       ENVIRONMENT "TMPDIR=${ORBISAN_TEST_TMPDIR};LC_ALL=${ORBISAN_LOCALE_PASS_NAME}"
+                       ENVIRONMENT_MODIFICATION "ORB_TEST_MARIADB_SOCKET=set:${ORBISAN_MARIADB_DIR}/mysqld.sock"
+                       FIXTURES_REQUIRED "TestTmp;MariaDB;GermanLocale" LABELS locale_de)
   # The script that makes a CRM database ready for the connector.
   add_test(NAME Tools.CrmDatabaseScript COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lib/orb_crm_db_check.sh)
   set_tests_properties(Tools.CrmDatabaseScript PROPERTIES
@@ -209,7 +216,9 @@ endfunction()
 # The ctest tests of one GoogleTest program: each test case in a process of
 # its own, and the tests of each test file once more in one process, in
 # shuffled order ("Shuffled.<suite>_<file stem>"; the seed is
-# GTEST_RANDOM_SEED when set, else a new one, printed by the program).
+# GTEST_RANDOM_SEED when set, else a new one, printed by the program); the
+# runs listed in cmake/orbisan_locale_pass.cmake once more under a German
+# locale ("Shuffled.de.<suite>_<file stem>").
 # FILES are the program's test files (of suite SUITE); when it holds more
 # than one, cmake/orbisan_shuffled.py lists each file's tests in a flag file
 # once the program is linked, so that a shuffled run is the program alone.
@@ -240,18 +249,18 @@ endif()
   if(count EQUAL 0)
     add_test(NAME Shuffled.${exe} COMMAND ${exe} --gtest_shuffle WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set(shuffled Shuffled.${exe})
+    orbisan_locale_pass_add(${exe} "${environment}" "${socket}" "${fixtures}" ${exe} --gtest_shuffle)
   endif()
   foreach(t ${arg_FILES})
     get_filename_component(stem ${t} NAME_WE)
-    set(test Shuffled.${arg_SUITE}_${stem})
-    if(count EQUAL 1)
-      add_test(NAME ${test} COMMAND ${exe} --gtest_shuffle WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-    else()
-      add_test(NAME ${test}
-               COMMAND ${exe} --gtest_shuffle --gtest_flagfile=${flags}/${arg_SUITE}_${stem}.flags
-               WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set(name ${arg_SUITE}_${stem})
+    set(command ${exe} --gtest_shuffle)
+    if(count GREATER 1)
+      list(APPEND command --gtest_flagfile=${flags}/${name}.flags)
     endif()
-    list(APPEND shuffled ${test})
+    add_test(NAME Shuffled.${name} COMMAND ${command} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    list(APPEND shuffled Shuffled.${name})
+    orbisan_locale_pass_add(${name} "${environment}" "${socket}" "${fixtures}" ${command})
   endforeach()
   if(count GREATER 1)
     add_custom_command(TARGET ${exe} POST_BUILD

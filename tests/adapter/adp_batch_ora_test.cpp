@@ -12,6 +12,7 @@
 #include "adapter/adp_time.h"
 #include "adapter/adp_trn.h"
 #include "adapter/ds_ora_fixture.h"
+#include "core/cmn/cmn_cnum.h"
 #include "kclassic/kc_bstr.h"
 
 namespace {
@@ -82,7 +83,7 @@ class AdpBatchOra : public ds_ora_test {
     EXPECT_EQ(got_when.ticks, when.ticks);
     EXPECT_EQ(got_dbl, 2.5);
     EXPECT_EQ(got_f, 0.25f);
-    EXPECT_EQ(std::stod(got_dec.text), 1234.5);
+    EXPECT_EQ(cmn_cnum_strtod(got_dec.text, nullptr), 1234.5);
     ASSERT_NE(got_bytes, nullptr);
     EXPECT_EQ(std::string(got_bytes, KCLASSIC::KBinSysStringByteLen(got_bytes)), std::string(raw, 3));
     KCLASSIC::KBinSysFreeString(got_bytes);

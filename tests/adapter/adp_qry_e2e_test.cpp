@@ -28,6 +28,7 @@
 #include "adapter/adp_time.h"
 #include "adapter/adp_sch_load.h"
 #include "core/clk/clk_text.h"
+#include "core/cmn/cmn_cnum.h"
 #include "core/cmn/cmn_alrt.h"
 #include "core/core_num_locale.h"
 #include "core/osl/osl_loc.h"
@@ -314,7 +315,7 @@ TEST_F(AdpQueryEndToEnd, ObjectsCarryEveryFieldOfTheirOwnRow) {
       dbs_fld_get(o, kOpened, &opened, nullptr);
       EXPECT_STREQ(reinterpret_cast<const char*>(title), w->title) << id.num;
       EXPECT_STREQ(reinterpret_cast<const char*>(status), w->status) << id.num;
-      EXPECT_DOUBLE_EQ(std::strtod(reinterpret_cast<const cmn_ty_decimal*>(amount)->text, nullptr), w->amount)
+      EXPECT_DOUBLE_EQ(cmn_cnum_strtod(reinterpret_cast<const cmn_ty_decimal*>(amount)->text, nullptr), w->amount)
           << id.num;
       clktime at{CLK_NULL_DAY, 0};
       if (w->opened != nullptr) {

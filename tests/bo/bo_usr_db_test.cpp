@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <mysql.h>
 
+#include <charconv>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,13 @@ using namespace KCLASSIC;
 using kctest::catchKErr;
 
 namespace {
+
+// The server's number text ('.' whatever the process locale).
+float server_float(const char* text) {
+  float v = 0;
+  std::from_chars(text, text + std::strlen(text), v);
+  return v;
+}
 
 class UsrContextDb : public botest::BoTest {
  protected:
@@ -46,7 +55,7 @@ class UsrContextDb : public botest::BoTest {
           continue;
         }
         long type = db_type(fields[c]);
-        if (type == UTL_DB_FLOAT) rs.SetFloat(row, long(c), std::stof(r[c]));
+        if (type == UTL_DB_FLOAT) rs.SetFloat(row, long(c), server_float(r[c]));
         else if (type == UTL_DB_LONG) rs.SetLongVal(row, long(c), std::stol(r[c]));
         else rs.SetString(row, long(c), r[c]);
       }

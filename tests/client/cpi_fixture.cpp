@@ -1,5 +1,7 @@
 #include "client/cpi_fixture.h"
 
+#include <clocale>
+
 #include "adpdouble/adp_double_store.h"
 #include "client/oab/oab_main.h"
 #include "core/cmn/cmn_alrt.h"
@@ -71,6 +73,12 @@ std::string cpi_test::top_text() {
 }
 
 std::string cpi_test::alert_texts() { return core_alert_texts_joined("|"); }
+
+std::string cpi_test::user_number(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '.' ? std::string(std::localeconv()->decimal_point) : std::string(1, c);
+  return out;
+}
 
 std::string cpi_test::written(const std::function<void(FILE*)>& write) {
   char* buffer = nullptr;

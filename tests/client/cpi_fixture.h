@@ -36,6 +36,11 @@ class cpi_test : public client_test {
   static std::string alert_texts();
   // What `write` wrote to the stream it is given.
   static std::string written(const std::function<void(FILE*)>& write);
+  // A number written with '.' in the form decimals take and give at the
+  // interface: the user's region's, whose decimal point is the process
+  // locale's once the region is started ("12.50" is "12,50" under a German
+  // locale).
+  static std::string user_number(const std::string& text);
   // An object id of the interface.
   static cpi_ty_objid objid(long type, long number) { return cpi_ty_objid{type, number, 0}; }
 };

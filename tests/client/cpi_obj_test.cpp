@@ -85,7 +85,7 @@ TEST_F(cpi_obj_test, EveryKindOfValueGoesInAndComesBack) {
   float ratio = 0.25f;
   double weight = 1234.5;
   cmn_ty_decimal balance{};
-  std::strcpy(balance.text, "12.50");
+  std::strcpy(balance.text, user_number("12.50").c_str());
   balance.precision = 4;
   balance.scale = 2;
   ASSERT_EQ(cpi_obj_set_field(a, "name", "north", 0), 0);
@@ -117,7 +117,11 @@ TEST_F(cpi_obj_test, EveryKindOfValueGoesInAndComesBack) {
   EXPECT_EQ(type, CPI_FT_DATE);
   ASSERT_EQ(cpi_obj_get_field(a, "balance", 0, &slot, &type), 0);
   EXPECT_EQ(type, CPI_FT_DECIMAL);
-  EXPECT_STREQ(static_cast<cmn_ty_decimal*>(slot.p)->text, "12.50");
+  EXPECT_STREQ(static_cast<cmn_ty_decimal*>(slot.p)->text, user_number("12.50").c_str());
+  // The store holds the number in its plain form, whatever the region's.
+  long stored = 0;
+  ASSERT_EQ(dbs_fld_get_by_name(static_cast<dbs_ty_lobj*>(a), "balance", &stored, &type), 0);
+  EXPECT_STREQ(reinterpret_cast<const cmn_ty_decimal*>(stored)->text, "12.50");
   long st = cpi_obj_get_field(a, "nothing", 0, &slot, &type);
   EXPECT_NE(st, 0);
   EXPECT_EQ(top_code(), st);

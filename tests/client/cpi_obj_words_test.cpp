@@ -38,7 +38,7 @@ TEST_F(cpi_obj_words_test, EachKindOfFieldGoesInAndComesBackAsItsWord) {
   float ratio = 0.25f;
   double weight = 1234.5;
   cmn_ty_decimal balance{};
-  std::strcpy(balance.text, "12.50");
+  std::strcpy(balance.text, user_number("12.50").c_str());
   balance.precision = 4;
   balance.scale = 2;
   const char* opened_text = "03/04/2025 10:20:30";
@@ -83,6 +83,8 @@ TEST_F(cpi_obj_words_test, EachKindOfFieldGoesInAndComesBackAsItsWord) {
   const auto* clock = reinterpret_cast<const clktime*>(words[4]);
   EXPECT_EQ(clock->day, opened.day);
   EXPECT_EQ(clock->ticks, opened.ticks);
+  // Set in the user's form, the decimal reads back as the store's word: the
+  // plain number, whatever the region's form.
   EXPECT_STREQ(reinterpret_cast<const cmn_ty_decimal*>(words[5])->text, "12.50");
 
   // The one-field read sees what the several-field set wrote.

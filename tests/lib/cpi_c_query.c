@@ -1,7 +1,9 @@
 /* A host application written in C on a CRM database: it logs in, creates a
  * ticket whose amount it sets from a decimal record, commits, queries every
  * ticket in title order, walks the query's object collection with the
- * collection calls and reads each ticket's fields. Built as C99 with strict
+ * collection calls and reads each ticket's fields. The decimal crosses in
+ * the user's form, so the program runs under any locale; the caller checks
+ * with plain SQL that 42.75 was stored. Built as C99 with strict
  * prototypes, so the headers it includes must be plain C.
  *
  *   cpi_c_query SOCKET DATABASE LOGIN PASSWORD
@@ -10,6 +12,7 @@
  * the caller to compare with the table; exit status 0 when every call and
  * check went through, 1 otherwise (the failed checks and the client's
  * alerts on standard error). */
+#include <locale.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -37,11 +40,29 @@ static int failures = 0;
     }                                                                    \
   } while (0)
 
-/* A decimal record from its text: digits, and those after the point. */
+/* A number written with '.' in the form a decimal field takes and gives:
+ * the user's region's, whose decimal point is the process locale's once
+ * logged in ("42,75" under a German locale). */
+static void user_form(const char* text, char* out, size_t size) {
+  const char* point = localeconv()->decimal_point;
+  size_t n = 0;
+  for (; *text != '\0' && n + strlen(point) < size; ++text) {
+    if (*text == '.') {
+      strcpy(out + n, point);
+      n += strlen(point);
+    } else {
+      out[n++] = *text;
+    }
+  }
+  out[n] = '\0';
+}
+
+/* A decimal record from its text with '.': digits, and those after the
+ * point; the text in the user's form. */
 static void decimal_of(const char* text, cmn_ty_decimal* d) {
   const char* point = strchr(text, '.');
   memset(d, 0, sizeof *d);
-  strncpy(d->text, text, sizeof d->text - 1);
+  user_form(text, d->text, sizeof d->text);
   d->scale = point != NULL ? (long)strlen(point + 1) : 0;
   d->precision = (long)strlen(text) - (point != NULL ? 1 : 0);
 }
@@ -72,7 +93,9 @@ static void print_ticket(void* ticket) {
   CHECK(cpi_obj_get_field(ticket, "amount", 0, &amount, NULL) == 0 && amount != NULL);
   if (title == NULL || amount == NULL) return;
   if (strcmp(title, NEW_TITLE) == 0) {
-    CHECK(strcmp(amount->text, NEW_AMOUNT) == 0);
+    char written[sizeof amount->text];
+    user_form(NEW_AMOUNT, written, sizeof written);
+    CHECK(strcmp(amount->text, written) == 0);
     CHECK(amount->precision == 4 && amount->scale == 2);
   }
   printf("%s|%ld\n", title, count);

@@ -10,6 +10,9 @@ target_compile_definitions(orbisan_testdb PRIVATE
                            ORB_MARIADB_SCRIPT="${CMAKE_SOURCE_DIR}/tools/mariadb/orb_mariadb.sh"
                            ORB_MARIADB_TEMPLATE="${CMAKE_BINARY_DIR}/mariadb-template/data")
 target_link_libraries(orbisan_testdb PUBLIC GTest::gtest ${ORB_MARIADB_LIBRARY})
+# Every program linking the library takes the host's number form at start
+# (testdb_host_locale.cpp), as the CRM's region gives it after login.
+target_sources(orbisan_testdb INTERFACE ${CMAKE_SOURCE_DIR}/tests/testdb/testdb_host_locale.cpp)
 # Every program linking the library (directly or through a helper library
 # that links it PUBLIC) is marked, and its tests require the fixture.
 set_target_properties(orbisan_testdb PROPERTIES INTERFACE_ORBISAN_MARIADB ON

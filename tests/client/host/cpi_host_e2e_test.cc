@@ -94,10 +94,11 @@ class ClientOnMariaDb : public ::testing::Test {
     EXPECT_EQ(cpi_obj_set_field(o, field, text, 0), 0) << field << ": " << alerts();
   }
 
-  // A decimal from its text ("42.75": four digits, two after the point).
+  // A decimal from its text ("42.75": four digits, two after the point),
+  // handed over in the user's form.
   void set_decimal(void* o, const char* field, const char* text) {
     cmn_ty_decimal d{};
-    std::snprintf(d.text, sizeof d.text, "%s", text);
+    std::snprintf(d.text, sizeof d.text, "%s", host::user_number(text).c_str());
     const char* point = std::strchr(text, '.');
     d.scale = point != nullptr ? static_cast<long>(std::strlen(point + 1)) : 0;
     d.precision = static_cast<long>(std::strlen(text)) - (point != nullptr ? 1 : 0);
@@ -371,7 +372,7 @@ TEST_F(ClientOnMariaDb, ADecimalThatIsNoNumberIsRefusedAndWritesNothing) {
   void* t = fetch(state, "ticket", 2, &found);
   ASSERT_NE(t, nullptr);
   cmn_ty_decimal d{};
-  std::snprintf(d.text, sizeof d.text, "%s", "12.5");
+  std::snprintf(d.text, sizeof d.text, "%s", host::user_number("12.5").c_str());
   d.precision = 3;
   d.scale = -1;
   EXPECT_EQ(cpi_obj_set_field(t, "amount", &d, 0), 0) << alerts();

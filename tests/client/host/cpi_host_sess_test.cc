@@ -1,9 +1,13 @@
 // The session on the real server: options (SQL log to a file and to the
 // client's output, message mode), ping, the current connection id,
 // dropping and restoring the connection, acting as another user and back,
-// testing credentials, and the small utilities of the client interface.
+// testing credentials, the small utilities of the client interface, and
+// the number form the login takes from the environment.
+#include <langinfo.h>
+#include <locale.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -230,6 +234,18 @@ TEST_F(ClientSessionOnMariaDb, SmallUtilities) {
   ASSERT_EQ(cpi_utl_current_time(text), 0) << alerts();
   EXPECT_GT(now.day, 40000);  // after 2009
   EXPECT_EQ(std::strlen(text), 19u) << text;
+}
+
+// Once logged in, the process reads and writes numbers as the environment's
+// locale does: the region takes that locale over (under a German locale the
+// decimal point is a comma from the login on).
+TEST_F(ClientSessionOnMariaDb, AfterLoginNumbersFollowTheEnvironmentsLocale) {
+  locale_t env = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
+  ASSERT_NE(env, static_cast<locale_t>(nullptr)) << "the environment's locale is not installed";
+  const std::string point = nl_langinfo_l(RADIXCHAR, env);
+  freelocale(env);
+  ASSERT_NE(con_, 0);
+  EXPECT_STREQ(std::localeconv()->decimal_point, point.c_str());
 }
 
 }  // namespace

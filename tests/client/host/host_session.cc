@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 
@@ -52,6 +53,12 @@ std::string alert_stack() {
 
 // The database is made by the file's first test (in its SetUp): a failure
 // made here, in the suite's set-up, would only mark the tests skipped.
+std::string user_number(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '.' ? std::string(std::localeconv()->decimal_point) : std::string(1, c);
+  return out;
+}
+
 void Session::SetUpTestSuite() {
   ready_ = false;
   db_.reset();

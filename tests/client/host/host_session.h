@@ -51,6 +51,11 @@ void fill_crm_database(testdb::database& db);
 std::string make_cache_folder(const char* prefix);
 // The whole alert stack as the client prints it; the stack is emptied.
 std::string alert_stack();
+// A number written with '.' (as the tests write numbers) in the form a
+// decimal field takes and gives at the client interface: the user's
+// region's, whose decimal point is the process locale's once logged in
+// ("42.75" is "42,75" under a German locale).
+std::string user_number(const std::string& text);
 
 class Session : public ::testing::Test {
  protected:
