@@ -12,6 +12,7 @@
 #include "client/crm_rig.h"
 #include "client/ost/ost_obj.h"
 #include "client/ost/ost_state.h"
+#include "client/user_number.h"
 #include "core/cmn/cmn_alrt.h"
 #include "core/cmn/cmn_typ.h"
 #include "core/loc/loc_reg.h"
@@ -169,12 +170,13 @@ TEST_F(com_rbld_rule_test, ANewRuleGetsItsKindTheToggledFlagsAndAnId) {
 }
 
 TEST_F(com_rbld_rule_test, ConditionsGetTheTypeTheirValueConvertsTo) {
+  region_guard region;  // dates and numbers read in the region's own form
+  const std::string decimal = client_form::user_number("1.5");
   const struct {
-    const char* value;
+    std::string value;
     long op, type;
-  } rows[] = {{"12", 0, 1},         {"1.5", 3, 2},  {"12/25/2026 10:30:00", 1, 3}, {"high", 0, 0},
-              {"12/25/2026", 12, 0}, {"1.5", 13, 0}, {"", 0, 0}};
-  region_guard region;  // dates read in the region's format
+  } rows[] = {{"12", 0, 1},         {decimal, 3, 2},  {"12/25/2026 10:30:00", 1, 3}, {"high", 0, 0},
+              {"12/25/2026", 12, 0}, {decimal, 13, 0}, {"", 0, 0}};
   dbs_ty_lobj* rule = keep(new_rule("Typed", "case"));
   ost_ty_state* s = nullptr;
   ASSERT_EQ(com_rbld_add_mod_rule(oab_db_con_id, rule, 1, kNoToggles, &s), 0);

@@ -4,6 +4,7 @@
 
 #include "adpdouble/adp_double_store.h"
 #include "client/oab/oab_main.h"
+#include "client/user_number.h"
 #include "core/cmn/cmn_alrt.h"
 #include "core/core_fixture.h"
 #include "core/loc/loc_reg.h"
@@ -74,11 +75,7 @@ std::string cpi_test::top_text() {
 
 std::string cpi_test::alert_texts() { return core_alert_texts_joined("|"); }
 
-std::string cpi_test::user_number(const std::string& text) {
-  std::string out;
-  for (char c : text) out += c == '.' ? std::string(std::localeconv()->decimal_point) : std::string(1, c);
-  return out;
-}
+std::string cpi_test::user_number(const std::string& text) { return client_form::user_number(text); }
 
 std::string cpi_test::written(const std::function<void(FILE*)>& write) {
   char* buffer = nullptr;

@@ -98,11 +98,12 @@ TEST_F(cpi_qry_xform_test, EachOperatorOnALongFieldReachesTheStoreOrIsRefused) {
 TEST_F(cpi_qry_xform_test, ValuesAreTypedByTheirField) {
   cpi_qry_xform made;
   ost_ty_trav_cond c{};
-  ASSERT_EQ(xform(4, "ratio", "0.5", &made, &c), 0);
+  // A condition's number is the user's text, in the region's own form.
+  ASSERT_EQ(xform(4, "ratio", user_number("0.5").c_str(), &made, &c), 0);
   EXPECT_FLOAT_EQ(*reinterpret_cast<const float*>(c.value), 0.5f);
-  ASSERT_EQ(xform(1, "weight", "2.25", &made, &c), 0);
+  ASSERT_EQ(xform(1, "weight", user_number("2.25").c_str(), &made, &c), 0);
   EXPECT_DOUBLE_EQ(*reinterpret_cast<const double*>(c.value), 2.25);
-  ASSERT_EQ(xform(2, "balance", "10.75", &made, &c), 0);
+  ASSERT_EQ(xform(2, "balance", user_number("10.75").c_str(), &made, &c), 0);
   EXPECT_STREQ(reinterpret_cast<const cmn_ty_decimal*>(c.value)->text, "10.75");
   for (const char* field : {"size", "colour"}) {
     SCOPED_TRACE(field);

@@ -179,8 +179,25 @@ class ClientOnMariaDb : public ::testing::Test {
     std::string tickets;
     std::string notes;
   };
-  levels traverse(long state, const std::vector<cpi_ty_fcond>& ticket_conds,
+  // The conditions as a user writes them: a number of the decimal field
+  // "amount" in the region's own form ("120,49" under a decimal comma), as
+  // the client reads a condition's number.
+  static std::vector<cpi_ty_fcond> in_user_form(const std::vector<cpi_ty_fcond>& conds,
+                                                std::vector<std::string>* texts) {
+    texts->reserve(conds.size());
+    std::vector<cpi_ty_fcond> out = conds;
+    for (cpi_ty_fcond& c : out) {
+      if (std::string(c.field) != "amount") continue;
+      texts->push_back(host::user_number(c.value));
+      c.value = texts->back().c_str();
+    }
+    return out;
+  }
+
+  levels traverse(long state, const std::vector<cpi_ty_fcond>& ticket_conds_as_written,
                   const std::vector<cpi_ty_fcond>& note_conds) {
+    std::vector<std::string> user_texts;
+    const std::vector<cpi_ty_fcond> ticket_conds = in_user_form(ticket_conds_as_written, &user_texts);
     cpi_ty_trav_map maps[2];
     cpi_qry_trav_map_init(2, maps);
     cpi_ty_forder by_title{"title", kAscending};

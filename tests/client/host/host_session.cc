@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "client/user_number.h"
+
 namespace host {
 
 std::unique_ptr<testdb::database> Session::db_;
@@ -53,11 +55,7 @@ std::string alert_stack() {
 
 // The database is made by the file's first test (in its SetUp): a failure
 // made here, in the suite's set-up, would only mark the tests skipped.
-std::string user_number(const std::string& text) {
-  std::string out;
-  for (char c : text) out += c == '.' ? std::string(std::localeconv()->decimal_point) : std::string(1, c);
-  return out;
-}
+std::string user_number(const std::string& text) { return client_form::user_number(text); }
 
 void Session::SetUpTestSuite() {
   ready_ = false;

@@ -14,6 +14,7 @@
 #include "client/ost/ost_obj.h"
 #include "client/ost/ost_state.h"
 #include "client/svc/svc_session.h"
+#include "client/user_number.h"
 #include "core/utl/utl_col.h"
 #include "store/dbs_fld.h"
 #include "store/dbs_obj.h"
@@ -106,9 +107,11 @@ class RulesOnMariaDb : public svc::Services {
 TEST_F(RulesOnMariaDb, ARuleIsSavedWithItsConditionsEventsAndActions) {
   dbs_ty_lobj* rule = new_rule("Late case", "case");
   const long toggles[COM_NUM_TOGGLES] = {1, 0, 0, 0, 1};
+  // A rule's value is the user's text: a decimal in the region's own form.
+  const std::string decimal = client_form::user_number("1.5");
   ASSERT_EQ(save(rule, 1, toggles,
                  conds({{"Site Type", kOpEqual, "12"},
-                        {"Site Name", kOpEqual, "1.5"},
+                        {"Site Name", kOpEqual, decimal.c_str()},
                         {"Owner", kOpInList, "12"},
                         {"Site Name", kOpEqual, "Head Office"}}),
                  {"Case Created", "Case Reopened"}, actions({message("[Help Desk] olive", "Look at it")})),
@@ -122,7 +125,7 @@ TEST_F(RulesOnMariaDb, ARuleIsSavedWithItsConditionsEventsAndActions) {
   // 1 a number, 2 a decimal, 0 any other text or a list operator.
   EXPECT_EQ(rule_conds(id),
             "1,0,k1,<null>,0;2,0,Case Created,<null>,0;2,0,Case Reopened,<null>,0;3,0,k3,<null>,0;"
-            "4,12,Owner,12,0;4,4,Site Name,1.5,2;4,4,Site Name,Head Office,0;4,4,Site Type,12,1;");
+            "4,12,Owner,12,0;4,4,Site Name," + decimal + ",2;4,4,Site Name,Head Office,0;4,4,Site Type,12,1;");
   EXPECT_EQ(sql("select kind, message, repeat_cnt, period from table_com_tmplte where escal_act2com_tmplte = " +
                 std::to_string(id)),
             "2,TO:[Help Desk] olive \nLook at it,2,300;");
