@@ -119,12 +119,7 @@ conn_num_fault conn_cond_text(long field_type, int type_code, const char* text, 
   return conn_cond_region_form(plain, out);
 }
 
-long conn_cond_field_type(const char* type_name, const char* field) {
-  void* object = nullptr;
-  if (!type_name || !field || cpi_obj_make(type_name, 0, &object) != 0 || !object) {
-    cpi_alert_clear();
-    return 0;
-  }
+long conn_field_type(void* object, const char* field) {
   union {
     long l;
     double d;
@@ -132,10 +127,20 @@ long conn_cond_field_type(const char* type_name, const char* field) {
   } slot{};
   long type = 0;
   if (cpi_obj_get_field(object, field, 0, &slot, &type) != 0) {
-    // The query that follows reports the field itself.
+    // What follows (a set, a query) reports the field itself.
     cpi_alert_clear();
-    type = 0;
+    return 0;
   }
+  return type;
+}
+
+long conn_cond_field_type(const char* type_name, const char* field) {
+  void* object = nullptr;
+  if (!type_name || !field || cpi_obj_make(type_name, 0, &object) != 0 || !object) {
+    cpi_alert_clear();
+    return 0;
+  }
+  const long type = conn_field_type(object, field);
   cpi_obj_free(object);
   return type;
 }

@@ -21,3 +21,7 @@ conn_num_fault conn_cond_text(long field_type, int type_code, const char* text, 
 // The runtime type code of `field` on the CRM type `type_name`; 0 when the
 // client does not know the type or the field.
 long conn_cond_field_type(const char* type_name, const char* field);
+
+// The runtime type code of `field` on a client object; 0 (and no alert
+// left) when the object has no such field.
+long conn_field_type(void* object, const char* field);

@@ -11,6 +11,7 @@
 #include "client/cpi_obj.h"
 #include "client/cpi_qry.h"
 #include "client/cpi_utl.h"
+#include "connector/conn_cond.h"
 #include "connector/conn_globals.h"
 #include "connector/conn_map.h"
 #include "connector/conn_msg.h"
@@ -69,21 +70,6 @@ constexpr long CONN_LONG_MIN = INT32_MIN;
 constexpr long CONN_LONG_MAX = INT32_MAX;
 constexpr long CONN_SHORT_MIN = INT16_MIN;
 constexpr long CONN_SHORT_MAX = INT16_MAX;
-
-long conn_field_type(void* object, const char* field) {
-  union {
-    long l;
-    double d;
-    const void* p;
-  } slot{};
-  long type = 0;
-  if (cpi_obj_get_field(object, field, 0, &slot, &type) != 0) {
-    // The set that follows reports the field itself.
-    cpi_alert_clear();
-    return 0;
-  }
-  return type;
-}
 
 // The value handed to cpi_obj_set_field for an attribute's text: what the
 // field holds, whatever the attribute's type code.
