@@ -201,7 +201,7 @@ long adp_qry_cond_build(KAdpConnId* con, void* stmt, typ_sch_srec* schema, long 
   if (op == ADP_OPR_ANY_BIT || op == ADP_OPR_NO_BIT) {
     // The plain column, qualified when the query names its tables.
     std::string bare;
-    if (long st = alias != nullptr ? adp_sqlf(&bare, "%s.%I", alias, f->name) : adp_sqlf(&bare, "%I", f->name))
+    if (long st = alias != nullptr ? adp_sqlf(&bare, "%I.%I", alias, f->name) : adp_sqlf(&bare, "%I", f->name))
       return st;
     return bit_tests(con, b, op, join, bare, value);
   }
