@@ -121,6 +121,10 @@ long bit_tests(KAdpConnId* con, KAdpSqlBatch* b, long op, const char* join, cons
     *b << (any ? "(1 = 0)" : "(1 = 1)");
     return b->GetStatus();
   }
+  // Tests of several bits joined by "or" are one condition: grouped, so
+  // that an "and" before them still holds for all of them.
+  const bool grouped = any && (bits & (bits - 1)) != 0;
+  if (grouped) *b << "(";
   bool first = true;
   for (unsigned long bit = 1; bit <= bits && bit <= 0x80000000UL; bit <<= 1) {
     if ((bits & bit) == 0) continue;
@@ -129,6 +133,7 @@ long bit_tests(KAdpConnId* con, KAdpSqlBatch* b, long op, const char* join, cons
                   any ? ">=" : "<", static_cast<long>(bit));
     first = false;
   }
+  if (grouped) *b << ")";
   return b->GetStatus();
 }
 

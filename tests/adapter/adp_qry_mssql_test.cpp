@@ -990,13 +990,13 @@ TEST_F(AdpQryMssql, ConditionAliasesAreWrittenAsNames) {
     const char* text;  // null: refused
   } rows[] = {
       {"oledb", "T1", "  AND ( T1.objid = @V0  AND  ( T1.flags & @V1 != 0) )"},
-      {"oracle", "T1", "  AND ( T1.objid = :B0  AND   (mod(T1.flags+4294967296,2) >= 1) or (mod(T1.flags+4294967296,8) >= 4))"},
+      {"oracle", "T1", "  AND ( T1.objid = :B0  AND  ( (mod(T1.flags+4294967296,2) >= 1) or (mod(T1.flags+4294967296,8) >= 4)))"},
       {"oledb", "T 1", "  AND ( [T 1].objid = @V0  AND  ( [T 1].flags & @V1 != 0) )"},
-      {"oracle", "T 1", "  AND ( \"T 1\".objid = :B0  AND   (mod(\"T 1\".flags+4294967296,2) >= 1) or (mod(\"T 1\".flags+4294967296,8) >= 4))"},
+      {"oracle", "T 1", "  AND ( \"T 1\".objid = :B0  AND  ( (mod(\"T 1\".flags+4294967296,2) >= 1) or (mod(\"T 1\".flags+4294967296,8) >= 4)))"},
       {"oledb", "T1) --", "  AND ( [T1) --].objid = @V0  AND  ( [T1) --].flags & @V1 != 0) )"},
-      {"oracle", "T1) --", "  AND ( \"T1) --\".objid = :B0  AND   (mod(\"T1) --\".flags+4294967296,2) >= 1) or (mod(\"T1) --\".flags+4294967296,8) >= 4))"},
+      {"oracle", "T1) --", "  AND ( \"T1) --\".objid = :B0  AND  ( (mod(\"T1) --\".flags+4294967296,2) >= 1) or (mod(\"T1) --\".flags+4294967296,8) >= 4)))"},
       {"oledb", "T#", "  AND ( T#.objid = @V0  AND  ( T#.flags & @V1 != 0) )"},
-      {"oracle", "T#", "  AND ( \"T#\".objid = :B0  AND   (mod(\"T#\".flags+4294967296,2) >= 1) or (mod(\"T#\".flags+4294967296,8) >= 4))"},
+      {"oracle", "T#", "  AND ( \"T#\".objid = :B0  AND  ( (mod(\"T#\".flags+4294967296,2) >= 1) or (mod(\"T#\".flags+4294967296,8) >= 4)))"},
       {"oledb", "T'", nullptr},
       {"oledb", "T;", nullptr},
       {"oledb", "T]", nullptr},
