@@ -1,7 +1,8 @@
 // Object-row statements as the server receives them, through the scripted
 // service: SQL Server's exact texts of create, locked read, delete with
 // change rows, updates (plain and stamp-checked), increments and the
-// id-table statements, and Oracle's blocks compared whole.
+// id-table statements, the foreign-key reads' names on both dialects, and
+// Oracle's blocks compared whole.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,6 +1,7 @@
 // Query texts on SQL Server and the deadlock retry, through the scripted
 // service: what the server is sent for the conditions' edge cases, the open
-// query batch, refused conditions, and the re-runs after deadlocks.
+// query batch, refused conditions, the re-runs after deadlocks, and the
+// caller's alias of a condition on both dialects.
 #include <gtest/gtest.h>
 
 #include <clocale>

@@ -1,6 +1,7 @@
 // Generated procedures by exact text through the scripted service: relate
 // procedures of each phrase (foreign-key column or exclusive pair, with and
 // without the offline feature), their names and save with drop and grant,
+// the schema's names in them written as names or refused,
 // GET procedures of both dialects (a 30-character type name, the "v_"
 // companion under header flag 16, Oracle dates as TO_CHAR, no id field, no
 // fields), and SQL Server's whole run: nothing marked, a failed relate
