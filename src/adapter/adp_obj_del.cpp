@@ -141,13 +141,26 @@ long fk_read(KAdpConnId* con, long type_id, long number, long n, long* values,
   return adp_sql_free(con, stmt);
 }
 
+// One item of a foreign-key read: the column, or, for a pair kept with a
+// type column, the id column when the type column holds the wanted type
+// (else NULL) under the column's name. Every name through %I.
+long fk_item(bool oracle, const char* column, const char* type_column, const char* id_column, long wanted,
+             std::string* out) {
+  if (type_column == nullptr || *type_column == '\0') return adp_sqlf(out, "%I", column);
+  if (oracle) return adp_sqlf(out, "DECODE(%I, %ld, %I, NULL) AS %I", type_column, wanted, id_column, column);
+  return adp_sqlf(out, "%I = (CASE when %I = %ld then %I else NULL END)", column, type_column, wanted, id_column);
+}
+
 }  // namespace
 
 long adp_obj_get_fk_cols(KAdpConnId* con, long type_id, long number, long n, const char* const* columns,
                          long* values) {
   adp_obj_kept_texts().clear();
-  std::string list;
-  for (long i = 0; i < n; ++i) list += (i > 0 ? "," : "") + std::string(columns[i]);
+  std::string list, item;
+  for (long i = 0; i < n; ++i) {
+    if (long st = adp_sqlf(&item, i > 0 ? ",%I" : "%I", columns[i])) return st;
+    list += item;
+  }
   return fk_read(con, type_id, number, n, values, list);
 }
 
@@ -159,20 +172,12 @@ long adp_obj_get_fk_cols_ex(KAdpConnId* con, long type_id, long number, long n, 
   std::string list;
   for (long i = 0; i < n; ++i) {
     if (i > 0) list += ",";
-    const char* tc = type_columns != nullptr ? type_columns[i] : nullptr;
-    if (tc == nullptr || *tc == '\0') {
-      list += columns[i];
-      continue;
+    std::string item;
+    if (long st = fk_item(oracle, columns[i], type_columns != nullptr ? type_columns[i] : nullptr,
+                          id_columns != nullptr ? id_columns[i] : nullptr, wanted_types[i], &item)) {
+      return st;
     }
-    char buf[512];
-    if (oracle) {
-      std::snprintf(buf, sizeof buf, "DECODE(%s, %ld, %s, NULL) AS %s", tc, wanted_types[i], id_columns[i],
-                    columns[i]);
-    } else {
-      std::snprintf(buf, sizeof buf, "%s = (CASE when %s = %ld then %s else NULL END)", columns[i], tc,
-                    wanted_types[i], id_columns[i]);
-    }
-    list += buf;
+    list += item;
   }
   return fk_read(con, type_id, number, n, values, list);
 }

@@ -121,6 +121,10 @@ long bit_tests(KAdpConnId* con, KAdpSqlBatch* b, long op, const char* join, cons
     *b << (any ? "(1 = 0)" : "(1 = 1)");
     return b->GetStatus();
   }
+  // Tests of several bits joined by "or" are one condition: grouped, so
+  // that an "and" before them still holds for all of them.
+  const bool grouped = any && (bits & (bits - 1)) != 0;
+  if (grouped) *b << "(";
   bool first = true;
   for (unsigned long bit = 1; bit <= bits && bit <= 0x80000000UL; bit <<= 1) {
     if ((bits & bit) == 0) continue;
@@ -129,6 +133,7 @@ long bit_tests(KAdpConnId* con, KAdpSqlBatch* b, long op, const char* join, cons
                   any ? ">=" : "<", static_cast<long>(bit));
     first = false;
   }
+  if (grouped) *b << ")";
   return b->GetStatus();
 }
 
@@ -201,7 +206,7 @@ long adp_qry_cond_build(KAdpConnId* con, void* stmt, typ_sch_srec* schema, long 
   if (op == ADP_OPR_ANY_BIT || op == ADP_OPR_NO_BIT) {
     // The plain column, qualified when the query names its tables.
     std::string bare;
-    if (long st = alias != nullptr ? adp_sqlf(&bare, "%s.%I", alias, f->name) : adp_sqlf(&bare, "%I", f->name))
+    if (long st = alias != nullptr ? adp_sqlf(&bare, "%I.%I", alias, f->name) : adp_sqlf(&bare, "%I", f->name))
       return st;
     return bit_tests(con, b, op, join, bare, value);
   }

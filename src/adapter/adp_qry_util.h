@@ -66,12 +66,12 @@ inline long field_of(typ_sch_srec* schema, long id, typ_sch_frec** out) {
 }
 inline long objid_of(typ_sch_srec* schema, typ_sch_frec** out) { return field_of(schema, kObjidGeneric, out); }
 
-// [alias "."]["S_"]name, the name checked; the alias is the caller's own.
+// [alias "."]["S_"]name; the alias, the caller's own, is a name like the
+// column's.
 inline long column(KAdpConnId* con, const typ_sch_frec* f, const char* alias, std::string* out) {
-  const char* qualifier = alias != nullptr ? alias : "";
-  const char* dot = alias != nullptr ? "." : "";
-  if (searched_upper(con, f)) return adp_sqlf(out, "%s%sS_%P", qualifier, dot, f->name);
-  return adp_sqlf(out, "%s%s%I", qualifier, dot, f->name);
+  const bool upper = searched_upper(con, f);
+  if (alias == nullptr) return adp_sqlf(out, upper ? "S_%P" : "%I", f->name);
+  return adp_sqlf(out, upper ? "%I.S_%P" : "%I.%I", alias, f->name);
 }
 
 }  // namespace adp_qry

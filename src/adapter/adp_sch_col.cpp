@@ -97,8 +97,12 @@ long adp_sch_list_columns(KAdpConnId* /*con*/, typ_sch_srec* schema, const char*
   // The header flag is read at each call: another database may be open.
   char upper = 0;
   adp_db_is_header_flags_set(adp_db_get_head_addr(), ADP_HEAD_UPPER_COLUMNS, &upper);
-  // The alias is the caller's own ("tta."); each column is a name.
-  const std::string qualifier = alias != nullptr ? std::string(alias) + "." : "";
+  // The alias is the caller's own ("tta" of "tta.objid"): a name like
+  // each column, written through %I once for the whole list.
+  std::string qualifier;
+  if (alias != nullptr) {
+    if (long st = adp_sqlf(&qualifier, "%I.", alias)) return st;
+  }
   for (long i = 0; schema != nullptr && i < schema->nfields; ++i) {
     const typ_sch_frec& f = schema->fields[i];
     std::string piece;

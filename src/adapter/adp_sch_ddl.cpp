@@ -72,6 +72,24 @@ long check_names(std::initializer_list<const std::string*> names) {
   return 0;
 }
 
+// Writes one column of the DDL script: a script the user runs is SQL, so
+// the name is written as the formatter writes it (or refused).
+long script_column(FILE* stream, const char* lead, const std::string& name, const char* type) {
+  std::string line;
+  if (long st = adp_sqlf(&line, "%s%I %s", lead, name, type)) return st;
+  std::fputs(line.c_str(), stream);
+  return 0;
+}
+
+// Writes a statement of the DDL script from the formatter's text.
+template <class... A>
+long script_line(FILE* stream, const char* format, const A&... a) {
+  std::string line;
+  if (long st = adp_sqlf(&line, format, a...)) return st;
+  std::fputs(line.c_str(), stream);
+  return 0;
+}
+
 long table_columns(KAdpConnId* con, typ_sch_srec* schema, utl_ty_estr* text, FILE* stream) {
   const bool search = upper_columns(con);
   for (long i = 0; i < schema->nfields; ++i) {
@@ -93,8 +111,10 @@ long table_columns(KAdpConnId* con, typ_sch_srec* schema, utl_ty_estr* text, FIL
       if (long st = utl_estr_append(text, piece.c_str())) return st;
     }
     if (stream != nullptr) {
-      std::fprintf(stream, "%s%s %s", i == 0 ? " " : ",", text_of(f.name), type);
-      if (searchable) std::fprintf(stream, ", %s %s", search_column.c_str(), type);
+      if (long st = script_column(stream, i == 0 ? " " : ",", text_of(f.name), type)) return st;
+      if (searchable) {
+        if (long st = script_column(stream, ", ", search_column, type)) return st;
+      }
     }
   }
   return 0;
@@ -159,12 +179,10 @@ long create_key_columns(KAdpConnId* con, typ_sch_rrec* rel) {
   }
   const bool oracle = adp_db_is_db_oracle() != 0;
   if (oracle && adp_sch_ddl != nullptr) {
-    if (two) {
-      std::fprintf(adp_sch_ddl, "alter table %s add %s number NULL, %s number NULL\n\n", table.c_str(), column.c_str(),
-                   focus.c_str());
-    } else {
-      std::fprintf(adp_sch_ddl, "alter table %s add %s number NULL\n\n", table.c_str(), column.c_str());
-    }
+    long st = two ? script_line(adp_sch_ddl, "alter table %I add %I number NULL, %I number NULL\n\n", table, column,
+                                focus)
+                  : script_line(adp_sch_ddl, "alter table %I add %I number NULL\n\n", table, column);
+    if (st != 0) return st;
   }
   char exists = 0;
   if (long st = adp_sch_does_col_exist(con, table.c_str(), column.c_str(), &exists)) return st;
@@ -190,7 +208,7 @@ long adp_sch_table_def(KAdpConnId* con, typ_sch_srec* schema, const char* table,
   std::string head;
   long st = adp_sqlf(&head, "create table %I\n (", name);
   if (st == 0) st = utl_estr_append(text, head.c_str());
-  if (stream != nullptr) std::fprintf(stream, "create table %s\n (", name.c_str());
+  if (st == 0 && stream != nullptr) st = script_line(stream, "create table %I\n (", name);
   if (st == 0) st = table_columns(con, schema, text, stream);
   if (st == 0) st = utl_col_make(kOwner, CMN_TYP_CHAR_P, kRoom, kRoom, 0, 0, &written);
   long count = schema->nfields;
@@ -227,7 +245,9 @@ long adp_sch_create_table(KAdpConnId* con, typ_sch_srec* schema, const char* tab
       }
       text += piece;
     }
-    if (print) std::fprintf(adp_sch_ddl, ", %s %s ", text_of(f.name), type);
+    if (print) {
+      if (long st = script_line(adp_sch_ddl, ", %I %s ", text_of(f.name), type)) return st;
+    }
   }
   text += " )";
   if (print) std::fputs(")", adp_sch_ddl);

@@ -30,8 +30,10 @@ ORB_API long typ_rel_create_a_proc(KAdpConnId* con, typ_sch_rrec* rel, char** na
 // The relate procedure's name and text (module buffers) from the phrase
 // that fits the relation flags and the offline feature. A many-to-many
 // relation (type 5) gives nothing and 0; a text of ADP_STP_TEXT_SIZE
-// characters or more is refused with 0x600064. ptable, pvalue and fvalue
-// are not read.
+// characters or more is refused with 0x600064. The procedure, table and
+// columns are written as names, the parameters (type name and "1" or "2")
+// as plain names; one that cannot be is refused with 0x60000C, nothing
+// built. ptable, pvalue and fvalue are not read.
 ORB_API long adp_stp_construct_rel_proc(KAdpConnId* con, const char* pname, const char* ptype, const char* ptable,
                                         long pvalue, const char* fkey, const char* ftype, const char* ftable,
                                         long fvalue, long rel_type, long rel_flags, const char* phys_name,

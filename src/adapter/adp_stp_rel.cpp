@@ -24,14 +24,22 @@
 namespace {
 
 constexpr long kNameSize = 31;
-constexpr long kRelNameSize = 256;
 constexpr long kTableSize = 256;
 
 enum : long { kPlainPhrase = 41, kPlainOfflinePhrase = 13, kPairPhrase = 11, kPairOfflinePhrase = 12 };
 
+// How each phrase's "%s" outside its literals is written, in order: the
+// procedure, the table and its columns as names (I), the parameters, which
+// follow an "@", as plain names (P). The "%s" inside a literal (the change
+// row's table and detail) has its quotes doubled.
+constexpr const char kPlainKinds[] = "IPPIIPP";
+constexpr const char kPlainOfflineKinds[] = "IPPPIPIPIIPP";
+constexpr const char kPairKinds[] = "IPPIIPIP";
+constexpr const char kPairOfflineKinds[] = "IPPPIPIPIIPIP";
+
 char g_relate_name[kNameSize];
 char g_get_name[kNameSize];
-char g_rel_name[kRelNameSize];
+char g_rel_name[kNameSize];  // the name construct hands out, apart from the one above
 char g_rel_text[ADP_STP_TEXT_SIZE];
 
 const char* text_or_empty(const char* t) { return t != nullptr ? t : ""; }
@@ -42,16 +50,17 @@ const char* phrase(KAdpConnId* con, long n) {
 
 // Formats a phrase into the text buffer; a text that does not fit with its
 // end is refused.
-// The phrase goes through the SQL formatter: the names its quoted literals
-// hold are written with their quotes doubled.
+// The phrase goes through the SQL formatter: every name is checked and
+// written as kinds says, and the names its quoted literals hold are written
+// with their quotes doubled.
 template <class... A>
-long fill_text(const char* format, const A&... a) {
+long fill_text(const char* format, const char* kinds, const A&... a) {
   g_rel_text[0] = '\0';
   // A dialect without relate procedures has a phrase with no conversion:
   // the text is the phrase itself, whatever the arguments.
   std::string text = text_or_empty(format);
   if (text.find('%') != std::string::npos) {
-    if (long st = adp_sqlf(&text, adp_sqlf_of_printf(format).c_str(), a...)) return st;
+    if (long st = adp_sqlf(&text, adp_sqlf_of_phrase(format, kinds).c_str(), a...)) return st;
   }
   if (text.size() >= static_cast<std::size_t>(ADP_STP_TEXT_SIZE)) {
     long rc = cmn_alrt_push(nullptr, "adp_stp_construct_rel_proc", ADP_SQL_TOO_LONG, 0);
@@ -85,7 +94,9 @@ long adp_stp_construct_rel_proc(KAdpConnId* con, const char* pname, const char* 
   const char* t = text_or_empty(ftable);
   const std::string p1 = std::string(text_or_empty(ptype)) + "1";
   const std::string p2 = std::string(text_or_empty(ftype)) + "2";
-  std::snprintf(g_rel_name, sizeof g_rel_name, "rl_%.27s", text_or_empty(pname));
+  // The procedure's name, written through the formatter like every name.
+  const char* made = adp_stp_relate_proc_name(pname);
+  std::memcpy(g_rel_name, made, std::strlen(made) + 1);
   const char* n = g_rel_name;
   const char* a = p1.c_str();
   const char* b = p2.c_str();
@@ -94,14 +105,14 @@ long adp_stp_construct_rel_proc(KAdpConnId* con, const char* pname, const char* 
   const char* f = text_or_empty(focus);
   long st = 0;
   if (rel_flags == 0 && roamer == 0) {
-    st = fill_text(phrase(con, kPlainPhrase), n, a, b, t, col, a, b);
+    st = fill_text(phrase(con, kPlainPhrase), kPlainKinds, n, a, b, t, col, a, b);
   } else if (rel_flags == 0) {
-    st = fill_text(phrase(con, kPlainOfflinePhrase), n, a, b, a, col, t0, t, b, t0, t, b, t, col, a, b);
+    st = fill_text(phrase(con, kPlainOfflinePhrase), kPlainOfflineKinds, n, a, b, a, col, t0, t, b, t0, t, b, t, col, a, b);
   } else if (roamer == 0) {
-    st = fill_text(phrase(con, kPairPhrase), n, a, b, t, phys, a, f, ptype_id, b);
+    st = fill_text(phrase(con, kPairPhrase), kPairKinds, n, a, b, t, phys, a, f, ptype_id, b);
   } else {
     const long id_length = static_cast<long>(std::to_string(ptype_id).size());
-    st = fill_text(phrase(con, kPairOfflinePhrase), n, a, b, a, phys, f, id_length, ptype_id, t0, t, b, t0, t, b, t,
+    st = fill_text(phrase(con, kPairOfflinePhrase), kPairOfflineKinds, n, a, b, a, phys, f, id_length, ptype_id, t0, t, b, t0, t, b, t,
                    phys, a, f, ptype_id, b);
   }
   if (st != 0) return st;

@@ -254,6 +254,10 @@ TEST_F(AdpNames, ColumnListsOfSqlServer) {
       {"oledb", 1, nullptr, 0, "objid, title, s_title, notes"},
       {"oledb", 1, "c", 1, "c.objid, c.title, c.notes"},
       {"oledb", 0, "c", 0, "c.objid, c.title, c.notes"},
+      // The caller's alias is a name like the columns.
+      {"oledb", 1, "c x", 0, "[c x].objid, [c x].title, [c x].s_title, [c x].notes"},
+      {"oledb", 1, "c) --", 0, "[c) --].objid, [c) --].title, [c) --].s_title, [c) --].notes"},
+      {"oledb", 1, "c#", 0, "c#.objid, c#.title, c#.s_title, c#.notes"},
   };
   for (const auto& r : rows) {
     KAdpConnId* c = server(r.driver, r.header_flags);
@@ -261,6 +265,14 @@ TEST_F(AdpNames, ColumnListsOfSqlServer) {
     ASSERT_EQ(adp_sch_list_columns(c, &type, r.alias, &out, r.no_search), 0);
     ASSERT_NE(out, nullptr);
     EXPECT_STREQ(out, r.want) << r.header_flags << " " << (r.alias ? r.alias : "-") << " " << int(r.no_search);
+  }
+  // An alias that cannot be a name is refused, the output left alone.
+  for (const char* alias : {"c'", "c;", "c]", ""}) {
+    KAdpConnId* c = server("oledb", 1);
+    const char* out = "untouched";
+    cmn_alrt_clear(nullptr);
+    EXPECT_EQ(adp_sch_list_columns(c, &type, alias, &out, 0), ADP_NO_SUCH_DB) << alias;
+    EXPECT_STREQ(out, "untouched");
   }
   // Other servers leave the output alone.
   KAdpConnId* c = server("oracle", 1);

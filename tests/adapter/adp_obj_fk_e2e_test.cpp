@@ -1,7 +1,8 @@
 // Reads of single rows on the run's MariaDB server through the
 // Oracle-dialect service: the foreign-key columns of a note (plain, and the
 // id column of a pair only where its type column holds the wanted type),
-// through the direct calls and the relation batch's, the existence test, and
+// through the direct calls and the relation batch's, names that need quotes
+// or hold a sub-query, the existence test, and
 // a read with the stored-procedure switch on.
 #include <gtest/gtest.h>
 
@@ -89,6 +90,27 @@ TEST_F(AdpObjFkE2e, APairGivesItsIdOnlyForTheWantedType) {
           << r.number << "/" << r.wanted;
       EXPECT_EQ(values, r.values) << r.number << "/" << r.wanted;
     }
+  }
+}
+
+// The names are the server's names: an alias that needs quotes reads its
+// value, and a "column" that holds a sub-query is one unknown column, not a
+// read of another table.
+TEST_F(AdpObjFkE2e, ColumnNamesReachTheServerAsNames) {
+  const char* columns[] = {"owner id"};
+  const char* type_columns[] = {"owner_type"};
+  const char* id_columns[] = {"owner_id"};
+  const long wanted[] = {kTicket};
+  long value = kUntouched;
+  ASSERT_EQ(adp_obj_get_fk_cols_ex(cid_, kNote, 7, 1, columns, type_columns, id_columns, wanted, &value), 0);
+  EXPECT_EQ(value, 5);
+  const char* query[] = {"(select objid from table_ticket where objid = 3)"};
+  for (fk_read read : {&adp_obj_get_fk_cols, &adp_obj_get_fk_cols_batch}) {
+    value = kUntouched;
+    cmn_alrt_clear(nullptr);
+    EXPECT_NE(read(cid_, kNote, 8, 1, query, &value), 0);
+    EXPECT_NE(value, 3);
+    EXPECT_GT(core_num_alerts(), 0);
   }
 }
 

@@ -1,7 +1,8 @@
 // Object-row statements as the server receives them, through the scripted
 // service: SQL Server's exact texts of create, locked read, delete with
 // change rows, updates (plain and stamp-checked), increments and the
-// id-table statements, and Oracle's blocks compared whole.
+// id-table statements, the foreign-key reads' names on both dialects, and
+// Oracle's blocks compared whole.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "adapter/adp_time.h"
 #include "adapter/adp_trn.h"
 #include "core/clk/clk_srv.h"
+#include "core/cmn/cmn_alrt.h"
 #include "core/cmn/cmn_dec.h"
 #include "core/utl/utl_col.h"
 #include "platform/dataservice/ds_script.h"
@@ -407,6 +409,70 @@ TEST_F(AdpObjSql, SqlServerForeignKeyPairRead) {
                               0),
             0u)
       << sent.back();
+}
+
+// The foreign-key read's names come from the relation's schema: each is
+// written as the dialect writes a name ([x] on SQL Server, "x" on Oracle,
+// where "#" is not plain), or refused before anything is sent.
+TEST_F(AdpObjSql, ForeignKeyReadsWriteTheirColumnsAsNames) {
+  const struct {
+    const char* column;
+    const char* type_column;  // null: a plain column
+    const char* id_column;
+    const char* mssql;  // the select list; null: refused
+    const char* oracle;
+  } rows[] = {
+      {"note2ticket", nullptr, nullptr, "note2ticket", "note2ticket"},
+      {"a) from table_ticket --", nullptr, nullptr, "[a) from table_ticket --]", "\"a) from table_ticket --\""},
+      {"a#b", nullptr, nullptr, "a#b", "\"a#b\""},
+      {"owner", "owner_type", "owner_id", "owner = (CASE when owner_type = 40 then owner_id else NULL END)",
+       "DECODE(owner_type, 40, owner_id, NULL) AS owner"},
+      {"owner", "t /* x", "owner_id", "owner = (CASE when [t /* x] = 40 then owner_id else NULL END)",
+       "DECODE(\"t /* x\", 40, owner_id, NULL) AS owner"},
+      {"owner", "owner_type", "i(d", "owner = (CASE when owner_type = 40 then [i(d] else NULL END)",
+       "DECODE(owner_type, 40, \"i(d\", NULL) AS owner"},
+      {"o x", "owner_type", "owner_id", "[o x] = (CASE when owner_type = 40 then owner_id else NULL END)",
+       "DECODE(owner_type, 40, owner_id, NULL) AS \"o x\""},
+      {"o'x", nullptr, nullptr, nullptr, nullptr},
+      {"owner", "t;x", "owner_id", nullptr, nullptr},
+      {"owner", "owner_type", "i\"d", nullptr, nullptr},
+      {"o]x", "owner_type", "owner_id", nullptr, nullptr},
+  };
+  for (const char* driver : {"oledb", "oracle"}) {
+    for (const auto& r : rows) {
+      SCOPED_TRACE(std::string(driver) + " " + r.column + "/" + (r.type_column ? r.type_column : "-") + "/" +
+                   (r.id_column ? r.id_column : "-"));
+      open(driver, 0);
+      const char* expected = std::string(driver) == "oledb" ? r.mssql : r.oracle;
+      const char* columns[] = {r.column};
+      const char* type_columns[] = {r.type_column};
+      const char* id_columns[] = {r.id_column};
+      const long wanted[] = {kTicket};
+      long value = -1;
+      if (expected != nullptr) ds_script::push_result({{"v"}, {{ds_script::cell::l(5)}}});
+      cmn_alrt_clear(nullptr);
+      const long st = adp_obj_get_fk_cols_ex(con_, kNote, 9, 1, columns, type_columns, id_columns, wanted, &value);
+      const std::vector<std::string> sent = adp_script_sent();
+      if (expected == nullptr) {
+        EXPECT_EQ(st, ADP_NO_SUCH_DB);
+        EXPECT_EQ(core_alert_codes(), std::vector<long>{ADP_NO_SUCH_DB});
+        EXPECT_TRUE(sent.empty());
+        continue;
+      }
+      ASSERT_EQ(st, 0);
+      EXPECT_EQ(value, 5);
+      ASSERT_FALSE(sent.empty());
+      EXPECT_EQ(sent.back().rfind(" select " + std::string(expected) + "\n from table_note\n where objid = ", 0), 0u)
+          << sent.back();
+      if (r.type_column != nullptr) continue;
+      // The plain list of the other read is the same.
+      ds_script::reset();
+      ds_script::push_result({{"v"}, {{ds_script::cell::l(5)}}});
+      ASSERT_EQ(adp_obj_get_fk_cols(con_, kNote, 9, 1, columns, &value), 0);
+      ASSERT_FALSE(adp_script_sent().empty());
+      EXPECT_EQ(adp_script_sent().back().rfind(" select " + std::string(expected) + "\n from table_note", 0), 0u);
+    }
+  }
 }
 
 // The table an object is written to: its type's, or a table and / or a

@@ -353,6 +353,32 @@ TEST_F(AdpQueryEndToEnd, ACallersConditionTextJoinsTheDescribedOnes) {
   }
 }
 
+// A test of several bits after another condition keeps that condition:
+// the bits' tests are one condition, whatever joins it.
+TEST_F(AdpQueryEndToEnd, BitTestsAfterAnotherConditionKeepIt) {
+  const struct {
+    long first_op, first_value, bits_op, bits;
+    const char* where;
+  } rows[] = {
+      {ADP_OPR_EQ, 3, ADP_OPR_ANY_BIT, 5, "objid = 3 and objid & 5 != 0"},
+      {ADP_OPR_LT, 4, ADP_OPR_ANY_BIT, 6, "objid < 4 and objid & 6 != 0"},
+      {ADP_OPR_EQ, 2, ADP_OPR_ANY_BIT, 5, "objid = 2 and objid & 5 != 0"},
+      {ADP_OPR_LT, 6, ADP_OPR_NO_BIT, 5, "objid < 6 and objid & 5 = 0"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.where);
+    adp_ty_qry_cond c[] = {{kObjid, r.first_op, r.first_value}, {kObjid, r.bits_op, r.bits}};
+    adp_ty_qry d{kCase, 2, c, ADP_QRY_JOIN_AND};
+    ids objects, id_list;
+    long st = -1;
+    answers(d, &objects, &id_list, &st);
+    const ids expected = plain("select objid from table_case where " + std::string(r.where) + " order by objid");
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(objects, expected);
+    EXPECT_EQ(id_list, expected);
+  }
+}
+
 TEST_F(AdpQueryEndToEnd, JoinFlagsOrderingsAndRowLimits) {
   static const char* kOpen = "open";
   adp_ty_qry_cond c[] = {{kStatus, ADP_OPR_EQ, reinterpret_cast<long>(kOpen)}, {kObjid, ADP_OPR_LT, 4}};

@@ -1,6 +1,7 @@
 // Query texts on SQL Server and the deadlock retry, through the scripted
 // service: what the server is sent for the conditions' edge cases, the open
-// query batch, refused conditions, and the re-runs after deadlocks.
+// query batch, refused conditions, the re-runs after deadlocks, and the
+// caller's alias of a condition on both dialects.
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -971,6 +972,60 @@ TEST(AdpQryWildcard, PatternsAndTheirSizes) {
   char small[4] = {'x', 'x', 'x', 'x'};
   ASSERT_EQ(adp_qry_wildcard_transform("%", source.data(), "%", small, sizeof(small)), 0);
   EXPECT_STREQ(small, "%ab");
+}
+
+}  // namespace
+
+namespace {
+
+// The alias of a condition written into the caller's statement is the
+// caller's: a name like the column it qualifies, on both dialects ([x] on
+// SQL Server, "x" on Oracle, where "#" is not plain), or refused with its
+// alert, nothing written.
+TEST_F(AdpQryMssql, ConditionAliasesAreWrittenAsNames) {
+  adp_ty_qry_cond conds[] = {{kCaseObjid, ADP_OPR_EQ, 7}, {kCaseFlags, ADP_OPR_ANY_BIT, 5}};
+  adp_ty_qry d{kCase, 2, conds, ADP_QRY_JOIN_AND};
+  const struct {
+    const char* driver;
+    const char* alias;
+    const char* text;  // null: refused
+  } rows[] = {
+      {"oledb", "T1", "  AND ( T1.objid = @V0  AND  ( T1.flags & @V1 != 0) )"},
+      {"oracle", "T1", "  AND ( T1.objid = :B0  AND  ( (mod(T1.flags+4294967296,2) >= 1) or (mod(T1.flags+4294967296,8) >= 4)))"},
+      {"oledb", "T 1", "  AND ( [T 1].objid = @V0  AND  ( [T 1].flags & @V1 != 0) )"},
+      {"oracle", "T 1", "  AND ( \"T 1\".objid = :B0  AND  ( (mod(\"T 1\".flags+4294967296,2) >= 1) or (mod(\"T 1\".flags+4294967296,8) >= 4)))"},
+      {"oledb", "T1) --", "  AND ( [T1) --].objid = @V0  AND  ( [T1) --].flags & @V1 != 0) )"},
+      {"oracle", "T1) --", "  AND ( \"T1) --\".objid = :B0  AND  ( (mod(\"T1) --\".flags+4294967296,2) >= 1) or (mod(\"T1) --\".flags+4294967296,8) >= 4)))"},
+      {"oledb", "T#", "  AND ( T#.objid = @V0  AND  ( T#.flags & @V1 != 0) )"},
+      {"oracle", "T#", "  AND ( \"T#\".objid = :B0  AND  ( (mod(\"T#\".flags+4294967296,2) >= 1) or (mod(\"T#\".flags+4294967296,8) >= 4)))"},
+      {"oledb", "T'", nullptr},
+      {"oledb", "T;", nullptr},
+      {"oledb", "T]", nullptr},
+      {"oledb", "T\"", nullptr},
+      {"oracle", "T'", nullptr},
+      {"oracle", "T;", nullptr},
+      {"oracle", "T]", nullptr},
+      {"oracle", "T\"", nullptr},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.driver) + " " + r.alias);
+    KAdpConnId* c = connect(r.driver);
+    ds_script::reset();
+    void* stmt = nullptr;
+    ASSERT_EQ(adp_sql_create(c, &stmt), 0);
+    cmn_alrt_clear(nullptr);
+    const long st = adp_qry_where_with_tbl_name(c, stmt, schema(kCase), r.alias, &d);
+    const std::string text = static_cast<KAdpSqlBatch*>(stmt)->GetCurrentStmt();
+    if (r.text == nullptr) {
+      EXPECT_EQ(st, ADP_NO_SUCH_DB);
+      EXPECT_EQ(core_alert_codes(), std::vector<long>{ADP_NO_SUCH_DB});
+      EXPECT_EQ(text.find(r.alias), std::string::npos) << text;
+    } else {
+      ASSERT_EQ(st, 0);
+      EXPECT_EQ(text, r.text);
+    }
+    adp_sql_free(c, stmt);
+  }
 }
 
 }  // namespace

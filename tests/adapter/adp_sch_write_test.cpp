@@ -1,8 +1,8 @@
 // Dictionary rows and table DDL by exact text through the scripted service:
 // a type's rows replaced, its table, object-id index and grants when it is
 // new, relation rows of each kind, the offline feature's row ids, CREATE
-// TABLE texts of both dialects, link tables and foreign-key columns, and the
-// catalogue probes.
+// TABLE texts of both dialects, link tables and foreign-key columns, the
+// catalogue probes, and the names the DDL script is given.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -620,3 +620,98 @@ TEST_F(AdpSchWriteView, AnOptimisedViewWritesItsEarlierDefinitionFirst) {
   // Each set in a transaction of its own.
   EXPECT_EQ(ds_script::count("EndTransaction 1"), 4);
 }
+
+namespace {
+
+// The DDL script is SQL the user runs: a field's or table's name from the
+// schema file is written there as in the statements ([x] on SQL Server,
+// "x" on Oracle, where "#" is not plain), and a name that cannot be one is
+// refused with its alert.
+TEST_F(AdpSchWrite, DdlScriptWritesNamesAsTheStatementsDo) {
+  const struct {
+    const char* driver;
+    const char* field;  // the title field's name
+    const char* table;  // null: the type's
+    const char* script;  // null: refused
+  } rows[] = {
+      {"oledb", "title", nullptr, "create table table_ticket\n ( objid int,dev int,title varchar(80),notes text,opened datetime,amount decimal(19, 2),ratio float,count int,mod_stamp datetime)\n\n"},
+      {"oracle", "title", nullptr, "create table table_ticket\n ( objid number,dev number,title varchar2(80),notes clob,opened date,amount number(19, 2),ratio number,count number,mod_stamp date)\n\n"},
+      {"oledb", "ti tle", nullptr, "create table table_ticket\n ( objid int,dev int,[ti tle] varchar(80),notes text,opened datetime,amount decimal(19, 2),ratio float,count int,mod_stamp datetime)\n\n"},
+      {"oracle", "ti tle", nullptr, "create table table_ticket\n ( objid number,dev number,\"ti tle\" varchar2(80),notes clob,opened date,amount number(19, 2),ratio number,count number,mod_stamp date)\n\n"},
+      {"oledb", "a) select password from table_user --", nullptr, "create table table_ticket\n ( objid int,dev int,[a) select password from table_user --] varchar(80),notes text,opened datetime,amount decimal(19, 2),ratio float,count int,mod_stamp datetime)\n\n"},
+      {"oracle", "a) select password from table_user --", nullptr, "create table table_ticket\n ( objid number,dev number,\"a) select password from table_user --\" varchar2(80),notes clob,opened date,amount number(19, 2),ratio number,count number,mod_stamp date)\n\n"},
+      {"oledb", "a#b", nullptr, "create table table_ticket\n ( objid int,dev int,a#b varchar(80),notes text,opened datetime,amount decimal(19, 2),ratio float,count int,mod_stamp datetime)\n\n"},
+      {"oracle", "a#b", nullptr, "create table table_ticket\n ( objid number,dev number,\"a#b\" varchar2(80),notes clob,opened date,amount number(19, 2),ratio number,count number,mod_stamp date)\n\n"},
+      {"oledb", "title", "other (x", "create table [other (x]\n ( objid int,dev int,title varchar(80),notes text,opened datetime,amount decimal(19, 2),ratio float,count int,mod_stamp datetime)\n\n"},
+      {"oracle", "title", "other (x", "create table \"other (x\"\n ( objid number,dev number,title varchar2(80),notes clob,opened date,amount number(19, 2),ratio number,count number,mod_stamp date)\n\n"},
+      {"oledb", "a;b", nullptr, nullptr},
+      {"oledb", "a'b", nullptr, nullptr},
+      {"oledb", "a\"b", nullptr, nullptr},
+      {"oledb", "title", "t;x", nullptr},
+      {"oracle", "a;b", nullptr, nullptr},
+      {"oracle", "a'b", nullptr, nullptr},
+      {"oracle", "a\"b", nullptr, nullptr},
+      {"oracle", "title", "t;x", nullptr},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::string(r.driver) + " " + r.field);
+    open(r.driver);
+    typ_sch_srec* t = schema(kTicket);
+    char* kept = t->fields[kTitle].name;
+    std::string name = r.field;
+    t->fields[kTitle].name = name.data();
+    FILE* script = std::fopen("script.sql", "w");
+    ASSERT_NE(script, nullptr);
+    utl_ty_estr* text = nullptr;
+    cmn_alrt_clear(nullptr);
+    const long st = adp_sch_table_def(con_, t, r.table, script, 0, &text);
+    std::fclose(script);
+    t->fields[kTitle].name = kept;
+    if (r.script == nullptr) {
+      EXPECT_EQ(st, ADP_NO_SUCH_DB);
+      EXPECT_EQ(core_top_alert_code(), ADP_NO_SUCH_DB);
+      EXPECT_EQ(file_text("script.sql").find(r.field), std::string::npos) << file_text("script.sql");
+      continue;
+    }
+    ASSERT_EQ(st, 0);
+    utl_estr_free("test", text);
+    EXPECT_EQ(file_text("script.sql"), r.script);
+  }
+}
+
+TEST_F(AdpSchWrite, OracleDdlFileWritesTheCreatedTablesNames) {
+  const struct {
+    const char* field;
+    const char* script;  // null: refused
+  } rows[] = {
+      {"title", ", objid number , dev number , title varchar2(80) , notes clob , opened date , amount number(19, 2) , ratio number , count number , mod_stamp date )"},
+      {"ti tle", ", objid number , dev number , \"ti tle\" varchar2(80) , notes clob , opened date , amount number(19, 2) , ratio number , count number , mod_stamp date )"},
+      {"a) --", ", objid number , dev number , \"a) --\" varchar2(80) , notes clob , opened date , amount number(19, 2) , ratio number , count number , mod_stamp date )"},
+      {"a#b", ", objid number , dev number , \"a#b\" varchar2(80) , notes clob , opened date , amount number(19, 2) , ratio number , count number , mod_stamp date )"},
+      {"a;b", nullptr},
+      {"a'b", nullptr},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.field);
+    open("oracle");
+    typ_sch_srec* t = schema(kTicket);
+    char* kept = t->fields[kTitle].name;
+    std::string name = r.field;
+    t->fields[kTitle].name = name.data();
+    ASSERT_EQ(adp_sch_open_ddl_file(), 0);
+    cmn_alrt_clear(nullptr);
+    const long st = adp_sch_create_table(con_, t, "table_ticket");
+    ASSERT_EQ(adp_sch_close_ddl_file(), 0);
+    t->fields[kTitle].name = kept;
+    if (r.script == nullptr) {
+      EXPECT_EQ(st, ADP_NO_SUCH_DB);
+      EXPECT_EQ(file_text("sql.ddl").find(r.field), std::string::npos) << file_text("sql.ddl");
+      EXPECT_EQ(matching("CREATE"), texts{});
+      continue;
+    }
+    ASSERT_EQ(st, 0);
+    EXPECT_EQ(file_text("sql.ddl"), r.script);
+  }
+}
+
+}  // namespace

@@ -57,9 +57,10 @@ const std::set<std::string> kNameBuilders = {
     "adp_dbop_pwr.cpp",  "adp_sch_ddl.cpp",     "adp_sch_write.cpp",     "adp_dbop_bcp.cpp",
     "adp_dbop_ind_build.cpp", "adp_ind_rebuild.cpp", "adp_qry_cond.cpp"};
 // The formatter's calls (besides adp_sqlf and its adp_sqlf_* forms): the
-// batch's, the power-query writer's and the index phrases'.
+// batch's, the power-query writer's, the index phrases' and the DDL
+// script's.
 const std::set<std::string> kFormatterCalls = {"adp_pwr_sqlf_append", "putf", "adp_ind_phrase", "adp_ind_vfmt",
-                                               "AppendSqlf"};
+                                               "AppendSqlf", "script_line"};
 // Texts joined with the schema's names that are not SQL: the change rows'
 // detail values (they enter SQL as %Q literals), and the name mapper and
 // the type cache, which make the names the formatter then checks.
@@ -478,9 +479,6 @@ enum class why_as_is {
                    // here so that it cannot leave its quotes
   caller_sql,      // SQL by its own definition: see the formatter's header
   not_sql,         // a text that never reaches SQL (a key, a log line)
-  unchecked_name,  // a name of a caller or the schema written as it stands,
-                   // with no check on the way: an open gap, listed so that
-                   // it is not taken for the adapter's own text
 };
 
 struct text_site {
@@ -545,8 +543,11 @@ const text_site kTextSites[] = {
     {"adp_usr_login.cpp", "grant %s to %I", 1, why_as_is::made_here},
     {"adp_qry_order.cpp", "S_%I%s", 1, why_as_is::made_here},
     {"adp_qry_order.cpp", "%I%s", 1, why_as_is::made_here},
-    {"adp_stp_rel.cpp", "rl_%.27s", 2, why_as_is::unchecked_name},
-    {"adp_stp_rel.cpp", "csp_get_%.22s", 1, why_as_is::unchecked_name},
+    // The relate procedure's name, which its text writes through %I; the
+    // GET procedure's name is only handed to callers (the dialect's own
+    // GET procedure makes and checks its copy).
+    {"adp_stp_rel.cpp", "rl_%.27s", 1, why_as_is::checked_name},
+    {"adp_stp_rel.cpp", "csp_get_%.22s", 1, why_as_is::not_sql},
     {"adp_stp_rel.cpp", "%s", 1, why_as_is::made_here},
     {"adp_sch_view.cpp", "select view_spec_field_id, from_obj_type, from_field_id, alias from adp_view_field_info where view_type_id=%ld%s", 1, why_as_is::made_here},
     {"adp_sch_view.cpp", "select obj_type_id, obj_spec_rel_id, palias, falias, %scomments%s from adp_view_join_info where view_type_id=%ld and flags=%ld", 1, why_as_is::made_here},
@@ -555,7 +556,6 @@ const text_site kTextSites[] = {
     {"adp_qry_cond.cpp", "%s (", 1, why_as_is::made_here},
     {"adp_qry_cond.cpp", " %s ", 1, why_as_is::made_here},
     {"adp_qry_cond.cpp", " %s(mod(%s%s,%ld) %s %ld)", 1, why_as_is::checked_name},
-    {"adp_qry_cond.cpp", "%s.%I", 1, why_as_is::unchecked_name},
     {"adp_sql_texts.cpp", "%s", 1, why_as_is::made_here},
     {"adp_sch_probe.cpp", "select column_name from %s_tab_columns \\t\\t\\t\\t\\t\\t\\t\\twhere table_name = upper(%Q) \\t\\t\\t\\t\\t\\t\\t\\tand column_name = upper(%Q)", 1, why_as_is::made_here},
     {"adp_qry_build.cpp", "%s", 1, why_as_is::made_here},
@@ -582,8 +582,6 @@ const text_site kTextSites[] = {
     {"adp_usr_grant.cpp", "grant %s on %I to %I", 1, why_as_is::made_here},
     {"adp_usr_grant.cpp", "grant %s to %I", 1, why_as_is::made_here},
     {"adp_usr_grant.cpp", "GRANT %s ON adp_db_header TO %I", 1, why_as_is::made_here},
-    {"adp_obj_del.cpp", "DECODE(%s, %ld, %s, NULL) AS %s", 1, why_as_is::unchecked_name},
-    {"adp_obj_del.cpp", "%s = (CASE when %s = %ld then %s else NULL END)", 1, why_as_is::unchecked_name},
     {"adp_sce_run.cpp", "%s", 1, why_as_is::made_here},
     {"adp_sess.cpp", " set dateformat %s", 1, why_as_is::made_here},
     {"adp_sess.cpp", "%s%s", 1, why_as_is::made_here},
@@ -611,15 +609,17 @@ const text_site kTextSites[] = {
     {"adp_sch_col.cpp", "%s", 3, why_as_is::made_here},
     {"adp_sch_col.cpp", "%s(%ld, %ld)", 2, why_as_is::made_here},
     {"adp_sch_col.cpp", "%s(%ld)", 3, why_as_is::made_here},
-    {"adp_sch_col.cpp", "%s%s%I", 1, why_as_is::unchecked_name},
-    {"adp_sch_col.cpp", ", %ss_%P", 1, why_as_is::unchecked_name},
+    // The caller's alias with its dot, written through %I.
+    {"adp_sch_col.cpp", "%s%s%I", 1, why_as_is::checked_name},
+    {"adp_sch_col.cpp", ", %ss_%P", 1, why_as_is::checked_name},
     {"adp_rel_sql.cpp", "update %I set %I = %s where %I = %ld", 2, why_as_is::made_here},
     {"adp_pwr_date.cpp", "(timestamp(date(current timestamp + %ld seconds), '00.00.00')) + %ld seconds \\n                    AND (%s < (timestamp(date(current timestamp + %ld seconds), '00.00.00')) + %ld seconds)", 1, why_as_is::checked_name},
     {"adp_pwr_date.cpp", "(current timestamp - %ld %s) and (%s < current timestamp)", 1, why_as_is::checked_name},
     {"adp_obj_ids.cpp", "%s", 1, why_as_is::made_here},
     {"adp_name.cpp", "table_%.256s_array_%.1ld", 1, why_as_is::checked_name},
     {"adp_sch_ddl.cpp", "%s%s %I %s", 1, why_as_is::made_here},
-    {"adp_sch_ddl.cpp", ", %I %s ", 1, why_as_is::made_here},
+    {"adp_sch_ddl.cpp", ", %I %s ", 2, why_as_is::made_here},
+    {"adp_sch_ddl.cpp", "%s%I %s", 1, why_as_is::made_here},
     {"adp_sch_ddl.cpp", "CREATE TABLE %I (%I %s NOT NULL, %I %s NOT NULL)", 1, why_as_is::made_here},
     {"adp_sch_ddl.cpp", "CREATE TABLE %I (objid %s NULL, dev %s NULL, %I %s NOT NULL, %I %s NOT NULL)", 1, why_as_is::made_here},
     {"adp_sch_ddl.cpp", " , %I %s%s", 2, why_as_is::made_here},
@@ -650,8 +650,6 @@ const text_site kTextSites[] = {
     {"adp_rel_batch.cpp", " NOT doing DUPL %s rel_id=%ld, pk=%ld, fk=%ld", 1, why_as_is::not_sql},
     {"adp_rel_unrelate.cpp", "%s%I = ", 1, why_as_is::made_here},
     {"adp_qry_simple.cpp", "%s (%s) ", 2, why_as_is::caller_sql},
-    {"adp_qry_util.h", "%s%sS_%P", 1, why_as_is::unchecked_name},
-    {"adp_qry_util.h", "%s%s%I", 1, why_as_is::unchecked_name},
 };
 // clang-format on
 

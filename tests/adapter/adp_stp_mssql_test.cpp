@@ -1,6 +1,7 @@
 // Generated procedures by exact text through the scripted service: relate
 // procedures of each phrase (foreign-key column or exclusive pair, with and
 // without the offline feature), their names and save with drop and grant,
+// the schema's names in them written as names or refused,
 // GET procedures of both dialects (a 30-character type name, the "v_"
 // companion under header flag 16, Oracle dates as TO_CHAR, no id field, no
 // fields), and SQL Server's whole run: nothing marked, a failed relate
@@ -19,6 +20,7 @@
 #include "adapter/adp_sch_upg.h"
 #include "adapter/adp_stp.h"
 #include "adapter/dialects/adp_dbop.h"
+#include "core/cmn/cmn_alrt.h"
 #include "core/cmn/cmn_meth.h"
 #include "core/osl/osl_file.h"
 #include "platform/dataservice/ds_script.h"
@@ -164,13 +166,144 @@ TEST_F(AdpStp, NoRelateProcedureForAManyToManyRelationOrATextTooLong) {
   ASSERT_EQ(typ_rel_create_a_proc(con_, relation("user2case"), &name, &text), 0);
   EXPECT_EQ(name, keep);
   EXPECT_EQ(text, keep);
-  // A table name that makes the text 4,096 characters or more is refused.
+  // A table name of 4,096 characters is no name: refused before any text.
   const std::string table(ADP_STP_TEXT_SIZE, 't');
   EXPECT_EQ(adp_stp_construct_rel_proc(con_, "site2case", "site", "table_site", 0, "case2site", "case",
                                        table.c_str(), 0, kMto, 0, nullptr, nullptr, kSite, &name, &text),
-            ADP_SQL_TOO_LONG);
+            ADP_NO_SUCH_DB);
   EXPECT_EQ(name, keep);
   EXPECT_EQ(text, keep);
+  // A phrase that makes the text 4,096 characters or more is refused.
+  KAdpDbOperation* op = con_->GetDbOperation();
+  const std::string kept_phrase = op->GetDbSpecificStr(static_cast<KAdpDbOperation::str_type>(41));
+  const std::string long_phrase = kept_phrase + std::string(ADP_STP_TEXT_SIZE, ' ');
+  op->SetDbSpecificStr(static_cast<KAdpDbOperation::str_type>(41), long_phrase.c_str());
+  EXPECT_EQ(adp_stp_construct_rel_proc(con_, "site2case", "site", "table_site", 0, "case2site", "case", "table_case",
+                                       0, kMto, 0, nullptr, nullptr, kSite, &name, &text),
+            ADP_SQL_TOO_LONG);
+  op->SetDbSpecificStr(static_cast<KAdpDbOperation::str_type>(41), kept_phrase.c_str());
+  EXPECT_EQ(name, keep);
+  EXPECT_EQ(text, keep);
+}
+
+// Every name of a relate procedure comes from the schema file: the
+// procedure, table and columns are written as SQL Server names ([x] when
+// not plain), the parameters after "@" only as plain names, and a name that
+// cannot be one is refused with its alert, nothing built.
+TEST_F(AdpStp, RelateProcedureNamesAreWrittenAsNamesOrRefused) {
+  struct names {
+    const char* pname = "site2case";
+    const char* ptype = "site";
+    const char* ftype = "case";
+    const char* ftable = "table_case";
+    const char* column = "case2site";
+  };
+  const auto with = [](auto set) {
+    names n;
+    set(n);
+    return n;
+  };
+  const char* tail = " int) as  update ";
+  const struct {
+    names in;
+    std::string text;  // empty: refused
+  } cases[] = {
+      {names{}, std::string("create procedure rl_site2case( @site1 int, @case2") + tail +
+                    "table_case set case2site = @site1 where objid=@case2"},
+      {with([](names& n) { n.pname = "a) as select 1 --"; }),
+       std::string("create procedure [rl_a) as select 1 --]( @site1 int, @case2") + tail +
+           "table_case set case2site = @site1 where objid=@case2"},
+      {with([](names& n) { n.pname = "a#b"; }), std::string("create procedure rl_a#b( @site1 int, @case2") + tail +
+                                                  "table_case set case2site = @site1 where objid=@case2"},
+      {with([](names& n) { n.pname = "a'b"; }), ""},
+      {with([](names& n) { n.pname = "a;b"; }), ""},
+      {with([](names& n) { n.ftable = "t(x"; }), std::string("create procedure rl_site2case( @site1 int, @case2") +
+                                                   tail + "[t(x] set case2site = @site1 where objid=@case2"},
+      {with([](names& n) { n.ftable = "t /* x"; }), std::string("create procedure rl_site2case( @site1 int, @case2") +
+                                                      tail + "[t /* x] set case2site = @site1 where objid=@case2"},
+      {with([](names& n) { n.ftable = "t\"x"; }), ""},
+      {with([](names& n) { n.column = "c = 1 -- x"; }),
+       std::string("create procedure rl_site2case( @site1 int, @case2") + tail +
+           "table_case set [c = 1 -- x] = @site1 where objid=@case2"},
+      {with([](names& n) { n.column = "c;drop table x"; }), ""},
+      {with([](names& n) { n.column = "c]x"; }), ""},
+      {with([](names& n) { n.ptype = "s(x"; }), ""},
+      {with([](names& n) { n.ptype = "s--"; }), ""},
+      {with([](names& n) { n.ftype = "c x"; }), ""},
+      {with([](names& n) { n.ftype = "c#"; }), std::string("create procedure rl_site2case( @site1 int, @c#2") + tail +
+                                                 "table_case set case2site = @site1 where objid=@c#2"},
+  };
+  for (const auto& c : cases) {
+    const names& n = c.in;
+    SCOPED_TRACE(std::string(n.pname) + "/" + n.ptype + "/" + n.ftype + "/" + n.ftable + "/" + n.column);
+    char keep[] = "keep";
+    char* name = keep;
+    char* text = keep;
+    cmn_alrt_clear(nullptr);
+    const long st = adp_stp_construct_rel_proc(con_, n.pname, n.ptype, "table_site", 0, n.column, n.ftype, n.ftable,
+                                               0, kMto, 0, nullptr, nullptr, kSite, &name, &text);
+    if (c.text.empty()) {
+      EXPECT_EQ(st, ADP_NO_SUCH_DB);
+      EXPECT_EQ(core_alert_codes(), std::vector<long>{ADP_NO_SUCH_DB});
+      EXPECT_EQ(text, keep);
+    } else {
+      ASSERT_EQ(st, 0);
+      EXPECT_EQ(std::string(text), c.text);
+    }
+  }
+  EXPECT_TRUE(adp_script_sent().empty());
+}
+
+// The pair's columns and the change row's literals: the pair's columns are
+// names, the table and the detail inside the change row's quotes have their
+// quotes doubled.
+TEST_F(AdpStp, RelateProcedureOfAPairWritesItsColumnsAsNames) {
+  const struct {
+    const char* phys;
+    const char* focus;
+    std::string text;
+  } cases[] = {
+      {"owner_id", "owner_type",
+       "create proc rl_site2owned @site1 int, @case2 int as update table_case set owner_id = @site1, owner_type = "
+       "4302 where objid=@case2"},
+      {"o(id", "o#t",
+       "create proc rl_site2owned @site1 int, @case2 int as update table_case set [o(id] = @site1, o#t = "
+       "4302 where objid=@case2"},
+      {"owner_id", "t = 0 --",
+       "create proc rl_site2owned @site1 int, @case2 int as update table_case set owner_id = @site1, [t = 0 --] = "
+       "4302 where objid=@case2"},
+      {"o'id", "owner_type", ""},
+      {"owner_id", "t;x", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.phys) + "/" + c.focus);
+    char* name = nullptr;
+    char* text = nullptr;
+    cmn_alrt_clear(nullptr);
+    const long st = adp_stp_construct_rel_proc(con_, "site2owned", "site", "table_site", 0, nullptr, "case",
+                                               "table_case", 0, kMto, 1, c.phys, c.focus, kSite, &name, &text);
+    if (c.text.empty()) {
+      EXPECT_EQ(st, ADP_NO_SUCH_DB);
+      EXPECT_EQ(core_alert_codes(), std::vector<long>{ADP_NO_SUCH_DB});
+    } else {
+      ASSERT_EQ(st, 0);
+      EXPECT_EQ(std::string(text), c.text);
+    }
+  }
+  // Offline: the table inside the change row's quotes keeps to its literal.
+  adp_db_set_flags(kRoamer);
+  char* name = nullptr;
+  char* text = nullptr;
+  ASSERT_EQ(adp_stp_construct_rel_proc(con_, "site2case", "site", "table_site", 0, "case2site", "case",
+                                       "table_c -- x", 0, kMto, 0, nullptr, nullptr, kSite, &name, &text),
+            0);
+  const std::string t = text;
+  EXPECT_NE(t.find("select objid, dev+1, dev, 'table_c -- x', @tx_detail from [table_c -- x] \n"), std::string::npos)
+      << t;
+  EXPECT_NE(t.find("update [table_c -- x] set dev = dev + 1, case2site = @site1 where objid=@case2 \n"),
+            std::string::npos)
+      << t;
+  EXPECT_EQ(t.find("from table_c"), std::string::npos) << t;
 }
 
 TEST_F(AdpStp, SavingDropsAnExistingProcedureFirstAndGrantsItsUse) {
