@@ -11,7 +11,8 @@
 // turn into formats with adp_sqlf_of_printf.
 #include <gtest/gtest.h>
 
-#include <cctype>
+#include "lib/cpp_source_scan.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -76,139 +77,56 @@ struct found_literal {
   bool joined = false;            // a "+" before or after it
 };
 
-// Every string literal of a C++ source with its context; comments and
-// preprocessor lines skipped.
+// Every string literal of a C++ source with its context; preprocessor
+// lines skipped.
 class literal_scanner {
  public:
-  explicit literal_scanner(std::string text) : s_(std::move(text)) {}
+  explicit literal_scanner(const std::string& text) : tokens_(cpp_scan_tokens(text)) {}
 
   std::vector<found_literal> scan() {
-    while (i_ < s_.size()) step();
-    flush();
+    for (const cpp_token& t : tokens_) {
+      if (t.directive) continue;
+      if (t.kind == cpp_token_kind::text) {
+        literal(t);
+        continue;
+      }
+      const bool after_literal = in_literal_;
+      in_literal_ = false;
+      if (t.kind == cpp_token_kind::punct) punctuation(t.text, after_literal);
+      if (t.kind == cpp_token_kind::word) head_.push_back(t.text);
+      last_ = t.kind == cpp_token_kind::character ? "'" : t.text;
+    }
     return out_;
   }
 
  private:
-  void step() {
-    const char c = s_[i_];
-    if (c == '\n') {
-      ++line_;
-      ++i_;
-      line_start_ = true;
-    } else if (std::isspace(static_cast<unsigned char>(c)) != 0) {
-      ++i_;
-    } else if (c == '#' && line_start_) {
-      skip_to_line_end();
-    } else if (s_.compare(i_, 2, "//") == 0) {
-      skip_to_line_end();
-    } else if (s_.compare(i_, 2, "/*") == 0) {
-      skip_block_comment();
-    } else if (c == '"') {
-      string_literal();
-    } else if (c == '\'') {
-      char_literal();
-    } else if (std::isalpha(static_cast<unsigned char>(c)) != 0 || c == '_') {
-      identifier();
-    } else {
-      punctuation(c);
-    }
-  }
-
-  void skip_to_line_end() {
-    while (i_ < s_.size() && s_[i_] != '\n') ++i_;
-  }
-
-  void skip_block_comment() {
-    const size_t end = s_.find("*/", i_ + 2);
-    const size_t stop = end == std::string::npos ? s_.size() : end + 2;
-    for (; i_ < stop; ++i_)
-      if (s_[i_] == '\n') ++line_;
-  }
-
-  void string_literal() {
-    line_start_ = false;
-    if (pending_.empty() && !in_literal_) {
-      literal_line_ = line_;
-      plus_before_ = last_ == "+";
-    }
+  // Adjacent literals make one text.
+  void literal(const cpp_token& t) {
+    if (!in_literal_) out_.push_back({t.line, "", t.callee, head_, last_ == "+"});
+    out_.back().text += t.text;
     in_literal_ = true;
-    for (++i_; i_ < s_.size() && s_[i_] != '"'; ++i_) {
-      if (s_[i_] == '\\') pending_ += s_[i_++];
-      pending_ += s_[i_];
-    }
-    ++i_;
   }
 
-  void char_literal() {
-    line_start_ = false;
-    flush();
-    for (++i_; i_ < s_.size() && s_[i_] != '\''; ++i_)
-      if (s_[i_] == '\\') ++i_;
-    ++i_;
-    last_ = "'";
-  }
-
-  void identifier() {
-    line_start_ = false;
-    flush();
-    size_t j = i_;
-    while (j < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[j])) != 0 || s_[j] == '_')) ++j;
-    last_ = s_.substr(i_, j - i_);
-    // A raw string literal's prefix.
-    if ((last_ == "R" || last_ == "u8R") && j < s_.size() && s_[j] == '"') {
-      ADD_FAILURE() << "raw string literals are not scanned (line " << line_ << ")";
-    }
-    head_.push_back(last_);
-    last_is_identifier_ = true;
-    i_ = j;
-  }
-
-  void punctuation(char c) {
-    line_start_ = false;
-    const bool after_literal = in_literal_;
-    flush();
-    if (c == '+' && after_literal) out_.back().joined = true;
-    if (c == '(') {
-      calls_.push_back(last_is_identifier_ ? last_ : "");
-    } else if (c == ')' && !calls_.empty()) {
-      calls_.pop_back();
-    } else if (c == '{') {
+  void punctuation(const std::string& p, bool after_literal) {
+    if (p == "+" && after_literal) out_.back().joined = true;
+    if (p == "{") {
       // An initializer's braces belong to their statement; a block's open
       // a new one.
       const bool init = last_ == "=" || last_ == "," || last_ == "{" || last_ == "(" || last_ == "return";
       braces_.push_back(init);
       if (!init) head_.clear();
-    } else if (c == '}') {
+    } else if (p == "}") {
       const bool init = !braces_.empty() && braces_.back();
       if (!braces_.empty()) braces_.pop_back();
       if (!init) head_.clear();
-    } else if (c == ';' && (braces_.empty() || !braces_.back())) {
+    } else if (p == ";" && (braces_.empty() || !braces_.back())) {
       head_.clear();
     }
-    last_ = std::string(1, c);
-    last_is_identifier_ = false;
-    ++i_;
   }
 
-  void flush() {
-    if (!in_literal_) return;
-    out_.push_back({literal_line_, pending_, calls_.empty() ? "" : calls_.back(), head_, plus_before_});
-    pending_.clear();
-    in_literal_ = false;
-    last_is_identifier_ = false;
-  }
-
-  std::string s_;
-  size_t i_ = 0;
-  int line_ = 1;
-  int literal_line_ = 1;
-  bool line_start_ = true;
+  std::vector<cpp_token> tokens_;
   bool in_literal_ = false;
-  bool last_is_identifier_ = false;
-  bool plus_before_ = false;
-  std::string pending_;
-  std::string last_;
-  std::vector<std::string> calls_;
+  std::string last_;  // the last token before the literals being read
   std::vector<bool> braces_;  // true: an initializer's
   std::vector<std::string> head_;
   std::vector<found_literal> out_;

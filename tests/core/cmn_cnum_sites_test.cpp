@@ -19,6 +19,8 @@
 //   C locale.
 #include <gtest/gtest.h>
 
+#include "lib/cpp_source_scan.h"
+
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -53,121 +55,16 @@ struct found_site {
 };
 
 // The reader calls and string literals of a C or C++ source.
-class site_scanner {
- public:
-  explicit site_scanner(std::string text) : s_(std::move(text)) {}
-
-  std::vector<found_site> scan() {
-    while (i_ < s_.size()) step();
-    return out_;
+std::vector<found_site> scan_sites(const std::string& source) {
+  std::vector<found_site> out;
+  for (const cpp_token& t : cpp_scan_tokens(source)) {
+    if (t.kind == cpp_token_kind::word && t.call && !t.member && kReaders.count(t.text) != 0)
+      out.push_back({t.line, t.text, t.text, true});
+    if (t.kind == cpp_token_kind::text && kSkippedCalls.count(t.callee) == 0)
+      out.push_back({t.line, t.text, t.callee, false});
   }
-
- private:
-  void step() {
-    const char c = s_[i_];
-    if (c == '\n') {
-      ++line_;
-      ++i_;
-    } else if (s_.compare(i_, 2, "//") == 0) {
-      while (i_ < s_.size() && s_[i_] != '\n') ++i_;
-    } else if (s_.compare(i_, 2, "/*") == 0) {
-      skip_block_comment();
-    } else if (c == '"') {
-      string_literal();
-    } else if (c == '\'') {
-      char_literal();
-    } else if (std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_') {
-      word();
-    } else {
-      punctuation(c);
-    }
-  }
-
-  void skip_block_comment() {
-    const size_t end = s_.find("*/", i_ + 2);
-    const size_t stop = end == std::string::npos ? s_.size() : end + 2;
-    for (; i_ < stop; ++i_)
-      if (s_[i_] == '\n') ++line_;
-  }
-
-  void string_literal() {
-    std::string text;
-    const int at = line_;
-    for (++i_; i_ < s_.size() && s_[i_] != '"'; ++i_) {
-      if (s_[i_] == '\n') ++line_;
-      if (s_[i_] == '\\') text += s_[i_++];
-      text += s_[i_];
-    }
-    ++i_;
-    add_literal(at, text);
-  }
-
-  // R"delim( ... )delim", its prefix already read.
-  void raw_literal() {
-    const size_t open = s_.find('(', i_);
-    const std::string close = ")" + s_.substr(i_ + 1, open - i_ - 1) + "\"";
-    const size_t end = s_.find(close, open);
-    const size_t stop = end == std::string::npos ? s_.size() : end;
-    const int at = line_;
-    const std::string text = s_.substr(open + 1, stop - open - 1);
-    for (char ch : text) line_ += ch == '\n' ? 1 : 0;
-    i_ = end == std::string::npos ? s_.size() : end + close.size();
-    add_literal(at, text);
-  }
-
-  void add_literal(int at, const std::string& text) {
-    const std::string callee = calls_.empty() ? "" : calls_.back();
-    last_.clear();
-    if (kSkippedCalls.count(callee) != 0) return;
-    out_.push_back({at, text, callee, false});
-  }
-
-  void char_literal() {
-    // A digit separator (1'000) is no literal.
-    if (i_ > 0 && std::isalnum(static_cast<unsigned char>(s_[i_ - 1])) != 0) {
-      ++i_;
-      return;
-    }
-    for (++i_; i_ < s_.size() && s_[i_] != '\''; ++i_)
-      if (s_[i_] == '\\') ++i_;
-    ++i_;
-    last_.clear();
-  }
-
-  void word() {
-    size_t j = i_;
-    while (j < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[j])) != 0 || s_[j] == '_')) ++j;
-    const std::string w = s_.substr(i_, j - i_);
-    const bool member = i_ > 0 && (s_[i_ - 1] == '.' || (i_ > 1 && s_.compare(i_ - 2, 2, "->") == 0));
-    i_ = j;
-    if ((w == "R" || w == "u8R" || w == "LR") && i_ < s_.size() && s_[i_] == '"') {
-      raw_literal();
-      return;
-    }
-    last_ = w;
-    last_member_ = member;
-  }
-
-  void punctuation(char c) {
-    if (c == '(') {
-      // The word before it, blanks between allowed, names the call.
-      if (!last_member_ && kReaders.count(last_) != 0) out_.push_back({line_, last_, last_, true});
-      calls_.push_back(last_);
-    } else if (c == ')' && !calls_.empty()) {
-      calls_.pop_back();
-    }
-    if (std::isspace(static_cast<unsigned char>(c)) == 0) last_.clear();
-    ++i_;
-  }
-
-  std::string s_;
-  size_t i_ = 0;
-  int line_ = 1;
-  std::string last_;  // the word just read, when nothing else followed it
-  bool last_member_ = false;  // it follows "." or "->": a member's name
-  std::vector<std::string> calls_;
-  std::vector<found_site> out_;
-};
+  return out;
+}
 
 // Whether a literal holds a %e, %f or %g conversion (either case; flags,
 // a position, width, precision and length allowed; "%%" is no conversion).
@@ -197,7 +94,7 @@ bool has_float_conversion(const std::string& text) {
 // The sites of one source that this guard is about.
 std::vector<found_site> sites_of(const std::string& source) {
   std::vector<found_site> out;
-  for (const found_site& f : site_scanner(source).scan())
+  for (const found_site& f : scan_sites(source))
     if (f.reader || has_float_conversion(f.text)) out.push_back(f);
   return out;
 }
