@@ -159,17 +159,7 @@ bool allowed(const found_literal& f) {
 
 // Whether the text holds a "%s" conversion anywhere.
 bool has_text_conversion(const std::string& text) {
-  for (size_t i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] != '%') continue;
-    size_t j = i + 1;
-    if (text[j] == '%') {
-      i = j;
-      continue;
-    }
-    while (j < text.size() && std::strchr("-+ #0123456789.*", text[j]) != nullptr) ++j;
-    if (j < text.size() && text[j] == 's') return true;
-  }
-  return false;
+  return cpp_format_conversions(text).find('s') != std::string::npos;
 }
 
 // Whether the text leaves a quoted SQL literal open (an odd number of

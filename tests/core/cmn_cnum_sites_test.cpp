@@ -69,26 +69,7 @@ std::vector<found_site> scan_sites(const std::string& source) {
 // Whether a literal holds a %e, %f or %g conversion (either case; flags,
 // a position, width, precision and length allowed; "%%" is no conversion).
 bool has_float_conversion(const std::string& text) {
-  for (size_t i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] != '%') continue;
-    size_t j = i + 1;
-    if (text[j] == '%') {
-      i = j;
-      continue;
-    }
-    size_t k = j;
-    while (k < text.size() && std::isdigit(static_cast<unsigned char>(text[k])) != 0) ++k;
-    if (k < text.size() && text[k] == '$') j = k + 1;
-    while (j < text.size() && std::strchr("-+ #0'", text[j]) != nullptr) ++j;
-    while (j < text.size() && (std::isdigit(static_cast<unsigned char>(text[j])) != 0 || text[j] == '*')) ++j;
-    if (j < text.size() && text[j] == '.') {
-      ++j;
-      while (j < text.size() && (std::isdigit(static_cast<unsigned char>(text[j])) != 0 || text[j] == '*')) ++j;
-    }
-    while (j < text.size() && std::strchr("hlLqjzt", text[j]) != nullptr) ++j;
-    if (j < text.size() && std::strchr("eEfFgG", text[j]) != nullptr) return true;
-  }
-  return false;
+  return cpp_format_conversions(text).find_first_of("eEfFgG") != std::string::npos;
 }
 
 // The sites of one source that this guard is about.

@@ -93,4 +93,15 @@ TEST(CppSourceScan, NamesTheCallOfEachArgument) {
   for (const auto& r : rows) EXPECT_EQ(calls(r.source), r.calls) << r.source;
 }
 
+TEST(CppSourceScan, ReadsTheConversionsOfAFormat) {
+  const struct {
+    const char* format;
+    const char* conversions;
+  } rows[] = {
+      {"%-8.2lf and %s", "fs"}, {"100%% of %lld", "d"}, {"%1$*.*Lg|%'d", "gd"}, {"a = %I.%L", "IL"},
+      {"%L%s", "Ls"},           {"50%%s", ""},          {"%", ""},
+  };
+  for (const auto& r : rows) EXPECT_EQ(cpp_format_conversions(r.format), r.conversions) << r.format;
+}
+
 }  // namespace

@@ -183,3 +183,36 @@ class lexer {
 inline std::vector<cpp_token> cpp_scan_tokens(const std::string& source) {
   return cpp_scan_detail::lexer(source).run();
 }
+
+// The conversion letters of a printf-style format, in order: for "%-8.2lf
+// and %s", "fs". Flags, a position ("%1$"), a width, a precision and a
+// length are passed over; "%%" is no conversion.
+inline std::string cpp_format_conversions(const std::string& text) {
+  auto digits = [&](size_t j) {
+    while (j < text.size() && (std::isdigit(static_cast<unsigned char>(text[j])) != 0 || text[j] == '*')) ++j;
+    return j;
+  };
+  std::string out;
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '%') continue;
+    size_t j = i + 1;
+    if (text[j] == '%') {
+      i = j;
+      continue;
+    }
+    size_t k = j;
+    while (k < text.size() && std::isdigit(static_cast<unsigned char>(text[k])) != 0) ++k;
+    if (k < text.size() && text[k] == '$') j = k + 1;
+    while (j < text.size() && std::strchr("-+ #0'", text[j]) != nullptr) ++j;
+    j = digits(j);
+    if (j < text.size() && text[j] == '.') j = digits(j + 1);
+    // A length only where a letter follows: "%L" alone is a conversion of
+    // its own (the adapter's literal).
+    while (j + 1 < text.size() && std::strchr("hlLqjzt", text[j]) != nullptr &&
+           std::isalpha(static_cast<unsigned char>(text[j + 1])) != 0)
+      ++j;
+    if (j < text.size()) out += text[j];
+    i = j;
+  }
+  return out;
+}
