@@ -214,7 +214,8 @@ function(orbisan_test_target name stem var)
 endfunction()
 
 # The ctest tests of one GoogleTest program: each test case in a process of
-# its own, and the tests of each test file once more in one process, in
+# its own (but for the files of cmake/orbisan_file_runs.cmake), and the
+# tests of each test file once more in one process, in
 # shuffled order ("Shuffled.<suite>_<file stem>"; the seed is
 # GTEST_RANDOM_SEED when set, else a new one, printed by the program); the
 # runs listed in cmake/orbisan_locale_pass.cmake once more under a German
@@ -233,7 +234,9 @@ function(orbisan_test_program exe)
                   "ORB_TEST_SHARED_DIR=${ORBISAN_TEST_TMPDIR}.shared")
   set(socket "ORB_TEST_MARIADB_SOCKET=set:${ORBISAN_MARIADB_DIR}/mysqld.sock")
   set(fixtures "TestTmp$<${uses_db}:;MariaDB>")
-  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  orbisan_file_runs_filter(each SUITE ${arg_SUITE} FILES ${arg_FILES})
+  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES TEST_FILTER ${each}
+                       WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   # The discovered tests get their properties once ctest has listed them: a
   # value that is a list does not pass through gtest_discover_tests.
   set(listed ${CMAKE_CURRENT_BINARY_DIR}/${exe}_props.cmake)
