@@ -279,6 +279,21 @@ endif()
                        FIXTURES_REQUIRED "${fixtures}" COST 100)
 endfunction()
 
+# Fails the configuration when a name in the list variable `listed` is not
+# in the global property `found` (the names the configuration met), saying
+# `why`; a build of chosen test files (ORBISAN_TEST_FILES) meets only those.
+function(orbisan_listed_tests_found listed found why)
+  if(ORBISAN_TEST_FILES)
+    return()
+  endif()
+  get_property(met GLOBAL PROPERTY ${found})
+  foreach(name ${${listed}})
+    if(NOT name IN_LIST met)
+      message(FATAL_ERROR "${listed} lists ${name}, ${why}")
+    endif()
+  endforeach()
+endfunction()
+
 # The fixture "TestTmp": the folder of the run's temporary files, made
 # afresh before the first test and removed after the last; the tests find it
 # in TMPDIR (tests/testdb/testdb_tmp.h). Removing it fails when a test left
