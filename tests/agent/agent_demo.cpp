@@ -1,10 +1,12 @@
 // The demo database of the agent's end-to-end tests.
 #include "agent_demo.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <regex>
 #include <sstream>
 
 namespace agent_test {
@@ -34,6 +36,21 @@ std::vector<int> delivered_events(const std::string& out) {
   for (const nlohmann::json& o : json_lines(out))
     ids.push_back(std::stoi(o["values"]["ObjectEventId"].get<std::string>().substr(8)));
   return ids;
+}
+
+std::vector<LogLine> log_lines(const std::string& err) {
+  static const std::regex form(R"((\d{4}-\d\d-\d\dT\d\d:(\d\d):(\d\d\.\d{3})Z) (FATAL|ERROR|WARNING|INFO|TRACE\d) (.*))");
+  std::vector<LogLine> lines;
+  std::istringstream in(err);
+  for (std::string line; std::getline(in, line);) {
+    std::smatch m;
+    if (!std::regex_match(line, m, form)) {
+      ADD_FAILURE() << "not a log line: \"" << line << "\"\n" << err;
+      continue;
+    }
+    lines.push_back({std::stod(m[2]) * 60 + std::stod(m[3]), m[4], m[5]});
+  }
+  return lines;
 }
 
 DemoDatabase::~DemoDatabase() {

@@ -64,4 +64,12 @@ std::vector<nlohmann::json> json_lines(const std::string& out);
 // The event numbers ("Orbisan_<n>") of the delivered objects, in order.
 std::vector<int> delivered_events(const std::string& out);
 
+// A line of the agent's log ("<time>Z <LEVEL> <text>").
+struct LogLine {
+  double seconds = 0;  // into the hour
+  std::string level, text;
+};
+// The log's lines; a line not in the log's form fails the test.
+std::vector<LogLine> log_lines(const std::string& err);
+
 }  // namespace agent_test

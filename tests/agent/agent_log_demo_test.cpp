@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,34 +15,14 @@
 #include "agent_demo.h"
 
 using agent_test::DemoDatabase;
+using agent_test::log_lines;
+using agent_test::LogLine;
 using agent_test::delivered_events;
 using agent_test::RunResult;
 
 namespace {
 
 constexpr int kNoStart = 3;
-const std::regex kLogLine(R"((\d{4}-\d\d-\d\dT\d\d:(\d\d):(\d\d\.\d{3})Z) (FATAL|ERROR|WARNING|INFO|TRACE\d) (.*))");
-
-struct LogLine {
-  double seconds = 0;  // into the hour
-  std::string level, text;
-};
-
-// The log's lines; a line not in the log's form fails the test.
-std::vector<LogLine> log_lines(const std::string& err) {
-  std::vector<LogLine> lines;
-  std::istringstream in(err);
-  for (std::string line; std::getline(in, line);) {
-    std::smatch m;
-    if (!std::regex_match(line, m, kLogLine)) {
-      ADD_FAILURE() << "not a log line: \"" << line << "\"\n" << err;
-      continue;
-    }
-    lines.push_back({std::stod(m[2]) * 60 + std::stod(m[3]), m[4], m[5]});
-  }
-  return lines;
-}
-
 // The index of the first line holding `text` at or after `from`; -1 when none.
 long find_line(const std::vector<LogLine>& lines, const std::string& text, size_t from = 0) {
   for (size_t i = from; i < lines.size(); ++i)

@@ -39,18 +39,11 @@ constexpr const char* kAddDate =
 constexpr const char* kSiteColumns =
     "select type, rating, date_format(opened, '%Y-%m-%d %H:%i:%s') from table_site where objid = 2;";
 
-// The log's lines of a level holding a text.
+// The texts of the log's lines of a level that hold a text.
 std::vector<std::string> lines_with(const std::string& err, const std::string& level, const std::string& text) {
   std::vector<std::string> found;
-  size_t start = 0;
-  while (start < err.size()) {
-    size_t end = err.find('\n', start);
-    if (end == std::string::npos) end = err.size();
-    std::string line = err.substr(start, end - start);
-    if (line.find(" " + level + " ") != std::string::npos && line.find(text) != std::string::npos)
-      found.push_back(line);
-    start = end + 1;
-  }
+  for (const agent_test::LogLine& line : agent_test::log_lines(err))
+    if (line.level == level && line.text.find(text) != std::string::npos) found.push_back(line.text);
   return found;
 }
 
