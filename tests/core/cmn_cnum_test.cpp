@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <climits>
+#include <cmath>
 #include <clocale>
 #include <cstdio>
 #include <string>
@@ -81,6 +83,28 @@ TEST(CmnCnumWhole, ReadsTheLeadingNumberAndHoldsItInBounds) {
     EXPECT_EQ(cmn_cnum_atol(c.text), c.as_long) << (c.text ? c.text : "(null)");
     EXPECT_EQ(cmn_cnum_atoi(c.text), c.as_int) << (c.text ? c.text : "(null)");
   }
+}
+
+// A double fits a float when it rounds to a finite one: the largest float's
+// shortest text is just above FLT_MAX and still fits.
+TEST(CmnCnumFloat, FitsWhatRoundsToAFiniteFloat) {
+  struct Case {
+    double value;
+    bool fits;
+  };
+  const Case cases[] = {
+      {0.0, true},
+      {3.4028235e38, true},
+      {-3.4028235e38, true},
+      {double(FLT_MAX), true},
+      {0x1.fffffefp127, true},   // just below the midpoint to 2^128
+      {0x1.ffffffp127, false},   // the midpoint rounds to infinity
+      {3.5e38, false},
+      {-3.5e38, false},
+      {HUGE_VAL, false},
+      {std::nan(""), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(cmn_cnum_fits_float(c.value), c.fits) << c.value;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "core/cmn/cmn_cnum.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +31,13 @@ locale_t cmn_cnum_locale() {
 double cmn_cnum_strtod(const char* text, char** end) { return strtod_l(text, end, cmn_cnum_locale()); }
 
 float cmn_cnum_strtof(const char* text, char** end) { return strtof_l(text, end, cmn_cnum_locale()); }
+
+bool cmn_cnum_fits_float(double value) {
+  // 2^128 - 2^103: half a unit in the last place above FLT_MAX, where
+  // rounding to nearest (ties to even) turns to infinity.
+  constexpr double float_overflow = 0x1.ffffffp127;
+  return std::isfinite(value) && std::fabs(value) < float_overflow;
+}
 
 int cmn_cnum_snprintf(char* buf, size_t size, const char* format, ...) {
   cmn_cnum_scope c;

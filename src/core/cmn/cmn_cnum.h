@@ -29,6 +29,12 @@ locale_t cmn_cnum_locale();
 double cmn_cnum_strtod(const char* text, char** end);
 float cmn_cnum_strtof(const char* text, char** end);
 
+// Whether a double stands for a finite float once rounded to one: the
+// largest float's shortest text, 3.4028235e38, reads as a double a little
+// above FLT_MAX and still rounds to it; a value at or beyond the midpoint
+// between FLT_MAX and 2^128 rounds to infinity and does not fit.
+bool cmn_cnum_fits_float(double value);
+
 // snprintf in the C locale: same result and truncation rules.
 int cmn_cnum_snprintf(char* buf, size_t size, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
