@@ -41,7 +41,8 @@ std::string unowned(const char* name) {
 
 // The template's storage clause; empty when the template is not found. A
 // number the catalogue leaves empty leaves the storage part out, an empty
-// tablespace the tablespace part.
+// tablespace the tablespace part; a tablespace that is no name is refused
+// (0x60000C).
 long storage_clause(KAdpConnId* con, const char* template_table, std::string* clause) {
   clause->clear();
   if (long st = adp_sqlf_parse_now(con,
@@ -68,7 +69,13 @@ long storage_clause(KAdpConnId* con, const char* template_table, std::string* cl
                   cmn_cnum_atol(cells[4]));
     *clause = text;
   }
-  if (cells[kStorageNumbers][0] != '\0') *clause += std::string(" tablespace ") + cells[kStorageNumbers];
+  if (cells[kStorageNumbers][0] == '\0') return 0;
+  // The catalogue's name, written by the name rule: quoted where it is not
+  // plain ("APP#DATA"; a quoted Oracle name keeps its case, which is the
+  // catalogue's own).
+  std::string tablespace;
+  if (long st = adp_sqlf(&tablespace, " tablespace %I", cells[kStorageNumbers])) return st;
+  *clause += tablespace;
   return 0;
 }
 

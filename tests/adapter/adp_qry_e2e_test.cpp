@@ -25,6 +25,7 @@
 #include "adapter/adp_qry_run.h"
 #include "adapter/adp_pass.h"
 #include "adapter/adp_sql.h"
+#include "adapter/adp_sql_texts.h"
 #include "adapter/adp_time.h"
 #include "adapter/adp_sch_load.h"
 #include "core/clk/clk_text.h"
@@ -275,6 +276,58 @@ TEST_F(AdpQueryEndToEnd, EveryOperatorOnEveryFieldTypeMatchesPlainSql) {
   }
   utl_col_free("test", in_ids);
   utl_col_free("test", in_titles);
+}
+
+// LIKE as Oracle runs it: "%" and "_" are the only wildcards and nothing
+// escapes them, so a backslash in the value matches a backslash. The ids
+// are Oracle's answers (MariaDB's own LIKE takes "\" as its escape).
+TEST_F(AdpQueryEndToEnd, LikeHasNoEscapeCharacterAsOnOracle) {
+  // Written on the plain connection, whose literals take "\\" for "\".
+  ASSERT_TRUE(db_.run(R"(insert into table_case (objid, title, status, dev) values)"
+                      R"( (20, 'a\\b', 'open', 1), (21, '100\\%', 'open', 1), (22, '100\\x', 'open', 1),)"
+                      R"( (23, 'x\\_y', 'open', 1), (24, 'x_y', 'open', 1), (25, '\\', 'open', 1);)"));
+  ASSERT_EQ(plain("select objid from table_case where instr(title, chr(92)) > 0 order by objid"),
+            (ids{20, 21, 22, 23, 25}));
+  const struct {
+    long op;
+    const char* pattern;
+    ids expected;
+  } rows[] = {
+      {ADP_OPR_LIKE, "%\\%", {20, 21, 22, 23, 25}},  // contains "\"
+      {ADP_OPR_LIKE, "\\", {25}},
+      {ADP_OPR_LIKE, "100\\%", {21, 22}},            // "100\" and anything
+      {ADP_OPR_LIKE, "100%", {10, 21, 22}},
+      {ADP_OPR_LIKE, "x\\_y", {23}},                 // "_" one character, "\" itself
+      {ADP_OPR_LIKE, "x_y", {24}},
+      {ADP_OPR_LIKE, "%\\_%", {20, 21, 22, 23}},  // "\" and one character more
+      {ADP_OPR_LIKE, "a\\b", {20}},
+      {ADP_OPR_NOT_LIKE, "%\\%", {1, 2, 3, 6, 7, 8, 9, 10, 11, 12, 24}},  // a null title neither
+  };
+  for (const auto& r : rows) {
+    adp_ty_qry_cond c{kTitle, r.op, reinterpret_cast<long>(r.pattern)};
+    adp_ty_qry d{kCase, 1, &c, ADP_QRY_JOIN_AND};
+    ids objects, id_list;
+    long st = -1;
+    answers(d, &objects, &id_list, &st);
+    EXPECT_EQ(st, 0) << r.pattern;
+    EXPECT_EQ(objects, r.expected) << r.pattern;
+    EXPECT_EQ(id_list, r.expected) << r.pattern;
+  }
+  // An ESCAPE clause the statement names escapes as it says.
+  const struct {
+    const char* sql;
+    std::vector<std::string> objids;
+  } escaped[] = {
+      {"select objid from table_case where title like 'x\\_y' escape '\\' order by objid", {"24"}},
+      {"select objid from table_case where title like '100\\%%' escape '\\' order by objid", {"10"}},
+      {"select objid from table_case where title like '100!%%' escape '!' order by objid", {"10"}},
+      {"select objid from table_case where title like '100\\%' escape '!' order by objid", {"21", "22"}},
+  };
+  for (const auto& e : escaped) {
+    std::vector<std::string> got;
+    EXPECT_EQ(adp_sql_texts(cid_, e.sql, &got), 0) << e.sql << ": " << core_top_alert_text();
+    EXPECT_EQ(got, e.objids) << e.sql;
+  }
 }
 
 TEST_F(AdpQueryEndToEnd, ObjectsCarryEveryFieldOfTheirOwnRow) {

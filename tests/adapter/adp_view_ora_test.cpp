@@ -136,4 +136,16 @@ TEST_F(AdpViewOra, EachJoinGivesItsRows) {
   }
 }
 
+// Aliases that are no plain names are written quoted, in the FROM list as
+// in the outer join's conditions: the server gets the join, not the mark.
+TEST_F(AdpViewOra, AnOuterJoinOfQuotedNamesKeepsItsRows) {
+  const std::string views =
+      "VIEW quoted_any_site 33 ALIAS contact \"the contact\", site \"its site\"\n"
+      " FIELDS first FROM \"the contact\".first_name, site FROM \"its site\".name FIELDS_END\n"
+      " JOINS \"the contact\".contact2site = OUTER \"its site\".site2contact JOINS_END VIEW_END;\n";
+  ASSERT_EQ(model_.compile(views), 0) << core_top_alert_text();
+  make("quoted_any_site");
+  EXPECT_EQ(rows("quoted_any_site", "first"), "Ann|North;Bob|<null>;Cid|North");
+}
+
 }  // namespace

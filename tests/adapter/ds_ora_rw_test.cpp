@@ -211,6 +211,36 @@ const rw_case kRules[] = {
      "BEGIN SAVEPOINT s; ROLLBACK TO s; COMMIT AND CHAIN; END;"},
     {"CommitOutsideABlockStays", "COMMIT", "COMMIT"},
     {"StoredCodeCommitStays", "CREATE PROCEDURE p AS BEGIN COMMIT; END;", "CREATE PROCEDURE p AS BEGIN COMMIT; END;"},
+    // Quoted names in the outer-join rule: "A" is the plain A, "a" is not.
+    {"OuterJoinQuotedTables", "SELECT 1 FROM \"A\", \"b c\" WHERE \"A\".\"id\" = \"b c\".\"id\" (+)",
+     "SELECT 1 FROM \"A\" LEFT JOIN \"b c\" ON \"A\".\"id\" = \"b c\".\"id\""},
+    {"OuterJoinQuotedAliases",
+     "SELECT x.k FROM table_x \"x y\", table_z z WHERE z.objid (+) = \"x y\".f AND \"x y\".n = 1",
+     "SELECT x.k FROM table_x \"x y\" LEFT JOIN table_z z ON z.objid = \"x y\".f WHERE \"x y\".n = 1"},
+    {"OuterJoinQuotedCapitalsAreThePlainName", "SELECT 1 FROM a, b WHERE \"A\".id = \"B\".a (+)",
+     "SELECT 1 FROM a LEFT JOIN b ON \"A\".id = \"B\".a"},
+    {"OuterJoinQuotedOwnerAndDoubledQuote", "SELECT 1 FROM sa.\"p\", \"q\"\"r\" WHERE \"p\".i = \"q\"\"r\".j (+)",
+     "SELECT 1 FROM sa.\"p\" LEFT JOIN \"q\"\"r\" ON \"p\".i = \"q\"\"r\".j"},
+    {"OuterJoinQuotedSmallLettersAreAnotherTable", "SELECT 1 FROM a, b WHERE a.id = \"b\".a (+)",
+     "SELECT 1 FROM a, b WHERE a.id = \"b\".a (+)"},
+    // LIKE without an escape character, as on Oracle.
+    {"LikeLiteralWithoutBackslashStays", "SELECT 1 FROM t WHERE a LIKE '%x_%' AND b NOT LIKE 'y%'",
+     "SELECT 1 FROM t WHERE a LIKE '%x_%' AND b NOT LIKE 'y%'"},
+    {"LikeLiteralWithABackslash", "SELECT 1 FROM t WHERE a LIKE '%\\%' AND b = 1",
+     "SELECT 1 FROM t WHERE a LIKE REPLACE('%\\%', '\\', '\\\\') AND b = 1"},
+    {"LikeMarker", "SELECT 1 FROM t WHERE a NOT LIKE :B1 OR b like :B2",
+     "SELECT 1 FROM t WHERE a NOT LIKE REPLACE(? , '\\', '\\\\') OR b like REPLACE(? , '\\', '\\\\')"},
+    {"LikeExpressionInParentheses", "SELECT 1 FROM t WHERE (a LIKE '%' || upper(:B1) || '%') ORDER BY a",
+     "SELECT 1 FROM t WHERE (a LIKE REPLACE('%' || upper(? ) || '%', '\\', '\\\\')) ORDER BY a"},
+    {"LikeWithEscapeStays", "SELECT 1 FROM t WHERE a LIKE 'S\\_%' ESCAPE '\\' AND b LIKE UPPER(:B1) ESCAPE '!'",
+     "SELECT 1 FROM t WHERE a LIKE 'S\\_%' ESCAPE '\\' AND b LIKE UPPER(? ) ESCAPE '!'"},
+    {"LikeAlreadyDoubledStays", "SELECT 1 FROM t WHERE a LIKE REPLACE(x, '\\', '\\\\')",
+     "SELECT 1 FROM t WHERE a LIKE REPLACE(x, '\\', '\\\\')"},
+    {"LikeInABlockAndACase", "BEGIN IF a LIKE b THEN x; END IF; SELECT CASE WHEN c LIKE 'd\\' THEN 1 END INTO n "
+                             "FROM t; END;",
+     "BEGIN IF a LIKE REPLACE(b, '\\', '\\\\') THEN x; END IF; SELECT CASE WHEN c LIKE REPLACE('d\\', '\\', '\\\\') "
+     "THEN 1 END INTO n FROM t; END;"},
+    {"LikeInLiteralsAndNamesStays", "SELECT 'a LIKE b', \"like\" FROM t", "SELECT 'a LIKE b', \"like\" FROM t"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, OraRewrite, ::testing::ValuesIn(kRules),

@@ -372,8 +372,90 @@ std::string iso_date(const std::string& literal) {
          literal.substr(12, 8) + "'";
 }
 
-// Rules on every token: 2, 3, 4 and 21 (inside a block), 5, 7, 9, 10, 11, 17, 19.
+// Words that end a LIKE pattern at its own parenthesis depth: the
+// condition's joins, the next comparison, the clause after it.
+bool ends_pattern(const token& x) {
+  static const char* const kWords[] = {
+      "AND",   "OR",        "NOT",   "ESCAPE", "THEN",  "WHEN",   "ELSE",    "END",  "IS",     "BETWEEN", "IN",
+      "LIKE",  "FROM",      "WHERE", "GROUP",  "ORDER", "HAVING", "UNION",   "INTERSECT", "MINUS", "EXCEPT", "INTO",
+      "CONNECT", "START",   "FOR",   "LIMIT",  "FETCH", "OFFSET", "RETURNING", "LOOP", "USING", "ON",      "JOIN",
+      "INNER", "LEFT",      "RIGHT", "FULL",   "CROSS", "AS",     "ASC",     "DESC", "COLLATE"};
+  if (x.type == tk::punct) return std::string_view(",;=<>!)").find(x.text) != std::string_view::npos;
+  for (const char* w : kWords) {
+    if (is(x, w)) return true;
+  }
+  return false;
+}
+
+// One past the last token (an index into sig) of the pattern that begins
+// at sig[k].
+size_t pattern_end(const tokens& t, const std::vector<size_t>& sig, size_t k) {
+  int depth = 0;
+  for (; k < sig.size(); ++k) {
+    const token& x = t[sig[k]];
+    if (depth == 0 && ends_pattern(x)) return k;
+    if (x.type == tk::punct && x.text == "(") ++depth;
+    if (x.type == tk::punct && x.text == ")") --depth;
+  }
+  return k;
+}
+
+// The literals of rule 22's REPLACE: one backslash, and two.
+constexpr const char* kOneBackslash = "'\\'";
+constexpr const char* kTwoBackslashes = "'\\\\'";
+
+// True when the pattern sig[first, end) is REPLACE(p, '\', '\\') as rule
+// 22 writes it (a statement the server gives back, as a trigger's body,
+// and runs again).
+bool doubles_backslashes(const tokens& t, const std::vector<size_t>& sig, size_t first, size_t end) {
+  if (end < first + 7 || !is(t[sig[first]], "REPLACE") || t[sig[first + 1]].text != "(") return false;
+  return closing(t, sig, first + 1) == end - 1 && t[sig[end - 2]].text == kTwoBackslashes &&
+         t[sig[end - 3]].text == "," && t[sig[end - 4]].text == kOneBackslash && t[sig[end - 5]].text == ",";
+}
+
+// Rule 22: Oracle's LIKE has no escape character unless the statement
+// names one; MariaDB's takes "\" for one. A pattern without an ESCAPE
+// clause has its backslashes doubled, so that each matches itself as on
+// Oracle while "%" and "_" stay wildcards: "x LIKE p" -> "x LIKE
+// REPLACE(p, '\', '\\')". A literal without a backslash needs nothing and
+// stays as written; so does a pattern this rule wrote already.
+void like_patterns(tokens& t) {
+  const std::vector<size_t> sig = significant(t);
+  std::vector<int> opens(t.size(), 0), closes(t.size(), 0);
+  bool any = false;
+  for (size_t k = 0; k + 1 < sig.size(); ++k) {
+    if (!is(t[sig[k]], "LIKE")) continue;
+    const size_t first = k + 1, end = pattern_end(t, sig, first);
+    if (end == first || (end < sig.size() && is(t[sig[end]], "ESCAPE"))) continue;
+    const token& p = t[sig[first]];
+    if (end == first + 1 && p.type == tk::string && p.text.find('\\') == std::string::npos) continue;
+    if (doubles_backslashes(t, sig, first, end)) continue;
+    ++opens[sig[first]];
+    ++closes[sig[end - 1]];
+    any = true;
+  }
+  if (!any) return;
+  tokens out;
+  for (size_t i = 0; i < t.size(); ++i) {
+    for (int n = 0; n < opens[i]; ++n) {
+      out.push_back(token{tk::word, "REPLACE"});
+      out.push_back(token{tk::punct, "("});
+    }
+    out.push_back(std::move(t[i]));
+    for (int n = 0; n < closes[i]; ++n) {
+      for (const token& x : {token{tk::punct, ","}, token{tk::space, " "}, token{tk::string, kOneBackslash},
+                             token{tk::punct, ","}, token{tk::space, " "}, token{tk::string, kTwoBackslashes},
+                             token{tk::punct, ")"}})
+        out.push_back(x);
+    }
+  }
+  t = std::move(out);
+}
+
+// Rules on every token: 22 first, then 2, 3, 4 and 21 (inside a block), 5,
+// 7, 9, 10, 11, 17, 19.
 void token_rules(tokens& t, std::vector<long>& markers) {
+  like_patterns(t);
   std::vector<size_t> sig = significant(t);
   std::vector<bool> drop(t.size(), false);
   std::vector<bool> changed(t.size(), false);
@@ -601,6 +683,24 @@ std::string unmarked(const tokens& t, size_t first, size_t last, size_t mark, si
   return ended(trim(cond));
 }
 
+bool is_name(const token& x) { return x.type == tk::word || x.type == tk::qname; }
+
+// The name a word or a closed quoted name stands for: Oracle reads a plain
+// name in capitals and a quoted one as written, its doubled quotes single
+// (so A and "A" are one table, "a" another).
+std::string name_key(const token& x) {
+  std::string key;
+  if (x.type == tk::word) {
+    for (char c : x.text) key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return key;
+  }
+  for (size_t i = 1; i + 1 < x.text.size(); ++i) {
+    key += x.text[i];
+    if (x.text[i] == '"') ++i;
+  }
+  return key;
+}
+
 // Rule 16: Oracle's outer-join marks. In "SELECT ... FROM a, b WHERE a.x =
 // b.y (+) AND ..." table b is optional: the FROM list becomes "a LEFT JOIN b
 // ON a.x = b.y" (the other tables by CROSS JOIN, the conditions without a
@@ -608,8 +708,9 @@ std::string unmarked(const tokens& t, size_t first, size_t last, size_t mark, si
 // and on a test of the optional table against a constant ("b.t (+) = 5",
 // which joins b's ON condition); several tables may be optional, each
 // joined after the tables its conditions name, and the SELECT may be the
-// body of a CREATE VIEW. Only that form is taken: one SELECT level, simple
-// table items, conditions joined by AND, one mark per condition outside
+// body of a CREATE VIEW. Names may be plain or quoted ("b c"."id"), a
+// qualifier naming its table as Oracle reads names (name_key). Only that
+// form is taken: one SELECT level, simple table items, conditions joined by AND, one mark per condition outside
 // parentheses; anything else is sent as it came and the server's error
 // comes back, and so is a text that ends inside a literal, quoted name or
 // comment, which would swallow whatever the rule wrote after it.
@@ -651,11 +752,8 @@ std::string outer_joins(const std::string& text) {
   for (size_t k = 0; k < sig.size(); ++k) {
     if (mark_at(k) && (k < where || k >= end)) return text;
   }
-  auto upper = [](std::string w) {
-    for (char& c : w) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return w;
-  };
-  // FROM items: "name", "owner.name" or either with an alias.
+  // FROM items: "name", "owner.name" or either with an alias, each name
+  // plain or quoted.
   struct item {
     std::string text, key;
     bool optional = false, placed = false;
@@ -669,26 +767,26 @@ std::string outer_joins(const std::string& text) {
     std::string last;
     for (size_t i = k; i < stop; ++i) {
       const token& x = t[sig[i]];
-      if (x.type != tk::word && x.text != ".") return text;
+      if (!is_name(x) && x.text != ".") return text;
       if (is(x, "JOIN") || is(x, "ON")) return text;
-      if (x.type == tk::word) last = x.text;
+      if (is_name(x)) last = name_key(x);
     }
     if (stop == k || last.empty()) return text;
     it.text = join(t, sig[k], sig[stop - 1] + 1);
-    it.key = upper(last);
+    it.key = last;
     items.push_back(std::move(it));
     k = stop + 1;
   }
   auto find_item = [&](const std::string& key) -> item* {
     for (item& it : items) {
-      if (it.key == upper(key)) return &it;
+      if (it.key == key) return &it;
     }
     return nullptr;
   };
-  // The qualifier of the first "q.column" in sig[a, b).
+  // The qualifier of the first "q.column" in sig[a, b), as name_key gives it.
   auto qualifier = [&](size_t a, size_t b) -> std::string {
     for (size_t i = a; i + 1 < b; ++i) {
-      if (t[sig[i]].type == tk::word && t[sig[i + 1]].text == ".") return t[sig[i]].text;
+      if (is_name(t[sig[i]]) && t[sig[i + 1]].text == ".") return name_key(t[sig[i]]);
     }
     return "";
   };
@@ -734,7 +832,7 @@ std::string outer_joins(const std::string& text) {
       o->on.push_back(cond);
       if (!other.empty()) {
         if (find_item(other) == nullptr) return text;
-        o->deps.push_back(upper(other));
+        o->deps.push_back(other);
       }
     }
     k = stop + 1;

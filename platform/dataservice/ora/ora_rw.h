@@ -25,7 +25,8 @@
 //  15  ALTER TABLE t MODIFY (c [NOT] NULL, ...) -> table and columns in
 //      result::nulls, for the service to restate with their types
 //  16  FROM a, b WHERE a.x = b.y (+) -> FROM a LEFT JOIN b ON a.x = b.y (also
-//      a.x (+) = b.y, b.t (+) = 5, several optional tables, CREATE VIEW)
+//      a.x (+) = b.y, b.t (+) = 5, several optional tables, CREATE VIEW;
+//      tables, aliases and qualifiers plain or quoted, "A" being A)
 //  17  TO_CHAR(x) of one argument  -> CAST(x AS CHAR)
 //  18  DROP INDEX i (Oracle names no table) -> the index in result::
 //      drop_index, for the service to add "ON <its table>"
@@ -39,6 +40,10 @@
 //      ROLLBACK AND CHAIN: as on Oracle, the rest of the block runs in a
 //      new transaction (which the caller, or the block's own guard, ends)
 //      instead of committing statement by statement
+//  22  x LIKE p (no ESCAPE clause)  -> x LIKE REPLACE(p, '\', '\\'): the
+//      server takes "\" as LIKE's escape character, Oracle has none, so
+//      each backslash of the pattern is doubled to match itself ("%" and
+//      "_" stay wildcards); a literal without a backslash stays as written
 //  14  SAVEPOINT / ROLLBACK TO / COMMIT / ROLLBACK are recognised so the
 //      service keeps its transaction state (ora_rw_kind); a COMMIT inside a
 //      block is followed by the service (see the service's undo_block)

@@ -327,12 +327,12 @@ long KAdpOraOperation::CreateSynonym(char* table_name) {
 long KAdpOraOperation::LookUpPhysicalStorageParams(char* object_name, char**) {
   return adp_err_guard([&]() -> long {
     KAdpSqlBatch* b = GetConnection()->GetSqlBatch(0);
-    const char* clause = nullptr;
+    std::string clause;
     if (long st = adp_dbop_storage_clause(object_name, &clause)) return st;
-    if (clause == nullptr || *clause == '\0') return 0L;
-    if (long st = b->AppendSql(clause)) return st;
+    if (clause.empty()) return 0L;
+    if (long st = b->AppendSql(clause.c_str())) return st;
     if (long st = b->GetStatus()) return st;
-    if (adp_sch_ddl != nullptr) std::fprintf(adp_sch_ddl, "%s\n\n", clause);
+    if (adp_sch_ddl != nullptr) std::fprintf(adp_sch_ddl, "%s\n\n", clause.c_str());
     return 0L;
   });
 }

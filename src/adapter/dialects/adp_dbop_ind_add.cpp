@@ -138,9 +138,9 @@ long index_text(const index_job& j, std::string* text, std::string* list, long* 
   *text += ")\n";
   if (j.oracle) {
     const std::string key = adp_ind_fmt("%s_%s", type_name(j.schema), j.name);
-    const char* clause = nullptr;
+    std::string clause;
     if (long rc = adp_dbop_storage_clause(key.c_str(), &clause)) return rc;
-    if (clause != nullptr) *text += clause;
+    *text += clause;
   }
   return 0;
 }

@@ -109,11 +109,11 @@ long KAdpOraOperation::SchTableDef(typ_sch_srec* schema, char relation_columns, 
     if (long st = d.relation_columns(written_ids)) return st;
   }
   if (long st = d.close()) return st;
-  const char* clause = nullptr;
+  std::string clause;
   if (long st = adp_dbop_storage_clause(table_name, &clause)) return st;
-  if (clause != nullptr) {
-    if (long st = utl_estr_append(text, clause)) return st;
-    if (script != nullptr) std::fprintf(script, "%s\n\n", clause);
+  if (!clause.empty()) {
+    if (long st = utl_estr_append(text, clause.c_str())) return st;
+    if (script != nullptr) std::fprintf(script, "%s\n\n", clause.c_str());
   }
   return 0;
 }

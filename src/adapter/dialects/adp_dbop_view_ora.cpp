@@ -43,9 +43,9 @@ struct ora_view {
     }
     r.put(s, ")\n as select ");
     if (distinct) r.put(s, "DISTINCT ");
-    const char* storage = nullptr;
+    std::string storage;
     if (long st = adp_dbop_storage_clause(view.c_str(), &storage)) return st;
-    if (storage != nullptr) r.put(s, "%s ", storage);
+    if (!storage.empty()) r.put(s, "%s ", storage);
     return r.status();
   }
 
