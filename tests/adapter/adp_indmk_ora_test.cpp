@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "adapter/adp_batch.h"
+#include "adapter/adp_conn.h"
 #include "adapter/adp_db.h"
 #include "adapter/adp_ind.h"
 #include "adapter/adp_model.h"
@@ -136,6 +138,28 @@ TEST_F(AdpIndMakeOra, AnIndexStorageClauseIsWrittenOnlyWhenItIsSafe) {
   EXPECT_EQ(columns("DL3I_OBJINDEX"), "objid ");
   EXPECT_EQ(rows(), "objid 1 1 objid;");
   EXPECT_EQ(value("select count(*) from table_dl3i"), "0");  // the table is still there
+}
+
+// An Oracle name holding "#" in a storage clause (legal on Oracle, a
+// comment's start on the stand-in) is written quoted: the index and a
+// table made with such a clause are on the server.
+TEST_F(AdpIndMakeOra, StorageClausesNamingATablespaceWithAHashRunOnTheServer) {
+  std::ofstream("storage.def") << "dl3i_title ::tablespace APP#DATA pctfree 10\n"
+                               << "table_dl3j ::tablespace app#data\n";
+  ASSERT_EQ(typ_load_physical_storage_params(), 0);
+  EXPECT_EQ(add("title", {"title", "status"}, 0), 0) << core_top_alert_text();
+  KAdpSqlBatch* b = con_->GetSqlBatch(1);
+  ASSERT_EQ(b->AppendSqlFormat("create table table_dl3j (objid number, title varchar2(30))"), 0);
+  EXPECT_EQ(con_->GetDbOperation()->LookUpPhysicalStorageParams(const_cast<char*>("table_dl3j"), nullptr), 0)
+      << core_top_alert_text();
+  EXPECT_EQ(b->ExecDdl(), 0) << core_top_alert_text();
+  b->Reset();
+  typ_free_physical_storage_params();
+  EXPECT_EQ(columns("DL3I_TITLE"), "title status ");
+  EXPECT_EQ(rows(), "title 0 2 title:status;");
+  EXPECT_EQ(value("select count(*) from information_schema.columns where table_schema = database() and "
+                  "table_name = 'table_dl3j'"),
+            "2");
 }
 
 TEST_F(AdpIndMakeOra, TheSearchIndexCoversTheUpperCaseCopy) {

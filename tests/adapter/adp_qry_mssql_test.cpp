@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "adapter/adp_batch.h"
@@ -483,7 +484,11 @@ namespace {
 
 using namespace adp_qry_model;
 
+// A power query's list, made with its conditions (the vector is built
+// whole, never assigned into an empty one).
 struct pwr_list {
+  pwr_list() = default;
+  explicit pwr_list(std::vector<dbs_ty_pwr_cond> c) : conds(std::move(c)) {}
   std::vector<dbs_ty_pwr_cond> conds;
   std::string pattern;
   dbs_ty_pwr_list list{};
@@ -529,16 +534,14 @@ TEST_F(AdpPwrText, NoConditionsSelectsEveryRootObjectOnce) {
 }
 
 TEST_F(AdpPwrText, OrGroupsAliasesAndGroupedPaths) {
-  pwr_list l;
-  l.conds = {{"case2site:name", 9, "('a','b')"}, {"case2site:name", 9, "('c')"}, {"title", 8, "O'Br"}};
+  pwr_list l({{"case2site:name", 9, "('a','b')"}, {"case2site:name", 9, "('c')"}, {"title", 8, "O'Br"}});
   l.pattern = "%s OR %s AND %s ";
   EXPECT_EQ(text("oledb", l),
             "select DISTINCT tta.objid from table_case tta (NOLOCK) , table_site (NOLOCK)  where (table_site.objid = "
             "tta.case2site) AND (((table_site.name IN ('a','b')) OR (table_site.name IN ('c'))) AND (tta.title LIKE "
             "'%O''Br%') )");
   EXPECT_FALSE(adp_pwr_or_group_is_open());
-  pwr_list a;
-  a.conds = {{"case2site(2):name", 4, "x"}, {"case2site:objid", 0, "3"}};
+  pwr_list a({{"case2site(2):name", 4, "x"}, {"case2site:objid", 0, "3"}});
   a.pattern = "%s AND %s ";
   EXPECT_EQ(text("oledb", a),
             "select DISTINCT tta.objid from table_case tta (NOLOCK) , table_site site_2 (NOLOCK)  where "
@@ -550,8 +553,7 @@ TEST_F(AdpPwrText, LinkTablesRecursionsAndTypeColumns) {
   typ_sch_rrec* mtm = schema(kSite)->rels[rel(kSite, "site2contact")].rel;
   const std::string link = mtm->mtm_table;
   const bool site_p = mtm->pschema == schema(kSite);
-  pwr_list l;
-  l.conds = {{"site2contact:last_name", 4, "Lee"}};
+  pwr_list l({{"site2contact:last_name", 4, "Lee"}});
   l.pattern = "%s ";
   const std::string joined = site_p ? "tta.objid = " + link + "." + mtm->pname + " AND " + link + "." + mtm->fname +
                                           " = table_contact.objid"
@@ -560,15 +562,13 @@ TEST_F(AdpPwrText, LinkTablesRecursionsAndTypeColumns) {
   EXPECT_EQ(text("oracle", l, {}, nullptr, kSite),
             "select DISTINCT tta.objid from table_site tta, " + link + ", table_contact where (" + joined +
                 ") AND ((table_contact.last_name = 'Lee') )");
-  pwr_list r;
-  r.conds = {{"parent:parent:name", 4, "Top"}};
+  pwr_list r({{"parent:parent:name", 4, "Top"}});
   r.pattern = "%s ";
   const std::string rec = text("oracle", r, {}, nullptr, kSite);
   EXPECT_EQ(rec,
             "select DISTINCT tta.objid from table_site tta, table_site site_0_0, table_site site_0_1 where "
             "(site_0_0.objid = tta.parent AND site_0_1.objid = site_0_0.parent) AND ((site_0_1.name = 'Top') )");
-  pwr_list t;
-  t.conds = {{"note2case:title", 4, "x"}};
+  pwr_list t({{"note2case:title", 4, "x"}});
   t.pattern = "%s ";
   EXPECT_EQ(text("oracle", t, {}, nullptr, kNote),
             "select DISTINCT tta.objid from table_note tta, table_case where (table_case.objid = tta.note_owner AND "
@@ -577,8 +577,7 @@ TEST_F(AdpPwrText, LinkTablesRecursionsAndTypeColumns) {
 }
 
 TEST_F(AdpPwrText, SharedJoinFormWritesEachFurtherConditionWithItsOwnJoins) {
-  pwr_list l;
-  l.conds = {{"case2site:name", 4, "North"}, {"case2site:site2contact:last_name", 4, "Lee"}};
+  pwr_list l({{"case2site:name", 4, "North"}, {"case2site:site2contact:last_name", 4, "Lee"}});
   l.pattern = "%s OR %s ";
   dbs_ty_pwr_list* list = l.get(kCase);
   list->pattern_count = 1;
@@ -600,8 +599,7 @@ TEST_F(AdpPwrText, SharedJoinFormWritesEachFurtherConditionWithItsOwnJoins) {
 }
 
 TEST_F(AdpPwrText, RelationExistsTests) {
-  pwr_list l;
-  l.conds = {{"case2note", 17, ""}, {"case2site", 18, ""}};
+  pwr_list l({{"case2note", 17, ""}, {"case2site", 18, ""}});
   l.pattern = "%s AND %s ";
   EXPECT_EQ(text("oledb", l),
             "select DISTINCT tta.objid from table_case tta (NOLOCK)  where  (( EXISTS (select * from table_note wta "
@@ -637,8 +635,7 @@ TEST_F(AdpPwrText, LinkTableAndTypedRelationTestsAndUpperCaseSearches) {
     SCOPED_TRACE(r.what);
     con_ = connect("oracle");
     if (r.upper_copies) con_->GetHeader()->flags |= kSearchUpperCopies;
-    pwr_list l;
-    l.conds = r.conds;
+    pwr_list l(r.conds);
     l.pattern = "%s OR %s ";
     long st = -1;
     const std::string t = text("oracle", l, {}, &st, r.root);
@@ -673,8 +670,7 @@ TEST_F(AdpPwrText, RelativeDatesOnAGroupedPath) {
     // Client, server and master clocks agree: the windows start at midnight.
     clk_time_diff_cache_set(0);
     clk_time_mzone_diff_set(0);
-    pwr_list l;
-    l.conds = {{"site2case:opened", r.op, r.value}, {"site2case(2):title", 4, "x"}};
+    pwr_list l({{"site2case:opened", r.op, r.value}, {"site2case(2):title", 4, "x"}});
     l.pattern = "%s AND %s ";
     long st = -1;
     const std::string t = text(r.driver, l, {}, &st, kSite);
@@ -708,8 +704,7 @@ TEST_F(AdpPwrText, RefusedValuesAndFormats) {
       {"no_such_field", 4, "x", "%s ", -1},
   };
   for (const auto& r : rows) {
-    pwr_list l;
-    l.conds = {{r.path, r.op, r.value}};
+    pwr_list l({{r.path, r.op, r.value}});
     l.pattern = r.pattern;
     long st = 0;
     text("oledb", l, {}, &st);
@@ -736,8 +731,7 @@ TEST_F(AdpPwrText, NumbersAreReadAsWrittenWhateverTheLocale) {
     ASSERT_NE(setlocale(LC_NUMERIC, locale), nullptr) << "the locale " << locale << " is not installed";
     for (const auto& r : rows) {
       SCOPED_TRACE(std::string(locale) + " " + r.value);
-      pwr_list l;
-      l.conds = {{"amount", 4, r.value}};
+      pwr_list l({{"amount", 4, r.value}});
       l.pattern = "%s ";
       long st = 0;
       const std::string sql = text("oledb", l, {}, &st);
@@ -769,8 +763,7 @@ TEST_F(AdpPwrText, TextBeyondTheBufferStopsWithAnAlert) {
 
 TEST_F(AdpPwrText, KeywordConditionsOnOracleAlertAndAreWritten) {
   pwr_list obj;
-  pwr_list kw;
-  kw.conds = {{"title", 6, "Pri"}};
+  pwr_list kw({{"title", 6, "Pri"}});
   kw.pattern = "%s";
   long st = -1;
   cmn_alrt_clear(nullptr);

@@ -196,6 +196,14 @@ TEST_F(AdpSceOra, ANewTableTakesTheStorageOfItsTemplate) {
        {row({cell::l(65536), cell::null(), cell::l(1), cell::l(505), cell::l(0), cell::null()})},
        ""},
       {"template not found", {ds_script::result{{"initial_extent"}, {}}}, ""},
+      // The catalogue's name as the name rule writes it: quoted where it is
+      // not plain, "#" included (the stand-in reads a comment from it).
+      {"tablespace holding '#'",
+       {row({cell::null(), cell::null(), cell::null(), cell::null(), cell::null(), cell::t("APP#DATA")})},
+       " tablespace \"APP#DATA\""},
+      {"tablespace holding a blank",
+       {row({cell::null(), cell::null(), cell::null(), cell::null(), cell::null(), cell::t("App Data")})},
+       " tablespace \"App Data\""},
   };
   for (const auto& r : rows) {
     ds_script::reset();
@@ -204,6 +212,13 @@ TEST_F(AdpSceOra, ANewTableTakesTheStorageOfItsTemplate) {
         << r.name << ": " << core_top_alert_text();
     EXPECT_EQ(adp_script_sent(), plus({kTemplateQuery, ddl + r.clause}, grants("table_x"))) << r.name;
   }
+  // A tablespace that is no name is refused before the table is made.
+  ds_script::reset();
+  ds_script::push_result(
+      row({cell::null(), cell::null(), cell::null(), cell::null(), cell::null(), cell::t("x\" --")}));
+  EXPECT_EQ(adp_sce_create_table(con_, "table_x", ddl.c_str(), "table_case", nullptr, 0), ADP_NO_SUCH_DB);
+  EXPECT_EQ(adp_script_sent(), texts{kTemplateQuery});
+  cmn_alrt_clear(nullptr);
   // Without a template no catalogue read.
   ds_script::reset();
   ASSERT_EQ(adp_sce_create_table(con_, "table_x", ddl.c_str(), nullptr, nullptr, 0), 0);

@@ -29,19 +29,28 @@ namespace {
 
 struct clause_case {
   const char* clause;
-  bool written;
+  const char* written;  // nullptr: refused
 };
 
 const clause_case kClauses[] = {
-    {"tablespace users storage (initial 64k)", true},
-    {"tablespace users storage (initial 64k) -- ';' \"#\"", false},
-    {"tablespace users; drop table table_user", false},
-    {"tablespace users -- rest", false},
-    {"tablespace users /* rest */", false},
-    {"tablespace users # rest", false},
-    {"tablespace 'users", false},
-    {"tablespace \"users", false},
-    {"tablespace \"a;b\" pctfree 10", true},  // inside a quoted name
+    {"tablespace users storage (initial 64k)", "tablespace users storage (initial 64k)"},
+    {"tablespace users storage (initial 64k) -- ';' \"#\"", nullptr},
+    {"tablespace users; drop table table_user", nullptr},
+    {"tablespace users -- rest", nullptr},
+    {"tablespace users /* rest */", nullptr},
+    {"tablespace users # rest", nullptr},
+    {"tablespace users #rest", nullptr},
+    {"tablespace 'users", nullptr},
+    {"tablespace \"users", nullptr},
+    {"tablespace \"a;b\" pctfree 10", "tablespace \"a;b\" pctfree 10"},  // inside a quoted name
+    // "#" inside an Oracle name: the name quoted in capitals, as Oracle
+    // reads it, so that the stand-in reads no comment from it.
+    {"tablespace APP#DATA", "tablespace \"APP#DATA\""},
+    {"tablespace app#data pctfree 10", "tablespace \"APP#DATA\" pctfree 10"},
+    {"tablespace sa.Data#1$x# storage (initial 64k)", "tablespace sa.\"DATA#1$X#\" storage (initial 64k)"},
+    {"tablespace \"App#Data\"", "tablespace \"App#Data\""},
+    {"tablespace users pctfree 10#", nullptr},  // no name begins with a digit
+    {"tablespace users storage (initial 64k#)", nullptr},
 };
 
 class AdpStorageClause : public adp_test {
@@ -86,10 +95,10 @@ TEST_F(AdpStorageClause, TheTableDefinitionWritesOnlyASafeClause) {
     std::fclose(f);
     const std::string made = utl_estr_get(text);
     utl_estr_free("test", text);
-    if (c.written) {
+    if (c.written != nullptr) {
       EXPECT_EQ(st, 0) << core_top_alert_text();
-      EXPECT_EQ(made, head + ")\n" + c.clause);
-      EXPECT_EQ(file_text("script.sql"), std::string(")\n\n") + c.clause + "\n\n");
+      EXPECT_EQ(made, head + ")\n" + c.written);
+      EXPECT_EQ(file_text("script.sql"), std::string(")\n\n") + c.written + "\n\n");
     } else {
       expect_refused(st);
       EXPECT_EQ(made.find(c.clause), std::string::npos) << made;
@@ -107,11 +116,11 @@ TEST_F(AdpStorageClause, TheBatchLookUpAppendsOnlyASafeClause) {
     KAdpSqlBatch* b = con_->GetSqlBatch(1);
     ASSERT_EQ(b->AppendSqlFormat("create table table_case (objid number)"), 0);
     const long st = con_->GetDbOperation()->LookUpPhysicalStorageParams(const_cast<char*>("table_case"), nullptr);
-    if (c.written) {
+    if (c.written != nullptr) {
       EXPECT_EQ(st, 0) << core_top_alert_text();
       EXPECT_EQ(b->ExecDdl(), 0) << core_top_alert_text();
       EXPECT_EQ(adp_script_sent(),
-                std::vector<std::string>{std::string("create table table_case (objid number)") + c.clause});
+                std::vector<std::string>{std::string("create table table_case (objid number)") + c.written});
     } else {
       expect_refused(st);
     }
@@ -129,9 +138,9 @@ TEST_F(AdpStorageClause, TheOracleViewWritesOnlyASafeClause) {
     storage("table_contacts", c.clause);
     long st = -1;
     const std::string text = model.sql(con_, "contacts", &st);
-    if (c.written) {
+    if (c.written != nullptr) {
       EXPECT_EQ(st, 0) << core_top_alert_text();
-      EXPECT_EQ(text, std::string("create view table_contacts\n (first, last)\n as select ") + c.clause +
+      EXPECT_EQ(text, std::string("create view table_contacts\n (first, last)\n as select ") + c.written +
                           " table_contact.first_name, table_contact.last_name\n from table_contact");
     } else {
       expect_refused(st);

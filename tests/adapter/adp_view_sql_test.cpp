@@ -305,6 +305,31 @@ TEST_F(AdpViewSql, DistinctAndStorageTextAreOracles) {
             ", table_contact.last_name AS last \nFROM \n table_contact ");
 }
 
+// Aliases that are no plain names are quoted as each dialect quotes names,
+// in the select and FROM lists and in the outer join; a storage clause's
+// name holding "#" is quoted on Oracle, and SQL Server writes none.
+TEST_F(AdpViewSql, QuotedAliasesAndAStorageNameHoldingAHashInBothDialects) {
+  ASSERT_EQ(model_.compile("VIEW quoted_any_site 33 ALIAS contact \"the contact\", site \"its site\"\n"
+                           " FIELDS first FROM \"the contact\".first_name, site FROM \"its site\".name FIELDS_END\n"
+                           " JOINS \"the contact\".contact2site = OUTER \"its site\".site2contact JOINS_END VIEW_END;\n"),
+            0)
+      << core_top_alert_text();
+  {
+    std::ofstream def("storage.def");
+    def << "table_quoted_any_site ::tablespace app#data\n";
+  }
+  ASSERT_EQ(typ_load_physical_storage_params(), 0);
+  EXPECT_EQ(ora("quoted_any_site"),
+            "create view table_quoted_any_site\n (first, site)\n"
+            " as select tablespace \"APP#DATA\" \"table_the contact\".first_name, \"table_its site\".name\n"
+            " from table_contact \"table_the contact\", table_site \"table_its site\"\n"
+            " where \"table_its site\".objid (+) = \"table_the contact\".contact2site\n ");
+  EXPECT_EQ(mssql("quoted_any_site"),
+            "CREATE VIEW table_quoted_any_site AS SELECT \n [table_the contact].first_name AS first \n"
+            ", [table_its site].name AS site \nFROM \ntable_site [table_its site] RIGHT OUTER JOIN table_contact"
+            " [table_the contact] ON [table_its site].objid = [table_the contact].contact2site \n ");
+}
+
 TEST_F(AdpViewSql, SqlDefinedViewsBreakTheColumnListAfterEveryFifth) {
   const std::string sql =
       "select objid, first_name, last_name, contact2site, objid + 1, upper(first_name) from table_contact";

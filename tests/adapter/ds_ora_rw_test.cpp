@@ -42,6 +42,11 @@ const rw_case kRules[] = {
     {"StorageDropped", "CREATE TABLE t (a INT) INITRANS 2 MAXTRANS 255 STORAGE (INITIAL 10K NEXT 10K)",
      "CREATE TABLE t (a INT)"},
     {"PctfreeDropped", "CREATE INDEX i ON t (a) PCTFREE 10", "CREATE INDEX i ON t (a)"},
+    {"IndexTablespaceDropped", "CREATE UNIQUE INDEX i ON t (a)\nTABLESPACE \"APP#DATA\" PCTFREE 10",
+     "CREATE UNIQUE INDEX i ON t (a)"},
+    {"IndexTablespacePlainDropped", "create index i on t (a) tablespace users", "create index i on t (a)"},
+    {"TableTablespaceStays", "CREATE TABLE t (a INT)\ntablespace \"APP#DATA\"",
+     "CREATE TABLE t (a INT)\ntablespace \"APP#DATA\""},
     // A dropped clause leaves every comment ending where it ended and no
     // two tokens glued into one.
     {"StorageAfterALineCommentInAList", "CREATE TABLE x (a int) --c\n PCTFREE 10;SELECT 'x' FROM t",

@@ -152,6 +152,8 @@ bool same_word(const token& a, const token& b) {
 
 bool blank(const token& t) { return t.type == tk::space || t.type == tk::comment; }
 
+bool is_name(const token& x) { return x.type == tk::word || x.type == tk::qname; }
+
 // Positions of the tokens that are neither blanks nor comments.
 std::vector<size_t> significant(const tokens& t) {
   std::vector<size_t> sig;
@@ -461,6 +463,8 @@ void token_rules(tokens& t, std::vector<long>& markers) {
   std::vector<bool> changed(t.size(), false);
   const bool anonymous_block = !sig.empty() && (is(t[sig[0]], "BEGIN") || is(t[sig[0]], "DECLARE"));
   bool in_set = false;  // between an UPDATE's SET and its WHERE
+  const bool create_index = sig.size() > 2 && is(t[sig[0]], "CREATE") &&
+                            (is(t[sig[1]], "INDEX") || (is(t[sig[1]], "UNIQUE") && is(t[sig[2]], "INDEX")));
   for (size_t k = 0; k < sig.size(); ++k) {
     token& x = t[sig[k]];
     auto next_is = [&](size_t n, const char* text) { return k + n < sig.size() && t[sig[k + n]].text == text; };
@@ -520,19 +524,22 @@ void token_rules(tokens& t, std::vector<long>& markers) {
                t[sig[k + 5]].type == tk::word && !next_is(6, ".")) {  // 5
       t[sig[k + 1]].text = t[sig[k + 5]].text + "." + t[sig[k + 1]].text;
     } else if (is(x, "INITRANS") || is(x, "MAXTRANS") || is(x, "PCTFREE") || is(x, "PCTUSED") ||
-               is(x, "STORAGE")) {  // 7
+               is(x, "STORAGE") ||
+               (create_index && is(x, "TABLESPACE") && k + 1 < sig.size() && is_name(t[sig[k + 1]]))) {  // 7
       // The clause goes with the blank before it; comments within it stay,
       // and a clause that holds a literal or quoted name stays whole (such
-      // text is sent as written).
-      size_t last = k;
-      if (next_is(1, "(")) {
+      // text is sent as written), but for an index's tablespace, which
+      // the server has no place for.
+      const bool tablespace = is(x, "TABLESPACE");
+      size_t last = tablespace ? k + 1 : k;
+      if (!tablespace && next_is(1, "(")) {
         last = closing(t, sig, k + 1);
         if (last == std::string::npos) last = sig.size() - 1;
-      } else if (k + 1 < sig.size() && t[sig[k + 1]].type == tk::number) {
+      } else if (!tablespace && k + 1 < sig.size() && t[sig[k + 1]].type == tk::number) {
         last = k + 1;
       }
       bool quoted = false;
-      for (size_t i = sig[k]; i <= sig[last]; ++i)
+      for (size_t i = sig[k]; i <= sig[last] && !tablespace; ++i)
         quoted = quoted || t[i].type == tk::string || t[i].type == tk::qname;
       if (!quoted) {
         if (k > 0 && t[sig[k] - 1].type == tk::space) drop[sig[k] - 1] = true;
@@ -682,8 +689,6 @@ std::string unmarked(const tokens& t, size_t first, size_t last, size_t mark, si
   }
   return ended(trim(cond));
 }
-
-bool is_name(const token& x) { return x.type == tk::word || x.type == tk::qname; }
 
 // The name a word or a closed quoted name stands for: Oracle reads a plain
 // name in capitals and a quoted one as written, its doubled quotes single

@@ -12,7 +12,8 @@
 //   5  SELECT c INTO c FROM T        -> SELECT T.c INTO c FROM T (a local
 //                                       variable of a block would hide the column)
 //   6  RENAME a TO b                 -> RENAME TABLE a TO b
-//   7  INITRANS n ... STORAGE(...)   -> dropped
+//   7  INITRANS n ... STORAGE(...)   -> dropped, and an index's TABLESPACE t
+//      (the server keeps no index apart from its table)
 //   8  begin P(...); end;            -> CALL P(...) (OUT values come back as
 //                                       the statement's row)
 //   9  sysdate + n / sysdate - n     -> sysdate + INTERVAL n*86400 SECOND, and

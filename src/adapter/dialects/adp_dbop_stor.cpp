@@ -35,7 +35,7 @@ std::string quoted_hash_names(const char* text) {
     }
     const char* end = p;
     bool hash = false;
-    while (name_char(*end)) hash = hash || *end++ == '#';
+    for (; name_char(*end); ++end) hash = hash || *end == '#';
     if (hash && std::isalpha(static_cast<unsigned char>(*p)) != 0) {
       out += '"';
       for (; p != end; ++p) out += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
