@@ -5,7 +5,8 @@
 // or an Exist answers with that row, an Update or a Delete changes that row
 // alone (checked with plain SQL), and a key its field cannot hold fails the
 // request with a message naming the attribute and the value, changing
-// nothing.
+// nothing; so does a Double or Float key beyond the client's range. A
+// by-content search that matches nothing leaves the object as it came.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -23,7 +24,7 @@ namespace {
 // Sites keyed by their double rating, by their decimal amount and by their
 // whole-number id.
 constexpr const char* kRatingKey = R"({"name": "Orbisan_RatingKey", "appText": "",
- "verbs": {"Update": "", "Delete": "", "Retrieve": "", "Exist": ""},
+ "verbs": {"Create": "", "Update": "", "Delete": "", "Retrieve": "", "Exist": ""},
  "attributes": [
    {"name": "Rating", "type": "Double", "flags": ["key"], "appText": "site:rating::5"},
    {"name": "Name", "type": "String", "appText": "site:name"},
@@ -219,6 +220,87 @@ TEST_P(AgentKeysDemo, AnEventKeyFindsItsOwnRow) {
   ASSERT_EQ(delivered.size(), 1u) << polled.out << polled.err;
   EXPECT_EQ(delivered[0]["values"]["ObjId"], "902");
   EXPECT_EQ(delivered[0]["values"]["Name"], "Two and a half");
+}
+
+// A by-content search that matches nothing answers 1 with the object as it
+// came; a definition that asks for a subsequent retrieve then has no key
+// for it: that step logs 20024 and the request fails.
+TEST_P(AgentKeysDemo, RetrieveByContentMatchingNothing) {
+  const struct {
+    const char* verb_text;
+    int status;
+    const char* next_verb;  // the answer's appVerb
+  } cases[] = {
+      {"", 1, nullptr},
+      {"SubsequentRetrieve=False", -1, "Retrieve"},
+      {"SubsequentRetrieve=True", -1, "RetrieveAll"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.verb_text);
+    add_object("by_content.bo.json", std::string(R"({"name": "Orbisan_ByContent", "appText": "",
+ "verbs": {"RetrieveByContent": ")") + c.verb_text + R"("},
+ "attributes": [
+   {"name": "ObjId", "type": "String", "flags": ["key"], "appText": "RBC=contact_site:objid|contact:objid::1"},
+   {"name": "LastName", "type": "String", "appText": "RBC=contact_site:last_name|contact:last_name"},
+   {"name": "Phone", "type": "String", "appText": "contact:phone"}]})");
+    json answer = request("Orbisan_ByContent", "RetrieveByContent", R"({"LastName": "Nobody", "Phone": "555"})");
+    EXPECT_EQ(answer["status"], c.status) << logs();
+    EXPECT_EQ(answer["object"]["values"], (json{{"LastName", "Nobody"}, {"Phone", "555"}}));
+    const bool no_key = logs().find("ERROR 20024: no key value to find the object by") != std::string::npos;
+    EXPECT_EQ(no_key, c.next_verb != nullptr) << logs();
+    if (c.next_verb) {
+      EXPECT_EQ(answer["object"]["appVerb"], c.next_verb);
+    }
+  }
+}
+
+// A Double or Float key beyond +-9,999,999.99 is refused by the client's
+// reader (0x10001f above, 0x100020 below): a Create keyed on it fails with
+// 22014 and adds no row, a lookup by it fails the request, and an event
+// keyed on it is archived "Error".
+TEST_P(AgentKeysDemo, AKeyBeyondTheReadersRangeIsRefused) {
+  add_object("ratio_key.bo.json", R"({"name": "Orbisan_RatioKey", "appText": "", "verbs": {"Create": ""},
+ "attributes": [
+   {"name": "Ratio", "type": "Float", "flags": ["key"], "appText": "site:ratio::2"},
+   {"name": "Name", "type": "String", "appText": "site:name"}]})");
+  const struct {
+    const char* object;
+    const char* attribute;
+    const char* column;
+    const char* key;
+    const char* reason;
+  } cases[] = {
+      {"Orbisan_RatingKey", "Rating", "rating", "12345678.5", "(0x10001f)"},
+      {"Orbisan_RatingKey", "Rating", "rating", "-12345678.5", "(0x100020)"},
+      {"Orbisan_RatioKey", "Ratio", "ratio", "10000000", "(0x10001f)"},
+      {"Orbisan_RatioKey", "Ratio", "ratio", "-10000000", "(0x100020)"},
+  };
+  const std::string before = sites();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.object) + " " + c.key);
+    json created = request(c.object, "Create", json{{c.attribute, c.key}, {"Name", "Far"}}.dump());
+    EXPECT_EQ(created["status"], -1);
+    const std::string said = logs();
+    EXPECT_NE(said.find(std::string("ERROR 22014: the search of site for ") + c.column + " = \"" + c.key + "\" failed"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(last_.err.find(c.reason), std::string::npos) << last_.err;
+    EXPECT_EQ(sites(), before);
+  }
+  // A lookup by such a value finds nothing to fill the key with.
+  add_object("rating_lookup.bo.json", R"({"name": "Orbisan_RatingLookup", "appText": "", "verbs": {"Retrieve": ""},
+ "attributes": [
+   {"name": "ObjId", "type": "String", "flags": ["key"], "appText": "PP=site:objid:Rating:rating|site:objid::1"},
+   {"name": "Rating", "type": "Double", "appText": "site:rating::5"},
+   {"name": "Name", "type": "String", "appText": "site:name"}]})");
+  json looked = request("Orbisan_RatingLookup", "Retrieve", R"({"ObjId": "", "Rating": "12345678.5"})");
+  EXPECT_EQ(looked["status"], -1);
+  EXPECT_NE(last_.err.find("(0x10001f)"), std::string::npos) << last_.err;
+  db_.event(1, 1, "RatingKey:Rating=12345678.5", "Create", "12345678.5");
+  RunResult polled = poll();
+  EXPECT_TRUE(agent_test::json_lines(polled.out).empty()) << polled.out;
+  EXPECT_NE(polled.err.find("(0x10001f)"), std::string::npos) << polled.err;
+  EXPECT_EQ(db_.sql("select event_id, event_status from table_orbisan_archive;"), "1\tError\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, AgentKeysDemo, ::testing::Values("C.UTF-8", "de_DE.UTF-8"),

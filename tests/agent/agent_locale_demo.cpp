@@ -12,7 +12,7 @@ namespace {
 constexpr const char* kSiteColumns =
     "alter table table_site add amount number(19,4) null;\n"
     "alter table table_site add opened date null;\n"
-    "alter table table_site add ratio float null;\n"
+    "alter table table_site add ratio number null;\n"
     "alter table table_site add wide number(38,10) null;\n"
     "insert into adp_sch_info values(52, 'amount', 766, 11, 1, 19, 4, 1, -1, 5, null, null);\n"
     "insert into adp_sch_info values(52, 'opened', 609, 9, 1, -1, -1, 1, -1, 6, null, null);\n"

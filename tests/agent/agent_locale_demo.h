@@ -20,8 +20,9 @@ class AgentLocaleDemo : public ::testing::Test {
   void SetUp() override;
 
   // Adds to the site table, known to the CRM's schema: the decimal column
-  // amount (19,4), the date column opened, the float column ratio and the
-  // 38-digit decimal column wide (38,10).
+  // amount (19,4), the date column opened, the float field's column ratio
+  // (number, as the CRM writes a float field's column) and the 38-digit
+  // decimal column wide (38,10).
   void add_site_columns() const;
   // A business-object definition of the test's own, in the folder the agent
   // reads with --objects.
