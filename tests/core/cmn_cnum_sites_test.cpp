@@ -15,8 +15,8 @@
 //   osl_print_mes, the alert formatter, the statement interface's printf
 //   forms...) or kept in a table for one of them; keyed by its text as the
 //   source spells it. A literal of strftime is a date pattern, not a number,
-//   and one handed to cmn_cnum_format or cmn_cnum_snprintf is written in the
-//   C locale.
+//   and one handed to cmn_cnum_format, cmn_cnum_vformat or cmn_cnum_snprintf
+//   is written in the C locale.
 #include <gtest/gtest.h>
 
 #include "lib/cpp_source_scan.h"
@@ -43,7 +43,8 @@ const std::set<std::string> kReaders = {"atof",   "atoi",    "atol",     "atoll"
                                         "strtoull", "sscanf"};
 // Calls whose literals are not looked at: date patterns ("%e" is the day of
 // the month), and the C-locale writers of cmn_cnum.h.
-const std::set<std::string> kSkippedCalls = {"strftime", "wcsftime", "cmn_cnum_snprintf", "cmn_cnum_format"};
+const std::set<std::string> kSkippedCalls = {"strftime", "wcsftime", "cmn_cnum_snprintf", "cmn_cnum_format",
+                                             "cmn_cnum_vformat"};
 // Where the sources are, under the source directory.
 const char* const kScanned[] = {"src", "platform", "tools/agent"};
 

@@ -42,11 +42,11 @@ bool cmn_cnum_read_float(const char* text, float* out);
 int cmn_cnum_snprintf(char* buf, size_t size, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
-// The whole text printf writes in the C locale, never cut, into *out: 0, or
-// when the C library cannot write it (an encoding error, a text longer than
-// an int counts) *out is left empty and CMN_ALRT_UNEXPECTED is pushed naming
-// the format and returned. The status must be looked at: an empty text is no
-// number.
+// The whole text printf writes in the C locale, never cut, into *out; 0.
+// When the C library cannot write it (an encoding error, a text longer than
+// an int counts), *out is left empty, and CMN_ALRT_UNEXPECTED is pushed with
+// a text naming the format and returned: the status must be looked at, an
+// empty text is no number.
 [[nodiscard]] long cmn_cnum_format(std::string* out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 [[nodiscard]] long cmn_cnum_vformat(std::string* out, const char* format, va_list args)
     __attribute__((format(printf, 2, 0)));
