@@ -139,8 +139,9 @@ class ClientNullsOnMariaDb : public Session {
       if (!r.call) continue;
       SCOPED_TRACE(std::string(r.function) + " with null argument " + std::to_string(r.position) + " (" + r.how + ")");
       const child_report got = run_in_child(r.call);
-      ASSERT_EQ(got.signal, 0) << "killed by signal " << got.signal;
-      ASSERT_TRUE(got.exited) << "the child did not report";
+      EXPECT_EQ(got.signal, 0) << "killed by signal " << got.signal;
+      EXPECT_TRUE(got.exited) << "the child did not report";
+      if (!got.exited) continue;
       if (r.expected.code != kNoAlert) {
         EXPECT_EQ(got.status, r.expected.code) << got.alert;
       }
