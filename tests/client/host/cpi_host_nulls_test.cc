@@ -494,6 +494,8 @@ std::vector<null_row> ClientNullsOnMariaDb::query_rows() {
        answered()},
       {"cpi_qry_field_apply", 1, "refused", [] { return cpi_qry_field_apply(nullptr, nullptr, field_proc, nullptr); },
        refused(1, "object")},
+      {"cpi_qry_field_apply", 2, "not read", [&] { return cpi_qry_field_apply(found_[0], nullptr, field_proc, &n_); },
+       answered()},
       {"cpi_qry_field_apply", 3, "refused", [&] { return cpi_qry_field_apply(found_[0], nullptr, nullptr, nullptr); },
        refused(3, "field_proc")},
       {"cpi_qry_field_apply", 4, "handed on as it is",
