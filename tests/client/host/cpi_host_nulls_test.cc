@@ -394,7 +394,7 @@ std::vector<null_row> ClientNullsOnMariaDb::state_and_relation_rows() {
       {"cpi_state_dump", 2, "the client's standard output", [s] { return cpi_state_dump(s, nullptr); }, answered()},
       {"cpi_state_install_callback", 1, "every state's callback",
        [] { return cpi_state_install_callback(0, 1, reinterpret_cast<void*>(&state_callback)); }, answered()},
-      {"cpi_state_install_callback", 3, "no procedure", [s] { return cpi_state_install_callback(s, 1, nullptr); },
+      {"cpi_state_install_callback", 3, "the slot emptied", [s] { return cpi_state_install_callback(s, 1, nullptr); },
        answered()},
       {"cpi_state_get_dbid", 1, "refused", [&] { return cpi_state_get_dbid(0, &n_); },
        {kNullState, "Cannot get connection ID from NULL transaction state.\n"}},
