@@ -1,0 +1,40 @@
+// A refusal reads its own text through liborbisan.so on MariaDB: a query
+// condition that is no number for a double field is refused with the core's
+// message, not with a placeholder naming the message.
+#include <string>
+
+#include "client/host/host_session.h"
+
+namespace {
+
+using host::Session;
+
+constexpr long kBadReal = 0x100016;
+
+class ClientTextsOnMariaDb : public Session {};
+
+TEST_F(ClientTextsOnMariaDb, AConditionThatIsNoNumberIsRefusedWithItsText) {
+  const struct {
+    const char* value;
+    std::string text;
+  } cases[] = {
+      {"1e-300", "Value '1e-300' must be a real value."},
+      {"abc", "Value 'abc' must be a real value."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    cpi_alert_clear();
+    cpi_ty_fcond cond{CPI_OP_EQUAL, "ratio", c.value};
+    cpi_ty_trav_map map;
+    cpi_qry_trav_map_init(1, &map);
+    map.type_name = "ticket";
+    map.cond_count = 1;
+    map.conds = &cond;
+    cpi_ty_qry_result* result = nullptr;
+    EXPECT_EQ(cpi_qry_traverse_map(con_, 0, nullptr, 1, &map, 0, &result), kBadReal);
+    EXPECT_EQ(result, nullptr);
+    EXPECT_EQ(top_alert(), c.text);
+  }
+}
+
+}  // namespace
