@@ -24,14 +24,8 @@ TEST_F(ClientTextsOnMariaDb, AConditionThatIsNoNumberIsRefusedWithItsText) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
     cpi_alert_clear();
-    cpi_ty_fcond cond{CPI_OP_EQUAL, "ratio", c.value};
-    cpi_ty_trav_map map;
-    cpi_qry_trav_map_init(1, &map);
-    map.type_name = "ticket";
-    map.cond_count = 1;
-    map.conds = &cond;
     cpi_ty_qry_result* result = nullptr;
-    EXPECT_EQ(cpi_qry_traverse_map(con_, 0, nullptr, 1, &map, 0, &result), kBadReal);
+    EXPECT_EQ(query(0, "ticket", {{CPI_OP_EQUAL, "ratio", c.value}}, &result), kBadReal);
     EXPECT_EQ(result, nullptr);
     EXPECT_EQ(top_alert(), c.text);
   }
