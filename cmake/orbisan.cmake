@@ -103,6 +103,20 @@ function(orbisan_export_test)
                        ENVIRONMENT "TMPDIR=${ORBISAN_TEST_TMPDIR};LC_ALL=${ORBISAN_LOCALE_PASS_NAME}"
                        ENVIRONMENT_MODIFICATION "ORB_TEST_MARIADB_SOCKET=set:${ORBISAN_MARIADB_DIR}/mysqld.sock"
                        FIXTURES_REQUIRED "TestTmp;MariaDB;GermanLocale" LABELS locale_de)
+  # A C host whose values wider than their whole-number fields are refused,
+  # checked with plain SQL on a CRM database of the shared test server.
+  add_executable(cpi_c_ranges ${CMAKE_SOURCE_DIR}/tests/lib/cpi_c_ranges.c)
+  set_target_properties(cpi_c_ranges PROPERTIES C_STANDARD 99 C_STANDARD_REQUIRED ON C_EXTENSIONS OFF)
+  target_include_directories(cpi_c_ranges PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_compile_options(cpi_c_ranges PRIVATE -Wall -Wextra -Werror -pedantic -Wstrict-prototypes)
+  target_link_libraries(cpi_c_ranges PRIVATE orbisan)
+  add_dependencies(cpi_c_ranges OraDataSvc)
+  add_test(NAME SharedLibrary.CHostRanges
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lib/cpi_c_ranges_run.sh $<TARGET_FILE:cpi_c_ranges>)
+  set_tests_properties(SharedLibrary.CHostRanges PROPERTIES
+                       ENVIRONMENT "TMPDIR=${ORBISAN_TEST_TMPDIR}"
+                       ENVIRONMENT_MODIFICATION "ORB_TEST_MARIADB_SOCKET=set:${ORBISAN_MARIADB_DIR}/mysqld.sock"
+                       FIXTURES_REQUIRED "TestTmp;MariaDB")
   # The script that makes a CRM database ready for the connector.
   add_test(NAME Tools.CrmDatabaseScript COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lib/orb_crm_db_check.sh)
   set_tests_properties(Tools.CrmDatabaseScript PROPERTIES

@@ -23,6 +23,7 @@
 #include "core/clk/clk_text.h"
 #include "core/cmn/cmn_cnum.h"
 #include "core/cmn/cmn_alrt.h"
+#include "core/cmn/cmn_fkind.h"
 #include "core/cmn/cmn_typ.h"
 #include "core/osl/osl_file.h"
 #include "core/osl/osl_print.h"
@@ -112,11 +113,11 @@ long date_value(KAdpConnId* con, const char* text, row_value* out) {
 
 // A whole-number default as atol reads it (leading blanks, a sign, the
 // digits; 0 when there are none), in the C locale; false when the number
-// does not fit a long.
-bool whole_default(const char* text, long* value) {
+// does not fit a long or the field's type (32 bits for a long integer).
+bool whole_default(const char* text, long data_type, long* value) {
   errno = 0;
   *value = std::strtol(text, nullptr, 10);
-  return errno != ERANGE;
+  return errno != ERANGE && cmn_fkind_holds(cmn_fkind_of(data_type), *value);
 }
 
 // A real default as atof reads it, with a '.' whatever the process locale;
@@ -152,7 +153,7 @@ long default_value(KAdpConnId* con, const adp_sce_field_spec& f, row_value* out)
     }
     default: {
       long v = 0;
-      if (!whole_default(text_of(text), &v)) return refuse_default(f, t);
+      if (!whole_default(text_of(text), t.data_type, &v)) return refuse_default(f, t);
       out->literal = std::to_string(v);
       return 0;
     }

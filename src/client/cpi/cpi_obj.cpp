@@ -193,16 +193,30 @@ const char* cpi_obj_typename_do(long type_id) {
   return cmn_typ_name(type_id);
 }
 
+// The schema ids of a type and its field, both named.
+long cpi_type_field_ids(const char* type_name, const char* field_name, long* type, long* field) {
+  if (long st = typ_sch_name_to_id_i(type_name, field_name, type, field)) return st;
+  if (*type < 0) return cpi_alrt(CPI_ALRT_BAD_TYPE, type_name ? type_name : "");
+  if (*field < 0) return cpi_alrt(CPI_ALRT_NO_FIELD, field_name ? field_name : "", type_name);
+  return 0;
+}
+
 long cpi_obj_get_field_length_do(const char* type_name, const char* field_name, long* out_length) {
   if (long st = cpi_ptr_check(type_name, 1, "obj_type")) return st;
   if (long st = cpi_ptr_check(field_name, 2, "field_name")) return st;
   if (long st = cpi_ptr_check(out_length, 3, "length")) return st;
   long type = -1;
   long field = -1;
-  if (long st = typ_sch_name_to_id_i(type_name, field_name, &type, &field)) return st;
-  if (type < 0) return cpi_alrt(CPI_ALRT_BAD_TYPE, type_name ? type_name : "");
-  if (field < 0) return cpi_alrt(CPI_ALRT_NO_FIELD, field_name ? field_name : "", type_name);
+  if (long st = cpi_type_field_ids(type_name, field_name, &type, &field)) return st;
   return typ_sch_field_length_get(type, field, out_length);
+}
+
+long cpi_obj_get_field_scale_do(const char* type_name, const char* field_name, long* out_scale) {
+  if (out_scale == nullptr) return cpi_bad_param(3, "out_scale");
+  long type = -1;
+  long field = -1;
+  if (long st = cpi_type_field_ids(type_name, field_name, &type, &field)) return st;
+  return typ_sch_field_scale_get(type, field, out_scale);
 }
 
 // Blocks are aligned for any value: a decimal or a date read from a field is
@@ -274,4 +288,7 @@ const char* cpi_obj_typename(long type_id) { return cpi_obj_typename_do(type_id)
 long cpi_obj_get_obj_type(void* object, long* out_type_id) { return cpi_obj_get_obj_type_do(object, out_type_id); }
 long cpi_obj_get_field_length(const char* type_name, const char* field_name, long* out_length) {
   return cpi_obj_get_field_length_do(type_name, field_name, out_length);
+}
+long cpi_obj_get_field_scale(const char* type_name, const char* field_name, long* out_scale) {
+  return cpi_obj_get_field_scale_do(type_name, field_name, out_scale);
 }
