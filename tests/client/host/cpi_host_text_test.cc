@@ -5,12 +5,15 @@
 // no UTF-8 are refused and nothing of the commit is written. And the library
 // finds the locale data the build generates beside itself. The program runs
 // in a process of its own: the C locale is set before anything reads it.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "client/host/host_session.h"
 #include "kclassic/kc_zstr.h"
@@ -104,6 +107,34 @@ TEST_F(ClientTextInTheCLocale, BytesThatAreNoUtf8AreRefusedAndNothingIsWritten) 
   EXPECT_EQ(cpi_state_rollback(state), 0);
   EXPECT_EQ(sql("select count(*) from table_ticket"), before);
   EXPECT_EQ(sql("select count(*) from table_note where text = 'beside a bad title'"), "0;");
+}
+
+// A host without any locale data (a copy of the library alone in a folder,
+// no GC_LOCALEDIR) runs on the built-in US-ASCII, which carries code page
+// 1252: its texts cross byte for byte all the same. This program runs again
+// on such a copy (LD_LIBRARY_PATH goes before its run path); there the text
+// tests pass and the locale-data test fails, as no data is found.
+TEST(ClientLocaleData, WithoutLocaleDataTextsCrossByteForByteToo) {
+  Dl_info info{};
+  ASSERT_NE(dladdr(reinterpret_cast<void*>(&cpi_sess_login), &info), 0);
+  const std::string folder = host::make_cache_folder("no_locale");
+  ASSERT_FALSE(folder.empty());
+  std::filesystem::copy_file(info.dli_fname, folder + "/liborbisan.so");
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe");
+  const std::string command = "env -u GC_LOCALEDIR LD_LIBRARY_PATH=" + folder + " " + self +
+                              " --gtest_filter='ClientTextInTheCLocale.*:ClientLocaleData.TheBuilds*' 2>&1";
+  std::string out;
+  if (std::FILE* p = popen(command.c_str(), "r")) {
+    char buf[512];
+    while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    pclose(p);
+  }
+  std::filesystem::remove_all(folder);
+  for (const char* passed : {"[       OK ] ClientTextInTheCLocale.UnicodeTextsCrossByteForByteBothWays",
+                             "[       OK ] ClientTextInTheCLocale.TextsStoredByOthersReadAsTheirBytes",
+                             "[       OK ] ClientTextInTheCLocale.BytesThatAreNoUtf8AreRefusedAndNothingIsWritten",
+                             "[  FAILED  ] ClientLocaleData.TheBuildsLocaleDataBesideTheLibraryIsFound ("})
+    EXPECT_NE(out.find(passed), std::string::npos) << passed << "\n" << out;
 }
 
 // A host linking the build's liborbisan.so, with no GC_LOCALEDIR, gets its
