@@ -46,7 +46,10 @@ mapfile -t lines <"$work/out"
 expect() {  # line number, extended regular expression
   [[ "${lines[$1]:-}" =~ $2 ]] || fail "line $(($1 + 1)): '${lines[$1]:-}' does not match '$2'"
 }
-expect 0 "^ticket 'Guide example' count 3 amount 12[.,]00 opened 05/06/2024 10:11:12$"
+# The amount reads back in the region's form: the environment's decimal mark.
+point=$(locale decimal_point 2>/dev/null)
+[[ -n "$point" ]] || point=.
+expect 0 "^ticket 'Guide example' count 3 amount 12[$point]00 opened 05/06/2024 10:11:12$"
 expect 1 "^its note 'written by the guide'$"
 [[ "${lines[2]:-}" == $'Guide example\t4\t12.00\twritten by the guide' && ${#lines[@]} == 3 ]] ||
   fail "the table does not hold the ticket with count 4 and its note"
