@@ -117,6 +117,21 @@ function(orbisan_export_test)
                        ENVIRONMENT "TMPDIR=${ORBISAN_TEST_TMPDIR}"
                        ENVIRONMENT_MODIFICATION "ORB_TEST_MARIADB_SOCKET=set:${ORBISAN_MARIADB_DIR}/mysqld.sock"
                        FIXTURES_REQUIRED "TestTmp;MariaDB")
+  # The steps of docs/client-interface.md, run as written on this build: its
+  # example program built from the guide's folder against liborbisan.so and
+  # run on a server of its own.
+  add_test(NAME SharedLibrary.ClientGuide
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lib/client_guide_check.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(SharedLibrary.ClientGuide PROPERTIES
+                       ENVIRONMENT "TMPDIR=${ORBISAN_TEST_TMPDIR};ORB_MARIADB_TEMPLATE=${CMAKE_BINARY_DIR}/mariadb-template/data"
+                       FIXTURES_REQUIRED TestTmp TIMEOUT 300)
+  # The same under the German locale of the locale pass (the example's
+  # decimal reads back as "12,00").
+  add_test(NAME SharedLibrary.de.ClientGuide
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lib/client_guide_check.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(SharedLibrary.de.ClientGuide PROPERTIES
+                       ENVIRONMENT "TMPDIR=${ORBISAN_TEST_TMPDIR};ORB_MARIADB_TEMPLATE=${CMAKE_BINARY_DIR}/mariadb-template/data;LC_ALL=${ORBISAN_LOCALE_PASS_NAME}"
+                       FIXTURES_REQUIRED "TestTmp;GermanLocale" TIMEOUT 300 LABELS locale_de)
   # The script that makes a CRM database ready for the connector.
   add_test(NAME Tools.CrmDatabaseScript COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lib/orb_crm_db_check.sh)
   set_tests_properties(Tools.CrmDatabaseScript PROPERTIES
