@@ -36,7 +36,6 @@ constexpr const char* CONN_PHYSICAL_DELETE = "Physical Delete";
 constexpr const char* CONN_SUCCESS = "Success";
 constexpr const char* CONN_SKIPPED = "Skipped";
 
-// A state and a query result of one step, released on every way out.
 }  // namespace
 
 int OrbisanGlobals::pollForEvents() {
