@@ -5,6 +5,7 @@
 # process, so a case is already apart from the others whatever process
 # runs it: its own process would only run it a second time.
 set(ORBISAN_FILE_RUNS_ONLY
+    agent_agent_dates_demo_test
     agent_agent_demo_test
     agent_agent_keys_demo_test
     agent_agent_log_demo_test

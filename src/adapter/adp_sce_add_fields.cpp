@@ -120,11 +120,12 @@ bool whole_default(const char* text, long* value) {
 }
 
 // A real default as atof reads it, with a '.' whatever the process locale;
-// false when the number is no finite one or does not fit the column's type.
+// false when the number is no finite one or does not fit the column's type
+// (a small float's must round to a finite float: "3.4028235e38" does).
 bool real_default(const char* text, long data_type, double* value) {
   *value = cmn_cnum_strtod(text, nullptr);
   if (!std::isfinite(*value)) return false;
-  return data_type != kSmallFloat || std::fabs(*value) <= std::numeric_limits<float>::max();
+  return data_type != kSmallFloat || cmn_cnum_fits_float(*value);
 }
 
 long refuse_default(const adp_sce_field_spec& f, const adp_sce_dtype& t) {
@@ -147,8 +148,7 @@ long default_value(KAdpConnId* con, const adp_sce_field_spec& f, row_value* out)
     case kCurrency: {
       double v = 0.0;
       if (!real_default(text_of(text), t.data_type, &v)) return refuse_default(f, t);
-      out->literal = cmn_cnum_format("%.*g", kFloatDigits, v);
-      return 0;
+      return cmn_cnum_format(&out->literal, "%.*g", kFloatDigits, v);
     }
     default: {
       long v = 0;

@@ -12,6 +12,7 @@
 #include "client/cpi_qry.h"
 #include "client/cpi_utl.h"
 #include "connector/conn_cond.h"
+#include "connector/conn_dates.h"
 #include "connector/conn_globals.h"
 #include "connector/conn_map.h"
 #include "connector/conn_msg.h"
@@ -24,9 +25,6 @@
 #include "core/loc/loc_num.h"
 
 namespace {
-
-constexpr const char* CONN_UNKNOWN_DATE = "?/?/? ?:?:?";
-constexpr const char* CONN_OPEN_DATE = "*/*/* *:*:*";
 
 // Logs an error message built by the globals through the handler.
 template <class... Texts>
@@ -336,10 +334,9 @@ long Map::load_field(void* object, const char* field, int type_code, std::string
 }
 
 bool Map::setLoaded(int i, const std::string& text) {
-  const char* v = text.c_str();
-  if (text == CONN_UNKNOWN_DATE) v = CONN_NULL_DATE;
-  if (text == CONN_OPEN_DATE) v = CONN_MAX_DATE;
-  return bo_->setAttrValue(i, const_cast<char*>(v), bo_->getAttrType(i));
+  // The CRM's unknown and open-ended dates go as the dates they stand for.
+  std::string delivered = conn_date_deliver(text);
+  return bo_->setAttrValue(i, delivered.data(), bo_->getAttrType(i));
 }
 
 long Map::load_record(void* object, const char* name, const char* /*ignored*/, bool view) {

@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -430,14 +429,14 @@ long long_cell_value(const char* v, const column_info& column) {
   return whole;
 }
 
-// The value of a float cell, read in the C locale: a value beyond a float's
-// range stops the move (it would read as another number).
+// The value of a float cell, read in the C locale by the services' one rule
+// (ora_cnum::read_float): a text that is no number or beyond a float's range
+// stops the move (it would read as another number).
 float float_cell_value(const char* v, const std::string& name) {
-  char* end = nullptr;
-  const double d = server_number(v, &end);
-  if (end == v || !std::isfinite(d) || std::fabs(d) > FLT_MAX)
+  float f = 0.0f;
+  if (!ora_cnum::read_float(v, &f))
     raise(0x8B00134, "MoveRowset", std::string("value does not fit a float: ") + v, "column " + name);
-  return static_cast<float>(d);
+  return f;
 }
 
 // A column whose cells the record holds as longs (a float is held by its bits).

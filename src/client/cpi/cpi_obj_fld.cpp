@@ -125,6 +125,8 @@ namespace {
 
 long cpi_obj_set_field_do_inf(void* object, const char* field_name, const void* value, long, long inf_flag) {
   if (long st = cpi_utl_obj_check(object, 1, "obj")) return st;
+  if (long st = cpi_ptr_check(field_name, 2, "field_name")) return st;
+  if (long st = cpi_ptr_check(value, 3, "value")) return st;
   return cpi_fld_set_one(cpi_obj_of(object), field_name, value, static_cast<signed char>(inf_flag));
 }
 
@@ -132,9 +134,12 @@ long cpi_obj_set_field_do_inf(void* object, const char* field_name, const void* 
 // decimal's pointer, else the word as the store holds it (a long's number,
 // a text's pointer), whose address the store is given.
 long cpi_fld_set_word(dbs_ty_lobj* object, const char* name, void* const* word) {
+  if (long st = cpi_ptr_check(name, 3, "names")) return st;
   long unused = 0;
   long type = 0;
   if (long st = dbs_fld_get_by_name(object, name, &unused, &type)) return st;
+  const bool by_pointer = type == CPI_FT_DATE || type == CPI_FT_DATE2 || type == CPI_FT_DECIMAL;
+  if (by_pointer && !*word) return cpi_bad_param(4, "values");
   if (type == CPI_FT_DATE || type == CPI_FT_DATE2) return set_date(object, name, *word, false);
   if (type == CPI_FT_DECIMAL) return set_decimal(object, name, *word);
   return dbs_fld_set_by_name(object, name, word);
@@ -142,6 +147,9 @@ long cpi_fld_set_word(dbs_ty_lobj* object, const char* name, void* const* word) 
 
 long cpi_obj_set_mult_fields_do(void* object, long count, const char* const names[], void* const values[], long) {
   if (long st = cpi_utl_obj_check(object, 1, "obj")) return st;
+  if (count < 1) return 0;
+  if (long st = cpi_ptr_check(names, 3, "names")) return st;
+  if (long st = cpi_ptr_check(values, 4, "values")) return st;
   for (long i = 0; i < count; ++i)
     if (long st = cpi_fld_set_word(cpi_obj_of(object), names[i], &values[i])) return st;
   return 0;
@@ -149,12 +157,19 @@ long cpi_obj_set_mult_fields_do(void* object, long count, const char* const name
 
 long cpi_obj_get_field_do(void* object, const char* field_name, long, void* out_value, long* out_type) {
   if (long st = cpi_utl_obj_check(object, 1, "obj")) return st;
+  if (long st = cpi_ptr_check(field_name, 2, "field_name")) return st;
+  if (long st = cpi_ptr_check(out_value, 4, "value")) return st;
   return cpi_fld_get_one(cpi_obj_of(object), field_name, out_value, out_type);
 }
 
 long cpi_obj_get_mult_fields_do(void* object, long count, const char* const names[], long, long out_values[],
                                 long* out_flags) {
   if (long st = cpi_utl_obj_check(object, 2, "obj")) return st;
+  if (count < 1) return 0;
+  if (long st = cpi_ptr_check(names, 3, "names")) return st;
+  for (long i = 0; i < count; ++i)
+    if (long st = cpi_ptr_check(names[i], 3, "names")) return st;
+  if (long st = cpi_ptr_check(out_values, 5, "values")) return st;
   return dbs_fld_get_mult_by_name(cpi_obj_of(object), count, names, out_values, out_flags);
 }
 

@@ -11,6 +11,7 @@ long cpi_obj_take_field_do(long con_id, const char* type_name, long id_number, c
   if (!out_taken) return cpi_bad_param(7, "taken");
   *out_taken = 0;
   if (long st = cpi_utl_conid_check(con_id)) return st;
+  if (!type_name) return cpi_bad_param(2, "type_name");
   if (!field_name) return cpi_bad_param(4, "field_name");
   if (!from) return cpi_bad_param(5, "from");
   if (!to) return cpi_bad_param(6, "to");
@@ -51,6 +52,7 @@ long cpi_obj_drop_key_do(long con_id, const char* type_name, const char* key, co
 long cpi_first_rows_check(long con_id, const char* field_name, const char* value, long order_count,
                           const char* const* order_fields, long max_rows) {
   if (long st = cpi_utl_conid_check(con_id)) return st;
+  if (!type_name) return cpi_bad_param(2, "type_name");
   if (!field_name) return cpi_bad_param(3, "field_name");
   if (!value) return cpi_bad_param(4, "value");
   if (order_count < 0 || (order_count > 0 && !order_fields)) return cpi_bad_param(6, "order_fields");

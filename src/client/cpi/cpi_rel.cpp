@@ -21,6 +21,7 @@ long cpi_rel_objs_do(long state, void* from, void* to, const char* relation_name
   if (long st = cpi_utl_state_check(state, 1, "tstate")) return st;
   if (long st = cpi_utl_obj_check(from, 2, "from_obj")) return st;
   if (long st = cpi_utl_obj_check(to, 3, "to_obj")) return st;
+  if (long st = cpi_ptr_check(relation_name, 4, "relation_name")) return st;
   long type = 0;
   long rel = 0;
   if (long st = handle_type(from, &type)) return st;
@@ -33,6 +34,7 @@ long cpi_rel_toid_do(long state, void* from, const cpi_ty_objid* to, const char*
   if (long st = cpi_utl_state_check(state, 1, "tstate")) return st;
   if (long st = cpi_utl_obj_check(from, 2, "from_obj")) return st;
   if (long st = cpi_utl_objid_check(to, 3, "to_objid")) return st;
+  if (long st = cpi_ptr_check(relation_name, 4, "relation_name")) return st;
   long type = 0;
   long rel = 0;
   if (long st = handle_type(from, &type)) return st;
@@ -46,6 +48,7 @@ long cpi_rel_fromid_do(long state, const cpi_ty_objid* from, void* to, const cha
   if (long st = cpi_utl_state_check(state, 1, "tstate")) return st;
   if (long st = cpi_utl_objid_check(from, 2, "from_objid")) return st;
   if (long st = cpi_utl_obj_check(to, 3, "to_obj")) return st;
+  if (long st = cpi_ptr_check(relation_name, 4, "relation_name")) return st;
   long rel = 0;
   if (long st = relation_id(cpi_objid_type(*from), relation_name, &rel)) return st;
   obj_id from_id = cpi_to_oid(*from);
@@ -58,6 +61,7 @@ long cpi_rel_ids_do(long state, const cpi_ty_objid* from, const cpi_ty_objid* to
   if (long st = cpi_utl_state_check(state, 1, "tstate")) return st;
   if (long st = cpi_utl_objid_check(from, 2, "from_objid")) return st;
   if (long st = cpi_utl_objid_check(to, 3, "to_objid")) return st;
+  if (long st = cpi_ptr_check(relation_name, 4, "relation_name")) return st;
   long rel = 0;
   if (long st = relation_id(cpi_objid_type(*from), relation_name, &rel)) return st;
   obj_id from_id = cpi_to_oid(*from);
