@@ -25,6 +25,7 @@ long cpi_obj_take_key_do(long con_id, const char* type_name, const char* key, co
   if (!out_taken) return cpi_bad_param(7, "taken");
   *out_taken = 0;
   if (long st = cpi_utl_conid_check(con_id)) return st;
+  if (!type_name) return cpi_bad_param(2, "type_name");
   if (!key || !*key) return cpi_bad_param(3, "key");
   if (!field_name) return cpi_bad_param(4, "field_name");
   if (!from) return cpi_bad_param(5, "from");
@@ -39,6 +40,7 @@ long cpi_obj_drop_key_do(long con_id, const char* type_name, const char* key, co
   if (!out_dropped) return cpi_bad_param(6, "dropped");
   *out_dropped = 0;
   if (long st = cpi_utl_conid_check(con_id)) return st;
+  if (!type_name) return cpi_bad_param(2, "type_name");
   if (!key || !*key) return cpi_bad_param(3, "key");
   if (!field_name) return cpi_bad_param(4, "field_name");
   if (!value) return cpi_bad_param(5, "value");
@@ -49,8 +51,8 @@ long cpi_obj_drop_key_do(long con_id, const char* type_name, const char* key, co
 
 // The checks the two first-rows reads share, up to the maximum count (the
 // type is looked up after the caller's slots are checked).
-long cpi_first_rows_check(long con_id, const char* field_name, const char* value, long order_count,
-                          const char* const* order_fields, long max_rows) {
+long cpi_first_rows_check(long con_id, const char* type_name, const char* field_name, const char* value,
+                          long order_count, const char* const* order_fields, long max_rows) {
   if (long st = cpi_utl_conid_check(con_id)) return st;
   if (!type_name) return cpi_bad_param(2, "type_name");
   if (!field_name) return cpi_bad_param(3, "field_name");
@@ -65,7 +67,8 @@ long cpi_obj_first_keys_do(long con_id, const char* type_name, const char* field
                            long key_size, long* out_count) {
   if (!out_count) return cpi_bad_param(10, "count");
   *out_count = 0;
-  if (long st = cpi_first_rows_check(con_id, field_name, value, order_count, order_fields, max_rows)) return st;
+  if (long st = cpi_first_rows_check(con_id, type_name, field_name, value, order_count, order_fields, max_rows))
+    return st;
   if (!keys) return cpi_bad_param(8, "keys");
   if (key_size <= 0) return cpi_bad_param(9, "key_size");
   long type_id = -1;
@@ -79,7 +82,8 @@ long cpi_obj_first_numbers_do(long con_id, const char* type_name, const char* fi
                               long* out_count) {
   if (!out_count) return cpi_bad_param(9, "count");
   *out_count = 0;
-  if (long st = cpi_first_rows_check(con_id, field_name, value, order_count, order_fields, max_rows)) return st;
+  if (long st = cpi_first_rows_check(con_id, type_name, field_name, value, order_count, order_fields, max_rows))
+    return st;
   if (!numbers) return cpi_bad_param(8, "numbers");
   long type_id = -1;
   if (long st = cpi_type_id(type_name, &type_id)) return st;
