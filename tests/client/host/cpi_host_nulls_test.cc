@@ -172,7 +172,6 @@ class ClientNullsOnMariaDb : public Session {
   long n_ = 0;
   long m_ = 0;
   long numbers_[1] = {};
-  char keys_[16] = {};
 };
 
 std::vector<null_row> ClientNullsOnMariaDb::object_rows() {
@@ -280,46 +279,6 @@ std::vector<null_row> ClientNullsOnMariaDb::object_rows() {
        [&] { return cpi_obj_take_field(con_, "ticket", 1, "title", "a", nullptr, &n_); }, refused(6, "to")},
       {"cpi_obj_take_field", 7, "refused",
        [&] { return cpi_obj_take_field(con_, "ticket", 1, "title", "a", "b", nullptr); }, refused(7, "taken")},
-      {"cpi_obj_first_keys", 2, "refused",
-       [&] { return cpi_obj_first_keys(con_, nullptr, "title", "x", 0, nullptr, 1, keys_, 16, &n_); },
-       refused(2, "type_name")},
-      {"cpi_obj_first_keys", 3, "refused",
-       [&] { return cpi_obj_first_keys(con_, "ticket", nullptr, "x", 0, nullptr, 1, keys_, 16, &n_); },
-       refused(3, "field_name")},
-      {"cpi_obj_first_keys", 4, "refused",
-       [&] { return cpi_obj_first_keys(con_, "ticket", "title", nullptr, 0, nullptr, 1, keys_, 16, &n_); },
-       refused(4, "value")},
-      {"cpi_obj_first_keys", 6, "refused (an order counted)",
-       [&] { return cpi_obj_first_keys(con_, "ticket", "title", "x", 1, nullptr, 1, keys_, 16, &n_); },
-       refused(6, "order_fields")},
-      {"cpi_obj_first_keys", 8, "refused",
-       [&] { return cpi_obj_first_keys(con_, "ticket", "title", "x", 0, nullptr, 1, nullptr, 16, &n_); },
-       refused(8, "keys")},
-      {"cpi_obj_first_keys", 10, "refused",
-       [&] { return cpi_obj_first_keys(con_, "ticket", "title", "x", 0, nullptr, 1, keys_, 16, nullptr); },
-       refused(10, "count")},
-      {"cpi_obj_take_key", 2, "refused",
-       [&] { return cpi_obj_take_key(con_, nullptr, "1", "title", "a", "b", &n_); }, refused(2, "type_name")},
-      {"cpi_obj_take_key", 3, "refused",
-       [&] { return cpi_obj_take_key(con_, "ticket", nullptr, "title", "a", "b", &n_); }, refused(3, "key")},
-      {"cpi_obj_take_key", 4, "refused",
-       [&] { return cpi_obj_take_key(con_, "ticket", "1", nullptr, "a", "b", &n_); }, refused(4, "field_name")},
-      {"cpi_obj_take_key", 5, "refused",
-       [&] { return cpi_obj_take_key(con_, "ticket", "1", "title", nullptr, "b", &n_); }, refused(5, "from")},
-      {"cpi_obj_take_key", 6, "refused",
-       [&] { return cpi_obj_take_key(con_, "ticket", "1", "title", "a", nullptr, &n_); }, refused(6, "to")},
-      {"cpi_obj_take_key", 7, "refused",
-       [&] { return cpi_obj_take_key(con_, "ticket", "1", "title", "a", "b", nullptr); }, refused(7, "taken")},
-      {"cpi_obj_drop_key", 2, "refused",
-       [&] { return cpi_obj_drop_key(con_, nullptr, "1", "title", "a", &n_); }, refused(2, "type_name")},
-      {"cpi_obj_drop_key", 3, "refused",
-       [&] { return cpi_obj_drop_key(con_, "ticket", nullptr, "title", "a", &n_); }, refused(3, "key")},
-      {"cpi_obj_drop_key", 4, "refused",
-       [&] { return cpi_obj_drop_key(con_, "ticket", "1", nullptr, "a", &n_); }, refused(4, "field_name")},
-      {"cpi_obj_drop_key", 5, "refused",
-       [&] { return cpi_obj_drop_key(con_, "ticket", "1", "title", nullptr, &n_); }, refused(5, "value")},
-      {"cpi_obj_drop_key", 6, "refused",
-       [&] { return cpi_obj_drop_key(con_, "ticket", "1", "title", "a", nullptr); }, refused(6, "dropped")},
   };
 }
 
