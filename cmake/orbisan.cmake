@@ -65,6 +65,16 @@ function(orbisan_shared_library)
   set_property(TARGET orbisan APPEND PROPERTY LINK_DEPENDS ${map})
 endfunction()
 
+# A host program in strict C99 (tests/lib/NAME.c) linking liborbisan.so, so
+# that a C++-only construct in a public header fails its build.
+function(orbisan_c_host name)
+  add_executable(${name} ${CMAKE_SOURCE_DIR}/tests/lib/${name}.c)
+  set_target_properties(${name} PROPERTIES C_STANDARD 99 C_STANDARD_REQUIRED ON C_EXTENSIONS OFF)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_compile_options(${name} PRIVATE -Wall -Wextra -Werror -pedantic -Wstrict-prototypes)
+  target_link_libraries(${name} PRIVATE orbisan)
+endfunction()
+
 # ctest tests of the library as a whole (tests/lib): liborbisan.so exports
 # exactly the kept list, a C program links the client interface from it, and
 # every include between subsystems and between core modules is a declared
@@ -76,19 +86,11 @@ function(orbisan_export_test)
   add_test(NAME SharedLibrary.Exports
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lib/orb_exports_check.sh
                    $<TARGET_FILE:orbisan> ${CMAKE_SOURCE_DIR}/tests/lib/orb_exports.txt)
-  add_executable(cpi_c_host ${CMAKE_SOURCE_DIR}/tests/lib/cpi_c_host.c)
-  set_target_properties(cpi_c_host PROPERTIES C_STANDARD 99 C_STANDARD_REQUIRED ON C_EXTENSIONS OFF)
-  target_include_directories(cpi_c_host PRIVATE ${CMAKE_SOURCE_DIR}/src)
-  target_compile_options(cpi_c_host PRIVATE -Wall -Wextra -Werror -pedantic -Wstrict-prototypes)
-  target_link_libraries(cpi_c_host PRIVATE orbisan)
+  orbisan_c_host(cpi_c_host)
   add_test(NAME SharedLibrary.CHost COMMAND cpi_c_host)
   # A C host on a CRM database of the shared test server: it creates,
   # queries, walks the result's objects and reads their fields.
-  add_executable(cpi_c_query ${CMAKE_SOURCE_DIR}/tests/lib/cpi_c_query.c)
-  set_target_properties(cpi_c_query PROPERTIES C_STANDARD 99 C_STANDARD_REQUIRED ON C_EXTENSIONS OFF)
-  target_include_directories(cpi_c_query PRIVATE ${CMAKE_SOURCE_DIR}/src)
-  target_compile_options(cpi_c_query PRIVATE -Wall -Wextra -Werror -pedantic -Wstrict-prototypes)
-  target_link_libraries(cpi_c_query PRIVATE orbisan)
+  orbisan_c_host(cpi_c_query)
   add_dependencies(cpi_c_query OraDataSvc)
   add_test(NAME SharedLibrary.CHostQuery
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lib/cpi_c_query_run.sh $<TARGET_FILE:cpi_c_query>)
@@ -105,11 +107,7 @@ function(orbisan_export_test)
                        FIXTURES_REQUIRED "TestTmp;MariaDB;GermanLocale" LABELS locale_de)
   # A C host whose values wider than their whole-number fields are refused,
   # checked with plain SQL on a CRM database of the shared test server.
-  add_executable(cpi_c_ranges ${CMAKE_SOURCE_DIR}/tests/lib/cpi_c_ranges.c)
-  set_target_properties(cpi_c_ranges PROPERTIES C_STANDARD 99 C_STANDARD_REQUIRED ON C_EXTENSIONS OFF)
-  target_include_directories(cpi_c_ranges PRIVATE ${CMAKE_SOURCE_DIR}/src)
-  target_compile_options(cpi_c_ranges PRIVATE -Wall -Wextra -Werror -pedantic -Wstrict-prototypes)
-  target_link_libraries(cpi_c_ranges PRIVATE orbisan)
+  orbisan_c_host(cpi_c_ranges)
   add_dependencies(cpi_c_ranges OraDataSvc)
   add_test(NAME SharedLibrary.CHostRanges
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lib/cpi_c_ranges_run.sh $<TARGET_FILE:cpi_c_ranges>)
