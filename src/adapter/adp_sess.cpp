@@ -367,9 +367,10 @@ long adp_db_set_log_last_sql() { return KAdpProcessError::SetSqlHint(1); }
 long adp_db_log_msg(const char* format, ...) {
   va_list ap;
   va_start(ap, format);
-  const std::string text = utl_fmt_vstring(format, ap);
+  std::string text;
+  const long st = utl_fmt_vstring(&text, format, ap, "log line");
   va_end(ap);
-  return KAdpProcessError::AddToServerLog(nullptr, "%s", text.c_str());
+  return st != 0 ? st : KAdpProcessError::AddToServerLog(nullptr, "%s", text.c_str());
 }
 
 long adp_db_flush_log() { return 0; }

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/cmn/cmn_alrt.h"
+#include "core/utl/utl_fmt.h"
 
 namespace {
 
@@ -46,24 +46,7 @@ int cmn_cnum_snprintf(char* buf, size_t size, const char* format, ...) {
 
 long cmn_cnum_vformat(std::string* out, const char* format, va_list args) {
   cmn_cnum_scope c;
-  out->clear();
-  va_list measure;
-  va_copy(measure, args);
-  const int n = std::vsnprintf(nullptr, 0, format, measure);
-  va_end(measure);
-  int written = n;
-  if (n > 0) {
-    out->resize(size_t(n));
-    va_list write;
-    va_copy(write, args);
-    written = std::vsnprintf(out->data(), out->size() + 1, format, write);
-    va_end(write);
-  }
-  if (written == n && n >= 0) return 0;
-  out->clear();
-  const std::string text = std::string("A number text cannot be written with the format '") + format + "'.";
-  const long rc = cmn_alrt_push_msg(nullptr, CMN_ALRT_UNEXPECTED, text.c_str());
-  return rc != 0 ? rc : CMN_ALRT_UNEXPECTED;
+  return utl_fmt_vstring(out, format, args, "number text");
 }
 
 long cmn_cnum_format(std::string* out, const char* format, ...) {
