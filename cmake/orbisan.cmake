@@ -65,6 +65,16 @@ function(orbisan_shared_library)
   set_property(TARGET orbisan APPEND PROPERTY LINK_DEPENDS ${map})
 endfunction()
 
+# A host program in strict C99 (tests/lib/NAME.c) linking liborbisan.so, so
+# that a C++-only construct in a public header fails its build.
+function(orbisan_c_host name)
+  add_executable(${name} ${CMAKE_SOURCE_DIR}/tests/lib/${name}.c)
+  set_target_properties(${name} PROPERTIES C_STANDARD 99 C_STANDARD_REQUIRED ON C_EXTENSIONS OFF)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_compile_options(${name} PRIVATE -Wall -Wextra -Werror -pedantic -Wstrict-prototypes)
+  target_link_libraries(${name} PRIVATE orbisan)
+endfunction()
+
 # ctest tests of the library as a whole (tests/lib): liborbisan.so exports
 # exactly the kept list, a C program links the client interface from it, and
 # every include between subsystems and between core modules is a declared
@@ -76,19 +86,11 @@ function(orbisan_export_test)
   add_test(NAME SharedLibrary.Exports
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lib/orb_exports_check.sh
                    $<TARGET_FILE:orbisan> ${CMAKE_SOURCE_DIR}/tests/lib/orb_exports.txt)
-  add_executable(cpi_c_host ${CMAKE_SOURCE_DIR}/tests/lib/cpi_c_host.c)
-  set_target_properties(cpi_c_host PROPERTIES C_STANDARD 99 C_STANDARD_REQUIRED ON C_EXTENSIONS OFF)
-  target_include_directories(cpi_c_host PRIVATE ${CMAKE_SOURCE_DIR}/src)
-  target_compile_options(cpi_c_host PRIVATE -Wall -Wextra -Werror -pedantic -Wstrict-prototypes)
-  target_link_libraries(cpi_c_host PRIVATE orbisan)
+  orbisan_c_host(cpi_c_host)
   add_test(NAME SharedLibrary.CHost COMMAND cpi_c_host)
   # A C host on a CRM database of the shared test server: it creates,
   # queries, walks the result's objects and reads their fields.
-  add_executable(cpi_c_query ${CMAKE_SOURCE_DIR}/tests/lib/cpi_c_query.c)
-  set_target_properties(cpi_c_query PROPERTIES C_STANDARD 99 C_STANDARD_REQUIRED ON C_EXTENSIONS OFF)
-  target_include_directories(cpi_c_query PRIVATE ${CMAKE_SOURCE_DIR}/src)
-  target_compile_options(cpi_c_query PRIVATE -Wall -Wextra -Werror -pedantic -Wstrict-prototypes)
-  target_link_libraries(cpi_c_query PRIVATE orbisan)
+  orbisan_c_host(cpi_c_query)
   add_dependencies(cpi_c_query OraDataSvc)
   add_test(NAME SharedLibrary.CHostQuery
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lib/cpi_c_query_run.sh $<TARGET_FILE:cpi_c_query>)
@@ -103,6 +105,31 @@ function(orbisan_export_test)
                        ENVIRONMENT "TMPDIR=${ORBISAN_TEST_TMPDIR};LC_ALL=${ORBISAN_LOCALE_PASS_NAME}"
                        ENVIRONMENT_MODIFICATION "ORB_TEST_MARIADB_SOCKET=set:${ORBISAN_MARIADB_DIR}/mysqld.sock"
                        FIXTURES_REQUIRED "TestTmp;MariaDB;GermanLocale" LABELS locale_de)
+  # A C host whose values wider than their whole-number fields are refused,
+  # checked with plain SQL on a CRM database of the shared test server.
+  orbisan_c_host(cpi_c_ranges)
+  add_dependencies(cpi_c_ranges OraDataSvc)
+  add_test(NAME SharedLibrary.CHostRanges
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lib/cpi_c_ranges_run.sh $<TARGET_FILE:cpi_c_ranges>)
+  set_tests_properties(SharedLibrary.CHostRanges PROPERTIES
+                       ENVIRONMENT "TMPDIR=${ORBISAN_TEST_TMPDIR}"
+                       ENVIRONMENT_MODIFICATION "ORB_TEST_MARIADB_SOCKET=set:${ORBISAN_MARIADB_DIR}/mysqld.sock"
+                       FIXTURES_REQUIRED "TestTmp;MariaDB")
+  # The steps of docs/client-interface.md, run as written on this build: its
+  # example program built from the guide's folder against liborbisan.so and
+  # run on a server of its own.
+  add_test(NAME SharedLibrary.ClientGuide
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lib/client_guide_check.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(SharedLibrary.ClientGuide PROPERTIES
+                       ENVIRONMENT "TMPDIR=${ORBISAN_TEST_TMPDIR};ORB_MARIADB_TEMPLATE=${CMAKE_BINARY_DIR}/mariadb-template/data"
+                       FIXTURES_REQUIRED TestTmp TIMEOUT 300)
+  # The same under the German locale of the locale pass (the example's
+  # decimal reads back as "12,00").
+  add_test(NAME SharedLibrary.de.ClientGuide
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lib/client_guide_check.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(SharedLibrary.de.ClientGuide PROPERTIES
+                       ENVIRONMENT "TMPDIR=${ORBISAN_TEST_TMPDIR};ORB_MARIADB_TEMPLATE=${CMAKE_BINARY_DIR}/mariadb-template/data;LC_ALL=${ORBISAN_LOCALE_PASS_NAME}"
+                       FIXTURES_REQUIRED "TestTmp;GermanLocale" TIMEOUT 300 LABELS locale_de)
   # The script that makes a CRM database ready for the connector.
   add_test(NAME Tools.CrmDatabaseScript COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lib/orb_crm_db_check.sh)
   set_tests_properties(Tools.CrmDatabaseScript PROPERTIES

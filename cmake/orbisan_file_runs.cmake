@@ -5,6 +5,7 @@
 # process, so a case is already apart from the others whatever process
 # runs it: its own process would only run it a second time.
 set(ORBISAN_FILE_RUNS_ONLY
+    agent_agent_dates_demo_test
     agent_agent_demo_test
     agent_agent_keys_demo_test
     agent_agent_log_demo_test
@@ -13,6 +14,7 @@ set(ORBISAN_FILE_RUNS_ONLY
     agent_agent_reads_demo_test
     agent_agent_shared_table_test
     agent_agent_text_demo_test
+    agent_agent_unreadable_demo_test
     agent_agent_values_demo_test)
 
 # Sets `var` to the GoogleTest filter that leaves out the test suites of

@@ -1,8 +1,6 @@
 // The scripted data service.
 #include "platform/dataservice/ds_script.h"
 
-#include <locale.h>
-
 #include <cstdlib>
 #include <deque>
 #include <stdexcept>
@@ -12,6 +10,7 @@
 #include "adapter/adp_rec.h"
 #include "kclassic/kc_bstr.h"
 #include "kclassic/kc_err.h"
+#include "platform/dataservice/ora/ora_cnum.h"
 
 using KCLASSIC::KErr;
 using KCLASSIC::KZString;
@@ -44,11 +43,19 @@ std::string upper_hex(const std::string& bytes) {
   return s;
 }
 
-// A float cell's text as a server writes it: '.' as the decimal point,
-// whatever the process's locale.
-float float_of(const std::string& text) {
-  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-  return strtof_l(text.c_str(), nullptr, c_locale);
+// The service's error for a cell whose text its column cannot hold.
+constexpr long kValueDoesNotFit = 0x8B00134;
+
+// A float cell's text as a server writes it ('.' as the decimal point,
+// whatever the process's locale), by the services' one rule: a text that is
+// no number or beyond a float stops the move as a server's error would.
+float float_of(const std::string& text, const std::string& name) {
+  float v = 0.0f;
+  if (ora_cnum::read_float(text, &v)) return v;
+  auto* e = new KErr(kValueDoesNotFit, "ScriptDataSvc::MoveRowset");
+  e->m_strText1 = ("value does not fit a float: " + text).c_str();
+  e->m_strText2 = ("column " + name).c_str();
+  throw e;
 }
 
 // Writes one cell by the record's declared column, else by the cell's kind.
@@ -64,7 +71,7 @@ void put_cell(KAdpUtlRecord& rec, long row, long col, const ds_script::cell& c, 
     rec.GetCellIndex(row, col, 0, 1);
   } else if (type == KCLASSIC::UTL_CELL_LONG && rec.GetColLetter(col) - 'A' == 3) {
     // A float column holds the float's bits.
-    rec.SetFloat(row, col, float_of(text));
+    rec.SetFloat(row, col, float_of(text, name));
   } else if (type == KCLASSIC::UTL_CELL_LONG) {
     rec.SetLongVal(row, col, c.kind == cell::LONG ? c.number : std::strtol(text.c_str(), nullptr, 10));
   } else if (type == KCLASSIC::UTL_CELL_BSTR) {

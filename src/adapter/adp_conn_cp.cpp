@@ -62,7 +62,7 @@ long KAdpConnId::SetUserCodepageId(long code_page) {
   }
   std::string text = std::to_string(code_page) + " is invalid Codepage Id, Installed Codepage Ids are\n";
   for (long i = 0; m_codePages[i] != 0; ++i) text += std::to_string(m_codePages[i]) + "\n";
-  return adp_db_log_msg("%s", reinterpret_cast<long>(text.c_str()), 0, 0, 0, 0);
+  return adp_db_log_msg("%s", text.c_str());
 }
 
 long KAdpConnId::IsDefaultCodepageId(char* out) {

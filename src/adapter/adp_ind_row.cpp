@@ -39,12 +39,12 @@ long each_item(utl_ty_col* items, Visit visit) {
 
 }  // namespace
 
-std::string adp_ind_fmt(const char* format, ...) {
+long adp_ind_fmt(std::string* out, const char* format, ...) {
   va_list ap;
   va_start(ap, format);
-  std::string out = utl_fmt_vstring(format, ap);
+  const long st = utl_fmt_vstring(out, format, ap);
   va_end(ap);
-  return out;
+  return st;
 }
 
 std::string adp_ind_join(utl_ty_col* texts, const char* separator, long* count) {

@@ -18,8 +18,9 @@ struct utl_ty_col;
 // The object type whose ids the adp_sch_index rows take.
 constexpr long ADP_IND_ROW_TYPE = 100000001;
 
-// printf into a string.
-std::string adp_ind_fmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// printf into *out: 0, or the status of a format the C library cannot write
+// (*out empty, its alert pushed).
+[[nodiscard]] long adp_ind_fmt(std::string* out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // A phrase of the dialect's table with its arguments, through the SQL
 // formatter: a "%s" inside one of the phrase's quoted literals takes its
 // argument with the quotes doubled. "" when an argument does not fit its

@@ -24,7 +24,7 @@ constexpr clktime kFirstDay{-53690, 0};  // 1 January 1753 00:00:00
 
 // A real number in the detail's six-place form, with a '.' and every digit
 // (1e300 is 301 digits before the point).
-std::string printed(double v) { return cmn_cnum_format("%f", v); }
+long printed(double v, std::string* out) { return cmn_cnum_format(out, "%f", v); }
 
 const char* date_format() {
   KAdpConnId* con = adp_db_get_conn();
@@ -39,9 +39,9 @@ long adp_obj_detail_value(const typ_sch_frec* f, const dbs_ty_slot* slot, std::s
   switch (f->data_type) {
     case ADP_VT_LONG:
     case ADP_VT_SHORT: std::snprintf(buf, sizeof buf, "%ld", slot->l); *out = buf; return 0;
-    case ADP_VT_FLOAT: *out = printed(*static_cast<const float*>(slot->p)); return 0;
+    case ADP_VT_FLOAT: return printed(*static_cast<const float*>(slot->p), out);
     case ADP_VT_DOUBLE:
-    case ADP_VT_MONEY: *out = printed(*static_cast<const double*>(slot->p)); return 0;
+    case ADP_VT_MONEY: return printed(*static_cast<const double*>(slot->p), out);
     case ADP_VT_STRING: *out = slot->p != nullptr ? static_cast<const char*>(slot->p) : ""; return 0;
     case ADP_VT_DECIMAL: *out = static_cast<const cmn_ty_decimal*>(slot->p)->text; return 0;
     case ADP_VT_CLK: {
@@ -90,7 +90,7 @@ long adp_obj_set_tx_detail2(const typ_sch_frec* f, unsigned char flag, const dbs
   if (f->data_type == ADP_VT_LONG || f->data_type == ADP_VT_SHORT) {
     amount = std::to_string(slot->l);
   } else if (f->data_type == ADP_VT_FLOAT) {
-    amount = printed(*static_cast<const float*>(slot->p));
+    if (long st = printed(*static_cast<const float*>(slot->p), &amount)) return st;
   } else {
     return adp_obj_push(ADP_BAD_VALUE_TYPE, 1, f->data_type);
   }

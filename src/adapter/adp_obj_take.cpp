@@ -42,16 +42,33 @@ long find_target(long type_id, const char* field, take_target* t) {
   return 0;
 }
 
-long run_take(KAdpConnId* con, const take_target& t, long number, const char* from, const char* to, long* rows) {
+// `key` is the row's object number: a long, or the key's text as the
+// database holds it (compared by the server as a number).
+template <class Key>
+long run_take(KAdpConnId* con, const take_target& t, const Key& key, const char* from, const char* to, long* rows) {
   void* stmt = nullptr;
   if (long st = adp_sql_create(con, &stmt)) return st;
   auto* b = static_cast<KAdpSqlBatch*>(stmt);
   b->AppendSqlf("update %I set %I = ", t.table, t.field);
   *b << KAdpBindParam(to);
   b->AppendSqlf(" where %I = ", t.oid_column);
-  *b << KAdpBindParam(number);
+  *b << KAdpBindParam(key);
   b->AppendSqlf(" and %I = ", t.field);
   *b << KAdpBindParam(from) << KAdpSqlBatch::kEndStmt;
+  long st = b->GetStatus();
+  if (st == 0) st = adp_obj_run_all(con, b, rows);
+  long freed = adp_sql_free(con, b);
+  return st != 0 ? st : freed;
+}
+
+long run_drop(KAdpConnId* con, const take_target& t, const char* key, const char* value, long* rows) {
+  void* stmt = nullptr;
+  if (long st = adp_sql_create(con, &stmt)) return st;
+  auto* b = static_cast<KAdpSqlBatch*>(stmt);
+  b->AppendSqlf("delete from %I where %I = ", t.table, t.oid_column);
+  *b << KAdpBindParam(key);
+  b->AppendSqlf(" and %I = ", t.field);
+  *b << KAdpBindParam(value) << KAdpSqlBatch::kEndStmt;
   long st = b->GetStatus();
   if (st == 0) st = adp_obj_run_all(con, b, rows);
   long freed = adp_sql_free(con, b);
@@ -68,9 +85,12 @@ long column_of(typ_sch_srec* schema, long type_id, const char* name, std::string
 }
 
 // "select <objid> from (<query ordered>) where rownum <= n" on Oracle, "select
-// top n <objid> ..." on SQL Server, the field's value bound.
+// top n <objid> ..." on SQL Server, the field's value bound. `cell` is the
+// destination of the one column; `keep` takes each row fetched, up to
+// max_rows.
+template <class Keep>
 long run_first(KAdpConnId* con, const take_target& t, const std::vector<std::string>& order, const char* value,
-               long max_rows, long* numbers, long* count) {
+               long max_rows, const KAdpBindCol& cell, Keep keep) {
   const bool oracle = adp_db_is_db_mssql() == 0;
   void* stmt = nullptr;
   if (long st = adp_sql_create(con, &stmt)) return st;
@@ -82,28 +102,26 @@ long run_first(KAdpConnId* con, const take_target& t, const std::vector<std::str
   *b << KAdpBindParam(value);
   for (size_t i = 0; i < order.size(); ++i) b->AppendSqlf(i == 0 ? " order by %I asc" : ", %I asc", order[i].c_str());
   if (oracle) b->AppendSqlFormat(") where rownum <= %ld", max_rows);
-  long number = 0;
   long st = b->GetStatus();
   if (st == 0) st = adp_sql_parse(con, b);
-  if (st == 0) st = adp_sql_define(con, KAdpBindCol(number));
+  if (st == 0) st = adp_sql_define(con, cell);
   char more = 0;
   if (st == 0) st = adp_sql_exec_and_fetch(con, &more);
-  while (st == 0 && more != 0 && *count < max_rows) {
-    numbers[(*count)++] = number;
+  for (long kept = 0; st == 0 && more != 0 && kept < max_rows; ++kept) {
+    keep();
     st = adp_sql_nextrow(con, nullptr, &more);
   }
   long freed = adp_sql_free(con, b);
   return st != 0 ? st : freed;
 }
 
-}  // namespace
-
-long adp_obj_first_numbers(KAdpConnId* con, long type_id, const char* field, const char* value, long norder,
-                           const char* const* order_fields, long max_rows, long* numbers, long* out_count) {
-  if (out_count != nullptr) *out_count = 0;
+// The arguments of a first-rows read checked, its table and order columns
+// found, then run_first.
+template <class Keep>
+long first_rows(KAdpConnId* con, long type_id, const char* field, const char* value, long norder,
+                const char* const* order_fields, long max_rows, bool slots_given, const KAdpBindCol& cell, Keep keep) {
   if (long st = adp_db_check_conn(con)) return st;
-  if (out_count == nullptr || numbers == nullptr || value == nullptr || max_rows <= 0 || norder < 0 ||
-      (norder > 0 && order_fields == nullptr))
+  if (!slots_given || value == nullptr || max_rows <= 0 || norder < 0 || (norder > 0 && order_fields == nullptr))
     return adp_obj_push(ADP_BAD_VALUE_TYPE, 1, type_id);
   return adp_err_guard([&]() -> long {
     take_target t;
@@ -113,24 +131,74 @@ long adp_obj_first_numbers(KAdpConnId* con, long type_id, const char* field, con
     std::vector<std::string> order(static_cast<size_t>(norder));
     for (long i = 0; i < norder; ++i)
       if (long st = column_of(schema, type_id, order_fields[i], &order[static_cast<size_t>(i)])) return st;
-    return run_first(con, t, order, value, max_rows, numbers, out_count);
+    return run_first(con, t, order, value, max_rows, cell, keep);
   });
 }
 
-long adp_obj_take_field(KAdpConnId* con, long type_id, long number, const char* field, const char* from,
-                        const char* to, long* out_taken) {
-  if (out_taken != nullptr) *out_taken = 0;
+// The checks of a take or a drop, its target found, then `run` (the number
+// of rows it changed), whose count becomes *out_done (1 or 0).
+template <class Run>
+long change_row(KAdpConnId* con, long type_id, const char* field, bool args_ok, long* out_done, Run run) {
+  if (out_done != nullptr) *out_done = 0;
   if (long st = adp_db_check_conn(con)) return st;
-  if (out_taken == nullptr || field == nullptr || from == nullptr || to == nullptr || std::strcmp(from, to) == 0)
-    return adp_obj_push(ADP_BAD_VALUE_TYPE, 1, type_id);
+  if (out_done == nullptr || field == nullptr || !args_ok) return adp_obj_push(ADP_BAD_VALUE_TYPE, 1, type_id);
   return adp_err_guard([&]() -> long {
     take_target t;
     if (long st = find_target(type_id, field, &t)) return st;
     // One statement: outside a transaction the server commits it on its
     // own (all or nothing), inside one it is part of the caller's.
     long rows = 0;
-    if (long st = run_take(con, t, number, from, to, &rows)) return st;
-    *out_taken = rows > 0 ? 1 : 0;
+    if (long st = run(t, &rows)) return st;
+    *out_done = rows > 0 ? 1 : 0;
     return 0;
   });
+}
+
+bool take_args_ok(const char* from, const char* to) {
+  return from != nullptr && to != nullptr && std::strcmp(from, to) != 0;
+}
+
+}  // namespace
+
+long adp_obj_first_numbers(KAdpConnId* con, long type_id, const char* field, const char* value, long norder,
+                           const char* const* order_fields, long max_rows, long* numbers, long* out_count) {
+  if (out_count != nullptr) *out_count = 0;
+  long number = 0;
+  return first_rows(con, type_id, field, value, norder, order_fields, max_rows,
+                    out_count != nullptr && numbers != nullptr, KAdpBindCol(number),
+                    [&] { numbers[(*out_count)++] = number; });
+}
+
+long adp_obj_first_keys(KAdpConnId* con, long type_id, const char* field, const char* value, long norder,
+                        const char* const* order_fields, long max_rows, char* keys, long key_size, long* out_count) {
+  if (out_count != nullptr) *out_count = 0;
+  char* text = nullptr;
+  return first_rows(con, type_id, field, value, norder, order_fields, max_rows,
+                    out_count != nullptr && keys != nullptr && key_size > 0, KAdpBindCol(&text, 0), [&] {
+                      char* slot = keys + *out_count * key_size;
+                      const size_t n = text != nullptr ? std::strlen(text) : 0;
+                      // A key that does not fit its slot is given as the empty text.
+                      const size_t kept = n < static_cast<size_t>(key_size) ? n : 0;
+                      if (kept > 0) std::memcpy(slot, text, kept);
+                      slot[kept] = '\0';
+                      ++*out_count;
+                    });
+}
+
+long adp_obj_take_field(KAdpConnId* con, long type_id, long number, const char* field, const char* from,
+                        const char* to, long* out_taken) {
+  return change_row(con, type_id, field, take_args_ok(from, to), out_taken,
+                    [&](const take_target& t, long* rows) { return run_take(con, t, number, from, to, rows); });
+}
+
+long adp_obj_take_key(KAdpConnId* con, long type_id, const char* key, const char* field, const char* from,
+                      const char* to, long* out_taken) {
+  return change_row(con, type_id, field, key != nullptr && *key != '\0' && take_args_ok(from, to), out_taken,
+                    [&](const take_target& t, long* rows) { return run_take(con, t, key, from, to, rows); });
+}
+
+long adp_obj_drop_key(KAdpConnId* con, long type_id, const char* key, const char* field, const char* value,
+                      long* out_dropped) {
+  return change_row(con, type_id, field, key != nullptr && *key != '\0' && value != nullptr, out_dropped,
+                    [&](const take_target& t, long* rows) { return run_drop(con, t, key, value, rows); });
 }

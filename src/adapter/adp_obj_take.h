@@ -17,6 +17,19 @@ class KAdpConnId;
 ORB_API long adp_obj_take_field(KAdpConnId* con, long type_id, long number, const char* field, const char* from,
                                 const char* to, long* out_taken);
 
+// The same, the row named by its key as the database holds it (a text such
+// as "2147483648" or "304.5", compared by the server as a number): a row
+// whose key is no object number of the CRM is reached all the same. An empty
+// key: alert 0x600006.
+ORB_API long adp_obj_take_key(KAdpConnId* con, long type_id, const char* key, const char* field, const char* from,
+                              const char* to, long* out_taken);
+
+// Deletes the row of key `key` (as adp_obj_take_key names it) where `field`
+// still reads `value`, as one statement. *out_dropped is 1 when this call
+// deleted the row, 0 when the row is gone or holds another value.
+ORB_API long adp_obj_drop_key(KAdpConnId* con, long type_id, const char* key, const char* field, const char* value,
+                              long* out_dropped);
+
 // The object numbers of the first `max_rows` (above 0) stored objects of the
 // type whose text field `field` equals `value`, ordered by the `norder`
 // fields `order_fields` ascending: one query that returns no more rows than
@@ -24,3 +37,11 @@ ORB_API long adp_obj_take_field(KAdpConnId* con, long type_id, long number, cons
 // filled.
 ORB_API long adp_obj_first_numbers(KAdpConnId* con, long type_id, const char* field, const char* value, long norder,
                                    const char* const* order_fields, long max_rows, long* numbers, long* out_count);
+
+// The same rows' keys as the database writes them, read as texts, so that a
+// key that is no object number of the CRM ("2147483648", "304.5") is given
+// as it is: `keys` holds max_rows slots of key_size bytes, each filled with a
+// key and a NUL (a key that does not fit its slot is given as "").
+ORB_API long adp_obj_first_keys(KAdpConnId* con, long type_id, const char* field, const char* value, long norder,
+                                const char* const* order_fields, long max_rows, char* keys, long key_size,
+                                long* out_count);

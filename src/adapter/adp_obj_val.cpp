@@ -18,21 +18,12 @@
 #include "core/clk/clk_text.h"
 #include "core/loc/loc_st.h"
 #include "core/loc/loc_st_case.h"
-#include "core/osl/osl_loc.h"
 #include "schema/typ_rec.h"
 
 namespace {
 
 constexpr long kStampTextSize = 168;
 constexpr long kFirstTextKind = 6;
-
-// Locale-independent number texts for the span of one bind.
-struct number_format_guard {
-  number_format_guard() { osl_loc_disable_loc_num(); }
-  ~number_format_guard() { osl_loc_enable_loc_num(); }
-  number_format_guard(const number_format_guard&) = delete;
-  number_format_guard& operator=(const number_format_guard&) = delete;
-};
 
 // Locale ids 0 take the thread's; the change date takes the time now.
 // *stamp_text receives the text form for a text column.
@@ -66,7 +57,7 @@ long save_long(KAdpSqlBatch* b, const typ_sch_frec* f, long v, unsigned char fla
 long save_float(KAdpSqlBatch* b, const typ_sch_frec* f, const float* v, unsigned char flag) {
   if (flag & ADP_OBJ_INCR) b->AppendSqlf("%I+", f->name);
   else if (flag & ADP_OBJ_DECR) b->AppendSqlf("%I-", f->name);
-  number_format_guard g;
+  // The batch writes a real number's text in the C locale itself.
   *b << KAdpBindParam(*v);
   return b->GetStatus();
 }
@@ -126,11 +117,7 @@ long adp_obj_field_save_it(KAdpSqlBatch* b, const typ_sch_frec* f, dbs_ty_slot* 
     case ADP_VT_STRING: return save_string(b, f, static_cast<const char*>(slot->p), long_text);
     case ADP_VT_CLK: *b << KAdpBindParam(*static_cast<const clktime*>(slot->p)); return b->GetStatus();
     case ADP_VT_DOUBLE:
-    case ADP_VT_MONEY: {
-      number_format_guard g;
-      *b << KAdpBindParam(*static_cast<const double*>(slot->p));
-      return b->GetStatus();
-    }
+    case ADP_VT_MONEY: *b << KAdpBindParam(*static_cast<const double*>(slot->p)); return b->GetStatus();
     case ADP_VT_DECIMAL: {
       const auto* d = static_cast<const cmn_ty_decimal*>(slot->p);
       if (d == nullptr || d->text[0] == '\0') return b->AppendSql("''");

@@ -3,12 +3,13 @@
 // clock's client/server differences: a (client/server) and b (client to
 // master). The SQL Server texts are kept exactly as the servers' scripts
 // expect them.
+#include <cstdarg>
 #include <cstdio>
 #include <string>
 
 #include "adapter/adp_pwr.h"
 #include "core/clk/clk_srv.h"
-#include "core/osl/osl_loc.h"
+#include "core/cmn/cmn_cnum.h"
 
 namespace {
 
@@ -24,13 +25,18 @@ struct diffs {
 
 long clock_diffs(diffs* d) { return clk_time_master_client_diff(&d->a, &d->b); }
 
-// The Oracle texts are written with "." as decimal symbol.
-struct plain_numbers {
-  plain_numbers() { osl_loc_disable_loc_num(); }
-  ~plain_numbers() { osl_loc_enable_loc_num(); }
-  plain_numbers(const plain_numbers&) = delete;
-  plain_numbers& operator=(const plain_numbers&) = delete;
-};
+// Appends one of the Oracle texts below: its day offsets written with "." as
+// the decimal symbol (in the C locale), whatever the process locale, which
+// is never switched for it.
+long ora_number_append(char** end, const char* format, ...) __attribute__((format(printf, 2, 3)));
+long ora_number_append(char** end, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string text;
+  const long st = cmn_cnum_vformat(&text, format, args);
+  va_end(args);
+  return st != 0 ? st : adp_pwr_string_append(end, text.c_str());
+}
 
 // The Oracle texts around the column: the lower bound, then the upper one.
 struct ora_form {
@@ -109,9 +115,9 @@ long tail(char** end, const std::string& column, const char* cmp) {
 // bound's four.
 long ora_text(char** end, const ora_form& form, const double (&low)[4], const std::string& column,
               const double (&high)[4]) {
-  if (long st = adp_pwr_sprintf_append(end, form.low, low[0], low[1], low[2], low[3])) return st;
+  if (long st = ora_number_append(end, form.low, low[0], low[1], low[2], low[3])) return st;
   if (long st = adp_pwr_string_append(end, column.c_str())) return st;
-  return adp_pwr_sprintf_append(end, form.high, high[0], high[1], high[2], high[3]);
+  return ora_number_append(end, form.high, high[0], high[1], high[2], high[3]);
 }
 
 // The SQL Server offsets in whole minutes (quotients truncated toward
@@ -149,7 +155,6 @@ long adp_pwr_reldate_oracle(char** end, long op, const char* value, const char* 
   const double d2 = d.b != 0 ? d.b / -kSecondsPerDay : 0.0;
   std::string c;
   if (long st = column_of(q, s, f, &c)) return st;
-  plain_numbers plain;
   switch (op) {
     case ADP_PWR_TODAY: return ora_text(end, kOraToday, {d1, d1, d1, d2}, c, {d1 + 1, d1 + 1, d1 + 1, d2});
     case ADP_PWR_YESTERDAY:
@@ -161,9 +166,9 @@ long adp_pwr_reldate_oracle(char** end, long op, const char* value, const char* 
     default: {
       // Hours as a fraction of a day.
       const double t = given ? static_cast<double>(n) / kHoursPerDay - (d1 + d2) : d2;
-      if (long st = adp_pwr_sprintf_append(end, kOraHours.low, t)) return st;
+      if (long st = ora_number_append(end, kOraHours.low, t)) return st;
       if (long st = adp_pwr_string_append(end, c.c_str())) return st;
-      return adp_pwr_sprintf_append(end, kOraHours.high, d1 + d2);
+      return ora_number_append(end, kOraHours.high, d1 + d2);
     }
   }
 }

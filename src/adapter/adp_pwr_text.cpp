@@ -117,9 +117,10 @@ long adp_pwr_string_append_five(char** end, const char* s1, const char* s2, cons
 long adp_pwr_sprintf_append(char** end, const char* format, ...) {
   va_list ap;
   va_start(ap, format);
-  const std::string s = utl_fmt_vstring(format, ap);
+  std::string s;
+  const long st = utl_fmt_vstring(&s, format, ap, "query text");
   va_end(ap);
-  return append_n(end, s.data(), s.size());
+  return st != 0 ? st : append_n(end, s.data(), s.size());
 }
 
 long adp_pwr_format_str_append(char** end, const char** cursor, long* depth) {

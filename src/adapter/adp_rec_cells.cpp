@@ -1,8 +1,6 @@
 // Local objects filled straight from the service's row (see adp_rec_cells.h).
 #include "adapter/adp_rec_cells.h"
 
-#include <cfloat>
-#include <cmath>
 #include <cstring>
 
 #include "adapter/adp_batch.h"
@@ -39,17 +37,6 @@ bool kind_of(long data_type, long cell, char letter, adp_cell_kind& kind) {
   }
 }
 
-// A float cell's text as the service wrote it (in the C locale, whatever the
-// process's locale); false for a text that is no number or beyond a float's
-// range (it would read as another number).
-bool float_of_text(const char* text, float* out) {
-  char* end = nullptr;
-  const double d = cmn_cnum_strtod(text, &end);
-  if (end == text || !std::isfinite(d) || std::fabs(d) > FLT_MAX) return false;
-  *out = static_cast<float>(d);
-  return true;
-}
-
 // Reads one cell into the field's value and sets the field. A long is given
 // as a long, every other value through a pointer to it.
 long set_field(dbs_ty_lobj* object, long field, adp_cell_kind kind, const KCLASSIC::tagPpmCell& cell) {
@@ -62,7 +49,9 @@ long set_field(dbs_ty_lobj* object, long field, adp_cell_kind kind, const KCLASS
     }
     case adp_cell_kind::real: {
       float v = 0.0f;
-      if (text != nullptr && !float_of_text(text, &v)) return ADP_REC_NO_FIT;
+      // The service's text in the C locale; a text that is no number or
+      // beyond a float is refused (it would read as another number).
+      if (text != nullptr && !cmn_cnum_read_float(text, &v)) return ADP_REC_NO_FIT;
       boxed = &v;
       return dbs_fld_set_local(object, field, &boxed, 1);
     }

@@ -23,6 +23,7 @@
 #include "core/clk/clk_text.h"
 #include "core/cmn/cmn_cnum.h"
 #include "core/cmn/cmn_alrt.h"
+#include "core/cmn/cmn_fkind.h"
 #include "core/cmn/cmn_typ.h"
 #include "core/osl/osl_file.h"
 #include "core/osl/osl_print.h"
@@ -112,19 +113,20 @@ long date_value(KAdpConnId* con, const char* text, row_value* out) {
 
 // A whole-number default as atol reads it (leading blanks, a sign, the
 // digits; 0 when there are none), in the C locale; false when the number
-// does not fit a long.
-bool whole_default(const char* text, long* value) {
+// does not fit a long or the field's type (32 bits for a long integer).
+bool whole_default(const char* text, long data_type, long* value) {
   errno = 0;
   *value = std::strtol(text, nullptr, 10);
-  return errno != ERANGE;
+  return errno != ERANGE && cmn_fkind_holds(cmn_fkind_of(data_type), *value);
 }
 
 // A real default as atof reads it, with a '.' whatever the process locale;
-// false when the number is no finite one or does not fit the column's type.
+// false when the number is no finite one or does not fit the column's type
+// (a small float's must round to a finite float: "3.4028235e38" does).
 bool real_default(const char* text, long data_type, double* value) {
   *value = cmn_cnum_strtod(text, nullptr);
   if (!std::isfinite(*value)) return false;
-  return data_type != kSmallFloat || std::fabs(*value) <= std::numeric_limits<float>::max();
+  return data_type != kSmallFloat || cmn_cnum_fits_float(*value);
 }
 
 long refuse_default(const adp_sce_field_spec& f, const adp_sce_dtype& t) {
@@ -147,12 +149,11 @@ long default_value(KAdpConnId* con, const adp_sce_field_spec& f, row_value* out)
     case kCurrency: {
       double v = 0.0;
       if (!real_default(text_of(text), t.data_type, &v)) return refuse_default(f, t);
-      out->literal = cmn_cnum_format("%.*g", kFloatDigits, v);
-      return 0;
+      return cmn_cnum_format(&out->literal, "%.*g", kFloatDigits, v);
     }
     default: {
       long v = 0;
-      if (!whole_default(text_of(text), &v)) return refuse_default(f, t);
+      if (!whole_default(text_of(text), t.data_type, &v)) return refuse_default(f, t);
       out->literal = std::to_string(v);
       return 0;
     }

@@ -12,6 +12,7 @@
 #include "core/cmn/cmn_typ.h"
 #include "core/osl/osl_print.h"
 #include "core/utl/utl_col.h"
+#include "core/utl/utl_fmt.h"
 #include "schema/typ_rec.h"
 #include "schema/typ_sch.h"
 
@@ -70,12 +71,13 @@ long adp_sce_get_rel_type_names(utl_ty_col** names) {
 }
 
 long adp_sce_refuse(const char* format, ...) {
-  char text[1024];
+  std::string text;
   va_list args;
   va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
+  // A refusal that cannot be written is still printed, as its format.
+  if (!utl_fmt_vwrite(&text, format, args)) text = format;
   va_end(args);
-  osl_print_mes("%s", text);
+  osl_print_mes("%s", text.c_str());
   return ADP_SCE_REFUSED;
 }
 

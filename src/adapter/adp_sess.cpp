@@ -118,16 +118,34 @@ long session_setup(KAdpConnId* c) {
   return st != 0 ? st : rs;
 }
 
+constexpr long kUsAsciiCodePage = 20127;
+constexpr long kUtf8CodePage = 65001;
+
+// The code page a locale's texts cross the connection in: its own, but
+// UTF-8 for US-ASCII (the C locale, or a library without locale data, whose
+// built-in code page carries 1252). Such a host can name no other
+// character, yet hands the bytes it has (UTF-8, as a rule) and expects them
+// back: read as Latin-1 they would be stored as other characters. UTF-8
+// holds US-ASCII unchanged, so its texts cross byte for byte both ways, and
+// the server refuses bytes that are no UTF-8 rather than store them.
+long connection_code_page(const KCLASSIC::KUtlLocale& locale) {
+  const long cp = locale.GetWin32CodePage();
+  KCLASSIC::KZString charset;
+  locale.GetCharsetName(charset);
+  if (cp == kUsAsciiCodePage || strcasecmp(charset, "US-ASCII") == 0) return kUtf8CodePage;
+  return cp;
+}
+
 // The text a client hands the adapter is in the code page of its thread's
 // locale: while the user code page is still the default locale's (as the
-// configuration starts), it becomes the thread locale's, which the data
-// service's connection speaks, so that the server converts between it and
-// each column's character set. A code page chosen otherwise stays.
+// configuration starts), it becomes the thread locale's (see above), which
+// the data service's connection speaks, so that the server converts between
+// it and each column's character set. A code page chosen otherwise stays.
 void take_client_code_page(KAdpConnId* c) {
   try {
     char is_default = 0;
     c->IsDefaultCodepageId(&is_default);
-    if (is_default) c->GetConfig().SetUserCodepageId(KCLASSIC::UtlGetThreadLocale().GetWin32CodePage());
+    if (is_default) c->GetConfig().SetUserCodepageId(connection_code_page(KCLASSIC::UtlGetThreadLocale()));
   } catch (KCLASSIC::KErr* e) {
     // No locale to ask: the code page stays.
     delete e;
@@ -349,9 +367,10 @@ long adp_db_set_log_last_sql() { return KAdpProcessError::SetSqlHint(1); }
 long adp_db_log_msg(const char* format, ...) {
   va_list ap;
   va_start(ap, format);
-  const std::string text = utl_fmt_vstring(format, ap);
+  std::string text;
+  const long st = utl_fmt_vstring(&text, format, ap, "log line");
   va_end(ap);
-  return KAdpProcessError::AddToServerLog(nullptr, "%s", text.c_str());
+  return st != 0 ? st : KAdpProcessError::AddToServerLog(nullptr, "%s", text.c_str());
 }
 
 long adp_db_flush_log() { return 0; }

@@ -8,7 +8,8 @@
 
 namespace KCLASSIC {
 
-// Appends the printf-formatted text to file.
+// Appends the printf-formatted text to file; throws KERR_INVALID_FORMAT,
+// writing nothing, when the C library cannot write the text.
 BO_INTERNAL void bo_schema_put(KFile& file, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // text for a double-quoted value: each '"' preceded by a backslash.
 BO_INTERNAL KZString bo_schema_quoted(const KZString& text);

@@ -56,8 +56,10 @@ const char* rel_type_word(long relType) {
 void bo_schema_put(KFile& file, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  const std::string text = utl_fmt_vstring(format, args);
+  std::string text;
+  const bool written = utl_fmt_vwrite(&text, format, args);
   va_end(args);
+  if (!written) throw new KErr(KERR_INVALID_FORMAT, "bo_schema_put", format);
   if (!text.empty()) file.Write(text.c_str(), unsigned(text.size()));
 }
 

@@ -4,6 +4,21 @@
 // Handles: a connection id and a state are longs (0 = none); an object is an
 // opaque pointer of the object store.
 //
+// Null arguments: a call refuses a null pointer (or a state of 0) with the
+// alert "Parameter number 'n', 'name' is invalid." (0x2c00009), unless the
+// null has a meaning: an optional output (cpi_obj_id's outputs, the type of
+// cpi_obj_get_field, the flags of the field reads, the connection id of a
+// login, the answer of cpi_sess_validate_user, the name of
+// cpi_sess_revert_user), no stream (the client's standard output), no state
+// for a query or for cpi_state_install_callback (every state), no procedure
+// for a state callback (the slot emptied) or for the field walk of
+// cpi_qry_object_apply, no root for a query without a root level, no type
+// name for a state's counts (every type), no field name for
+// cpi_obj_check_dirty (the whole object), no time text (now), no collection
+// (an empty one), nothing to free. Refused with codes of their own:
+// cpi_sess_login's four names (0x2c0000c), cpi_obj_copy's output
+// (0x2c00000), cpi_state_get_dbid's state (0x2c0001c).
+//
 // C and C++ hosts alike include these headers: records are plain structs with
 // a typedef of the same name, constants are macros.
 #pragma once

@@ -3,52 +3,19 @@
 
 #include <cfloat>
 #include <charconv>
-#include <cstdint>
 
 #include "client/cpi_obj.h"
 #include "client/cpi_utl.h"
 #include "connector/conn_map.h"
+#include "core/cmn/cmn_fkind.h"
 #include "core/cmn/cmn_typ.h"
 #include "core/cmn/cmn_typ_conv.h"
 #include "core/loc/loc_num.h"
 
 namespace {
 
-// The CRM's whole numbers are 32 bits wide (its short 16).
-constexpr long CONN_COND_LONG_MIN = INT32_MIN;
-constexpr long CONN_COND_LONG_MAX = INT32_MAX;
-constexpr long CONN_COND_SHORT_MIN = INT16_MIN;
-constexpr long CONN_COND_SHORT_MAX = INT16_MAX;
-// The longest number text the reader takes: a decimal's record holds 43
-// characters, the region's number converter one buffer.
-constexpr size_t CONN_COND_DECIMAL_MAX = 43;
+// The longest number text the region's number converter takes: one buffer.
 constexpr size_t CONN_COND_REAL_MAX = LOC_NUM_BUF_SIZE - 1;
-// The field type the CRM's second date type has.
-constexpr long CONN_COND_FT_DATE2 = 653;
-
-enum class conn_cond_kind { as_is, whole, whole_short, single, real, decimal };
-
-conn_cond_kind conn_cond_kind_of(long field_type, int type_code) {
-  switch (field_type) {
-    case CMN_TYP_LONG: return conn_cond_kind::whole;
-    case CMN_TYP_SHORT: return conn_cond_kind::whole_short;
-    case CMN_TYP_FLOAT: return conn_cond_kind::single;
-    case CMN_TYP_DOUBLE:
-    case CMN_TYP_MONEY: return conn_cond_kind::real;
-    case CMN_TYP_DECIMAL: return conn_cond_kind::decimal;
-    case CMN_TYP_CHAR:
-    case CMN_TYP_CHAR_P:
-    case CMN_TYP_CLK_TIME:
-    case CONN_COND_FT_DATE2: return conn_cond_kind::as_is;
-    default: break;
-  }
-  switch (type_code) {
-    case CONN_TC_LONG: return conn_cond_kind::whole;
-    case CONN_TC_FLOAT: return conn_cond_kind::single;
-    case CONN_TC_DOUBLE: return conn_cond_kind::real;
-    default: return conn_cond_kind::as_is;
-  }
-}
 
 // The double's shortest text that reads back as it, written out without an
 // exponent ("2.5", "0.001", "1234.5").
@@ -69,7 +36,7 @@ conn_num_fault conn_cond_whole(const char* text, long low, long high, std::strin
 // is handed on, so that it narrows back to the same float.
 conn_num_fault conn_cond_real(const char* text, bool single, std::string* plain) {
   double value = 0;
-  conn_num_fault fault = conn_num_read_real(text, single ? FLT_MAX : DBL_MAX, &value);
+  conn_num_fault fault = conn_num_read_real(text, single, &value);
   if (fault != conn_num_fault::none) return fault;
   if (single) value = static_cast<float>(value);
   *plain = conn_cond_plain_real(value);
@@ -78,7 +45,8 @@ conn_num_fault conn_cond_real(const char* text, bool single, std::string* plain)
 
 conn_num_fault conn_cond_decimal(const char* text, std::string* plain) {
   conn_num_fault fault = conn_num_plain_decimal(text, plain);
-  if (fault == conn_num_fault::none && plain->size() > CONN_COND_DECIMAL_MAX) return conn_num_fault::out_of_range;
+  if (fault == conn_num_fault::none && static_cast<long>(plain->size()) > CMN_FKIND_DECIMAL_TEXT_MAX)
+    return conn_num_fault::out_of_range;
   return fault;
 }
 
@@ -97,23 +65,29 @@ conn_num_fault conn_cond_region_form(const std::string& plain, std::string* out)
 
 }  // namespace
 
-conn_num_fault conn_cond_text(long field_type, int type_code, const char* text, std::string* out) {
-  const conn_cond_kind kind = conn_cond_kind_of(field_type, type_code);
-  if (kind == conn_cond_kind::as_is) {
-    *out = text ? text : "";
-    return conn_num_fault::none;
+const cmn_ty_fkind& conn_field_kind(long field_type, int type_code) {
+  const cmn_ty_fkind& own = cmn_fkind_of(field_type);
+  if (own.kind != cmn_fkind::other) return own;
+  switch (type_code) {
+    case CONN_TC_LONG: return cmn_fkind_of(CMN_TYP_LONG);
+    case CONN_TC_FLOAT: return cmn_fkind_of(CMN_TYP_FLOAT);
+    case CONN_TC_DOUBLE: return cmn_fkind_of(CMN_TYP_DOUBLE);
+    default: return own;
   }
+}
+
+conn_num_fault conn_cond_text(long field_type, int type_code, const char* text, std::string* out) {
+  const cmn_ty_fkind& kind = conn_field_kind(field_type, type_code);
   std::string plain;
   conn_num_fault fault = conn_num_fault::none;
-  switch (kind) {
-    case conn_cond_kind::whole: fault = conn_cond_whole(text, CONN_COND_LONG_MIN, CONN_COND_LONG_MAX, &plain); break;
-    case conn_cond_kind::whole_short:
-      fault = conn_cond_whole(text, CONN_COND_SHORT_MIN, CONN_COND_SHORT_MAX, &plain);
-      break;
-    case conn_cond_kind::single: fault = conn_cond_real(text, true, &plain); break;
-    case conn_cond_kind::real: fault = conn_cond_real(text, false, &plain); break;
-    case conn_cond_kind::decimal: fault = conn_cond_decimal(text, &plain); break;
-    case conn_cond_kind::as_is: break;
+  switch (kind.kind) {
+    case cmn_fkind::whole: fault = conn_cond_whole(text, kind.low, kind.high, &plain); break;
+    case cmn_fkind::single: fault = conn_cond_real(text, true, &plain); break;
+    case cmn_fkind::real: fault = conn_cond_real(text, false, &plain); break;
+    case cmn_fkind::decimal: fault = conn_cond_decimal(text, &plain); break;
+    default:
+      *out = text ? text : "";
+      return conn_num_fault::none;
   }
   if (fault != conn_num_fault::none) return fault;
   return conn_cond_region_form(plain, out);

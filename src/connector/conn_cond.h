@@ -10,6 +10,13 @@
 #include <string>
 
 #include "connector/conn_number.h"
+#include "core/cmn/cmn_fkind.h"
+
+// The kind of value a field of `field_type` takes, with its limits (the
+// field types' table); for a type the table lacks (0 when unknown), the
+// kind of the attribute's type code (1 long, 2 float, 5 double), as a
+// write takes it.
+const cmn_ty_fkind& conn_field_kind(long field_type, int type_code);
 
 // The text a condition on a field of `field_type` (a runtime type code; 0
 // when unknown, and then the attribute's `type_code` decides, as a write

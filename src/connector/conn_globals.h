@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "connector/conn_number.h"
 #include "kl_connector.h"
 #include "orb_api.h"
 
@@ -17,6 +18,8 @@ class OrbisanUtilityFn;
 constexpr const char* CONN_VERSION = "4.8.3";
 constexpr const char* CONN_DEFAULT_EVENT_TABLE = "orbisan_events";
 constexpr const char* CONN_NAME = "OrbisanConnector";
+// An event step whose row cannot be read on a live connection.
+constexpr int CONN_STEP_UNREADABLE = 1;
 
 class ORB_API OrbisanGlobals : public GenGlobals {
  public:
@@ -101,20 +104,43 @@ class ORB_API OrbisanGlobals : public GenGlobals {
   long failedOrLost(long status);
   void connectionGone(long status, int number, const char* table);
   void logoutLostSession();
-  // The numbers of the first `batch` ready events: 0, -1 or -2.
-  int readyNumbers(long batch, std::vector<long>& numbers);
+  // The keys of the first `batch` ready events as the database writes
+  // them: 0, -1 or -2.
+  int readyKeys(long batch, std::vector<std::string>& keys);
   // After a failed query of `table`: -2 with the lost-connection steps when
   // the connection is gone; else the table cannot be read as asked (it or
   // a field of it does not exist): its alerts printed and written to the
   // error log, message 22002 names it, -1.
   long unreadableOrLost(long status, const char* table);
-  // A new state and the one-level query of an event step: 0, -1 (no state)
-  // or -2 (the connection is lost; the state is released).
+  // Whether a failed call's status means the connection is gone (its own
+  // code, or the server no longer answers).
+  bool connectionLostBy(long status);
+  // A new state and the one-level query of an event step: 0, -1 (no state),
+  // -2 (the connection is lost; the state is released) or
+  // CONN_STEP_UNREADABLE (the row cannot be read on a live connection: the
+  // query's status in *unreadable, its alerts on the stack, the state
+  // released).
   int openEventStep(struct conn_ty_event_query& q, const char* table, long* state,
-                    struct cpi_ty_qry_result** result);
-  // One event of a poll: true to go on; false ends the poll with *answer.
-  // *result is the poll's result R.
-  bool pollEvent(long number, int* result, int* answer);
+                    struct cpi_ty_qry_result** result, long* unreadable);
+  // One event of a poll (its number and its key as stored): true to go on;
+  // false ends the poll with *answer. *result is the poll's result R.
+  bool pollEvent(long number, const std::string& key, int* result, int* answer);
+  // An event row the poll cannot read, set aside so that it is not taken
+  // again, with one 22128 line naming the table, the row and the value;
+  // *result stays. A row whose key is no event number (`fault` says why)
+  // has its status set aside through the key as stored; a row taken whose
+  // query failed with `status` is archived Error and deleted, or, where no
+  // archive row can be written, has its status set aside. The same answers
+  // as pollEvent; a lost connection ends the poll with -2.
+  bool setAsideKey(const std::string& key, conn_num_fault fault, int* result, int* answer);
+  bool setAsideRow(long number, const std::string& key, long status, int* result, int* answer);
+  // The event's archive row set to `status` in a state of its own: 0, -1
+  // (logged) or -2.
+  int archiveAlone(long number, const char* status);
+  // Events in progress handed back by their keys as stored, one statement
+  // each: the reset's way when the rows cannot be read as objects. 0 or the
+  // failed call's status.
+  long handBackByKeys();
   // Fills, retrieves and delivers an event's object. *status receives the
   // archive status, or null when the row must stay (the poll then ends with
   // the answer returned); *set_result says whether the answer becomes R.

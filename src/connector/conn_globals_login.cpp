@@ -103,7 +103,12 @@ long OrbisanGlobals::resetEventsInProgress() {
                                 &result);
   if (status != 0) {
     cpi_state_rollback(state);
-    return unreadableOrLost(status, eventTableName.c_str());
+    // A row that cannot be read as an object (a value beyond what its field
+    // holds) stops no start: the rows go back by their keys, and the poll
+    // sets the unreadable one aside.
+    if (connectionLostBy(status) || handBackByKeys() != 0) return unreadableOrLost(status, eventTableName.c_str());
+    utility->log_error(status);
+    return 0;
   }
   long count = 0;
   void** objects = nullptr;
@@ -134,8 +139,12 @@ long OrbisanGlobals::failedOrLost(long status) {
   return -2;
 }
 
+bool OrbisanGlobals::connectionLostBy(long status) {
+  return status == CONN_ALRT_CONNECTION_LOST || connectionId == 0 || ping(connectionId) != 0;
+}
+
 long OrbisanGlobals::unreadableOrLost(long status, const char* table) {
-  if (status == CONN_ALRT_CONNECTION_LOST || connectionId == 0 || ping(connectionId) != 0) {
+  if (connectionLostBy(status)) {
     connectionGone(status, CONN_MSG_LOST_CONNECTION, CONN_NAME);
     return -2;
   }

@@ -1,8 +1,5 @@
 // Map: moving values between CRM object fields and attribute values.
-#include <cfloat>
-#include <climits>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +9,7 @@
 #include "client/cpi_qry.h"
 #include "client/cpi_utl.h"
 #include "connector/conn_cond.h"
+#include "connector/conn_dates.h"
 #include "connector/conn_globals.h"
 #include "connector/conn_map.h"
 #include "connector/conn_msg.h"
@@ -19,14 +17,12 @@
 #include "connector/conn_read_number.h"
 #include "connector/conn_util.h"
 #include "core/cmn/cmn_dec.h"
+#include "core/cmn/cmn_fkind.h"
 #include "core/cmn/cmn_typ.h"
 #include "core/cmn/cmn_typ_conv.h"
 #include "core/loc/loc_num.h"
 
 namespace {
-
-constexpr const char* CONN_UNKNOWN_DATE = "?/?/? ?:?:?";
-constexpr const char* CONN_OPEN_DATE = "*/*/* *:*:*";
 
 // Logs an error message built by the globals through the handler.
 template <class... Texts>
@@ -48,28 +44,9 @@ std::string conn_status_text(long status) {
   return text;
 }
 
-// A decimal field takes a decimal record, whatever the attribute's type
-// code: its text is the attribute's number in the user's number form, with
-// its digit count and the digits after its point.
-constexpr long CONN_FT_DECIMAL = CMN_TYP_DECIMAL;
-constexpr size_t CONN_DECIMAL_TEXT_MAX = 43;
 // The status of a decimal text too long for the record (the runtime's own
 // code for it).
 constexpr long CONN_DECIMAL_TOO_LONG = CMN_TYP_DECIMAL_TOO_LONG;
-constexpr long CONN_FT_LONG = CMN_TYP_LONG;
-constexpr long CONN_FT_SHORT = CMN_TYP_SHORT;
-constexpr long CONN_FT_FLOAT = CMN_TYP_FLOAT;
-constexpr long CONN_FT_CHAR = CMN_TYP_CHAR;
-constexpr long CONN_FT_TEXT = CMN_TYP_CHAR_P;
-constexpr long CONN_FT_DOUBLE = CMN_TYP_DOUBLE;
-constexpr long CONN_FT_DOUBLE2 = CMN_TYP_MONEY;
-constexpr long CONN_FT_DATE = CMN_TYP_CLK_TIME;
-constexpr long CONN_FT_DATE2 = 653;
-// The CRM's whole numbers are 32 bits wide (its short 16).
-constexpr long CONN_LONG_MIN = INT32_MIN;
-constexpr long CONN_LONG_MAX = INT32_MAX;
-constexpr long CONN_SHORT_MIN = INT16_MIN;
-constexpr long CONN_SHORT_MAX = INT16_MAX;
 
 // The value handed to cpi_obj_set_field for an attribute's text: what the
 // field holds, whatever the attribute's type code.
@@ -79,6 +56,9 @@ struct conn_field_value {
   double as_double = 0;
   std::string long_text;
   cmn_ty_decimal decimal{};
+  // The type and field the value is for (a decimal's scale is theirs).
+  const char* type_name = nullptr;
+  const char* field = nullptr;
   const void* value = nullptr;
   conn_num_fault fault = conn_num_fault::none;
 };
@@ -97,7 +77,7 @@ long conn_whole_value(const char* text, long low, long high, conn_field_value* v
 
 long conn_real_value(const char* text, bool single, conn_field_value* v) {
   double d = 0;
-  v->fault = conn_num_read_real(text, single ? FLT_MAX : DBL_MAX, &d);
+  v->fault = conn_num_read_real(text, single, &d);
   if (v->fault != conn_num_fault::none) return conn_fault_status(v->fault, false);
   v->as_float = static_cast<float>(d);
   v->as_double = d;
@@ -105,8 +85,21 @@ long conn_real_value(const char* text, bool single, conn_field_value* v) {
   return 0;
 }
 
-// The decimal record of a number: its text in the user's number form, its
-// digit count and the digits after its point.
+// The scale of a decimal field of the type; -1 when it has none (or the
+// client does not know the field: the set reports it).
+long conn_field_scale(const char* type_name, const char* field) {
+  long scale = -1;
+  if (!type_name || !field) return -1;
+  if (cpi_obj_get_field_scale(type_name, field, &scale) != 0) {
+    cpi_alert_clear();
+    return -1;
+  }
+  return scale;
+}
+
+// A decimal field takes a decimal record, whatever the attribute's type
+// code: its text is the attribute's number in the user's number form, with
+// its digit count and the digits after its point.
 long conn_decimal_value(const char* text, conn_field_value* v) {
   v->value = &v->decimal;
   // A blank text leaves the record empty (no value).
@@ -114,8 +107,15 @@ long conn_decimal_value(const char* text, conn_field_value* v) {
   std::string plain;
   v->fault = conn_num_plain_decimal(text, &plain);
   if (v->fault != conn_num_fault::none) return conn_fault_status(v->fault, false);
-  const char* local = loc_st_localize_QBdecimal_in(plain.c_str(), CONN_DECIMAL_TEXT_MAX);
-  if (!local) return CONN_DECIMAL_TOO_LONG;
+  const char* local = loc_st_localize_QBdecimal_in(plain.c_str(), CMN_FKIND_DECIMAL_TEXT_MAX);
+  // A text too long for the record is rounded to the field's scale, as the
+  // column would round it, when it then fits.
+  if (!local && conn_num_round_decimal(plain, conn_field_scale(v->type_name, v->field), &plain))
+    local = loc_st_localize_QBdecimal_in(plain.c_str(), CMN_FKIND_DECIMAL_TEXT_MAX);
+  if (!local) {
+    v->fault = conn_num_fault::out_of_range;
+    return CONN_DECIMAL_TOO_LONG;
+  }
   const size_t length = strlen(local);
   v->decimal = cmn_ty_decimal{};
   memcpy(v->decimal.text, local, length);
@@ -128,29 +128,23 @@ long conn_decimal_value(const char* text, conn_field_value* v) {
   return 0;
 }
 
-// 0, or the status of a text the field cannot hold (v->fault names a
-// number's fault; none for a decimal text too long for its record).
+// 0, or the status of a text the field cannot hold (v->fault names what is
+// wrong with it).
 long conn_value_for(long field_type, int type_code, const char* text, conn_field_value* v) {
   v->value = text;
-  switch (field_type) {
-    case CONN_FT_DECIMAL: return conn_decimal_value(text, v);
-    case CONN_FT_LONG: return conn_whole_value(text, CONN_LONG_MIN, CONN_LONG_MAX, v);
-    case CONN_FT_SHORT: return conn_whole_value(text, CONN_SHORT_MIN, CONN_SHORT_MAX, v);
-    case CONN_FT_FLOAT: return conn_real_value(text, true, v);
-    case CONN_FT_DOUBLE:
-    case CONN_FT_DOUBLE2: return conn_real_value(text, false, v);
-    case CONN_FT_CHAR:
-    case CONN_FT_TEXT:
-    case CONN_FT_DATE:
-    case CONN_FT_DATE2: return 0;
-    default: break;
+  const cmn_ty_fkind& kind = conn_field_kind(field_type, type_code);
+  switch (kind.kind) {
+    case cmn_fkind::decimal: return conn_decimal_value(text, v);
+    case cmn_fkind::whole: return conn_whole_value(text, kind.low, kind.high, v);
+    case cmn_fkind::single: return conn_real_value(text, true, v);
+    case cmn_fkind::real: return conn_real_value(text, false, v);
+    case cmn_fkind::text:
+    case cmn_fkind::date: return 0;
+    case cmn_fkind::other: break;
   }
-  switch (type_code) {
-    case CONN_TC_LONG: return conn_whole_value(text, CONN_LONG_MIN, CONN_LONG_MAX, v);
-    case CONN_TC_FLOAT: return conn_real_value(text, true, v);
-    case CONN_TC_DOUBLE: return conn_real_value(text, false, v);
-    case CONN_TC_LONGTEXT: v->long_text = text; v->value = v->long_text.c_str(); break;
-    default: break;
+  if (type_code == CONN_TC_LONGTEXT) {
+    v->long_text = text;
+    v->value = v->long_text.c_str();
   }
   return 0;
 }
@@ -199,6 +193,8 @@ long Map::write_obj_new(void* object, const char* table, const char* /*ignored*/
     if (!raw || BusinessObject::isIgnoreValue(raw)) continue;
     const char* text = static_cast<const char*>(raw);
     conn_field_value v;
+    v.type_name = table;
+    v.field = r->field;
     if (long refused = conn_value_for(conn_field_type(object, r->field), r->type_code, text, &v)) {
       if (v.fault != conn_num_fault::none)
         conn_map_log(CONN_MSG_BAD_VALUE, bo_->getAttrName(i), bo_->getName(), text, conn_num_fault_text(v.fault),
@@ -225,14 +221,13 @@ namespace {
 // number.
 const char* conn_held_text(long field_type, const void* held) {
   if (!held) return nullptr;
-  if (field_type == CONN_FT_DECIMAL) {
+  const cmn_fkind kind = cmn_fkind_of(field_type).kind;
+  if (kind == cmn_fkind::decimal) {
     const char* local = static_cast<const cmn_ty_decimal*>(held)->text;
     const char* plain = loc_st_delocalize_QBdecimal(local);
     return plain ? plain : local;
   }
-  const bool text = field_type == CONN_FT_TEXT || field_type == CONN_FT_CHAR || field_type == CONN_FT_DATE ||
-                    field_type == CONN_FT_DATE2;
-  return text ? static_cast<const char*>(held) : nullptr;
+  return kind == cmn_fkind::text || kind == cmn_fkind::date ? static_cast<const char*>(held) : nullptr;
 }
 
 bool conn_is_number_code(int type_code) {
@@ -241,19 +236,21 @@ bool conn_is_number_code(int type_code) {
 
 // A field held as a number: its value, and the code of its own number.
 bool conn_held_number(long field_type, long l, float f, double d, double* number, int* own_code) {
-  if (field_type == CONN_FT_LONG || field_type == CONN_FT_SHORT) {
-    *number = static_cast<double>(l);
-    *own_code = CONN_TC_LONG;
-  } else if (field_type == CONN_FT_FLOAT) {
-    *number = f;
-    *own_code = CONN_TC_FLOAT;
-  } else if (field_type == CONN_FT_DOUBLE || field_type == CONN_FT_DOUBLE2) {
-    *number = d;
-    *own_code = CONN_TC_DOUBLE;
-  } else {
-    return false;
+  switch (cmn_fkind_of(field_type).kind) {
+    case cmn_fkind::whole:
+      *number = static_cast<double>(l);
+      *own_code = CONN_TC_LONG;
+      return true;
+    case cmn_fkind::single:
+      *number = f;
+      *own_code = CONN_TC_FLOAT;
+      return true;
+    case cmn_fkind::real:
+      *number = d;
+      *own_code = CONN_TC_DOUBLE;
+      return true;
+    default: return false;
   }
-  return true;
 }
 
 conn_read_digits conn_digits() {
@@ -336,10 +333,9 @@ long Map::load_field(void* object, const char* field, int type_code, std::string
 }
 
 bool Map::setLoaded(int i, const std::string& text) {
-  const char* v = text.c_str();
-  if (text == CONN_UNKNOWN_DATE) v = CONN_NULL_DATE;
-  if (text == CONN_OPEN_DATE) v = CONN_MAX_DATE;
-  return bo_->setAttrValue(i, const_cast<char*>(v), bo_->getAttrType(i));
+  // The CRM's unknown and open-ended dates go as the dates they stand for.
+  std::string delivered = conn_date_deliver(text);
+  return bo_->setAttrValue(i, delivered.data(), bo_->getAttrType(i));
 }
 
 long Map::load_record(void* object, const char* name, const char* /*ignored*/, bool view) {

@@ -2,9 +2,11 @@
 #include "connector/conn_number.h"
 
 #include "core/cmn/cmn_cnum.h"
+#include "core/cmn/cmn_val.h"
 
 #include <locale.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -16,6 +18,8 @@ namespace {
 // Most exponent digits taken: any larger exponent is out of every range.
 constexpr size_t CONN_NUM_EXP_DIGITS_MAX = 4;
 constexpr long CONN_NUM_PLAIN_EXP_MAX = 64;
+// Most digits of a whole number within a long (2^63 has 19).
+constexpr long CONN_NUM_WHOLE_DIGITS_MAX = 19;
 
 bool conn_num_blank(char c) { return c == ' ' || c == '\t'; }
 bool conn_num_digit(char c) { return c >= '0' && c <= '9'; }
@@ -72,11 +76,11 @@ bool conn_num_split(const char* text, conn_num_parts* p) {
 
 }  // namespace
 
-conn_num_fault conn_num_read_real(const char* text, double largest, double* out) {
+conn_num_fault conn_num_read_real(const char* text, bool single, double* out) {
   conn_num_parts p;
   if (!conn_num_split(text, &p)) return conn_num_fault::not_a_number;
   double v = cmn_cnum_strtod(p.body.c_str(), nullptr);
-  if (!std::isfinite(v) || std::fabs(v) > largest) return conn_num_fault::out_of_range;
+  if (!std::isfinite(v) || (single && !cmn_cnum_fits_float(v))) return conn_num_fault::out_of_range;
   *out = v;
   return conn_num_fault::none;
 }
@@ -84,25 +88,27 @@ conn_num_fault conn_num_read_real(const char* text, double largest, double* out)
 conn_num_fault conn_num_read_whole(const char* text, long low, long high, long* out) {
   conn_num_parts p;
   if (!conn_num_split(text, &p)) return conn_num_fault::not_a_number;
-  if (!p.has_point && !p.has_exponent) {
-    long long v = 0;
-    const char* first = p.body.c_str();
-    const char* last = first + p.body.size();
-    auto [end, ec] = std::from_chars(first, last, v);
-    if (ec == std::errc::result_out_of_range) return conn_num_fault::out_of_range;
-    if (ec != std::errc() || end != last) return conn_num_fault::not_a_number;
-    if (v < low || v > high) return conn_num_fault::out_of_range;
-    *out = static_cast<long>(v);
-    return conn_num_fault::none;
+  const std::string digits = p.whole + p.fraction;
+  // Where the point stands among the digits (the exponent moves it; it is
+  // capped, so this stays small).
+  const long point = static_cast<long>(p.whole.size()) + p.exponent;
+  const size_t first = digits.find_first_not_of('0');
+  std::string whole = "0";
+  if (first != std::string::npos) {
+    // A digit other than 0 past the point: a fraction.
+    if (static_cast<long>(digits.find_last_not_of('0')) >= point) return conn_num_fault::not_whole;
+    const long count = point - static_cast<long>(first);
+    if (count > CONN_NUM_WHOLE_DIGITS_MAX) return conn_num_fault::out_of_range;
+    whole = digits.substr(first, static_cast<size_t>(count));
+    whole.append(static_cast<size_t>(count) - whole.size(), '0');
+    if (p.negative) whole.insert(0, "-");
   }
-  double d = 0;
-  if (conn_num_fault f = conn_num_read_real(text, HUGE_VAL, &d); f != conn_num_fault::none) return f;
-  if (d != std::trunc(d)) return conn_num_fault::not_whole;
-  // 2^63 itself passes a test against LONG_MAX as a double.
-  constexpr double long_bound = 9223372036854775808.0;
-  if (d < static_cast<double>(low) || d > static_cast<double>(high) || d >= long_bound)
-    return conn_num_fault::out_of_range;
-  *out = static_cast<long>(d);
+  long value = 0;
+  auto [end, ec] = std::from_chars(whole.data(), whole.data() + whole.size(), value);
+  if (ec == std::errc::result_out_of_range) return conn_num_fault::out_of_range;
+  if (ec != std::errc() || end != whole.data() + whole.size()) return conn_num_fault::not_a_number;
+  if (value < low || value > high) return conn_num_fault::out_of_range;
+  *out = value;
   return conn_num_fault::none;
 }
 
@@ -137,6 +143,17 @@ conn_num_fault conn_num_plain_decimal(const char* text, std::string* out) {
   *out = (p.negative && !zero ? "-" : "") + digits;
   if (!fraction_kept.empty()) *out += "." + fraction_kept;
   return conn_num_fault::none;
+}
+
+bool conn_num_round_decimal(const std::string& plain, long scale, std::string* out) {
+  if (scale < 0) return false;
+  // Room for the digit a carry puts in front.
+  std::vector<char> text(std::max<size_t>(plain.size() + 2, sizeof "0.00"), '\0');
+  std::memcpy(text.data(), plain.data(), plain.size());
+  cmn_round(text.data(), scale);
+  *out = text.data();
+  if (out->find_first_not_of("-0.") == std::string::npos && (*out)[0] == '-') out->erase(0, 1);
+  return true;
 }
 
 double conn_num_prefix(const char* text) {

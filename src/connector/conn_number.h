@@ -12,18 +12,27 @@ enum class conn_num_fault {
   not_whole,     // a fraction where a whole number is needed
 };
 
-// A whole number from low to high. A number written with a fraction or an
-// exponent is taken when its value is whole ("3.0", "1e3"); surrounding
-// blanks are ignored; an empty or blank text reads as 0.
+// A whole number from low to high, read from its digits (never through a
+// double): a number written with a point or an exponent is taken when every
+// digit past its point is 0 ("3.0", "1e3", "900240.000"), and any other
+// digit there is a fraction ("900239.99999999999999999" is not whole);
+// surrounding blanks are ignored; an empty or blank text reads as 0.
 conn_num_fault conn_num_read_whole(const char* text, long low, long high, long* out);
 
-// A finite number whose magnitude is at most `largest` (a magnitude too
-// small to hold reads as 0). Blanks and the empty text as above.
-conn_num_fault conn_num_read_real(const char* text, double largest, double* out);
+// A finite double; `single`: one that rounds to a finite float (the
+// largest float's shortest text, "3.4028235e38", does). A magnitude too
+// small to hold reads as 0. Blanks and the empty text as above.
+conn_num_fault conn_num_read_real(const char* text, bool single, double* out);
 
 // The number as plain decimal digits ("-1234.5", "0.001", "1200"): the
 // exponent form is written out. Blanks and the empty text ("0") as above.
 conn_num_fault conn_num_plain_decimal(const char* text, std::string* out);
+
+// A plain decimal (as conn_num_plain_decimal writes it) rounded half away
+// from zero to `scale` digits after its point, as a decimal column rounds
+// what it is given ("0.125" to 2 places: "0.13"); false when scale is
+// negative (no scale set).
+bool conn_num_round_decimal(const std::string& plain, long scale, std::string* out);
 
 // Reads the number at the start of a text, as strtod does in the C locale;
 // 0 when it has none.

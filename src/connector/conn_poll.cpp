@@ -34,33 +34,7 @@ constexpr long CONN_FIRST_READ = 1000;
 constexpr long CONN_READ_GROWTH = 8;
 constexpr const char* CONN_PHYSICAL_DELETE = "Physical Delete";
 constexpr const char* CONN_SUCCESS = "Success";
-constexpr const char* CONN_ERROR = "Error";
 constexpr const char* CONN_SKIPPED = "Skipped";
-
-// A state and a query result of one step, released on every way out.
-struct conn_poll_scope {
-  long state = 0;
-  bool open = false;
-  cpi_ty_qry_result* result = nullptr;
-  // Frees the result; a failure is written to standard error and returned.
-  long free_result() {
-    long st = result ? cpi_qry_free_results(result) : 0;
-    if (st != 0) fputs("pollForEvents: Error freeing results_col\n", stderr);
-    result = nullptr;
-    return st;
-  }
-  long release() {
-    free_result();
-    if (!open) return 0;
-    open = false;
-    return cpi_state_rollback(state);
-  }
-  ~conn_poll_scope() { release(); }
-};
-
-std::string conn_number_text(long number) {
-  return std::to_string(number);  // as "%ld" writes it
-}
 
 }  // namespace
 
@@ -76,37 +50,45 @@ int OrbisanGlobals::pollForEvents() {
   if (text.empty()) text = readProp("MaxEvents", 40);
   int batch = cmn_cnum_atoi(text.c_str()) > 0 ? cmn_cnum_atoi(text.c_str()) : CONN_DEFAULT_BATCH;
 
-  std::vector<long> numbers;
-  if (int r = readyNumbers(batch, numbers)) return r;
+  std::vector<std::string> keys;
+  if (int r = readyKeys(batch, keys)) return r;
   int result = 0;
-  for (long number : numbers) {
+  for (const std::string& key : keys) {
     int answer = 0;
-    if (!pollEvent(number, &result, &answer)) return answer;
+    long number = 0;
+    // A row whose key is no event number is never taken: it is set aside.
+    conn_num_fault fault = conn_event_number(key, &number);
+    bool go_on = fault == conn_num_fault::none ? pollEvent(number, key, &result, &answer)
+                                               : setAsideKey(key, fault, &result, &answer);
+    if (!go_on) return answer;
   }
   return result;
 }
 
-// The numbers of the first `batch` ready rows, by priority then number: a
-// query reads no more rows than it asks for, and the slots asked for follow
-// the rows found, not the batch size (a batch of millions on a short backlog
-// costs what the backlog costs). 0, or -1 / -2 as unreadableOrLost says.
-int OrbisanGlobals::readyNumbers(long batch, std::vector<long>& numbers) {
+// The keys of the first `batch` ready rows as the database writes them, by
+// priority then number: a query reads no more rows than it asks for, and the
+// slots asked for follow the rows found, not the batch size (a batch of
+// millions on a short backlog costs what the backlog costs). 0, or -1 / -2
+// as unreadableOrLost says.
+int OrbisanGlobals::readyKeys(long batch, std::vector<std::string>& keys) {
   const char* const orders[] = {"event_priority", "objid"};
+  std::vector<char> slots;
   for (long asked = std::min(batch, CONN_FIRST_READ);; asked = std::min(batch, asked * CONN_READ_GROWTH)) {
-    numbers.assign(static_cast<size_t>(asked), 0);
+    slots.assign(static_cast<size_t>(asked * CONN_EVENT_KEY_SIZE), '\0');
     long count = 0;
-    if (long st = cpi_obj_first_numbers(connectionId, eventTableName.c_str(), "event_status", CONN_EVENT_READY, 2,
-                                        orders, asked, numbers.data(), &count)) {
-      numbers.clear();
+    if (long st = cpi_obj_first_keys(connectionId, eventTableName.c_str(), "event_status", CONN_EVENT_READY, 2,
+                                     orders, asked, slots.data(), CONN_EVENT_KEY_SIZE, &count)) {
+      keys.clear();
       return static_cast<int>(unreadableOrLost(st, eventTableName.c_str()));
     }
-    numbers.resize(static_cast<size_t>(count));
+    keys.clear();
+    for (long i = 0; i < count; ++i) keys.emplace_back(slots.data() + i * CONN_EVENT_KEY_SIZE);
     if (count < asked || asked == batch) return 0;
   }
 }
 
 int OrbisanGlobals::openEventStep(conn_ty_event_query& q, const char* table, long* state,
-                                  cpi_ty_qry_result** result) {
+                                  cpi_ty_qry_result** result, long* unreadable) {
   if (long st = cpi_state_create(connectionId, 0, state)) {
     utility->log_error(st);
     return -1;
@@ -114,13 +96,17 @@ int OrbisanGlobals::openEventStep(conn_ty_event_query& q, const char* table, lon
   if (long st = cpi_qry_traverse_map(connectionId, *state, nullptr, CONN_EVENT_RUN_LEVELS, q.levels,
                                      0, result)) {
     cpi_state_rollback(*state);
+    if (!connectionLostBy(st)) {
+      *unreadable = st;
+      return CONN_STEP_UNREADABLE;
+    }
     connectionGone(st, CONN_MSG_EVENT_LOST, table);
     return -2;
   }
   return 0;
 }
 
-bool OrbisanGlobals::pollEvent(long number, int* result, int* answer) {
+bool OrbisanGlobals::pollEvent(long number, const std::string& key, int* result, int* answer) {
   auto stop = [answer](int value) {
     *answer = value;
     return false;
@@ -145,7 +131,12 @@ bool OrbisanGlobals::pollEvent(long number, int* result, int* answer) {
   conn_event_query(q, eventTableName.c_str(), "objid", conn_number_text(number), nullptr, nullptr,
                    false);
   conn_poll_scope scope;
-  if (int r = openEventStep(q, eventTableName.c_str(), &scope.state, &scope.result)) return stop(r);
+  long unreadable = 0;
+  int opened = openEventStep(q, eventTableName.c_str(), &scope.state, &scope.result, &unreadable);
+  // A row taken that cannot be read (a value beyond what its field holds)
+  // is set aside; the poll goes on with the next event.
+  if (opened == CONN_STEP_UNREADABLE) return setAsideRow(number, key, unreadable, result, answer);
+  if (opened != 0) return stop(opened);
   scope.open = true;
   long count = 0;
   void** rows = nullptr;
@@ -218,7 +209,7 @@ int OrbisanGlobals::deliverEvent(long number, conn_ty_event& event, const char**
   if (filled == -1) {
     logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_EVENT_RETRIEVE, KzMsgFormat::ORB_ERROR, 2,
                event.name.c_str(), event.key.c_str());
-    *status = CONN_ERROR;
+    *status = CONN_ARCHIVE_ERROR;
     return 0;
   }
   if (!physical) {
@@ -236,7 +227,7 @@ int OrbisanGlobals::deliverEvent(long number, conn_ty_event& event, const char**
     if (r != 1) {
       logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_EVENT_RETRIEVE, KzMsgFormat::ORB_ERROR, 2,
                  event.name.c_str(), event.key.c_str());
-      *status = CONN_ERROR;
+      *status = CONN_ARCHIVE_ERROR;
       *set_result = true;
       return -1;
     }

@@ -2,9 +2,13 @@
 // the event or archive table, and the event record read from a row.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
+#include "client/cpi_qry.h"
+#include "client/cpi_state.h"
 #include "client/cpi_ty.h"
+#include "connector/conn_number.h"
 
 // Level count a poll's map is initialised for, and the count it runs with.
 constexpr long CONN_EVENT_MAP_LEVELS = 2;
@@ -14,6 +18,16 @@ constexpr long CONN_EVENT_DELETE_FLAGS = 2;
 
 constexpr const char* CONN_EVENT_READY = "0";
 constexpr const char* CONN_EVENT_TAKEN = "1";
+// An event row the connector cannot read, set aside where it cannot be
+// archived: neither a poll nor a start takes it again.
+constexpr const char* CONN_EVENT_SET_ASIDE = "-1";
+
+// The archive status of an event that failed.
+constexpr const char* CONN_ARCHIVE_ERROR = "Error";
+
+// The bytes of one event key as the database writes it (the texts of every
+// number the database can hold fit).
+constexpr long CONN_EVENT_KEY_SIZE = 80;
 
 // One level over a table with up to two equality conditions, optionally
 // ordered by "event_priority" then "objid".
@@ -27,6 +41,11 @@ void conn_event_query(conn_ty_event_query& q, const char* table, const char* fie
                       const std::string& value1, const char* field2, const char* value2,
                       bool ordered);
 
+// The event number of a key as the database writes it: a whole number the
+// CRM's object number holds (32 bits), "7.0" read as 7. Anything else is a
+// row the connector cannot read as an event.
+conn_num_fault conn_event_number(const std::string& key, long* number);
+
 // The fields a poll reads from an event row.
 struct conn_ty_event {
   long objid = 0;
@@ -36,3 +55,27 @@ struct conn_ty_event {
 };
 // Reads the five fields of an event row; 0 or the failed call's status.
 long conn_event_read(void* row, conn_ty_event& event);
+
+// A number as "%ld" writes it (the event number in a query and a message).
+inline std::string conn_number_text(long number) { return std::to_string(number); }
+
+// A state and a query result of one step, released on every way out.
+struct conn_poll_scope {
+  long state = 0;
+  bool open = false;
+  cpi_ty_qry_result* result = nullptr;
+  // Frees the result; a failure is written to standard error and returned.
+  long free_result() {
+    long st = result ? cpi_qry_free_results(result) : 0;
+    if (st != 0) fputs("pollForEvents: Error freeing results_col\n", stderr);
+    result = nullptr;
+    return st;
+  }
+  long release() {
+    free_result();
+    if (!open) return 0;
+    open = false;
+    return cpi_state_rollback(state);
+  }
+  ~conn_poll_scope() { release(); }
+};

@@ -1,11 +1,11 @@
 // Field values read as an attribute's number type code.
 #include "connector/conn_read_number.h"
 
-#include <cfloat>
 #include <climits>
 #include <cmath>
 
 #include "connector/conn_map.h"
+#include "core/cmn/cmn_cnum.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ conn_num_fault conn_read_whole(double number, std::string* out) {
 conn_num_fault conn_read_number_as(double number, int type_code, const conn_read_digits& digits,
                                    std::string* out) {
   if (type_code == CONN_TC_LONG) return conn_read_whole(number, out);
-  if (type_code == CONN_TC_FLOAT && std::fabs(number) <= FLT_MAX)
+  if (type_code == CONN_TC_FLOAT && cmn_cnum_fits_float(number))
     *out = conn_num_write_real(static_cast<float>(number), digits.float_digits);
   else
     *out = conn_num_write_real(number, digits.double_digits);
@@ -42,7 +42,7 @@ conn_num_fault conn_read_text_as(const char* held, int type_code, const conn_rea
     return fault;
   }
   double number = 0;
-  const conn_num_fault fault = conn_num_read_real(held, DBL_MAX, &number);
+  const conn_num_fault fault = conn_num_read_real(held, false, &number);
   if (fault != conn_num_fault::none) return fault;
   return conn_read_number_as(number, type_code, digits, out);
 }

@@ -3,10 +3,13 @@
 // on first use and never destroyed, so it serves every static initialiser
 // and outlives every static user.
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "kclassic/kc_err.h"
 #include "kclassic/kc_loc.h"
@@ -23,6 +26,41 @@ namespace {
 
 typedef KAutoDeleteTypedPtrMap<KMapStringToPtr, KZString, KUtlLocale*> LocaleByName;
 typedef KMap<unsigned long, unsigned long, KUtlLocale*, KUtlLocale&> LocaleById;
+
+// The realpath of the file that holds this code (malloc'd), or null.
+char* own_file() {
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<void*>(&GetInstalledLocalePath), &info) || !info.dli_fname) return nullptr;
+  return realpath(info.dli_fname, nullptr);
+}
+
+// The locale data a build generates ("locale" in the build folder) beside
+// this library, when the library is a file of its own rather than part of
+// the program (a host linking the build's liborbisan.so); else "".
+std::string built_locale_dir() {
+  char* file = own_file();
+  char* program = realpath("/proc/self/exe", nullptr);
+  std::string dir;
+  if (file && (!program || std::strcmp(file, program) != 0)) {
+    dir = file;
+    dir.erase(dir.find_last_of('/') + 1);
+    dir += "locale";
+  }
+  std::free(file);
+  std::free(program);
+  return dir.size() < 1000 ? dir : std::string();
+}
+
+// Started on the built-in objects although the library's "Locale" folder
+// was tried: the build's generated data beside the library gets its try.
+uint32_t start_on_built_data(uint32_t status) {
+  const std::string dir = built_locale_dir();
+  if (dir.empty() || access((dir + "/control.nls").c_str(), R_OK) != 0) return status;
+  GCTerm();
+  std::vector<char> path(dir.begin(), dir.end());
+  path.push_back(0);
+  return GCInit(path.data(), nullptr, nullptr, nullptr, 0);
+}
 
 struct Registry {
   LocaleByName g_LocaleMap{10};
@@ -107,8 +145,9 @@ KUtlLocale* AddLocale(const char* name) {
     KUtlLocaleManager& mgr = r.g_LocaleManager;
     if (!mgr.m_bInit) {
       // A library that could only start on its built-in objects is ended, so
-      // that the installed data gets its try; if that fails too, the built-in
-      // objects serve.
+      // that the installed data gets its try ("Locale" beside the library,
+      // then the build's generated "locale" beside it); if that fails too,
+      // the built-in objects serve.
       uint32_t first = GCInit(nullptr, nullptr, nullptr, nullptr, 0);
       if (first == 0) {
         mgr.m_bInit = 1;
@@ -117,6 +156,7 @@ KUtlLocale* AddLocale(const char* name) {
         char* path = GetInstalledLocalePath();
         uint32_t second = GCInit(path, nullptr, nullptr, nullptr, 0);
         delete[] path;
+        if (second == GC_S_DEFAULTS) second = start_on_built_data(second);
         if (second == 0 || second == GC_S_DEFAULTS) mgr.m_bInit = 1;
       }
       if (!mgr.m_bInit)

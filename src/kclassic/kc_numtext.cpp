@@ -1,10 +1,8 @@
 #include "kclassic/kc_numtext.h"
 
-#include <clocale>
-#include <cstdlib>
 #include <cstring>
-#include <locale.h>
 
+#include "core/cmn/cmn_cnum.h"
 #include "kclassic/kc_err.h"
 #include "kclassic/kc_loc.h"
 
@@ -52,9 +50,6 @@ bool KNumTextRead(const char* text, KNumText& out) {
   return *p == 0 && !(out.integer.empty() && out.fraction.empty());
 }
 
-double KNumTextToDouble(const char* text) {
-  static locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
-  return text ? strtod_l(text, nullptr, c_locale) : 0.0;
-}
+double KNumTextToDouble(const char* text) { return text ? cmn_cnum_strtod(text, nullptr) : 0.0; }
 
 } // namespace KCLASSIC

@@ -341,9 +341,9 @@ bool parser::field_attribute() {
       } else if (tok == TYP_TK_DECIMAL) {
         // The six-place form with a '.', whatever the process locale; a
         // decimal whose text does not fit the default buffer, or too large
-        // for a double, is refused.
-        def = cmn_cnum_format("%f", val.dval);
-        if (!std::isfinite(val.dval) || def.size() > kDefaultMax) syntax();
+        // for a double, or that cannot be written, is refused.
+        if (cmn_cnum_format(&def, "%f", val.dval) != 0 || !std::isfinite(val.dval) || def.size() > kDefaultMax)
+          syntax();
         next();
       } else {
         syntax();

@@ -507,6 +507,7 @@ long typ_sch_diffs(KAdpConnId* con, typ_sch_saved* saved, typ_ty_add_diff_proc s
   static const char* const kProc = "typ_sch_diffs";
   if (!saved) return typ_alrt(kProc, TYP_BAD_HANDLE, 0L);
   typ_sch_saved_schema = saved;
+  (void)typ_sch_pdiff_take_lost();  // a line lost before this comparison is not its own
   bool opened = false;
   // The report file is closed and the position list freed on every return.
   auto finish = [&](long st) {
@@ -614,6 +615,7 @@ long typ_sch_diffs(KAdpConnId* con, typ_sch_saved* saved, typ_ty_add_diff_proc s
     }
   }
   finish(0);
+  if (long st = typ_sch_pdiff_take_lost()) return st;
   if (!(options & TYP_OPT_ALLOW_DROPS) && list) {
     if (long st = typ_sch_remove_no_drop_changes(list)) return st;
   }

@@ -88,7 +88,14 @@ ORB_API long typ_sch_compare_diff(const void* a, const void* b);
 // names, defaults, comments), keeping their operations, type ids and
 // numeric attributes: for a list that outlives the model it was made from.
 ORB_API long typ_sch_diff_clear_refs(utl_ty_col* list);
-ORB_API long typ_sch_pdiff(typ_sch_diff_out* out, const char* format, ...);
+// Writes a line of the comparison report: to out's stream (else the
+// console) and out's text. A line the C library cannot write is left out:
+// its status (with its alert) is returned and kept for
+// typ_sch_pdiff_take_lost.
+ORB_API long typ_sch_pdiff(typ_sch_diff_out* out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// The status of the first report line left out since the last call (0 for
+// none), and forgets it: a comparison that lost a line of its report fails.
+long typ_sch_pdiff_take_lost();
 ORB_API long typ_sch_set_next_diff_type(const char* text);
 ORB_API const char* typ_sch_dtype_name(long code);
 ORB_API long typ_sch_is_custom_table(long type_id, char* custom);

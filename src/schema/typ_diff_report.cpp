@@ -15,6 +15,7 @@ namespace {
 constexpr long kLabelSize = 129;
 char g_label[kLabelSize] = {0};
 char g_pending = 0;
+long g_lost = 0;  // the first report line's status left out since the last take
 
 constexpr long kNumTypes = 12;
 const long kTypeCodes[kNumTypes] = {0x500029, 0x50002a, 0x50002b, 0x50002c, 0x50002d, 0x50002e,
@@ -33,8 +34,13 @@ long typ_sch_set_next_diff_type(const char* text) {
 long typ_sch_pdiff(typ_sch_diff_out* out, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  const std::string buffer = utl_fmt_vstring(format ? format : "", args);
+  std::string buffer;
+  const long st = utl_fmt_vstring(&buffer, format ? format : "", args, "report line");
   va_end(args);
+  if (st != 0) {
+    if (g_lost == 0) g_lost = st;
+    return st;
+  }
   const char* text = buffer.c_str();
   if (out && out->stream) {
     if (g_pending) std::fprintf(out->stream, "%s", g_label);
@@ -49,6 +55,12 @@ long typ_sch_pdiff(typ_sch_diff_out* out, const char* format, ...) {
   }
   g_pending = 0;
   return 0;
+}
+
+long typ_sch_pdiff_take_lost() {
+  const long st = g_lost;
+  g_lost = 0;
+  return st;
 }
 
 const char* typ_sch_dtype_name(long code) {

@@ -38,6 +38,8 @@ ORB_API long typ_sch_optimize();
 
 ORB_API long typ_sch_field_get_by_name(typ_sch_srec* schema, const char* name, typ_sch_frec** field);
 ORB_API long typ_sch_field_length_get(long type_id, long field_id, long* size);
+// The digits a decimal field keeps after its point; -1 when it sets none.
+ORB_API long typ_sch_field_scale_get(long type_id, long field_id, long* scale);
 ORB_API long typ_sch_field_type_get(long type_id, long field_id, long* data_type);
 ORB_API long typ_sch_field_type_is_text(long db_type);
 ORB_API long typ_sch_get_field_info2(typ_sch_srec* schema, long field_id, const char** name,

@@ -183,6 +183,13 @@ long typ_sch_field_length_get(long type_id, long field_id, long* size) {
   return 0;
 }
 
+long typ_sch_field_scale_get(long type_id, long field_id, long* scale) {
+  typ_sch_frec* f = nullptr;
+  if (long st = field_of(type_id, field_id, &f)) return st;
+  *scale = f->dec_scale;
+  return 0;
+}
+
 long typ_sch_field_type_get(long type_id, long field_id, long* data_type) {
   typ_sch_frec* f = nullptr;
   if (long st = field_of(type_id, field_id, &f)) return st;

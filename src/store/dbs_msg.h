@@ -18,6 +18,7 @@ constexpr long DBS_NO_DEFAULT = 0x700018;        // type
 constexpr long DBS_NO_DEFAULT_ADDR = 0x700019;   // type
 constexpr long DBS_NULL_OBJECT = 0x70001d;
 constexpr long DBS_BAD_ID_COL = 0x70001e;        // collection
+constexpr long DBS_BAD_VALUE = 0x700027;         // value, label
 constexpr long DBS_CMP_TYPES = 0x700028;         // type, type
 constexpr long DBS_TOO_LONG = 0x700032;          // text, field, type
 constexpr long DBS_BAD_FIELD_TYPE = 0x700033;    // type, field, type name

@@ -15,7 +15,6 @@ namespace {
 
 constexpr long k_rel_type = 670;
 constexpr long k_clock_type = 609;
-constexpr long DBS_BAD_VALUE = 0x700027;
 
 const char* type_name(long type_id) {
   typ_sch_srec* s = nullptr;

@@ -22,9 +22,10 @@ long dbs_sql_exec_command(KAdpConnId* con, const char* format, ...) {
   if (!format) return adp_sql_exec_query(con, nullptr);
   va_list args;
   va_start(args, format);
-  const std::string text = utl_fmt_vstring(format, args);
+  std::string text;
+  const long st = utl_fmt_vstring(&text, format, args, "statement");
   va_end(args);
-  return adp_sql_exec_query(con, "%s", text.c_str());
+  return st != 0 ? st : adp_sql_exec_query(con, "%s", text.c_str());
 }
 
 long dbs_sql_cancel_all(KAdpConnId* con) { return adp_sql_cancel_all(con, 0); }

@@ -52,13 +52,13 @@ const char* const kTexts[DBS_NUM_MSGS] = {
     "Value of type %ld cannot be compared with value of type %ld.\n",  // 2240
     "Cannot change the password.\n",  // 2241
     nullptr,  // 2242
-    nullptr,  // 2243
+    "The database transaction failed on a deadlock.\n",  // 2243
     "A '%s' with the same '%s' already exists in the database.\n",  // 2244
-    nullptr,  // 2245
-    nullptr,  // 2246
-    nullptr,  // 2247
-    nullptr,  // 2248
-    nullptr,  // 2249
+    "There is no '%s' with ID number %ld in the database.\n",  // 2245
+    "The connection to the database server is lost.\n",  // 2246
+    "An SQL command failed.\n",  // 2247
+    "The SQL command could not be added to the SQL buffer.\n",  // 2248
+    "The SQL command could not be written into the SQL buffer.\n",  // 2249
     "The entry '%s...' is too long for item '%s' of '%s'. See your database administrator.\n",  // 2250
     "Field type '%ld' for field '%s' of '%s' was incorrect.\n",  // 2251
     nullptr,  // 2252

@@ -18,6 +18,8 @@ namespace {
 
 constexpr char kUtf8Client[] = "language_neutral.UTF-8@Default";
 constexpr char kLatin1Client[] = "English_UnitedStates.Latin1@Default";
+// The C locale's: a host that can name no other character, yet holds bytes.
+constexpr char kAsciiClient[] = "English_UnitedStates.US-ASCII@Binary";
 
 class AdpCharset : public adp_ora_test {
  protected:
@@ -69,6 +71,10 @@ TEST_F(AdpCharset, EachClientStoresItsCharactersAsTheColumnHoldsThem) {
       {kUtf8Client, "\xF0\x9F\x98\x80", "F09F9880"},
       {kLatin1Client, "Gr\xFC\xDF" "e", "4772C3BCC39F65"},
       {kLatin1Client, "Zo\xEB", "5A6FC3AB"},
+      // US-ASCII crosses byte for byte, never read as Latin-1.
+      {kAsciiClient, "M\xC3\xBCller-N", "4DC3BC6C6C65722D4E"},
+      {kAsciiClient, "\xE6\x9D\xB1\xE4\xBA\xAC", "E69DB1E4BAAC"},
+      {kAsciiClient, "plain", "706C61696E"},
   };
   long id = 0;
   for (const Case& c : cases) {
@@ -120,8 +126,10 @@ TEST_F(AdpCharset, ACharacterTheColumnCannotHoldFailsAndStoresNothing) {
     EXPECT_NE(last_alert().find("Incorrect string value"), std::string::npos) << last_alert();
     EXPECT_EQ(value("select count(*) from table_cs"), "0") << text;
   }
-  // Bytes that are no UTF-8 text are refused too, not stored as others.
+  // Bytes that are no UTF-8 text are refused too, not stored as others:
+  // from a UTF-8 client and from a US-ASCII one alike.
   EXPECT_NE(insert(cid, 21, "u", "Gr\xFC\xDF" "e"), 0);
+  EXPECT_NE(insert(client(kAsciiClient), 22, "u", "Se\xE1n"), 0);
   EXPECT_EQ(value("select count(*) from table_cs"), "0");
 }
 

@@ -4,6 +4,7 @@
 // text that is no number or beyond a float's range is refused.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <clocale>
 #include <string>
 #include <vector>
@@ -45,8 +46,13 @@ struct float_case {
 };
 
 const float_case kFloats[] = {
-    {"12.5", 12.5f}, {"0.75", 0.75f}, {"-1234.5", -1234.5f}, {"-1e3", -1000.0f}, {"3.4e38", 3.4e38f},
+    {"12.5", 12.5f},          {"0.75", 0.75f},           {"-1234.5", -1234.5f},
+    {"-1e3", -1000.0f},       {"3.4e38", 3.4e38f},       {"3.4028235e38", FLT_MAX},
+    {"-3.4028235e38", -FLT_MAX}, {" 2.5 ", 2.5f},
 };
+
+// Texts a float cannot hold or that are no number: refused by every reader.
+const char* const kNotFloats[] = {"1e39", "-1e39", "3.4028236e38", "abc", "2,5", "nan", "inf", "1.5abc", "0x10"};
 
 class AdpFloatText : public adp_test, public ::testing::WithParamInterface<const char*> {
  protected:
@@ -102,6 +108,43 @@ TEST_P(AdpFloatText, ScriptedFloatCellsHoldTheNumberOfTheirText) {
   svc->Release(0);
 }
 
+// A float cell of the scripted service whose text a float cannot hold stops
+// the move with the service's error naming the value and the column, as the
+// Oracle-dialect service's does; it is never read as another number.
+TEST_P(AdpFloatText, AScriptedFloatCellTheFloatCannotHoldStopsTheMove) {
+  numeric_locale locale(GetParam());
+  ASSERT_TRUE(locale.ok()) << "the locale " << GetParam() << " is not installed";
+  float_test_config config;
+  KCLASSIC::tagPpmDataSvc* svc = ClassicCreateDataSvc(&config);
+  ASSERT_NE(svc, nullptr);
+  for (const char* text : kNotFloats) {
+    SCOPED_TRACE(text);
+    ds_script::result r;
+    r.columns = {"f"};
+    r.rows = {{ds_script::cell::t(text)}};
+    ds_script::push_result(r);
+    KCLASSIC::KStringArray statements;
+    statements.Add("select f from t");
+    KCLASSIC::tagPpmStats stats;
+    svc->StartBatch(&statements, nullptr, &stats);
+    long rows = -1;
+    svc->FetchNextSet(0, rows);
+    KAdpUtlRecord rec;
+    rec.SetColType(0, KCLASSIC::UTL_CELL_LONG, "f", KCLASSIC::UTL_DB_FLOAT);
+    std::string refused;
+    try {
+      svc->MoveRowset(rec, 0, 0);
+    } catch (KCLASSIC::KErr* e) {
+      refused = std::to_string(e->GetErrorNum()) + ": " + static_cast<const char*>(e->m_strText1) + " / " +
+                static_cast<const char*>(e->m_strText2);
+      delete e;
+    }
+    svc->EndBatch();
+    EXPECT_EQ(refused, std::to_string(0x8B00134) + ": value does not fit a float: " + text + " / column f");
+  }
+  svc->Release(0);
+}
+
 TEST_P(AdpFloatText, ProcedureFloatOutputsHoldTheNumberOfTheirText) {
   numeric_locale locale(GetParam());
   ASSERT_TRUE(locale.ok()) << "the locale " << GetParam() << " is not installed";
@@ -122,7 +165,7 @@ TEST_P(AdpFloatText, AProcedureFloatOutputTheFloatCannotHoldIsRefused) {
   numeric_locale locale(GetParam());
   ASSERT_TRUE(locale.ok()) << "the locale " << GetParam() << " is not installed";
   for (const char* driver : {"oracle", "oledb"}) {
-    for (const char* text : {"1e39", "-1e39", "abc", "2,5", "nan"}) {
+    for (const char* text : kNotFloats) {
       SCOPED_TRACE(std::string(driver) + ": " + text);
       float f = 0;
       EXPECT_EQ(proc_float(driver, text, &f), ADP_REC_NO_FIT);

@@ -163,6 +163,54 @@ TEST_F(AdpObjTakeE2e, FirstNumbersAreTheFirstRowsHoldingTheValueUpToTheLimit) {
       << "not a text field";
 }
 
+// Keys as the database holds them, those the CRM's object number cannot hold
+// among them: read as texts in order, and each row reached through its key
+// (taken, or deleted) while its field still holds the value.
+TEST_F(AdpObjTakeE2e, RowsAreReadAndReachedByTheirKeysAsStored) {
+  KAdpConnId* cid = store_session(kCreatedFlag);
+  ASSERT_NE(cid, nullptr);
+  ASSERT_TRUE(db_.run("insert into table_tag(objid, label) values(2147483648, 'ready');\n"
+                      "insert into table_tag(objid, label) values(304.5, 'ready');\n"
+                      "insert into table_tag(objid, label) values(7, 'ready');\n"
+                      "insert into table_tag(objid, label) values(8, 'other');"));
+  const char* const by_number[] = {"objid"};
+  constexpr long kSlot = 16;
+  std::vector<char> slots(4 * kSlot, 'x');
+  long count = -1;
+  ASSERT_EQ(adp_obj_first_keys(cid, kTag, "label", "ready", 1, by_number, 4, slots.data(), kSlot, &count), 0);
+  std::vector<std::string> keys;
+  for (long i = 0; i < count; ++i) keys.emplace_back(slots.data() + i * kSlot);
+  EXPECT_EQ(keys, (std::vector<std::string>{"7", "304.5", "2147483648"}));
+  // A slot too small for a key gives it as "".
+  ASSERT_EQ(adp_obj_first_keys(cid, kTag, "label", "ready", 1, by_number, 4, slots.data(), 4, &count), 0);
+  ASSERT_EQ(count, 3);
+  EXPECT_EQ(std::string(slots.data() + 4), "");
+  struct key_case {
+    const char* key;
+    bool drop;
+    const char* value;  // the field's value the call expects
+    long done;
+    const char* after;  // the row's label, "gone" when deleted
+  };
+  const key_case cases[] = {{"2147483648", false, "ready", 1, "taken"}, {"2147483648", false, "ready", 0, "taken"},
+                            {"304.5", true, "ready", 1, "gone"},        {"8", true, "ready", 0, "other"},
+                            {"304", true, "ready", 0, "gone"},          {"7", false, "other", 0, "ready"}};
+  for (const key_case& c : cases) {
+    SCOPED_TRACE(std::string(c.drop ? "drop " : "take ") + c.key);
+    long done = -1;
+    long st = c.drop ? adp_obj_drop_key(cid, kTag, c.key, "label", c.value, &done)
+                     : adp_obj_take_key(cid, kTag, c.key, "label", c.value, "taken", &done);
+    ASSERT_EQ(st, 0);
+    EXPECT_EQ(done, c.done);
+    EXPECT_EQ(value("select coalesce(max(label), 'gone') from table_tag where objid = " + std::string(c.key)), c.after);
+  }
+  long done = -1;
+  EXPECT_EQ(adp_obj_take_key(cid, kTag, "", "label", "ready", "taken", &done), ADP_BAD_VALUE_TYPE);
+  EXPECT_EQ(adp_obj_drop_key(cid, kTag, "7", "label", nullptr, &done), ADP_BAD_VALUE_TYPE);
+  EXPECT_EQ(done, 0);
+  EXPECT_EQ(value("select count(*) from table_tag"), "3");
+}
+
 // In a forked child: its own session tries to take tags 1..count in order,
 // writing each number it won to `file`; exits 0 when every call succeeded.
 class AdpObjTakeE2eProcesses : public AdpObjTakeE2e {

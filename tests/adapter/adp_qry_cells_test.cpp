@@ -21,6 +21,7 @@
 #include "adapter/adp_rec_cells.h"
 #include "adapter/adp_sql.h"
 #include "core/clk/clk_time.h"
+#include "core/core_num_locale.h"
 #include "core/utl/utl_col.h"
 #include "schema/typ_rec.h"
 #include "store/dbs_fld.h"
@@ -269,7 +270,7 @@ TEST_F(AdpQryCells, FloatCellsHoldTheServersNumberWhateverTheLocale) {
   ASSERT_NE(s, nullptr);
   const std::string sql = "SELECT k, f FROM cells WHERE k IN (-2147483647, 1, 3) ORDER BY k";
   const float expected[] = {3.4e38f, 1.5f, 1.5e-7f};
-  for (const char* locale : {"C.UTF-8", "de_DE.UTF-8"}) {
+  for (const char* locale : kCoreNumLocales) {
     SCOPED_TRACE(locale);
     ASSERT_NE(std::setlocale(LC_NUMERIC, locale), nullptr) << "the locale " << locale << " is not installed";
     utl_ty_col* want = nullptr;
@@ -302,6 +303,57 @@ TEST_F(AdpQryCells, AFloatFieldBeyondAFloatsRangeIsRefused) {
   EXPECT_EQ(by_query(s, sql, -1, &got), ADP_REC_NO_FIT);
   dbs_obj_free_local_col(nullptr, got);
   dbs_obj_free_local_col(nullptr, want);
+}
+
+// A float field reads its column's text by the one rule on both paths, in
+// every locale: the largest float's shortest text is the largest float, blanks
+// around a number are allowed; a text with anything after its number, or one
+// beyond a float, is refused, never read as another number.
+TEST_F(AdpQryCells, AFloatFieldReadsTheWholeTextOfItsColumn) {
+  ASSERT_TRUE(db_.run("create table reals(k int, d double, t varchar(40));\n"
+                      "insert into reals values (1, 3.4028235e38, '3.4028235e38'), (2, -3.4028235e38, ' -2.5 '),"
+                      " (3, 3.4028236e38, '1.5abc'), (4, 1e39, '0x10'), (5, 0.5, '3.4028236e38');\n"));
+  adp_model model;
+  model.add("reals", kOther, {{512, 0}, {514, 3}});
+  typ_sch_srec* s = model.finish(kOther);
+  ASSERT_NE(s, nullptr);
+  const float kMax = 3.4028235e38f;
+  const float kMin = -kMax;
+  const float kHalf = -2.5f;
+  const struct {
+    const char* sql;
+    const float* read;  // null: refused
+  } rows[] = {
+      {"SELECT k, d FROM reals WHERE k = 1", &kMax}, {"SELECT k, d FROM reals WHERE k = 2", &kMin},
+      {"SELECT k, d FROM reals WHERE k = 3", nullptr}, {"SELECT k, d FROM reals WHERE k = 4", nullptr},
+      {"SELECT k, t FROM reals WHERE k = 1", &kMax}, {"SELECT k, t FROM reals WHERE k = 2", &kHalf},
+      {"SELECT k, t FROM reals WHERE k = 3", nullptr}, {"SELECT k, t FROM reals WHERE k = 4", nullptr},
+      {"SELECT k, t FROM reals WHERE k = 5", nullptr},
+  };
+  for (const char* locale : kCoreNumLocales) {
+    for (const auto& r : rows) {
+      SCOPED_TRACE(std::string(locale) + ": " + r.sql);
+      ASSERT_NE(std::setlocale(LC_NUMERIC, locale), nullptr) << "the locale " << locale << " is not installed";
+      utl_ty_col* want = nullptr;
+      utl_ty_col* got = nullptr;
+      const long st_record = by_record(s, r.sql, &want);
+      const long st_cells = by_query(s, r.sql, -1, &got);
+      std::setlocale(LC_NUMERIC, "C");
+      if (r.read == nullptr) {
+        EXPECT_NE(st_record, 0);
+        EXPECT_EQ(st_cells, ADP_REC_NO_FIT);
+      } else {
+        EXPECT_EQ(st_record, 0);
+        EXPECT_EQ(st_cells, 0);
+        const objects by_rec = rendered(want, s->nfields);
+        ASSERT_EQ(by_rec.size(), 1u);
+        EXPECT_EQ(by_rec[0][1], "514:" + hex_of(r.read, sizeof(float)));
+        EXPECT_EQ(rendered(got, s->nfields), by_rec);
+      }
+      dbs_obj_free_local_col(nullptr, got);
+      dbs_obj_free_local_col(nullptr, want);
+    }
+  }
 }
 
 }  // namespace

@@ -166,6 +166,28 @@ TEST_F(AdpSceAddDb, AFailureInTheMiddleLeavesTheDictionaryAsItWas) {
   EXPECT_EQ(value("select count(*) from adp_sch_info where type_id = 10 and field_name = 'good'"), "1");
 }
 
+// A long integer holds 32 bits: a default wider than that is refused before
+// anything is written (no column, no dictionary row, no row changed); the
+// widest that fits reaches every row.
+TEST_F(AdpSceAddDb, ADefaultWiderThanALongIntegerIsRefusedBeforeAnythingIsWritten) {
+  KAdpConnId* con = store_session(0);
+  ASSERT_NE(con, nullptr);
+  const table before = dictionary();
+  for (const char* wide : {"3000000000", "-2147483649"}) {
+    SCOPED_TRACE(wide);
+    adp_sce_field_spec specs[] = {{"visits", -1, "long integer", 1, 0, 0, wide}};
+    EXPECT_NE(adp_sce_add_fields(con, "case", nullptr, 1, specs), 0);
+    EXPECT_EQ(dictionary(), before);
+    EXPECT_FALSE(column_exists("visits"));
+    EXPECT_EQ(field_names(kCase), (texts{"objid", "title", "status", "amount", "opened"}));
+  }
+  adp_sce_field_spec widest[] = {{"visits", -1, "long integer", 1, 0, 0, "-2147483648"}};
+  ASSERT_EQ(adp_sce_add_fields(con, "case", nullptr, 1, widest), 0) << core_top_alert_text();
+  EXPECT_EQ(db_.query("select distinct visits from table_case"), (table{{"-2147483648"}}));
+  EXPECT_EQ(value("select fld_default from adp_sch_info where type_id = 10 and field_name = 'visits'"),
+            "-2147483648");
+}
+
 // Number defaults the operator writes, whatever the process locale: every
 // existing row holds the number written (a decimal comma in LC_NUMERIC
 // must not make 1.5 a 1), as plain SQL reads it.

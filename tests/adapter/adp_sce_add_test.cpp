@@ -351,14 +351,16 @@ TEST_P(AdpSceAddNumbers, DefaultsReachEveryRowAsWritten) {
       {"ratio", -1, "large float", 1, 0, 0, "1.5"},        {"share", -1, "small float", 1, 0, 0, "0.25"},
       {"price", -1, "currency type", 1, 0, 0, "2.75"},     {"visits", -1, "long integer", 1, 0, 0, "42"},
       {"big", -1, "large float", 1, 0, 0, "1234567.125"},  {"tiny", -1, "large float", 1, 0, 0, "-0.000125"},
-      {"wide", -1, "long integer", 1, 0, 0, "99999999999"}, {"blank", -1, "large float", 1, 0, 0, " "},
+      {"wide", -1, "long integer", 1, 0, 0, "2147483647"}, {"blank", -1, "large float", 1, 0, 0, " "},
+      {"top", -1, "small float", 1, 0, 0, "3.4028235e38"},  // the largest float's shortest text
   };
-  ASSERT_EQ(adp_sce_add_fields(con_, "case", case_, 8, specs), 0) << core_top_alert_text();
+  ASSERT_EQ(adp_sce_add_fields(con_, "case", case_, 9, specs), 0) << core_top_alert_text();
   EXPECT_EQ(starting("UPDATE"),
             (texts{"UPDATE table_case SET ratio=1.5", "UPDATE table_case SET share=0.25",
                    "UPDATE table_case SET price=2.75", "UPDATE table_case SET visits=42",
                    "UPDATE table_case SET big=1234567.125", "UPDATE table_case SET tiny=-0.000125",
-                   "UPDATE table_case SET wide=99999999999", "UPDATE table_case SET blank=0"}));
+                   "UPDATE table_case SET wide=2147483647", "UPDATE table_case SET blank=0",
+                   "UPDATE table_case SET top=3.4028235e+38"}));
 }
 
 TEST_P(AdpSceAddNumbers, NumbersTheTypeCannotHoldAreRefused) {
@@ -369,8 +371,14 @@ TEST_P(AdpSceAddNumbers, NumbersTheTypeCannotHoldAreRefused) {
       {"x", -1, "large float", 1, 0, 0, "1e400"},
       {"x", -1, "currency type", 1, 0, 0, "-1e400"},
       {"x", -1, "large float", 1, 0, 0, "inf"},
+      {"x", -1, "small float", 1, 0, 0, "3.4028236e38"},  // rounds to a float's infinity
       {"x", -1, "small float", 1, 0, 0, "1e39"},
       {"x", -1, "long integer", 1, 0, 0, "99999999999999999999"},
+      // A long integer holds 32 bits.
+      {"x", -1, "long integer", 1, 0, 0, "3000000000"},
+      {"x", -1, "long integer", 1, 0, 0, "99999999999"},
+      {"x", -1, "long integer", 1, 0, 0, "-2147483649"},
+      {"x", -1, "currency", 1, 0, 0, "2147483648"},
   };
   for (const adp_sce_field_spec& c : cases) {
     SCOPED_TRACE(c.default_text);

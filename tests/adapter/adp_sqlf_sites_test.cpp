@@ -37,7 +37,7 @@ const std::set<std::string> kPrintfWriters = {
     "AppendSqlFormat",       "adp_sql_sprintf",     "adp_sql_exec_query",        "adp_sql_parse_now",
     "adp_sql_parse_ddl_now", "adp_sql_dbfcmd",      "adp_sql_exec_and_fetch_now", "adp_sql_flsprintf",
     "adp_sql_exec_opt_now",  "adp_sql_parse_ddl_opt_now", "adp_sql_exec_bind",     "ExecDdlFormat",
-    "adp_pwr_sprintf_append"};
+    "adp_pwr_sprintf_append", "ora_number_append"};
 // Where those forms are defined, and the formatter that hands them its texts.
 const std::set<std::string> kPrintfHomes = {"adp_sqlf.cpp", "adp_sql.cpp", "adp_sql.h", "adp_sql_sel.cpp",
                                             "adp_batch.cpp", "adp_batch.h", "adp_batch_run.cpp"};

@@ -103,6 +103,8 @@ TEST_P(AgentKeysDemo, AKeyFindsItsOwnRow) {
       {"Orbisan_AmountKey", "Exist", "Amount", "12.50", "912", "Amount 12.5"},
       {"Orbisan_IdKey", "Retrieve", "ObjId", "900240", "900240", "Far away"},
       {"Orbisan_IdKey", "Exist", "ObjId", "9.0024e5", "900240", "Far away"},
+      {"Orbisan_IdKey", "Retrieve", "ObjId", "900240.000", "900240", "Far away"},
+      {"Orbisan_IdKey", "Exist", "ObjId", "90024000e-2", "900240", "Far away"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.object) + " " + c.verb + " " + c.key);
@@ -149,7 +151,8 @@ TEST_P(AgentKeysDemo, AnUpdateOrADeleteChangesItsOwnRowAlone) {
 
 // A key its field cannot hold is no key of any row: the request fails,
 // naming the attribute and the value, and no row changes. A whole number
-// with a group mark or a fraction is refused in every locale.
+// with a group mark or a fraction is refused in every locale, however far
+// past the point its fraction's digit stands.
 TEST_P(AgentKeysDemo, AKeyItsFieldCannotHoldIsRefused) {
   const struct {
     const char* object;
@@ -163,6 +166,12 @@ TEST_P(AgentKeysDemo, AKeyItsFieldCannotHoldIsRefused) {
       {"Orbisan_IdKey", "Update", "ObjId", "900,240"},
       {"Orbisan_IdKey", "Exist", "ObjId", "900.240"},
       {"Orbisan_IdKey", "Delete", "ObjId", "900240.5"},
+      // Past the digits a double holds: still a fraction, never 900240.
+      {"Orbisan_IdKey", "Retrieve", "ObjId", "900239.99999999999999999"},
+      {"Orbisan_IdKey", "Retrieve", "ObjId", "900240.0000000000000001"},
+      {"Orbisan_IdKey", "Exist", "ObjId", "900239.99999999999999999"},
+      {"Orbisan_IdKey", "Update", "ObjId", "900240.0000000000000001"},
+      {"Orbisan_IdKey", "Delete", "ObjId", "900239.99999999999999999"},
       {"Orbisan_RatingKey", "Retrieve", "Rating", "2,5"},
       {"Orbisan_RatingKey", "Update", "Rating", "2,5"},
       {"Orbisan_RatingKey", "Retrieve", "Rating", "1.234,5"},

@@ -86,6 +86,39 @@ TEST_P(AgentReadsDemo, AWideDecimalIsDeliveredWhole) {
   }
 }
 
+// A decimal text longer than the record's 43 characters is rounded to the
+// field's scale (10) as the column rounds a shorter one, when it then fits;
+// one that still does not fit is refused with a message naming the value,
+// the field unchanged (checked with plain SQL).
+TEST_P(AgentReadsDemo, AWideDecimalTooLongForItsRecordIsRoundedToItsScale) {
+  use_attributes({"Wide"});
+  const struct {
+    const char* sent;
+    const char* stored;  // null: refused
+  } cases[] = {
+      {"0.12345678901234567890123456789012345678901234", "0.1234567890"},
+      {"-1.99999999999999999999999999999999999999999999", "-2.0000000000"},
+      {"12345.678901234567890123456789012345678901234e-3", "12.3456789012"},
+      {"123456789012345678901234567890123456789012345", nullptr},
+  };
+  db_.sql("update table_site set wide = 7 where objid = 2;");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sent);
+    const std::string before = stored("Wide");
+    json written = request("Orbisan_Values", "Update", json{{"ObjId", "2"}, {"Wide", c.sent}}.dump());
+    if (c.stored) {
+      EXPECT_EQ(written["status"], 1) << logs();
+      EXPECT_EQ(stored("Wide"), c.stored);
+      continue;
+    }
+    EXPECT_EQ(written["status"], -1);
+    const std::string said = logs();
+    EXPECT_NE(said.find(std::string("the value \"") + c.sent + "\" is out of range for field wide"), std::string::npos)
+        << said;
+    EXPECT_EQ(stored("Wide"), before);
+  }
+}
+
 struct ReadCase {
   const char* set;  // the SQL assignment on site 2
   const char* attribute;

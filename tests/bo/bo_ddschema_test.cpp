@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bld_fixture.h"
+#include "bo/bo_ddschema.h"
 #include "bo/bo_dict.h"
 #include "bo_compnt_fixture.h"
 #include "kclassic/kc_testdir.h"
@@ -279,6 +280,35 @@ TEST_F(SchemaTextTest, AViewFieldWithoutItsOriginFailsTheWrite) {
   EXPECT_NE(text.find("VIEW vw 120"), std::string::npos);
   EXPECT_EQ(text.find("VIEW_END"), std::string::npos);
   EXPECT_EQ(text.find("ghost"), std::string::npos);
+}
+
+// A piece the C library cannot write (a wide character no locale has bytes
+// for) throws KERR_INVALID_FORMAT naming the format and writes nothing of
+// itself: never an empty piece taken for the text.
+TEST_F(SchemaTextTest, APieceThatCannotBeWrittenThrowsAndWritesNothingOfItself) {
+  const wchar_t kLoneSurrogate[] = {0xD800, 0};
+  KFile file;
+  KZString name(dir.file("piece.schema").c_str());
+  ASSERT_TRUE(file.Open(name, KFILE_WRITE | KFILE_CREATE | KFILE_TEXT, nullptr));
+  bo_schema_put(file, "OBJECT %s %ld\n", "ta", 110L);
+  KErr* err = nullptr;
+  try {
+    bo_schema_put(file, "    %s COMMENT=\"%ls\"\n", "code", kLoneSurrogate);
+  } catch (KErr* e) {
+    err = e;
+  }
+  bo_schema_put(file, "OBJECT_END;\n");
+  file.Close();
+  ASSERT_NE(err, nullptr);
+  EXPECT_EQ(err->GetErrorNum(), KERR_INVALID_FORMAT);
+  EXPECT_STREQ(err->GetMethodName(), "bo_schema_put");
+  ASSERT_EQ(err->GetParamCount(), 1);
+  EXPECT_STREQ(err->GetParam(0), "    %s COMMENT=\"%ls\"\n");
+  delete err;
+  std::ifstream in(dir.file("piece.schema"));
+  std::ostringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "OBJECT ta 110\nOBJECT_END;\n");
 }
 
 TEST_F(SchemaTextTest, AFileThatCannotBeOpenedGivesZero) {

@@ -1,5 +1,7 @@
 // Objects and fields at the client interface: making, adding, updating,
 // deleting by each flag, copying, ids, and values of every kind both ways.
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -8,7 +10,10 @@
 #include "client/cpi_fixture.h"
 #include "core/clk/clk_text.h"
 #include "core/clk/clk_time.h"
+#include "core/cmn/cmn_alrt.h"
 #include "core/cmn/cmn_dec.h"
+#include "core/cmn/cmn_fkind.h"
+#include "core/cmn/cmn_typ_conv.h"
 #include "core/loc/loc_num.h"
 #include "core/loc/loc_reg.h"
 #include "core/utl/utl_col.h"
@@ -177,6 +182,77 @@ TEST_F(cpi_obj_test, ADecimalReadKeepsEveryDigitInTheUsersForm) {
     loc_st_num_cache_reset();
     ASSERT_EQ(st, 0) << alert_texts();
     EXPECT_STREQ(static_cast<cmn_ty_decimal*>(block)->text, c.read);
+  }
+}
+
+// A long field holds 32 bits, though its value crosses as a long: a wider
+// value is refused by either set call with an alert naming the value and
+// the field, and the field keeps what it held.
+TEST_F(cpi_obj_test, AWholeNumberWiderThanItsFieldIsRefused) {
+  const struct {
+    long value;
+    bool taken;
+  } cases[] = {
+      {3000000000L, false}, {-2147483649L, false}, {LONG_MAX, false}, {LONG_MIN, false},
+      {2147483647L, true},  {-2147483648L, true},  {0, true},
+  };
+  void* a = local("account");
+  long held = 7;
+  ASSERT_EQ(cpi_obj_set_field(a, "size", &held, 0), 0);
+  for (const auto& c : cases) {
+    for (bool several : {false, true}) {
+      SCOPED_TRACE(std::to_string(c.value) + (several ? " (several)" : " (one)"));
+      const char* names[] = {"size"};
+      void* values[] = {reinterpret_cast<void*>(c.value)};
+      const long st = several ? cpi_obj_set_mult_fields(a, 1, names, values, 0)
+                              : cpi_obj_set_field(a, "size", &c.value, 0);
+      if (c.taken) {
+        EXPECT_EQ(st, 0) << alert_texts();
+        held = c.value;
+      } else {
+        EXPECT_EQ(st, 0x700027);
+        EXPECT_EQ(top_text(), "The value '" + std::to_string(c.value) +
+                                  "' for field 'size' of 'account' (-2147483648 to 2147483647) is not valid.\n");
+        cmn_alrt_clear(nullptr);
+      }
+      long slot = 0;
+      ASSERT_EQ(cpi_obj_get_field(a, "size", 0, &slot, nullptr), 0);
+      EXPECT_EQ(slot, held);
+    }
+  }
+}
+
+// A decimal text longer than the record holds, or one that fills it with
+// no end, is refused and never cut; the field keeps what it held.
+TEST_F(cpi_obj_test, ADecimalTextLongerThanItsRecordIsRefused) {
+  void* a = local("account");
+  cmn_ty_decimal held{};
+  std::strcpy(held.text, user_number("2.5").c_str());
+  held.precision = 2;
+  held.scale = 1;
+  ASSERT_EQ(cpi_obj_set_field(a, "balance", &held, 0), 0) << alert_texts();
+  const std::string longest(CMN_FKIND_DECIMAL_TEXT_MAX, '9');
+  const std::string too_long = user_number("0." + std::string(CMN_FKIND_DECIMAL_TEXT_MAX - 1, '1'));
+  const std::string no_end(sizeof held.text, '1');
+  const struct {
+    std::string text;
+    bool taken;
+  } cases[] = {{too_long, false}, {no_end, false}, {longest, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    cmn_ty_decimal d{};
+    std::memcpy(d.text, c.text.data(), std::min(c.text.size(), sizeof d.text));
+    const long st = cpi_obj_set_field(a, "balance", &d, 0);
+    if (c.taken) {
+      EXPECT_EQ(st, 0) << alert_texts();
+      continue;
+    }
+    EXPECT_EQ(st, CMN_TYP_DECIMAL_TOO_LONG);
+    EXPECT_NE(top_text().find(c.text.substr(0, sizeof d.text)), std::string::npos) << top_text();
+    cmn_alrt_clear(nullptr);
+    void* block = nullptr;
+    ASSERT_EQ(cpi_obj_get_field(a, "balance", 0, &block, nullptr), 0);
+    EXPECT_STREQ(static_cast<cmn_ty_decimal*>(block)->text, user_number("2.5").c_str());
   }
 }
 

@@ -93,6 +93,8 @@ TEST_P(ConnCond, ANumberReadsBackAsTheSameNumber) {
       {CMN_TYP_LONG, CONN_TC_STRING, "7.0", 7},
       {CMN_TYP_LONG, CONN_TC_STRING, "1e3", 1000},
       {CMN_TYP_LONG, CONN_TC_STRING, " 2147483647 ", 2147483647},
+      {CMN_TYP_LONG, CONN_TC_STRING, "900240.000", 900240},
+      {CMN_TYP_LONG, CONN_TC_STRING, "9.0024e5", 900240},
       {CMN_TYP_SHORT, CONN_TC_STRING, "-32768", -32768},
       {CMN_TYP_DOUBLE, CONN_TC_STRING, "2.5", 2.5},
       {CMN_TYP_DOUBLE, CONN_TC_DOUBLE, "25", 25},
@@ -137,6 +139,7 @@ TEST_P(ConnCond, TextsAndDatesAreHandedOnAsTheyAre) {
       {CMN_TYP_CHAR_P, CONN_TC_LONG, "2,5"},
       {CMN_TYP_CHAR, CONN_TC_DOUBLE, "1.234"},
       {CMN_TYP_CLK_TIME, CONN_TC_STRING, "07/04/2026 13:45:10"},
+      {CMN_TYP_DATE_ONLY, CONN_TC_LONG, "07/04/2026"},
       {0, CONN_TC_STRING, "S-0002"},
   };
   for (const auto& c : cases) {
@@ -157,6 +160,10 @@ TEST_P(ConnCond, ANumberTheFieldCannotHoldIsRefused) {
       {CMN_TYP_LONG, CONN_TC_STRING, "900,240", conn_num_fault::not_a_number},
       {CMN_TYP_LONG, CONN_TC_STRING, "900.240", conn_num_fault::not_whole},
       {CMN_TYP_LONG, CONN_TC_STRING, "900240.5", conn_num_fault::not_whole},
+      {CMN_TYP_LONG, CONN_TC_STRING, "900239.99999999999999999", conn_num_fault::not_whole},
+      {CMN_TYP_LONG, CONN_TC_STRING, "900240.0000000000000001", conn_num_fault::not_whole},
+      {CMN_TYP_LONG, CONN_TC_STRING, "1.0000000000000001", conn_num_fault::not_whole},
+      {0, CONN_TC_LONG, "900239.99999999999999999", conn_num_fault::not_whole},
       {CMN_TYP_LONG, CONN_TC_STRING, "(5)", conn_num_fault::not_a_number},
       {CMN_TYP_LONG, CONN_TC_STRING, "5-", conn_num_fault::not_a_number},
       {CMN_TYP_LONG, CONN_TC_STRING, "2147483648", conn_num_fault::out_of_range},
@@ -168,6 +175,7 @@ TEST_P(ConnCond, ANumberTheFieldCannotHoldIsRefused) {
       // Written out, beyond what the region's converter holds.
       {CMN_TYP_DOUBLE, CONN_TC_STRING, "1e300", conn_num_fault::out_of_range},
       {CMN_TYP_FLOAT, CONN_TC_STRING, "1e39", conn_num_fault::out_of_range},
+      {CMN_TYP_FLOAT, CONN_TC_STRING, "3.4028236e38", conn_num_fault::out_of_range},
       {CMN_TYP_DECIMAL, CONN_TC_STRING, "1.2.3", conn_num_fault::not_a_number},
       {CMN_TYP_DECIMAL, CONN_TC_STRING, decimal_too_long.c_str(), conn_num_fault::out_of_range},
       {0, CONN_TC_LONG, "12abc", conn_num_fault::not_a_number},
@@ -177,6 +185,20 @@ TEST_P(ConnCond, ANumberTheFieldCannotHoldIsRefused) {
     std::string handed = "unchanged";
     EXPECT_EQ(conn_cond_text(c.field_type, c.type_code, c.sent, &handed), c.fault);
     EXPECT_EQ(handed, "unchanged");
+  }
+}
+
+// The largest float's shortest text is a float's value: handed on as the
+// exact value of the largest float.
+TEST_P(ConnCond, TheLargestFloatIsTaken) {
+  for (const char* sent : {"3.4028235e38", "-3.4028235e38"}) {
+    SCOPED_TRACE(sent);
+    std::string handed;
+    ASSERT_EQ(conn_cond_text(CMN_TYP_FLOAT, CONN_TC_STRING, sent, &handed), conn_num_fault::none);
+    std::string digits;
+    for (char c : handed)
+      if (c >= '0' && c <= '9') digits += c;
+    EXPECT_EQ(digits, "340282346638528859811704183484516925440");
   }
 }
 

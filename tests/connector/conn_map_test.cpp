@@ -343,6 +343,8 @@ TEST_F(conn_map_test, write_obj_new_converts_to_the_fields_own_type) {
       {"2", 'l', "7.0", "7"},
       {"1", 'l', "", "0"},
       {"5", 'f', "0.5", "0.5"},
+      {"5", 'f', "3.4028235e38", "3.40282e+38"},
+      {"1", 'l', "900240.000", "900240"},
       {"1", 't', "12abc", "12abc"},
       {"5", 't', "2,5", "2,5"},
   };
@@ -383,6 +385,10 @@ TEST_F(conn_map_test, write_obj_new_refuses_what_the_field_cannot_hold) {
       {"5", 'd', "nan", 0x100016, "is not a number"},
       {"5", 'd', "inf", 0x100016, "is not a number"},
       {"2", 'f', "1e39", 0x10001f, "is out of range"},
+      {"2", 'f', "3.4028236e38", 0x10001f, "is out of range"},
+      {"1", 'l', "900239.99999999999999999", 0x100015, "is not a whole number"},
+      {"1", 'l', "1.0000000000000001", 0x100015, "is not a whole number"},
+      {"3", 'm', "100000000000000000000000000000000000000000000.5", 0x100065, "is out of range"},
       {"3", 'm', "1.2.3", 0x100016, "is not a number"},
       {"3", 'm', "1.234,5", 0x100016, "is not a number"},
   };
@@ -403,6 +409,34 @@ TEST_F(conn_map_test, write_obj_new_refuses_what_the_field_cannot_hold) {
         "2 22036: V; " + type + "; " + c.text + "; " + c.why + "; v",
         "2 22035: v; " + hex(c.status)};
     EXPECT_EQ(logs(), expected);
+  }
+}
+
+// A decimal text longer than the record holds is rounded to the field's
+// scale (the double's decimal fields keep 2 places) when it then fits; a
+// shorter one goes as it is, for the column to round.
+TEST_F(conn_map_test, write_obj_new_rounds_a_long_decimal_to_its_fields_scale) {
+  struct Case {
+    const char* text;
+    const char* stored;
+  } cases[] = {
+      {"0.12345678901234567890123456789012345678901234", "0.12 (3,2)"},
+      {"0.12500000000000000000000000000000000000000000001", "0.13 (3,2)"},
+      {"-9.9999999999999999999999999999999999999999999", "-10.00 (4,2)"},
+      {"1.2345678901234567890123456789012345678901234e3", "1234.57 (6,2)"},
+      {"12.345", "12.345 (5,3)"},
+  };
+  cpi_double::define("ord", {{"v", 'm'}});
+  conn_define("T_Round", "", {{"V", "ord:v"}, {"Tail", "x"}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    BusinessObject bo("T_Round");
+    bo.setAttrValue("V", const_cast<char*>(c.text), BOAttrType::STRING);
+    Map map(&bo);
+    cpi_double_obj* o = cpi_double::make("ord");
+    o->set("v", "0", 'm');
+    EXPECT_EQ(map.write_obj_new(o, "ord", nullptr), 0);
+    EXPECT_EQ(o->get("v"), c.stored);
   }
 }
 

@@ -2,6 +2,7 @@
 // written the same under a locale whose decimal point is ','.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <clocale>
 #include <cmath>
 #include <string>
@@ -56,6 +57,27 @@ TEST_F(conn_number_test, whole_numbers_within_their_bounds) {
       {".", conn_num_fault::not_a_number, 0},
       {"1e", conn_num_fault::not_a_number, 0},
       {"inf", conn_num_fault::not_a_number, 0},
+      // Read from the digits: a fraction of zeros only is the number, any
+      // other digit past the point is a fraction, however far out.
+      {"900240.000", conn_num_fault::none, 900240},
+      {"900240.", conn_num_fault::none, 900240},
+      {"9.0024e5", conn_num_fault::none, 900240},
+      {"90024000e-2", conn_num_fault::none, 900240},
+      {"0.00090024e9", conn_num_fault::none, 900240},
+      {"-0.0", conn_num_fault::none, 0},
+      {"0e99999", conn_num_fault::none, 0},
+      {"000.000e-7", conn_num_fault::none, 0},
+      {"2147483647.0000000000000000000", conn_num_fault::none, 2147483647L},
+      {"214748364.7e1", conn_num_fault::none, 2147483647L},
+      {"900239.99999999999999999", conn_num_fault::not_whole, 0},
+      {"900240.0000000000000001", conn_num_fault::not_whole, 0},
+      {"1.0000000000000001", conn_num_fault::not_whole, 0},
+      {"0.99999999999999999999", conn_num_fault::not_whole, 0},
+      {"9002405e-1", conn_num_fault::not_whole, 0},
+      {"1e-99999", conn_num_fault::not_whole, 0},
+      {"2147483647.5", conn_num_fault::not_whole, 0},
+      {"2147483648.000", conn_num_fault::out_of_range, 0},
+      {"2.147483648e9", conn_num_fault::out_of_range, 0},
   };
   for (const Case& c : cases) {
     long value = -99;
@@ -64,30 +86,89 @@ TEST_F(conn_number_test, whole_numbers_within_their_bounds) {
   }
 }
 
+// Within a long's bounds every digit counts: beyond 2^53 a double would
+// read 9007199254740993 as its neighbour.
+TEST_F(conn_number_test, whole_numbers_as_wide_as_a_long_keep_every_digit) {
+  struct Case {
+    const char* text;
+    conn_num_fault fault;
+    long value;
+  } cases[] = {
+      {"9007199254740993.00", conn_num_fault::none, 9007199254740993L},
+      {"9007199254740993e0", conn_num_fault::none, 9007199254740993L},
+      {"9223372036854775807.0", conn_num_fault::none, LONG_MAX},
+      {"-9223372036854775808", conn_num_fault::none, LONG_MIN},
+      {"-922337203685477580.8e1", conn_num_fault::none, LONG_MIN},
+      {"9223372036854775808.0", conn_num_fault::out_of_range, 0},
+      {"-9223372036854775809", conn_num_fault::out_of_range, 0},
+      {"1e19", conn_num_fault::out_of_range, 0},
+      {"9007199254740993.5", conn_num_fault::not_whole, 0},
+  };
+  for (const Case& c : cases) {
+    long value = -99;
+    EXPECT_EQ(conn_num_read_whole(c.text, LONG_MIN, LONG_MAX, &value), c.fault) << '"' << c.text << '"';
+    EXPECT_EQ(value, c.fault == conn_num_fault::none ? c.value : -99) << '"' << c.text << '"';
+  }
+}
+
 TEST_F(conn_number_test, real_numbers_within_their_magnitude) {
   struct Case {
     const char* text;
-    double largest;
+    bool single;
     conn_num_fault fault;
     double value;
   } cases[] = {
-      {"2.5", 1e308, conn_num_fault::none, 2.5},
-      {"-1234.5", 1e308, conn_num_fault::none, -1234.5},
-      {".5", 1e308, conn_num_fault::none, 0.5},
-      {"5.", 1e308, conn_num_fault::none, 5.0},
-      {"1e-400", 1e308, conn_num_fault::none, 0.0},
-      {"3e38", 3.4028234663852886e38, conn_num_fault::none, 3e38},
-      {"1e39", 3.4028234663852886e38, conn_num_fault::out_of_range, 0},
-      {"1e400", 1.7976931348623157e308, conn_num_fault::out_of_range, 0},
-      {"2,5", 1e308, conn_num_fault::not_a_number, 0},
-      {"nan", 1e308, conn_num_fault::not_a_number, 0},
-      {"infinity", 1e308, conn_num_fault::not_a_number, 0},
-      {"1.2.3", 1e308, conn_num_fault::not_a_number, 0},
+      {"2.5", false, conn_num_fault::none, 2.5},
+      {"-1234.5", false, conn_num_fault::none, -1234.5},
+      {".5", false, conn_num_fault::none, 0.5},
+      {"5.", false, conn_num_fault::none, 5.0},
+      {"1e-400", false, conn_num_fault::none, 0.0},
+      {"1e39", false, conn_num_fault::none, 1e39},
+      {"3e38", true, conn_num_fault::none, 3e38},
+      // The largest float's shortest text reads as a double a little above
+      // it, and rounds to it.
+      {"3.4028235e38", true, conn_num_fault::none, 3.4028235e38},
+      {"-3.4028235e38", true, conn_num_fault::none, -3.4028235e38},
+      {"3.40282356e38", true, conn_num_fault::none, 3.40282356e38},
+      {"3.4028236e38", true, conn_num_fault::out_of_range, 0},
+      {"1e39", true, conn_num_fault::out_of_range, 0},
+      {"1e-50", true, conn_num_fault::none, 1e-50},
+      {"1e400", false, conn_num_fault::out_of_range, 0},
+      {"2,5", false, conn_num_fault::not_a_number, 0},
+      {"nan", false, conn_num_fault::not_a_number, 0},
+      {"infinity", false, conn_num_fault::not_a_number, 0},
+      {"1.2.3", false, conn_num_fault::not_a_number, 0},
   };
   for (const Case& c : cases) {
     double value = -99;
-    EXPECT_EQ(conn_num_read_real(c.text, c.largest, &value), c.fault) << c.text;
+    EXPECT_EQ(conn_num_read_real(c.text, c.single, &value), c.fault) << c.text;
     EXPECT_EQ(value, c.fault == conn_num_fault::none ? c.value : -99) << c.text;
+  }
+}
+
+// A decimal rounded to a field's scale as its column rounds: half away
+// from zero, carrying into the digits before the point.
+TEST_F(conn_number_test, decimals_rounded_to_a_scale) {
+  struct Case {
+    const char* plain;
+    long scale;
+    bool rounded;
+    const char* text;
+  } cases[] = {
+      {"0.12345678901234567890123456789012345678901234", 10, true, "0.1234567890"},
+      {"0.12345678905", 10, true, "0.1234567891"},
+      {"-0.12345678905", 10, true, "-0.1234567891"},
+      {"9.995", 2, true, "10.00"},
+      {"-99.5", 0, true, "-100"},
+      {"12.5", 4, true, "12.5"},
+      {"7", 2, true, "7"},
+      {"-0.000000000001", 4, true, "0.0000"},
+      {"0.125", -1, false, ""},
+  };
+  for (const Case& c : cases) {
+    std::string text;
+    EXPECT_EQ(conn_num_round_decimal(c.plain, c.scale, &text), c.rounded) << c.plain;
+    EXPECT_EQ(text, c.text) << c.plain;
   }
 }
 

@@ -33,13 +33,13 @@ TEST_F(conn_poll_test, the_batch_query_asks_for_the_batch_size_and_its_failure_i
   stored_case("C-1", "Leak");
   for (int p = 1; p <= 3; ++p) event("Case:CaseId=C-1", "Update", p);
   EXPECT_EQ(poll(), 0);
-  EXPECT_EQ(cpi_double::calls_of("cpi_obj_first_numbers"),
-            std::vector<std::string>{"cpi_obj_first_numbers(7,orbisan_events,event_status=0 order "
+  EXPECT_EQ(cpi_double::calls_of("cpi_obj_first_keys"),
+            std::vector<std::string>{"cpi_obj_first_keys(7,orbisan_events,event_status=0 order "
                                      "event_priority order objid max 5)"});
   event("Case:CaseId=C-1", "Update", 4);
   // The server is gone by the time of the batch query.
-  cpi_double::fail("cpi_obj_first_numbers", 0x2c00008);
-  cpi_double::before("cpi_obj_first_numbers", 1, [] { cpi_double::set_ping(1); });
+  cpi_double::fail("cpi_obj_first_keys", 0x2c00008);
+  cpi_double::before("cpi_obj_first_keys", 1, [] { cpi_double::set_ping(1); });
   testing::internal::CaptureStdout();
   EXPECT_EQ(poll(), -2);
   testing::internal::GetCapturedStdout();
@@ -54,11 +54,11 @@ TEST_F(conn_poll_test, the_batch_query_asks_for_the_batch_size_and_its_failure_i
 // poll answers -1, its alerts are printed and 22002 names the table.
 TEST_F(conn_poll_test, a_batch_query_failing_on_a_live_connection_names_the_table) {
   ASSERT_EQ(fresh_world({}), 0);
-  cpi_double::fail("cpi_obj_first_numbers", 0x2c00008);
+  cpi_double::fail("cpi_obj_first_keys", 0x2c00008);
   testing::internal::CaptureStdout();
   EXPECT_EQ(poll(), -1);
   std::string printed = testing::internal::GetCapturedStdout();
-  EXPECT_NE(printed.find("Injected failure 0x2c00008 of cpi_obj_first_numbers."), std::string::npos) << printed;
+  EXPECT_NE(printed.find("Injected failure 0x2c00008 of cpi_obj_first_keys."), std::string::npos) << printed;
   EXPECT_EQ(logs(), std::vector<std::string>{"2 22002: orbisan_events"});
   EXPECT_NE(globals->connectionId, 0);
   EXPECT_TRUE(cpi_double::alerts().empty());
@@ -88,9 +88,9 @@ TEST_F(conn_poll_test, a_large_batch_size_asks_for_slots_by_the_rows_found) {
     testing::internal::GetCapturedStdout();
     std::vector<std::string> expected;
     for (long n : c.asked)
-      expected.push_back("cpi_obj_first_numbers(7,orbisan_events,event_status=0 order event_priority order objid max " +
+      expected.push_back("cpi_obj_first_keys(7,orbisan_events,event_status=0 order event_priority order objid max " +
                          std::to_string(n) + ")");
-    EXPECT_EQ(cpi_double::calls_of("cpi_obj_first_numbers"), expected);
+    EXPECT_EQ(cpi_double::calls_of("cpi_obj_first_keys"), expected);
   }
 }
 

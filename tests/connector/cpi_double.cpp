@@ -264,6 +264,16 @@ long cpi_obj_make(const char* type_name, long, void** out_object) {
   return 0;
 }
 
+// A decimal field of the double keeps 2 digits after its point.
+long cpi_obj_get_field_scale(const char* type_name, const char* field_name, long* out_scale) {
+  record("cpi_obj_get_field_scale(" + s(type_name) + "." + s(field_name) + ")");
+  if (long st = scripted("cpi_obj_get_field_scale")) return st;
+  if (field_kind(s(type_name), s(field_name)) != 'm')
+    return push_alert(CPI_ALRT_BASE + 24, std::string("Field name '") + s(field_name) + "' does not exist.");
+  *out_scale = 2;
+  return 0;
+}
+
 long cpi_obj_free(void* object) {
   record("cpi_obj_free(" + obj(object)->type + ")");
   return 0;

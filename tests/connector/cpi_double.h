@@ -100,6 +100,8 @@ class cpi_double {
   // with zeros.
   static void scheme(const std::string& name, const std::string& prefix, long start,
                      int width = 0);
+  // The id the next stored row gets (ids go on from it).
+  static void next_id(long id);
   // Stores a row; returns its id (also its "objid").
   static long insert(const std::string& type,
                      const std::vector<std::pair<std::string, std::string>>& values);

@@ -1,6 +1,7 @@
 // The client-interface double's in-memory CRM: rows, traversal-map queries,
 // objects and relations in states, commits, number generation.
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -364,37 +365,45 @@ long cpi_state_commit(long state) {
   return 0;
 }
 
-long cpi_obj_take_field(long con_id, const char* type_name, long id_number, const char* field_name,
-                        const char* from, const char* to, long* out_taken) {
-  record("cpi_obj_take_field(" + std::to_string(con_id) + "," + s(type_name) + "," +
-         std::to_string(id_number) + "," + s(field_name) + "=" + s(from) + ">" + s(to) + ")");
-  *out_taken = 0;
-  if (long st = server("cpi_obj_take_field")) return st;
+namespace {
+
+// The stored row of a take or drop whose field still reads `value`; null
+// when there is none.
+const cpi_double_obj* row_holding(const char* type_name, long id, const char* field_name, const char* value) {
+  auto r = dd().rows.find(id);
+  if (r == dd().rows.end() || r->second.obj->type != type_name || r->second.obj->get(field_name) != s(value))
+    return nullptr;
+  return r->second.obj.get();
+}
+
+// The checks a take or a drop shares: the server, the type and the field.
+long change_checks(const char* function, const char* type_name, const char* field_name) {
+  if (long st = server(function)) return st;
   if (!dd().types.count(s(type_name))) return push_alert(CPI_ALRT_BAD_TYPE, "No type " + s(type_name));
-  if (field_kind(type_name, s(field_name)) == 0)
-    return push_alert(CPI_ALRT_BAD_PARAM, "No field " + s(field_name));
-  auto r = dd().rows.find(id_number);
-  if (r == dd().rows.end() || r->second.obj->type != type_name ||
-      r->second.obj->get(field_name) != s(from))
-    return 0;
-  cpi_double::store_set(id_number, field_name, s(to));
+  if (field_kind(type_name, s(field_name)) == 0) return push_alert(CPI_ALRT_BAD_PARAM, "No field " + s(field_name));
+  return 0;
+}
+
+// A key as stored names the row of that id (the double's ids are its keys).
+long id_of_key(const char* key) {
+  long id = 0;
+  const char* end = key + std::strlen(key);
+  auto r = std::from_chars(key, end, id);
+  return r.ec == std::errc() && r.ptr == end ? id : 0;
+}
+
+long take_row(long id, const char* type_name, const char* field_name, const char* from, const char* to,
+              long* out_taken) {
+  if (!row_holding(type_name, id, field_name, from)) return 0;
+  cpi_double::store_set(id, field_name, s(to));
   ++dd().commits;
   *out_taken = 1;
   return 0;
 }
 
-long cpi_obj_first_numbers(long con_id, const char* type_name, const char* field_name, const char* value,
-                           long order_count, const char* const* order_fields, long max_rows, long* numbers,
-                           long* out_count) {
-  std::string line = "cpi_obj_first_numbers(" + std::to_string(con_id) + "," + s(type_name) + "," +
-                     s(field_name) + "=" + s(value);
-  for (long k = 0; k < order_count; ++k) line += " order " + s(order_fields[k]);
-  record(line + " max " + std::to_string(max_rows) + ")");
-  *out_count = 0;
-  if (long st = server("cpi_obj_first_numbers")) return st;
-  if (!dd().types.count(s(type_name))) return push_alert(CPI_ALRT_BAD_TYPE, "No type " + s(type_name));
-  if (field_kind(type_name, s(field_name)) == 0)
-    return push_alert(CPI_ALRT_BAD_PARAM, "No field " + s(field_name));
+// The rows of a first-rows read, in order, up to max_rows.
+std::vector<const cpi_double_obj*> first_rows(const char* type_name, const char* field_name, const char* value,
+                                              long order_count, const char* const* order_fields, long max_rows) {
   std::vector<cpi_ty_forder> orders;
   for (long k = 0; k < order_count; ++k) orders.push_back({order_fields[k], 1});
   std::vector<const cpi_double_obj*> found;
@@ -403,9 +412,76 @@ long cpi_obj_first_numbers(long con_id, const char* type_name, const char* field
   std::stable_sort(found.begin(), found.end(), [&](const cpi_double_obj* a, const cpi_double_obj* b) {
     return less_by(a, b, orders.data(), static_cast<int>(orders.size()));
   });
-  for (const cpi_double_obj* o : found) {
-    if (*out_count >= max_rows) break;
+  if (found.size() > static_cast<size_t>(max_rows)) found.resize(static_cast<size_t>(max_rows));
+  return found;
+}
+
+std::string first_rows_line(const char* function, long con_id, const char* type_name, const char* field_name,
+                            const char* value, long order_count, const char* const* order_fields, long max_rows) {
+  std::string line = std::string(function) + "(" + std::to_string(con_id) + "," + s(type_name) + "," +
+                     s(field_name) + "=" + s(value);
+  for (long k = 0; k < order_count; ++k) line += " order " + s(order_fields[k]);
+  return line + " max " + std::to_string(max_rows) + ")";
+}
+
+}  // namespace
+
+long cpi_obj_take_field(long con_id, const char* type_name, long id_number, const char* field_name,
+                        const char* from, const char* to, long* out_taken) {
+  record("cpi_obj_take_field(" + std::to_string(con_id) + "," + s(type_name) + "," +
+         std::to_string(id_number) + "," + s(field_name) + "=" + s(from) + ">" + s(to) + ")");
+  *out_taken = 0;
+  if (long st = change_checks("cpi_obj_take_field", type_name, field_name)) return st;
+  return take_row(id_number, type_name, field_name, from, to, out_taken);
+}
+
+long cpi_obj_take_key(long con_id, const char* type_name, const char* key, const char* field_name, const char* from,
+                      const char* to, long* out_taken) {
+  record("cpi_obj_take_key(" + std::to_string(con_id) + "," + s(type_name) + "," + s(key) + "," + s(field_name) +
+         "=" + s(from) + ">" + s(to) + ")");
+  *out_taken = 0;
+  if (long st = change_checks("cpi_obj_take_key", type_name, field_name)) return st;
+  return take_row(id_of_key(key), type_name, field_name, from, to, out_taken);
+}
+
+long cpi_obj_drop_key(long con_id, const char* type_name, const char* key, const char* field_name, const char* value,
+                      long* out_dropped) {
+  record("cpi_obj_drop_key(" + std::to_string(con_id) + "," + s(type_name) + "," + s(key) + "," + s(field_name) +
+         "=" + s(value) + ")");
+  *out_dropped = 0;
+  if (long st = change_checks("cpi_obj_drop_key", type_name, field_name)) return st;
+  const long id = id_of_key(key);
+  if (!row_holding(type_name, id, field_name, value)) return 0;
+  cpi_double::store_remove(id);
+  ++dd().commits;
+  *out_dropped = 1;
+  return 0;
+}
+
+long cpi_obj_first_numbers(long con_id, const char* type_name, const char* field_name, const char* value,
+                           long order_count, const char* const* order_fields, long max_rows, long* numbers,
+                           long* out_count) {
+  record(first_rows_line("cpi_obj_first_numbers", con_id, type_name, field_name, value, order_count, order_fields,
+                         max_rows));
+  *out_count = 0;
+  if (long st = change_checks("cpi_obj_first_numbers", type_name, field_name)) return st;
+  for (const cpi_double_obj* o : first_rows(type_name, field_name, value, order_count, order_fields, max_rows))
     numbers[(*out_count)++] = o->id;
+  return 0;
+}
+
+long cpi_obj_first_keys(long con_id, const char* type_name, const char* field_name, const char* value,
+                        long order_count, const char* const* order_fields, long max_rows, char* keys, long key_size,
+                        long* out_count) {
+  record(first_rows_line("cpi_obj_first_keys", con_id, type_name, field_name, value, order_count, order_fields,
+                         max_rows));
+  *out_count = 0;
+  if (long st = change_checks("cpi_obj_first_keys", type_name, field_name)) return st;
+  for (const cpi_double_obj* o : first_rows(type_name, field_name, value, order_count, order_fields, max_rows)) {
+    const std::string key = std::to_string(o->id).substr(0, static_cast<size_t>(key_size - 1));
+    key.copy(keys + *out_count * key_size, key.size());
+    keys[*out_count * key_size + static_cast<long>(key.size())] = '\0';
+    ++*out_count;
   }
   return 0;
 }
@@ -487,6 +563,8 @@ void cpi_double::scheme(const std::string& name, const std::string& prefix, long
                         int width) {
   dd().schemes[name] = scheme_def{prefix, start, width};
 }
+
+void cpi_double::next_id(long id) { dd().next_id = id; }
 
 long cpi_double::insert(const std::string& type,
                         const std::vector<std::pair<std::string, std::string>>& values) {

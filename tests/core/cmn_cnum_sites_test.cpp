@@ -15,8 +15,8 @@
 //   osl_print_mes, the alert formatter, the statement interface's printf
 //   forms...) or kept in a table for one of them; keyed by its text as the
 //   source spells it. A literal of strftime is a date pattern, not a number,
-//   and one handed to cmn_cnum_format or cmn_cnum_snprintf is written in the
-//   C locale.
+//   and one handed to cmn_cnum_format, cmn_cnum_vformat or cmn_cnum_snprintf
+//   is written in the C locale.
 #include <gtest/gtest.h>
 
 #include "lib/cpp_source_scan.h"
@@ -43,7 +43,8 @@ const std::set<std::string> kReaders = {"atof",   "atoi",    "atol",     "atoll"
                                         "strtoull", "sscanf"};
 // Calls whose literals are not looked at: date patterns ("%e" is the day of
 // the month), and the C-locale writers of cmn_cnum.h.
-const std::set<std::string> kSkippedCalls = {"strftime", "wcsftime", "cmn_cnum_snprintf", "cmn_cnum_format"};
+const std::set<std::string> kSkippedCalls = {"strftime", "wcsftime", "cmn_cnum_snprintf", "cmn_cnum_format",
+                                             "cmn_cnum_vformat"};
 // Where the sources are, under the source directory.
 const char* const kScanned[] = {"src", "platform", "tools/agent"};
 
@@ -168,8 +169,9 @@ enum class why_kept {
   whole_number,    // reads a whole number: digits and signs read alike in every
                    // locale, and the value is checked, saturates (the strto*
                    // family) or is bounded by what writes it
-  c_locale,        // runs while the code itself holds LC_NUMERIC at "C"
-                   // (osl_loc_disable_loc_num ... osl_loc_enable_loc_num)
+  c_writer,        // a format kept in a table and handed to a C-locale
+                   // writer of cmn_cnum.h (cmn_cnum_vformat), a call the scan
+                   // cannot tie the literal to
   region_form,     // the CRM region's own form: a text handed to or taken from
                    // the region, which reads and writes it in its locale
   for_a_person,    // a debug, dump or print line read by a person
@@ -196,14 +198,14 @@ const number_site kNumberSites[] = {
     {"platform/dataservice/ora/ora_svc.cpp", "strtol", 2, why_kept::whole_number},
     {"platform/dataservice/ora/ora_svc.cpp", "strtoul", 1, why_kept::whole_number},
     {"src/adapter/adp_obj_ids.cpp", "strtol", 1, why_kept::whole_number},
-    {"src/adapter/adp_pwr_date.cpp", " < ((sysdate + %f) -((sysdate + %f)-(to_date(to_char((sysdate + %f),'DD/MM/YYYY'),'DD/MM/YYYY'))) + %f))", 1, why_kept::c_locale},
-    {"src/adapter/adp_pwr_date.cpp", " < ((sysdate + %f) -((sysdate + %f)-(to_date(to_char((sysdate + %f),'DD/MM/YYYY'),'DD/MM/YYYY'))) +%f ))", 1, why_kept::c_locale},
-    {"src/adapter/adp_pwr_date.cpp", " < ((sysdate + %f) -((sysdate + %f)-(to_date(to_char((sysdate + %f),'DD/MM/YYYY'),'DD/MM/YYYY'))) +%f))", 1, why_kept::c_locale},
-    {"src/adapter/adp_pwr_date.cpp", " <= (sysdate + %f))", 1, why_kept::c_locale},
-    {"src/adapter/adp_pwr_date.cpp", "((sysdate+%f) -((sysdate+ %f)-(to_date(to_char((sysdate + %f),'DD/MM/YYYY'),'DD/MM/YYYY'))) + %f) and (", 1, why_kept::c_locale},
-    {"src/adapter/adp_pwr_date.cpp", "((sysdate+%f) -((sysdate+ %f)-(to_date(to_char((sysdate + %f),'DD/MM/YYYY'),'DD/MM/YYYY')))+%f) and (", 1, why_kept::c_locale},
-    {"src/adapter/adp_pwr_date.cpp", "((sysdate+%f)-((sysdate+%f)-(to_date(to_char((sysdate+%f),'DD/MM/YYYY'),'DD/MM/YYYY')))+ %f) and (", 1, why_kept::c_locale},
-    {"src/adapter/adp_pwr_date.cpp", "TO_DATE(TO_CHAR((sysdate - (%f)), 'DD/MON/YYYYHH24:MI'), 'DD/MON/YYYYHH24:MI')and (", 1, why_kept::c_locale},
+    {"src/adapter/adp_pwr_date.cpp", " < ((sysdate + %f) -((sysdate + %f)-(to_date(to_char((sysdate + %f),'DD/MM/YYYY'),'DD/MM/YYYY'))) + %f))", 1, why_kept::c_writer},
+    {"src/adapter/adp_pwr_date.cpp", " < ((sysdate + %f) -((sysdate + %f)-(to_date(to_char((sysdate + %f),'DD/MM/YYYY'),'DD/MM/YYYY'))) +%f ))", 1, why_kept::c_writer},
+    {"src/adapter/adp_pwr_date.cpp", " < ((sysdate + %f) -((sysdate + %f)-(to_date(to_char((sysdate + %f),'DD/MM/YYYY'),'DD/MM/YYYY'))) +%f))", 1, why_kept::c_writer},
+    {"src/adapter/adp_pwr_date.cpp", " <= (sysdate + %f))", 1, why_kept::c_writer},
+    {"src/adapter/adp_pwr_date.cpp", "((sysdate+%f) -((sysdate+ %f)-(to_date(to_char((sysdate + %f),'DD/MM/YYYY'),'DD/MM/YYYY'))) + %f) and (", 1, why_kept::c_writer},
+    {"src/adapter/adp_pwr_date.cpp", "((sysdate+%f) -((sysdate+ %f)-(to_date(to_char((sysdate + %f),'DD/MM/YYYY'),'DD/MM/YYYY')))+%f) and (", 1, why_kept::c_writer},
+    {"src/adapter/adp_pwr_date.cpp", "((sysdate+%f)-((sysdate+%f)-(to_date(to_char((sysdate+%f),'DD/MM/YYYY'),'DD/MM/YYYY')))+ %f) and (", 1, why_kept::c_writer},
+    {"src/adapter/adp_pwr_date.cpp", "TO_DATE(TO_CHAR((sysdate - (%f)), 'DD/MON/YYYYHH24:MI'), 'DD/MON/YYYYHH24:MI')and (", 1, why_kept::c_writer},
     {"src/adapter/adp_pwr_text.cpp", "strtol", 1, why_kept::whole_number},
     {"src/adapter/adp_sce_add_fields.cpp", "strtol", 1, why_kept::whole_number},
     {"src/adapter/adp_time.cpp", "strtol", 3, why_kept::whole_number},  // the clock's own text

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/cmn/cmn_alrt.h"
+#include "core/cmn_float_text_cases.h"
+#include "core/core_fixture.h"
+
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -49,11 +53,14 @@ TEST_F(CmnCnum, WritesThePointAndNeverCuts) {
   EXPECT_STREQ(buf, "1.500000|0.25|1.23e+03");
   EXPECT_EQ(cmn_cnum_snprintf(buf, 4, "%f", 1.5), 8);  // cut as snprintf cuts
   EXPECT_STREQ(buf, "1.5");
-  std::string big = cmn_cnum_format("%f", 1e300);
+  std::string big;
+  ASSERT_EQ(cmn_cnum_format(&big, "%f", 1e300), 0);
   EXPECT_EQ(big.size(), 301u + 7u);
   EXPECT_EQ(big.substr(0, 2), "10");
   EXPECT_EQ(big.substr(big.size() - 7), ".000000");
-  EXPECT_EQ(cmn_cnum_format("%s", ""), "");
+  std::string empty = "left over";
+  EXPECT_EQ(cmn_cnum_format(&empty, "%s", ""), 0);  // an empty text written is no failure
+  EXPECT_EQ(empty, "");
   // The thread's own locale is back afterwards.
   std::snprintf(buf, sizeof buf, "%.1f", 2.5);
   EXPECT_STREQ(buf, "2,5");
@@ -82,6 +89,33 @@ TEST(CmnCnumWhole, ReadsTheLeadingNumberAndHoldsItInBounds) {
   for (const Case& c : cases) {
     EXPECT_EQ(cmn_cnum_atol(c.text), c.as_long) << (c.text ? c.text : "(null)");
     EXPECT_EQ(cmn_cnum_atoi(c.text), c.as_int) << (c.text ? c.text : "(null)");
+  }
+}
+
+// A text the C library cannot write (here a wide character the C locale has
+// no byte for) is a failure the caller sees: the status and its alert, and
+// no text to take for a number.
+TEST_F(CmnCnum, AFormatThatFailsIsReportedNotReadAsAnEmptyNumber) {
+  core_start_cmn();
+  cmn_alrt_clear(nullptr);
+  std::string out = "1.5";
+  EXPECT_EQ(cmn_cnum_format(&out, "%f %ls", 2.5, L"\u00e9"), CMN_ALRT_UNEXPECTED);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(core_top_alert_code(), CMN_ALRT_UNEXPECTED);
+  EXPECT_EQ(core_top_alert_text(), "A number text cannot be written with the format '%f %ls'.");
+  cmn_alrt_clear(nullptr);
+  // The next format is written as before, in the C locale.
+  EXPECT_EQ(cmn_cnum_format(&out, "%.2f", 0.5), 0);
+  EXPECT_EQ(out, "0.50");
+}
+
+// A float's text by the one rule (the table of cmn_float_text_cases.h),
+// read the same under the process's decimal comma.
+TEST_F(CmnCnum, AFloatIsReadFromItsWholeTextOrRefused) {
+  for (const cmn_float_text_case& c : kCmnFloatTextCases) {
+    float v = kCmnFloatUntouched;
+    EXPECT_EQ(cmn_cnum_read_float(c.text, &v), c.read) << cmn_float_text_shown(c);
+    EXPECT_EQ(v, c.read ? c.value : kCmnFloatUntouched) << cmn_float_text_shown(c);
   }
 }
 

@@ -24,21 +24,12 @@
 #include "core/cmn/cmn_dec_rec.h"
 #include "core/utl/utl_col_read.h"
 
+#include "cpi_c_check.h"
+
 #define NEW_TITLE "Written from C"
 #define NEW_AMOUNT "42.75"
 #define MAX_FOUND 64
 
-static int failures = 0;
-
-#define CHECK(cond)                                                      \
-  do {                                                                   \
-    if (!(cond)) {                                                       \
-      fprintf(stderr, "%s:%d: failed: %s\n", __FILE__, __LINE__, #cond); \
-      cpi_alert_print(stderr, 0);                                        \
-      cpi_alert_clear();                                                 \
-      ++failures;                                                        \
-    }                                                                    \
-  } while (0)
 
 /* A number written with '.' in the form a decimal field takes and gives:
  * the user's region's, whose decimal point is the process locale's once
@@ -134,20 +125,10 @@ static void query_tickets(long con) {
   CHECK(cpi_state_rollback(state) == 0);
 }
 
-int main(int argc, char** argv) {
-  long con = 0;
-  if (argc != 5) {
-    fprintf(stderr, "usage: cpi_c_query SOCKET DATABASE LOGIN PASSWORD\n");
-    return 2;
-  }
-  CHECK(cpi_sess_login(argv[1], argv[2], argv[3], argv[4], 0, &con) == 0 && con != 0);
-  if (con == 0) return 1;
+/* The host's steps on its connection. */
+static void steps(long con) {
   create_ticket(con);
   query_tickets(con);
-  CHECK(cpi_sess_logout(con) == 0);
-  if (failures != 0) {
-    fprintf(stderr, "%d check(s) failed\n", failures);
-    return 1;
-  }
-  return 0;
 }
+
+int main(int argc, char** argv) { return cpi_c_run_logged_in(argc, argv, "cpi_c_query", steps); }

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/cmn/cmn_alrt.h"
 #include "core/utl/utl_col.h"
 #include "core/utl/utl_estr.h"
 #include "schema/typ_diff.h"
@@ -201,6 +202,41 @@ TEST_F(typ_diffs, ReportHeadingIsPrintedOnceBeforeItsFirstMessage) {
   typ_sch_set_next_diff_type(heading.c_str());
   std::string printed = schema_stdout_of([&] { typ_sch_pdiff(nullptr, "%s\n", "m"); });
   EXPECT_EQ(printed, "\n" + std::string(127, 'h') + "m\n");
+  utl_estr_free("t", estr);
+}
+
+// A report line the C library cannot write (a wide character no locale has
+// bytes for) is left out whole, never written empty as if it were the line:
+// its status and alert are returned and kept for the comparison, which then
+// fails; the pending heading waits for the next line written.
+TEST_F(typ_diffs, AReportLineThatCannotBeWrittenIsLeftOutAndKeptForTheComparison) {
+  const wchar_t kLoneSurrogate[] = {0xD800, 0};
+  utl_ty_estr* estr = nullptr;
+  ASSERT_EQ(utl_estr_create("t", nullptr, 16, 16, &estr), 0);
+  cmn_alrt_clear(nullptr);
+  EXPECT_EQ(typ_sch_pdiff_take_lost(), 0);
+  typ_sch_diff_out out{};
+  long lost = -1;
+  long next = -1;
+  const std::string file = schema_written([&](FILE* f) {
+    out.stream = f;
+    out.estr = estr;
+    typ_sch_set_next_diff_type("Fields of T");
+    lost = typ_sch_pdiff(&out, "  Field '%s' renamed to '%ls'.\n", "title", kLoneSurrogate);
+    next = typ_sch_pdiff(&out, "two %s\n", "x");
+  });
+  EXPECT_EQ(lost, CMN_ALRT_UNEXPECTED);
+  EXPECT_EQ(next, 0);
+  EXPECT_EQ(file, "\nFields of Ttwo x\n");
+  EXPECT_STREQ(utl_estr_get(estr), "\nFields of Ttwo x\n");
+  long code = 0;
+  const char* text = nullptr;
+  ASSERT_EQ(cmn_alrt_top(nullptr, &code, &text), 0);
+  EXPECT_EQ(code, CMN_ALRT_UNEXPECTED);
+  EXPECT_STREQ(text, "A report line cannot be written with the format '  Field '%s' renamed to '%ls'.\n'.");
+  EXPECT_EQ(typ_sch_pdiff_take_lost(), CMN_ALRT_UNEXPECTED);
+  EXPECT_EQ(typ_sch_pdiff_take_lost(), 0);  // taken once
+  cmn_alrt_clear(nullptr);
   utl_estr_free("t", estr);
 }
 

@@ -104,7 +104,7 @@ void find_locale_data() {
     return;
   }
   agent_log("WARNING", "no locale data (GC_LOCALEDIR, or " + dir +
-                           "/Locale): the connector knows ASCII only, other characters are not stored as sent");
+                           "/Locale): the connector knows ASCII only, other characters cross as their bytes");
 }
 
 void agent_use_utf8_locale() {

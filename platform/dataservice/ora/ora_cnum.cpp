@@ -1,9 +1,11 @@
-// Number texts of the Oracle-dialect service (see ora_cnum.h).
+// Number texts of the data services (see ora_cnum.h).
 #include "platform/dataservice/ora/ora_cnum.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+
+#include "core/cmn/cmn_cnum_float.h"
 
 namespace ora_cnum {
 
@@ -21,6 +23,10 @@ bool read_double(std::string_view text, double* value) {
   if (end != s.c_str() + s.size() || errno == ERANGE) return false;
   *value = v;
   return true;
+}
+
+bool read_float(std::string_view text, float* value) {
+  return cmn_cnum_float_text(std::string(text).c_str(), c_locale(), value);
 }
 
 }  // namespace ora_cnum

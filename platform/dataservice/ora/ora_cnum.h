@@ -1,9 +1,16 @@
-// Number texts of the Oracle-dialect service, read in the C locale.
+// Number texts of the data services, read in the C locale.
 //
-// The service runs inside a process whose LC_NUMERIC follows the host (the
-// CRM region sets it at login), so strtod would read "0.125" as 0 under a
-// locale with a decimal comma. A number the service reads from a statement
-// or from the server is always written with a '.'.
+// Why this exists beside the core's cmn_cnum.h: a data service links neither
+// the core nor the class library (it resolves only the classes the adapter
+// exports from the process that loads it), so it keeps its own C locale. This
+// is the one copy the services share: the Oracle-dialect service and the
+// scripted service both build it in; their float texts follow the core's one
+// rule (core/cmn/cmn_cnum_float.h, header-only).
+//
+// A service runs inside a process whose LC_NUMERIC follows the host (the CRM
+// region sets it at login), so strtod would read "0.125" as 0 under a locale
+// with a decimal comma. A number a service reads from a statement or from the
+// server is always written with a '.'.
 #pragma once
 
 #include <locale.h>
@@ -19,5 +26,10 @@ locale_t c_locale();
 // false when the text is empty, holds anything after the number or is out
 // of the double's range.
 bool read_double(std::string_view text, double* value);
+
+// The whole text as a float by the core's rule (cmn_cnum_float.h): a decimal
+// number with blanks around it only, rounding to a finite float; false, and
+// *value untouched, for any other text.
+bool read_float(std::string_view text, float* value);
 
 }  // namespace ora_cnum

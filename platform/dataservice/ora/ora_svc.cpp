@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -188,6 +187,9 @@ struct rewrite_entry {
 struct column_info {
   std::string name;
   enum kind_t { integer, text, binary, date } kind = text;
+  // Where the column comes from, for a message: "field F of table T", or
+  // "column C" for one that is no table's field.
+  std::string origin;
 };
 // Rows are either copied (cell texts in the service's form) or, for the
 // batch's queries, kept as the server sent them and read in place, or
@@ -237,6 +239,18 @@ column_info::kind_t kind_of(const MYSQL_FIELD& f) {
     default:
       return column_info::text;
   }
+}
+
+// A result column: its name, kind and origin.
+column_info column_of(const MYSQL_FIELD& f) {
+  column_info c{std::string(f.name, f.name_length), kind_of(f), {}};
+  if (f.org_table_length > 0 && f.org_name_length > 0) {
+    c.origin = "field " + std::string(f.org_name, f.org_name_length) + " of " +
+               std::string(f.org_table, f.org_table_length);
+  } else {
+    c.origin = "column " + c.name;
+  }
+  return c;
 }
 
 // "YYYY-MM-DD[ HH:MI:SS[.f]]" as "MM/DD/YYYY HH24:MI:SS".
@@ -395,8 +409,9 @@ bool wide_column(const result_set& rs, size_t j) {
   return false;
 }
 
-// The value of a long cell: a value that does not fit 32 bits stops the move.
-long long_cell_value(const char* v, const std::string& name) {
+// The value of a long cell: a value that does not fit 32 bits stops the move,
+// naming the value and where it was read.
+long long_cell_value(const char* v, const column_info& column) {
   long whole = 0;
   bool fits = false;
   if (whole_number(v, &whole)) {
@@ -407,18 +422,21 @@ long long_cell_value(const char* v, const std::string& name) {
     fits = end != v && d <= INT32_MAX && d >= INT32_MIN;
     whole = std::strtol(v, nullptr, 10);
   }
-  if (!fits) raise(0x8B00134, "MoveRowset", std::string("value does not fit a long: ") + v, "column " + name);
+  if (!fits) {
+    raise(0x8B00134, "MoveRowset", std::string("value does not fit a long: ") + v + " (" + column.origin + ")",
+          "column " + column.name);
+  }
   return whole;
 }
 
-// The value of a float cell, read in the C locale: a value beyond a float's
-// range stops the move (it would read as another number).
+// The value of a float cell, read in the C locale by the services' one rule
+// (ora_cnum::read_float): a text that is no number or beyond a float's range
+// stops the move (it would read as another number).
 float float_cell_value(const char* v, const std::string& name) {
-  char* end = nullptr;
-  const double d = server_number(v, &end);
-  if (end == v || !std::isfinite(d) || std::fabs(d) > FLT_MAX)
+  float f = 0.0f;
+  if (!ora_cnum::read_float(v, &f))
     raise(0x8B00134, "MoveRowset", std::string("value does not fit a float: ") + v, "column " + name);
-  return static_cast<float>(d);
+  return f;
 }
 
 // A column whose cells the record holds as longs (a float is held by its bits).
@@ -477,7 +495,7 @@ void put_row(KAdpUtlRecord& rec, long row, const result_set& rs, size_t i, std::
     } else if (rec.GetColLetter(col) == 'A' + KCLASSIC::UTL_DB_FLOAT) {
       rec.SetFloat(row, col, float_cell_value(v, rs.columns[j].name));
     } else if (type == KCLASSIC::UTL_CELL_LONG) {
-      rec.SetLongVal(row, col, long_cell_value(v, rs.columns[j].name));
+      rec.SetLongVal(row, col, long_cell_value(v, rs.columns[j]));
     } else if (type == KCLASSIC::UTL_CELL_BSTR) {
       rec.SetKBstr(row, col, KCLASSIC::KBinSysAllocStringByteLen(v, static_cast<unsigned>(std::strlen(v))), 0);
     } else if (type == KCLASSIC::UTL_CELL_STRING) {
@@ -722,7 +740,7 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
     for (size_t j = 0; j < n; ++j) {
       KCLASSIC::tagPpmCell& c = out[j];
       c.text = in_place ? raw_cell(columns[j], data[j], lengths[j], texts[j]) : cell_at(m_current, row, j, texts[j]);
-      c.number = c.text != nullptr && long_cols[j] != 0 ? long_cell_value(c.text, columns[j].name) : 0;
+      c.number = c.text != nullptr && long_cols[j] != 0 ? long_cell_value(c.text, columns[j]) : 0;
     }
     cells = m_row.data();
     count = static_cast<long>(n);
@@ -761,7 +779,7 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
       if (long_cols[j] == 0) continue;
       const bool fits = is_unsigned ? static_cast<unsigned long long>(v) <= INT32_MAX
                                     : v <= INT32_MAX && v >= INT32_MIN;
-      if (!fits) long_cell_value(c.text, m_current.columns[j].name);  // raises, as for the text
+      if (!fits) long_cell_value(c.text, m_current.columns[j]);  // raises, as for the text
       c.number = static_cast<long>(v);
     }
   }
@@ -1042,7 +1060,7 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
       unsigned n = mysql_num_fields(res);
       MYSQL_FIELD* f = mysql_fetch_fields(res);
       rs.has_rows = true;
-      for (unsigned j = 0; j < n; ++j) rs.columns.push_back(column_info{std::string(f[j].name, f[j].name_length), kind_of(f[j])});
+      for (unsigned j = 0; j < n; ++j) rs.columns.push_back(column_of(f[j]));
       if (stream) {
         // The rest (rows, then any further result) is read as it is asked for.
         rs.raw.reset(res, mysql_free_result);
@@ -1195,7 +1213,7 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
     numbers.assign(n, 0);
     binary.assign(n, 0);
     for (unsigned j = 0; j < n; ++j) {
-      rs.columns.push_back(column_info{std::string(f[j].name, f[j].name_length), kind_of(f[j])});
+      rs.columns.push_back(column_of(f[j]));
       std::memset(&out[j], 0, sizeof out[j]);
       binary[j] = binary_integer(f[j]);
       if (binary[j]) {

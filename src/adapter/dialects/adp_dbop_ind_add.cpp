@@ -128,7 +128,9 @@ long index_text(const index_job& j, std::string* text, std::string* list, long* 
     } else if (long rc = mssql_columns(j, name, separator, &pairs, text)) {
       return rc;
     }
-    *list += adp_ind_fmt("%s%s", i == 0 ? "" : ":", name);
+    std::string item;
+    if (long rc = adp_ind_fmt(&item, "%s%s", i == 0 ? "" : ":", name)) return rc;
+    *list += item;
     *searchable = *searchable || search;
     ++n;
     return 0;
@@ -137,7 +139,8 @@ long index_text(const index_job& j, std::string* text, std::string* list, long* 
   *count = n;
   *text += ")\n";
   if (j.oracle) {
-    const std::string key = adp_ind_fmt("%s_%s", type_name(j.schema), j.name);
+    std::string key;
+    if (long rc = adp_ind_fmt(&key, "%s_%s", type_name(j.schema), j.name)) return rc;
     std::string clause;
     if (long rc = adp_dbop_storage_clause(key.c_str(), &clause)) return rc;
     *text += clause;

@@ -1,7 +1,5 @@
 #include "adapter/dialects/adp_dbop_proc.h"
 
-#include <cfloat>
-#include <cmath>
 #include <cstring>
 
 #include "adapter/adp_rec.h"
@@ -60,13 +58,7 @@ long adp_dbop_proc_clk_out(cmn_ty_value* v, const clktime& t, utl_ty_pool* pool)
 long adp_dbop_proc_float_text(const char* text, float* out) {
   *out = 0.0f;
   if (text == nullptr || *text == '\0') return 0;
-  char* end = nullptr;
-  const double d = cmn_cnum_strtod(text, &end);
-  const char* rest = end;
-  while (*rest == ' ') ++rest;
-  if (end == text || *rest != '\0' || !std::isfinite(d) || std::fabs(d) > FLT_MAX) return ADP_REC_NO_FIT;
-  *out = static_cast<float>(d);
-  return 0;
+  return cmn_cnum_read_float(text, out) ? 0 : ADP_REC_NO_FIT;
 }
 
 void adp_dbop_proc_float_out(cmn_ty_value* v, float f) {

@@ -20,8 +20,8 @@ long adp_dbop_proc_text_out(cmn_ty_value* v, const char* text, long cap, utl_ty_
 long adp_dbop_proc_clk_out(cmn_ty_value* v, const clktime& t, utl_ty_pool* pool);
 void adp_dbop_proc_float_out(cmn_ty_value* v, float f);
 // A float output the server handed back as text, read in the C locale
-// whatever the process's locale; no text reads as 0. ADP_REC_NO_FIT for a
-// text that is no number or beyond a float's range.
+// whatever the process's locale (cmn_cnum_read_float); no text reads as 0.
+// ADP_REC_NO_FIT for a text that is no number or beyond a float's range.
 long adp_dbop_proc_float_text(const char* text, float* out);
 float adp_dbop_proc_float_in(const cmn_ty_value& v);
 // A new buffer of size bytes from the pool, or from osl_mem_alloc.

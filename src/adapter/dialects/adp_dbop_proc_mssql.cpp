@@ -60,8 +60,11 @@ long text_input(KAdpSqlBatch& b, const char* text, bool unicode) {
 
 long write_input(KAdpSqlBatch& b, const cmn_ty_value& v, bool unicode) {
   switch (v.type) {
-    case ADP_VT_FLOAT:
-      return b.AppendSql(cmn_cnum_format(" %f\n", static_cast<double>(adp_dbop_proc_float_in(v))).c_str());
+    case ADP_VT_FLOAT: {
+      std::string number;
+      if (long st = cmn_cnum_format(&number, " %f\n", static_cast<double>(adp_dbop_proc_float_in(v)))) return st;
+      return b.AppendSql(number.c_str());
+    }
     case ADP_VT_STRING:
       return text_input(b, reinterpret_cast<const char*>(v.value), unicode);
     case ADP_VT_CLK: {

@@ -29,7 +29,10 @@ long cpi_alert_clear_do() {
 
 long cpi_alert_push_message_do(const char* text) { return cmn_alrt_push_msg(nullptr, CPI_ALRT_APP_ERROR, text); }
 
-long cpi_utl_get_msg_do(long code, long, const char** out_text) { return cmn_alrt_get_msg(code, out_text); }
+long cpi_utl_get_msg_do(long code, long, const char** out_text) {
+  if (long st = cpi_ptr_check(out_text, 3, "text")) return st;
+  return cmn_alrt_get_msg(code, out_text);
+}
 
 long cpi_utl_set_msg_mode_do(long mode) {
   osl_print_set_msg_mode(mode);

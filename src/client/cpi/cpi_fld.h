@@ -16,7 +16,7 @@ constexpr long CPI_FT_POINTER = CMN_TYP_VOID_P;
 constexpr long CPI_FT_DATE = CMN_TYP_CLK_TIME;
 constexpr long CPI_FT_DOUBLE = CMN_TYP_DOUBLE;
 constexpr long CPI_FT_DOUBLE2 = CMN_TYP_MONEY;
-constexpr long CPI_FT_DATE2 = 653;
+constexpr long CPI_FT_DATE2 = CMN_TYP_DATE_ONLY;
 constexpr long CPI_FT_DECIMAL = CMN_TYP_DECIMAL;
 
 // Date texts read from an object: a block of this size (+1) of its pool.

@@ -29,6 +29,8 @@ extern utl_ty_col* cpi_sess_user_wipbin_col;
 long cpi_alrt(long code, ...);
 // Row 9: parameter number and name.
 long cpi_bad_param(long param, const char* name);
+// 0, or row 9 naming the parameter when the pointer it was given is null.
+long cpi_ptr_check(const void* pointer, long param, const char* name);
 
 // The schema id of a type name; unknown (negative) pushes row 1 with the name.
 long cpi_type_id(const char* type_name, long* type_id);

@@ -8,6 +8,7 @@
 #include "client/ost/ost_rel.h"
 #include "core/cmn/cmn_alrt.h"
 #include "core/cmn/cmn_typ.h"
+#include "core/osl/osl_file.h"
 #include "core/utl/utl_pl.h"
 #include "schema/typ_fld.h"
 #include "schema/typ_rel.h"
@@ -47,6 +48,7 @@ long cpi_obj_make_do(const char* type_name, long, void** out_object) {
 
 long cpi_obj_free_not_in_state_do(long state, void* object) {
   if (!object) return 0;
+  if (long st = cpi_utl_state_check(state, 1, "tstate")) return st;
   long key = -1;
   if (long st = ost_obj_find_byhandle(cpi_state_of(state), cpi_obj_of(object), 0, &key, nullptr)) return st;
   return key == -1 ? dbs_obj_free_local("cpi_obj_free_not_in_state", cpi_obj_of(object)) : 0;
@@ -95,6 +97,9 @@ long cpi_obj_delete_do(long state, void* object, long flags) {
 }
 
 long cpi_obj_find_byid_do(long state, const cpi_ty_objid* objid, long, void** out_object) {
+  if (long st = cpi_utl_state_check(state, 1, "tstate")) return st;
+  if (long st = cpi_ptr_check(objid, 2, "objid")) return st;
+  if (long st = cpi_ptr_check(out_object, 4, "obj")) return st;
   obj_id id = cpi_to_oid(*objid);
   dbs_ty_lobj* handle = nullptr;
   long st = ost_obj_find_byid(cpi_state_of(state), &id, 0, nullptr, &handle);
@@ -103,6 +108,8 @@ long cpi_obj_find_byid_do(long state, const cpi_ty_objid* objid, long, void** ou
 }
 
 long cpi_obj_find_obj_hdl_in_state_do(long state, void* object, long option, long* out_found) {
+  if (long st = state_and_object(state, object)) return st;
+  if (long st = cpi_ptr_check(out_found, 4, "found")) return st;
   *out_found = 0;
   long key = -1;
   if (long st = ost_obj_find_byhandle(cpi_state_of(state), cpi_obj_of(object), option, &key, nullptr)) return st;
@@ -112,6 +119,9 @@ long cpi_obj_find_obj_hdl_in_state_do(long state, void* object, long option, lon
 
 long cpi_obj_find_related_in_state_do(long state, void* object, const char* relation_name, long,
                                       cpi_ty_qry_result** out_result) {
+  if (long st = state_and_object(state, object)) return st;
+  if (long st = cpi_ptr_check(relation_name, 3, "relation_name")) return st;
+  if (long st = cpi_ptr_check(out_result, 5, "results_col")) return st;
   long type = 0;
   if (long st = dbs_obj_type(cpi_obj_of(object), &type)) return st;
   long rel = 0;
@@ -173,7 +183,7 @@ long cpi_obj_exists_do(void* object, long, long* out_exists) {
 
 long cpi_obj_dump_do(void* object, FILE* stream) {
   if (long st = cpi_utl_obj_check(object, 1, "obj")) return st;
-  return dbs_obj_print(cpi_obj_of(object), 7, stream);
+  return dbs_obj_print(cpi_obj_of(object), 7, stream ? stream : osl_file_stdout());
 }
 
 const char* cpi_obj_typename_do(long type_id) {
@@ -183,32 +193,57 @@ const char* cpi_obj_typename_do(long type_id) {
   return cmn_typ_name(type_id);
 }
 
+// The schema ids of a type and its field, both named.
+long cpi_type_field_ids(const char* type_name, const char* field_name, long* type, long* field) {
+  if (long st = typ_sch_name_to_id_i(type_name, field_name, type, field)) return st;
+  if (*type < 0) return cpi_alrt(CPI_ALRT_BAD_TYPE, type_name ? type_name : "");
+  if (*field < 0) return cpi_alrt(CPI_ALRT_NO_FIELD, field_name ? field_name : "", type_name);
+  return 0;
+}
+
 long cpi_obj_get_field_length_do(const char* type_name, const char* field_name, long* out_length) {
+  if (long st = cpi_ptr_check(type_name, 1, "obj_type")) return st;
+  if (long st = cpi_ptr_check(field_name, 2, "field_name")) return st;
+  if (long st = cpi_ptr_check(out_length, 3, "length")) return st;
   long type = -1;
   long field = -1;
-  if (long st = typ_sch_name_to_id_i(type_name, field_name, &type, &field)) return st;
-  if (type < 0) return cpi_alrt(CPI_ALRT_BAD_TYPE, type_name ? type_name : "");
-  if (field < 0) return cpi_alrt(CPI_ALRT_NO_FIELD, field_name ? field_name : "", type_name);
+  if (long st = cpi_type_field_ids(type_name, field_name, &type, &field)) return st;
   return typ_sch_field_length_get(type, field, out_length);
+}
+
+long cpi_obj_get_field_scale_do(const char* type_name, const char* field_name, long* out_scale) {
+  if (out_scale == nullptr) return cpi_bad_param(3, "out_scale");
+  long type = -1;
+  long field = -1;
+  if (long st = cpi_type_field_ids(type_name, field_name, &type, &field)) return st;
+  return typ_sch_field_scale_get(type, field, out_scale);
 }
 
 // Blocks are aligned for any value: a decimal or a date read from a field is
 // written into one.
 long cpi_obj_allocate_do(void* object, long size, void** out_block) {
+  if (long st = cpi_utl_obj_check(object, 1, "obj")) return st;
+  if (long st = cpi_ptr_check(out_block, 3, "block")) return st;
   return utl_pl_alloc4(dbs_obj_get_pool(cpi_obj_of(object)), size + 1, out_block);
 }
 
 long cpi_obj_free_do(void* object) { return dbs_obj_free_local("cpi_obj_free", cpi_obj_of(object)); }
 
 long cpi_obj_remove_do(long state, void* object) {
+  if (long st = state_and_object(state, object)) return st;
   return ost_obj_remove(cpi_state_of(state), cpi_obj_of(object), 0);
 }
 
 long cpi_obj_set_modified_do(long state, void* object) {
+  if (long st = state_and_object(state, object)) return st;
   return ost_obj_set_mod_byhndl(cpi_state_of(state), cpi_obj_of(object), 1);
 }
 
-long cpi_obj_get_obj_type_do(void* object, long* out_type_id) { return dbs_obj_type(cpi_obj_of(object), out_type_id); }
+long cpi_obj_get_obj_type_do(void* object, long* out_type_id) {
+  if (long st = cpi_utl_obj_check(object, 1, "obj")) return st;
+  if (long st = cpi_ptr_check(out_type_id, 2, "type_id")) return st;
+  return dbs_obj_type(cpi_obj_of(object), out_type_id);
+}
 
 }  // namespace
 
@@ -253,4 +288,7 @@ const char* cpi_obj_typename(long type_id) { return cpi_obj_typename_do(type_id)
 long cpi_obj_get_obj_type(void* object, long* out_type_id) { return cpi_obj_get_obj_type_do(object, out_type_id); }
 long cpi_obj_get_field_length(const char* type_name, const char* field_name, long* out_length) {
   return cpi_obj_get_field_length_do(type_name, field_name, out_length);
+}
+long cpi_obj_get_field_scale(const char* type_name, const char* field_name, long* out_scale) {
+  return cpi_obj_get_field_scale_do(type_name, field_name, out_scale);
 }

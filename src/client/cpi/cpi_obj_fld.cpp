@@ -3,6 +3,7 @@
 // number form (a read one lives in a block of the object's own pool);
 // several fields cross as the store's value words, dates set from texts.
 #include <cstring>
+#include <string>
 
 #include "client/cpi/cpi_fld.h"
 #include "client/cpi/cpi_int.h"
@@ -11,15 +12,17 @@
 #include "core/clk/clk_time.h"
 #include "core/cmn/cmn_alrt.h"
 #include "core/cmn/cmn_dec.h"
+#include "core/cmn/cmn_fkind.h"
 #include "core/cmn/cmn_typ_conv.h"
 #include "core/loc/loc_num.h"
 #include "store/dbs_fld.h"
+#include "store/dbs_msg.h"
+#include "store/dbs_obj.h"
 
 namespace {
 
 constexpr long kInfFlag = 1;
 constexpr long kNoLengthCheck = 16;
-constexpr size_t kDecimalTextMax = 44;
 
 // A field's id, type and whether its slot holds the value itself.
 struct field_info {
@@ -41,16 +44,32 @@ long info_of(dbs_ty_lobj* object, const char* name, field_info* f) {
   return 0;
 }
 
+// Callers bound the text (at most CMN_FKIND_DECIMAL_SHOWN_MAX characters).
 void put_decimal_text(cmn_ty_decimal* d, const char* text) {
   std::memset(d->text, 0, sizeof d->text);
-  if (text) std::strncpy(d->text, text, kDecimalTextMax);
+  if (text) std::strncpy(d->text, text, sizeof d->text - 1);
+}
+
+// A whole-number field holds 32 bits (a short one 16), though its slot
+// takes a long: a wider value is refused before the store sees it, naming
+// the field, its type and the value.
+long check_whole(dbs_ty_lobj* object, const char* proc, const char* name, long type, const void* value) {
+  const cmn_ty_fkind& kind = cmn_fkind_of(type);
+  if (value == nullptr || cmn_fkind_holds(kind, *static_cast<const long*>(value))) return 0;
+  long type_id = -1;
+  dbs_obj_type(object, &type_id);
+  const std::string label = std::string("field '") + name + "' of '" + cpi_obj_typename(type_id) + "' (" +
+                            std::to_string(kind.low) + " to " + std::to_string(kind.high) + ")";
+  const std::string shown = std::to_string(*static_cast<const long*>(value));
+  const long rc = cmn_alrt_push(nullptr, proc, DBS_BAD_VALUE, 2, shown.c_str(), label.c_str());
+  return rc != 0 ? rc : DBS_BAD_VALUE;
 }
 
 // A read decimal's text in the user's number form, every digit of it: a
 // grouped text too long for the record goes without its group marks; one
 // that fits no form is refused (never cut).
 long put_user_decimal_text(cmn_ty_decimal* d) {
-  const char* local = loc_st_localize_QBdecimal_in(d->text, kDecimalTextMax);
+  const char* local = loc_st_localize_QBdecimal_in(d->text, CMN_FKIND_DECIMAL_SHOWN_MAX);
   if (local == nullptr) {
     cmn_alrt_push(nullptr, "cpi_obj_get_field", CMN_TYP_DECIMAL_TOO_LONG, 1, d->text);
     return CMN_TYP_DECIMAL_TOO_LONG;
@@ -68,9 +87,18 @@ long set_date(dbs_ty_lobj* object, const char* name, const void* value, bool inf
   return dbs_fld_set_by_name(object, name, &slot);
 }
 
-long set_decimal(dbs_ty_lobj* object, const char* name, const void* value) {
+// The caller's decimal with its text delocalised; a text longer than the
+// record holds (or one that fills it without an end) is refused, never cut.
+long set_decimal(dbs_ty_lobj* object, const char* proc, const char* name, const void* value) {
   cmn_ty_decimal copy = *static_cast<const cmn_ty_decimal*>(value);
-  put_decimal_text(&copy, loc_st_delocalize_QBdecimal(copy.text));
+  const bool ended = std::memchr(copy.text, '\0', sizeof copy.text) != nullptr;
+  const char* plain = ended ? loc_st_delocalize_QBdecimal(copy.text) : nullptr;
+  if (!ended || (plain != nullptr && static_cast<long>(std::strlen(plain)) > CMN_FKIND_DECIMAL_TEXT_MAX)) {
+    const std::string shown(copy.text, strnlen(copy.text, sizeof copy.text));
+    const long rc = cmn_alrt_push(nullptr, proc, CMN_TYP_DECIMAL_TOO_LONG, 1, shown.c_str());
+    return rc != 0 ? rc : CMN_TYP_DECIMAL_TOO_LONG;
+  }
+  put_decimal_text(&copy, plain);
   const cmn_ty_decimal* slot = &copy;
   return dbs_fld_set_by_name(object, name, &slot);
 }
@@ -81,7 +109,9 @@ long cpi_fld_set_one(dbs_ty_lobj* object, const char* name, const void* value, s
   field_info f;
   if (long st = info_of(object, name, &f)) return st;
   if (f.type == CPI_FT_DATE) return set_date(object, name, value, inf_flag == kInfFlag);
-  if (f.type == CPI_FT_DECIMAL) return set_decimal(object, name, value);
+  if (f.type == CPI_FT_DECIMAL) return set_decimal(object, "cpi_obj_set_field", name, value);
+  if (f.inline_value)
+    if (long st = check_whole(object, "cpi_obj_set_field", name, f.type, value)) return st;
   // The store takes the address of the slot word: the value itself for an
   // inline field, else the pointer to it.
   const void* slot = f.inline_value ? value : static_cast<const void*>(&value);
@@ -125,6 +155,8 @@ namespace {
 
 long cpi_obj_set_field_do_inf(void* object, const char* field_name, const void* value, long, long inf_flag) {
   if (long st = cpi_utl_obj_check(object, 1, "obj")) return st;
+  if (long st = cpi_ptr_check(field_name, 2, "field_name")) return st;
+  if (long st = cpi_ptr_check(value, 3, "value")) return st;
   return cpi_fld_set_one(cpi_obj_of(object), field_name, value, static_cast<signed char>(inf_flag));
 }
 
@@ -132,16 +164,23 @@ long cpi_obj_set_field_do_inf(void* object, const char* field_name, const void* 
 // decimal's pointer, else the word as the store holds it (a long's number,
 // a text's pointer), whose address the store is given.
 long cpi_fld_set_word(dbs_ty_lobj* object, const char* name, void* const* word) {
+  if (long st = cpi_ptr_check(name, 3, "names")) return st;
   long unused = 0;
   long type = 0;
   if (long st = dbs_fld_get_by_name(object, name, &unused, &type)) return st;
+  const bool by_pointer = type == CPI_FT_DATE || type == CPI_FT_DATE2 || type == CPI_FT_DECIMAL;
+  if (by_pointer && !*word) return cpi_bad_param(4, "values");
   if (type == CPI_FT_DATE || type == CPI_FT_DATE2) return set_date(object, name, *word, false);
-  if (type == CPI_FT_DECIMAL) return set_decimal(object, name, *word);
+  if (type == CPI_FT_DECIMAL) return set_decimal(object, "cpi_obj_set_mult_fields", name, *word);
+  if (long st = check_whole(object, "cpi_obj_set_mult_fields", name, type, word)) return st;
   return dbs_fld_set_by_name(object, name, word);
 }
 
 long cpi_obj_set_mult_fields_do(void* object, long count, const char* const names[], void* const values[], long) {
   if (long st = cpi_utl_obj_check(object, 1, "obj")) return st;
+  if (count < 1) return 0;
+  if (long st = cpi_ptr_check(names, 3, "names")) return st;
+  if (long st = cpi_ptr_check(values, 4, "values")) return st;
   for (long i = 0; i < count; ++i)
     if (long st = cpi_fld_set_word(cpi_obj_of(object), names[i], &values[i])) return st;
   return 0;
@@ -149,12 +188,19 @@ long cpi_obj_set_mult_fields_do(void* object, long count, const char* const name
 
 long cpi_obj_get_field_do(void* object, const char* field_name, long, void* out_value, long* out_type) {
   if (long st = cpi_utl_obj_check(object, 1, "obj")) return st;
+  if (long st = cpi_ptr_check(field_name, 2, "field_name")) return st;
+  if (long st = cpi_ptr_check(out_value, 4, "value")) return st;
   return cpi_fld_get_one(cpi_obj_of(object), field_name, out_value, out_type);
 }
 
 long cpi_obj_get_mult_fields_do(void* object, long count, const char* const names[], long, long out_values[],
                                 long* out_flags) {
   if (long st = cpi_utl_obj_check(object, 2, "obj")) return st;
+  if (count < 1) return 0;
+  if (long st = cpi_ptr_check(names, 3, "names")) return st;
+  for (long i = 0; i < count; ++i)
+    if (long st = cpi_ptr_check(names[i], 3, "names")) return st;
+  if (long st = cpi_ptr_check(out_values, 5, "values")) return st;
   return dbs_fld_get_mult_by_name(cpi_obj_of(object), count, names, out_values, out_flags);
 }
 

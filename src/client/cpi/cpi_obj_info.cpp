@@ -31,9 +31,12 @@ constexpr long kDirtyYes = 1;
 enum : long { kNotExtreme = 0, kNullDate = 1, kFarFuture = 2 };
 
 long cpi_obj_check_minmax_date_do(void* object, const char* field_name, long, long* out_is_date, long* out_kind) {
+  if (long st = cpi_utl_obj_check(object, 1, "obj")) return st;
+  if (long st = cpi_ptr_check(field_name, 2, "field_name")) return st;
+  if (long st = cpi_ptr_check(out_is_date, 4, "is_date")) return st;
+  if (long st = cpi_ptr_check(out_kind, 5, "kind")) return st;
   *out_is_date = 0;
   *out_kind = kNotExtreme;
-  if (long st = cpi_utl_obj_check(object, 1, "obj")) return st;
   long word = 0;
   long type = 0;
   if (long st = dbs_fld_get_by_name(cpi_obj_of(object), field_name, &word, &type)) return st;
@@ -47,6 +50,7 @@ long cpi_obj_check_minmax_date_do(void* object, const char* field_name, long, lo
 
 long cpi_obj_get_field_ids_do(long type_id, long count, const char* const names[], long* out_ids, long* out_types) {
   if (count < 1) return 0;
+  if (long st = cpi_ptr_check(names, 3, "names")) return st;
   typ_sch_srec* schema = nullptr;
   long nfields = 0;
   typ_sch_frec* fields = nullptr;
@@ -71,6 +75,8 @@ long field_ids_of(dbs_ty_lobj* object, utl_ty_col* names, std::vector<long>* ids
 }
 
 long cpi_obj_transform_do(void* source, void* source_names, void* target, void* target_names) {
+  if (long st = cpi_ptr_check(source, 1, "source")) return st;
+  if (long st = cpi_ptr_check(target, 3, "target")) return st;
   auto* from_names = static_cast<utl_ty_col*>(source_names);
   auto* to_names = static_cast<utl_ty_col*>(target_names);
   if (cpi_col_count(to_names) > cpi_col_count(from_names)) return cpi_alrt(CPI_ALRT_BAD_PARAMS);
@@ -179,6 +185,7 @@ long cpi_obj_get_path_value_do(void* root_object, const char* path, char open_ch
 
 long cpi_obj_to_conds_do(void* object, void* conds_col, long) {
   if (!object) return 0;
+  if (long st = cpi_ptr_check(conds_col, 2, "conds")) return st;
   long type = 0;
   if (long st = dbs_obj_type(cpi_obj_of(object), &type)) return st;
   typ_sch_srec* schema = nullptr;
@@ -200,6 +207,8 @@ long cpi_obj_to_conds_do(void* object, void* conds_col, long) {
 }
 
 long cpi_obj_check_dirty_do(void* object, const char* field_name, long* out_dirty) {
+  if (long st = cpi_utl_obj_check(object, 1, "obj")) return st;
+  if (long st = cpi_ptr_check(out_dirty, 3, "dirty")) return st;
   *out_dirty = 0;
   char dirty = 0;
   if (field_name && *field_name) {

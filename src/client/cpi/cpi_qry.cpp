@@ -38,9 +38,10 @@ bool has_root_level(long count, const cpi_ty_trav_map* maps) {
   return false;
 }
 
-long check_query(long con_id, long state, long count, const cpi_ty_trav_map* maps) {
+long check_query(long con_id, long state, long count, const cpi_ty_trav_map* maps, cpi_ty_qry_result** out_result) {
   if (count < 1) return cpi_bad_param(5, "map_count");
   if (!maps) return cpi_bad_param(6, "trav_map");
+  if (!out_result) return cpi_bad_param(7, "results_col");
   if (state)
     if (long st = cpi_utl_state_check(state, 1, "tstate")) return st;
   return cpi_utl_conid_check(con_id);
@@ -73,7 +74,7 @@ long run_query(long con_id, long state, const cpi_qry_root& root, long count, cp
 
 long cpi_qry_traverse_map_do(long con_id, long state, const cpi_ty_objid* root_objid, long count,
                              cpi_ty_trav_map* maps, long, cpi_ty_qry_result** out_result) {
-  if (long st = check_query(con_id, state, count, maps)) return st;
+  if (long st = check_query(con_id, state, count, maps, out_result)) return st;
   if (has_root_level(count, maps))
     if (long st = cpi_utl_objid_check(root_objid, 4, "root_objid")) return st;
   cpi_qry_root root;
@@ -83,7 +84,7 @@ long cpi_qry_traverse_map_do(long con_id, long state, const cpi_ty_objid* root_o
 
 long cpi_qry_traverse_map_cached_do(long con_id, long state, void* root_object, long count, cpi_ty_trav_map* maps,
                                     long, cpi_ty_qry_result** out_result) {
-  if (long st = check_query(con_id, state, count, maps)) return st;
+  if (long st = check_query(con_id, state, count, maps, out_result)) return st;
   if (has_root_level(count, maps)) {
     if (long st = cpi_utl_obj_check(root_object, 3, "obj")) return st;
     if (long st = cpi_utl_state_check(state, 1, "tstate")) return st;
@@ -131,6 +132,7 @@ long cpi_qry_one_level_result(utl_ty_col* objects, cpi_ty_qry_result** out_resul
 namespace {
 
 long cpi_qry_trav_map_init_do(long count, cpi_ty_trav_map* maps) {
+  if (count > 0 && !maps) return cpi_bad_param(2, "trav_map");
   for (long i = 0; i < count; ++i) {
     cpi_ty_trav_map& m = maps[i];
     m.rel_name = nullptr;

@@ -78,6 +78,7 @@ long cpi_qry_object_apply_do(cpi_ty_qry_result* result, cpi_ty_level_entry* leve
 
 long cpi_qry_field_apply_do(void* object, void*, cpi_ty_field_proc field_proc, void* field_arg) {
   if (long st = cpi_utl_obj_check(object, 1, "object")) return st;
+  if (long st = cpi_ptr_check(reinterpret_cast<const void*>(field_proc), 3, "field_proc")) return st;
   long stop = 0;
   return fields_of(object, -1, -1, field_proc, field_arg, &stop);
 }

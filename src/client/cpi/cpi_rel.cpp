@@ -2,6 +2,8 @@
 // object or as an id; the change is written when the state is committed.
 #include "client/cpi_rel.h"
 
+#include "client/cpi_obj.h"
+
 #include "client/cpi/cpi_int.h"
 #include "client/ost/ost_rel.h"
 #include "schema/typ_rel.h"
@@ -10,21 +12,37 @@
 namespace {
 
 constexpr signed char kRelate = 1;
+long handle_type(void* object, long* type) { return dbs_obj_type(cpi_obj_of(object), type); }
 
-long relation_id(long from_type, const char* relation_name, long* rel) {
-  return typ_sch_rel_name_to_id(from_type, nullptr, relation_name, rel, nullptr);
+// The far end must be of the type the relation leads to: otherwise its id
+// would be written into a column (or link row) of another type's objects.
+// Refused with the two type codes, then the relation and the far end's type.
+long far_end_check(const char* relation_name, long target_type, long far_type) {
+  if (target_type < 0 || far_type == target_type) return 0;
+  cpi_utl_type_code_check(far_type, target_type);
+  return cpi_alrt(CPI_ALRT_BAD_RELATION, relation_name, cpi_obj_typename(far_type));
 }
 
-long handle_type(void* object, long* type) { return dbs_obj_type(cpi_obj_of(object), type); }
+// The relation id of the name on the from type, refused when the far end's
+// type is not the one the relation leads to. The name is never null here:
+// the schema's look-up would leave the id unset and relation 0 be taken.
+long checked_relation(long from_type, const char* relation_name, long far_type, long* rel) {
+  long target = -1;
+  if (long st = typ_sch_rel_name_to_id(from_type, nullptr, relation_name, rel, &target)) return st;
+  return far_end_check(relation_name, target, far_type);
+}
 
 long cpi_rel_objs_do(long state, void* from, void* to, const char* relation_name, signed char mode) {
   if (long st = cpi_utl_state_check(state, 1, "tstate")) return st;
   if (long st = cpi_utl_obj_check(from, 2, "from_obj")) return st;
   if (long st = cpi_utl_obj_check(to, 3, "to_obj")) return st;
+  if (long st = cpi_ptr_check(relation_name, 4, "relation_name")) return st;
   long type = 0;
+  long to_type = 0;
   long rel = 0;
   if (long st = handle_type(from, &type)) return st;
-  if (long st = relation_id(type, relation_name, &rel)) return st;
+  if (long st = handle_type(to, &to_type)) return st;
+  if (long st = checked_relation(type, relation_name, to_type, &rel)) return st;
   if (mode == kRelate) return ost_obj_relate_byhndl(cpi_state_of(state), cpi_obj_of(from), cpi_obj_of(to), rel);
   return ost_obj_unrelate_byhndl(cpi_state_of(state), cpi_obj_of(from), cpi_obj_of(to), rel);
 }
@@ -33,10 +51,11 @@ long cpi_rel_toid_do(long state, void* from, const cpi_ty_objid* to, const char*
   if (long st = cpi_utl_state_check(state, 1, "tstate")) return st;
   if (long st = cpi_utl_obj_check(from, 2, "from_obj")) return st;
   if (long st = cpi_utl_objid_check(to, 3, "to_objid")) return st;
+  if (long st = cpi_ptr_check(relation_name, 4, "relation_name")) return st;
   long type = 0;
   long rel = 0;
   if (long st = handle_type(from, &type)) return st;
-  if (long st = relation_id(type, relation_name, &rel)) return st;
+  if (long st = checked_relation(type, relation_name, cpi_objid_type(*to), &rel)) return st;
   obj_id to_id = cpi_to_oid(*to);
   if (mode == kRelate) return ost_obj_relate_id_byhndl(cpi_state_of(state), cpi_obj_of(from), &to_id, rel);
   return ost_obj_unrelate_id_byhndl(cpi_state_of(state), cpi_obj_of(from), &to_id, rel);
@@ -46,8 +65,11 @@ long cpi_rel_fromid_do(long state, const cpi_ty_objid* from, void* to, const cha
   if (long st = cpi_utl_state_check(state, 1, "tstate")) return st;
   if (long st = cpi_utl_objid_check(from, 2, "from_objid")) return st;
   if (long st = cpi_utl_obj_check(to, 3, "to_obj")) return st;
+  if (long st = cpi_ptr_check(relation_name, 4, "relation_name")) return st;
+  long to_type = 0;
   long rel = 0;
-  if (long st = relation_id(cpi_objid_type(*from), relation_name, &rel)) return st;
+  if (long st = handle_type(to, &to_type)) return st;
+  if (long st = checked_relation(cpi_objid_type(*from), relation_name, to_type, &rel)) return st;
   obj_id from_id = cpi_to_oid(*from);
   if (mode == kRelate) return ost_obj_relate_hndl_byid(cpi_state_of(state), &from_id, cpi_obj_of(to), rel);
   return ost_obj_unrelate_hndl_byid(cpi_state_of(state), &from_id, cpi_obj_of(to), rel);
@@ -58,8 +80,9 @@ long cpi_rel_ids_do(long state, const cpi_ty_objid* from, const cpi_ty_objid* to
   if (long st = cpi_utl_state_check(state, 1, "tstate")) return st;
   if (long st = cpi_utl_objid_check(from, 2, "from_objid")) return st;
   if (long st = cpi_utl_objid_check(to, 3, "to_objid")) return st;
+  if (long st = cpi_ptr_check(relation_name, 4, "relation_name")) return st;
   long rel = 0;
-  if (long st = relation_id(cpi_objid_type(*from), relation_name, &rel)) return st;
+  if (long st = checked_relation(cpi_objid_type(*from), relation_name, cpi_objid_type(*to), &rel)) return st;
   obj_id from_id = cpi_to_oid(*from);
   obj_id to_id = cpi_to_oid(*to);
   if (mode == kRelate) return ost_obj_relate_id_to_id(cpi_state_of(state), &from_id, &to_id, rel);

@@ -4,6 +4,7 @@
 #include "client/cpi/cpi_int.h"
 #include "client/ost/ost_main.h"
 #include "client/ost/ost_state.h"
+#include "core/osl/osl_file.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ long cpi_state_rollback_do(long state) {
 
 long cpi_state_dump_do(long state, FILE* stream) {
   if (long st = cpi_utl_state_check(state, 1, "tstate")) return st;
-  return ost_state_dump(stream, kDumpIndent, "", kDumpOptions, cpi_state_of(state));
+  return ost_state_dump(stream ? stream : osl_file_stdout(), kDumpIndent, "", kDumpOptions, cpi_state_of(state));
 }
 
 long cpi_state_install_callback_do(long state, long callback_number, void* procedure) {
@@ -42,6 +43,7 @@ long cpi_state_install_callback_do(long state, long callback_number, void* proce
 
 long cpi_state_get_dbid_do(long state, long* out_con_id) {
   if (!state) return cpi_alrt(CPI_ALRT_NULL_STATE);
+  if (long st = cpi_ptr_check(out_con_id, 2, "con_id")) return st;
   KAdpConnId* con = nullptr;
   if (long st = ost_state_get_db_con(cpi_state_of(state), &con)) return st;
   *out_con_id = cpi_con_value(con);
@@ -55,12 +57,16 @@ long type_or_all(const char* type_name, long* type_id) {
 }
 
 long cpi_state_count_do(long state, const char* type_name, long* out_count) {
+  if (long st = cpi_utl_state_check(state, 1, "tstate")) return st;
+  if (long st = cpi_ptr_check(out_count, 3, "count")) return st;
   long type = 0;
   if (long st = type_or_all(type_name, &type)) return st;
   return ost_state_count(cpi_state_of(state), type, out_count);
 }
 
 long cpi_state_get_obj_by_index_do(long state, long index, const char* type_name, void** out_object) {
+  if (long st = cpi_utl_state_check(state, 1, "tstate")) return st;
+  if (long st = cpi_ptr_check(out_object, 4, "obj")) return st;
   long type = 0;
   if (long st = type_or_all(type_name, &type)) return st;
   dbs_ty_lobj* handle = nullptr;

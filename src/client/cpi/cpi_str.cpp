@@ -70,4 +70,8 @@ long cpi_alrt(long code, ...) {
   return code;
 }
 
-long cpi_bad_param(long param, const char* name) { return cpi_alrt(CPI_ALRT_BAD_PARAM, param, name); }
+long cpi_bad_param(long param, const char* name) { return cpi_alrt(CPI_ALRT_BAD_PARAM, param, name ? name : ""); }
+
+long cpi_ptr_check(const void* pointer, long param, const char* name) {
+  return pointer ? 0 : cpi_bad_param(param, name);
+}

@@ -20,8 +20,10 @@ namespace {
 
 constexpr long kBadDateTime = 0x2200007;
 
-// The moment a caller's text names; an invalid text means the server's now.
+// The moment a caller's text names; no text or an invalid one means the
+// server's now.
 long moment_of(const char* time_text, clktime* moment) {
+  if (!time_text) return clk_time_get(moment);
   long st = clk_time_str_to_clk(time_text, moment);
   if (st != kBadDateTime) return st;
   return clk_time_get(moment);
@@ -39,10 +41,14 @@ long first_object_field(utl_ty_col* col, const char* field_name, long* field_id)
 }
 
 long cpi_utl_num_gen_do(const char* scheme_name, long size, char* out_buffer) {
+  if (long st = cpi_ptr_check(scheme_name, 1, "scheme_name")) return st;
+  if (long st = cpi_ptr_check(out_buffer, 3, "buffer")) return st;
   return adm_num_gen(scheme_name, size, out_buffer);
 }
 
 long cpi_utl_empl_available_do(const cpi_ty_objid* user_objid, long arg, const char* time_text, long* out_flag) {
+  if (long st = cpi_ptr_check(user_objid, 1, "user_objid")) return st;
+  if (long st = cpi_ptr_check(out_flag, 4, "flag")) return st;
   *out_flag = 1;
   if (user_objid->id_number == 0) return 0;
   clktime moment{};
@@ -54,6 +60,8 @@ long cpi_utl_empl_available_do(const cpi_ty_objid* user_objid, long arg, const c
 }
 
 long cpi_utl_site_in_business_do(const cpi_ty_objid* site_objid, const char* time_text, long* out_flag) {
+  if (long st = cpi_ptr_check(site_objid, 1, "site_objid")) return st;
+  if (long st = cpi_ptr_check(out_flag, 3, "flag")) return st;
   *out_flag = 1;
   if (site_objid->id_number == 0) return 0;
   clktime moment{};
@@ -64,6 +72,10 @@ long cpi_utl_site_in_business_do(const cpi_ty_objid* site_objid, const char* tim
 
 long cpi_utl_match_field_in_col_do(void* col, const char* field_name, const void* value, long* out_index,
                                    void** out_object) {
+  if (long st = cpi_ptr_check(field_name, 2, "field_name")) return st;
+  if (long st = cpi_ptr_check(value, 3, "value")) return st;
+  if (long st = cpi_ptr_check(out_index, 4, "index")) return st;
+  if (long st = cpi_ptr_check(out_object, 5, "obj")) return st;
   *out_index = -1;
   *out_object = nullptr;
   auto* list = static_cast<utl_ty_col*>(col);
@@ -77,6 +89,7 @@ long cpi_utl_match_field_in_col_do(void* col, const char* field_name, const void
 }
 
 long cpi_utl_sort_col_by_field_do(void* col, const char* field_name) {
+  if (long st = cpi_ptr_check(field_name, 2, "field_name")) return st;
   auto* list = static_cast<utl_ty_col*>(col);
   if (cpi_col_count(list) == 0) return 0;
   long field = 0;
@@ -85,6 +98,7 @@ long cpi_utl_sort_col_by_field_do(void* col, const char* field_name) {
 }
 
 long cpi_utl_current_time_do(char* out_text) {
+  if (long st = cpi_ptr_check(out_text, 1, "text")) return st;
   clktime now{};
   if (long st = clk_time_get(&now)) return st;
   std::memset(out_text, 0, CPI_TIME_TEXT_SIZE);
@@ -92,6 +106,8 @@ long cpi_utl_current_time_do(char* out_text) {
 }
 
 long cpi_utl_id_assign_do(const cpi_ty_objid* from, cpi_ty_objid* to) {
+  if (long st = cpi_ptr_check(from, 1, "from")) return st;
+  if (long st = cpi_ptr_check(to, 2, "to")) return st;
   to->type_word = from->type_word;
   to->id_number = from->id_number;
   to->id_ext = from->id_ext;
@@ -99,18 +115,23 @@ long cpi_utl_id_assign_do(const cpi_ty_objid* from, cpi_ty_objid* to) {
 }
 
 long cpi_utl_zero_do(void* p, long n) {
+  if (long st = cpi_ptr_check(p, 1, "block")) return st;
   osl_mem_bzero(p, n);
   return 0;
 }
 
 long cpi_utl_mem_alloc_do(const char* proc_name, long size, void** out_block) {
+  if (long st = cpi_ptr_check(out_block, 3, "block")) return st;
   return utl_mem_alloc(proc_name, 1, nullptr, &size, out_block);
 }
 
 }  // namespace
 
 long cpi_utl_current_time(char* out_text) { return cpi_utl_current_time_do(out_text); }
-long cpi_utl_current_time_bin(clktime* out_clktime) { return clk_time_get(out_clktime); }
+long cpi_utl_current_time_bin(clktime* out_clktime) {
+  if (long st = cpi_ptr_check(out_clktime, 1, "clktime")) return st;
+  return clk_time_get(out_clktime);
+}
 
 long cpi_utl_num_gen(const char* scheme_name, long size, char* out_buffer) {
   return cpi_utl_num_gen_do(scheme_name, size, out_buffer);
@@ -126,7 +147,11 @@ long cpi_utl_site_in_business(const cpi_ty_objid* site_objid, const char* time_t
   return cpi_utl_site_in_business_do(site_objid, time_text, out_flag);
 }
 
-long cpi_utl_copy(void* dst, const void* src, long n) { return osl_mem_cpy(dst, src, n); }
+long cpi_utl_copy(void* dst, const void* src, long n) {
+  if (long st = cpi_ptr_check(dst, 1, "dst")) return st;
+  if (long st = cpi_ptr_check(src, 2, "src")) return st;
+  return osl_mem_cpy(dst, src, n);
+}
 
 long cpi_utl_zero(void* p, long n) { return cpi_utl_zero_do(p, n); }
 

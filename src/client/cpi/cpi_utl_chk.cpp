@@ -45,6 +45,7 @@ long cpi_utl_type_code_check(long given, long expected) {
 }
 
 long cpi_utl_get_connection_id(long* out_con_id) {
+  if (long st = cpi_ptr_check(out_con_id, 1, "con_id")) return st;
   *out_con_id = cpi_con_value(cpi_current_con());
   return 0;
 }

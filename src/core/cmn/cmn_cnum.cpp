@@ -2,10 +2,11 @@
 #include "core/cmn/cmn_cnum.h"
 
 #include <climits>
-#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+
+#include "core/utl/utl_fmt.h"
 
 namespace {
 
@@ -32,12 +33,7 @@ double cmn_cnum_strtod(const char* text, char** end) { return strtod_l(text, end
 
 float cmn_cnum_strtof(const char* text, char** end) { return strtof_l(text, end, cmn_cnum_locale()); }
 
-bool cmn_cnum_fits_float(double value) {
-  // 2^128 - 2^103: half a unit in the last place above FLT_MAX, where
-  // rounding to nearest (ties to even) turns to infinity.
-  constexpr double float_overflow = 0x1.ffffffp127;
-  return std::isfinite(value) && std::fabs(value) < float_overflow;
-}
+bool cmn_cnum_read_float(const char* text, float* out) { return cmn_cnum_float_text(text, cmn_cnum_locale(), out); }
 
 int cmn_cnum_snprintf(char* buf, size_t size, const char* format, ...) {
   cmn_cnum_scope c;
@@ -48,21 +44,17 @@ int cmn_cnum_snprintf(char* buf, size_t size, const char* format, ...) {
   return n;
 }
 
-std::string cmn_cnum_format(const char* format, ...) {
+long cmn_cnum_vformat(std::string* out, const char* format, va_list args) {
   cmn_cnum_scope c;
+  return utl_fmt_vstring(out, format, args, "number text");
+}
+
+long cmn_cnum_format(std::string* out, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  int n = std::vsnprintf(nullptr, 0, format, args);
+  const long st = cmn_cnum_vformat(out, format, args);
   va_end(args);
-  std::string text;
-  if (n > 0) {
-    text.resize(size_t(n));
-    std::vsnprintf(text.data(), text.size() + 1, format, again);
-  }
-  va_end(again);
-  return text;
+  return st;
 }
 
 long cmn_cnum_atol(const char* text) { return text ? std::strtol(text, nullptr, 10) : 0; }

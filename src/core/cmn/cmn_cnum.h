@@ -19,8 +19,11 @@
 
 #include <locale.h>
 
+#include <cstdarg>
 #include <cstddef>
 #include <string>
+
+#include "core/cmn/cmn_cnum_float.h"
 
 // The C locale, made once.
 locale_t cmn_cnum_locale();
@@ -29,18 +32,24 @@ locale_t cmn_cnum_locale();
 double cmn_cnum_strtod(const char* text, char** end);
 float cmn_cnum_strtof(const char* text, char** end);
 
-// Whether a double stands for a finite float once rounded to one: the
-// largest float's shortest text, 3.4028235e38, reads as a double a little
-// above FLT_MAX and still rounds to it; a value at or beyond the midpoint
-// between FLT_MAX and 2^128 rounds to infinity and does not fit.
-bool cmn_cnum_fits_float(double value);
+// The float a whole text stands for, in the C locale: the one rule of
+// cmn_cnum_float.h (a decimal number, blanks around it only, finite and
+// rounding to a finite float, so "3.4028235e38" is the largest float); false,
+// *out untouched, for any other text.
+bool cmn_cnum_read_float(const char* text, float* out);
 
 // snprintf in the C locale: same result and truncation rules.
 int cmn_cnum_snprintf(char* buf, size_t size, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
-// The whole text printf writes in the C locale, never cut.
-std::string cmn_cnum_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The whole text printf writes in the C locale, never cut, into *out; 0.
+// When the C library cannot write it (an encoding error, a text longer than
+// an int counts), *out is left empty, and CMN_ALRT_UNEXPECTED is pushed with
+// a text naming the format and returned: the status must be looked at, an
+// empty text is no number.
+[[nodiscard]] long cmn_cnum_format(std::string* out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+[[nodiscard]] long cmn_cnum_vformat(std::string* out, const char* format, va_list args)
+    __attribute__((format(printf, 2, 0)));
 
 // atol / atoi without their undefined overflow: the whole number at the start
 // of a text as strtol reads it (blanks, a sign, digits; the rest ignored; 0

@@ -39,8 +39,8 @@ const char* cmn_str_texts[kCount] = {
     "The collection '%s' passed in is not empty.",  // 19
     "The operator value '%ld' passed in is not valid.",  // 20
     "Value '%s' must be an integer value.",  // 21
-    nullptr,  // 22
-    nullptr,  // 23
+    "Value '%s' must be a real value.",  // 22
+    "Value '%s' could not be read as a real value.",  // 23
     "An unexpected problem occurred.  Please report circumstances to OrbisanCRM Customer Support.",  // 24
     "Invalid class %ld.",  // 25
     "Invalid message ID %ld.",  // 26

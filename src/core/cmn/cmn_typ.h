@@ -118,6 +118,8 @@ constexpr long CMN_TYP_VOID_P = 517;
 constexpr long CMN_TYP_ALERT = 527;
 constexpr long CMN_TYP_VALUE = 597;
 constexpr long CMN_TYP_CLK_TIME = 609;
+// "Date only display": a field's second date type.
+constexpr long CMN_TYP_DATE_ONLY = 653;
 constexpr long CMN_TYP_ELAPSED = 610;
 constexpr long CMN_TYP_DOUBLE = 613;
 constexpr long CMN_TYP_MONEY = 614;

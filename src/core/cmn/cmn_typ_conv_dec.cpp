@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/cmn/cmn_dec.h"
+#include "core/cmn/cmn_fkind.h"
 #include "core/cmn/cmn_typ.h"
 #include "core/cmn/cmn_typ_conv_int.h"
 #include "core/loc/loc_num.h"
@@ -15,7 +16,8 @@
 
 namespace {
 
-constexpr long kDecimalTextSize = 44;
+// A decimal text of this length or more is refused.
+constexpr long kDecimalTextSize = CMN_FKIND_DECIMAL_TEXT_MAX + 1;
 
 std::string trimmed(const std::string& t) {
   size_t a = t.find_first_not_of(" \t\n\r");

@@ -3,18 +3,30 @@
 
 #include <cstdio>
 
-std::string utl_fmt_vstring(const char* format, va_list args) {
+#include "core/cmn/cmn_alrt.h"
+
+bool utl_fmt_vwrite(std::string* out, const char* format, va_list args) {
+  out->clear();
   va_list measure;
   va_copy(measure, args);
   const int n = std::vsnprintf(nullptr, 0, format, measure);
   va_end(measure);
-  if (n <= 0) return std::string();
-  std::string text(static_cast<size_t>(n), '\0');
+  if (n <= 0) return n == 0;
+  out->resize(size_t(n));
   va_list write;
   va_copy(write, args);
-  std::vsnprintf(text.data(), text.size() + 1, format, write);
+  const int written = std::vsnprintf(out->data(), out->size() + 1, format, write);
   va_end(write);
-  return text;
+  if (written == n) return true;
+  out->clear();
+  return false;
+}
+
+long utl_fmt_vstring(std::string* out, const char* format, va_list args, const char* what) {
+  if (utl_fmt_vwrite(out, format, args)) return 0;
+  const std::string text = std::string("A ") + what + " cannot be written with the format '" + format + "'.";
+  const long rc = cmn_alrt_push_msg(nullptr, CMN_ALRT_UNEXPECTED, text.c_str());
+  return rc != 0 ? rc : CMN_ALRT_UNEXPECTED;
 }
 
 void utl_fmt_sql_body(std::string& out, const char* text) {

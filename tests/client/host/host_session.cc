@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include "client/user_number.h"
 
@@ -147,15 +148,19 @@ long Session::id_of(void* o) {
   return id.id_number;
 }
 
-std::vector<void*> Session::find(long state, const char* type, std::vector<cpi_ty_fcond> conds,
-                                 cpi_ty_qry_result** result) {
+long Session::query(long state, const char* type, std::vector<cpi_ty_fcond> conds, cpi_ty_qry_result** result) {
   cpi_ty_trav_map map;
   cpi_qry_trav_map_init(1, &map);
   map.type_name = type;
   map.cond_count = static_cast<int32_t>(conds.size());
   map.conds = conds.data();
   *result = nullptr;
-  EXPECT_EQ(cpi_qry_traverse_map(con_, state, nullptr, 1, &map, 0, result), 0) << alerts();
+  return cpi_qry_traverse_map(con_, state, nullptr, 1, &map, 0, result);
+}
+
+std::vector<void*> Session::find(long state, const char* type, std::vector<cpi_ty_fcond> conds,
+                                 cpi_ty_qry_result** result) {
+  EXPECT_EQ(query(state, type, std::move(conds), result), 0) << alerts();
   long n = 0;
   void** objects = nullptr;
   if (*result == nullptr || cpi_qry_get_result(*result, 0, 0, &n, &objects) != 0) return {};

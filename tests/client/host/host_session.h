@@ -84,6 +84,10 @@ class Session : public ::testing::Test {
   void set_text(void* o, const char* field, const char* text);
   std::string text_of(void* o, const char* field);
   long id_of(void* o);
+  // The status of a one-level traversal of `type` with the conditions, read
+  // into the state (or none); *result keeps what it found until the caller
+  // frees it.
+  long query(long state, const char* type, std::vector<cpi_ty_fcond> conds, cpi_ty_qry_result** result);
   // The objects of one level of a one-level traversal of `type` with the
   // conditions, read into the state (or none); *result keeps them until the
   // caller frees it.

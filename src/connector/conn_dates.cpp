@@ -1,0 +1,55 @@
+// Dates read from CRM fields: the placeholders of the unknown and the
+// open-ended date become the dates they stand for.
+#include "connector/conn_dates.h"
+
+#include "client/cpi_utl.h"
+#include "connector/conn_map.h"
+#include "core/clk/clk_text.h"
+#include "core/clk/clk_time.h"
+#include "core/loc/loc_reg.h"
+
+namespace {
+
+// The placeholders in the default form, which a field may hold whatever
+// the region's form.
+constexpr const char* CONN_UNKNOWN_DATE = "?/?/? ?:?:?";
+constexpr const char* CONN_OPEN_DATE = "*/*/* *:*:*";
+// The marks the region's placeholders repeat in each part.
+constexpr const char* CONN_UNKNOWN_MARK = "?";
+constexpr const char* CONN_OPEN_MARK = "*";
+// Region text kind of a date with its time.
+constexpr long CONN_DATE_TIME_KIND = 6;
+
+// True when text is the placeholder of mark, in the default form or the
+// region's (the region's unknown-date text with the time).
+bool conn_date_is_placeholder(const std::string& text, const char* slash_form, const char* mark) {
+  if (text == slash_form) return true;
+  if (!loc_reg_is_inited()) return false;
+  char form[CLK_TEXT_SIZE] = {};
+  loc_reg_unknown_date(form, sizeof form, mark, 0);
+  return text == form;
+}
+
+// The region's date-time text of midnight starting the day (as stored,
+// without the client's time zone); the default form's text when no region
+// is set or it writes none.
+std::string conn_date_text_of(long day, const char* default_text) {
+  if (!loc_reg_is_inited()) return default_text;
+  const clktime midnight{day, 0};
+  char text[CLK_TEXT_SIZE] = {};
+  if (clk_time_clk_to_cstr_adjust(&midnight, text, sizeof text, CONN_DATE_TIME_KIND, 0) != 0) {
+    cpi_alert_clear();
+    return default_text;
+  }
+  return text[0] != '\0' ? text : default_text;
+}
+
+}  // namespace
+
+std::string conn_date_deliver(const std::string& text) {
+  if (conn_date_is_placeholder(text, CONN_UNKNOWN_DATE, CONN_UNKNOWN_MARK))
+    return conn_date_text_of(CLK_NULL_DAY, CONN_NULL_DATE);
+  if (conn_date_is_placeholder(text, CONN_OPEN_DATE, CONN_OPEN_MARK))
+    return conn_date_text_of(CLK_FAR_FUTURE_DAY, CONN_MAX_DATE);
+  return text;
+}

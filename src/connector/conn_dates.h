@@ -1,0 +1,14 @@
+// Dates read from CRM fields: the CRM writes its unknown date (1 January
+// 1753) and its open-ended date (31 December 4712 and later) as
+// placeholders in the region's form ("?/?/? ?:?:?" and "*/*/* *:*:*" in the
+// default form, "?.?.? ?:?:?" with ORBISAN_DATE_FORMAT=%d.%m.%Y); the
+// broker is given the dates they stand for, in the same form.
+#pragma once
+
+#include <string>
+
+// The text an attribute is given for a text read from a CRM field: the
+// region's date-time text of 1 January 1753 00:00:00 for the unknown-date
+// placeholder, of 31 December 4712 00:00:00 for the open-ended one (in the
+// region's form or the default one); any other text as it is.
+std::string conn_date_deliver(const std::string& text);

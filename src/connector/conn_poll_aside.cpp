@@ -1,0 +1,128 @@
+// OrbisanGlobals: event rows the poll cannot read. Such a row (a key that is
+// no event number, a field holding a value beyond what the CRM holds) stops
+// nothing: it is set aside so that no poll or start takes it again, one
+// ERROR line names it, and the events around it go on as usual.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "client/cpi_obj_take.h"
+#include "connector/conn_globals.h"
+#include "connector/conn_msg.h"
+#include "connector/conn_poll.h"
+#include "connector/conn_util.h"
+
+namespace {
+
+// The CRM's object number is a 32-bit whole number.
+constexpr long CONN_EVENT_NUMBER_MIN = INT32_MIN;
+constexpr long CONN_EVENT_NUMBER_MAX = INT32_MAX;
+// The in-progress rows a start hands back by their keys at a time.
+constexpr long CONN_HAND_BACK_BATCH = 1000;
+
+constexpr const char* CONN_SET_ASIDE_ARCHIVED = "archived Error";
+constexpr const char* CONN_SET_ASIDE_MARKED = "event_status -1";
+
+}  // namespace
+
+conn_num_fault conn_event_number(const std::string& key, long* number) {
+  *number = 0;
+  // An empty key (a NULL, or one too long to be given) is no number: the
+  // whole-number reader would take it for 0.
+  if (key.find_first_not_of(' ') == std::string::npos) return conn_num_fault::not_a_number;
+  return conn_num_read_whole(key.c_str(), CONN_EVENT_NUMBER_MIN, CONN_EVENT_NUMBER_MAX, number);
+}
+
+bool OrbisanGlobals::setAsideKey(const std::string& key, conn_num_fault fault, int* result, int* answer) {
+  long marked = 0;
+  if (long st = cpi_obj_take_key(connectionId, eventTableName.c_str(), key.c_str(), "event_status", CONN_EVENT_READY,
+                                 CONN_EVENT_SET_ASIDE, &marked)) {
+    logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_TAKE_UPDATE, KzMsgFormat::ORB_ERROR, 1, eventTableName.c_str());
+    if (failedOrLost(st) == -2) {
+      *answer = -2;
+      return false;
+    }
+    utility->log_error(st);
+    *result = -1;
+    return true;
+  }
+  // Not marked: gone, or changed by another connector since it was read.
+  if (marked == 0) return true;
+  std::string cause = "its objid \"" + key + "\" " + conn_num_fault_text(fault);
+  logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_EVENT_SET_ASIDE, KzMsgFormat::ORB_ERROR, 4, eventTableName.c_str(),
+             key.c_str(), cause.c_str(), CONN_SET_ASIDE_MARKED);
+  return true;
+}
+
+bool OrbisanGlobals::setAsideRow(long number, const std::string& key, long status, int* result, int* answer) {
+  // The query's alerts name the value; the error log keeps them whole.
+  std::string cause = OrbisanUtilityFn::alert_texts();
+  utility->log_error(status);
+  int archived = archiveTableName.empty() ? -1 : archiveAlone(number, CONN_ARCHIVE_ERROR);
+  if (archived == -2) {
+    *answer = -2;
+    return false;
+  }
+  // Archived: the row goes as a failed event's does. Else it stays, marked.
+  long done = 0;
+  long st = archived == 0
+                ? cpi_obj_drop_key(connectionId, eventTableName.c_str(), key.c_str(), "event_status",
+                                   CONN_EVENT_TAKEN, &done)
+                : cpi_obj_take_key(connectionId, eventTableName.c_str(), key.c_str(), "event_status",
+                                   CONN_EVENT_TAKEN, CONN_EVENT_SET_ASIDE, &done);
+  if (st != 0) {
+    logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_TAKE_UPDATE, KzMsgFormat::ORB_ERROR, 1, eventTableName.c_str());
+    if (failedOrLost(st) == -2) {
+      *answer = -2;
+      return false;
+    }
+    utility->log_error(st);
+    *result = -1;
+    return true;
+  }
+  if (done == 0) return true;
+  logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_EVENT_SET_ASIDE, KzMsgFormat::ORB_ERROR, 4, eventTableName.c_str(),
+             key.c_str(), cause.c_str(), archived == 0 ? CONN_SET_ASIDE_ARCHIVED : CONN_SET_ASIDE_MARKED);
+  return true;
+}
+
+int OrbisanGlobals::archiveAlone(long number, const char* status) {
+  conn_poll_scope scope;
+  if (long st = cpi_state_create(connectionId, 0, &scope.state)) {
+    utility->log_error(st);
+    return -1;
+  }
+  scope.open = true;
+  int archived = archiveInState(number, status, scope.state, &scope.result);
+  if (archived != 0) return archived;
+  if (long st = cpi_state_commit(scope.state)) {
+    logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_ARCHIVE_COMMIT, KzMsgFormat::ORB_ERROR, 1, archiveTableName.c_str());
+    if (failedOrLost(st) == -2) return -2;
+    utility->log_error(st);
+    return -1;
+  }
+  return 0;
+}
+
+long OrbisanGlobals::handBackByKeys() {
+  std::vector<char> slots(static_cast<size_t>(CONN_HAND_BACK_BATCH * CONN_EVENT_KEY_SIZE));
+  for (;;) {
+    long count = 0;
+    if (long st = cpi_obj_first_keys(connectionId, eventTableName.c_str(), "event_status", CONN_EVENT_TAKEN, 0,
+                                     nullptr, CONN_HAND_BACK_BATCH, slots.data(), CONN_EVENT_KEY_SIZE, &count))
+      return st;
+    long handed = 0;
+    for (long i = 0; i < count; ++i) {
+      long back = 0;
+      const char* key = slots.data() + i * CONN_EVENT_KEY_SIZE;
+      if (*key == '\0') continue;
+      if (long st = cpi_obj_take_key(connectionId, eventTableName.c_str(), key, "event_status", CONN_EVENT_TAKEN,
+                                     CONN_EVENT_READY, &back))
+        return st;
+      handed += back;
+    }
+    // Done when the last read held no more than it asked for, or handed
+    // nothing back (the rows left are changed by others meanwhile).
+    if (count < CONN_HAND_BACK_BATCH || handed == 0) return 0;
+  }
+}

@@ -1,0 +1,52 @@
+// The one rule for the text of a float, written once for every reader of it:
+// the core's (cmn_cnum_read_float, cmn_cnum.h) and the data services'
+// (ora_cnum::read_float), which cannot link the core and bring their own C
+// locale. Header-only for that reason: it needs nothing but the C library.
+//
+// A float's text is a decimal number in the C locale ('.' as the point, an
+// optional sign and exponent, no grouping) with blanks around it and nothing
+// else; it must be finite and round to a finite float. Anything else is
+// refused, never read as another number: an empty or blank text, text after
+// the number, the hexadecimal, infinity and NaN forms, a value beyond a float.
+#pragma once
+
+#include <locale.h>
+
+#include <cmath>
+#include <cstdlib>
+
+// Whether a double stands for a finite float once rounded to one: the
+// largest float's shortest text, 3.4028235e38, reads as a double a little
+// above FLT_MAX and still rounds to it; a value at or beyond the midpoint
+// between FLT_MAX and 2^128 rounds to infinity and does not fit.
+inline bool cmn_cnum_fits_float(double value) {
+  // 2^128 - 2^103: half a unit in the last place above FLT_MAX, where
+  // rounding to nearest (ties to even) turns to infinity.
+  constexpr double float_overflow = 0x1.ffffffp127;
+  return std::isfinite(value) && std::fabs(value) < float_overflow;
+}
+
+// The blanks a float's text may have around it (those strtod skips in the C
+// locale).
+inline bool cmn_cnum_float_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The float the whole text stands for, read in `c_locale` (the caller's C
+// locale); false, *out untouched, for a text the rule above refuses (null
+// included).
+inline bool cmn_cnum_float_text(const char* text, locale_t c_locale, float* out) {
+  if (text == nullptr || c_locale == static_cast<locale_t>(nullptr)) return false;
+  const char* p = text;
+  while (cmn_cnum_float_blank(*p)) ++p;
+  const char* digits = *p == '+' || *p == '-' ? p + 1 : p;
+  const bool decimal = (*digits >= '0' && *digits <= '9') || *digits == '.';
+  if (!decimal || (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))) return false;
+  char* end = nullptr;
+  const double d = strtod_l(p, &end, c_locale);
+  if (end == p) return false;
+  while (cmn_cnum_float_blank(*end)) ++end;
+  if (*end != '\0' || !cmn_cnum_fits_float(d)) return false;
+  *out = static_cast<float>(d);
+  return true;
+}

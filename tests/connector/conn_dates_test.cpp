@@ -1,0 +1,131 @@
+// Dates read from CRM fields: the CRM's unknown and open-ended dates, which
+// it writes as placeholders in the region's date form, reach the broker as
+// the dates they stand for in that form, in every form ORBISAN_DATE_FORMAT
+// and ORBISAN_TIME_FORMAT may choose; any other text is left as it is.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <string>
+
+#include "conn_fixture.h"
+#include "connector/conn_dates.h"
+#include "connector/conn_map.h"
+#include "core/loc/loc_reg.h"
+#include "core/osl/osl_loc.h"
+
+namespace {
+
+// One region: its locale and forms (nullptr: not set), the site's fixed
+// "%d-%m-%y" form, the placeholders the CRM writes in it and the texts the
+// broker is to get for them.
+struct date_form {
+  const char* locale;
+  const char* date;
+  const char* time;
+  bool fixed;
+  const char* unknown_mark;
+  const char* unknown_date;
+  const char* open_mark;
+  const char* open_date;
+};
+
+const date_form kForms[] = {
+    {"C.UTF-8", nullptr, nullptr, false, "?/?/? ?:?:?", "01/01/1753 00:00:00", "*/*/* *:*:*", "12/31/4712 00:00:00"},
+    {"C.UTF-8", "%d.%m.%Y", nullptr, false, "?.?.? ?:?:?", "01.01.1753 00:00:00", "*.*.* *:*:*",
+     "31.12.4712 00:00:00"},
+    {"C.UTF-8", "%Y-%m-%d", "%H:%M:%S", false, "?-?-? ?:?:?", "1753-01-01 00:00:00", "*-*-* *:*:*",
+     "4712-12-31 00:00:00"},
+    {"de_DE.UTF-8", "%d-%b-%Y", nullptr, false, "?-?-? ?:?:?", "01-Jan-1753 00:00:00", "*-*-* *:*:*",
+     "31-Dez-4712 00:00:00"},
+    {"C.UTF-8", "%B %d %y", "%I:%M:%S %p", false, "? ? ? ?:?:?", "January 01 1753 12:00:00 AM", "* * * *:*:*",
+     "December 31 4712 12:00:00 AM"},
+    {"C.UTF-8", "%d.%m.%y", "%H.%M.%S", false, "?.?.? ?.?.?", "01.01.1753 00.00.00", "*.*.* *.*.*",
+     "31.12.4712 00.00.00"},
+    {"C.UTF-8", nullptr, nullptr, true, "?-?-? ?:?:?", "01-01-1753 00:00:00", "*-*-* *:*:*", "31-12-4712 00:00:00"},
+};
+
+std::string form_name(const date_form& f) {
+  return std::string(f.locale) + " " + (f.date ? f.date : "-") + " " + (f.time ? f.time : "-") +
+         (f.fixed ? " fixed" : "");
+}
+
+void set_or_unset(const char* name, const char* value) {
+  if (value) setenv(name, value, 1);
+  else unsetenv(name);
+}
+
+class conn_dates_test : public conn_test {
+ protected:
+  void SetUp() override {
+    conn_test::SetUp();
+    region_was_set_ = loc_reg_is_inited() != 0;
+  }
+  void TearDown() override {
+    unsetenv("ORBISAN_DATE_FORMAT");
+    unsetenv("ORBISAN_TIME_FORMAT");
+    osl_loc_clear_dt_fmts();
+    std::setlocale(LC_ALL, "C");
+    loc_reg_reset();
+    if (!region_was_set_) loc_reg_term();
+    conn_test::TearDown();
+  }
+
+  // The process region as the connector's start sets it for the form.
+  static void use_region(const date_form& f) {
+    set_or_unset("ORBISAN_DATE_FORMAT", f.date);
+    set_or_unset("ORBISAN_TIME_FORMAT", f.time);
+    osl_loc_clear_dt_fmts();
+    const long fixed = OSL_LOC_FIXED_DATE;
+    if (f.fixed) osl_loc_set_date_format(&fixed);
+    ASSERT_EQ(loc_reg_reset(), 0);
+    ASSERT_EQ(osl_loc_init_region_option(loc_reg_get_region(), f.locale), 0);
+    ASSERT_STREQ(std::setlocale(LC_TIME, nullptr), f.locale) << "the locale is not installed";
+  }
+
+  bool region_was_set_ = false;
+};
+
+TEST_F(conn_dates_test, placeholders_become_their_dates_in_the_regions_form) {
+  for (const date_form& f : kForms) {
+    SCOPED_TRACE(form_name(f));
+    use_region(f);
+    EXPECT_EQ(conn_date_deliver(f.unknown_mark), f.unknown_date);
+    EXPECT_EQ(conn_date_deliver(f.open_mark), f.open_date);
+    // The default form's placeholders, which a field may hold in any region.
+    EXPECT_EQ(conn_date_deliver("?/?/? ?:?:?"), f.unknown_date);
+    EXPECT_EQ(conn_date_deliver("*/*/* *:*:*"), f.open_date);
+    // The dates themselves, and texts that are no placeholder, stay.
+    for (const char* same : {f.unknown_date, f.open_date, "?", "*", "?.?.?", "?/?/?", "", "06.05.2004 10:11:12"})
+      EXPECT_EQ(conn_date_deliver(same), same);
+  }
+}
+
+TEST_F(conn_dates_test, without_a_region_only_the_default_forms_placeholders_are_known) {
+  loc_reg_reset();
+  loc_reg_term();
+  EXPECT_EQ(conn_date_deliver("?/?/? ?:?:?"), CONN_NULL_DATE);
+  EXPECT_EQ(conn_date_deliver("*/*/* *:*:*"), CONN_MAX_DATE);
+  EXPECT_EQ(conn_date_deliver("?.?.? ?:?:?"), "?.?.? ?:?:?");
+}
+
+// What a record read from a CRM object gives its attributes.
+TEST_F(conn_dates_test, a_loaded_record_gives_the_dates_in_the_regions_form) {
+  conn_define("T_Dates", "", {{"Unknown", "case:start_date"}, {"Open", "case:end_date"}, {"Plain", "case:seen"}});
+  for (const date_form& f : kForms) {
+    SCOPED_TRACE(form_name(f));
+    use_region(f);
+    BusinessObject bo("T_Dates");
+    Map map(&bo);
+    cpi_double_obj* o = cpi_double::make("case");
+    o->set("start_date", f.unknown_mark);
+    o->set("end_date", f.open_mark);
+    o->set("seen", "06.05.2004 10:11:12");
+    ASSERT_EQ(map.load_record(o, "case", nullptr, false), 0);
+    EXPECT_STREQ(static_cast<const char*>(bo.getAttrValue(0)), f.unknown_date);
+    EXPECT_STREQ(static_cast<const char*>(bo.getAttrValue(1)), f.open_date);
+    EXPECT_STREQ(static_cast<const char*>(bo.getAttrValue(2)), "06.05.2004 10:11:12");
+  }
+}
+
+}  // namespace

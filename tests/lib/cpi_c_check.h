@@ -1,0 +1,46 @@
+/* What the C hosts of the tests share: a check that counts its failures and
+ * prints the client's alerts, and a main that logs in to a CRM database,
+ * runs the host's steps and logs out. Plain C99, as the hosts are. */
+#ifndef CPI_C_CHECK_H
+#define CPI_C_CHECK_H
+
+#include <stdio.h>
+
+#include "client/cpi_sess.h"
+#include "client/cpi_utl.h"
+
+static int failures = 0;
+
+#define CHECK(cond)                                                      \
+  do {                                                                   \
+    if (!(cond)) {                                                       \
+      fprintf(stderr, "%s:%d: failed: %s\n", __FILE__, __LINE__, #cond); \
+      cpi_alert_print(stderr, 0);                                        \
+      cpi_alert_clear();                                                 \
+      ++failures;                                                        \
+    }                                                                    \
+  } while (0)
+
+/* Exit status 1 and the count of failed checks when any failed, else 0. */
+static int cpi_c_status(void) {
+  if (failures == 0) return 0;
+  fprintf(stderr, "%d check(s) failed\n", failures);
+  return 1;
+}
+
+/* `name SOCKET DATABASE LOGIN PASSWORD`: logs in, runs `steps` on the
+ * connection, logs out; 2 on a wrong command line. */
+static int cpi_c_run_logged_in(int argc, char** argv, const char* name, void (*steps)(long con)) {
+  long con = 0;
+  if (argc != 5) {
+    fprintf(stderr, "usage: %s SOCKET DATABASE LOGIN PASSWORD\n", name);
+    return 2;
+  }
+  CHECK(cpi_sess_login(argv[1], argv[2], argv[3], argv[4], 0, &con) == 0 && con != 0);
+  if (con == 0) return 1;
+  steps(con);
+  CHECK(cpi_sess_logout(con) == 0);
+  return cpi_c_status();
+}
+
+#endif

@@ -1,0 +1,28 @@
+# Sourced by the runners of the C host programs: a CRM database of the
+# runner's own on the run's shared MariaDB server (ORB_TEST_MARIADB_SOCKET),
+# made by tools/mariadb/orb_crm_db.sh with the client fixture loaded and
+# dropped on exit, `sql` to read it with plain SQL, and `run_host` to run a
+# program on it in a fresh working folder with no LD_LIBRARY_PATH
+# (liborbisan.so finds its data service beside itself).
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+sock=${ORB_TEST_MARIADB_SOCKET:-}
+[[ -n "$sock" && -S "$sock" ]] || { echo "no MariaDB test server (ORB_TEST_MARIADB_SOCKET='$sock')" >&2; exit 1; }
+db=c_host_$$
+login=orbisan
+password=orbisan-demo
+work=$(mktemp -d "${TMPDIR:-/tmp}/cpi_c_host.XXXXXX")
+sql() { mariadb --no-defaults --socket="$sock" -uroot --batch --skip-column-names "$db" -e "$1"; }
+finish() {
+  mariadb --no-defaults --socket="$sock" -uroot -e "DROP DATABASE IF EXISTS $db" || true
+  rm -rf "$work"
+}
+trap finish EXIT
+
+bash "$root/tools/mariadb/orb_crm_db.sh" "$sock" "$db" "$login" "$password" "$root/tests/data/crm_fixture.sql" \
+  "$root/tools/demo/demo_crm.sql" "$root/tests/data/crm_objects.sql" "$root/tests/data/crm_client.sql" || exit 1
+
+# run_host PROGRAM: its output in $out; fails the runner when it fails.
+run_host() {
+  out=$(cd "$work" && env -u LD_LIBRARY_PATH db_driver=oracle ORB_MARIADB_DATABASE="$db" \
+    "$1" "$sock" crm "$login" "$password") || { echo "$(basename "$1") failed; it printed:" >&2; echo "$out" >&2; exit 1; }
+}
