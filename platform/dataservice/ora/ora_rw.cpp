@@ -378,10 +378,10 @@ std::string iso_date(const std::string& literal) {
 // condition's joins, the next comparison, the clause after it.
 bool ends_pattern(const token& x) {
   static const char* const kWords[] = {
-      "AND",   "OR",        "NOT",   "ESCAPE", "THEN",  "WHEN",   "ELSE",    "END",  "IS",     "BETWEEN", "IN",
-      "LIKE",  "FROM",      "WHERE", "GROUP",  "ORDER", "HAVING", "UNION",   "INTERSECT", "MINUS", "EXCEPT", "INTO",
-      "CONNECT", "START",   "FOR",   "LIMIT",  "FETCH", "OFFSET", "RETURNING", "LOOP", "USING", "ON",      "JOIN",
-      "INNER", "LEFT",      "RIGHT", "FULL",   "CROSS", "AS",     "ASC",     "DESC", "COLLATE"};
+      "AND", "OR", "NOT", "ESCAPE", "THEN", "WHEN", "ELSE", "END", "IS", "BETWEEN", "IN", "LIKE", "FROM", "WHERE",
+      "GROUP", "ORDER", "HAVING", "UNION", "INTERSECT", "MINUS", "EXCEPT", "INTO", "CONNECT", "START", "FOR", "LIMIT",
+      "FETCH", "OFFSET", "RETURNING", "LOOP", "USING", "ON", "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "AS",
+      "ASC", "DESC", "COLLATE"};
   if (x.type == tk::punct) return std::string_view(",;=<>!)").find(x.text) != std::string_view::npos;
   for (const char* w : kWords) {
     if (is(x, w)) return true;

@@ -572,7 +572,8 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
       run_setup();
     }
     // As on Oracle, a backslash in a literal is a plain character (a value
-    // keeps it, and a LIKE pattern can escape with it).
+    // keeps it, and ESCAPE '\' names it). LIKE's own escape character, which
+    // this mode leaves in place, the rewrite takes away (ora_rw.h, rule 22).
     query("Connect", "SET SESSION sql_mode = 'ORACLE,STRICT_ALL_TABLES,NO_BACKSLASH_ESCAPES', autocommit = 1");
     m_in_txn = false;
     trace("Connect", server.c_str());
