@@ -65,6 +65,23 @@ class AdpFloatText : public adp_test, public ::testing::WithParamInterface<const
     adp_test::TearDown();
   }
 
+  // Starts a batch on the scripted service whose one row holds `text` in
+  // float column f and fetches it; the caller moves it into *rec (typed
+  // here) and ends the batch.
+  static void fetch_float_cell(KCLASSIC::tagPpmDataSvc* svc, const char* text, KAdpUtlRecord* rec) {
+    ds_script::result r;
+    r.columns = {"f"};
+    r.rows = {{ds_script::cell::t(text)}};
+    ds_script::push_result(r);
+    KCLASSIC::KStringArray statements;
+    statements.Add("select f from t");
+    KCLASSIC::tagPpmStats stats;
+    svc->StartBatch(&statements, nullptr, &stats);
+    long rows = -1;
+    svc->FetchNextSet(0, rows);
+    rec->SetColType(0, KCLASSIC::UTL_CELL_LONG, "f", KCLASSIC::UTL_DB_FLOAT);
+  }
+
   // One float output of procedure P on the driver's dialect.
   long proc_float(const char* driver, const char* text, float* out) {
     ds_script::reset();
@@ -86,18 +103,8 @@ TEST_P(AdpFloatText, ScriptedFloatCellsHoldTheNumberOfTheirText) {
   ASSERT_NE(svc, nullptr);
   for (const float_case& c : kFloats) {
     SCOPED_TRACE(c.text);
-    ds_script::result r;
-    r.columns = {"f"};
-    r.rows = {{ds_script::cell::t(c.text)}};
-    ds_script::push_result(r);
-    KCLASSIC::KStringArray statements;
-    statements.Add("select f from t");
-    KCLASSIC::tagPpmStats stats;
-    svc->StartBatch(&statements, nullptr, &stats);
-    long rows = -1;
-    svc->FetchNextSet(0, rows);
     KAdpUtlRecord rec;
-    rec.SetColType(0, KCLASSIC::UTL_CELL_LONG, "f", KCLASSIC::UTL_DB_FLOAT);
+    fetch_float_cell(svc, c.text, &rec);
     svc->MoveRowset(rec, 0, 0);
     svc->EndBatch();
     ASSERT_EQ(rec.GetRows(), 1);
@@ -119,18 +126,8 @@ TEST_P(AdpFloatText, AScriptedFloatCellTheFloatCannotHoldStopsTheMove) {
   ASSERT_NE(svc, nullptr);
   for (const char* text : kNotFloats) {
     SCOPED_TRACE(text);
-    ds_script::result r;
-    r.columns = {"f"};
-    r.rows = {{ds_script::cell::t(text)}};
-    ds_script::push_result(r);
-    KCLASSIC::KStringArray statements;
-    statements.Add("select f from t");
-    KCLASSIC::tagPpmStats stats;
-    svc->StartBatch(&statements, nullptr, &stats);
-    long rows = -1;
-    svc->FetchNextSet(0, rows);
     KAdpUtlRecord rec;
-    rec.SetColType(0, KCLASSIC::UTL_CELL_LONG, "f", KCLASSIC::UTL_DB_FLOAT);
+    fetch_float_cell(svc, text, &rec);
     std::string refused;
     try {
       svc->MoveRowset(rec, 0, 0);

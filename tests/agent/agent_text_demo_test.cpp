@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "agent_demo.h"
+#include "testdb/testdb_hex.h"
 
 using agent_test::DemoDatabase;
 using agent_test::RunResult;
@@ -23,16 +24,6 @@ const std::string kWeiss = "Wei\xC3\x9F";                               // Weiß
 const std::string kGruesse = "Gr\xC3\xBC\xC3\x9F" "e \xE2\x9C\x93";     // Grüße ✓
 const std::string kTokyo = "\xE6\x9D\xB1\xE4\xBA\xAC";                  // 東京
 const std::string kEmoji = "\xF0\x9F\x98\x80";
-
-std::string hex(const std::string& bytes) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
 
 std::vector<json> json_lines(const std::string& out) {
   std::vector<json> lines;
@@ -92,8 +83,8 @@ TEST_F(AgentTextDemo, SentTextIsStoredAsSentFoundAndReadBack) {
     ASSERT_EQ(made["status"], 1) << last_err_;
     EXPECT_EQ(exit_status, 0);
     std::string id = made["object"]["values"]["ObjId"];
-    EXPECT_EQ(stored("first_name", id), hex(c.first));
-    EXPECT_EQ(stored("last_name", id), hex(c.last));
+    EXPECT_EQ(stored("first_name", id), testdb::hex(c.first));
+    EXPECT_EQ(stored("last_name", id), testdb::hex(c.last));
 
     json read = request("Retrieve", {{"ObjId", id}});
     EXPECT_EQ(read["object"]["values"]["FirstName"], c.first);
@@ -105,7 +96,7 @@ TEST_F(AgentTextDemo, SentTextIsStoredAsSentFoundAndReadBack) {
   }
   json updated = request("Update", {{"ObjId", "1"}, {"Phone", "K\xC3\xB6ln " + kEmoji}});
   EXPECT_EQ(updated["status"], 1) << last_err_;
-  EXPECT_EQ(stored("phone", "1"), hex("K\xC3\xB6ln " + kEmoji));
+  EXPECT_EQ(stored("phone", "1"), testdb::hex("K\xC3\xB6ln " + kEmoji));
 }
 
 TEST_F(AgentTextDemo, ACharacterALatin1ColumnCannotHoldFailsAndStoresNothing) {
@@ -125,10 +116,10 @@ TEST_F(AgentTextDemo, ACharacterALatin1ColumnCannotHoldFailsAndStoresNothing) {
 TEST_F(AgentTextDemo, RowsWrittenBySqlAreDeliveredUnchanged) {
   // The CRM writes UTF-8 text (as hexadecimal, whatever the client's own
   // character set), then an event for each contact.
-  db_.sql("update table_contact set first_name = _utf8mb4 X'" + hex(kZoe) + "', last_name = _utf8mb4 X'" +
-          hex(kWeiss) + "' where objid = 1;");
-  db_.sql("update table_contact set first_name = _utf8mb4 X'" + hex(kGruesse) + "', last_name = _utf8mb4 X'" +
-          hex("Tokyo " + kTokyo + kEmoji) + "' where objid = 2;");
+  db_.sql("update table_contact set first_name = _utf8mb4 X'" + testdb::hex(kZoe) + "', last_name = _utf8mb4 X'" +
+          testdb::hex(kWeiss) + "' where objid = 1;");
+  db_.sql("update table_contact set first_name = _utf8mb4 X'" + testdb::hex(kGruesse) + "', last_name = _utf8mb4 X'" +
+          testdb::hex("Tokyo " + kTokyo + kEmoji) + "' where objid = 2;");
   db_.event(1, 1, "Contact:ObjId=1", "Update", "1");
   db_.event(2, 1, "Contact:ObjId=2", "Update", "2");
   RunResult r = db_.agent("poll");

@@ -17,6 +17,7 @@
 
 #include "client/host/host_session.h"
 #include "kclassic/kc_zstr.h"
+#include "testdb/testdb_hex.h"
 
 namespace {
 
@@ -26,16 +27,6 @@ using host::Session;
   setenv("LC_ALL", "C", 1);
   return true;
 }();
-
-std::string hex_of(const std::string& bytes) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
 
 class ClientTextInTheCLocale : public Session {
  protected:
@@ -73,7 +64,7 @@ TEST_F(ClientTextInTheCLocale, UnicodeTextsCrossByteForByteBothWays) {
     ASSERT_EQ(cpi_state_commit(state), 0) << alerts();
     const long id = id_of(t);
     EXPECT_EQ(cpi_state_rollback(state), 0);
-    EXPECT_EQ(sql("select hex(title) from table_ticket where objid = " + std::to_string(id)), hex_of(c.text) + ";");
+    EXPECT_EQ(sql("select hex(title) from table_ticket where objid = " + std::to_string(id)), testdb::hex(c.text) + ";");
     EXPECT_EQ(titles_where(CPI_OP_EQUAL, c.text.c_str()), c.text + ";");
     EXPECT_EQ(titles_where(CPI_OP_STARTS_WITH, c.prefix), c.text + ";");
   }
@@ -86,7 +77,7 @@ TEST_F(ClientTextInTheCLocale, TextsStoredByOthersReadAsTheirBytes) {
   cpi_ty_qry_result* r = nullptr;
   void* t = fetch(state, "ticket", 9001, &r);
   ASSERT_NE(t, nullptr);
-  EXPECT_EQ(hex_of(text_of(t, "title")), "5365C3A16E");  // "Seán", not the byte 0xE1
+  EXPECT_EQ(testdb::hex(text_of(t, "title")), "5365C3A16E");  // "Seán", not the byte 0xE1
   if (r != nullptr) {
     EXPECT_EQ(cpi_qry_free_results(r), 0);
   }
