@@ -23,14 +23,14 @@ ORB_API long cpi_obj_take_field(long con_id, const char* type_name, long id_numb
 // reached. This call, cpi_obj_drop_key and cpi_obj_first_keys serve the
 // connector inside the library; they are not exported to hosts.
 long cpi_obj_take_key(long con_id, const char* type_name, const char* key, const char* field_name,
-                              const char* from, const char* to, long* out_taken);
+                      const char* from, const char* to, long* out_taken);
 
 // Deletes the stored row of key `key` (as cpi_obj_take_key names it) where
 // its text field `field_name` still reads `value`, as one statement apart
 // from any state. *out_dropped is 1 when this call deleted the row, 0 when
 // the row is gone or holds another value.
 long cpi_obj_drop_key(long con_id, const char* type_name, const char* key, const char* field_name,
-                              const char* value, long* out_dropped);
+                      const char* value, long* out_dropped);
 
 // The object numbers of the first `max_rows` (above 0) stored objects of
 // type `type_name` whose text field `field_name` equals `value`, ordered by
@@ -46,8 +46,8 @@ ORB_API long cpi_obj_first_numbers(long con_id, const char* type_name, const cha
 // a NUL (a key that does not fit its slot is given as ""). A key that is no
 // object number of the CRM is given as it is stored.
 long cpi_obj_first_keys(long con_id, const char* type_name, const char* field_name, const char* value,
-                                long order_count, const char* const* order_fields, long max_rows, char* keys,
-                                long key_size, long* out_count);
+                        long order_count, const char* const* order_fields, long max_rows, char* keys, long key_size,
+                        long* out_count);
 
 #ifdef __cplusplus
 }

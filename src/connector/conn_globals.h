@@ -134,6 +134,9 @@ class ORB_API OrbisanGlobals : public GenGlobals {
   // as pollEvent; a lost connection ends the poll with -2.
   bool setAsideKey(const std::string& key, conn_num_fault fault, int* result, int* answer);
   bool setAsideRow(long number, const std::string& key, long status, int* result, int* answer);
+  // A failed change of an event row's status: logged; false with *answer -2
+  // when the connection is lost, else true with the poll's *result -1.
+  bool markFailed(long status, int* result, int* answer);
   // The event's archive row set to `status` in a state of its own: 0, -1
   // (logged) or -2.
   int archiveAlone(long number, const char* status);

@@ -33,19 +33,22 @@ conn_num_fault conn_event_number(const std::string& key, long* number) {
   return conn_num_read_whole(key.c_str(), CONN_EVENT_NUMBER_MIN, CONN_EVENT_NUMBER_MAX, number);
 }
 
+bool OrbisanGlobals::markFailed(long status, int* result, int* answer) {
+  logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_TAKE_UPDATE, KzMsgFormat::ORB_ERROR, 1, eventTableName.c_str());
+  if (failedOrLost(status) == -2) {
+    *answer = -2;
+    return false;
+  }
+  utility->log_error(status);
+  *result = -1;
+  return true;
+}
+
 bool OrbisanGlobals::setAsideKey(const std::string& key, conn_num_fault fault, int* result, int* answer) {
   long marked = 0;
   if (long st = cpi_obj_take_key(connectionId, eventTableName.c_str(), key.c_str(), "event_status", CONN_EVENT_READY,
-                                 CONN_EVENT_SET_ASIDE, &marked)) {
-    logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_TAKE_UPDATE, KzMsgFormat::ORB_ERROR, 1, eventTableName.c_str());
-    if (failedOrLost(st) == -2) {
-      *answer = -2;
-      return false;
-    }
-    utility->log_error(st);
-    *result = -1;
-    return true;
-  }
+                                 CONN_EVENT_SET_ASIDE, &marked))
+    return markFailed(st, result, answer);
   // Not marked: gone, or changed by another connector since it was read.
   if (marked == 0) return true;
   std::string cause = "its objid \"" + key + "\" " + conn_num_fault_text(fault);
@@ -70,16 +73,7 @@ bool OrbisanGlobals::setAsideRow(long number, const std::string& key, long statu
                                    CONN_EVENT_TAKEN, &done)
                 : cpi_obj_take_key(connectionId, eventTableName.c_str(), key.c_str(), "event_status",
                                    CONN_EVENT_TAKEN, CONN_EVENT_SET_ASIDE, &done);
-  if (st != 0) {
-    logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_TAKE_UPDATE, KzMsgFormat::ORB_ERROR, 1, eventTableName.c_str());
-    if (failedOrLost(st) == -2) {
-      *answer = -2;
-      return false;
-    }
-    utility->log_error(st);
-    *result = -1;
-    return true;
-  }
+  if (st != 0) return markFailed(st, result, answer);
   if (done == 0) return true;
   logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_EVENT_SET_ASIDE, KzMsgFormat::ORB_ERROR, 4, eventTableName.c_str(),
              key.c_str(), cause.c_str(), archived == 0 ? CONN_SET_ASIDE_ARCHIVED : CONN_SET_ASIDE_MARKED);

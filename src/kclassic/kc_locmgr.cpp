@@ -27,11 +27,13 @@ namespace {
 typedef KAutoDeleteTypedPtrMap<KMapStringToPtr, KZString, KUtlLocale*> LocaleByName;
 typedef KMap<unsigned long, unsigned long, KUtlLocale*, KUtlLocale&> LocaleById;
 
-// The realpath of the file that holds this code (malloc'd), or null.
+// The file this code was loaded from (malloc'd), as an absolute path when it
+// can be resolved; null when it cannot be told.
 char* own_file() {
   Dl_info info{};
   if (!dladdr(reinterpret_cast<void*>(&GetInstalledLocalePath), &info) || !info.dli_fname) return nullptr;
-  return realpath(info.dli_fname, nullptr);
+  char* resolved = realpath(info.dli_fname, nullptr);
+  return resolved ? resolved : strdup(info.dli_fname);
 }
 
 // The locale data a build generates ("locale" in the build folder) beside
@@ -212,20 +214,16 @@ KUtlLocale& UpdateCreateLocale(const char* name) {
 char* GetInstalledLocalePath() {
   char* path = new char[1000];
   path[0] = 0;
-  Dl_info info{};
-  if (!dladdr(reinterpret_cast<void*>(&GetInstalledLocalePath), &info) || !info.dli_fname) return path;
-  // The file this code was loaded from, as an absolute path when it can be
-  // resolved. The library is not started yet, so the name is cut byte by byte.
-  char* resolved = realpath(info.dli_fname, nullptr);
-  const char* file = resolved ? resolved : info.dli_fname;
-  if (std::strlen(file) < 1000) {
+  // The library is not started yet, so the file's name is cut byte by byte.
+  char* file = own_file();
+  if (file && std::strlen(file) < 1000) {
     char dir[1000];
     std::strcpy(dir, file);
     if (char* slash = std::strrchr(dir, '/')) *slash = 0;
     else std::strcpy(dir, ".");
     if (std::snprintf(path, 1000, "%s/Locale", dir) >= 1000) path[0] = 0;
   }
-  std::free(resolved);
+  std::free(file);
   return path;
 }
 
