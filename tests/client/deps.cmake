@@ -13,35 +13,24 @@ file(GLOB host_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/host/*_test.cc)
 # (the checks and the C-locale texts below make programs of their own)
 list(REMOVE_ITEM host_tests ${CMAKE_CURRENT_LIST_DIR}/host/cpi_host_checks_test.cc
      ${CMAKE_CURRENT_LIST_DIR}/host/cpi_host_text_test.cc)
-add_executable(client_host_e2e ${host_tests} ${CMAKE_CURRENT_LIST_DIR}/host/host_session.cc)
-target_include_directories(client_host_e2e PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
-target_compile_options(client_host_e2e PRIVATE ${ORBISAN_WARNINGS})
-target_compile_definitions(client_host_e2e PRIVATE ORB_DATASVC_LIBRARY="$<TARGET_FILE:OraDataSvc>"
-                           ORBISAN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-target_link_libraries(client_host_e2e PRIVATE orbisan orbisan_testdb GTest::gtest_main ${CMAKE_DL_LIBS})
-add_dependencies(client_host_e2e OraDataSvc)
-orbisan_test_program(client_host_e2e)
+# A host program of the given test files on liborbisan.so alone.
+function(client_host_program name)
+  add_executable(${name} ${ARGN} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/host/host_session.cc)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_options(${name} PRIVATE ${ORBISAN_WARNINGS})
+  target_compile_definitions(${name} PRIVATE ORB_DATASVC_LIBRARY="$<TARGET_FILE:OraDataSvc>"
+                             ORBISAN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_link_libraries(${name} PRIVATE orbisan orbisan_testdb GTest::gtest_main ${CMAKE_DL_LIBS})
+  add_dependencies(${name} OraDataSvc)
+  orbisan_test_program(${name})
+endfunction()
+client_host_program(client_host_e2e ${host_tests})
 # Credentials and copies checked the same way, in a program of their own.
-add_executable(client_host_checks ${CMAKE_CURRENT_LIST_DIR}/host/cpi_host_checks_test.cc
-               ${CMAKE_CURRENT_LIST_DIR}/host/host_session.cc)
-target_include_directories(client_host_checks PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
-target_compile_options(client_host_checks PRIVATE ${ORBISAN_WARNINGS})
-target_compile_definitions(client_host_checks PRIVATE ORB_DATASVC_LIBRARY="$<TARGET_FILE:OraDataSvc>"
-                           ORBISAN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-target_link_libraries(client_host_checks PRIVATE orbisan orbisan_testdb GTest::gtest_main ${CMAKE_DL_LIBS})
-add_dependencies(client_host_checks OraDataSvc)
-orbisan_test_program(client_host_checks)
+client_host_program(client_host_checks ${CMAKE_CURRENT_LIST_DIR}/host/cpi_host_checks_test.cc)
 # Texts of a host in the C locale, a process of its own (it sets LC_ALL=C
 # before the library reads it); it reads no locale data but the build's.
-add_executable(client_host_text ${CMAKE_CURRENT_LIST_DIR}/host/cpi_host_text_test.cc
-               ${CMAKE_CURRENT_LIST_DIR}/host/host_session.cc)
-target_include_directories(client_host_text PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
-target_compile_options(client_host_text PRIVATE ${ORBISAN_WARNINGS})
-target_compile_definitions(client_host_text PRIVATE ORB_DATASVC_LIBRARY="$<TARGET_FILE:OraDataSvc>"
-                           ORBISAN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-target_link_libraries(client_host_text PRIVATE orbisan orbisan_testdb GTest::gtest_main ${CMAKE_DL_LIBS})
-add_dependencies(client_host_text OraDataSvc orbisan_locale_data)
-orbisan_test_program(client_host_text)
+client_host_program(client_host_text ${CMAKE_CURRENT_LIST_DIR}/host/cpi_host_text_test.cc)
+add_dependencies(client_host_text orbisan_locale_data)
 # The application services and the rule builder on the real stack: the
 # client's own libraries (whose inner calls liborbisan.so does not export)
 # with the real adapter in place of the double, over the Oracle-dialect
