@@ -37,7 +37,10 @@ for part in tools tests platform src docs; do ln -s "$root/$part" "$work/$part";
 ln -s "$build" "$work/build-release"
 printf '%s\n' "$steps" >"$work/steps.sh"
 # A sanitizer build's library needs its runtime in the program too.
-ldd "$build/liborbisan.so" | grep -q libasan && export CFLAGS="-fsanitize=address,undefined"
+# ldd's whole list is read before it is searched: a reader that stops at the
+# first match (grep -q) would make a pipe fail under pipefail now and then.
+needed=$(ldd "$build/liborbisan.so")
+[[ $needed == *libasan* ]] && export CFLAGS="-fsanitize=address,undefined"
 
 (cd "$work" && ORB_MARIADB_OWNER=$$ bash -e -o pipefail steps.sh) >"$work/out" 2>"$work/err"
 status=$?
