@@ -19,8 +19,8 @@ ORB_API long adp_obj_take_field(KAdpConnId* con, long type_id, long number, cons
 
 // The same, the row named by its key as the database holds it (a text such
 // as "2147483648" or "304.5", compared by the server as a number): a row
-// whose key is no object number of the CRM is reached all the same. An empty
-// key: alert 0x600006.
+// whose key is no object number of the CRM is reached all the same. The
+// empty key names the rows whose key is NULL or empty.
 ORB_API long adp_obj_take_key(KAdpConnId* con, long type_id, const char* key, const char* field, const char* from,
                               const char* to, long* out_taken);
 

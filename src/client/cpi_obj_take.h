@@ -20,7 +20,9 @@ ORB_API long cpi_obj_take_field(long con_id, const char* type_name, long id_numb
 // The same, the row named by its key as the database holds it (a text from
 // cpi_obj_first_keys, compared by the server as a number), so that a row
 // whose key is no object number of the CRM ("2147483648", "304.5") can be
-// reached. This call, cpi_obj_drop_key and cpi_obj_first_keys serve the
+// reached; the empty key names the rows whose key is NULL or empty (as
+// cpi_obj_first_keys gives them). This call, cpi_obj_drop_key and
+// cpi_obj_first_keys serve the
 // connector inside the library; they are not exported to hosts.
 long cpi_obj_take_key(long con_id, const char* type_name, const char* key, const char* field_name,
                       const char* from, const char* to, long* out_taken);

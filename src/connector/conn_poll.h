@@ -45,6 +45,10 @@ void conn_event_query(conn_ty_event_query& q, const char* table, const char* fie
 // CRM's object number holds (32 bits), "7.0" read as 7. Anything else is a
 // row the connector cannot read as an event.
 conn_num_fault conn_event_number(const std::string& key, long* number);
+// Why a key as stored is no event the poll can take ("its objid \"304.5\"
+// is not a whole number"), or "" with its number in *number. 0 names no
+// object of the CRM: it is no event number either.
+std::string conn_event_key_fault(const std::string& key, long* number);
 
 // The fields a poll reads from an event row.
 struct conn_ty_event {
@@ -58,6 +62,10 @@ long conn_event_read(void* row, conn_ty_event& event);
 
 // A number as "%ld" writes it (the event number in a query and a message).
 inline std::string conn_number_text(long number) { return std::to_string(number); }
+// An event as a message names it: "event 7".
+inline std::string conn_event_text(long number) { return "event " + conn_number_text(number); }
+// A count of rows in words for a message: "two", or its digits.
+inline std::string conn_rows_text(long count) { return count == 2 ? "two" : conn_number_text(count); }
 
 // A state and a query result of one step, released on every way out.
 struct conn_poll_scope {

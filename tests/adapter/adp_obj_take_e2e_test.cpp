@@ -205,7 +205,10 @@ TEST_F(AdpObjTakeE2e, RowsAreReadAndReachedByTheirKeysAsStored) {
     EXPECT_EQ(value("select coalesce(max(label), 'gone') from table_tag where objid = " + std::string(c.key)), c.after);
   }
   long done = -1;
-  EXPECT_EQ(adp_obj_take_key(cid, kTag, "", "label", "ready", "taken", &done), ADP_BAD_VALUE_TYPE);
+  // The empty key names a row whose key is NULL or empty: there is none.
+  EXPECT_EQ(adp_obj_take_key(cid, kTag, "", "label", "ready", "taken", &done), 0);
+  EXPECT_EQ(done, 0);
+  EXPECT_EQ(value("select count(*) from table_tag where label = 'ready'"), "1");
   EXPECT_EQ(adp_obj_drop_key(cid, kTag, "7", "label", nullptr, &done), ADP_BAD_VALUE_TYPE);
   EXPECT_EQ(done, 0);
   EXPECT_EQ(value("select count(*) from table_tag"), "3");

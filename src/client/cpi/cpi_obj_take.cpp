@@ -26,7 +26,7 @@ long cpi_obj_take_key_do(long con_id, const char* type_name, const char* key, co
   *out_taken = 0;
   if (long st = cpi_utl_conid_check(con_id)) return st;
   if (!type_name) return cpi_bad_param(2, "type_name");
-  if (!key || !*key) return cpi_bad_param(3, "key");
+  if (!key) return cpi_bad_param(3, "key");
   if (!field_name) return cpi_bad_param(4, "field_name");
   if (!from) return cpi_bad_param(5, "from");
   if (!to) return cpi_bad_param(6, "to");
@@ -41,7 +41,7 @@ long cpi_obj_drop_key_do(long con_id, const char* type_name, const char* key, co
   *out_dropped = 0;
   if (long st = cpi_utl_conid_check(con_id)) return st;
   if (!type_name) return cpi_bad_param(2, "type_name");
-  if (!key || !*key) return cpi_bad_param(3, "key");
+  if (!key) return cpi_bad_param(3, "key");
   if (!field_name) return cpi_bad_param(4, "field_name");
   if (!value) return cpi_bad_param(5, "value");
   long type_id = -1;
