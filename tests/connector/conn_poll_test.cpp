@@ -59,7 +59,7 @@ TEST_F(conn_poll_test, a_batch_query_failing_on_a_live_connection_names_the_tabl
   EXPECT_EQ(poll(), -1);
   std::string printed = testing::internal::GetCapturedStdout();
   EXPECT_NE(printed.find("Injected failure 0x2c00008 of cpi_obj_first_keys."), std::string::npos) << printed;
-  EXPECT_EQ(logs(), std::vector<std::string>{"2 22002: orbisan_events"});
+  EXPECT_EQ(logs(), std::vector<std::string>{"2 22002: orbisan_events; its ready events"});
   EXPECT_NE(globals->connectionId, 0);
   EXPECT_TRUE(cpi_double::alerts().empty());
   EXPECT_EQ(cpi_double::open_states(), 0);
