@@ -308,11 +308,14 @@ TEST_F(AgentPollRowsDemo, KeysAndNamesAtFullWidthInFourByteCharacters) {
 }
 
 // Every failed event prints what it printed alone: the log of N failures
-// grows with N, and no failure's alerts come back under a later line.
+// (each a read that the CRM refuses, with its alerts) grows with N, and no
+// failure's alerts come back under a later line.
 TEST_F(AgentPollRowsDemo, TheLogOfManyFailedEventsGrowsWithTheirNumber) {
+  const std::string status = db_->sql("select status from table_contact where objid = 1;");
+  db_->sql("update table_contact set status = 10000000000 where objid = 1;");
   auto lines_for = [&](int failures) {
     SetUp();
-    for (int i = 0; i < failures; ++i) row(std::to_string(100 + i), std::to_string(i), "'Contact:ObjId=99'", "'99'");
+    for (int i = 0; i < failures; ++i) row(std::to_string(100 + i), std::to_string(i));
     RunResult r = db_->agent("poll");
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(texts_with(r.err, "ERROR", "22115: ").size(), static_cast<size_t>(failures)) << r.err;
@@ -324,6 +327,7 @@ TEST_F(AgentPollRowsDemo, TheLogOfManyFailedEventsGrowsWithTheirNumber) {
   // The same lines for each event: growth by 6 events is three times the
   // growth by 2.
   EXPECT_EQ(nine - three, 3 * (three - one)) << one << ", " << three << ", " << nine << " lines";
+  db_->sql("update table_contact set status = " + status.substr(0, status.find('\n')) + " where objid = 1;");
 }
 
 }  // namespace
