@@ -143,8 +143,9 @@ TEST_F(AgentOperatorDemo, APollAnswersItsLastEventAndAFailureNamesTheKey) {
   EXPECT_EQ(archive(), "1\tError\n2\tSuccess\n");
   EXPECT_EQ(lines_with(r.err, "ERROR", "22028: no Orbisan_Contact object found for the key ObjId=999").size(), 1u)
       << r.err;
-  EXPECT_EQ(lines_with(r.err, "ERROR", "22115: event object Contact:ObjId=999 (key 999) could not be retrieved").size(),
-            1u)
+  EXPECT_EQ(
+      lines_with(r.err, "ERROR", "22115: event 1: event object Contact:ObjId=999 (key 999) could not be retrieved").size(),
+      1u)
       << r.err;
   EXPECT_EQ(r.err.find("poll returned"), std::string::npos) << r.err;
 }
