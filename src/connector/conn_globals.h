@@ -78,6 +78,8 @@ class ORB_API OrbisanGlobals : public GenGlobals {
   std::string databaseName;
   const char* stateDumpFileName() const { return hasStateDump_ ? stateDump_.c_str() : nullptr; }
   const char* sqlDumpFileName() const { return hasSqlDump_ ? sqlDump_.c_str() : nullptr; }
+  // The number of the event a poll fills and delivers, for its lines.
+  std::string eventInHand;
   int floatPrecision = 6;
   int doublePrecision = 15;
   std::string pollFrequency;

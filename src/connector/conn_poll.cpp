@@ -229,6 +229,7 @@ int OrbisanGlobals::deliverEvent(long number, conn_ty_event& event, const char**
   auto bo = std::make_unique<BusinessObject>(bo_name.c_str());
   const std::string number_text = conn_number_text(number);
   std::string event_id = "Orbisan_" + number_text;
+  eventInHand = number_text;
   int filled = HandleObjectSpecific(event.name.c_str(), event.key.c_str(), bo.get(),
                                     event.verb.c_str());
   bo->setAttrValue("ObjectEventId", event_id.data(), bo->getAttrType("ObjectEventId"));

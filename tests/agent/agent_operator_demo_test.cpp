@@ -99,14 +99,14 @@ TEST_F(AgentOperatorDemo, AnEventNameThatCannotMeanOneObjectIsNamed) {
     const char* status;
   } cases[] = {
       {"Contact:ObjId=1:ObjId=2", "WARNING",
-       "22125: event object Contact:ObjId=1:ObjId=2: attribute ObjId is given twice; its later value \"2\" "
+       "22125: event 1: event object Contact:ObjId=1:ObjId=2: attribute ObjId is given twice; its later value \"2\" "
        "replaces \"1\"",
        {1}, "Success"},
       {"Contact:Bogus=1", "ERROR",
-       "22123: event object Contact:Bogus=1: \"Bogus\" is not an attribute of Orbisan_Contact; the event is not read",
+       "22123: event 1: event object Contact:Bogus=1: \"Bogus\" is not an attribute of Orbisan_Contact; the event is not read",
        {}, "Error"},
       {"Contact:Orbisan_Contact_Role=7", "ERROR",
-       "22124: event object Contact:Orbisan_Contact_Role=7: attribute Orbisan_Contact_Role of Orbisan_Contact holds "
+       "22124: event 1: event object Contact:Orbisan_Contact_Role=7: attribute Orbisan_Contact_Role of Orbisan_Contact holds "
        "child objects and cannot be set from an event; the event is not read",
        {}, "Error"},
   };

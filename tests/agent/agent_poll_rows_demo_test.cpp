@@ -285,7 +285,7 @@ TEST_F(AgentPollRowsDemo, KeysAndNamesAtFullWidthInFourByteCharacters) {
     EXPECT_EQ(retrieved[1].rfind("22115: event 14: event object Contact:" + faces(20), 0), 0u) << retrieved[1];
     std::vector<std::string> named = texts_with(err, "ERROR", "22123: ");
     ASSERT_EQ(named.size(), 1u) << err;
-    EXPECT_EQ(named[0].rfind("22123: event object Contact:" + faces(20), 0), 0u) << named[0];
+    EXPECT_EQ(named[0].rfind("22123: event 14: event object Contact:" + faces(20), 0), 0u) << named[0];
     EXPECT_NE(named[0].find("...\" is not an attribute of Orbisan_Contact"), std::string::npos) << named[0];
   };
   write_rows();

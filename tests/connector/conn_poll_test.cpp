@@ -304,10 +304,12 @@ TEST_F(conn_poll_test, filling_rules) {
       {"", "Case:=x:CaseId=6", "6", "<ignore>", 0, {}},
       {"|", "Case|CaseId=7|Title=a:b", "7", "a:b", 0, {}},
       // An item naming no attribute fails the fill and names it.
-      {"", "Case:Nope=1", "<ignore>", "<ignore>", -1, {"2 22123: Case:Nope=1; Nope; Orbisan_Case"}},
+      {"", "Case:Nope=1", "<ignore>", "<ignore>", -1, {"2 22123: Case:Nope=1; Nope; Orbisan_Case; 7"}},
       // An attribute given twice takes the later value, with a warning.
-      {"", "Case:CaseId=8:CaseId=9", "9", "<ignore>", 0, {"3 22125: Case:CaseId=8:CaseId=9; CaseId; 9; 8"}},
+      {"", "Case:CaseId=8:CaseId=9", "9", "<ignore>", 0, {"3 22125: Case:CaseId=8:CaseId=9; CaseId; 9; 8; 7"}},
   };
+  // The lines name the event in hand.
+  globals->eventInHand = "7";
   for (const generic_case& g : generic) {
     SCOPED_TRACE(g.name);
     KlJournal::clear();
@@ -324,7 +326,7 @@ TEST_F(conn_poll_test, filling_rules) {
   BusinessObject contact("Orbisan_Contact");
   EXPECT_EQ(globals->HandleObjectSpecific("Contact:Orbisan_Contact_Role=7", "", &contact, "Update"), -1);
   EXPECT_EQ(logs(), std::vector<std::string>{"2 22124: Contact:Orbisan_Contact_Role=7; Orbisan_Contact_Role; "
-                                             "Orbisan_Contact"});
+                                             "Orbisan_Contact; 7"});
 }
 
 TEST_F(conn_poll_test, a_refused_delivery_keeps_the_row_for_the_next_start) {
