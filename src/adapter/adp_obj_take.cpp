@@ -184,19 +184,11 @@ long adp_obj_first_numbers(KAdpConnId* con, long type_id, const char* field, con
 }
 
 long adp_obj_first_keys(KAdpConnId* con, long type_id, const char* field, const char* value, long norder,
-                        const char* const* order_fields, long max_rows, char* keys, long key_size, long* out_count) {
-  if (out_count != nullptr) *out_count = 0;
+                        const char* const* order_fields, long max_rows, std::vector<std::string>* keys) {
+  if (keys != nullptr) keys->clear();
   char* text = nullptr;
-  return first_rows(con, type_id, field, value, norder, order_fields, max_rows,
-                    out_count != nullptr && keys != nullptr && key_size > 0, KAdpBindCol(&text, 0), [&] {
-                      char* slot = keys + *out_count * key_size;
-                      const size_t n = text != nullptr ? std::strlen(text) : 0;
-                      // A key that does not fit its slot is given as the empty text.
-                      const size_t kept = n < static_cast<size_t>(key_size) ? n : 0;
-                      if (kept > 0) std::memcpy(slot, text, kept);
-                      slot[kept] = '\0';
-                      ++*out_count;
-                    });
+  return first_rows(con, type_id, field, value, norder, order_fields, max_rows, keys != nullptr,
+                    KAdpBindCol(&text, 0), [&] { keys->emplace_back(text != nullptr ? text : ""); });
 }
 
 long adp_obj_take_field(KAdpConnId* con, long type_id, long number, const char* field, const char* from,

@@ -79,17 +79,13 @@ int OrbisanGlobals::pollForEvents() {
 // as unreadableOrLost says.
 int OrbisanGlobals::readyKeys(long batch, std::vector<std::string>& keys) {
   const char* const orders[] = {"event_priority", "objid"};
-  std::vector<char> slots;
   for (long asked = std::min(batch, CONN_FIRST_READ);; asked = std::min(batch, asked * CONN_READ_GROWTH)) {
-    slots.assign(static_cast<size_t>(asked * CONN_EVENT_KEY_SIZE), '\0');
-    long count = 0;
     if (long st = cpi_obj_first_keys(connectionId, eventTableName.c_str(), "event_status", CONN_EVENT_READY, 2,
-                                     orders, asked, slots.data(), CONN_EVENT_KEY_SIZE, &count)) {
+                                     orders, asked, &keys)) {
       keys.clear();
       return static_cast<int>(unreadableOrLost(st, eventTableName.c_str(), "its ready events"));
     }
-    keys.clear();
-    for (long i = 0; i < count; ++i) keys.emplace_back(slots.data() + i * CONN_EVENT_KEY_SIZE);
+    const long count = static_cast<long>(keys.size());
     if (count < asked || asked == batch) return 0;
   }
 }

@@ -25,10 +25,6 @@ constexpr const char* CONN_EVENT_SET_ASIDE = "-1";
 // The archive status of an event that failed.
 constexpr const char* CONN_ARCHIVE_ERROR = "Error";
 
-// The bytes of one event key as the database writes it (the texts of every
-// number the database can hold fit).
-constexpr long CONN_EVENT_KEY_SIZE = 80;
-
 // One level over a table with up to two equality conditions, optionally
 // ordered by "event_priority" then "objid".
 struct conn_ty_event_query {

@@ -121,15 +121,14 @@ int OrbisanGlobals::archiveAlone(long number, const char* status) {
 }
 
 long OrbisanGlobals::handBackByKeys() {
-  std::vector<char> slots(static_cast<size_t>(CONN_HAND_BACK_BATCH * CONN_EVENT_KEY_SIZE));
+  std::vector<std::string> keys;
   for (;;) {
-    long count = 0;
     if (long st = cpi_obj_first_keys(connectionId, eventTableName.c_str(), "event_status", CONN_EVENT_TAKEN, 0,
-                                     nullptr, CONN_HAND_BACK_BATCH, slots.data(), CONN_EVENT_KEY_SIZE, &count))
+                                     nullptr, CONN_HAND_BACK_BATCH, &keys))
       return st;
+    const long count = static_cast<long>(keys.size());
     long handed = 0;
-    for (long i = 0; i < count; ++i) {
-      const std::string key = slots.data() + i * CONN_EVENT_KEY_SIZE;
+    for (const std::string& key : keys) {
       long back = 0;
       if (long st = handBackKey(key, &back)) return st;
       handed += back;
