@@ -1,7 +1,9 @@
 // OrbisanGlobals: event rows the poll cannot read. Such a row (a key that is
-// no event number, a field holding a value beyond what the CRM holds) stops
-// nothing: it is set aside so that no poll or start takes it again, one
-// ERROR line names it, and the events around it go on as usual.
+// no event number or that its number does not reach, a key two rows share,
+// a field holding a value beyond what the CRM holds) stops nothing: it is
+// set aside so that no poll or start takes it again, one ERROR line names
+// it, and the events around it go on as usual. A fault of the table itself
+// sets nothing aside.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -118,12 +118,7 @@ TEST_F(conn_poll_test, a_row_that_cannot_be_read_is_archived_error_or_marked) {
 // goes back to ready, 22002 names the table and the event, and the poll
 // answers -1; once the table is mended the events are delivered.
 TEST_F(conn_poll_test, a_table_that_cannot_be_read_sets_nothing_aside) {
-  ASSERT_EQ(fresh_world({{"ArchiveTableName", "orbisan_archive"}}), 0);
-  stored_case("C-1", "Leak");
-  long first = event("Case:CaseId=C-1", "Update", 1);
-  long second = event("Case:CaseId=C-1", "Update", 2);
-  long a_first = archive_row(first);
-  long a_second = archive_row(second);
+  const auto [first, second, a_first, a_second] = two_archived_events();
   cpi_double::fail("cpi_qry_traverse_map", kTableFailed, 1);
   testing::internal::CaptureStdout();
   EXPECT_EQ(poll(), -1);

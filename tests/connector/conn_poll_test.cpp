@@ -163,12 +163,7 @@ TEST_F(conn_poll_test, archive_failures_set_the_result_and_go_on) {
                                 {"cpi_obj_update", 1, "2 22005: orbisan_archive"}};
   for (const archive_case& c : cases) {
     SCOPED_TRACE(c.function);
-    ASSERT_EQ(fresh_world({{"ArchiveTableName", "orbisan_archive"}}), 0);
-    stored_case("C-1", "Leak");
-    long first = event("Case:CaseId=C-1", "Update", 1);
-    long second = event("Case:CaseId=C-1", "Update", 2);
-    long a1 = archive_row(first);
-    long a2 = archive_row(second);
+    const auto [first, second, a1, a2] = two_archived_events();
     cpi_double::fail(c.function, 0x2c00018, c.nth);
     EXPECT_EQ(poll(), 0);  // the second event's success resets the result
     EXPECT_TRUE(has_line(logs(), c.message));
@@ -205,12 +200,7 @@ TEST_F(conn_poll_test, an_unreadable_archive_table_fails_the_archive_step_alone)
 // The deletion and the archive status are one commit: refused, neither is
 // written, the row stays in progress for the next start and the poll ends.
 TEST_F(conn_poll_test, a_refused_commit_keeps_the_row_and_its_archive_status) {
-  ASSERT_EQ(fresh_world({{"ArchiveTableName", "orbisan_archive"}}), 0);
-  stored_case("C-1", "Leak");
-  long first = event("Case:CaseId=C-1", "Update", 1);
-  long second = event("Case:CaseId=C-1", "Update", 2);
-  long a1 = archive_row(first);
-  long a2 = archive_row(second);
+  const auto [first, second, a1, a2] = two_archived_events();
   cpi_double::fail("cpi_state_commit", 0x2c00018, 1);
   EXPECT_EQ(poll(), -1);
   EXPECT_TRUE(has_line(logs(), "2 22006: orbisan_archive"));
