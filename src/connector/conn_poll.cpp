@@ -64,7 +64,7 @@ int OrbisanGlobals::pollForEvents() {
     long number = 0;
     // A row whose key is no event number is never taken: it is set aside.
     std::string cause = conn_event_key_fault(key, &number);
-    if (cause.empty() && copies[key] > 1) cause = conn_rows_text(copies[key]) + " event rows hold id " + key;
+    if (cause.empty() && copies[key] > 1) cause = conn_twins_text(copies[key], key);
     bool go_on = cause.empty() ? pollEvent(number, key, &result, &answer)
                                : setAsideKey(key, cause, CONN_EVENT_READY, &result, &answer);
     if (!go_on) return answer;
@@ -136,9 +136,7 @@ bool OrbisanGlobals::pollEvent(long number, const std::string& key, int* result,
   // than its number (" 20" in a text column) may be a row the number does
   // not reach: still ready under its key, it is set aside.
   if (taken == 0)
-    return key == number_text ? true
-                              : setAsideKey(key, "its objid \"" + key + "\" does not reach its row as event " + number_text,
-                                            CONN_EVENT_READY, result, answer);
+    return key == number_text || setAsideKey(key, conn_unreached_text(key, number), CONN_EVENT_READY, result, answer);
   conn_ty_event_query q;
   conn_event_query(q, eventTableName.c_str(), "objid", number_text, nullptr, nullptr, false);
   conn_poll_scope scope;
@@ -163,8 +161,7 @@ bool OrbisanGlobals::pollEvent(long number, const std::string& key, int* result,
   // are set aside, none of them deleted.
   if (count != 1) {
     scope.release();
-    std::string cause = count < 1 ? "its objid \"" + key + "\" does not reach its row as event " + number_text
-                                  : conn_rows_text(count) + " event rows hold id " + number_text;
+    std::string cause = count < 1 ? conn_unreached_text(key, number) : conn_twins_text(count, number_text);
     return setAsideKey(key, cause, CONN_EVENT_TAKEN, result, answer);
   }
   void* row = rows[0];

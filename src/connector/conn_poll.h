@@ -60,8 +60,14 @@ long conn_event_read(void* row, conn_ty_event& event);
 inline std::string conn_number_text(long number) { return std::to_string(number); }
 // An event as a message names it: "event 7".
 inline std::string conn_event_text(long number) { return "event " + conn_number_text(number); }
-// A count of rows in words for a message: "two", or its digits.
-inline std::string conn_rows_text(long count) { return count == 2 ? "two" : conn_number_text(count); }
+// The causes of rows set aside by their key: "two event rows hold id 7";
+// "its objid \" 7\" does not reach its row as event 7".
+inline std::string conn_twins_text(long count, const std::string& id) {
+  return (count == 2 ? std::string("two") : conn_number_text(count)) + " event rows hold id " + id;
+}
+inline std::string conn_unreached_text(const std::string& key, long number) {
+  return "its objid \"" + key + "\" does not reach its row as " + conn_event_text(number);
+}
 
 // A state and a query result of one step, released on every way out.
 struct conn_poll_scope {
