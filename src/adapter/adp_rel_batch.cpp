@@ -3,6 +3,7 @@
 // (and several relates of one row combined into one update), and the whole
 // written in sub-batches of at most "MAX_PER_BATCH" statements, all in one
 // transaction.
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -185,6 +186,7 @@ struct sub_batch {
   std::vector<dbs_ty_lobj*> long_texts;
   std::vector<long> cond_stmts;           // SQL Server: their statement numbers
   std::vector<dbs_ty_lobj*> cond_objects;
+  std::vector<dbs_ty_lobj*> updated;      // every object whose row it updates
 };
 
 long write_object(run_state& s, sub_batch& sb, adp_obj_batch_item* o) {
@@ -201,8 +203,13 @@ long write_object(run_state& s, sub_batch& sb, adp_obj_batch_item* o) {
   char wrote = 0;
   char cond = 0;
   if (long st = adp_obj_put_sql(s.con, sb.b, object, cols, &sb.long_texts, &wrote, &cond)) return st;
-  if (wrote) ++sb.statements;
-  if (cond) {
+  if (wrote) {
+    ++sb.statements;
+    sb.updated.push_back(object);
+  }
+  // An update that meets no row fails the run: SQL Server by its row count,
+  // Oracle by the error its block raises.
+  if (cond || (wrote && !s.oracle)) {
     // The update is the last statement ended (an empty one follows it).
     long last = sb.b->GetStmtCount() - 1;
     while (last > 0 && (sb.b->GetStmt(last) == nullptr || *sb.b->GetStmt(last) == '\0')) --last;
@@ -222,10 +229,44 @@ long write_relation(run_state& s, sub_batch& sb, adp_rel_batch_item* r) {
   return sb.b->GetStatus();
 }
 
-long stale_object(const dbs_ty_lobj* o) {
+long object_number(const dbs_ty_lobj* o) {
   long index = -1;
   if (typ_sch_gen_to_sp(o->schema, TYP_GENERIC | ADP_GEN_OBJID, &index) != 0 || index < 0) index = 0;
-  return adp_obj_push(ADP_OBJ_NOT_FOUND, 2, o->schema->info->name, o->slots[index].l);
+  return o->slots[index].l;
+}
+
+long stale_object(const dbs_ty_lobj* o) {
+  return adp_obj_push(ADP_OBJ_NOT_FOUND, 2, o->schema->info->name, object_number(o));
+}
+
+// Pops the database alerts on top of the stack.
+void pop_database_alerts() {
+  long code = 0;
+  const char* text = nullptr;
+  while (cmn_alrt_top(nullptr, &code, &text) == 0 && code == ADP_DB_ERROR) cmn_alrt_pop(nullptr, &code, &text);
+}
+
+// Oracle's refusal of an update that met no row: the object among the
+// sub-batch's updates that its error names (the database alerts are
+// popped), or null.
+const dbs_ty_lobj* gone_row(const sub_batch& sb) {
+  const std::string mark = "ORA-" + std::to_string(-ADP_GONE_ROW_ERROR) + ": ";
+  long n = 0;
+  cmn_alrt_num(nullptr, &n);
+  for (long i = 0; i < n; ++i) {
+    long code = 0;
+    const char* text = nullptr;
+    cmn_alrt_ith(nullptr, i, &code, &text);
+    const char* at = code == ADP_DB_ERROR && text != nullptr ? std::strstr(text, mark.c_str()) : nullptr;
+    long type = 0, number = 0;
+    if (at == nullptr || std::sscanf(at + mark.size(), "%ld/%ld", &type, &number) != 2) continue;
+    for (const dbs_ty_lobj* o : sb.updated)
+      if (o->schema->type_id == type && object_number(o) == number) {
+        pop_database_alerts();
+        return o;
+      }
+  }
+  return nullptr;
 }
 
 // Oracle's refusal of a conditional update (phrase 36's error): the
@@ -240,9 +281,7 @@ bool refused_by_condition() {
     cmn_alrt_ith(nullptr, i, &code, &text);
     refused = refused || (code == ADP_DB_ERROR && text != nullptr && std::strstr(text, "20899") != nullptr);
   }
-  long code = 0;
-  const char* text = nullptr;
-  while (refused && cmn_alrt_top(nullptr, &code, &text) == 0 && code == ADP_DB_ERROR) cmn_alrt_pop(nullptr, &code, &text);
+  if (refused) pop_database_alerts();
   return refused;
 }
 
@@ -257,6 +296,8 @@ long run(run_state& s, sub_batch& sb) {
     if (text == nullptr || *text == '\0') continue;
     long rows = 0;
     long st = sb.b->GetNextResult(&rows);
+    if (st != 0 && s.oracle)
+      if (const dbs_ty_lobj* gone = gone_row(sb)) st = stale_object(gone);
     if (st != 0 && s.oracle && !sb.cond_objects.empty() && refused_by_condition()) st = stale_object(sb.cond_objects[0]);
     for (size_t k = 0; st == 0 && k < sb.cond_stmts.size(); ++k) {
       if (sb.cond_stmts[k] == i && rows == 0) st = stale_object(sb.cond_objects[k]);
