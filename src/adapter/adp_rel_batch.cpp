@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 #include "adapter/adp_conn.h"
@@ -187,6 +188,7 @@ struct sub_batch {
   std::vector<long> cond_stmts;           // SQL Server: their statement numbers
   std::vector<dbs_ty_lobj*> cond_objects;
   std::vector<dbs_ty_lobj*> updated;      // every object whose row it updates
+  std::vector<dbs_ty_lobj*> written;      // every object whose row it creates or updates
 };
 
 long write_object(run_state& s, sub_batch& sb, adp_obj_batch_item* o) {
@@ -194,6 +196,7 @@ long write_object(run_state& s, sub_batch& sb, adp_obj_batch_item* o) {
   auto* object = static_cast<dbs_ty_lobj*>(o->object);
   if (o->create == 1) {
     ++sb.statements;
+    sb.written.push_back(object);
     return adp_obj_create_sql(s.con, sb.b, object, cols, &sb.long_texts);
   }
   if (o->del == 1) {
@@ -206,6 +209,7 @@ long write_object(run_state& s, sub_batch& sb, adp_obj_batch_item* o) {
   if (wrote) {
     ++sb.statements;
     sb.updated.push_back(object);
+    sb.written.push_back(object);
   }
   // An update that meets no row fails the run: SQL Server by its row count,
   // Oracle by the error its block raises.
@@ -285,6 +289,47 @@ bool refused_by_condition() {
   return refused;
 }
 
+// A database refusal that names a column ("... for column 'code' ..."):
+// the refusal's text and the column, or false.
+bool refused_column(std::string* text, std::string* column) {
+  static const char kMark[] = "for column '";
+  long n = 0;
+  cmn_alrt_num(nullptr, &n);
+  for (long i = 0; i < n; ++i) {
+    long code = 0;
+    const char* t = nullptr;
+    cmn_alrt_ith(nullptr, i, &code, &t);
+    const char* at = code == ADP_DB_ERROR && t != nullptr ? std::strstr(t, kMark) : nullptr;
+    const char* end = at != nullptr ? std::strchr(at + sizeof kMark - 1, '\'') : nullptr;
+    if (end == nullptr) continue;
+    *text = t;
+    while (!text->empty() && text->back() == '\n') text->pop_back();
+    column->assign(at + sizeof kMark - 1, end);
+    return true;
+  }
+  return false;
+}
+
+// A write the database refused for one column (a value only the database
+// finds it cannot hold): the object of the sub-batch that writes that field
+// is named with the field, above the database's own alert.
+void name_refused_field(const sub_batch& sb) {
+  std::string text, column;
+  if (!refused_column(&text, &column)) return;
+  for (const dbs_ty_lobj* o : sb.written)
+    for (long i = 0; i < o->schema->nfields; ++i) {
+      const char* name = o->schema->fields[i].name;
+      if ((o->dirty[i] & 1) == 0 || name == nullptr || strcasecmp(name, column.c_str()) != 0) continue;
+      const long number = object_number(o);
+      const std::string which = number != 0 ? "id " + std::to_string(number)
+                                            : "handle " + std::to_string(reinterpret_cast<long>(o));
+      const std::string head = std::string("Field '") + name + "' of the '" + o->schema->info->name + "' of " +
+                               which + " was not written: ";
+      adp_obj_push(ADP_DB_ERROR, 2, head.c_str(), text.c_str());
+      return;
+    }
+}
+
 // Runs the statements in one step of the transaction; a conditional update
 // that changed no row fails the run.
 long run(run_state& s, sub_batch& sb) {
@@ -303,6 +348,7 @@ long run(run_state& s, sub_batch& sb) {
       if (sb.cond_stmts[k] == i && rows == 0) st = stale_object(sb.cond_objects[k]);
     }
     if (st != 0) {
+      if (st != ADP_OBJ_NOT_FOUND) name_refused_field(sb);
       adp_trn_rollback(s.con);
       return st;
     }

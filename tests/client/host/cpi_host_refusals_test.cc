@@ -188,3 +188,47 @@ TEST_F(ClientRefusalsOnMariaDb, AnUpdateOfARowThatIsGoneIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A value only the database finds it cannot hold (a column narrower than
+// the dictionary says): the commit's refusal names the object and the
+// field above the database's own words, and nothing is written.
+TEST_F(ClientRefusalsOnMariaDb, ACommitTheDatabaseRefusesNamesTheObjectAndTheField) {
+  // As wide as the longest label stored (at least 5), narrower than 40.
+  const std::string widest = sql("select greatest(5, coalesce(max(char_length(label)), 0)) from table_tag");
+  const long width = std::stol(widest);
+  ASSERT_LT(width, 39);
+  ASSERT_TRUE(db().run("alter table table_tag modify label varchar(" + std::to_string(width) + ")"));
+  const std::string longer = "longer" + std::string(static_cast<size_t>(width), 'x');
+  for (bool stored : {false, true}) {
+    SCOPED_TRACE(stored ? "an update" : "a new object");
+    const long state = new_state();
+    void* tag = create(state, "tag");
+    ASSERT_NE(tag, nullptr);
+    set_text(tag, "label", "short");
+    long stored_id = 0;
+    if (stored) {
+      ASSERT_EQ(cpi_state_commit(state), 0) << alerts();
+      stored_id = id_of(tag);
+      ASSERT_EQ(cpi_obj_update(state, tag, 0), 0) << alerts();
+    }
+    set_text(tag, "label", longer.c_str());
+    void* note = create(state, "note");
+    ASSERT_NE(note, nullptr);
+    set_text(note, "text", stored ? "beside an update refused" : "beside a create refused");
+    EXPECT_NE(cpi_state_commit(state), 0);
+    const std::string alert = alerts();
+    // A new object's id is the one its commit gave it (taken back since).
+    const std::string which = stored ? "id " + std::to_string(stored_id) + " " : "id ";
+    EXPECT_NE(alert.find("Field 'label' of the 'tag' of " + which), std::string::npos) << alert;
+    EXPECT_NE(alert.find(" was not written: Database Error: Data too long for column 'label'"), std::string::npos)
+        << alert;
+    EXPECT_EQ(cpi_state_rollback(state), 0);
+    EXPECT_EQ(sql("select count(*) from table_tag where label like 'longer%'"), "0;");
+    EXPECT_EQ(sql("select count(*) from table_note where text like 'beside a% refused'"), "0;");
+  }
+  ASSERT_TRUE(db().run("alter table table_tag modify label varchar(40)"));
+}
+
+}  // namespace
