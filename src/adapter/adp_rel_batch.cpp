@@ -250,64 +250,61 @@ void pop_database_alerts() {
   while (cmn_alrt_top(nullptr, &code, &text) == 0 && code == ADP_DB_ERROR) cmn_alrt_pop(nullptr, &code, &text);
 }
 
-// Oracle's refusal of an update that met no row: the object among the
-// sub-batch's updates that its error names (the database alerts are
-// popped), or null.
-const dbs_ty_lobj* gone_row(const sub_batch& sb) {
-  const std::string mark = "ORA-" + std::to_string(-ADP_GONE_ROW_ERROR) + ": ";
-  long n = 0;
-  cmn_alrt_num(nullptr, &n);
-  for (long i = 0; i < n; ++i) {
-    long code = 0;
-    const char* text = nullptr;
-    cmn_alrt_ith(nullptr, i, &code, &text);
-    const char* at = code == ADP_DB_ERROR && text != nullptr ? std::strstr(text, mark.c_str()) : nullptr;
-    long type = 0, number = 0;
-    if (at == nullptr || std::sscanf(at + mark.size(), "%ld/%ld", &type, &number) != 2) continue;
-    for (const dbs_ty_lobj* o : sb.updated)
-      if (o->schema->type_id == type && object_number(o) == number) {
-        pop_database_alerts();
-        return o;
-      }
-  }
-  return nullptr;
-}
-
-// Oracle's refusal of a conditional update (phrase 36's error): the
-// database alerts are popped.
-bool refused_by_condition() {
-  long n = 0;
-  cmn_alrt_num(nullptr, &n);
-  bool refused = false;
-  for (long i = 0; i < n; ++i) {
-    long code = 0;
-    const char* text = nullptr;
-    cmn_alrt_ith(nullptr, i, &code, &text);
-    refused = refused || (code == ADP_DB_ERROR && text != nullptr && std::strstr(text, "20899") != nullptr);
-  }
-  if (refused) pop_database_alerts();
-  return refused;
-}
-
-// A database refusal that names a column ("... for column 'code' ..."):
-// the refusal's text and the column, or false.
-bool refused_column(std::string* text, std::string* column) {
-  static const char kMark[] = "for column '";
+// The first database alert whose text holds mark: where mark stands in it
+// (its whole text in *text), or null.
+const char* database_alert_with(const char* mark, const char** text) {
   long n = 0;
   cmn_alrt_num(nullptr, &n);
   for (long i = 0; i < n; ++i) {
     long code = 0;
     const char* t = nullptr;
     cmn_alrt_ith(nullptr, i, &code, &t);
-    const char* at = code == ADP_DB_ERROR && t != nullptr ? std::strstr(t, kMark) : nullptr;
-    const char* end = at != nullptr ? std::strchr(at + sizeof kMark - 1, '\'') : nullptr;
-    if (end == nullptr) continue;
+    const char* at = code == ADP_DB_ERROR && t != nullptr ? std::strstr(t, mark) : nullptr;
+    if (at == nullptr) continue;
     *text = t;
-    while (!text->empty() && text->back() == '\n') text->pop_back();
-    column->assign(at + sizeof kMark - 1, end);
-    return true;
+    return at;
   }
-  return false;
+  return nullptr;
+}
+
+// Oracle's refusal of an update that met no row: the object among the
+// sub-batch's updates that its error names (the database alerts are
+// popped), or null.
+const dbs_ty_lobj* gone_row(const sub_batch& sb) {
+  const std::string mark = "ORA-" + std::to_string(-ADP_GONE_ROW_ERROR) + ": ";
+  const char* text = nullptr;
+  const char* at = database_alert_with(mark.c_str(), &text);
+  long type = 0, number = 0;
+  if (at == nullptr || std::sscanf(at + mark.size(), "%ld/%ld", &type, &number) != 2) return nullptr;
+  for (const dbs_ty_lobj* o : sb.updated)
+    if (o->schema->type_id == type && object_number(o) == number) {
+      pop_database_alerts();
+      return o;
+    }
+  return nullptr;
+}
+
+// Oracle's refusal of a conditional update (phrase 36's error): the
+// database alerts are popped.
+bool refused_by_condition() {
+  const char* text = nullptr;
+  if (database_alert_with("20899", &text) == nullptr) return false;
+  pop_database_alerts();
+  return true;
+}
+
+// A database refusal that names a column ("... for column 'code' ..."):
+// the refusal's text and the column, or false.
+bool refused_column(std::string* text, std::string* column) {
+  static const char kMark[] = "for column '";
+  const char* whole = nullptr;
+  const char* at = database_alert_with(kMark, &whole);
+  const char* end = at != nullptr ? std::strchr(at + sizeof kMark - 1, '\'') : nullptr;
+  if (end == nullptr) return false;
+  *text = whole;
+  while (!text->empty() && text->back() == '\n') text->pop_back();
+  column->assign(at + sizeof kMark - 1, end);
+  return true;
 }
 
 // A write the database refused for one column (a value only the database

@@ -15,7 +15,7 @@ using host::Session;
 
 constexpr long kBadParameter = 0x2c00009;
 constexpr long kBadConId = 0x2c00004;
-constexpr long kBadLevelList = 0x2000023;
+constexpr long kBadLevelList = 0x2000022;
 constexpr long kHeldObject = 0x2000021;
 
 class ClientRefusalsOnMariaDb : public Session {};
