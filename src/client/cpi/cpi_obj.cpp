@@ -4,8 +4,10 @@
 
 #include "client/cpi/cpi_int.h"
 #include "client/cpi/cpi_qry_int.h"
+#include "client/ost/ost_msg.h"
 #include "client/ost/ost_obj.h"
 #include "client/ost/ost_rel.h"
+#include "client/ost/ost_state.h"
 #include "core/cmn/cmn_alrt.h"
 #include "core/cmn/cmn_typ.h"
 #include "core/osl/osl_file.h"
@@ -227,7 +229,26 @@ long cpi_obj_allocate_do(void* object, long size, void** out_block) {
   return utl_pl_alloc4(dbs_obj_get_pool(cpi_obj_of(object)), size + 1, out_block);
 }
 
-long cpi_obj_free_do(void* object) { return dbs_obj_free_local("cpi_obj_free", cpi_obj_of(object)); }
+// The live state that holds the object, or null.
+ost_ty_state* holding_state(dbs_ty_lobj* object) {
+  for (ost_ty_state* s = ost_state_first(); s != nullptr; s = s->next) {
+    long key = -1;
+    if (ost_obj_find_byhandle(s, object, 0, &key, nullptr) == 0 && key != -1) return s;
+  }
+  return nullptr;
+}
+
+// An object a state holds is the state's to free (its commit still writes
+// it): it is refused, and nothing of it is freed.
+long cpi_obj_free_do(void* object) {
+  if (object)
+    if (ost_ty_state* s = holding_state(cpi_obj_of(object))) {
+      const obj_id id = id_of(object);
+      return ost_alrt("cpi_obj_free", OST_HELD_OBJECT, cpi_obj_typename(id.type & CPI_OBJID_TYPE_MASK), id.num,
+                      reinterpret_cast<long>(s));
+    }
+  return dbs_obj_free_local("cpi_obj_free", cpi_obj_of(object));
+}
 
 long cpi_obj_remove_do(long state, void* object) {
   if (long st = state_and_object(state, object)) return st;

@@ -23,7 +23,8 @@ long cpi_utl_obj_check(void* object, long param, const char* name) {
 }
 
 long cpi_utl_objid_check(const cpi_ty_objid* objid, long param, const char* name) {
-  if (objid && objid->id_number != 0) return 0;
+  // Stored objects have positive id numbers: 0 and below name none.
+  if (objid && objid->id_number > 0) return 0;
   if (param >= 0) return cpi_bad_param(param, name);
   return cpi_alrt(CPI_ALRT_BAD_OBJID, reinterpret_cast<long>(objid));
 }
