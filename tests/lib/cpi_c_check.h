@@ -22,7 +22,7 @@ static int failures = 0;
   } while (0)
 
 /* Exit status 1 and the count of failed checks when any failed, else 0. */
-static int cpi_c_status(void) {
+static inline int cpi_c_status(void) {
   if (failures == 0) return 0;
   fprintf(stderr, "%d check(s) failed\n", failures);
   return 1;
@@ -30,7 +30,7 @@ static int cpi_c_status(void) {
 
 /* `name SOCKET DATABASE LOGIN PASSWORD`: logs in, runs `steps` on the
  * connection, logs out; 2 on a wrong command line. */
-static int cpi_c_run_logged_in(int argc, char** argv, const char* name, void (*steps)(long con)) {
+static inline int cpi_c_run_logged_in(int argc, char** argv, const char* name, void (*steps)(long con)) {
   long con = 0;
   if (argc != 5) {
     fprintf(stderr, "usage: %s SOCKET DATABASE LOGIN PASSWORD\n", name);
