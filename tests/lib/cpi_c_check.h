@@ -21,6 +21,19 @@ static int failures = 0;
     }                                                                    \
   } while (0)
 
+/* The top alert's text, as cpi_alert_print writes it. */
+static inline void top_alert(char* text, size_t size) {
+  FILE* f = tmpfile();
+  size_t n = 0;
+  text[0] = '\0';
+  if (f == NULL) return;
+  cpi_alert_print(f, 1);
+  rewind(f);
+  n = fread(text, 1, size - 1, f);
+  text[n] = '\0';
+  fclose(f);
+}
+
 /* Exit status 1 and the count of failed checks when any failed, else 0. */
 static inline int cpi_c_status(void) {
   if (failures == 0) return 0;

@@ -16,6 +16,7 @@
 
 #include "client/cpi_obj.h"
 #include "client/cpi_qry.h"
+#include "client/cpi_rel.h"
 #include "client/cpi_sess.h"
 #include "client/cpi_state.h"
 #include "client/cpi_utl.h"
@@ -168,12 +169,44 @@ static void finds(long con) {
   CHECK(cpi_state_rollback(state) == 0);
 }
 
+/* A call refused for one argument: its status and its top alert. */
+static void refused_as(long status, const char* alert) {
+  char text[256];
+  top_alert(text, sizeof text);
+  CHECK(status == CPI_ALRT_BAD_PARAM);
+  if (strstr(text, alert) == NULL) fprintf(stderr, "the alert says '%s', not '%s'\n", text, alert);
+  CHECK(strstr(text, alert) != NULL);
+  cpi_alert_clear();
+}
+
+/* A null argument's alert names it as the library's alerts do, which is
+ * not always the header's name: "tstate" for a state, "results_col" for a
+ * query's result, "obj_type" for a type's name, "from_obj" for a relation's
+ * first end. */
+static void parameter_names(long con) {
+  long state = 0;
+  void* asset = NULL;
+  cpi_ty_trav_map map;
+  CHECK(cpi_state_create(con, 0, &state) == 0);
+  CHECK(cpi_obj_create(state, "asset", 0, &asset) == 0);
+  cpi_qry_trav_map_init(1, &map);
+  map.type_name = "asset";
+  refused_as(cpi_state_create(con, 0, NULL), "Parameter number '3', 'tstate' is invalid.");
+  refused_as(cpi_state_commit(0), "Parameter number '1', 'tstate' is invalid.");
+  refused_as(cpi_qry_traverse_map(con, state, NULL, 1, &map, 0, NULL),
+             "Parameter number '7', 'results_col' is invalid.");
+  refused_as(cpi_obj_create(state, NULL, 0, &asset), "Parameter number '2', 'obj_type' is invalid.");
+  refused_as(cpi_rel_objs(state, NULL, asset, "asset2location", 1), "Parameter number '2', 'from_obj' is invalid.");
+  CHECK(cpi_state_rollback(state) == 0);
+}
+
 static void steps(long con) {
   created_then_changed(con);
   deletes(con);
   removes_and_rollbacks(con);
   frees(con);
   finds(con);
+  parameter_names(con);
 }
 
 int main(int argc, char** argv) { return cpi_c_run_logged_in(argc, argv, "cpi_c_handles", steps); }

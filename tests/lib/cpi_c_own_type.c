@@ -28,6 +28,38 @@
 
 #define ID_NAMING_NOTHING 999L
 
+/* A date written and read back, in the form ORBISAN_DATE_FORMAT chooses:
+ * the default's (%m/%d/%Y, also for a form that is unusable) or %d.%m.%Y. */
+struct date_case {
+  const char* label;
+  const char* slashed; /* written, then read, in the default form */
+  const char* slashed_read;
+  const char* dotted; /* the same under %d.%m.%Y */
+  const char* dotted_read;
+};
+
+static const struct date_case date_cases[] = {
+    {"no time", "05/06/2024", "05/06/2024 00:00:00", "06.05.2024", "06.05.2024 00:00:00"},
+    {"first day", "01/01/1753 00:00:00", "?/?/? ?:?:?", "01.01.1753 00:00:00", "?.?.? ?:?:?"},
+    {"unset mark", "?/?/? ?:?:?", "?/?/? ?:?:?", "?.?.? ?:?:?", "?.?.? ?:?:?"},
+    {"end mark", "*/*/* *:*:*", "*/*/* *:*:*", "*.*.* *:*:*", "*.*.* *:*:*"},
+    {"last day", "12/31/4712 00:00:00", "*/*/* *:*:*", "31.12.4712 00:00:00", "*.*.* *:*:*"},
+    {"short year", "05/06/24 10:11:12", "05/06/2024 10:11:12", "06.05.24 10:11:12", "06.05.2024 10:11:12"},
+    {"last second", "12/31/4712 23:59:59", "*/*/* *:*:*", "31.12.4712 23:59:59", "*.*.* *:*:*"},
+    {"year 29", "05/06/29 10:11:12", "05/06/2029 10:11:12", "06.05.29 10:11:12", "06.05.2029 10:11:12"},
+    {"year 30", "05/06/30 10:11:12", "05/06/1930 10:11:12", "06.05.30 10:11:12", "06.05.1930 10:11:12"},
+    {"year 199", "05/06/0199 10:11:12", "05/06/2099 10:11:12", "06.05.0199 10:11:12", "06.05.2099 10:11:12"},
+    {"year 150", "05/06/0150 10:11:12", "05/06/2050 10:11:12", "06.05.0150 10:11:12", "06.05.2050 10:11:12"},
+};
+
+static int dotted_dates(void) {
+  const char* form = getenv("ORBISAN_DATE_FORMAT");
+  return form != NULL && strcmp(form, "%d.%m.%Y") == 0;
+}
+
+static const char* date_written(const struct date_case* c) { return dotted_dates() ? c->dotted : c->slashed; }
+static const char* date_read(const struct date_case* c) { return dotted_dates() ? c->dotted_read : c->slashed_read; }
+
 /* A location and the asset "Drill" at it, with every field set; assets
  * with their label only (or an empty one) and one related by id to a
  * location id number that names no stored location. */
@@ -48,7 +80,7 @@ static void write_assets(long con) {
   CHECK(cpi_obj_set_field(drill, "pieces", &pieces, 0) == 0);
   CHECK(cpi_obj_set_field(drill, "weight", &weight, 0) == 0);
   CHECK(cpi_obj_set_field(drill, "price", &price, 0) == 0);
-  CHECK(cpi_obj_set_field(drill, "bought", "05/06/2024", 0) == 0);
+  CHECK(cpi_obj_set_field(drill, "bought", date_written(&date_cases[0]), 0) == 0);
   CHECK(cpi_rel_objs(state, drill, depot, "asset2location", 1) == 0);
   for (i = 0; i < sizeof labels / sizeof labels[0]; ++i) {
     CHECK(cpi_obj_create(state, "asset", 0, &other) == 0);
@@ -92,8 +124,7 @@ static void read_assets(long con) {
     user_form("12.35", rounded, sizeof rounded);
     CHECK(cpi_obj_get_field(at_depot[0], "price", 0, &price, NULL) == 0 && strcmp(price->text, rounded) == 0);
     CHECK(cpi_obj_get_field(at_depot[0], "bought", 0, &bought, NULL) == 0 &&
-          strcmp(bought, "05/06/2024 00:00:00") == 0);
-    if (bought != NULL) fprintf(stderr, "bought reads '%s'\n", bought);
+          strcmp(bought, date_read(&date_cases[0])) == 0);
   }
   if (result != NULL) cpi_qry_free_results(result);
   CHECK(cpi_state_rollback(state) == 0);
@@ -130,14 +161,17 @@ static void run_conditions(long con) {
     const struct cond_case* c = &cond_cases[i];
     cpi_ty_fcond cond;
     long state = 0, n = -1, status;
+    char value[64];
+    user_form(c->value, value, sizeof value); /* a number in the region's form */
     cond.op = c->op;
     cond.field = c->field;
-    cond.value = c->value;
+    cond.value = value;
     CHECK(cpi_state_create(con, 0, &state) == 0);
     status = query_one_level(con, state, "asset", &cond, &n, NULL);
     if (status != 0) {
       n = -1;
       cpi_alert_print(stderr, 1);
+      fputc('\n', stderr);
     }
     if (n != c->count) fprintf(stderr, "case %u: %s %d '%s': %ld found (status 0x%lx), %ld expected\n",
                                (unsigned)i, c->field, c->op, c->value, n, status, c->count);
@@ -147,42 +181,12 @@ static void run_conditions(long con) {
   }
 }
 
-/* A date written and read back, in the form ORBISAN_DATE_FORMAT chooses:
- * the default's (%m/%d/%Y, also for a form that is unusable) or %d.%m.%Y. */
-struct date_case {
-  const char* label;
-  const char* slashed; /* written, then read, in the default form */
-  const char* slashed_read;
-  const char* dotted; /* the same under %d.%m.%Y */
-  const char* dotted_read;
-};
-
-static const struct date_case date_cases[] = {
-    {"no time", "05/06/2024", "05/06/2024 00:00:00", "06.05.2024", "06.05.2024 00:00:00"},
-    {"first day", "01/01/1753 00:00:00", "?/?/? ?:?:?", "01.01.1753 00:00:00", "?.?.? ?:?:?"},
-    {"unset mark", "?/?/? ?:?:?", "?/?/? ?:?:?", "?.?.? ?:?:?", "?.?.? ?:?:?"},
-    {"end mark", "*/*/* *:*:*", "*/*/* *:*:*", "*.*.* *:*:*", "*.*.* *:*:*"},
-    {"last day", "12/31/4712 00:00:00", "*/*/* *:*:*", "31.12.4712 00:00:00", "*.*.* *:*:*"},
-    {"short year", "05/06/24 10:11:12", "05/06/2024 10:11:12", "06.05.24 10:11:12", "06.05.2024 10:11:12"},
-    {"last second", "12/31/4712 23:59:59", "*/*/* *:*:*", "31.12.4712 23:59:59", "*.*.* *:*:*"},
-    {"year 29", "05/06/29 10:11:12", "05/06/2029 10:11:12", "06.05.29 10:11:12", "06.05.2029 10:11:12"},
-    {"year 30", "05/06/30 10:11:12", "05/06/1930 10:11:12", "06.05.30 10:11:12", "06.05.1930 10:11:12"},
-    {"year 199", "05/06/0199 10:11:12", "05/06/2099 10:11:12", "06.05.0199 10:11:12", "06.05.2099 10:11:12"},
-    {"year 150", "05/06/0150 10:11:12", "05/06/2050 10:11:12", "06.05.0150 10:11:12", "06.05.2050 10:11:12"},
-};
-
-static int dotted_dates(void) {
-  const char* form = getenv("ORBISAN_DATE_FORMAT");
-  return form != NULL && strcmp(form, "%d.%m.%Y") == 0;
-}
-
 /* Each date by an asset of its own, committed, read back by a query. */
 static void write_dates(long con) {
   size_t i;
-  int dotted = dotted_dates();
   for (i = 0; i < sizeof date_cases / sizeof date_cases[0]; ++i) {
     const struct date_case* c = &date_cases[i];
-    const char* expected = dotted ? c->dotted_read : c->slashed_read;
+    const char* expected = date_read(c);
     const char* read = NULL;
     cpi_ty_fcond by_label;
     long state = 0, n = 0;
@@ -190,7 +194,7 @@ static void write_dates(long con) {
     CHECK(cpi_state_create(con, 0, &state) == 0);
     CHECK(cpi_obj_create(state, "asset", 0, &asset) == 0);
     CHECK(cpi_obj_set_field(asset, "label", c->label, 0) == 0);
-    CHECK(cpi_obj_set_field(asset, "bought", dotted ? c->dotted : c->slashed, 0) == 0);
+    CHECK(cpi_obj_set_field(asset, "bought", date_written(c), 0) == 0);
     CHECK(cpi_state_commit(state) == 0);
     CHECK(cpi_state_rollback(state) == 0);
     by_label.op = CPI_OP_EQUAL;

@@ -5,6 +5,7 @@
  * is reported). Then the server ends this process's connection:
  * cpi_sess_ping reports it lost, a query is refused as on a lost
  * connection, cpi_sess_reconnect opens a new one, and a query runs again.
+ * A second login of a process is refused while its session is open.
  *
  *   cpi_c_sessions SOCKET DATABASE LOGIN PASSWORD
  *
@@ -150,6 +151,11 @@ int main(int argc, char** argv) {
   if (other == 0) _exit(other_host(argv, to_other[0], to_this[1]));
   con = login(argv);
   if (con == 0) return 1;
+  {
+    long second = 0; /* one session per process */
+    CHECK(cpi_sess_login(argv[1], argv[2], argv[3], argv[4], 0, &second) == CPI_ALRT_SESSION_EXISTS);
+    cpi_alert_clear();
+  }
   last_commit_wins(con, to_this[0], to_other[1]);
   CHECK(waitpid(other, &status, 0) == other && WIFEXITED(status) && WEXITSTATUS(status) == 0);
   CHECK(stored_pieces(con) == 11);
