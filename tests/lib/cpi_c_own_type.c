@@ -86,6 +86,7 @@ static void write_assets(long con) {
     CHECK(cpi_obj_create(state, "asset", 0, &other) == 0);
     CHECK(cpi_obj_set_field(other, "label", labels[i], 0) == 0);
   }
+  CHECK(cpi_obj_create(state, "asset", 0, &other) == 0); /* nothing set */
   CHECK(cpi_obj_create(state, "asset", 0, &far) == 0);
   CHECK(cpi_obj_set_field(far, "label", "Far", 0) == 0);
   CHECK(cpi_rel_toid(state, far, &nowhere, "asset2location", 1) == 0);
@@ -130,29 +131,36 @@ static void read_assets(long con) {
   CHECK(cpi_state_rollback(state) == 0);
 }
 
-/* A condition on the asset's fields and how many assets meet it; count -1:
- * the query is refused. */
+/* A condition on the asset's fields (numbers written with '.') and how
+ * many assets meet it, or the status that refuses it. */
 struct cond_case {
   int op;
   const char* field;
   const char* value;
   long count;
+  long status;
 };
 
+#define TOO_LARGE 0x10001fL
+#define TOO_SMALL 0x100020L
+#define NOT_REAL 0x100016L
+
 static const struct cond_case cond_cases[] = {
-    {CPI_OP_EQUAL, "label", "", 1},            /* the empty label is NULL */
-    {CPI_OP_NOT_EQUAL, "label", "Drill", 8},    /* NULL labels included */
-    {CPI_OP_EQUAL, "label", "drill", 1},        /* case counts */
-    {CPI_OP_STARTS_WITH, "label", "50%", 2},    /* % is any run */
-    {CPI_OP_STARTS_WITH, "label", "50_", 2},    /* _ is any one character */
-    {CPI_OP_CONTAINS, "label", "%", 8},         /* no label is left out */
-    {CPI_OP_IN, "label", "'a'b,c'", 0},
-    {CPI_OP_IN, "label", "\"a'b,c\"", 0},
-    {CPI_OP_IN, "label", "'x', 'Drill'", 2},
-    {CPI_OP_GREATER, "weight", "2", 1},
-    {CPI_OP_LESS, "weight", "9999999.99", 9},
-    {CPI_OP_LESS, "weight", "10000000", -1},
-    {CPI_OP_GREATER, "weight", "1e0", -1},
+    {CPI_OP_EQUAL, "label", "", 2, 0},            /* empty and never set: NULL */
+    {CPI_OP_NOT_EQUAL, "label", "Drill", 9, 0},    /* NULL labels included */
+    {CPI_OP_EQUAL, "label", "drill", 1, 0},        /* case counts */
+    {CPI_OP_STARTS_WITH, "label", "50%", 2, 0},    /* % is any run */
+    {CPI_OP_STARTS_WITH, "label", "50_", 2, 0},    /* _ is any one character */
+    {CPI_OP_CONTAINS, "label", "%", 8, 0},         /* no label is left out */
+    {CPI_OP_IN, "label", "'a'b,c'", 0, 0},
+    {CPI_OP_IN, "label", "\"a'b,c\"", 0, 0},
+    {CPI_OP_IN, "label", "'x', 'Drill'", 2, 0},
+    {CPI_OP_GREATER, "weight", "2", 1, 0},
+    {CPI_OP_LESS, "weight", "9999999.99", 10, 0},
+    {CPI_OP_GREATER, "weight", "-9999999.99", 10, 0},
+    {CPI_OP_LESS, "weight", "10000000", -1, TOO_LARGE},
+    {CPI_OP_GREATER, "weight", "-10000000", -1, TOO_SMALL},
+    {CPI_OP_GREATER, "weight", "1e3", -1, NOT_REAL},
 };
 
 static void run_conditions(long con) {
@@ -168,14 +176,11 @@ static void run_conditions(long con) {
     cond.value = value;
     CHECK(cpi_state_create(con, 0, &state) == 0);
     status = query_one_level(con, state, "asset", &cond, &n, NULL);
-    if (status != 0) {
-      n = -1;
-      cpi_alert_print(stderr, 1);
-      fputc('\n', stderr);
-    }
-    if (n != c->count) fprintf(stderr, "case %u: %s %d '%s': %ld found (status 0x%lx), %ld expected\n",
-                               (unsigned)i, c->field, c->op, c->value, n, status, c->count);
-    CHECK(n == c->count);
+    if (status != 0) n = -1;
+    if (n != c->count || status != c->status)
+      fprintf(stderr, "case %u: %s %d '%s': %ld found (status 0x%lx), %ld expected (0x%lx)\n", (unsigned)i,
+              c->field, c->op, c->value, n, status, c->count, c->status);
+    CHECK(n == c->count && status == c->status);
     cpi_alert_clear();
     CHECK(cpi_state_rollback(state) == 0);
   }

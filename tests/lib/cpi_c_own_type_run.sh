@@ -3,7 +3,8 @@
 # its own on the run's shared MariaDB server (with the types of
 # docs/own_type.sql), then checks with plain SQL what it wrote: the asset
 # with every field set and its location, the fields left unset (0, 0.0,
-# 0.00, 1 January 1753 rather than NULL), the empty label (NULL), the id
+# 0.00, 1 January 1753 rather than NULL), the empty label and the one never
+# set (NULL), the id
 # naming no location (written as given) and each date as stored.
 #
 #   cpi_c_own_type_run.sh PROGRAM
@@ -24,7 +25,9 @@ depot=$(sql "select objid from table_location where name = 'Depot'") || exit 1
 [[ -n "$depot" ]] || { echo "no location Depot" >&2; exit 1; }
 row "label = 'Drill'" "Drill|3|2.5|12.35|2024-05-06 00:00:00|$depot"
 row "label = 'Spare'" "Spare|0|0|0.00|1753-01-01 00:00:00|NULL"
-row "label is null" "NULL|0|0|0.00|1753-01-01 00:00:00|NULL"
+nulls=$(sql "select count(*) from table_asset where label is null and pieces = 0 and weight = 0 and price = 0
+             and bought = '1753-01-01 00:00:00' and asset2location is null") || exit 1
+[[ "$nulls" == 2 ]] || { echo "$nulls assets without a label, 2 written (one empty, one never set)" >&2; failures=1; }
 row "label = 'Far'" "Far|0|0|0.00|1753-01-01 00:00:00|999"
 while IFS='|' read -r label stored; do
   row "label = '$label'" "$label|0|0|0.00|$stored|NULL"
@@ -42,6 +45,6 @@ year 199|2099-05-06 10:11:12
 year 150|2050-05-06 10:11:12
 CASES
 count=$(sql "select count(*) from table_asset") || exit 1
-[[ "$count" == 20 ]] || { echo "$count assets, 20 written" >&2; failures=$((failures + 1)); }
+[[ "$count" == 21 ]] || { echo "$count assets, 21 written" >&2; failures=$((failures + 1)); }
 ((failures == 0)) && echo "a C host's own types: written, related, queried and re-read; the values' rules held"
 exit $failures
