@@ -26,9 +26,10 @@ insert into adp_sch_info values(4201, 'price', 766, 11, 1, 9, 2, 1, -1, 4, null,
 insert into adp_sch_info values(4201, 'bought', 609, 9, 1, -1, -1, 1, -1, 5, null, null);
 
 -- 4. The relation, once from each end: type, name, kind (1 one to many,
---    10 many to one), far type, relation ids, the inverse's name, flags 0,
---    the column. The many side's table holds the column (asset2location:
---    the location's id).
+--    10 many to one), far type, relation ids (its place among the type's
+--    relations, from 0, twice), the inverse's name, flags 0, and the column
+--    (the one-to-many end gives its own name there). The many side's table
+--    holds the column: asset2location, the location's id.
 insert into adp_sch_rel_info values(4200, 'location2asset', 1, 'asset', 0, 0, 'asset2location', null, 0,
   'location2asset', null, null, 0);
 insert into adp_sch_rel_info values(4201, 'asset2location', 10, 'location', 0, 0, 'location2asset', null, 0,
