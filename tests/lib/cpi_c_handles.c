@@ -22,46 +22,7 @@
 #include "client/cpi_utl.h"
 
 #include "cpi_c_check.h"
-#include "cpi_c_values.h"
-
-/* The stored asset of a label: its pieces, or -1 when there is none. */
-static long stored_pieces(long con, const char* label) {
-  cpi_ty_fcond by_label;
-  long state = 0, n = 0, pieces = -1;
-  void* asset = NULL;
-  by_label.op = CPI_OP_EQUAL;
-  by_label.field = "label";
-  by_label.value = label;
-  CHECK(cpi_state_create(con, 0, &state) == 0);
-  CHECK(query_one_level(con, state, "asset", &by_label, &n, &asset) == 0);
-  if (asset != NULL) CHECK(cpi_obj_get_field(asset, "pieces", 0, &pieces, NULL) == 0);
-  CHECK(cpi_state_rollback(state) == 0);
-  return pieces;
-}
-
-/* A new asset of a label with its pieces, committed. */
-static void store_asset(long con, const char* label, long pieces) {
-  long state = 0;
-  void* asset = NULL;
-  CHECK(cpi_state_create(con, 0, &state) == 0);
-  CHECK(cpi_obj_create(state, "asset", 0, &asset) == 0);
-  CHECK(cpi_obj_set_field(asset, "label", label, 0) == 0);
-  CHECK(cpi_obj_set_field(asset, "pieces", &pieces, 0) == 0);
-  CHECK(cpi_state_commit(state) == 0);
-  CHECK(cpi_state_rollback(state) == 0);
-}
-
-/* The stored asset of a label, queried into `state`. */
-static void* queried(long con, long state, const char* label) {
-  cpi_ty_fcond by_label;
-  long n = 0;
-  void* asset = NULL;
-  by_label.op = CPI_OP_EQUAL;
-  by_label.field = "label";
-  by_label.value = label;
-  CHECK(query_one_level(con, state, "asset", &by_label, &n, &asset) == 0 && n == 1);
-  return asset;
-}
+#include "cpi_c_assets.h"
 
 /* A created object, once committed, is written again only when marked. */
 static void created_then_changed(long con) {

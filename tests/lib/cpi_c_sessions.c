@@ -25,7 +25,7 @@
 #include "client/cpi_utl.h"
 
 #include "cpi_c_check.h"
-#include "cpi_c_values.h"
+#include "cpi_c_assets.h"
 
 #define CONNECTION_LOST 0x70002eL
 
@@ -36,17 +36,6 @@ static void signal_turn(int fd) { CHECK(write(fd, "x", 1) == 1); }
 static void await_turn(int fd) {
   char c;
   CHECK(read(fd, &c, 1) == 1);
-}
-
-/* The shared asset's pieces as a fresh state reads them. */
-static long stored_pieces(long con) {
-  long state = 0, n = 0, pieces = -1;
-  void* asset = NULL;
-  CHECK(cpi_state_create(con, 0, &state) == 0);
-  CHECK(query_one_level(con, state, "asset", &shared_asset, &n, &asset) == 0 && n == 1);
-  if (asset != NULL) CHECK(cpi_obj_get_field(asset, "pieces", 0, &pieces, NULL) == 0);
-  CHECK(cpi_state_rollback(state) == 0);
-  return pieces;
 }
 
 /* Reads the shared asset into a state of its own: its pieces. */
@@ -94,20 +83,15 @@ static int other_host(char** argv, int turn_in, int turn_out) {
  * writes; this one writes 1 more, the other then 10 more: the table holds
  * the later commit's 11. */
 static void last_commit_wins(long con, int turn_in, int turn_out) {
-  long state = 0, one = 1, pieces;
+  long state = 0, pieces;
   void* asset = NULL;
-  CHECK(cpi_state_create(con, 0, &state) == 0);
-  CHECK(cpi_obj_create(state, "asset", 0, &asset) == 0);
-  CHECK(cpi_obj_set_field(asset, "label", "shared", 0) == 0);
-  CHECK(cpi_obj_set_field(asset, "pieces", &one, 0) == 0);
-  CHECK(cpi_state_commit(state) == 0);
-  CHECK(cpi_state_rollback(state) == 0);
+  store_asset(con, "shared", 1);
   signal_turn(turn_out);
   await_turn(turn_in);
   pieces = read_shared(con, &state, &asset);
   CHECK(pieces == 1);
   write_shared(state, asset, pieces + 1);
-  CHECK(stored_pieces(con) == 2);
+  CHECK(stored_pieces(con, "shared") == 2);
   signal_turn(turn_out);
 }
 
@@ -133,7 +117,7 @@ static void lost_connection(long con, char** argv) {
   CHECK(cpi_state_rollback(state) == 0);
   CHECK(cpi_sess_reconnect() == 0);
   CHECK(cpi_sess_ping(con) == 0);
-  CHECK(stored_pieces(con) == 11);
+  CHECK(stored_pieces(con, "shared") == 11);
 }
 
 int main(int argc, char** argv) {
@@ -158,7 +142,7 @@ int main(int argc, char** argv) {
   }
   last_commit_wins(con, to_this[0], to_other[1]);
   CHECK(waitpid(other, &status, 0) == other && WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  CHECK(stored_pieces(con) == 11);
+  CHECK(stored_pieces(con, "shared") == 11);
   lost_connection(con, argv);
   CHECK(cpi_sess_logout(con) == 0);
   return cpi_c_status();
