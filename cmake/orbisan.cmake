@@ -115,6 +115,18 @@ function(orbisan_export_test)
                        ENVIRONMENT "TMPDIR=${ORBISAN_TEST_TMPDIR}"
                        ENVIRONMENT_MODIFICATION "ORB_TEST_MARIADB_SOCKET=set:${ORBISAN_MARIADB_DIR}/mysqld.sock"
                        FIXTURES_REQUIRED "TestTmp;MariaDB")
+  # A C host's calls before its login, refused with readable alerts and
+  # nothing on its standard output; then its login as built and on a copy
+  # of the library beside locale folders that are not whole.
+  orbisan_c_host(cpi_c_first)
+  add_dependencies(cpi_c_first OraDataSvc orbisan_locale_data)
+  add_test(NAME SharedLibrary.CHostFirstCalls
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lib/cpi_c_first_run.sh $<TARGET_FILE:cpi_c_first>
+                   $<TARGET_FILE:orbisan> $<TARGET_FILE:OraDataSvc> ${CMAKE_BINARY_DIR}/locale)
+  set_tests_properties(SharedLibrary.CHostFirstCalls PROPERTIES
+                       ENVIRONMENT "TMPDIR=${ORBISAN_TEST_TMPDIR}"
+                       ENVIRONMENT_MODIFICATION "ORB_TEST_MARIADB_SOCKET=set:${ORBISAN_MARIADB_DIR}/mysqld.sock"
+                       FIXTURES_REQUIRED "TestTmp;MariaDB")
   # The steps of docs/client-interface.md, run as written on this build: its
   # example program built from the guide's folder against liborbisan.so and
   # run on a server of its own.
