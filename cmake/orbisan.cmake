@@ -77,12 +77,13 @@ endfunction()
 
 # ctest test NAME: the C host PROGRAM (tests/lib/PROGRAM.c) run by its
 # runner tests/lib/RUNNER on a CRM database of the shared test server.
-# GERMAN: under the German locale of the locale pass; ENV: more settings.
+# GERMAN: under the German locale of the locale pass; ENV: more settings;
+# ARGS: more arguments of the runner; DEPENDS: more targets the program needs.
 function(orbisan_c_host_test name program runner)
-  cmake_parse_arguments(arg "GERMAN" "" "ENV" ${ARGN})
+  cmake_parse_arguments(arg "GERMAN" "" "ENV;ARGS;DEPENDS" ${ARGN})
   if(NOT TARGET ${program})
     orbisan_c_host(${program})
-    add_dependencies(${program} OraDataSvc)
+    add_dependencies(${program} OraDataSvc ${arg_DEPENDS})
   endif()
   set(env "TMPDIR=${ORBISAN_TEST_TMPDIR}" ${arg_ENV})
   set(fixtures TestTmp MariaDB)
@@ -90,7 +91,7 @@ function(orbisan_c_host_test name program runner)
     list(APPEND env "LC_ALL=${ORBISAN_LOCALE_PASS_NAME}")
     list(APPEND fixtures GermanLocale)
   endif()
-  add_test(NAME ${name} COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lib/${runner} $<TARGET_FILE:${program}>)
+  add_test(NAME ${name} COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lib/${runner} $<TARGET_FILE:${program}> ${arg_ARGS})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}"
                        ENVIRONMENT_MODIFICATION "ORB_TEST_MARIADB_SOCKET=set:${ORBISAN_MARIADB_DIR}/mysqld.sock"
                        FIXTURES_REQUIRED "${fixtures}")
@@ -141,6 +142,12 @@ function(orbisan_export_test)
   set_tests_properties(SharedLibrary.CHostLogin PROPERTIES
                        ENVIRONMENT "TMPDIR=${ORBISAN_TEST_TMPDIR};ORB_MARIADB_TEMPLATE=${CMAKE_BINARY_DIR}/mariadb-template/data"
                        FIXTURES_REQUIRED TestTmp TIMEOUT 300)
+  # A C host's calls before its login, refused with readable alerts and
+  # nothing on its standard output; then its login as built and on a copy
+  # of the library beside locale folders that are not whole.
+  orbisan_c_host_test(SharedLibrary.CHostFirstCalls cpi_c_first cpi_c_first_run.sh
+                      DEPENDS orbisan_locale_data
+                      ARGS $<TARGET_FILE:orbisan> $<TARGET_FILE:OraDataSvc> ${CMAKE_BINARY_DIR}/locale)
   # The steps of docs/client-interface.md, run as written on this build: its
   # example program built from the guide's folder against liborbisan.so and
   # run on a server of its own.

@@ -40,6 +40,7 @@ long state_and_object(long state, void* object) {
 long cpi_obj_make_do(const char* type_name, long, void** out_object) {
   if (!type_name) return cpi_bad_param(1, "obj_type");
   if (!out_object) return cpi_bad_param(3, "obj");
+  if (long st = cpi_session_check()) return st;
   long type = 0;
   if (long st = cpi_type_id(type_name, &type)) return st;
   dbs_ty_lobj* object = nullptr;
@@ -188,10 +189,11 @@ long cpi_obj_dump_do(void* object, FILE* stream) {
   return dbs_obj_print(cpi_obj_of(object), 7, stream ? stream : osl_file_stdout());
 }
 
+// A type the schema does not know leaves the alert stack as it is (the
+// host's own alerts stay on it).
 const char* cpi_obj_typename_do(long type_id) {
   const char* name = nullptr;
   if (typ_sch_id_to_name(type_id, -1, &name, nullptr) == 0 && name) return name;
-  cmn_alrt_clear(nullptr);
   return cmn_typ_name(type_id);
 }
 

@@ -137,15 +137,21 @@ long set_decimal(dbs_ty_lobj* object, const char* proc, const char* name, const 
   cmn_ty_decimal copy = *static_cast<const cmn_ty_decimal*>(value);
   const bool ended = std::memchr(copy.text, '\0', sizeof copy.text) != nullptr;
   const char* plain = ended ? loc_st_delocalize_QBdecimal(copy.text) : nullptr;
+  const std::string shown(copy.text, strnlen(copy.text, sizeof copy.text));
   if (!ended || (plain != nullptr && static_cast<long>(std::strlen(plain)) > CMN_FKIND_DECIMAL_TEXT_MAX)) {
-    const std::string shown(copy.text, strnlen(copy.text, sizeof copy.text));
     const long rc = cmn_alrt_push(nullptr, proc, CMN_TYP_DECIMAL_TOO_LONG, 1, shown.c_str());
     return rc != 0 ? rc : CMN_TYP_DECIMAL_TOO_LONG;
   }
   if (long st = check_precision(object, proc, name, plain, copy.text)) return st;
   put_decimal_text(&copy, plain);
   const cmn_ty_decimal* slot = &copy;
-  return dbs_fld_set_by_name(object, name, &slot);
+  const long st = dbs_fld_set_by_name(object, name, &slot);
+  if (st != CMN_DEC_NOT_A_NUMBER) return st;
+  // The store's refusal quotes the delocalised text ("75x" for "7.5x" under
+  // a German locale): the caller's text is quoted as given instead.
+  cmn_alrt_pop(nullptr, nullptr, nullptr);
+  const long rc = cmn_alrt_push(nullptr, proc, st, 1, shown.c_str());
+  return rc != 0 ? rc : st;
 }
 
 }  // namespace
