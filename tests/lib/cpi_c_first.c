@@ -22,23 +22,14 @@
 #define NO_SESSION_TEXT "A login session must be established using 'cpi_sess_login' before using session option routines.\n"
 
 /* The top alert's text; the stack is emptied. */
-static void top_alert(char* text, size_t size) {
-  FILE* f = tmpfile();
-  size_t n = 0;
-  text[0] = '\0';
-  if (f != NULL) {
-    cpi_alert_print(f, 1);
-    rewind(f);
-    n = fread(text, 1, size - 1, f);
-    text[n] = '\0';
-    fclose(f);
-  }
+static void take_top_alert(char* text, size_t size) {
+  top_alert(text, size);
   cpi_alert_clear();
 }
 
 static void refused(const char* what, long status, long code, const char* text) {
   char top[2048];
-  top_alert(top, sizeof top);
+  take_top_alert(top, sizeof top);
   if (status != code || strcmp(top, text) != 0) fprintf(stderr, "%s: status 0x%lx, alert '%s'\n", what, status, top);
   CHECK(status == code && strcmp(top, text) == 0);
 }
