@@ -54,6 +54,7 @@ diff -r "$build/locale" "$prefix/lib/Locale" >/dev/null || fail "lib/Locale does
 # The headers: every client/cpi_*.h of the sources, and exactly the headers
 # they reach through their includes.
 include=$prefix/include/orbisan
+[[ $(ls -A "$prefix/include") == orbisan ]] || fail "include/ holds more than orbisan/: $(ls -A "$prefix/include")"
 mapfile -t installed < <(cd "$include" && find . -type f | sed 's|^\./||' | sort)
 mapfile -t roots < <(cd "$root/src" && ls client/cpi_*.h)
 declare -A reached=()
@@ -87,7 +88,7 @@ mkdir -p "$host" "$work/run"
   for header in "${installed[@]}"; do echo "#include \"$header\""; done
   echo "int main(void) { return 0; }"
 } >"$host/headers.c"
-# shellcheck disable=SC2086  # the flags are words
+# shellcheck disable=SC2046  # the flags are words
 cc -std=c99 -pedantic -Wall -Wextra -Werror -Wstrict-prototypes -c -o "$host/headers.o" "$host/headers.c" \
   $(pkg-config --cflags orbisan) || fail "the installed headers do not compile on their own"
 cp "$root/docs/client_example.c" "$host/"
