@@ -75,6 +75,31 @@ function(orbisan_c_host name)
   target_link_libraries(${name} PRIVATE orbisan)
 endfunction()
 
+# ctest test NAME: the C host PROGRAM (tests/lib/PROGRAM.c) run by its
+# runner tests/lib/RUNNER on a CRM database of the shared test server.
+# GERMAN: under the German locale of the locale pass; ENV: more settings;
+# ARGS: more arguments of the runner; DEPENDS: more targets the program needs.
+function(orbisan_c_host_test name program runner)
+  cmake_parse_arguments(arg "GERMAN" "" "ENV;ARGS;DEPENDS" ${ARGN})
+  if(NOT TARGET ${program})
+    orbisan_c_host(${program})
+    add_dependencies(${program} OraDataSvc ${arg_DEPENDS})
+  endif()
+  set(env "TMPDIR=${ORBISAN_TEST_TMPDIR}" ${arg_ENV})
+  set(fixtures TestTmp MariaDB)
+  if(arg_GERMAN)
+    list(APPEND env "LC_ALL=${ORBISAN_LOCALE_PASS_NAME}")
+    list(APPEND fixtures GermanLocale)
+  endif()
+  add_test(NAME ${name} COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lib/${runner} $<TARGET_FILE:${program}> ${arg_ARGS})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}"
+                       ENVIRONMENT_MODIFICATION "ORB_TEST_MARIADB_SOCKET=set:${ORBISAN_MARIADB_DIR}/mysqld.sock"
+                       FIXTURES_REQUIRED "${fixtures}")
+  if(arg_GERMAN)
+    set_tests_properties(${name} PROPERTIES LABELS locale_de)
+  endif()
+endfunction()
+
 # ctest tests of the library as a whole (tests/lib): liborbisan.so exports
 # exactly the kept list, a C program links the client interface from it, and
 # every include between subsystems and between core modules is a declared
@@ -89,32 +114,40 @@ function(orbisan_export_test)
   orbisan_c_host(cpi_c_host)
   add_test(NAME SharedLibrary.CHost COMMAND cpi_c_host)
   # A C host on a CRM database of the shared test server: it creates,
-  # queries, walks the result's objects and reads their fields.
-  orbisan_c_host(cpi_c_query)
-  add_dependencies(cpi_c_query OraDataSvc)
-  add_test(NAME SharedLibrary.CHostQuery
-           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lib/cpi_c_query_run.sh $<TARGET_FILE:cpi_c_query>)
-  set_tests_properties(SharedLibrary.CHostQuery PROPERTIES
-                       ENVIRONMENT "TMPDIR=${ORBISAN_TEST_TMPDIR}"
-                       ENVIRONMENT_MODIFICATION "ORB_TEST_MARIADB_SOCKET=set:${ORBISAN_MARIADB_DIR}/mysqld.sock"
-                       FIXTURES_REQUIRED "TestTmp;MariaDB")
-  # The same under the German locale of the locale pass.
-  add_test(NAME SharedLibrary.de.CHostQuery
-           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lib/cpi_c_query_run.sh $<TARGET_FILE:cpi_c_query>)
-  set_tests_properties(SharedLibrary.de.CHostQuery PROPERTIES
-                       ENVIRONMENT "TMPDIR=${ORBISAN_TEST_TMPDIR};LC_ALL=${ORBISAN_LOCALE_PASS_NAME}"
-                       ENVIRONMENT_MODIFICATION "ORB_TEST_MARIADB_SOCKET=set:${ORBISAN_MARIADB_DIR}/mysqld.sock"
-                       FIXTURES_REQUIRED "TestTmp;MariaDB;GermanLocale" LABELS locale_de)
+  # queries, walks the result's objects and reads their fields; the same
+  # under the German locale of the locale pass.
+  orbisan_c_host_test(SharedLibrary.CHostQuery cpi_c_query cpi_c_query_run.sh)
+  orbisan_c_host_test(SharedLibrary.de.CHostQuery cpi_c_query cpi_c_query_run.sh GERMAN)
   # A C host whose values wider than their whole-number fields are refused,
   # checked with plain SQL on a CRM database of the shared test server.
-  orbisan_c_host(cpi_c_ranges)
-  add_dependencies(cpi_c_ranges OraDataSvc)
-  add_test(NAME SharedLibrary.CHostRanges
-           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lib/cpi_c_ranges_run.sh $<TARGET_FILE:cpi_c_ranges>)
-  set_tests_properties(SharedLibrary.CHostRanges PROPERTIES
-                       ENVIRONMENT "TMPDIR=${ORBISAN_TEST_TMPDIR}"
-                       ENVIRONMENT_MODIFICATION "ORB_TEST_MARIADB_SOCKET=set:${ORBISAN_MARIADB_DIR}/mysqld.sock"
-                       FIXTURES_REQUIRED "TestTmp;MariaDB")
+  orbisan_c_host_test(SharedLibrary.CHostRanges cpi_c_ranges cpi_c_ranges_run.sh)
+  # What docs/client-interface.md says of a host's own types, its values,
+  # its handles' lives, two hosts at once and a lost connection: C hosts on
+  # the types of docs/own_type.sql, checked with plain SQL; the dates also
+  # under a date form of the host's choice and under one that is unusable.
+  orbisan_c_host_test(SharedLibrary.CHostOwnType cpi_c_own_type cpi_c_own_type_run.sh)
+  orbisan_c_host_test(SharedLibrary.de.CHostOwnType cpi_c_own_type cpi_c_own_type_run.sh GERMAN)
+  orbisan_c_host_test(SharedLibrary.CHostOwnTypeDotted cpi_c_own_type cpi_c_own_type_run.sh
+                      ENV "ORBISAN_DATE_FORMAT=%d.%m.%Y")
+  orbisan_c_host_test(SharedLibrary.CHostOwnTypeBadDateForm cpi_c_own_type cpi_c_own_type_run.sh
+                      ENV "ORBISAN_DATE_FORMAT=%d.%Q")
+  orbisan_c_host_test(SharedLibrary.CHostHandles cpi_c_handles cpi_c_handles_run.sh)
+  orbisan_c_host_test(SharedLibrary.CHostSessions cpi_c_sessions cpi_c_sessions_run.sh)
+  # What a login asks of the server, on a private server (its account
+  # policy is changed).
+  orbisan_c_host(cpi_c_login)
+  add_dependencies(cpi_c_login OraDataSvc)
+  add_test(NAME SharedLibrary.CHostLogin
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lib/cpi_c_login_run.sh $<TARGET_FILE:cpi_c_login>)
+  set_tests_properties(SharedLibrary.CHostLogin PROPERTIES
+                       ENVIRONMENT "TMPDIR=${ORBISAN_TEST_TMPDIR};ORB_MARIADB_TEMPLATE=${CMAKE_BINARY_DIR}/mariadb-template/data"
+                       FIXTURES_REQUIRED TestTmp TIMEOUT 300)
+  # A C host's calls before its login, refused with readable alerts and
+  # nothing on its standard output; then its login as built and on a copy
+  # of the library beside locale folders that are not whole.
+  orbisan_c_host_test(SharedLibrary.CHostFirstCalls cpi_c_first cpi_c_first_run.sh
+                      DEPENDS orbisan_locale_data
+                      ARGS $<TARGET_FILE:orbisan> $<TARGET_FILE:OraDataSvc> ${CMAKE_BINARY_DIR}/locale)
   # The steps of docs/client-interface.md, run as written on this build: its
   # example program built from the guide's folder against liborbisan.so and
   # run on a server of its own.

@@ -11,6 +11,7 @@ set(ORBISAN_FILE_RUNS_ONLY
     agent_agent_log_demo_test
     agent_agent_operator_demo_test
     agent_agent_options_demo_test
+    agent_agent_poll_rows_demo_test
     agent_agent_reads_demo_test
     agent_agent_shared_table_test
     agent_agent_text_demo_test

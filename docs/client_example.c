@@ -66,7 +66,7 @@ static int read_ticket(long con) {
   map[0].type_name = "ticket";
   map[0].cond_count = 1;
   map[0].conds = &by_title;
-  map[1].kind = 0; /* related to its parent level ... */
+  map[1].kind = CPI_KIND_RELATED; /* related to its parent level ... */
   map[1].parent = 0;
   map[1].rel_name = "ticket2note"; /* ... through this relation */
   bad = failed(cpi_qry_traverse_map(con, state, NULL, 2, map, 0, &result), "cpi_qry_traverse_map") ||

@@ -73,6 +73,14 @@ std::string sequence_name(const char* text) {
   return start == std::string::npos ? std::string() : s.substr(start);
 }
 
+// A server the data service could not reach: the server's own reason, then
+// the login's failure naming the server in quotes.
+long no_such_server(const char* opening, const char* reason) {
+  if (long rc = cmn_alrt_push(nullptr, nullptr, ADP_DB_ERROR, 2, "Database Error: ", reason != nullptr ? reason : ""))
+    return rc;
+  return cmn_alrt_push(nullptr, nullptr, ADP_NO_SUCH_SERVER, 3, opening, server_name().c_str(), "'");
+}
+
 }  // namespace
 
 long KAdpProcessError::GetConvErrNo(long number) {
@@ -107,12 +115,10 @@ long KAdpProcessError::ProcessPPOMSError(const char* /*context*/, const KErr* er
       rc = cmn_alrt_push(nullptr, nullptr, ADP_PASSWD_FAIL, 0);
       break;
     case 0x8B0017E:
-      rc = cmn_alrt_push(nullptr, nullptr, ADP_NO_SUCH_SERVER, 3, "Can not login to the database server, SQL Server '",
-                         server_name().c_str(), "'");
+      rc = no_such_server("Can not login to the database server, SQL Server '", text1);
       break;
     case 0x8B00181:
-      rc = cmn_alrt_push(nullptr, nullptr, ADP_NO_SUCH_SERVER, 3, "Can not login to the Oracle Server, '",
-                         server_name().c_str(), "'");
+      rc = no_such_server("Can not login to the Oracle Server, '", text1);
       break;
     case 0x8B0017F:
       rc = cmn_alrt_push(nullptr, nullptr, ADP_LOGIN_NAME, 1, quoted_name(text1).c_str());
@@ -178,7 +184,7 @@ long KAdpProcessError::ProcessConvError(long code, const char* text1, const char
       for (const char* n : {"SQL1000N", "SQL1001N", "SQL1013N", "SQL1005N"}) {
         if (std::strstr(text1, n) == nullptr) continue;
         std::string server = server_name();
-        if (long st = cmn_alrt_push(nullptr, nullptr, ADP_NO_SUCH_SERVER, 2, "db alias", server.c_str())) return st;
+        if (long st = cmn_alrt_push(nullptr, nullptr, ADP_NO_SUCH_SERVER, 3, "db alias", server.c_str(), "")) return st;
         if (long st = AddToServerLog(nullptr, "\n-------------\nADP Error: ERR_ADP_NO_SUCH_SERVER %s %s\n", "db alias",
                                      server.c_str())) {
           return st;

@@ -182,6 +182,27 @@ long adp_main_set_user_codepage_id(long code_page) {
   return 0;
 }
 
+long adp_main_conn_codepage() {
+  KAdpConnId* c = cur();
+  if (c == nullptr) return 0;
+  return c->GetUTF8Flag() != 0 ? kUtf8CodePage : c->GetConfig().GetUserCodepageId();
+}
+
+long adp_main_conn_char_bytes() {
+  // Bytes of one character of the multi-byte code pages a connection can
+  // speak (the data service's list); the others take one byte each.
+  struct widest {
+    long code_page;
+    long bytes;
+  };
+  static constexpr widest kWidest[] = {{kUtf8CodePage, 4}, {932, 2},   {936, 2},   {949, 2},  {950, 2},
+                                       {51949, 2},         {51936, 2}, {20932, 3}, {51932, 3}};
+  const long cp = adp_main_conn_codepage();
+  for (const widest& w : kWidest)
+    if (w.code_page == cp) return w.bytes;
+  return 1;
+}
+
 long adp_main_get_app_codepage() {
   KAdpConnId* c = cur();
   if (c == nullptr) return 0;

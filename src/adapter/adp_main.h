@@ -37,6 +37,13 @@ ORB_API long adp_main_set_user_codepage_id(long code_page);
 // The user code page, made the default locale's when none is set (0
 // without a connection).
 ORB_API long adp_main_get_app_codepage();
+// The code page the current connection's texts cross in, as the data
+// service speaks it: UTF-8 (65001) while the connection's UTF-8 flag is set,
+// else its user code page (0 without a connection or a code page).
+ORB_API long adp_main_conn_codepage();
+// The most bytes one character of a column can take in that code page: a
+// column of n characters reads into n times as many bytes.
+ORB_API long adp_main_conn_char_bytes();
 // The first listed locale of that code page becomes the thread locale.
 ORB_API long adp_main_set_globlac_codepage(long code_page);
 // On a Unicode database: the locale of "-lcid", else UTF-8 for "-unicode"

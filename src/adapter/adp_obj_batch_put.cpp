@@ -62,6 +62,13 @@ void dev_block(KAdpSqlBatch* b, const adp_obj_ctx& c, const std::string& detail,
   if (!oracle) *b << KAdpSqlBatch::kEndStmt;
 }
 
+// Oracle: the check after an update without a queued condition that it met
+// its row.
+std::string gone_row_check(const adp_obj_ctx& c) {
+  return ";\nif SQL%ROWCOUNT <=0 THEN \nraise_application_error(" + std::to_string(ADP_GONE_ROW_ERROR) + ",'" +
+         std::to_string(c.schema->type_id) + "/" + std::to_string(adp_obj_number(c)) + "');\nEND IF";
+}
+
 // The SET list: the dirty fields, then the folded columns.
 long set_list(KAdpSqlBatch* b, const adp_obj_ctx& c, const adp_obj_batch_cols& cols, long rows,
               std::vector<dbs_ty_lobj*>* long_texts) {
@@ -139,6 +146,7 @@ long adp_obj_put_sql(KAdpConnId* con, KAdpSqlBatch* b, dbs_ty_lobj* object, cons
   b->AppendSqlf("\n where %I = ", c.schema->fields[c.oid_index].name);
   *b << KAdpBindParam(adp_obj_number(c));
   if (long st = adp_obj_get_cond_sql(con, b, object, cond)) return st;
+  if (oracle && !*cond) *b << gone_row_check(c).c_str();
   end_statement(b, oracle);
   if (oracle) *b << "\nEND;\n";
   *wrote = 1;

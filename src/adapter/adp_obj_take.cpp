@@ -42,8 +42,23 @@ long find_target(long type_id, const char* field, take_target* t) {
   return 0;
 }
 
-// `key` is the row's object number: a long, or the key's text as the
-// database holds it (compared by the server as a number).
+// The row's object number: a long, or the key's text as the database holds
+// it (compared by the server as a number); the empty text names a row
+// whose key is NULL or empty.
+void append_key(KAdpSqlBatch* b, const take_target& t, long key) {
+  b->AppendSqlf(" where %I = ", t.oid_column);
+  *b << KAdpBindParam(key);
+}
+void append_key(KAdpSqlBatch* b, const take_target& t, const char* key) {
+  if (*key == '\0') {
+    // An empty text is NULL to the Oracle dialect: its TRIM of "" is NULL.
+    b->AppendSqlf(" where trim(%I) is null", t.oid_column);
+    return;
+  }
+  b->AppendSqlf(" where %I = ", t.oid_column);
+  *b << KAdpBindParam(key);
+}
+
 template <class Key>
 long run_take(KAdpConnId* con, const take_target& t, const Key& key, const char* from, const char* to, long* rows) {
   void* stmt = nullptr;
@@ -51,8 +66,7 @@ long run_take(KAdpConnId* con, const take_target& t, const Key& key, const char*
   auto* b = static_cast<KAdpSqlBatch*>(stmt);
   b->AppendSqlf("update %I set %I = ", t.table, t.field);
   *b << KAdpBindParam(to);
-  b->AppendSqlf(" where %I = ", t.oid_column);
-  *b << KAdpBindParam(key);
+  append_key(b, t, key);
   b->AppendSqlf(" and %I = ", t.field);
   *b << KAdpBindParam(from) << KAdpSqlBatch::kEndStmt;
   long st = b->GetStatus();
@@ -65,8 +79,8 @@ long run_drop(KAdpConnId* con, const take_target& t, const char* key, const char
   void* stmt = nullptr;
   if (long st = adp_sql_create(con, &stmt)) return st;
   auto* b = static_cast<KAdpSqlBatch*>(stmt);
-  b->AppendSqlf("delete from %I where %I = ", t.table, t.oid_column);
-  *b << KAdpBindParam(key);
+  b->AppendSqlf("delete from %I", t.table);
+  append_key(b, t, key);
   b->AppendSqlf(" and %I = ", t.field);
   *b << KAdpBindParam(value) << KAdpSqlBatch::kEndStmt;
   long st = b->GetStatus();
@@ -170,19 +184,11 @@ long adp_obj_first_numbers(KAdpConnId* con, long type_id, const char* field, con
 }
 
 long adp_obj_first_keys(KAdpConnId* con, long type_id, const char* field, const char* value, long norder,
-                        const char* const* order_fields, long max_rows, char* keys, long key_size, long* out_count) {
-  if (out_count != nullptr) *out_count = 0;
+                        const char* const* order_fields, long max_rows, std::vector<std::string>* keys) {
+  if (keys != nullptr) keys->clear();
   char* text = nullptr;
-  return first_rows(con, type_id, field, value, norder, order_fields, max_rows,
-                    out_count != nullptr && keys != nullptr && key_size > 0, KAdpBindCol(&text, 0), [&] {
-                      char* slot = keys + *out_count * key_size;
-                      const size_t n = text != nullptr ? std::strlen(text) : 0;
-                      // A key that does not fit its slot is given as the empty text.
-                      const size_t kept = n < static_cast<size_t>(key_size) ? n : 0;
-                      if (kept > 0) std::memcpy(slot, text, kept);
-                      slot[kept] = '\0';
-                      ++*out_count;
-                    });
+  return first_rows(con, type_id, field, value, norder, order_fields, max_rows, keys != nullptr,
+                    KAdpBindCol(&text, 0), [&] { keys->emplace_back(text != nullptr ? text : ""); });
 }
 
 long adp_obj_take_field(KAdpConnId* con, long type_id, long number, const char* field, const char* from,
@@ -193,12 +199,12 @@ long adp_obj_take_field(KAdpConnId* con, long type_id, long number, const char* 
 
 long adp_obj_take_key(KAdpConnId* con, long type_id, const char* key, const char* field, const char* from,
                       const char* to, long* out_taken) {
-  return change_row(con, type_id, field, key != nullptr && *key != '\0' && take_args_ok(from, to), out_taken,
+  return change_row(con, type_id, field, key != nullptr && take_args_ok(from, to), out_taken,
                     [&](const take_target& t, long* rows) { return run_take(con, t, key, from, to, rows); });
 }
 
 long adp_obj_drop_key(KAdpConnId* con, long type_id, const char* key, const char* field, const char* value,
                       long* out_dropped) {
-  return change_row(con, type_id, field, key != nullptr && *key != '\0' && value != nullptr, out_dropped,
+  return change_row(con, type_id, field, key != nullptr && value != nullptr, out_dropped,
                     [&](const take_target& t, long* rows) { return run_drop(con, t, key, value, rows); });
 }

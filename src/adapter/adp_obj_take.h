@@ -3,6 +3,9 @@
 // sessions sharing a table exactly one wins the row.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "orb_api.h"
 
 class KAdpConnId;
@@ -19,8 +22,8 @@ ORB_API long adp_obj_take_field(KAdpConnId* con, long type_id, long number, cons
 
 // The same, the row named by its key as the database holds it (a text such
 // as "2147483648" or "304.5", compared by the server as a number): a row
-// whose key is no object number of the CRM is reached all the same. An empty
-// key: alert 0x600006.
+// whose key is no object number of the CRM is reached all the same. The
+// empty key names the rows whose key is NULL or empty.
 ORB_API long adp_obj_take_key(KAdpConnId* con, long type_id, const char* key, const char* field, const char* from,
                               const char* to, long* out_taken);
 
@@ -38,10 +41,8 @@ ORB_API long adp_obj_drop_key(KAdpConnId* con, long type_id, const char* key, co
 ORB_API long adp_obj_first_numbers(KAdpConnId* con, long type_id, const char* field, const char* value, long norder,
                                    const char* const* order_fields, long max_rows, long* numbers, long* out_count);
 
-// The same rows' keys as the database writes them, read as texts, so that a
-// key that is no object number of the CRM ("2147483648", "304.5") is given
-// as it is: `keys` holds max_rows slots of key_size bytes, each filled with a
-// key and a NUL (a key that does not fit its slot is given as "").
+// The same rows' keys as the database writes them, read as texts whole, so
+// that a key that is no object number of the CRM ("2147483648", "304.5",
+// " 20" in a text column) is given as it is; a NULL key is given as "".
 ORB_API long adp_obj_first_keys(KAdpConnId* con, long type_id, const char* field, const char* value, long norder,
-                                const char* const* order_fields, long max_rows, char* keys, long key_size,
-                                long* out_count);
+                                const char* const* order_fields, long max_rows, std::vector<std::string>* keys);

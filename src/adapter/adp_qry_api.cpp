@@ -6,6 +6,7 @@
 
 #include "adapter/adp_batch.h"
 #include "adapter/adp_db.h"
+#include "adapter/adp_main.h"
 #include "adapter/adp_pass.h"
 #include "adapter/adp_qry.h"
 #include "adapter/adp_qry_rec.h"
@@ -150,7 +151,9 @@ long adp_qry_aggregate(KAdpConnId* con, void* desc, void* aggregates, void* grou
     const char* name = nullptr;
     cmn_typ_info(f->data_type, &id_word, &flags, &name, &size, nullptr, nullptr, nullptr, nullptr);
     types[static_cast<size_t>(aggs->count + i)] = f->data_type;
-    sizes[static_cast<size_t>(aggs->count + i)] = f->data_type == ADP_VT_STRING ? f->array_size + 1 : size;
+    // A text column of n characters reads into n characters' bytes.
+    sizes[static_cast<size_t>(aggs->count + i)] =
+        f->data_type == ADP_VT_STRING ? f->array_size * adp_main_conn_char_bytes() + 1 : size;
   }
   long st = adp_sql_select_withsqlid(con, stmt, n, types.data(), sizes.data(), result);
   long freed = adp_sql_free(con, stmt);

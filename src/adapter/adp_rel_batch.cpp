@@ -3,8 +3,10 @@
 // (and several relates of one row combined into one update), and the whole
 // written in sub-batches of at most "MAX_PER_BATCH" statements, all in one
 // transaction.
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 #include "adapter/adp_conn.h"
@@ -185,6 +187,8 @@ struct sub_batch {
   std::vector<dbs_ty_lobj*> long_texts;
   std::vector<long> cond_stmts;           // SQL Server: their statement numbers
   std::vector<dbs_ty_lobj*> cond_objects;
+  std::vector<dbs_ty_lobj*> updated;      // every object whose row it updates
+  std::vector<dbs_ty_lobj*> written;      // every object whose row it creates or updates
 };
 
 long write_object(run_state& s, sub_batch& sb, adp_obj_batch_item* o) {
@@ -192,6 +196,7 @@ long write_object(run_state& s, sub_batch& sb, adp_obj_batch_item* o) {
   auto* object = static_cast<dbs_ty_lobj*>(o->object);
   if (o->create == 1) {
     ++sb.statements;
+    sb.written.push_back(object);
     return adp_obj_create_sql(s.con, sb.b, object, cols, &sb.long_texts);
   }
   if (o->del == 1) {
@@ -201,8 +206,14 @@ long write_object(run_state& s, sub_batch& sb, adp_obj_batch_item* o) {
   char wrote = 0;
   char cond = 0;
   if (long st = adp_obj_put_sql(s.con, sb.b, object, cols, &sb.long_texts, &wrote, &cond)) return st;
-  if (wrote) ++sb.statements;
-  if (cond) {
+  if (wrote) {
+    ++sb.statements;
+    sb.updated.push_back(object);
+    sb.written.push_back(object);
+  }
+  // An update that meets no row fails the run: SQL Server by its row count,
+  // Oracle by the error its block raises.
+  if (cond || (wrote && !s.oracle)) {
     // The update is the last statement ended (an empty one follows it).
     long last = sb.b->GetStmtCount() - 1;
     while (last > 0 && (sb.b->GetStmt(last) == nullptr || *sb.b->GetStmt(last) == '\0')) --last;
@@ -222,28 +233,98 @@ long write_relation(run_state& s, sub_batch& sb, adp_rel_batch_item* r) {
   return sb.b->GetStatus();
 }
 
-long stale_object(const dbs_ty_lobj* o) {
+long object_number(const dbs_ty_lobj* o) {
   long index = -1;
   if (typ_sch_gen_to_sp(o->schema, TYP_GENERIC | ADP_GEN_OBJID, &index) != 0 || index < 0) index = 0;
-  return adp_obj_push(ADP_OBJ_NOT_FOUND, 2, o->schema->info->name, o->slots[index].l);
+  return o->slots[index].l;
+}
+
+long stale_object(const dbs_ty_lobj* o) {
+  return adp_obj_push(ADP_OBJ_NOT_FOUND, 2, o->schema->info->name, object_number(o));
+}
+
+// Pops the database alerts on top of the stack.
+void pop_database_alerts() {
+  long code = 0;
+  const char* text = nullptr;
+  while (cmn_alrt_top(nullptr, &code, &text) == 0 && code == ADP_DB_ERROR) cmn_alrt_pop(nullptr, &code, &text);
+}
+
+// The first database alert whose text holds mark: where mark stands in it
+// (its whole text in *text), or null.
+const char* database_alert_with(const char* mark, const char** text) {
+  long n = 0;
+  cmn_alrt_num(nullptr, &n);
+  for (long i = 0; i < n; ++i) {
+    long code = 0;
+    const char* t = nullptr;
+    cmn_alrt_ith(nullptr, i, &code, &t);
+    const char* at = code == ADP_DB_ERROR && t != nullptr ? std::strstr(t, mark) : nullptr;
+    if (at == nullptr) continue;
+    *text = t;
+    return at;
+  }
+  return nullptr;
+}
+
+// Oracle's refusal of an update that met no row: the object among the
+// sub-batch's updates that its error names (the database alerts are
+// popped), or null.
+const dbs_ty_lobj* gone_row(const sub_batch& sb) {
+  const std::string mark = "ORA-" + std::to_string(-ADP_GONE_ROW_ERROR) + ": ";
+  const char* text = nullptr;
+  const char* at = database_alert_with(mark.c_str(), &text);
+  long type = 0, number = 0;
+  if (at == nullptr || std::sscanf(at + mark.size(), "%ld/%ld", &type, &number) != 2) return nullptr;
+  for (const dbs_ty_lobj* o : sb.updated)
+    if (o->schema->type_id == type && object_number(o) == number) {
+      pop_database_alerts();
+      return o;
+    }
+  return nullptr;
 }
 
 // Oracle's refusal of a conditional update (phrase 36's error): the
 // database alerts are popped.
 bool refused_by_condition() {
-  long n = 0;
-  cmn_alrt_num(nullptr, &n);
-  bool refused = false;
-  for (long i = 0; i < n; ++i) {
-    long code = 0;
-    const char* text = nullptr;
-    cmn_alrt_ith(nullptr, i, &code, &text);
-    refused = refused || (code == ADP_DB_ERROR && text != nullptr && std::strstr(text, "20899") != nullptr);
-  }
-  long code = 0;
   const char* text = nullptr;
-  while (refused && cmn_alrt_top(nullptr, &code, &text) == 0 && code == ADP_DB_ERROR) cmn_alrt_pop(nullptr, &code, &text);
-  return refused;
+  if (database_alert_with("20899", &text) == nullptr) return false;
+  pop_database_alerts();
+  return true;
+}
+
+// A database refusal that names a column ("... for column 'code' ..."):
+// the refusal's text and the column, or false.
+bool refused_column(std::string* text, std::string* column) {
+  static const char kMark[] = "for column '";
+  const char* whole = nullptr;
+  const char* at = database_alert_with(kMark, &whole);
+  const char* end = at != nullptr ? std::strchr(at + sizeof kMark - 1, '\'') : nullptr;
+  if (end == nullptr) return false;
+  *text = whole;
+  while (!text->empty() && text->back() == '\n') text->pop_back();
+  column->assign(at + sizeof kMark - 1, end);
+  return true;
+}
+
+// A write the database refused for one column (a value only the database
+// finds it cannot hold): the object of the sub-batch that writes that field
+// is named with the field, above the database's own alert.
+void name_refused_field(const sub_batch& sb) {
+  std::string text, column;
+  if (!refused_column(&text, &column)) return;
+  for (const dbs_ty_lobj* o : sb.written)
+    for (long i = 0; i < o->schema->nfields; ++i) {
+      const char* name = o->schema->fields[i].name;
+      if ((o->dirty[i] & 1) == 0 || name == nullptr || strcasecmp(name, column.c_str()) != 0) continue;
+      const long number = object_number(o);
+      const std::string which = number != 0 ? "id " + std::to_string(number)
+                                            : "handle " + std::to_string(reinterpret_cast<long>(o));
+      const std::string head = std::string("Field '") + name + "' of the '" + o->schema->info->name + "' of " +
+                               which + " was not written: ";
+      adp_obj_push(ADP_DB_ERROR, 2, head.c_str(), text.c_str());
+      return;
+    }
 }
 
 // Runs the statements in one step of the transaction; a conditional update
@@ -257,11 +338,14 @@ long run(run_state& s, sub_batch& sb) {
     if (text == nullptr || *text == '\0') continue;
     long rows = 0;
     long st = sb.b->GetNextResult(&rows);
+    if (st != 0 && s.oracle)
+      if (const dbs_ty_lobj* gone = gone_row(sb)) st = stale_object(gone);
     if (st != 0 && s.oracle && !sb.cond_objects.empty() && refused_by_condition()) st = stale_object(sb.cond_objects[0]);
     for (size_t k = 0; st == 0 && k < sb.cond_stmts.size(); ++k) {
       if (sb.cond_stmts[k] == i && rows == 0) st = stale_object(sb.cond_objects[k]);
     }
     if (st != 0) {
+      if (st != ADP_OBJ_NOT_FOUND) name_refused_field(sb);
       adp_trn_rollback(s.con);
       return st;
     }

@@ -140,6 +140,10 @@ ORB_API long adp_obj_delete_sql(KAdpConnId* con, KAdpSqlBatch* b, obj_id* id, ch
 // when text was appended, *cond: 1 when it carries a queued condition.
 ORB_API long adp_obj_put_sql(KAdpConnId* con, KAdpSqlBatch* b, dbs_ty_lobj* object, const adp_obj_batch_cols& cols,
                              std::vector<dbs_ty_lobj*>* long_texts, char* wrote, char* cond);
+// Oracle: the error an update without a queued condition raises when it
+// meets no row (a row another client deleted), with the text
+// "<type id>/<id number>" of the row it was to write.
+constexpr long ADP_GONE_ROW_ERROR = -20898;
 // " AND " and the queued condition of the object (Oracle: phrase 36); 1 in
 // *found when there was one.
 ORB_API long adp_obj_get_cond_sql(KAdpConnId* con, KAdpSqlBatch* b, dbs_ty_lobj* object, char* found);

@@ -29,6 +29,16 @@
 
 namespace {
 
+// A driver that names no data service: -1, with an alert naming the setting
+// and its value.
+long no_driver(const char* driver) {
+  const std::string said = driver == nullptr ? std::string("the setting db_driver is not set")
+                                             : std::string("the setting db_driver is '") + driver + "'";
+  cmn_alrt_push(nullptr, nullptr, ADP_DB_ERROR, 2, "No data service to load: ",
+                (said + " (it names the data service: 'oracle' or 'oledb').").c_str());
+  return -1;
+}
+
 constexpr long kPoolExtent = 200;
 constexpr char kServerLog[] = "server.log";
 constexpr char kDateFormat[] = "mdy";
@@ -214,7 +224,8 @@ long adp_db_deadlock_proc_set(adp_ty_deadlock_proc proc) {
 
 long adp_db_alloc_conn(const char* server, const char* login, const char* app_name, KAdpConnId** cid, char utf8) {
   const char* driver = adp_sess_driver();
-  if (driver == nullptr || (strcasecmp(driver, "oracle") != 0 && strcasecmp(driver, "oledb") != 0)) return -1;
+  if (driver == nullptr || (strcasecmp(driver, "oracle") != 0 && strcasecmp(driver, "oledb") != 0))
+    return no_driver(driver);
   auto* c = new KAdpConnId(driver);
   c->GetConfig().SetPropertyBool(adp_cfg::kNoConversion, 0);
   c->SetHeaderRead(0);

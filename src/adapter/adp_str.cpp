@@ -51,7 +51,7 @@ constexpr known_text kKnown[] = {
     {0x20, "The database header table holds no row.\n"},
     {0x23, "Table %s has no index %s.\n"},
     {0x24, "The database login or password is not valid.\n"},
-    {0x25, "Cannot reach the database server: %s%s\n"},
+    {0x25, "Cannot reach the database server: %s%s%s\n"},
     {0x29, "The database adapter call %s is not available yet.\n"},
     {0x2B, "A database sequence is out of order.\n"},
     {0x2C, "Duplicate value for the unique key (%s) of table %s.\n"},

@@ -20,7 +20,9 @@ ORB_API long cpi_obj_take_field(long con_id, const char* type_name, long id_numb
 // The same, the row named by its key as the database holds it (a text from
 // cpi_obj_first_keys, compared by the server as a number), so that a row
 // whose key is no object number of the CRM ("2147483648", "304.5") can be
-// reached. This call, cpi_obj_drop_key and cpi_obj_first_keys serve the
+// reached; the empty key names the rows whose key is NULL or empty (as
+// cpi_obj_first_keys gives them). This call, cpi_obj_drop_key and
+// cpi_obj_first_keys serve the
 // connector inside the library; they are not exported to hosts.
 long cpi_obj_take_key(long con_id, const char* type_name, const char* key, const char* field_name,
                       const char* from, const char* to, long* out_taken);
@@ -41,14 +43,18 @@ ORB_API long cpi_obj_first_numbers(long con_id, const char* type_name, const cha
                                    long order_count, const char* const* order_fields, long max_rows, long* numbers,
                                    long* out_count);
 
-// The keys of the same rows as the database writes them, read as texts:
-// `keys` holds max_rows slots of key_size bytes, each filled with a key and
-// a NUL (a key that does not fit its slot is given as ""). A key that is no
-// object number of the CRM is given as it is stored.
-long cpi_obj_first_keys(long con_id, const char* type_name, const char* field_name, const char* value,
-                        long order_count, const char* const* order_fields, long max_rows, char* keys, long key_size,
-                        long* out_count);
-
 #ifdef __cplusplus
 }
+#endif
+
+#ifdef __cplusplus
+#include <string>
+#include <vector>
+
+// The keys of the same rows as the database writes them, read as texts
+// whole (a NULL key is given as ""). A key that is no object number of the
+// CRM is given as it is stored.
+long cpi_obj_first_keys(long con_id, const char* type_name, const char* field_name, const char* value,
+                        long order_count, const char* const* order_fields, long max_rows,
+                        std::vector<std::string>* keys);
 #endif

@@ -82,6 +82,7 @@ struct cpi_ty_forder {
 };
 
 // Level kinds.
+#define CPI_KIND_RELATED 0    // related to its parent level's objects through rel_name
 #define CPI_KIND_ROOT_REL 1   // related to the root through the relation
 #define CPI_KIND_TYPE 4       // all objects of the named type
 #define CPI_KIND_OPTION 32    // extra option handed down

@@ -18,8 +18,14 @@ class OrbisanUtilityFn;
 constexpr const char* CONN_VERSION = "4.8.3";
 constexpr const char* CONN_DEFAULT_EVENT_TABLE = "orbisan_events";
 constexpr const char* CONN_NAME = "OrbisanConnector";
-// An event step whose row cannot be read on a live connection.
-constexpr int CONN_STEP_UNREADABLE = 1;
+// What opening an event step's query gives: the rows are there; the row is
+// at fault (a value of its own that its field cannot hold: it is set
+// aside); the table is at fault or no state could be made (the poll's
+// failure result, nothing set aside); the connection is lost.
+constexpr int CONN_STEP_OPEN = 0;
+constexpr int CONN_STEP_ROW_FAULT = 1;
+constexpr int CONN_STEP_TABLE_FAULT = -1;
+constexpr int CONN_STEP_LOST = -2;
 
 class ORB_API OrbisanGlobals : public GenGlobals {
  public:
@@ -72,6 +78,8 @@ class ORB_API OrbisanGlobals : public GenGlobals {
   std::string databaseName;
   const char* stateDumpFileName() const { return hasStateDump_ ? stateDump_.c_str() : nullptr; }
   const char* sqlDumpFileName() const { return hasSqlDump_ ? sqlDump_.c_str() : nullptr; }
+  // The number of the event a poll fills and delivers, for its lines.
+  std::string eventInHand;
   int floatPrecision = 6;
   int doublePrecision = 15;
   std::string pollFrequency;
@@ -95,55 +103,68 @@ class ORB_API OrbisanGlobals : public GenGlobals {
   // Clears the restart flag and starts the handler's request count afresh.
   void beginRequestCount();
   std::string readProp(const char* name, int size);
-  // Puts events left in progress back to ready: 0, -1 (nothing changed),
-  // -2 (the connection is lost).
+  // Puts events left in progress back to ready: 0, -1 (the table cannot be
+  // read: nothing changed), -2 (the connection is lost).
   long resetEventsInProgress();
+  // The reset's answer after handBackByKeys' status.
+  long handedBack(long status);
   long lostConnection(long ping_status);
   // A query or commit failed on the CRM: -2 after the lost-connection
   // steps when the connection is gone, else -1.
   long failedOrLost(long status);
-  void connectionGone(long status, int number, const char* table);
+  // The lost-connection steps, with message `number` naming `table` (and
+  // `what`, when given).
+  void connectionGone(long status, int number, const char* table, const char* what = nullptr);
   void logoutLostSession();
   // The keys of the first `batch` ready events as the database writes
   // them: 0, -1 or -2.
   int readyKeys(long batch, std::vector<std::string>& keys);
-  // After a failed query of `table`: -2 with the lost-connection steps when
-  // the connection is gone; else the table cannot be read as asked (it or
-  // a field of it does not exist): its alerts printed and written to the
-  // error log, message 22002 names it, -1.
-  long unreadableOrLost(long status, const char* table);
+  // After a failed query of `table` for `what` (the event, or the rows
+  // asked for): -2 with the lost-connection steps when the connection is
+  // gone; else the table cannot be read as asked (it or a field of it does
+  // not exist, a privilege is missing, the server refused): its alerts
+  // printed and written to the error log, message 22002 names the table and
+  // `what`, -1.
+  long unreadableOrLost(long status, const char* table, const std::string& what);
   // Whether a failed call's status means the connection is gone (its own
   // code, or the server no longer answers).
   bool connectionLostBy(long status);
-  // A new state and the one-level query of an event step: 0, -1 (no state),
-  // -2 (the connection is lost; the state is released) or
-  // CONN_STEP_UNREADABLE (the row cannot be read on a live connection: the
-  // query's status in *unreadable, its alerts on the stack, the state
-  // released).
-  int openEventStep(struct conn_ty_event_query& q, const char* table, long* state,
-                    struct cpi_ty_qry_result** result, long* unreadable);
+  // A new state and the one-level query of event `number`'s row: one of
+  // the CONN_STEP_ results. CONN_STEP_ROW_FAULT leaves the query's status
+  // in *row_fault and its alerts on the stack; a table fault is logged
+  // (22002); the state is released unless the step is open.
+  int openEventStep(struct conn_ty_event_query& q, long number, long* state,
+                    struct cpi_ty_qry_result** result, long* row_fault);
   // One event of a poll (its number and its key as stored): true to go on;
   // false ends the poll with *answer. *result is the poll's result R.
   bool pollEvent(long number, const std::string& key, int* result, int* answer);
   // An event row the poll cannot read, set aside so that it is not taken
-  // again, with one 22128 line naming the table, the row and the value;
-  // *result stays. A row whose key is no event number (`fault` says why)
-  // has its status set aside through the key as stored; a row taken whose
-  // query failed with `status` is archived Error and deleted, or, where no
-  // archive row can be written, has its status set aside. The same answers
-  // as pollEvent; a lost connection ends the poll with -2.
-  bool setAsideKey(const std::string& key, conn_num_fault fault, int* result, int* answer);
+  // again, with one 22128 line naming the table, the row and the cause;
+  // *result stays. setAsideKey sets the status of the rows of the key as
+  // stored from `from` to -1 (a key that is no event number, a key two rows
+  // share, a row its number does not reach); setAsideRow archives a row
+  // taken whose query failed on its own value (`status`) Error and deletes
+  // it, or, where no archive row can be written, sets its status aside. The
+  // same answers as pollEvent; a lost connection ends the poll with -2.
+  bool setAsideKey(const std::string& key, const std::string& cause, const char* from, int* result, int* answer);
   bool setAsideRow(long number, const std::string& key, long status, int* result, int* answer);
-  // A failed change of an event row's status: logged; false with *answer -2
-  // when the connection is lost, else true with the poll's *result -1.
-  bool markFailed(long status, int* result, int* answer);
+  // A failed change of the status of the event row of `key`: logged (22121
+  // naming it); false with *answer -2 when the connection is lost, else
+  // true with the poll's *result -1.
+  bool markFailed(long status, const std::string& key, int* result, int* answer);
+  // Event `number`, taken, handed back to ready (a failure is logged):
+  // `answer`, or -2 when the connection is lost.
+  int handBack(long number, int answer);
   // The event's archive row set to `status` in a state of its own: 0, -1
   // (logged) or -2.
   int archiveAlone(long number, const char* status);
   // Events in progress handed back by their keys as stored, one statement
-  // each: the reset's way when the rows cannot be read as objects. 0 or the
-  // failed call's status.
+  // each: the reset's way when the rows cannot be read or written as
+  // objects. A row no poll can take (its key) or that cannot be handed back
+  // is named and set aside, and the others go on. 0, or the status of a
+  // read of the keys that failed or of a lost connection.
   long handBackByKeys();
+  long handBackKey(const std::string& key, long* back);
   // Fills, retrieves and delivers an event's object. *status receives the
   // archive status, or null when the row must stay (the poll then ends with
   // the answer returned); *set_result says whether the answer becomes R.

@@ -103,33 +103,40 @@ long OrbisanGlobals::resetEventsInProgress() {
                                 &result);
   if (status != 0) {
     cpi_state_rollback(state);
-    // A row that cannot be read as an object (a value beyond what its field
-    // holds) stops no start: the rows go back by their keys, and the poll
-    // sets the unreadable one aside.
-    if (connectionLostBy(status) || handBackByKeys() != 0) return unreadableOrLost(status, eventTableName.c_str());
+    // A table that cannot be read fails the start; a row that cannot be
+    // read as an object (a value beyond what its field holds) stops no
+    // start: the rows go back by their keys, and the poll sets that one
+    // aside.
+    if (connectionLostBy(status) || !conn_row_fault(status))
+      return unreadableOrLost(status, eventTableName.c_str(), "its events in progress");
     utility->log_error(status);
-    return 0;
+    return handedBack(handBackByKeys());
   }
   long count = 0;
   void** objects = nullptr;
   status = cpi_qry_get_result(result, 0, 0, &count, &objects);
   if (status != 0) utility->log_error(status);
-  int failed_msg = 0;
   for (long i = 0; status == 0 && i < count; ++i) {
-    if ((status = cpi_obj_set_field(objects[i], "event_status", CONN_EVENT_READY, 0)) != 0)
-      failed_msg = CONN_MSG_RESET_FIELD;
-    else if ((status = cpi_obj_update(state, objects[i], 0)) != 0)
-      failed_msg = CONN_MSG_RESET_UPDATE;
+    if ((status = cpi_obj_set_field(objects[i], "event_status", CONN_EVENT_READY, 0)) == 0)
+      status = cpi_obj_update(state, objects[i], 0);
   }
-  if (status == 0 && count > 0 && (status = cpi_state_commit(state)) != 0)
-    failed_msg = CONN_MSG_RESET_COMMIT;
-  if (failed_msg)
-    logMessage(KzMsgFormat::ORB_ERROR, failed_msg, KzMsgFormat::ORB_ERROR, 1,
-               eventTableName.c_str());
+  if (status == 0 && count > 0) status = cpi_state_commit(state);
   cpi_qry_free_results(result);
   // Releases the state; after a failure nothing of it is written.
   cpi_state_rollback(state);
-  return status == 0 ? 0 : failedOrLost(status);
+  if (status == 0) return 0;
+  if (connectionLostBy(status)) return failedOrLost(status);
+  // A row the objects cannot write back (an object number 0) stops no
+  // start either: each row goes back by its key, and a row that cannot is
+  // named and set aside.
+  utility->log_error(status);
+  return handedBack(handBackByKeys());
+}
+
+long OrbisanGlobals::handedBack(long status) {
+  if (status == 0) return 0;
+  if (connectionLostBy(status)) return failedOrLost(status);
+  return unreadableOrLost(status, eventTableName.c_str(), "its events in progress");
 }
 
 long OrbisanGlobals::failedOrLost(long status) {
@@ -143,23 +150,26 @@ bool OrbisanGlobals::connectionLostBy(long status) {
   return status == CONN_ALRT_CONNECTION_LOST || connectionId == 0 || ping(connectionId) != 0;
 }
 
-long OrbisanGlobals::unreadableOrLost(long status, const char* table) {
+long OrbisanGlobals::unreadableOrLost(long status, const char* table, const std::string& what) {
   if (connectionLostBy(status)) {
     connectionGone(status, CONN_MSG_LOST_CONNECTION, CONN_NAME);
     return -2;
   }
   cpi_alert_print(nullptr, 0);
   utility->get_error_string(nullptr);
-  logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_EVENT_LOST, KzMsgFormat::ORB_ERROR, 1, table);
+  logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_EVENT_LOST, KzMsgFormat::ORB_ERROR, 2, table, what.c_str());
   return -1;
 }
 
-void OrbisanGlobals::connectionGone(long status, int number, const char* table) {
+void OrbisanGlobals::connectionGone(long status, int number, const char* table, const char* what) {
   conn_alerts_flush();
   utility->log_error(status);
   keepLostSession();
   int type = number == CONN_MSG_LOST_CONNECTION ? KzMsgFormat::ORB_FATAL : KzMsgFormat::ORB_ERROR;
-  logMessage(KzMsgFormat::ORB_ERROR, number, type, 1, table);
+  if (what)
+    logMessage(KzMsgFormat::ORB_ERROR, number, type, 2, table, what);
+  else
+    logMessage(KzMsgFormat::ORB_ERROR, number, type, 1, table);
 }
 
 void OrbisanGlobals::keepLostSession() {

@@ -25,7 +25,6 @@ char* OrbisanGlobals::vbuildMsg(int number, int type, const char* info, int coun
       [&](va_list a) {
         return JToCPPVeneer::getTheHandlerStuff()->generateMsg(number, type, info, count, a);
       },
-      [&]() { return GenGlobals::generateMsg(number, type, info, 0); },
       [&](const char* text, int level) { dbgMsg(text, level); });
 }
 

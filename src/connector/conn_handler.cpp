@@ -90,6 +90,8 @@ int GenBOHandler::finish(BusinessObject& bo, const char* verb, int result, bool 
 }
 
 int GenBOHandler::doVerbFor(BusinessObject& bo, ReturnStatusDescriptor* /*status*/) {
+  // What was printed for an earlier request or event is not printed again.
+  cpi_alert_clear();
   const char* given = bo.getAppVerb();
   std::string verb = given ? given : bo.getVerb();
   if (globals->connectionId == 0 || globals->ping(globals->connectionId) != 0) {

@@ -19,7 +19,6 @@ char* GenBOHandler::vgenerateTraceMsg(int number, int type, const char* info, in
       [&](va_list a) {
         return JToCPPVeneer::getTheHandlerStuff()->generateMsg(number, type, info, count, a);
       },
-      [&]() { return BOHandlerCPP::generateMsg(number, type, info, 0); },
       [&](const char* text, int lvl) { dbgMsg(text, lvl); });
 }
 

@@ -6,6 +6,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 constexpr int CONN_MSG_LOST_CONNECTION = 20018;
 constexpr int CONN_MSG_NO_KEY = 20024;
@@ -94,30 +96,53 @@ constexpr int CONN_MSG_RESET_UPDATE = 22118;
 constexpr int CONN_MSG_RESET_COMMIT = 22119;
 
 // Argument texts whose lengths add up to this or more are not handed to the
-// framework's message builder.
+// framework's message builder whole: each long one is cut.
 constexpr size_t CONN_MSG_ARG_LIMIT = 450;
+// The most arguments a message has.
+constexpr int CONN_MSG_ARG_MAX = 9;
+// What marks a cut argument.
+constexpr const char* CONN_MSG_CUT_MARK = "...";
 
-// The shared rule. `full` builds the message with its arguments, `bare`
-// without any, `dbg` writes one trace line at the given level; `line` (of
-// line_size bytes) receives each "Value of argument %i: %s" line, cut to fit.
-template <class Full, class Bare, class Dbg>
-char* conn_msg_generate(int level, char* line, size_t line_size, int count, va_list args,
-                        Full full, Bare bare, Dbg dbg) {
+// The arguments cut so that their lengths add up to less than the limit:
+// the short ones are kept whole, the long ones share the rest, each cut at
+// a character's start and marked as cut; none is dropped.
+std::vector<std::string> conn_msg_cut(const std::vector<std::string>& args);
+
+// Calls full with a va_list of the given texts (the builder reads `count`).
+template <class Full>
+char* conn_msg_call(Full& full, int count, ...) {
+  va_list a;
+  va_start(a, count);
+  char* text = full(a);
+  va_end(a);
+  return text;
+}
+
+// The shared rule. `full` builds the message with its arguments, `dbg`
+// writes one trace line at the given level; `line` (of line_size bytes)
+// receives each "Value of argument %i: %s" line, cut to fit. Arguments too
+// long for the builder are traced whole, one line each, and the message is
+// built with them cut.
+template <class Full, class Dbg>
+char* conn_msg_generate(int level, char* line, size_t line_size, int count, va_list args, Full full, Dbg dbg) {
   size_t total = 0;
+  std::vector<std::string> texts;
   va_list scan;
   va_copy(scan, args);
   for (int i = 0; i < count; ++i) {
     const char* t = va_arg(scan, const char*);
-    total += t ? strlen(t) : 0;
+    texts.emplace_back(t ? t : "");
+    total += texts.back().size();
   }
   va_end(scan);
-  if (total < CONN_MSG_ARG_LIMIT) return full(args);
-  char* text = bare();
+  if (total < CONN_MSG_ARG_LIMIT || count > CONN_MSG_ARG_MAX) return full(args);
   dbg("Argument length(s) exceeded limit of generateMsg", level);
   for (int i = 1; i <= count; ++i) {
-    const char* t = va_arg(args, const char*);
-    snprintf(line, line_size, "Value of argument %i: %s", i, t ? t : "");
+    snprintf(line, line_size, "Value of argument %i: %s", i, texts[static_cast<size_t>(i - 1)].c_str());
     dbg(line, level);
   }
-  return text;
+  std::vector<std::string> cut = conn_msg_cut(texts);
+  cut.resize(CONN_MSG_ARG_MAX);
+  return conn_msg_call(full, count, cut[0].c_str(), cut[1].c_str(), cut[2].c_str(), cut[3].c_str(), cut[4].c_str(),
+                       cut[5].c_str(), cut[6].c_str(), cut[7].c_str(), cut[8].c_str());
 }

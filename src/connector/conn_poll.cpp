@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "client/cpi_obj.h"
@@ -53,13 +54,19 @@ int OrbisanGlobals::pollForEvents() {
   std::vector<std::string> keys;
   if (int r = readyKeys(batch, keys)) return r;
   int result = 0;
+  // Rows sharing a key are never taken: no one of them can be told apart.
+  std::unordered_map<std::string, long> copies;
+  for (const std::string& key : keys) ++copies[key];
   for (const std::string& key : keys) {
+    // What was printed for the event before is not printed again.
+    cpi_alert_clear();
     int answer = 0;
     long number = 0;
     // A row whose key is no event number is never taken: it is set aside.
-    conn_num_fault fault = conn_event_number(key, &number);
-    bool go_on = fault == conn_num_fault::none ? pollEvent(number, key, &result, &answer)
-                                               : setAsideKey(key, fault, &result, &answer);
+    std::string cause = conn_event_key_fault(key, &number);
+    if (cause.empty() && copies[key] > 1) cause = conn_twins_text(copies[key], key);
+    bool go_on = cause.empty() ? pollEvent(number, key, &result, &answer)
+                               : setAsideKey(key, cause, CONN_EVENT_READY, &result, &answer);
     if (!go_on) return answer;
   }
   return result;
@@ -72,38 +79,37 @@ int OrbisanGlobals::pollForEvents() {
 // as unreadableOrLost says.
 int OrbisanGlobals::readyKeys(long batch, std::vector<std::string>& keys) {
   const char* const orders[] = {"event_priority", "objid"};
-  std::vector<char> slots;
   for (long asked = std::min(batch, CONN_FIRST_READ);; asked = std::min(batch, asked * CONN_READ_GROWTH)) {
-    slots.assign(static_cast<size_t>(asked * CONN_EVENT_KEY_SIZE), '\0');
-    long count = 0;
     if (long st = cpi_obj_first_keys(connectionId, eventTableName.c_str(), "event_status", CONN_EVENT_READY, 2,
-                                     orders, asked, slots.data(), CONN_EVENT_KEY_SIZE, &count)) {
+                                     orders, asked, &keys)) {
       keys.clear();
-      return static_cast<int>(unreadableOrLost(st, eventTableName.c_str()));
+      return static_cast<int>(unreadableOrLost(st, eventTableName.c_str(), "its ready events"));
     }
-    keys.clear();
-    for (long i = 0; i < count; ++i) keys.emplace_back(slots.data() + i * CONN_EVENT_KEY_SIZE);
+    const long count = static_cast<long>(keys.size());
     if (count < asked || asked == batch) return 0;
   }
 }
 
-int OrbisanGlobals::openEventStep(conn_ty_event_query& q, const char* table, long* state,
-                                  cpi_ty_qry_result** result, long* unreadable) {
+int OrbisanGlobals::openEventStep(conn_ty_event_query& q, long number, long* state,
+                                  cpi_ty_qry_result** result, long* row_fault) {
   if (long st = cpi_state_create(connectionId, 0, state)) {
     utility->log_error(st);
-    return -1;
+    return CONN_STEP_TABLE_FAULT;
   }
-  if (long st = cpi_qry_traverse_map(connectionId, *state, nullptr, CONN_EVENT_RUN_LEVELS, q.levels,
-                                     0, result)) {
-    cpi_state_rollback(*state);
-    if (!connectionLostBy(st)) {
-      *unreadable = st;
-      return CONN_STEP_UNREADABLE;
-    }
-    connectionGone(st, CONN_MSG_EVENT_LOST, table);
-    return -2;
+  long st = cpi_qry_traverse_map(connectionId, *state, nullptr, CONN_EVENT_RUN_LEVELS, q.levels, 0, result);
+  if (st == 0) return CONN_STEP_OPEN;
+  cpi_state_rollback(*state);
+  const std::string what = conn_event_text(number);
+  if (connectionLostBy(st)) {
+    connectionGone(st, CONN_MSG_EVENT_LOST, eventTableName.c_str(), what.c_str());
+    return CONN_STEP_LOST;
   }
-  return 0;
+  if (conn_row_fault(st)) {
+    *row_fault = st;
+    return CONN_STEP_ROW_FAULT;
+  }
+  unreadableOrLost(st, eventTableName.c_str(), what);
+  return CONN_STEP_TABLE_FAULT;
 }
 
 bool OrbisanGlobals::pollEvent(long number, const std::string& key, int* result, int* answer) {
@@ -116,27 +122,33 @@ bool OrbisanGlobals::pollEvent(long number, const std::string& key, int* result,
   // have read it as ready; only one of them changes it. A row gone or taken
   // by another since the batch was read is passed over.
   long taken = 0;
+  const std::string number_text = conn_number_text(number);
   if (long st = cpi_obj_take_field(connectionId, eventTableName.c_str(), number, "event_status",
                                    CONN_EVENT_READY, CONN_EVENT_TAKEN, &taken)) {
-    logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_TAKE_COMMIT, KzMsgFormat::ORB_ERROR, 1,
-               eventTableName.c_str());
+    logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_TAKE_COMMIT, KzMsgFormat::ORB_ERROR, 2,
+               eventTableName.c_str(), number_text.c_str());
     if (failedOrLost(st) == -2) return stop(-2);
     utility->log_error(st);
     *result = -1;
     return true;
   }
-  if (taken == 0) return true;
-  // The row as taken; gone already (deleted by another), it is passed over.
+  // Not taken: gone, or taken by another connector. A key spelled other
+  // than its number (" 20" in a text column) may be a row the number does
+  // not reach: still ready under its key, it is set aside.
+  if (taken == 0)
+    return key == number_text || setAsideKey(key, conn_unreached_text(key, number), CONN_EVENT_READY, result, answer);
   conn_ty_event_query q;
-  conn_event_query(q, eventTableName.c_str(), "objid", conn_number_text(number), nullptr, nullptr,
-                   false);
+  conn_event_query(q, eventTableName.c_str(), "objid", number_text, nullptr, nullptr, false);
   conn_poll_scope scope;
-  long unreadable = 0;
-  int opened = openEventStep(q, eventTableName.c_str(), &scope.state, &scope.result, &unreadable);
+  long row_fault = 0;
+  int opened = openEventStep(q, number, &scope.state, &scope.result, &row_fault);
   // A row taken that cannot be read (a value beyond what its field holds)
   // is set aside; the poll goes on with the next event.
-  if (opened == CONN_STEP_UNREADABLE) return setAsideRow(number, key, unreadable, result, answer);
-  if (opened != 0) return stop(opened);
+  if (opened == CONN_STEP_ROW_FAULT) return setAsideRow(number, key, row_fault, result, answer);
+  // The table cannot be read: the row goes back to ready, and waits until
+  // the table is mended; the poll ends with its failure.
+  if (opened == CONN_STEP_TABLE_FAULT) return stop(handBack(number, -1));
+  if (opened != CONN_STEP_OPEN) return stop(opened);
   scope.open = true;
   long count = 0;
   void** rows = nullptr;
@@ -145,7 +157,13 @@ bool OrbisanGlobals::pollEvent(long number, const std::string& key, int* result,
     *result = -1;
     return true;
   }
-  if (count < 1) return true;
+  // Taken but not found by its number, or found twice: the rows of its key
+  // are set aside, none of them deleted.
+  if (count != 1) {
+    scope.release();
+    std::string cause = count < 1 ? conn_unreached_text(key, number) : conn_twins_text(count, number_text);
+    return setAsideKey(key, cause, CONN_EVENT_TAKEN, result, answer);
+  }
   void* row = rows[0];
   conn_ty_event event;
   if (long st = conn_event_read(row, event)) {
@@ -174,8 +192,8 @@ bool OrbisanGlobals::pollEvent(long number, const std::string& key, int* result,
   }
   if ((st = cpi_state_commit(scope.state)) != 0) {
     if (archiving && archived == 0)
-      logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_ARCHIVE_COMMIT, KzMsgFormat::ORB_ERROR, 1,
-                 archiveTableName.c_str());
+      logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_ARCHIVE_COMMIT, KzMsgFormat::ORB_ERROR, 2,
+                 archiveTableName.c_str(), number_text.c_str());
     archive.free_result();
     scope.release();
     utility->log_error(st);
@@ -202,13 +220,15 @@ int OrbisanGlobals::deliverEvent(long number, conn_ty_event& event, const char**
     return 0;
   }
   auto bo = std::make_unique<BusinessObject>(bo_name.c_str());
-  std::string event_id = "Orbisan_" + conn_number_text(number);
+  const std::string number_text = conn_number_text(number);
+  std::string event_id = "Orbisan_" + number_text;
+  eventInHand = number_text;
   int filled = HandleObjectSpecific(event.name.c_str(), event.key.c_str(), bo.get(),
                                     event.verb.c_str());
   bo->setAttrValue("ObjectEventId", event_id.data(), bo->getAttrType("ObjectEventId"));
   if (filled == -1) {
-    logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_EVENT_RETRIEVE, KzMsgFormat::ORB_ERROR, 2,
-               event.name.c_str(), event.key.c_str());
+    logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_EVENT_RETRIEVE, KzMsgFormat::ORB_ERROR, 3,
+               event.name.c_str(), event.key.c_str(), number_text.c_str());
     *status = CONN_ARCHIVE_ERROR;
     return 0;
   }
@@ -225,8 +245,8 @@ int OrbisanGlobals::deliverEvent(long number, conn_ty_event& event, const char**
       return -2;
     }
     if (r != 1) {
-      logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_EVENT_RETRIEVE, KzMsgFormat::ORB_ERROR, 2,
-                 event.name.c_str(), event.key.c_str());
+      logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_EVENT_RETRIEVE, KzMsgFormat::ORB_ERROR, 3,
+                 event.name.c_str(), event.key.c_str(), number_text.c_str());
       *status = CONN_ARCHIVE_ERROR;
       *set_result = true;
       return -1;
@@ -235,7 +255,6 @@ int OrbisanGlobals::deliverEvent(long number, conn_ty_event& event, const char**
   const char* verb = physical ? "Delete" : event.verb.c_str();
   bo->setVerb(verb);
   if (physical) bo->setAppVerb("Delete");
-  std::string number_text = conn_number_text(number);
   if (sub->checkSubscription(bo_name.c_str(), verb) != 1) {
     *status = CONN_SKIPPED;
     return 0;
@@ -258,19 +277,20 @@ int OrbisanGlobals::deliverEvent(long number, conn_ty_event& event, const char**
 int OrbisanGlobals::archiveInState(long number, const char* status, long state,
                                    cpi_ty_qry_result** result) {
   conn_ty_event_query q;
-  conn_event_query(q, archiveTableName.c_str(), "event_id", conn_number_text(number), nullptr,
-                   nullptr, false);
+  const std::string number_text = conn_number_text(number);
+  conn_event_query(q, archiveTableName.c_str(), "event_id", number_text, nullptr, nullptr, false);
   if (long st = cpi_qry_traverse_map(connectionId, state, nullptr, CONN_EVENT_RUN_LEVELS, q.levels,
                                      0, result)) {
-    // An archive table that cannot be read on a live connection fails the
-    // archive step alone (-1); a lost connection stops the poll (-2).
+    // An archive table (or row) that cannot be read on a live connection
+    // fails the archive step alone (-1); a lost connection stops the poll
+    // (-2).
     *result = nullptr;
-    return static_cast<int>(unreadableOrLost(st, archiveTableName.c_str()));
+    return static_cast<int>(unreadableOrLost(st, archiveTableName.c_str(), conn_event_text(number)));
   }
   auto failed = [&](int number_msg, long st) {
     if (number_msg)
-      logMessage(KzMsgFormat::ORB_ERROR, number_msg, KzMsgFormat::ORB_ERROR, 1,
-                 archiveTableName.c_str());
+      logMessage(KzMsgFormat::ORB_ERROR, number_msg, KzMsgFormat::ORB_ERROR, 2,
+                 archiveTableName.c_str(), number_text.c_str());
     if (st) utility->log_error(st);
     return -1;
   };

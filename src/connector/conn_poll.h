@@ -25,10 +25,6 @@ constexpr const char* CONN_EVENT_SET_ASIDE = "-1";
 // The archive status of an event that failed.
 constexpr const char* CONN_ARCHIVE_ERROR = "Error";
 
-// The bytes of one event key as the database writes it (the texts of every
-// number the database can hold fit).
-constexpr long CONN_EVENT_KEY_SIZE = 80;
-
 // One level over a table with up to two equality conditions, optionally
 // ordered by "event_priority" then "objid".
 struct conn_ty_event_query {
@@ -45,6 +41,10 @@ void conn_event_query(conn_ty_event_query& q, const char* table, const char* fie
 // CRM's object number holds (32 bits), "7.0" read as 7. Anything else is a
 // row the connector cannot read as an event.
 conn_num_fault conn_event_number(const std::string& key, long* number);
+// Why a key as stored is no event the poll can take ("its objid \"304.5\"
+// is not a whole number"), or "" with its number in *number. 0 names no
+// object of the CRM: it is no event number either.
+std::string conn_event_key_fault(const std::string& key, long* number);
 
 // The fields a poll reads from an event row.
 struct conn_ty_event {
@@ -58,6 +58,16 @@ long conn_event_read(void* row, conn_ty_event& event);
 
 // A number as "%ld" writes it (the event number in a query and a message).
 inline std::string conn_number_text(long number) { return std::to_string(number); }
+// An event as a message names it: "event 7".
+inline std::string conn_event_text(long number) { return "event " + conn_number_text(number); }
+// The causes of rows set aside by their key: "two event rows hold id 7";
+// "its objid \" 7\" does not reach its row as event 7".
+inline std::string conn_twins_text(long count, const std::string& id) {
+  return (count == 2 ? std::string("two") : conn_number_text(count)) + " event rows hold id " + id;
+}
+inline std::string conn_unreached_text(const std::string& key, long number) {
+  return "its objid \"" + key + "\" does not reach its row as " + conn_event_text(number);
+}
 
 // A state and a query result of one step, released on every way out.
 struct conn_poll_scope {

@@ -1,7 +1,9 @@
 // OrbisanGlobals: event rows the poll cannot read. Such a row (a key that is
-// no event number, a field holding a value beyond what the CRM holds) stops
-// nothing: it is set aside so that no poll or start takes it again, one
-// ERROR line names it, and the events around it go on as usual.
+// no event number or that its number does not reach, a key two rows share,
+// a field holding a value beyond what the CRM holds) stops nothing: it is
+// set aside so that no poll or start takes it again, one ERROR line names
+// it, and the events around it go on as usual. A fault of the table itself
+// sets nothing aside.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,8 +35,18 @@ conn_num_fault conn_event_number(const std::string& key, long* number) {
   return conn_num_read_whole(key.c_str(), CONN_EVENT_NUMBER_MIN, CONN_EVENT_NUMBER_MAX, number);
 }
 
-bool OrbisanGlobals::markFailed(long status, int* result, int* answer) {
-  logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_TAKE_UPDATE, KzMsgFormat::ORB_ERROR, 1, eventTableName.c_str());
+std::string conn_event_key_fault(const std::string& key, long* number) {
+  const std::string named = "its objid \"" + key + "\" ";
+  if (key.find_first_not_of(' ') == std::string::npos) return "its objid is empty or NULL";
+  conn_num_fault fault = conn_event_number(key, number);
+  if (fault != conn_num_fault::none) return named + conn_num_fault_text(fault);
+  if (*number == 0) return named + "is 0, which names no object";
+  return "";
+}
+
+bool OrbisanGlobals::markFailed(long status, const std::string& key, int* result, int* answer) {
+  logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_TAKE_UPDATE, KzMsgFormat::ORB_ERROR, 2, eventTableName.c_str(),
+             key.c_str());
   if (failedOrLost(status) == -2) {
     *answer = -2;
     return false;
@@ -44,17 +56,29 @@ bool OrbisanGlobals::markFailed(long status, int* result, int* answer) {
   return true;
 }
 
-bool OrbisanGlobals::setAsideKey(const std::string& key, conn_num_fault fault, int* result, int* answer) {
+bool OrbisanGlobals::setAsideKey(const std::string& key, const std::string& cause, const char* from, int* result,
+                                 int* answer) {
   long marked = 0;
-  if (long st = cpi_obj_take_key(connectionId, eventTableName.c_str(), key.c_str(), "event_status", CONN_EVENT_READY,
+  if (long st = cpi_obj_take_key(connectionId, eventTableName.c_str(), key.c_str(), "event_status", from,
                                  CONN_EVENT_SET_ASIDE, &marked))
-    return markFailed(st, result, answer);
+    return markFailed(st, key, result, answer);
   // Not marked: gone, or changed by another connector since it was read.
   if (marked == 0) return true;
-  std::string cause = "its objid \"" + key + "\" " + conn_num_fault_text(fault);
   logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_EVENT_SET_ASIDE, KzMsgFormat::ORB_ERROR, 4, eventTableName.c_str(),
              key.c_str(), cause.c_str(), CONN_SET_ASIDE_MARKED);
   return true;
+}
+
+int OrbisanGlobals::handBack(long number, int answer) {
+  long back = 0;
+  if (long st = cpi_obj_take_field(connectionId, eventTableName.c_str(), number, "event_status", CONN_EVENT_TAKEN,
+                                   CONN_EVENT_READY, &back)) {
+    logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_RESET_UPDATE, KzMsgFormat::ORB_ERROR, 2, eventTableName.c_str(),
+               conn_number_text(number).c_str());
+    if (failedOrLost(st) == -2) return -2;
+    utility->log_error(st);
+  }
+  return answer;
 }
 
 bool OrbisanGlobals::setAsideRow(long number, const std::string& key, long status, int* result, int* answer) {
@@ -73,7 +97,7 @@ bool OrbisanGlobals::setAsideRow(long number, const std::string& key, long statu
                                    CONN_EVENT_TAKEN, &done)
                 : cpi_obj_take_key(connectionId, eventTableName.c_str(), key.c_str(), "event_status",
                                    CONN_EVENT_TAKEN, CONN_EVENT_SET_ASIDE, &done);
-  if (st != 0) return markFailed(st, result, answer);
+  if (st != 0) return markFailed(st, key, result, answer);
   if (done == 0) return true;
   logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_EVENT_SET_ASIDE, KzMsgFormat::ORB_ERROR, 4, eventTableName.c_str(),
              key.c_str(), cause.c_str(), archived == 0 ? CONN_SET_ASIDE_ARCHIVED : CONN_SET_ASIDE_MARKED);
@@ -99,24 +123,47 @@ int OrbisanGlobals::archiveAlone(long number, const char* status) {
 }
 
 long OrbisanGlobals::handBackByKeys() {
-  std::vector<char> slots(static_cast<size_t>(CONN_HAND_BACK_BATCH * CONN_EVENT_KEY_SIZE));
+  std::vector<std::string> keys;
   for (;;) {
-    long count = 0;
     if (long st = cpi_obj_first_keys(connectionId, eventTableName.c_str(), "event_status", CONN_EVENT_TAKEN, 0,
-                                     nullptr, CONN_HAND_BACK_BATCH, slots.data(), CONN_EVENT_KEY_SIZE, &count))
+                                     nullptr, CONN_HAND_BACK_BATCH, &keys))
       return st;
+    const long count = static_cast<long>(keys.size());
     long handed = 0;
-    for (long i = 0; i < count; ++i) {
+    for (const std::string& key : keys) {
       long back = 0;
-      const char* key = slots.data() + i * CONN_EVENT_KEY_SIZE;
-      if (*key == '\0') continue;
-      if (long st = cpi_obj_take_key(connectionId, eventTableName.c_str(), key, "event_status", CONN_EVENT_TAKEN,
-                                     CONN_EVENT_READY, &back))
-        return st;
+      if (long st = handBackKey(key, &back)) return st;
       handed += back;
     }
     // Done when the last read held no more than it asked for, or handed
     // nothing back (the rows left are changed by others meanwhile).
     if (count < CONN_HAND_BACK_BATCH || handed == 0) return 0;
   }
+}
+
+long OrbisanGlobals::handBackKey(const std::string& key, long* back) {
+  long number = 0;
+  std::string cause = conn_event_key_fault(key, &number);
+  // A row no poll can take is set aside at once.
+  const char* to = cause.empty() ? CONN_EVENT_READY : CONN_EVENT_SET_ASIDE;
+  long st = cpi_obj_take_key(connectionId, eventTableName.c_str(), key.c_str(), "event_status", CONN_EVENT_TAKEN,
+                             to, back);
+  if (st != 0) {
+    if (connectionLostBy(st)) return st;
+    // The row that cannot be handed back is named and set aside; the start
+    // goes on with the others.
+    cause = "it cannot be handed back from in progress: " + OrbisanUtilityFn::alert_texts();
+    logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_RESET_UPDATE, KzMsgFormat::ORB_ERROR, 2, eventTableName.c_str(),
+               key.c_str());
+    utility->log_error(st);
+    if (long again = cpi_obj_take_key(connectionId, eventTableName.c_str(), key.c_str(), "event_status",
+                                      CONN_EVENT_TAKEN, CONN_EVENT_SET_ASIDE, back)) {
+      if (connectionLostBy(again)) return again;
+      utility->log_error(again);
+    }
+  }
+  if (*back != 0 && !cause.empty())
+    logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_EVENT_SET_ASIDE, KzMsgFormat::ORB_ERROR, 4, eventTableName.c_str(),
+               key.c_str(), cause.c_str(), CONN_SET_ASIDE_MARKED);
+  return 0;
 }

@@ -45,21 +45,22 @@ int conn_event_item(OrbisanGlobals& g, const char* object_name, BusinessObject* 
   if (attr.empty()) return 0;
   std::string value = eq == std::string::npos ? std::string() : item.substr(eq + 1);
   BOAttrType* desc = bo->getAttrDesc(attr.c_str());
+  const char* event = g.eventInHand.c_str();
   if (!desc) {
-    g.logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_EVENT_NO_ATTR, KzMsgFormat::ORB_ERROR, 3, object_name,
-                 attr.c_str(), bo->getName());
+    g.logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_EVENT_NO_ATTR, KzMsgFormat::ORB_ERROR, 4, object_name,
+                 attr.c_str(), bo->getName(), event);
     return -1;
   }
   // A text is no child object: set as one it would be taken for an object.
   if (desc->isObjectType()) {
-    g.logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_EVENT_CHILD_ATTR, KzMsgFormat::ORB_ERROR, 3, object_name,
-                 attr.c_str(), bo->getName());
+    g.logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_EVENT_CHILD_ATTR, KzMsgFormat::ORB_ERROR, 4, object_name,
+                 attr.c_str(), bo->getName(), event);
     return -1;
   }
   auto earlier = given.find(attr);
   if (earlier != given.end())
-    g.logWarning(CONN_MSG_EVENT_ATTR_TWICE, 4, object_name, attr.c_str(), value.c_str(),
-                 earlier->second.c_str());
+    g.logWarning(CONN_MSG_EVENT_ATTR_TWICE, 5, object_name, attr.c_str(), value.c_str(),
+                 earlier->second.c_str(), event);
   given[attr] = value;
   char* v = eq == std::string::npos ? nullptr : value.data();
   return bo->setAttrValue(attr.c_str(), v, desc->getType()) ? 0 : -1;

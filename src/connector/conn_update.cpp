@@ -98,8 +98,12 @@ int GenBOHandler::removeRelationsOfLevels(BusinessObject& bo, cpi_ty_qry_result*
         return -1;
       }
       const char* rel = travMap[j].rel_name;
-      if (cpi_rel_ids(state, &own, &id, rel, CONN_REL_UNRELATE) != 0) {
-        traceMessage(Tracing::LEVEL4, CONN_MSG_UNRELATE_FAILED, KzMsgFormat::ORB_WARNING, 1, rel);
+      if (long st = cpi_rel_ids(state, &own, &id, rel, CONN_REL_UNRELATE)) {
+        // The refusal fails the request: its cause on the ERROR line, the
+        // alerts in the error log.
+        const std::string cause = OrbisanUtilityFn::alert_texts();
+        logMessage(CONN_MSG_UNRELATE_FAILED, KzMsgFormat::ORB_ERROR, 2, rel, cause.c_str());
+        globals->utility->log_error(st);
         cpi_alert_clear();
         walkFailed = true;
         return -1;

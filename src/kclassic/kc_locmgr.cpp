@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
+#include "core/osl/osl_file.h"
 #include "kclassic/kc_err.h"
 #include "kclassic/kc_loc.h"
 #include "kclassic/kc_loc_int.h"
@@ -18,6 +18,8 @@
 #include "kclassic/kc_mb.h"
 #include "kclassic/kc_sect.h"
 #include "kclassic/kc_sys.h"
+#include "mbtext/gc_file.h"
+#include "mbtext/gc_obj_int.h"
 #include "mbtext/gc_types.h"
 
 namespace KCLASSIC {
@@ -53,15 +55,67 @@ std::string built_locale_dir() {
   return dir.size() < 1000 ? dir : std::string();
 }
 
-// Started on the built-in objects although the library's "Locale" folder
-// was tried: the build's generated data beside the library gets its try.
-uint32_t start_on_built_data(uint32_t status) {
-  const std::string dir = built_locale_dir();
-  if (dir.empty() || access((dir + "/control.nls").c_str(), R_OK) != 0) return status;
-  GCTerm();
-  std::vector<char> path(dir.begin(), dir.end());
-  path.push_back(0);
-  return GCInit(path.data(), nullptr, nullptr, nullptr, 0);
+// A place of locale data that is not used, and why, on the message stream
+// (whatever the message mode: the texts then read otherwise than the data
+// would have them).
+void say_skipped(const std::string& dir, const std::string& why) {
+  std::fprintf(osl_file_stdout(), "Locale data in '%s' skipped: %s; the next place is tried, else the built-in English.\n",
+               dir.c_str(), why.c_str());
+  std::fflush(osl_file_stdout());
+}
+
+// The first file the started library's control file lists that cannot be
+// read, "" when all can (or the built-in objects serve).
+std::string missing_file() {
+  const GCOctx* ocx = gcObjManager();
+  if (!ocx || !ocx->datadir[0]) return "";
+  char name[GC_PATH_MAX + 1];
+  for (uint32_t i = 0; i < ocx->count; ++i) {
+    const GCObj& e = ocx->dir[i];
+    if (!GCGetDataFileName(ocx->datadir, e.cls, e.id, name, sizeof name) || access(name, R_OK) != 0)
+      return std::strrchr(name, '/') ? std::strrchr(name, '/') + 1 : name;
+  }
+  return "";
+}
+
+// Starts the library on dir (null: GC_LOCALEDIR, else the fixed folder) when
+// its data is whole; a folder beside the library that is there without its
+// control file, or whose control file lists a file that is not there, is
+// named and skipped.
+bool start_on(const char* dir) {
+  if (dir) {
+    if (access(dir, F_OK) != 0) return false;
+    if (access((std::string(dir) + "/control.nls").c_str(), R_OK) != 0) {
+      say_skipped(dir, "it holds no readable control.nls");
+      return false;
+    }
+  }
+  const uint32_t status = GCInit(dir, nullptr, nullptr, nullptr, 0);
+  if (status == 0) {
+    const std::string missing = missing_file();
+    if (missing.empty()) return true;
+    say_skipped(gcObjManager()->datadir, "its control.nls lists " + missing + ", which cannot be read");
+  } else if (status == GC_S_DEFAULTS && dir) {
+    say_skipped(dir, "its control.nls cannot be read");
+  }
+  if (status == 0 || status == GC_S_DEFAULTS) GCTerm();
+  return false;
+}
+
+// The library on the first place whose data is whole: GC_LOCALEDIR or the
+// fixed folder, "Locale" beside the library, the build's generated "locale"
+// beside it; else on the built-in objects (the data found first is set
+// aside for them when it is not whole).
+bool start_library() {
+  char* installed = GetInstalledLocalePath();
+  const std::string beside = installed;
+  delete[] installed;
+  const std::string built = built_locale_dir();
+  if (start_on(nullptr) || (!beside.empty() && start_on(beside.c_str())) || (!built.empty() && start_on(built.c_str())))
+    return true;
+  const uint32_t status = GCInit(nullptr, nullptr, nullptr, nullptr, 0);
+  if (status == 0 && !missing_file().empty()) GCLoadDefaults(gcObjManager());
+  return status == 0 || status == GC_S_DEFAULTS;
 }
 
 struct Registry {
@@ -146,21 +200,7 @@ KUtlLocale* AddLocale(const char* name) {
     KUtlCrSync lock(r.g_LocaleSync);
     KUtlLocaleManager& mgr = r.g_LocaleManager;
     if (!mgr.m_bInit) {
-      // A library that could only start on its built-in objects is ended, so
-      // that the installed data gets its try ("Locale" beside the library,
-      // then the build's generated "locale" beside it); if that fails too,
-      // the built-in objects serve.
-      uint32_t first = GCInit(nullptr, nullptr, nullptr, nullptr, 0);
-      if (first == 0) {
-        mgr.m_bInit = 1;
-      } else {
-        if (first == GC_S_DEFAULTS) GCTerm();
-        char* path = GetInstalledLocalePath();
-        uint32_t second = GCInit(path, nullptr, nullptr, nullptr, 0);
-        delete[] path;
-        if (second == GC_S_DEFAULTS) second = start_on_built_data(second);
-        if (second == 0 || second == GC_S_DEFAULTS) mgr.m_bInit = 1;
-      }
+      if (start_library()) mgr.m_bInit = 1;
       if (!mgr.m_bInit)
         throw new KErr(KERR_INTERNAL, "AddLocale", "Global C has not been initialized.");
     }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "adapter/adp_db.h"
+#include "adapter/adp_main.h"
 #include "adapter/adp_sch_load.h"
 #include "core/cmn/cmn_alrt.h"
 #include "core/cmn/cmn_dec.h"
@@ -40,15 +41,28 @@ long copy_box(dbs_ty_lobj* o, dbs_ty_slot& slot, const void* from, long size) {
 // The characters of a refused text that its alert shows.
 constexpr long kShownChars = 20;
 
+constexpr long kUtf8CodePage = 65001;
+
+// The bytes of the UTF-8 character that starts at text: a lead byte and
+// the continuation bytes after it.
+long utf8_char_length_at(const char* text) {
+  long n = 1;
+  while ((static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) ++n;
+  return n;
+}
+
 // A text column holds its length in characters: the characters of the len
-// bytes of text in the client's code page; *head is the byte length of its
-// first `limit` characters (all of it when it has no more).
+// bytes of text in the code page the connection's texts cross in (a host in
+// the C locale still writes UTF-8 to a UTF-8 connection), else the client's;
+// *head is the byte length of its first `limit` characters (all of it when
+// it has no more).
 long text_chars(const char* text, long len, long limit, long* head) {
+  const bool utf8 = adp_main_conn_codepage() == kUtf8CodePage;
   long chars = 0;
   *head = len;
   for (long pos = 0; pos < len; ++chars) {
     if (chars == limit) *head = pos;
-    long n = loc_st_char_length_at(text + pos);
+    long n = utf8 ? utf8_char_length_at(text + pos) : loc_st_char_length_at(text + pos);
     pos += n < len - pos ? n : len - pos;
   }
   return chars;

@@ -174,17 +174,12 @@ TEST_F(AdpObjTakeE2e, RowsAreReadAndReachedByTheirKeysAsStored) {
                       "insert into table_tag(objid, label) values(7, 'ready');\n"
                       "insert into table_tag(objid, label) values(8, 'other');"));
   const char* const by_number[] = {"objid"};
-  constexpr long kSlot = 16;
-  std::vector<char> slots(4 * kSlot, 'x');
-  long count = -1;
-  ASSERT_EQ(adp_obj_first_keys(cid, kTag, "label", "ready", 1, by_number, 4, slots.data(), kSlot, &count), 0);
-  std::vector<std::string> keys;
-  for (long i = 0; i < count; ++i) keys.emplace_back(slots.data() + i * kSlot);
+  std::vector<std::string> keys = {"left over"};
+  ASSERT_EQ(adp_obj_first_keys(cid, kTag, "label", "ready", 1, by_number, 4, &keys), 0);
   EXPECT_EQ(keys, (std::vector<std::string>{"7", "304.5", "2147483648"}));
-  // A slot too small for a key gives it as "".
-  ASSERT_EQ(adp_obj_first_keys(cid, kTag, "label", "ready", 1, by_number, 4, slots.data(), 4, &count), 0);
-  ASSERT_EQ(count, 3);
-  EXPECT_EQ(std::string(slots.data() + 4), "");
+  // No more than asked for.
+  ASSERT_EQ(adp_obj_first_keys(cid, kTag, "label", "ready", 1, by_number, 2, &keys), 0);
+  EXPECT_EQ(keys, (std::vector<std::string>{"7", "304.5"}));
   struct key_case {
     const char* key;
     bool drop;
@@ -205,7 +200,10 @@ TEST_F(AdpObjTakeE2e, RowsAreReadAndReachedByTheirKeysAsStored) {
     EXPECT_EQ(value("select coalesce(max(label), 'gone') from table_tag where objid = " + std::string(c.key)), c.after);
   }
   long done = -1;
-  EXPECT_EQ(adp_obj_take_key(cid, kTag, "", "label", "ready", "taken", &done), ADP_BAD_VALUE_TYPE);
+  // The empty key names a row whose key is NULL or empty: there is none.
+  EXPECT_EQ(adp_obj_take_key(cid, kTag, "", "label", "ready", "taken", &done), 0);
+  EXPECT_EQ(done, 0);
+  EXPECT_EQ(value("select count(*) from table_tag where label = 'ready'"), "1");
   EXPECT_EQ(adp_obj_drop_key(cid, kTag, "7", "label", nullptr, &done), ADP_BAD_VALUE_TYPE);
   EXPECT_EQ(done, 0);
   EXPECT_EQ(value("select count(*) from table_tag"), "3");

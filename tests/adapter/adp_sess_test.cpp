@@ -120,7 +120,10 @@ TEST_F(AdpSess, DriversThatCannotLogIn) {
     EXPECT_EQ(adp_db_login("s", "u", "p", "a", 0, &cid, 0), r.status) << r.driver;
     EXPECT_EQ(cid, nullptr) << r.driver;
     EXPECT_EQ(adp_db_list_head(), nullptr) << r.driver;
-    EXPECT_TRUE(core_alert_codes().empty()) << r.driver;
+    // The alert names the setting and its value.
+    EXPECT_EQ(core_alert_codes(), std::vector<long>{ADP_DB_ERROR}) << r.driver;
+    EXPECT_EQ(core_top_alert_text(), std::string("No data service to load: the setting db_driver is '") + r.driver +
+                                         "' (it names the data service: 'oracle' or 'oledb').\n");
   }
 }
 

@@ -308,8 +308,8 @@ TEST_F(AdpService, LoginFailuresOfTheService) {
     long alert;
     const char* text;
   } rows[] = {
-      {"oledb", 0x8B0017E, ADP_NO_SUCH_SERVER, "SQL Server 'crmsrv"},
-      {"oracle", 0x8B00181, ADP_NO_SUCH_SERVER, "Oracle Server, 'crmsrv"},
+      {"oledb", 0x8B0017E, ADP_NO_SUCH_SERVER, "Can not login to the database server, SQL Server 'crmsrv'\n"},
+      {"oracle", 0x8B00181, ADP_NO_SUCH_SERVER, "Can not login to the Oracle Server, 'crmsrv'\n"},
       {"oracle", 0x8B0017D, ADP_PASSWD_FAIL, "password"},
       {"oracle", 0x8B00183, ADP_SEQUENCE, "sequence"},
   };
@@ -321,8 +321,15 @@ TEST_F(AdpService, LoginFailuresOfTheService) {
     ds_script::fail({"Connect", 1, r.number, "login refused", "login refused", false});
     cmn_alrt_clear(nullptr);
     EXPECT_EQ(con->Connect("sa", "bad", nullptr), ADP_DB_ERROR);
-    ASSERT_EQ(core_alert_codes(), std::vector<long>{r.alert});
-    EXPECT_NE(core_alert_texts()[0].find(r.text), std::string::npos) << core_alert_texts()[0];
+    // An unreachable server: the server's reason under the login's failure,
+    // which names the server whole.
+    const bool reason = r.alert == ADP_NO_SUCH_SERVER;
+    const std::vector<long> codes = reason ? std::vector<long>{ADP_DB_ERROR, r.alert} : std::vector<long>{r.alert};
+    ASSERT_EQ(core_alert_codes(), codes);
+    EXPECT_NE(core_alert_texts().back().find(r.text), std::string::npos) << core_alert_texts().back();
+    if (reason) {
+      EXPECT_NE(core_alert_texts()[0].find("login refused"), std::string::npos) << core_alert_texts()[0];
+    }
   }
 }
 

@@ -294,10 +294,11 @@ TEST_F(AdpTime, MessageListArgumentsAndFlags) {
     }
     EXPECT_LE(conversions, n == ADP_VIEW_MTM_OUTER - ADP_ALREADY_INIT ? 5 : adp_str_nargs(n)) << n << ": " << text;
   }
-  // Every text reads no more arguments than its message is given.
+  // The unreachable server's text reads its three arguments whole.
   cmn_alrt_clear(nullptr);
-  EXPECT_EQ(cmn_alrt_push(nullptr, nullptr, ADP_NO_SUCH_SERVER, 2, "db alias", "crmsrv"), 0);
-  EXPECT_NE(core_alert_texts().back().find("db aliascrmsrv"), std::string::npos);
+  EXPECT_EQ(cmn_alrt_push(nullptr, nullptr, ADP_NO_SUCH_SERVER, 3, "Oracle Server, '", "crmsrv", "'"), 0);
+  EXPECT_NE(core_alert_texts().back().find("Oracle Server, 'crmsrv'\n"), std::string::npos)
+      << core_alert_texts().back();
 }
 
 }  // namespace

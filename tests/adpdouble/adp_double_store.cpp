@@ -466,6 +466,8 @@ namespace {
 long user_codepage = 0;
 }
 long adp_main_user_codepage_id_get() { return user_codepage; }
+// The double has no connection of its own: its texts cross in the user code page.
+long adp_main_conn_codepage() { return user_codepage; }
 long adp_main_is_codepage_sys_default(char* out) {
   *out = user_codepage == 0;
   return 0;

@@ -93,7 +93,7 @@ TEST_F(AgentMessagesTest, ShippedTextsPutTheirArgumentsInPlace) {
     std::vector<std::string> args;
     const char* text;
   } cases[] = {
-      {22002, {"nosuch_events"}, "22002: table nosuch_events cannot be read"},
+      {22002, {"nosuch_events", "event 7"}, "22002: table nosuch_events cannot be read (event 7)"},
       {22012,
        {"Orbisan_Contact", "Data too long for column 'first_name' at row 1 (0x600036)"},
        "22012: the changes to Orbisan_Contact could not be committed: Data too long for column 'first_name' at row 1 "
@@ -113,7 +113,7 @@ TEST_F(AgentMessagesTest, ShippedTextsPutTheirArgumentsInPlace) {
        "never created)"},
       {22102, {"Orbisan_Address", "Orbisan_Site"}, "22102: Orbisan_Site has no attribute for its child object "
                                                     "Orbisan_Address"},
-      {22115, {"Contact", "12"}, "22115: event object Contact (key 12) could not be retrieved"},
+      {22115, {"Contact", "12", "7"}, "22115: event 7: event object Contact (key 12) could not be retrieved"},
       {22116, {}, "22116: the object to update does not exist"},
   };
   for (const Case& c : cases) EXPECT_EQ(AgentMessages::format(c.number, c.args), c.text);

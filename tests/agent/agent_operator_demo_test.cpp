@@ -99,14 +99,14 @@ TEST_F(AgentOperatorDemo, AnEventNameThatCannotMeanOneObjectIsNamed) {
     const char* status;
   } cases[] = {
       {"Contact:ObjId=1:ObjId=2", "WARNING",
-       "22125: event object Contact:ObjId=1:ObjId=2: attribute ObjId is given twice; its later value \"2\" "
+       "22125: event 1: event object Contact:ObjId=1:ObjId=2: attribute ObjId is given twice; its later value \"2\" "
        "replaces \"1\"",
        {1}, "Success"},
       {"Contact:Bogus=1", "ERROR",
-       "22123: event object Contact:Bogus=1: \"Bogus\" is not an attribute of Orbisan_Contact; the event is not read",
+       "22123: event 1: event object Contact:Bogus=1: \"Bogus\" is not an attribute of Orbisan_Contact; the event is not read",
        {}, "Error"},
       {"Contact:Orbisan_Contact_Role=7", "ERROR",
-       "22124: event object Contact:Orbisan_Contact_Role=7: attribute Orbisan_Contact_Role of Orbisan_Contact holds "
+       "22124: event 1: event object Contact:Orbisan_Contact_Role=7: attribute Orbisan_Contact_Role of Orbisan_Contact holds "
        "child objects and cannot be set from an event; the event is not read",
        {}, "Error"},
   };
@@ -143,8 +143,9 @@ TEST_F(AgentOperatorDemo, APollAnswersItsLastEventAndAFailureNamesTheKey) {
   EXPECT_EQ(archive(), "1\tError\n2\tSuccess\n");
   EXPECT_EQ(lines_with(r.err, "ERROR", "22028: no Orbisan_Contact object found for the key ObjId=999").size(), 1u)
       << r.err;
-  EXPECT_EQ(lines_with(r.err, "ERROR", "22115: event object Contact:ObjId=999 (key 999) could not be retrieved").size(),
-            1u)
+  EXPECT_EQ(
+      lines_with(r.err, "ERROR", "22115: event 1: event object Contact:ObjId=999 (key 999) could not be retrieved").size(),
+      1u)
       << r.err;
   EXPECT_EQ(r.err.find("poll returned"), std::string::npos) << r.err;
 }

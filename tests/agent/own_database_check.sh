@@ -38,8 +38,11 @@ expect() {  # line number, extended regular expression
 }
 expect 0 '^\{"status":1,"object":\{"name":"Orbisan_Employee","verb":"Retrieve",.*"values":\{"ObjId":"2","FirstName":"Pat","LastName":"Planner","Email":"pat@example\.com"\}\}\}$'
 expect 1 '^\{"status":1,"object":\{"name":"Orbisan_Employee","verb":"Update",.*"values":\{"ObjId":"2","Email":"pat@crm\.example"\}\}\}$'
-printf '%s\n' "${lines[@]}" | grep -qP '^2\tpat@crm\.example$' || fail "the table does not show employee 2's new e-mail"
-printf '%s\n' "${lines[@]}" | grep -qP '^1\tolive@example\.com$' || fail "the table lost employee 1's e-mail"
+# The lines go to grep as a whole (a here-string), never through a pipe that
+# grep -q may close early.
+all_lines=$(printf '%s\n' "${lines[@]}")
+grep -qP '^2\tpat@crm\.example$' <<<"$all_lines" || fail "the table does not show employee 2's new e-mail"
+grep -qP '^1\tolive@example\.com$' <<<"$all_lines" || fail "the table lost employee 1's e-mail"
 [[ ! -e "$work/my-crm/db" ]] || fail "the server's folder is still there"
 grep -q ' WARNING .*unknown property' "$work/err" && fail "a property of the page is unknown to the agent"
 if ((failures > 0)); then

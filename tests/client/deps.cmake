@@ -29,7 +29,9 @@ client_host_program(client_host_e2e ${host_tests})
 client_host_program(client_host_checks ${CMAKE_CURRENT_LIST_DIR}/host/cpi_host_checks_test.cc)
 # Texts of a host in the C locale, a process of its own (it sets LC_ALL=C
 # before the library reads it); it reads no locale data but the build's.
-client_host_program(client_host_text ${CMAKE_CURRENT_LIST_DIR}/host/cpi_host_text_test.cc)
+# The values a field cannot hold are refused there too.
+client_host_program(client_host_text ${CMAKE_CURRENT_LIST_DIR}/host/cpi_host_text_test.cc
+                    ${CMAKE_CURRENT_LIST_DIR}/host/cpi_host_values_test.cc)
 add_dependencies(client_host_text orbisan_locale_data)
 # The application services and the rule builder on the real stack: the
 # client's own libraries (whose inner calls liborbisan.so does not export)

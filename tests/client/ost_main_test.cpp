@@ -64,6 +64,10 @@ TEST_F(ost_main_test, MessageListTextsAndArgumentCounts) {
            {22, 3, "Unexpected char '%c' (%ld) found in query statement on line %ld.\n"},
            {30, 4, "Could not convert value '%s' to a %s as needed when comparing with field '%s' of object type '%s'.\n"},
            {32, 3, "Object with id (0x%x/0x%x) already exists in OST state %ld.\n"},
+           {33, 3, "The object of type '%s' and id %ld is held by object state %ld: the state frees it.\n"},
+           {34, 3,
+            "The %s of traversal map number %ld are not valid (count %ld): a count is not below 0, nor above 0 "
+            "without its array.\n"},
        }) {
     const char* text = nullptr;
     ASSERT_EQ(cmn_alrt_get_msg(0x2000000 + r.index, &text), 0) << r.index;

@@ -202,41 +202,43 @@ TEST_F(conn_globals_test, failed_ping_logs_the_lost_connection_twice) {
   EXPECT_EQ(cpi_double::count_of("cpi_state_create"), 0);
 }
 
-struct reset_failure {
-  const char* function;
-  const char* message;
-  int answer;
-};
-
-TEST_F(conn_globals_test, a_failed_reset_writes_nothing_and_logs_out) {
-  const reset_failure cases[] = {
-      {"cpi_obj_set_field", "2 22117: orbisan_events", -1},
-      {"cpi_obj_update", "2 22118: orbisan_events", -1},
-      {"cpi_state_commit", "2 22119: orbisan_events", -1},
-      {"cpi_state_create", nullptr, -1},
-  };
-  for (const reset_failure& c : cases) {
-    SCOPED_TRACE(c.function);
+// A row the objects cannot write back (a failed field, update or commit on
+// a live connection) stops no start: the rows go back by their keys, one
+// statement each, and the start succeeds.
+TEST_F(conn_globals_test, a_failed_reset_of_the_objects_hands_the_rows_back_by_their_keys) {
+  for (const char* function : {"cpi_obj_set_field", "cpi_obj_update", "cpi_state_commit"}) {
+    SCOPED_TRACE(function);
     cpi_double::reset();
     KlJournal::clear();
     cpi_double::define("orbisan_events", {{"object_name", 't'}, {"event_status", 't'},
                                           {"event_priority", 'l'}});
     long e1 = cpi_double::insert("orbisan_events", {{"event_status", "1"}});
     long e2 = cpi_double::insert("orbisan_events", {{"event_status", "1"}});
-    cpi_double::fail(c.function, 0x2c00002);
+    cpi_double::fail(function, 0x2c00002);
     OrbisanGlobals g;
-    EXPECT_EQ(g.init(nullptr), c.answer);
-    if (c.message) {
-      EXPECT_EQ(logs(), std::vector<std::string>{c.message});
-    }
-    EXPECT_EQ(cpi_double::field(e1, "event_status"), "1");
-    EXPECT_EQ(cpi_double::field(e2, "event_status"), "1");
-    EXPECT_EQ(cpi_double::commits(), 0);
-    EXPECT_EQ(cpi_double::calls_of("cpi_sess_logout"), std::vector<std::string>{"cpi_sess_logout(7)"});
-    EXPECT_EQ(g.connectionId, 0);
+    EXPECT_EQ(g.init(nullptr), 0);
+    EXPECT_TRUE(logs().empty()) << testing::PrintToString(logs());
+    EXPECT_EQ(cpi_double::field(e1, "event_status"), "0");
+    EXPECT_EQ(cpi_double::field(e2, "event_status"), "0");
+    EXPECT_EQ(cpi_double::count_of("cpi_obj_take_key"), 2);
+    EXPECT_EQ(g.connectionId, 7);
     EXPECT_EQ(cpi_double::open_states(), 0);
     EXPECT_EQ(cpi_double::open_results(), 0);
+    g.terminate();
   }
+}
+
+// Without a state nothing is changed, and the start fails.
+TEST_F(conn_globals_test, a_reset_without_a_state_writes_nothing_and_logs_out) {
+  cpi_double::define("orbisan_events", {{"object_name", 't'}, {"event_status", 't'}, {"event_priority", 'l'}});
+  long e1 = cpi_double::insert("orbisan_events", {{"event_status", "1"}});
+  cpi_double::fail("cpi_state_create", 0x2c00002);
+  OrbisanGlobals g;
+  EXPECT_EQ(g.init(nullptr), -1);
+  EXPECT_EQ(cpi_double::field(e1, "event_status"), "1");
+  EXPECT_EQ(cpi_double::commits(), 0);
+  EXPECT_EQ(cpi_double::calls_of("cpi_sess_logout"), std::vector<std::string>{"cpi_sess_logout(7)"});
+  EXPECT_EQ(g.connectionId, 0);
 }
 
 TEST_F(conn_globals_test, a_reset_cut_short_by_a_lost_connection_answers_minus_two) {
@@ -316,7 +318,10 @@ TEST_F(conn_globals_test, trace_level_zero_builds_only_errors_and_fatals) {
   EXPECT_TRUE(traces().empty());
 }
 
-TEST_F(conn_globals_test, arguments_of_450_characters_are_traced_instead) {
+// Arguments too long for the builder are traced whole and built cut: the
+// short ones whole, the long ones sharing the rest, each marked, none left
+// out; a character is never split.
+TEST_F(conn_globals_test, arguments_of_450_characters_are_traced_whole_and_built_cut) {
   KlProperties::set("AgentTraceLevel", "3");
   std::string a(200, 'a');
   std::string b249(249, 'b');
@@ -326,15 +331,19 @@ TEST_F(conn_globals_test, arguments_of_450_characters_are_traced_instead) {
             "1: " + a + "; " + b249);
   EXPECT_TRUE(traces().empty());
 
-  EXPECT_STREQ(globals->generateTraceMsg(1, KzMsgFormat::ORB_INFO, nullptr, 2, a.c_str(),
-                                         b250.c_str()),
-               "1");
+  EXPECT_EQ(std::string(globals->generateTraceMsg(1, KzMsgFormat::ORB_INFO, nullptr, 2, a.c_str(), b250.c_str())),
+            "1: " + a + "; " + std::string(246, 'b') + "...");
   const std::vector<std::string> expected = {
       "3 Argument length(s) exceeded limit of generateMsg",
       "3 Value of argument 1: " + a,
       "3 Value of argument 2: " + b250,
   };
   EXPECT_EQ(traces(), expected);
+  // Four-byte characters are cut whole.
+  std::string faces;
+  for (int i = 0; i < 255; ++i) faces += "\xF0\x9F\x98\x80";
+  std::string built = globals->generateTraceMsg(1, KzMsgFormat::ORB_ERROR, nullptr, 2, "7", faces.c_str());
+  EXPECT_EQ(built, "1: 7; " + faces.substr(0, 444) + "...");
 }
 
 TEST_F(conn_globals_test, over_long_argument_lines_are_cut_to_the_buffer) {

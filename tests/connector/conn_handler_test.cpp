@@ -272,7 +272,8 @@ TEST_F(conn_handler_test, the_handlers_messages_follow_the_argument_limit) {
             "7: " + a);
   EXPECT_TRUE(traces().empty());
   std::string b(450, 'b');
-  EXPECT_STREQ(h->generateTraceMsg(7, KzMsgFormat::ORB_INFO, nullptr, 1, b.c_str()), "7");
+  EXPECT_EQ(std::string(h->generateTraceMsg(7, KzMsgFormat::ORB_INFO, nullptr, 1, b.c_str())),
+            "7: " + std::string(446, 'b') + "...");
   const std::vector<std::string> expected = {"4 Argument length(s) exceeded limit of generateMsg",
                                              "4 Value of argument 1: " + b};
   EXPECT_EQ(traces(), expected);

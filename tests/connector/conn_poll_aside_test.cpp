@@ -10,8 +10,10 @@
 
 namespace {
 
-// An alert pushed by the injected failure of a query that reads a row.
+// An alert pushed by the injected failure of a query that reads a row: on
+// the row's own value, or for another cause (a column the table lacks).
 constexpr long kReadFailed = 0x600004;
+constexpr long kTableFailed = 0x600036;
 
 std::string eid(long number) { return "Orbisan_" + std::to_string(number); }
 
@@ -110,6 +112,46 @@ TEST_F(conn_poll_test, a_row_that_cannot_be_read_is_archived_error_or_marked) {
   }
 }
 
+// The same query failing for a cause that is not the row's own (a column
+// renamed or dropped, a privilege revoked, a timeout, an engine error) is a
+// fault of the table: nothing is set aside, archived or deleted, the row
+// goes back to ready, 22002 names the table and the event, and the poll
+// answers -1; once the table is mended the events are delivered.
+TEST_F(conn_poll_test, a_table_that_cannot_be_read_sets_nothing_aside) {
+  const auto [first, second, a_first, a_second] = two_archived_events();
+  cpi_double::fail("cpi_qry_traverse_map", kTableFailed, 1);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(poll(), -1);
+  testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(log->delivered.empty());
+  for (long e : {first, second}) EXPECT_EQ(cpi_double::field(e, "event_status"), CONN_EVENT_READY);
+  for (long a : {a_first, a_second}) EXPECT_EQ(cpi_double::field(a, "event_status"), "");
+  EXPECT_EQ(logs(), std::vector<std::string>{"2 22002: orbisan_events; event " + std::to_string(first)});
+  EXPECT_NE(globals->connectionId, 0);
+  EXPECT_EQ(cpi_double::open_states(), 0);
+  EXPECT_EQ(cpi_double::open_results(), 0);
+  // Mended.
+  EXPECT_EQ(poll(), 0);
+  EXPECT_EQ(delivered_ids(), (std::vector<std::string>{eid(first), eid(second)}));
+  for (long a : {a_first, a_second}) EXPECT_EQ(cpi_double::field(a, "event_status"), "Success");
+}
+
+// At start a table that cannot be read fails the start and changes nothing.
+TEST_F(conn_poll_test, a_start_on_a_table_that_cannot_be_read_fails) {
+  stored_case("C-1", "Leak");
+  long e = event("Case:CaseId=C-1", "Update", 1, "1");
+  globals->terminate();
+  cpi_double::fail("cpi_qry_traverse_map", kTableFailed, 1);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(globals->init(nullptr), -1);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(cpi_double::field(e, "event_status"), CONN_EVENT_TAKEN);
+  EXPECT_EQ(cpi_double::count_of("cpi_obj_take_key"), 0);
+  EXPECT_EQ(lines_of(logs(), "2 22002: orbisan_events; its events in progress").size(), 1u)
+      << testing::PrintToString(logs());
+  EXPECT_EQ(globals->connectionId, 0);
+}
+
 // The same query failing with the connection gone is a lost connection: the
 // row stays in progress for the next start.
 TEST_F(conn_poll_test, a_row_query_failing_on_a_lost_connection_sets_nothing_aside) {
@@ -168,6 +210,24 @@ TEST(conn_event_number, reads_a_key_as_the_database_writes_it) {
     if (c.fault == conn_num_fault::none) {
       EXPECT_EQ(number, c.number);
     }
+  }
+}
+
+// Why a key is no event the poll can take, naming it; "" for an event.
+TEST(conn_event_key_fault, names_the_key_and_what_is_wrong_with_it) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"7", ""},
+      {"-7", ""},
+      {"0", "its objid \"0\" is 0, which names no object"},
+      {"0.0", "its objid \"0.0\" is 0, which names no object"},
+      {"", "its objid is empty or NULL"},
+      {"  ", "its objid is empty or NULL"},
+      {"304.5", "its objid \"304.5\" is not a whole number"},
+      {"abc", "its objid \"abc\" is not a number"}};
+  for (const auto& [key, cause] : cases) {
+    SCOPED_TRACE(key);
+    long number = -1;
+    EXPECT_EQ(conn_event_key_fault(key, &number), cause);
   }
 }
 

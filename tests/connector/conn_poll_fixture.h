@@ -37,6 +37,21 @@ class conn_poll_test : public conn_crm_test {
   long archive_row(long event_id) {
     return cpi_double::insert("orbisan_archive", {{"event_id", std::to_string(event_id)}});
   }
+  // Two ready events of stored case C-1 (priorities 1 and 2) and their
+  // archive rows, on a fresh world that archives.
+  struct archived_pair {
+    long first, second, a_first, a_second;
+  };
+  archived_pair two_archived_events() {
+    EXPECT_EQ(fresh_world({{"ArchiveTableName", "orbisan_archive"}}), 0);
+    stored_case("C-1", "Leak");
+    archived_pair p{};
+    p.first = event("Case:CaseId=C-1", "Update", 1);
+    p.second = event("Case:CaseId=C-1", "Update", 2);
+    p.a_first = archive_row(p.first);
+    p.a_second = archive_row(p.second);
+    return p;
+  }
   int poll() { return globals->pollForEvents(); }
   std::vector<std::string> delivered_ids() const;
   void install_subscriber();

@@ -59,7 +59,7 @@ TEST_F(conn_poll_test, a_batch_query_failing_on_a_live_connection_names_the_tabl
   EXPECT_EQ(poll(), -1);
   std::string printed = testing::internal::GetCapturedStdout();
   EXPECT_NE(printed.find("Injected failure 0x2c00008 of cpi_obj_first_keys."), std::string::npos) << printed;
-  EXPECT_EQ(logs(), std::vector<std::string>{"2 22002: orbisan_events"});
+  EXPECT_EQ(logs(), std::vector<std::string>{"2 22002: orbisan_events; its ready events"});
   EXPECT_NE(globals->connectionId, 0);
   EXPECT_TRUE(cpi_double::alerts().empty());
   EXPECT_EQ(cpi_double::open_states(), 0);
@@ -163,12 +163,7 @@ TEST_F(conn_poll_test, archive_failures_set_the_result_and_go_on) {
                                 {"cpi_obj_update", 1, "2 22005: orbisan_archive"}};
   for (const archive_case& c : cases) {
     SCOPED_TRACE(c.function);
-    ASSERT_EQ(fresh_world({{"ArchiveTableName", "orbisan_archive"}}), 0);
-    stored_case("C-1", "Leak");
-    long first = event("Case:CaseId=C-1", "Update", 1);
-    long second = event("Case:CaseId=C-1", "Update", 2);
-    long a1 = archive_row(first);
-    long a2 = archive_row(second);
+    const auto [first, second, a1, a2] = two_archived_events();
     cpi_double::fail(c.function, 0x2c00018, c.nth);
     EXPECT_EQ(poll(), 0);  // the second event's success resets the result
     EXPECT_TRUE(has_line(logs(), c.message));
@@ -205,12 +200,7 @@ TEST_F(conn_poll_test, an_unreadable_archive_table_fails_the_archive_step_alone)
 // The deletion and the archive status are one commit: refused, neither is
 // written, the row stays in progress for the next start and the poll ends.
 TEST_F(conn_poll_test, a_refused_commit_keeps_the_row_and_its_archive_status) {
-  ASSERT_EQ(fresh_world({{"ArchiveTableName", "orbisan_archive"}}), 0);
-  stored_case("C-1", "Leak");
-  long first = event("Case:CaseId=C-1", "Update", 1);
-  long second = event("Case:CaseId=C-1", "Update", 2);
-  long a1 = archive_row(first);
-  long a2 = archive_row(second);
+  const auto [first, second, a1, a2] = two_archived_events();
   cpi_double::fail("cpi_state_commit", 0x2c00018, 1);
   EXPECT_EQ(poll(), -1);
   EXPECT_TRUE(has_line(logs(), "2 22006: orbisan_archive"));
@@ -304,10 +294,12 @@ TEST_F(conn_poll_test, filling_rules) {
       {"", "Case:=x:CaseId=6", "6", "<ignore>", 0, {}},
       {"|", "Case|CaseId=7|Title=a:b", "7", "a:b", 0, {}},
       // An item naming no attribute fails the fill and names it.
-      {"", "Case:Nope=1", "<ignore>", "<ignore>", -1, {"2 22123: Case:Nope=1; Nope; Orbisan_Case"}},
+      {"", "Case:Nope=1", "<ignore>", "<ignore>", -1, {"2 22123: Case:Nope=1; Nope; Orbisan_Case; 7"}},
       // An attribute given twice takes the later value, with a warning.
-      {"", "Case:CaseId=8:CaseId=9", "9", "<ignore>", 0, {"3 22125: Case:CaseId=8:CaseId=9; CaseId; 9; 8"}},
+      {"", "Case:CaseId=8:CaseId=9", "9", "<ignore>", 0, {"3 22125: Case:CaseId=8:CaseId=9; CaseId; 9; 8; 7"}},
   };
+  // The lines name the event in hand.
+  globals->eventInHand = "7";
   for (const generic_case& g : generic) {
     SCOPED_TRACE(g.name);
     KlJournal::clear();
@@ -324,7 +316,7 @@ TEST_F(conn_poll_test, filling_rules) {
   BusinessObject contact("Orbisan_Contact");
   EXPECT_EQ(globals->HandleObjectSpecific("Contact:Orbisan_Contact_Role=7", "", &contact, "Update"), -1);
   EXPECT_EQ(logs(), std::vector<std::string>{"2 22124: Contact:Orbisan_Contact_Role=7; Orbisan_Contact_Role; "
-                                             "Orbisan_Contact"});
+                                             "Orbisan_Contact; 7"});
 }
 
 TEST_F(conn_poll_test, a_refused_delivery_keeps_the_row_for_the_next_start) {

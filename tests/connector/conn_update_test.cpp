@@ -187,8 +187,7 @@ TEST_F(conn_update_test, a_refused_unrelate_fails_the_request_and_commits_nothin
   auto bo = update_request("Update");
   cpi_double::fail("cpi_rel_ids", 0x2c0001e);
   EXPECT_EQ(run(*bo), -1);
-  std::vector<std::string> t = traces();
-  EXPECT_NE(std::find(t.begin(), t.end(), "4 22026: site2address"), t.end());
+  EXPECT_TRUE(logged("2 22026: site2address; Injected failure 0x2c0001e of cpi_rel_ids."));
   EXPECT_TRUE(cpi_double::related(site, "site2contact", bob));
   EXPECT_TRUE(cpi_double::related(site, "site2address", addr));
   EXPECT_EQ(cpi_double::field(site, "name"), "Acme");

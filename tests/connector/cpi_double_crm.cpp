@@ -471,18 +471,14 @@ long cpi_obj_first_numbers(long con_id, const char* type_name, const char* field
 }
 
 long cpi_obj_first_keys(long con_id, const char* type_name, const char* field_name, const char* value,
-                        long order_count, const char* const* order_fields, long max_rows, char* keys, long key_size,
-                        long* out_count) {
+                        long order_count, const char* const* order_fields, long max_rows,
+                        std::vector<std::string>* keys) {
   record(first_rows_line("cpi_obj_first_keys", con_id, type_name, field_name, value, order_count, order_fields,
                          max_rows));
-  *out_count = 0;
+  keys->clear();
   if (long st = change_checks("cpi_obj_first_keys", type_name, field_name)) return st;
-  for (const cpi_double_obj* o : first_rows(type_name, field_name, value, order_count, order_fields, max_rows)) {
-    const std::string key = std::to_string(o->id).substr(0, static_cast<size_t>(key_size - 1));
-    key.copy(keys + *out_count * key_size, key.size());
-    keys[*out_count * key_size + static_cast<long>(key.size())] = '\0';
-    ++*out_count;
-  }
+  for (const cpi_double_obj* o : first_rows(type_name, field_name, value, order_count, order_fields, max_rows))
+    keys->push_back(std::to_string(o->id));
   return 0;
 }
 

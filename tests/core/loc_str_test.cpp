@@ -12,6 +12,7 @@
 #include "core/core_fixture.h"
 #include "core/dbg/dbg_str.h"
 #include "core/loc/loc_str.h"
+#include "core/msg/msg_fmt.h"
 #include "core/bil/bil_str.h"
 #include "core/bug/bug_str.h"
 #include "core/cas/cas_str.h"
@@ -266,6 +267,39 @@ INSTANTIATE_TEST_SUITE_P(
                       db_text_case{"%ld:2 bytes in '%s:1'", false},
                       db_text_case{"%d bytes", false},
                       db_text_case{"%s %s", false}));
+
+// Each own text of the cmn list formats as many arguments as its message's
+// descriptor counts: a database text of a value refusal that quotes the
+// value (0x100016, 0x100017) is then taken, as the own text is.
+TEST_F(LocStr, CmnDescriptorsCountWhatTheOwnTextsFormat) {
+  const loc_ty_slist* slot = loc_str_slot(1);
+  ASSERT_NE(slot, nullptr);
+  long count = 0;
+  const char* const* own = nullptr;
+  ASSERT_EQ(cmn_list_res_str(1000, 1217, &count, &own), 0);
+  ASSERT_EQ(count, slot->num_args);
+  for (long i = 0; i < count; ++i) {
+    long used = 0, conflict = 0;
+    char kinds[MSG_FMT_SLOTS + 1];
+    msg_fmt_args(own[i], &used, &conflict, kinds);
+    EXPECT_EQ(used, slot->args[2 * i]) << "cmn message " << 1000 + i << ": " << own[i];
+  }
+  static fake_db dbs[2];
+  for (long i = 0; i < 2; ++i) {
+    const long id = 1022 + i;
+    core_restart_cmn();
+    dbs[i].odd_id = id;
+    dbs[i].odd_text = "Wert '%s' ist keine Zahl.";
+    g_db = &dbs[i];
+    long con = 1;
+    loc_str_install_qry_string_cb(fake_source, &con);
+    cmn_alrt_clear(nullptr);
+    ASSERT_EQ(cmn_alrt_push(nullptr, "t", 0x100000 + id - 1000, 1, "7.5x"), 0);
+    EXPECT_EQ(core_top_alert_text(), "Wert '7.5x' ist keine Zahl.") << id;
+    EXPECT_EQ(printed().find("does not fit"), std::string::npos) << printed();
+    loc_str_install_qry_string_cb(nullptr, nullptr);
+  }
+}
 
 // Where the library's own text does not say how an argument is read (its
 // text of the message is a stand-in), the descriptor's count decides.

@@ -104,15 +104,15 @@ TEST_F(OslPrintTest, IndentWritesThatManyBlanks) {
   }
 }
 
-TEST(OslPrintStream, NullStreamMeansStandardOutput) {
+TEST(OslPrintStream, NullStreamMeansStandardError) {
   osl_file_set_stdout(nullptr);
-  EXPECT_EQ(osl_file_stdout(), stdout);
+  EXPECT_EQ(osl_file_stdout(), stderr);
   FILE* f = std::tmpfile();
   ASSERT_NE(f, nullptr);
   osl_file_set_stdout(f);
   EXPECT_EQ(osl_file_stdout(), f);
   osl_file_set_stdout(nullptr);
-  EXPECT_EQ(osl_file_stdout(), stdout);
+  EXPECT_EQ(osl_file_stdout(), stderr);
   std::fclose(f);
 }
 

@@ -21,8 +21,21 @@ static int failures = 0;
     }                                                                    \
   } while (0)
 
+/* The top alert's text, as cpi_alert_print writes it. */
+static inline void top_alert(char* text, size_t size) {
+  FILE* f = tmpfile();
+  size_t n = 0;
+  text[0] = '\0';
+  if (f == NULL) return;
+  cpi_alert_print(f, 1);
+  rewind(f);
+  n = fread(text, 1, size - 1, f);
+  text[n] = '\0';
+  fclose(f);
+}
+
 /* Exit status 1 and the count of failed checks when any failed, else 0. */
-static int cpi_c_status(void) {
+static inline int cpi_c_status(void) {
   if (failures == 0) return 0;
   fprintf(stderr, "%d check(s) failed\n", failures);
   return 1;
@@ -30,7 +43,7 @@ static int cpi_c_status(void) {
 
 /* `name SOCKET DATABASE LOGIN PASSWORD`: logs in, runs `steps` on the
  * connection, logs out; 2 on a wrong command line. */
-static int cpi_c_run_logged_in(int argc, char** argv, const char* name, void (*steps)(long con)) {
+static inline int cpi_c_run_logged_in(int argc, char** argv, const char* name, void (*steps)(long con)) {
   long con = 0;
   if (argc != 5) {
     fprintf(stderr, "usage: %s SOCKET DATABASE LOGIN PASSWORD\n", name);

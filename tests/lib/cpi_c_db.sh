@@ -1,6 +1,7 @@
 # Sourced by the runners of the C host programs: a CRM database of the
 # runner's own on the run's shared MariaDB server (ORB_TEST_MARIADB_SOCKET),
-# made by tools/mariadb/orb_crm_db.sh with the client fixture loaded and
+# made by tools/mariadb/orb_crm_db.sh with the client fixture and the types
+# of docs/own_type.sql loaded and
 # dropped on exit, `sql` to read it with plain SQL, and `run_host` to run a
 # program on it in a fresh working folder with no LD_LIBRARY_PATH
 # (liborbisan.so finds its data service beside itself).
@@ -19,7 +20,8 @@ finish() {
 trap finish EXIT
 
 bash "$root/tools/mariadb/orb_crm_db.sh" "$sock" "$db" "$login" "$password" "$root/tests/data/crm_fixture.sql" \
-  "$root/tools/demo/demo_crm.sql" "$root/tests/data/crm_objects.sql" "$root/tests/data/crm_client.sql" || exit 1
+  "$root/tools/demo/demo_crm.sql" "$root/tests/data/crm_objects.sql" "$root/tests/data/crm_client.sql" \
+  "$root/docs/own_type.sql" || exit 1
 
 # run_host PROGRAM: its output in $out; fails the runner when it fails.
 run_host() {

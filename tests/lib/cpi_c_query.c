@@ -25,38 +25,12 @@
 #include "core/utl/utl_col_read.h"
 
 #include "cpi_c_check.h"
+#include "cpi_c_values.h"
 
 #define NEW_TITLE "Written from C"
 #define NEW_AMOUNT "42.75"
 #define MAX_FOUND 64
 
-
-/* A number written with '.' in the form a decimal field takes and gives:
- * the user's region's, whose decimal point is the process locale's once
- * logged in ("42,75" under a German locale). */
-static void user_form(const char* text, char* out, size_t size) {
-  const char* point = localeconv()->decimal_point;
-  size_t n = 0;
-  for (; *text != '\0' && n + strlen(point) < size; ++text) {
-    if (*text == '.') {
-      strcpy(out + n, point);
-      n += strlen(point);
-    } else {
-      out[n++] = *text;
-    }
-  }
-  out[n] = '\0';
-}
-
-/* A decimal record from its text with '.': digits, and those after the
- * point; the text in the user's form. */
-static void decimal_of(const char* text, cmn_ty_decimal* d) {
-  const char* point = strchr(text, '.');
-  memset(d, 0, sizeof *d);
-  user_form(text, d->text, sizeof d->text);
-  d->scale = point != NULL ? (long)strlen(point + 1) : 0;
-  d->precision = (long)strlen(text) - (point != NULL ? 1 : 0);
-}
 
 static void create_ticket(long con) {
   long state = 0;

@@ -25,19 +25,6 @@
 #define BAD_VALUE 0x700027L
 
 
-/* The top alert's text, as cpi_alert_print writes it. */
-static void top_alert(char* text, size_t size) {
-  FILE* f = tmpfile();
-  size_t n = 0;
-  text[0] = '\0';
-  if (f == NULL) return;
-  cpi_alert_print(f, 1);
-  rewind(f);
-  n = fread(text, 1, size - 1, f);
-  text[n] = '\0';
-  fclose(f);
-}
-
 struct range_case {
   const char* field;
   long value;

@@ -27,7 +27,7 @@ case "$cmd" in
     rm -rf -- "$dir"
     if [[ -n "$left" ]]; then
       echo "tests left these in their temporary folder $dir:" >&2
-      echo "$left" | head -n 50 >&2
+      head -n 50 <<<"$left" >&2
       echo "($(echo "$left" | wc -l) in all)" >&2
       exit 1
     fi

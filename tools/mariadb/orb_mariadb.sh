@@ -119,10 +119,12 @@ start() {
 # The pid of DIR's server: the pid file's, when that process is still a
 # server of DIR (a stale file may name a pid that another program has now).
 server_pid() {
-  local pid
+  local pid cmdline
   [[ -f "$dir/mysqld.pid" ]] || return 1
   pid=$(cat "$dir/mysqld.pid")
-  [[ -n "$pid" ]] && tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -qF -- "--datadir=$dir/data" || return 1
+  [[ -n "$pid" ]] || return 1
+  cmdline=$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null) || return 1
+  [[ $cmdline == *"--datadir=$dir/data"* ]] || return 1
   echo "$pid"
 }
 

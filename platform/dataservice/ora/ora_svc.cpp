@@ -559,8 +559,12 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
       mysql_optionsv(m_db, MYSQL_OPT_PROTOCOL, &protocol);
     }
     const char* user = login != nullptr && *login != '\0' ? login : nullptr;
+    // An update's row count (SQL%ROWCOUNT too) is the rows it met, as
+    // Oracle counts them, not only those whose values it changed: a write of
+    // the values a row already holds met its row.
     if (mysql_real_connect(m_db, host.empty() ? nullptr : host.c_str(), user, password, nullptr, port,
-                           socket.empty() ? nullptr : socket.c_str(), CLIENT_MULTI_RESULTS) == nullptr) {
+                           socket.empty() ? nullptr : socket.c_str(), CLIENT_MULTI_RESULTS | CLIENT_FOUND_ROWS) ==
+        nullptr) {
       fail("Connect", "connect to " + server);
     }
     const std::string database = database_name();

@@ -31,7 +31,10 @@ long cpi_alert_push_message_do(const char* text) { return cmn_alrt_push_msg(null
 
 long cpi_utl_get_msg_do(long code, long, const char** out_text) {
   if (long st = cpi_ptr_check(out_text, 3, "text")) return st;
-  return cmn_alrt_get_msg(code, out_text);
+  // A code without a message leaves no earlier text in the caller's hands.
+  const long st = cmn_alrt_get_msg(code, out_text);
+  if (st != 0 || *out_text == nullptr) *out_text = "";
+  return st;
 }
 
 long cpi_utl_set_msg_mode_do(long mode) {

@@ -25,8 +25,16 @@ KAdpConnId* cpi_current_con();
 extern utl_ty_col* cpi_sess_cache_elem_col;
 extern utl_ty_col* cpi_sess_user_wipbin_col;
 
+// Starts the client stack, as a login does, when it is not started (before
+// the first login, after a logout), so that an alert pushed then lands on an
+// alert stack with its text instead of being printed; a failed start leaves
+// the push to print it.
+void cpi_main_ready();
 // Pushes one of the module's codes (no procedure name) and returns it.
 long cpi_alrt(long code, ...);
+// 0 while a session exists; else row 10 (a login session must be
+// established first).
+long cpi_session_check();
 // Row 9: parameter number and name.
 long cpi_bad_param(long param, const char* name);
 // 0, or row 9 naming the parameter when the pointer it was given is null.

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "client/com/com_rbld.h"
+#include "client/cpi/cpi_int.h"
 #include "client/cpi_utl.h"
 #include "client/gen/gen_num.h"
 #include "client/oab/oab_glb.h"
@@ -55,6 +56,9 @@ const long kTableIds[] = {1000, 1400, 1600, 1800, 2000,  2200,  3600,  4600,  66
                           7200, 7600, 10600, 20600, 21200, 21400, 22200, 22400, 22800};
 
 long api_main_init_done = 0;
+// Set while the modules start or stop: an alert they push then must not
+// start them again.
+bool api_main_busy = false;
 
 // Stops, last first, the modules before `failed` that have a stop.
 void cpi_main_unwind(long failed) {
@@ -68,15 +72,23 @@ void cpi_main_unwind(long failed) {
 
 long cpi_main_init() {
   if (api_main_init_done == 1) return 0;
+  api_main_busy = true;
   const long n = static_cast<long>(std::size(kSteps));
   for (long i = 0; i < n; ++i) {
     if (long st = kSteps[i].start()) {
       cpi_main_unwind(i);
+      api_main_busy = false;
       return st;
     }
   }
   api_main_init_done = 1;
+  api_main_busy = false;
   return 0;
+}
+
+void cpi_main_ready() {
+  if (api_main_init_done == 1 || api_main_busy) return;
+  cpi_main_init();
 }
 
 long cpi_main_term() {
@@ -84,12 +96,14 @@ long cpi_main_term() {
   // Every module is stopped even when one of them fails; the first failure
   // is returned.
   long first = 0;
+  api_main_busy = true;
   for (cpi_main_proc stop : kStops) {
     long st = stop();
     if (first == 0) first = st;
   }
   oab_main_reset_flags();
   api_main_init_done = 0;
+  api_main_busy = false;
   return first;
 }
 

@@ -4,8 +4,10 @@
 
 #include "client/cpi/cpi_int.h"
 #include "client/cpi/cpi_qry_int.h"
+#include "client/ost/ost_msg.h"
 #include "client/ost/ost_obj.h"
 #include "client/ost/ost_rel.h"
+#include "client/ost/ost_state.h"
 #include "core/cmn/cmn_alrt.h"
 #include "core/cmn/cmn_typ.h"
 #include "core/osl/osl_file.h"
@@ -38,6 +40,7 @@ long state_and_object(long state, void* object) {
 long cpi_obj_make_do(const char* type_name, long, void** out_object) {
   if (!type_name) return cpi_bad_param(1, "obj_type");
   if (!out_object) return cpi_bad_param(3, "obj");
+  if (long st = cpi_session_check()) return st;
   long type = 0;
   if (long st = cpi_type_id(type_name, &type)) return st;
   dbs_ty_lobj* object = nullptr;
@@ -186,10 +189,11 @@ long cpi_obj_dump_do(void* object, FILE* stream) {
   return dbs_obj_print(cpi_obj_of(object), 7, stream ? stream : osl_file_stdout());
 }
 
+// A type the schema does not know leaves the alert stack as it is (the
+// host's own alerts stay on it).
 const char* cpi_obj_typename_do(long type_id) {
   const char* name = nullptr;
   if (typ_sch_id_to_name(type_id, -1, &name, nullptr) == 0 && name) return name;
-  cmn_alrt_clear(nullptr);
   return cmn_typ_name(type_id);
 }
 
@@ -227,7 +231,26 @@ long cpi_obj_allocate_do(void* object, long size, void** out_block) {
   return utl_pl_alloc4(dbs_obj_get_pool(cpi_obj_of(object)), size + 1, out_block);
 }
 
-long cpi_obj_free_do(void* object) { return dbs_obj_free_local("cpi_obj_free", cpi_obj_of(object)); }
+// The live state that holds the object, or null.
+ost_ty_state* holding_state(dbs_ty_lobj* object) {
+  for (ost_ty_state* s = ost_state_first(); s != nullptr; s = s->next) {
+    long key = -1;
+    if (ost_obj_find_byhandle(s, object, 0, &key, nullptr) == 0 && key != -1) return s;
+  }
+  return nullptr;
+}
+
+// An object a state holds is the state's to free (its commit still writes
+// it): it is refused, and nothing of it is freed.
+long cpi_obj_free_do(void* object) {
+  if (object)
+    if (ost_ty_state* s = holding_state(cpi_obj_of(object))) {
+      const obj_id id = id_of(object);
+      return ost_alrt("cpi_obj_free", OST_HELD_OBJECT, cpi_obj_typename(id.type & CPI_OBJID_TYPE_MASK), id.num,
+                      reinterpret_cast<long>(s));
+    }
+  return dbs_obj_free_local("cpi_obj_free", cpi_obj_of(object));
+}
 
 long cpi_obj_remove_do(long state, void* object) {
   if (long st = state_and_object(state, object)) return st;

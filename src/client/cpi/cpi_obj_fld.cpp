@@ -2,6 +2,7 @@
 // by name. One field's date crosses as a text and its decimal in the user's
 // number form (a read one lives in a block of the object's own pool);
 // several fields cross as the store's value words, dates set from texts.
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -15,6 +16,8 @@
 #include "core/cmn/cmn_fkind.h"
 #include "core/cmn/cmn_typ_conv.h"
 #include "core/loc/loc_num.h"
+#include "schema/typ_fld.h"
+#include "schema/typ_rec.h"
 #include "store/dbs_fld.h"
 #include "store/dbs_msg.h"
 #include "store/dbs_obj.h"
@@ -22,7 +25,6 @@
 namespace {
 
 constexpr long kInfFlag = 1;
-constexpr long kNoLengthCheck = 16;
 
 // A field's id, type and whether its slot holds the value itself.
 struct field_info {
@@ -50,19 +52,58 @@ void put_decimal_text(cmn_ty_decimal* d, const char* text) {
   if (text) std::strncpy(d->text, text, sizeof d->text - 1);
 }
 
+// A value the field can never hold is refused before the store sees it,
+// naming the value, the field, its type and what the field holds.
+long refuse_value(dbs_ty_lobj* object, const char* proc, const char* name, const std::string& shown,
+                  const std::string& holds) {
+  long type_id = -1;
+  dbs_obj_type(object, &type_id);
+  const std::string label =
+      std::string("field '") + name + "' of '" + cpi_obj_typename(type_id) + "' (" + holds + ")";
+  const long rc = cmn_alrt_push(nullptr, proc, DBS_BAD_VALUE, 2, shown.c_str(), label.c_str());
+  return rc != 0 ? rc : DBS_BAD_VALUE;
+}
+
 // A whole-number field holds 32 bits (a short one 16), though its slot
-// takes a long: a wider value is refused before the store sees it, naming
-// the field, its type and the value.
+// takes a long: a wider value is refused.
 long check_whole(dbs_ty_lobj* object, const char* proc, const char* name, long type, const void* value) {
   const cmn_ty_fkind& kind = cmn_fkind_of(type);
   if (value == nullptr || cmn_fkind_holds(kind, *static_cast<const long*>(value))) return 0;
-  long type_id = -1;
-  dbs_obj_type(object, &type_id);
-  const std::string label = std::string("field '") + name + "' of '" + cpi_obj_typename(type_id) + "' (" +
-                            std::to_string(kind.low) + " to " + std::to_string(kind.high) + ")";
-  const std::string shown = std::to_string(*static_cast<const long*>(value));
-  const long rc = cmn_alrt_push(nullptr, proc, DBS_BAD_VALUE, 2, shown.c_str(), label.c_str());
-  return rc != 0 ? rc : DBS_BAD_VALUE;
+  return refuse_value(object, proc, name, std::to_string(*static_cast<const long*>(value)),
+                      std::to_string(kind.low) + " to " + std::to_string(kind.high));
+}
+
+// A floating field holds finite numbers: NaN and the infinities are refused.
+long check_finite(dbs_ty_lobj* object, const char* proc, const char* name, long type, const void* number) {
+  if (number == nullptr) return 0;
+  const double d = type == CPI_FT_FLOAT ? *static_cast<const float*>(number) : *static_cast<const double*>(number);
+  if (std::isfinite(d)) return 0;
+  const char* shown = std::isnan(d) ? "NaN" : d > 0 ? "Infinity" : "-Infinity";
+  return refuse_value(object, proc, name, shown, "a finite number");
+}
+
+bool is_floating(long type) { return type == CPI_FT_FLOAT || type == CPI_FT_DOUBLE || type == CPI_FT_DOUBLE2; }
+
+// The digits before the point of a plain decimal text, leading zeros not
+// counted.
+long whole_digits(const char* plain) {
+  const char* p = plain;
+  if (*p == '-' || *p == '+') ++p;
+  while (*p == '0') ++p;
+  long n = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) ++n;
+  return n;
+}
+
+// A decimal field holds as many digits before its point as its precision
+// leaves beside its scale.
+long check_precision(dbs_ty_lobj* object, const char* proc, const char* name, const char* plain,
+                     const char* given) {
+  typ_sch_frec* f = nullptr;
+  if (typ_sch_field_get_by_name(object->schema, name, &f) != 0 || f == nullptr || f->dec_precision <= 0) return 0;
+  const long most = f->dec_precision - (f->dec_scale > 0 ? f->dec_scale : 0);
+  if (whole_digits(plain) <= most) return 0;
+  return refuse_value(object, proc, name, given, "at most " + std::to_string(most) + " digits before the point");
 }
 
 // A read decimal's text in the user's number form, every digit of it: a
@@ -78,11 +119,14 @@ long put_user_decimal_text(cmn_ty_decimal* d) {
   return 0;
 }
 
-long set_date(dbs_ty_lobj* object, const char* name, const void* value, bool inf) {
+// A date from its text; a day before 1753 (the first the database's dates
+// hold; its first day is the unknown date) is refused as one after 4712 is.
+long set_date(dbs_ty_lobj* object, const char* proc, const char* name, const void* value, bool inf) {
   const auto* text = static_cast<const char*>(value);
   clktime time{};
   long st = inf ? clk_time_inf_str_to_clk(text, &time) : clk_time_str_to_clk(text, &time);
   if (st) return st;
+  if (time.day < CLK_NULL_DAY) return refuse_value(object, proc, name, text, "1/1/1753 to 12/31/4712");
   const clktime* slot = &time;
   return dbs_fld_set_by_name(object, name, &slot);
 }
@@ -93,14 +137,21 @@ long set_decimal(dbs_ty_lobj* object, const char* proc, const char* name, const 
   cmn_ty_decimal copy = *static_cast<const cmn_ty_decimal*>(value);
   const bool ended = std::memchr(copy.text, '\0', sizeof copy.text) != nullptr;
   const char* plain = ended ? loc_st_delocalize_QBdecimal(copy.text) : nullptr;
+  const std::string shown(copy.text, strnlen(copy.text, sizeof copy.text));
   if (!ended || (plain != nullptr && static_cast<long>(std::strlen(plain)) > CMN_FKIND_DECIMAL_TEXT_MAX)) {
-    const std::string shown(copy.text, strnlen(copy.text, sizeof copy.text));
     const long rc = cmn_alrt_push(nullptr, proc, CMN_TYP_DECIMAL_TOO_LONG, 1, shown.c_str());
     return rc != 0 ? rc : CMN_TYP_DECIMAL_TOO_LONG;
   }
+  if (long st = check_precision(object, proc, name, plain, copy.text)) return st;
   put_decimal_text(&copy, plain);
   const cmn_ty_decimal* slot = &copy;
-  return dbs_fld_set_by_name(object, name, &slot);
+  const long st = dbs_fld_set_by_name(object, name, &slot);
+  if (st != CMN_DEC_NOT_A_NUMBER) return st;
+  // The store's refusal quotes the delocalised text ("75x" for "7.5x" under
+  // a German locale): the caller's text is quoted as given instead.
+  cmn_alrt_pop(nullptr, nullptr, nullptr);
+  const long rc = cmn_alrt_push(nullptr, proc, st, 1, shown.c_str());
+  return rc != 0 ? rc : st;
 }
 
 }  // namespace
@@ -108,15 +159,19 @@ long set_decimal(dbs_ty_lobj* object, const char* proc, const char* name, const 
 long cpi_fld_set_one(dbs_ty_lobj* object, const char* name, const void* value, signed char inf_flag) {
   field_info f;
   if (long st = info_of(object, name, &f)) return st;
-  if (f.type == CPI_FT_DATE) return set_date(object, name, value, inf_flag == kInfFlag);
-  if (f.type == CPI_FT_DECIMAL) return set_decimal(object, "cpi_obj_set_field", name, value);
+  static const char* const kProc = "cpi_obj_set_field";
+  if (f.type == CPI_FT_DATE) return set_date(object, kProc, name, value, inf_flag == kInfFlag);
+  if (f.type == CPI_FT_DECIMAL) return set_decimal(object, kProc, name, value);
   if (f.inline_value)
-    if (long st = check_whole(object, "cpi_obj_set_field", name, f.type, value)) return st;
+    if (long st = check_whole(object, kProc, name, f.type, value)) return st;
+  if (is_floating(f.type))
+    if (long st = check_finite(object, kProc, name, f.type, value)) return st;
   // The store takes the address of the slot word: the value itself for an
   // inline field, else the pointer to it.
   const void* slot = f.inline_value ? value : static_cast<const void*>(&value);
   if (inf_flag == kInfFlag) return dbs_fld_set_by_name(object, name, slot);
-  return dbs_fld_set_it(object, f.id, slot, kNoLengthCheck);
+  // A text of more characters than its column holds is refused.
+  return dbs_fld_set_it(object, f.id, slot, 0);
 }
 
 long cpi_fld_get_one(dbs_ty_lobj* object, const char* name, void* out_value, long* out_type) {
@@ -170,10 +225,17 @@ long cpi_fld_set_word(dbs_ty_lobj* object, const char* name, void* const* word) 
   if (long st = dbs_fld_get_by_name(object, name, &unused, &type)) return st;
   const bool by_pointer = type == CPI_FT_DATE || type == CPI_FT_DATE2 || type == CPI_FT_DECIMAL;
   if (by_pointer && !*word) return cpi_bad_param(4, "values");
-  if (type == CPI_FT_DATE || type == CPI_FT_DATE2) return set_date(object, name, *word, false);
-  if (type == CPI_FT_DECIMAL) return set_decimal(object, "cpi_obj_set_mult_fields", name, *word);
-  if (long st = check_whole(object, "cpi_obj_set_mult_fields", name, type, word)) return st;
-  return dbs_fld_set_by_name(object, name, word);
+  static const char* const kProc = "cpi_obj_set_mult_fields";
+  if (type == CPI_FT_DATE || type == CPI_FT_DATE2) return set_date(object, kProc, name, *word, false);
+  if (type == CPI_FT_DECIMAL) return set_decimal(object, kProc, name, *word);
+  if (long st = check_whole(object, kProc, name, type, word)) return st;
+  if (is_floating(type))
+    if (long st = check_finite(object, kProc, name, type, *word)) return st;
+  long id = 0;
+  if (long st = dbs_fld_id_get_by_name(object, name, &id)) return st;
+  // As the store's by-name set, but a text of more characters than its
+  // column holds is refused, not cut.
+  return dbs_fld_set_it(object, id, word, DBS_FLD_OID_OK);
 }
 
 long cpi_obj_set_mult_fields_do(void* object, long count, const char* const names[], void* const values[], long) {

@@ -26,7 +26,7 @@ long cpi_obj_take_key_do(long con_id, const char* type_name, const char* key, co
   *out_taken = 0;
   if (long st = cpi_utl_conid_check(con_id)) return st;
   if (!type_name) return cpi_bad_param(2, "type_name");
-  if (!key || !*key) return cpi_bad_param(3, "key");
+  if (!key) return cpi_bad_param(3, "key");
   if (!field_name) return cpi_bad_param(4, "field_name");
   if (!from) return cpi_bad_param(5, "from");
   if (!to) return cpi_bad_param(6, "to");
@@ -41,7 +41,7 @@ long cpi_obj_drop_key_do(long con_id, const char* type_name, const char* key, co
   *out_dropped = 0;
   if (long st = cpi_utl_conid_check(con_id)) return st;
   if (!type_name) return cpi_bad_param(2, "type_name");
-  if (!key || !*key) return cpi_bad_param(3, "key");
+  if (!key) return cpi_bad_param(3, "key");
   if (!field_name) return cpi_bad_param(4, "field_name");
   if (!value) return cpi_bad_param(5, "value");
   long type_id = -1;
@@ -63,18 +63,16 @@ long cpi_first_rows_check(long con_id, const char* type_name, const char* field_
 }
 
 long cpi_obj_first_keys_do(long con_id, const char* type_name, const char* field_name, const char* value,
-                           long order_count, const char* const* order_fields, long max_rows, char* keys,
-                           long key_size, long* out_count) {
-  if (!out_count) return cpi_bad_param(10, "count");
-  *out_count = 0;
+                           long order_count, const char* const* order_fields, long max_rows,
+                           std::vector<std::string>* keys) {
+  if (!keys) return cpi_bad_param(8, "keys");
+  keys->clear();
   if (long st = cpi_first_rows_check(con_id, type_name, field_name, value, order_count, order_fields, max_rows))
     return st;
-  if (!keys) return cpi_bad_param(8, "keys");
-  if (key_size <= 0) return cpi_bad_param(9, "key_size");
   long type_id = -1;
   if (long st = cpi_type_id(type_name, &type_id)) return st;
   return adp_obj_first_keys(cpi_con_of(con_id), type_id, field_name, value, order_count, order_fields, max_rows,
-                            keys, key_size, out_count);
+                            keys);
 }
 
 long cpi_obj_first_numbers_do(long con_id, const char* type_name, const char* field_name, const char* value,
@@ -106,10 +104,9 @@ long cpi_obj_take_field(long con_id, const char* type_name, long id_number, cons
 }
 
 long cpi_obj_first_keys(long con_id, const char* type_name, const char* field_name, const char* value,
-                        long order_count, const char* const* order_fields, long max_rows, char* keys, long key_size,
-                        long* out_count) {
-  return cpi_obj_first_keys_do(con_id, type_name, field_name, value, order_count, order_fields, max_rows, keys,
-                               key_size, out_count);
+                        long order_count, const char* const* order_fields, long max_rows,
+                        std::vector<std::string>* keys) {
+  return cpi_obj_first_keys_do(con_id, type_name, field_name, value, order_count, order_fields, max_rows, keys);
 }
 
 long cpi_obj_take_key(long con_id, const char* type_name, const char* key, const char* field_name, const char* from,

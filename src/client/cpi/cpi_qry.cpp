@@ -99,7 +99,7 @@ long cpi_qry_get_result_do(cpi_ty_qry_result* result, long level, long, long* ou
   if (!out_objects) return cpi_bad_param(5, "objects");
   *out_count = 0;
   *out_objects = nullptr;
-  if (!result) return 0;
+  if (!result) return cpi_bad_param(1, "results_col");
   if (level < 0 || level >= result->levels) return cpi_bad_param(2, "level");
   *out_count = result->entries[level].count;
   *out_objects = result->entries[level].objects;

@@ -5,6 +5,7 @@
 #include "client/cpi/cpi_fld.h"
 #include "client/cpi/cpi_int.h"
 #include "client/cpi/cpi_qry_int.h"
+#include "client/ost/ost_msg.h"
 #include "core/clk/clk_text.h"
 #include "core/cmn/cmn_typ.h"
 #include "core/cmn/cmn_typ_conv.h"
@@ -162,8 +163,21 @@ long root_type(const cpi_qry_root& root, long level, long* type) {
   return cpi_alrt(CPI_ALRT_NULL_IN_MAP, level);
 }
 
-long relation_on(long type, const char* name, long* rel, long* target) {
+// A level's relation by name; a level related to another without one is
+// refused as the relation arguments of the relation calls are.
+long relation_on(long level, long type, const char* name, long* rel, long* target) {
+  if (name == nullptr) {
+    cpi_alrt(CPI_ALRT_NULL_IN_MAP, level);
+    return cpi_bad_param(6, "trav_map");
+  }
   return typ_sch_rel_name_to_id(type, nullptr, name, rel, target);
+}
+
+// A level's conditions or orders: a negative count, or a positive one
+// without its array, would read as none and answer every row.
+long check_list(long level, int32_t count, const void* list, const char* what) {
+  if (count >= 0 && (count == 0 || list != nullptr)) return 0;
+  return ost_alrt("cpi_qry_traverse_map", OST_BAD_LEVEL_LIST, what, level, static_cast<long>(count));
 }
 
 long fix_type(type_walk& w, long i, long depth) {
@@ -174,12 +188,12 @@ long fix_type(type_walk& w, long i, long depth) {
   if (m.kind & CPI_KIND_ROOT_REL) {
     long type = 0;
     if (long st = root_type(w.root, i, &type)) return st;
-    return relation_on(type, m.rel_name, &rel, &w.types[i]);
+    return relation_on(i, type, m.rel_name, &rel, &w.types[i]);
   }
   if (m.kind & CPI_KIND_TYPE) return cpi_type_id(m.type_name, &w.types[i]);
   if (m.parent < 0 || m.parent >= w.count) return cpi_alrt(CPI_ALRT_BAD_PARENT, static_cast<long>(m.parent), i);
   if (long st = fix_type(w, m.parent, depth + 1)) return st;
-  return relation_on(w.types[m.parent], m.rel_name, &rel, &w.types[i]);
+  return relation_on(i, w.types[m.parent], m.rel_name, &rel, &w.types[i]);
 }
 
 long xform_conds(const cpi_ty_trav_map& m, long type, cpi_qry_xform* made, ost_ty_trav_level* level) {
@@ -216,6 +230,8 @@ long xform_level(const type_walk& w, long i, cpi_qry_xform* made) {
   const cpi_ty_trav_map& m = w.maps[i];
   ost_ty_trav_level& level = made->levels[static_cast<size_t>(i)];
   level = ost_ty_trav_level{-1, -1, 0, 0, nullptr, 0, nullptr, 0};
+  if (long st = check_list(i, m.cond_count, m.conds, "conditions")) return st;
+  if (long st = check_list(i, m.order_count, m.orders, "sort orders")) return st;
   if (long st = xform_conds(m, w.types[i], made, &level)) return st;
   if (long st = xform_orders(m, w.types[i], made, &level)) return st;
   long target = 0;
@@ -224,10 +240,10 @@ long xform_level(const type_walk& w, long i, cpi_qry_xform* made) {
   } else if (m.kind & CPI_KIND_ROOT_REL) {
     long type = 0;
     if (long st = root_type(w.root, i, &type)) return st;
-    if (long st = relation_on(type, m.rel_name, &level.rel, &target)) return st;
+    if (long st = relation_on(i, type, m.rel_name, &level.rel, &target)) return st;
   } else {
     level.from_index = m.parent;
-    if (long st = relation_on(w.types[m.parent], m.rel_name, &level.rel, &target)) return st;
+    if (long st = relation_on(i, w.types[m.parent], m.rel_name, &level.rel, &target)) return st;
   }
   if (m.kind & CPI_KIND_OPTION) level.flags |= kLevelCacheOption;
   return 0;

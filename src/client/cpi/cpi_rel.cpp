@@ -2,11 +2,14 @@
 // object or as an id; the change is written when the state is committed.
 #include "client/cpi_rel.h"
 
+#include <string>
+
 #include "client/cpi_obj.h"
 
 #include "client/cpi/cpi_int.h"
 #include "client/ost/ost_rel.h"
 #include "schema/typ_rel.h"
+#include "schema/typ_sch.h"
 #include "store/dbs_obj.h"
 
 namespace {
@@ -14,13 +17,21 @@ namespace {
 constexpr signed char kRelate = 1;
 long handle_type(void* object, long* type) { return dbs_obj_type(cpi_obj_of(object), type); }
 
+// The far end's type as the schema names it, else its number: a type the
+// schema does not know is none of the CRM's, whatever else that number names.
+std::string far_type_name(long type) {
+  const char* name = nullptr;
+  if (typ_sch_id_to_name(type, -1, &name, nullptr) == 0 && name) return name;
+  return std::to_string(type);
+}
+
 // The far end must be of the type the relation leads to: otherwise its id
 // would be written into a column (or link row) of another type's objects.
 // Refused with the two type codes, then the relation and the far end's type.
 long far_end_check(const char* relation_name, long target_type, long far_type) {
   if (target_type < 0 || far_type == target_type) return 0;
   cpi_utl_type_code_check(far_type, target_type);
-  return cpi_alrt(CPI_ALRT_BAD_RELATION, relation_name, cpi_obj_typename(far_type));
+  return cpi_alrt(CPI_ALRT_BAD_RELATION, relation_name, far_type_name(far_type).c_str());
 }
 
 // The relation id of the name on the from type, refused when the far end's

@@ -63,6 +63,7 @@ long cpi_str_init() {
 }
 
 long cpi_alrt(long code, ...) {
+  cpi_main_ready();
   va_list args;
   va_start(args, code);
   cmn_alrt_vpush(nullptr, nullptr, code, 0, args);

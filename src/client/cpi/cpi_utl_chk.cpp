@@ -23,18 +23,26 @@ long cpi_utl_obj_check(void* object, long param, const char* name) {
 }
 
 long cpi_utl_objid_check(const cpi_ty_objid* objid, long param, const char* name) {
-  if (objid && objid->id_number != 0) return 0;
+  // Stored objects have positive id numbers: 0 and below name none.
+  if (objid && objid->id_number > 0) return 0;
   if (param >= 0) return cpi_bad_param(param, name);
   return cpi_alrt(CPI_ALRT_BAD_OBJID, reinterpret_cast<long>(objid));
 }
 
 long cpi_utl_state_check(long state, long param, const char* name) {
+  cpi_main_ready();
   long st = ost_state_check(cpi_state_of(state));
   if (st == 0 || param < 0) return st;
   return cpi_bad_param(param, name);
 }
 
+long cpi_session_check() { return cpi_current_con() != nullptr ? 0 : cpi_alrt(CPI_ALRT_NO_SESSION); }
+
+// Connection id 0 without a session is a call before the login, not a
+// valid id.
 long cpi_utl_conid_check(long con_id) {
+  if (con_id == 0)
+    if (long st = cpi_session_check()) return st;
   if (con_id == cpi_con_value(cpi_current_con())) return 0;
   return cpi_alrt(CPI_ALRT_BAD_CON_ID, con_id);
 }

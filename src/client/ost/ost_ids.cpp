@@ -163,4 +163,10 @@ long ost_state_init() {
   ost_state_clear_callbacks();
   return 0;
 }
-long ost_state_term() { return 0; }
+// The session ends: its states go with it (their connection and the schema
+// of their objects are gone), so that a state kept past the logout is
+// refused as not valid instead of being written through a closed session.
+long ost_state_term() {
+  while (ost_ty_state* s = ost_state_first()) ost_state_free(s);
+  return 0;
+}

@@ -57,6 +57,7 @@ ORB_API long ost_state_db_fail(long n);
 ORB_API long ost_state_change_to_exists(dbs_ty_lobj* object);
 
 ORB_API long ost_state_init();
+// Frees every live state.
 ORB_API long ost_state_term();
 
 // The names of the callback slots, as dumps print them.

@@ -44,6 +44,9 @@ constexpr message kMessages[OST_NUM_MSGS] = {
     {4, "Could not convert value '%s' to a %s as needed when comparing with field '%s' of object type '%s'.\n"},
     {2, "Object type '%s' does not have field '%s' (in WHERE clause).\n"},
     {3, "Object with id (0x%x/0x%x) already exists in OST state %ld.\n"},
+    {3, "The object of type '%s' and id %ld is held by object state %ld: the state frees it.\n"},
+    {3, "The %s of traversal map number %ld are not valid (count %ld): a count is not below 0, nor above 0 "
+        "without its array.\n"},
 };
 
 constexpr ost_ty_msg_tables<OST_NUM_MSGS> kTables{kMessages};

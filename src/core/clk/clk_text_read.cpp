@@ -124,10 +124,11 @@ long clk_time_clkstr_to_cmp(const char* text, clk_ty_cmp* cmp, long flags) {
   if (loc_reg_get_region() == nullptr) return clk_alrt(kProc, CLK_INVALID);
   // Parts the text does not give keep these values.
   loc_ty_tm parts{0, 0, 0, kDayNotGiven, kMonthNotGiven, -1};
-  // A text the region's form does not read at all says so, with the form,
-  // rather than report the placeholder month as the text's.
-  if (loc_reg_str_to_time(t, date_only ? 1 : 2, &parts) != 0 ||
-      (parts.month == kMonthNotGiven && parts.day == kDayNotGiven))
+  // A text the region's form does not read, or reads no month or no day
+  // of ("06 Mai 2024" in English), says so, with the form, rather than
+  // report a placeholder month or day as the text's.
+  if (loc_reg_str_to_time(t, date_only ? 1 : 2, &parts) != 0 || parts.month == kMonthNotGiven ||
+      parts.day == kDayNotGiven)
     return clk_not_in_form(t, date_only);
   long year = clk_time_adjust_dateyear(parts.year);
   long month = parts.month, day = parts.day;

@@ -29,7 +29,9 @@ int make_tmp_file(char* name) {
 
 void osl_file_set_stdout(FILE* stream) { g_message_stream = stream; }
 
-FILE* osl_file_stdout() { return g_message_stream != nullptr ? g_message_stream : stdout; }
+// Standard error when none is set: a host's standard output carries its own
+// data, never the library's messages.
+FILE* osl_file_stdout() { return g_message_stream != nullptr ? g_message_stream : stderr; }
 
 void osl_file_set_stdout_name(const char* name) {
   if (name == nullptr) name = "";

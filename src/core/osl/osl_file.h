@@ -11,7 +11,7 @@
 #include <sys/types.h>
 
 // The stream that messages go to; null (the default) means the process's
-// standard output. osl_file_stdout never returns null.
+// standard error. osl_file_stdout never returns null.
 ORB_API void osl_file_set_stdout(FILE* stream);
 ORB_API FILE* osl_file_stdout();
 

@@ -1,6 +1,6 @@
 // OS layer: diagnostic messages and the wildcard matcher.
 //
-// Messages go to the message stream (osl_file_set_stdout; standard output
+// Messages go to the message stream (osl_file_set_stdout; standard error
 // when none is set) and are printed only while the message mode is on
 // (the default). Every message is flushed at once.
 //

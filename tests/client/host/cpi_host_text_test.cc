@@ -16,6 +16,7 @@
 #include <string>
 
 #include "client/host/host_session.h"
+#include "client/host/host_width.h"
 #include "kclassic/kc_zstr.h"
 #include "testdb/testdb_hex.h"
 
@@ -100,6 +101,12 @@ TEST_F(ClientTextInTheCLocale, BytesThatAreNoUtf8AreRefusedAndNothingIsWritten) 
   EXPECT_EQ(sql("select count(*) from table_note where text = 'beside a bad title'"), "0;");
 }
 
+// A column's width counts characters: texts of as many characters of two to
+// four bytes read back whole, not cut to as many bytes.
+class ClientTextAtWidthInTheCLocale : public host::TextsAtTheirWidth {};
+
+TEST_F(ClientTextAtWidthInTheCLocale, TextsAtTheirColumnsWidthReadBackWhole) { expect_whole_at_width(); }
+
 // A host without any locale data (a copy of the library alone in a folder,
 // no GC_LOCALEDIR) runs on the built-in US-ASCII, which carries code page
 // 1252: its texts cross byte for byte all the same. This program runs again
@@ -113,7 +120,7 @@ TEST(ClientLocaleData, WithoutLocaleDataTextsCrossByteForByteToo) {
   std::filesystem::copy_file(info.dli_fname, folder + "/liborbisan.so");
   const std::string self = std::filesystem::read_symlink("/proc/self/exe");
   const std::string command = "env -u GC_LOCALEDIR LD_LIBRARY_PATH=" + folder + " " + self +
-                              " --gtest_filter='ClientTextInTheCLocale.*:ClientLocaleData.TheBuilds*' 2>&1";
+                              " --gtest_filter='ClientTextInTheCLocale.*:ClientTextAtWidthInTheCLocale.*:ClientLocaleData.TheBuilds*' 2>&1";
   std::string out;
   if (std::FILE* p = popen(command.c_str(), "r")) {
     char buf[512];
@@ -124,6 +131,7 @@ TEST(ClientLocaleData, WithoutLocaleDataTextsCrossByteForByteToo) {
   for (const char* passed : {"[       OK ] ClientTextInTheCLocale.UnicodeTextsCrossByteForByteBothWays",
                              "[       OK ] ClientTextInTheCLocale.TextsStoredByOthersReadAsTheirBytes",
                              "[       OK ] ClientTextInTheCLocale.BytesThatAreNoUtf8AreRefusedAndNothingIsWritten",
+                             "[       OK ] ClientTextAtWidthInTheCLocale.TextsAtTheirColumnsWidthReadBackWhole",
                              "[  FAILED  ] ClientLocaleData.TheBuildsLocaleDataBesideTheLibraryIsFound ("})
     EXPECT_NE(out.find(passed), std::string::npos) << passed << "\n" << out;
 }

@@ -1,0 +1,333 @@
+// Event rows that hold what a poll cannot take, through the agent and the
+// real connector on the demo CRM database (one server for every case),
+// checked with plain SQL: an id of 0, two rows of one id, ids in a text
+// column, keys and names at their columns' full width; a fault of the event
+// table itself; the log of many failed events. Each bad row is set aside
+// (event_status -1, nothing else changed) and named, the good events around
+// it are delivered once and archived Success, and a fault of the table sets
+// nothing aside and deletes nothing.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "agent_demo.h"
+
+using agent_test::DemoDatabase;
+using agent_test::delivered_events;
+using agent_test::LogLine;
+using agent_test::RunResult;
+
+namespace {
+
+constexpr int kNoStart = 3;
+constexpr const char* kFace = "\xF0\x9F\x98\x80";  // U+1F600, four bytes
+
+std::string faces(size_t n) {
+  std::string s;
+  for (size_t i = 0; i < n; ++i) s += kFace;
+  return s;
+}
+
+// The SQL text of a UTF-8 string (the client's own character set may not
+// carry four-byte characters).
+std::string utf8_sql(const std::string& text) {
+  static const char* const digits = "0123456789ABCDEF";
+  std::string hex;
+  for (unsigned char c : text) {
+    hex += digits[c >> 4];
+    hex += digits[c & 15];
+  }
+  return "convert(X'" + hex + "' using utf8mb4)";
+}
+
+std::vector<LogLine> at_level(const std::string& err, const std::string& level) {
+  std::vector<LogLine> out;
+  for (const LogLine& l : agent_test::log_lines(err))
+    if (l.level == level) out.push_back(l);
+  return out;
+}
+
+std::vector<std::string> texts_with(const std::string& err, const std::string& level, const std::string& part) {
+  std::vector<std::string> out;
+  for (const LogLine& l : at_level(err, level))
+    if (l.text.find(part) != std::string::npos) out.push_back(l.text);
+  return out;
+}
+
+class AgentPollRowsDemo : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    db_ = std::make_unique<DemoDatabase>();
+    std::string why;
+    started_ = db_->start(&why);
+    why_ = why;
+  }
+  static void TearDownTestSuite() { db_.reset(); }
+
+  // Each case on empty event and archive tables of the demo's shape, less
+  // the unique index on objid (whose absence is a case of its own).
+  void SetUp() override {
+    ASSERT_TRUE(started_) << why_;
+    db_->sql("drop index if exists idx_orbisan_events_objid on table_orbisan_events;\n"
+             "delete from table_orbisan_events; delete from table_orbisan_archive;\n"
+             "alter table table_orbisan_events modify objid number not null;");
+    db_->set_property("PollFrequency", "200");
+    db_->set_property("AgentTraceLevel", "0");
+  }
+
+  // An event row and its archive row, the values given as SQL.
+  static void row(const std::string& objid, const std::string& priority, const std::string& name = "'Contact:ObjId=1'",
+                  const std::string& key = "'1'", const std::string& status = "'0'", const std::string& archive_id = "") {
+    const std::string id = archive_id.empty() ? objid : archive_id;
+    db_->sql("insert into table_orbisan_events values(" + objid + ", " + name + ", 'Update', " + key + ", sysdate, " +
+             status + ", " + priority + ");\ninsert into table_orbisan_archive values(" + id + ", " + id + ", " + name +
+             ", 'Update', " + key + ", 'Pending');");
+  }
+  static std::string events() {
+    return db_->sql("select objid, object_name, object_verb, object_key, event_status, event_priority "
+                    "from table_orbisan_events order by event_priority, objid;");
+  }
+  static std::string archive() {
+    return db_->sql("select event_id, event_status from table_orbisan_archive order by event_id;");
+  }
+  // The good events 10 (first) and 11 (last) delivered once and archived
+  // Success, their rows gone.
+  static void expect_good_done(const RunResult& r) {
+    EXPECT_EQ(delivered_events(r.out), (std::vector<int>{10, 11})) << r.err;
+    EXPECT_EQ(db_->sql("select event_id, event_status from table_orbisan_archive where event_id in (10, 11) "
+                       "order by event_id;"),
+              "10\tSuccess\n11\tSuccess\n");
+    EXPECT_EQ(db_->sql("select count(*) from table_orbisan_events where objid in (10, 11);"), "0\n");
+  }
+
+  static std::unique_ptr<DemoDatabase> db_;
+  static bool started_;
+  static std::string why_;
+};
+
+std::unique_ptr<DemoDatabase> AgentPollRowsDemo::db_;
+bool AgentPollRowsDemo::started_ = false;
+std::string AgentPollRowsDemo::why_;
+
+// One bad row between the good events 10 and 11 of a number column.
+struct bad_row_case {
+  const char* what;
+  const char* objid;
+  const char* status;
+  int copies;  // rows holding that id
+  std::string line;
+};
+
+// Each bad row is set aside with one ERROR line naming it and nothing else
+// of it changed; a start after it (it left in progress) succeeds; the next
+// poll finds nothing to do.
+TEST_F(AgentPollRowsDemo, IdsAPollCannotTakeAreSetAsideAndNamed) {
+  const std::string t = "22128: event row ";
+  const std::vector<bad_row_case> cases = {
+      {"id 0", "0", "'0'", 1,
+       t + "0 of table orbisan_events cannot be read: its objid \"0\" is 0, which names no object; it is set aside "
+           "(event_status -1)"},
+      {"id 0 left in progress", "0", "'1'", 1,
+       t + "0 of table orbisan_events cannot be read: its objid \"0\" is 0, which names no object; it is set aside "
+           "(event_status -1)"},
+      {"two rows of one id", "7", "'0'", 2,
+       t + "7 of table orbisan_events cannot be read: two event rows hold id 7; it is set aside (event_status -1)"},
+  };
+  for (const bad_row_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    row("10", "1");
+    for (int i = 0; i < c.copies; ++i) row(c.objid, "2", "'Contact:ObjId=" + std::to_string(i + 1) + "'", "'1'",
+                                           c.status, std::to_string(20 + i));
+    row("11", "3", "'Contact:ObjId=2'", "'2'");
+    const std::string bad_before =
+        db_->sql(std::string("select object_name, object_key, event_priority from table_orbisan_events where objid = ") +
+                 c.objid + " order by object_name;");
+    RunResult r = db_->agent("poll");
+    EXPECT_EQ(r.status, 0) << r.err;
+    expect_good_done(r);
+    std::vector<LogLine> errors = at_level(r.err, "ERROR");
+    ASSERT_EQ(errors.size(), 1u) << r.err;
+    EXPECT_EQ(errors[0].text, c.line);
+    EXPECT_EQ(db_->sql(std::string("select event_status from table_orbisan_events where objid = ") + c.objid + ";"),
+              std::string(c.copies == 2 ? "-1\n-1\n" : "-1\n"));
+    EXPECT_EQ(db_->sql(std::string("select object_name, object_key, event_priority from table_orbisan_events ") +
+                       "where objid = " + c.objid + " order by object_name;"),
+              bad_before);
+    EXPECT_EQ(db_->sql("select count(*) from table_orbisan_archive where event_status = 'Pending';"),
+              std::to_string(c.copies) + "\n");
+    RunResult again = db_->agent("poll");
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, "");
+    EXPECT_TRUE(at_level(again.err, "ERROR").empty()) << again.err;
+  }
+}
+
+// Ids in a text column: each is read as the number it spells where that
+// reaches its row, else set aside and named; none waits for ever.
+TEST_F(AgentPollRowsDemo, IdsInATextColumnAreSetAsideAndNamed) {
+  db_->sql("alter table table_orbisan_events modify objid varchar(255) null;");
+  struct text_case {
+    const char* objid;
+    std::string line;
+  };
+  const std::string t = "22128: event row ";
+  const std::string end = "; it is set aside (event_status -1)";
+  const std::string c = " of table orbisan_events cannot be read: its objid ";
+  const text_case cases[] = {
+      {"' 20'", t + " 20" + c + "\" 20\" does not reach its row as event 20" + end},
+      {"'+21'", t + "+21" + c + "\"+21\" does not reach its row as event 21" + end},
+      {"'022'", t + "022" + c + "\"022\" does not reach its row as event 22" + end},
+      {"'2e1'", t + "2e1" + c + "\"2e1\" does not reach its row as event 20" + end},
+      {"'23.000'", t + "23.000" + c + "\"23.000\" does not reach its row as event 23" + end},
+      {"'abc'", t + "abc" + c + "\"abc\" is not a number" + end},
+  };
+  row("10", "1");
+  int priority = 2;
+  for (const text_case& k : cases) {
+    row(k.objid, std::to_string(priority), "'Contact:ObjId=1'", "'1'", "'0'", std::to_string(30 + priority));
+    ++priority;
+  }
+  row("''", "50", "'Contact:ObjId=1'", "'1'", "'0'", "60");
+  row("null", "51", "'Contact:ObjId=1'", "'1'", "'0'", "61");
+  row("11", "99", "'Contact:ObjId=2'", "'2'");
+  RunResult r = db_->agent("poll");
+  EXPECT_EQ(r.status, 0) << r.err;
+  expect_good_done(r);
+  std::vector<std::string> lines;
+  for (const LogLine& l : at_level(r.err, "ERROR")) lines.push_back(l.text);
+  std::vector<std::string> expected;
+  for (const text_case& k : cases) expected.push_back(k.line);
+  // The empty and the NULL id are reached together.
+  expected.push_back(t + " of table orbisan_events cannot be read: its objid is empty or NULL" + end);
+  EXPECT_EQ(lines, expected) << r.err;
+  EXPECT_EQ(db_->sql("select event_status, count(*) from table_orbisan_events group by event_status;"), "-1\t8\n");
+  EXPECT_EQ(db_->sql("select count(*) from table_orbisan_archive where event_status = 'Pending';"), "8\n");
+  RunResult again = db_->agent("poll");
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.out, "");
+  EXPECT_EQ(again.err.find("ERROR"), std::string::npos) << again.err;
+}
+
+// A fault of the event table (a column renamed, a column dropped) is no
+// fault of its rows: the start fails, or with no reset at start the poll
+// answers -1, naming the table and what was read; nothing is set aside,
+// archived or deleted. Once the table is mended the events are delivered.
+TEST_F(AgentPollRowsDemo, AFaultOfTheEventTableDeletesNothing) {
+  struct table_case {
+    const char* what;
+    const char* harm;
+    const char* mend;
+  };
+  const table_case cases[] = {
+      {"a column renamed", "alter table table_orbisan_events rename column object_key to key_text;",
+       "alter table table_orbisan_events rename column key_text to object_key;"},
+      {"a column dropped", "alter table table_orbisan_events drop column event_time;",
+       "alter table table_orbisan_events add event_time date null after object_key;"},
+  };
+  for (const table_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    row("10", "1");
+    row("11", "3", "'Contact:ObjId=2'", "'2'", "'1'");  // left in progress
+    db_->sql(c.harm);
+    const std::string before = db_->all_tables();
+    RunResult start = db_->agent("poll");
+    EXPECT_EQ(start.status, kNoStart) << start.err;
+    EXPECT_EQ(texts_with(start.err, "ERROR", "22002: ").at(0),
+              "22002: table orbisan_events cannot be read (its events in progress)")
+        << start.err;
+    EXPECT_EQ(db_->all_tables(), before);
+    db_->set_property("PollFrequency", "no");
+    RunResult poll = db_->agent("poll");
+    EXPECT_EQ(poll.status, 1) << poll.err;
+    EXPECT_EQ(poll.out, "");
+    EXPECT_EQ(texts_with(poll.err, "ERROR", "22002: ").at(0),
+              "22002: table orbisan_events cannot be read (event 10)")
+        << poll.err;
+    EXPECT_EQ(db_->all_tables(), before);
+    db_->sql(c.mend);
+    db_->set_property("PollFrequency", "200");
+    RunResult mended = db_->agent("poll");
+    EXPECT_EQ(mended.status, 0) << mended.err;
+    expect_good_done(mended);
+  }
+}
+
+// Keys and names at their columns' full width in four-byte characters, in
+// a plain poll and in a follower: nothing is cut on the way, no argument of
+// a line is left out (a long one is cut and marked), and the good events
+// around them are delivered once.
+TEST_F(AgentPollRowsDemo, KeysAndNamesAtFullWidthInFourByteCharacters) {
+  const std::string key = faces(255);
+  const std::string bogus = "Contact:" + faces(247);  // 255 characters
+  auto write_rows = [&] {
+    SetUp();
+    row("10", "1");
+    row("12", "2", "'Contact:ObjId=1'", utf8_sql(key));
+    row("13", "3", "'Site:cust_primaddr2address'", utf8_sql(key));
+    row("14", "4", utf8_sql(bogus), utf8_sql(key));
+    row("11", "9", "'Contact:ObjId=2'", "'2'");
+  };
+  auto check = [&](const std::string& err, const std::string& out) {
+    EXPECT_EQ(delivered_events(out), (std::vector<int>{10, 12, 11})) << err;
+    EXPECT_EQ(archive(), "10\tSuccess\n11\tSuccess\n12\tSuccess\n13\tError\n14\tError\n");
+    EXPECT_EQ(db_->sql("select count(*) from table_orbisan_events;"), "0\n");
+    EXPECT_EQ(err.find("AddressSanitizer"), std::string::npos) << err;
+    std::vector<std::string> retrieved = texts_with(err, "ERROR", "22115: ");
+    ASSERT_EQ(retrieved.size(), 2u) << err;
+    // A key of 1,020 bytes and a name of 996 bytes: cut, marked, never left out.
+    EXPECT_EQ(retrieved[0].rfind("22115: event 13: event object Site:cust_primaddr2address (key " + faces(20), 0), 0u)
+        << retrieved[0];
+    EXPECT_NE(retrieved[0].find("...) could not be retrieved"), std::string::npos) << retrieved[0];
+    EXPECT_EQ(retrieved[1].rfind("22115: event 14: event object Contact:" + faces(20), 0), 0u) << retrieved[1];
+    std::vector<std::string> named = texts_with(err, "ERROR", "22123: ");
+    ASSERT_EQ(named.size(), 1u) << err;
+    EXPECT_EQ(named[0].rfind("22123: event 14: event object Contact:" + faces(20), 0), 0u) << named[0];
+    EXPECT_NE(named[0].find("...\" is not an attribute of Orbisan_Contact"), std::string::npos) << named[0];
+  };
+  write_rows();
+  RunResult r = db_->agent("poll");
+  EXPECT_EQ(r.status, 0) << r.err;
+  check(r.err, r.out);
+
+  write_rows();
+  std::string out;
+  const std::string script =
+      "until_true() { for i in $(seq 90); do eval \"$1\" && return 0; sleep 1; done; return 1; }\n"
+      "demo_agent_bg \"$WORK/agent.out\" \"$WORK/agent.err\" poll --follow\n"
+      "trap 'kill -KILL $DEMO_AGENT_PID 2>/dev/null' EXIT\n"
+      "until_true '[ \"$(demo_db_sql \"select count(*) from table_orbisan_events\")\" = 0 ]' || exit 11\n"
+      "sleep 1\n"
+      "kill -0 $DEMO_AGENT_PID || exit 13\n"
+      "kill -TERM $DEMO_AGENT_PID\nwait $DEMO_AGENT_PID";
+  EXPECT_EQ(db_->shell(script, &out), 0) << out << db_->read("agent.err");
+  check(db_->read("agent.err"), db_->read("agent.out"));
+}
+
+// Every failed event prints what it printed alone: the log of N failures
+// (each a read that the CRM refuses, with its alerts) grows with N, and no
+// failure's alerts come back under a later line.
+TEST_F(AgentPollRowsDemo, TheLogOfManyFailedEventsGrowsWithTheirNumber) {
+  const std::string status = db_->sql("select status from table_contact where objid = 1;");
+  db_->sql("update table_contact set status = 10000000000 where objid = 1;");
+  auto lines_for = [&](int failures) {
+    SetUp();
+    for (int i = 0; i < failures; ++i) row(std::to_string(100 + i), std::to_string(i));
+    RunResult r = db_->agent("poll");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(texts_with(r.err, "ERROR", "22115: ").size(), static_cast<size_t>(failures)) << r.err;
+    return at_level(r.err, "ERROR").size();
+  };
+  const size_t one = lines_for(1);
+  const size_t three = lines_for(3);
+  const size_t nine = lines_for(9);
+  // The same lines for each event: growth by 6 events is three times the
+  // growth by 2.
+  EXPECT_EQ(nine - three, 3 * (three - one)) << one << ", " << three << ", " << nine << " lines";
+  db_->sql("update table_contact set status = " + status.substr(0, status.find('\n')) + " where objid = 1;");
+}
+
+}  // namespace

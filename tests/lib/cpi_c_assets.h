@@ -1,0 +1,49 @@
+/* What the C hosts on the asset type of docs/own_type.sql share: an asset
+ * stored, found and read back by its label, each in a state of its own
+ * unless one is given. Plain C99. */
+#ifndef CPI_C_ASSETS_H
+#define CPI_C_ASSETS_H
+
+#include "cpi_c_check.h"
+#include "cpi_c_values.h"
+
+/* The stored asset of a label: its pieces, or -1 when there is none. */
+static inline long stored_pieces(long con, const char* label) {
+  cpi_ty_fcond by_label;
+  long state = 0, n = 0, pieces = -1;
+  void* asset = NULL;
+  by_label.op = CPI_OP_EQUAL;
+  by_label.field = "label";
+  by_label.value = label;
+  CHECK(cpi_state_create(con, 0, &state) == 0);
+  CHECK(query_one_level(con, state, "asset", &by_label, &n, &asset) == 0);
+  if (asset != NULL) CHECK(cpi_obj_get_field(asset, "pieces", 0, &pieces, NULL) == 0);
+  CHECK(cpi_state_rollback(state) == 0);
+  return pieces;
+}
+
+/* A new asset of a label with its pieces, committed. */
+static inline void store_asset(long con, const char* label, long pieces) {
+  long state = 0;
+  void* asset = NULL;
+  CHECK(cpi_state_create(con, 0, &state) == 0);
+  CHECK(cpi_obj_create(state, "asset", 0, &asset) == 0);
+  CHECK(cpi_obj_set_field(asset, "label", label, 0) == 0);
+  CHECK(cpi_obj_set_field(asset, "pieces", &pieces, 0) == 0);
+  CHECK(cpi_state_commit(state) == 0);
+  CHECK(cpi_state_rollback(state) == 0);
+}
+
+/* The stored asset of a label, queried into `state`. */
+static inline void* queried(long con, long state, const char* label) {
+  cpi_ty_fcond by_label;
+  long n = 0;
+  void* asset = NULL;
+  by_label.op = CPI_OP_EQUAL;
+  by_label.field = "label";
+  by_label.value = label;
+  CHECK(query_one_level(con, state, "asset", &by_label, &n, &asset) == 0 && n == 1);
+  return asset;
+}
+
+#endif
