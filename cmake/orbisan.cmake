@@ -163,6 +163,15 @@ function(orbisan_export_test)
   set_tests_properties(SharedLibrary.de.ClientGuide PROPERTIES
                        ENVIRONMENT "TMPDIR=${ORBISAN_TEST_TMPDIR};ORB_MARIADB_TEMPLATE=${CMAKE_BINARY_DIR}/mariadb-template/data;LC_ALL=${ORBISAN_LOCALE_PASS_NAME}"
                        FIXTURES_REQUIRED "TestTmp;GermanLocale" TIMEOUT 300 LABELS locale_de)
+  # The build installed into a fresh prefix: the guide's example built with
+  # orbisan.pc alone and run on a CRM database of the shared test server with
+  # no LD_LIBRARY_PATH and no GC_LOCALEDIR.
+  add_test(NAME SharedLibrary.Install
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lib/install_check.sh ${CMAKE_BINARY_DIR} ${CMAKE_COMMAND})
+  set_tests_properties(SharedLibrary.Install PROPERTIES
+                       ENVIRONMENT "TMPDIR=${ORBISAN_TEST_TMPDIR}"
+                       ENVIRONMENT_MODIFICATION "ORB_TEST_MARIADB_SOCKET=set:${ORBISAN_MARIADB_DIR}/mysqld.sock"
+                       FIXTURES_REQUIRED "TestTmp;MariaDB")
   # The script that makes a CRM database ready for the connector.
   add_test(NAME Tools.CrmDatabaseScript COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lib/orb_crm_db_check.sh)
   set_tests_properties(Tools.CrmDatabaseScript PROPERTIES

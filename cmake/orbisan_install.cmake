@@ -1,0 +1,52 @@
+# What `cmake --install BUILD --prefix P` puts under P:
+#
+#   lib/liborbisan.so                  the library, with the libraries it needs
+#   lib/libKlConnector.so              beside it: the broker stand-in it links
+#   lib/libOraDataSvc.so               and the data services it loads
+#   lib/libScriptDataSvc.so
+#   lib/Locale/                        the locale data, where the library looks
+#                                      beside itself
+#   lib/pkgconfig/orbisan.pc           -I, -L, -rpath and -lorbisan for a host
+#   include/orbisan/client/cpi_*.h     the client interface's C headers, with the
+#   include/orbisan/orb_api.h          records they include, laid out as they
+#   include/orbisan/core/cmn/cmn_dec_rec.h   include each other
+#
+# The installed library finds the others relative to itself (RUNPATH
+# $ORIGIN); the build tree keeps its own RUNPATHs. The agent is not
+# installed: it finds the library, its locale data and its message file
+# beside itself, as the build folder has them.
+set(ORBISAN_PUBLIC_RECORDS orb_api.h core/cmn/cmn_dec_rec.h)
+
+function(orbisan_install)
+  if(NOT TARGET orbisan)
+    return()
+  endif()
+  set_target_properties(orbisan PROPERTIES INSTALL_RPATH "$ORIGIN")
+  install(TARGETS orbisan KlConnector OraDataSvc ScriptDataSvc LIBRARY DESTINATION lib)
+  install(DIRECTORY ${ORBISAN_LOCALE_DIR}/ DESTINATION lib/Locale)
+  orbisan_install_headers()
+  orbisan_install_pkg_config()
+endfunction()
+
+# Each header in its folder under include/orbisan, as the headers name each
+# other ("client/cpi_ty.h").
+function(orbisan_install_headers)
+  file(GLOB headers RELATIVE ${CMAKE_SOURCE_DIR}/src CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/client/cpi_*.h)
+  foreach(header ${headers} ${ORBISAN_PUBLIC_RECORDS})
+    get_filename_component(folder ${header} DIRECTORY)
+    install(FILES ${CMAKE_SOURCE_DIR}/src/${header} DESTINATION include/orbisan/${folder})
+  endforeach()
+endfunction()
+
+# orbisan.pc names the prefix it is installed under (given only at install
+# time), so it is written then. Its version is the connector's.
+function(orbisan_install_pkg_config)
+  file(STRINGS ${CMAKE_SOURCE_DIR}/src/connector/conn_globals.h line REGEX "CONN_VERSION = \"[0-9.]+\"")
+  string(REGEX MATCH "[0-9.]+" version "${line}")
+  if(NOT version)
+    message(FATAL_ERROR "no CONN_VERSION in src/connector/conn_globals.h")
+  endif()
+  install(CODE "set(ORBISAN_VERSION ${version})
+    set(ORBISAN_PC_TEMPLATE \"${CMAKE_SOURCE_DIR}/cmake/orbisan.pc.in\")
+    include(\"${CMAKE_SOURCE_DIR}/cmake/orbisan_pc_write.cmake\")")
+endfunction()

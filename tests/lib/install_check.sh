@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Installs the build into a fresh prefix (`cmake --install`) and checks the
+# installed tree as a host developer meets it:
+# - the libraries are there, each with a RUNPATH relative to itself
+#   ($ORIGIN) or none, and none into the build tree;
+# - the headers are the client interface's client/cpi_*.h and what they
+#   include, nothing more, and compile on their own in strict C99;
+# - the guide's example (docs/client_example.c), built in a folder of its own
+#   with the flags of orbisan.pc alone, runs on a CRM database of the run's
+#   shared MariaDB server with no LD_LIBRARY_PATH and no GC_LOCALEDIR;
+# - the locale data is the build's, in "Locale" beside the library, where the
+#   library looks when GC_LOCALEDIR is unset.
+#
+#   install_check.sh BUILD_DIR CMAKE
+set -uo pipefail
+build=$(cd "${1:?build folder}" && pwd)
+cmake=${2:?cmake program}
+source "$(dirname "$0")/cpi_c_db.sh"
+prefix=$work/prefix
+failures=0
+fail() { echo "$1" >&2; failures=$((failures + 1)); }
+
+"$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
+  { echo "cmake --install failed:" >&2; cat "$work/install.log" >&2; exit 1; }
+
+# Each program and library installed, with the RUNPATH it must have.
+declare -A runpath=([lib/liborbisan.so]='$ORIGIN' [lib/libKlConnector.so]='' [lib/libOraDataSvc.so]=''
+                    [lib/libScriptDataSvc.so]='')
+# The RUNPATH (or RPATH) entries of the ELF file $1, as "TAG=[path]" words.
+search_paths() {
+  local dynamic line paths=()
+  dynamic=$(readelf -d "$1") || return 1
+  while IFS= read -r line; do
+    [[ "$line" =~ \((RUNPATH|RPATH)\).*(\[.*\]) ]] && paths+=("${BASH_REMATCH[1]}=${BASH_REMATCH[2]}")
+  done <<<"$dynamic"
+  echo "${paths[*]}"
+}
+for file in "${!runpath[@]}"; do
+  [[ -f "$prefix/$file" ]] || { fail "not installed: $file"; continue; }
+  want=${runpath[$file]:+RUNPATH=[${runpath[$file]}]}
+  got=$(search_paths "$prefix/$file")
+  [[ "$got" == "$want" ]] || fail "$file: search path '$got', expected '$want'"
+  [[ "$got" != *"$build"* ]] || fail "$file: its search path leads into the build tree"
+done
+# No other ELF file in the tree.
+while IFS= read -r -d '' file; do
+  magic=$(head -c 4 "$file" | od -An -c | tr -d ' ')
+  relative=${file#"$prefix/"}
+  [[ "$magic" != '177ELF' || -v "runpath[$relative]" ]] || fail "an ELF file not expected: $relative"
+done < <(find "$prefix" -type f -print0)
+[[ -f "$prefix/lib/pkgconfig/orbisan.pc" ]] || fail "not installed: lib/pkgconfig/orbisan.pc"
+diff -r "$build/locale" "$prefix/lib/Locale" >/dev/null || fail "lib/Locale does not hold the build's locale data"
+
+# The headers: every client/cpi_*.h of the sources, and exactly the headers
+# they reach through their includes.
+include=$prefix/include/orbisan
+[[ $(ls -A "$prefix/include") == orbisan ]] || fail "include/ holds more than orbisan/: $(ls -A "$prefix/include")"
+mapfile -t installed < <(cd "$include" && find . -type f | sed 's|^\./||' | sort)
+mapfile -t roots < <(cd "$root/src" && ls client/cpi_*.h)
+declare -A reached=()
+pending=("${roots[@]}")
+while ((${#pending[@]} > 0)); do
+  header=${pending[0]}
+  pending=("${pending[@]:1}")
+  [[ -v "reached[$header]" ]] && continue
+  reached[$header]=1
+  [[ -f "$include/$header" ]] || { fail "header not installed: $header"; continue; }
+  while IFS= read -r line; do
+    [[ "$line" =~ ^#include\ \"(.*)\" ]] && pending+=("${BASH_REMATCH[1]}")
+  done <"$include/$header"
+done
+for header in "${installed[@]}"; do
+  [[ -v "reached[$header]" ]] || fail "a header no public header includes is installed: $header"
+done
+
+command -v pkg-config >/dev/null || { echo "pkg-config is not installed (.ci/packages)" >&2; exit 1; }
+export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
+flags=$(pkg-config --cflags --libs orbisan) || { echo "pkg-config does not know orbisan" >&2; exit 1; }
+[[ "$flags" != *"$build"* && "$flags" != *"$root"* ]] || fail "orbisan.pc leads out of the prefix: $flags"
+# A sanitizer build's library needs its runtime in the program too.
+dynamic=$(readelf -d "$prefix/lib/liborbisan.so")
+sanitize=
+[[ "$dynamic" == *"[libasan.so"* ]] && sanitize=-fsanitize=address,undefined
+
+host=$work/host
+mkdir -p "$host" "$work/run"
+{
+  for header in "${installed[@]}"; do echo "#include \"$header\""; done
+  echo "int main(void) { return 0; }"
+} >"$host/headers.c"
+# shellcheck disable=SC2046  # the flags are words
+cc -std=c99 -pedantic -Wall -Wextra -Werror -Wstrict-prototypes -c -o "$host/headers.o" "$host/headers.c" \
+  $(pkg-config --cflags orbisan) || fail "the installed headers do not compile on their own"
+cp "$root/docs/client_example.c" "$host/"
+# shellcheck disable=SC2086
+cc $sanitize -std=c99 -Wall -Werror -o "$host/client_example" "$host/client_example.c" $flags ||
+  { echo "the example does not build with the flags of orbisan.pc: $flags" >&2; exit 1; }
+[[ $(search_paths "$host/client_example") == "RUNPATH=[$prefix/lib]" ]] ||
+  fail "the example's search path is '$(search_paths "$host/client_example")', not the prefix's lib"
+
+# The amount reads back in the region's form: the environment's decimal mark.
+point=$(locale decimal_point 2>/dev/null)
+[[ -n "$point" ]] || point=.
+out=$(cd "$work/run" && env -u LD_LIBRARY_PATH -u GC_LOCALEDIR db_driver=oracle ORB_MARIADB_DATABASE="$db" \
+  "$host/client_example" "$sock" "$login" "$password" 2>"$work/err")
+status=$?
+[[ $status == 0 ]] || fail "the example ended with status $status"
+[[ "$out" == *" amount 12${point}00 "* ]] || fail "the example did not read back its ticket's amount"
+row=$(sql "select t.title, t.count, t.amount, n.text from table_ticket t join table_note n on n.note2ticket = t.objid
+           where t.title = 'Guide example'")
+[[ "$row" == $'Guide example\t4\t12.00\twritten by the guide' ]] ||
+  fail "the table does not hold the ticket with count 4 and its note: '$row'"
+
+if ((failures > 0)); then
+  echo "--- the example's output" >&2; echo "$out" >&2; cat "$work/err" >&2
+  exit 1
+fi
+echo "installed into a fresh prefix: a host built with orbisan.pc alone ran on MariaDB"
