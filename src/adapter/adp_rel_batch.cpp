@@ -28,6 +28,7 @@
 #include "schema/typ_rel.h"
 #include "store/dbs_db.h"
 #include "store/dbs_fld.h"
+#include "store/dbs_msg.h"
 #include "store/dbs_obj.h"
 
 namespace {
@@ -326,9 +327,7 @@ void name_refused_field(const sub_batch& sb) {
       const long number = object_number(o);
       const std::string which = number != 0 ? "id " + std::to_string(number)
                                             : "handle " + std::to_string(reinterpret_cast<long>(o));
-      const std::string head = std::string("Field '") + name + "' of the '" + o->schema->info->name + "' of " +
-                               which + " was not written: ";
-      adp_obj_push(ADP_DB_ERROR, 2, head.c_str(), text.c_str());
+      adp_obj_push(DBS_FIELD_NOT_WRITTEN, 4, name, o->schema->info->name, which.c_str(), text.c_str());
       return;
     }
 }
