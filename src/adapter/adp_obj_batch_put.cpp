@@ -64,9 +64,10 @@ void dev_block(KAdpSqlBatch* b, const adp_obj_ctx& c, const std::string& detail,
 
 // Oracle: the check after an update without a queued condition that it met
 // its row.
-std::string gone_row_check(const adp_obj_ctx& c) {
-  return ";\nif SQL%ROWCOUNT <=0 THEN \nraise_application_error(" + std::to_string(ADP_GONE_ROW_ERROR) + ",'" +
-         std::to_string(c.schema->type_id) + "/" + std::to_string(adp_obj_number(c)) + "');\nEND IF";
+long gone_row_check(KAdpSqlBatch* b, const adp_obj_ctx& c) {
+  const std::string row = std::to_string(c.schema->type_id) + "/" + std::to_string(adp_obj_number(c));
+  return b->AppendSqlf(";\nif SQL%%ROWCOUNT <=0 THEN \nraise_application_error(%d,%Q);\nEND IF", ADP_GONE_ROW_ERROR,
+                       row.c_str());
 }
 
 // The SET list: the dirty fields, then the folded columns.
@@ -146,7 +147,8 @@ long adp_obj_put_sql(KAdpConnId* con, KAdpSqlBatch* b, dbs_ty_lobj* object, cons
   b->AppendSqlf("\n where %I = ", c.schema->fields[c.oid_index].name);
   *b << KAdpBindParam(adp_obj_number(c));
   if (long st = adp_obj_get_cond_sql(con, b, object, cond)) return st;
-  if (oracle && !*cond) *b << gone_row_check(c).c_str();
+  if (oracle && !*cond)
+    if (long st = gone_row_check(b, c)) return st;
   end_statement(b, oracle);
   if (oracle) *b << "\nEND;\n";
   *wrote = 1;

@@ -3,6 +3,7 @@
 // (and several relates of one row combined into one update), and the whole
 // written in sub-batches of at most "MAX_PER_BATCH" statements, all in one
 // transaction.
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -27,6 +28,7 @@
 #include "schema/typ_rel.h"
 #include "store/dbs_db.h"
 #include "store/dbs_fld.h"
+#include "store/dbs_msg.h"
 #include "store/dbs_obj.h"
 
 namespace {
@@ -274,8 +276,13 @@ const dbs_ty_lobj* gone_row(const sub_batch& sb) {
   const std::string mark = "ORA-" + std::to_string(-ADP_GONE_ROW_ERROR) + ": ";
   const char* text = nullptr;
   const char* at = database_alert_with(mark.c_str(), &text);
+  if (at == nullptr) return nullptr;
+  // "<type id>/<id number>" after the mark.
+  const char* end = at + std::strlen(at);
   long type = 0, number = 0;
-  if (at == nullptr || std::sscanf(at + mark.size(), "%ld/%ld", &type, &number) != 2) return nullptr;
+  const auto [slash, type_ok] = std::from_chars(at + mark.size(), end, type);
+  if (type_ok != std::errc() || slash == end || *slash != '/') return nullptr;
+  if (std::from_chars(slash + 1, end, number).ec != std::errc()) return nullptr;
   for (const dbs_ty_lobj* o : sb.updated)
     if (o->schema->type_id == type && object_number(o) == number) {
       pop_database_alerts();
@@ -320,9 +327,7 @@ void name_refused_field(const sub_batch& sb) {
       const long number = object_number(o);
       const std::string which = number != 0 ? "id " + std::to_string(number)
                                             : "handle " + std::to_string(reinterpret_cast<long>(o));
-      const std::string head = std::string("Field '") + name + "' of the '" + o->schema->info->name + "' of " +
-                               which + " was not written: ";
-      adp_obj_push(ADP_DB_ERROR, 2, head.c_str(), text.c_str());
+      adp_obj_push(DBS_FIELD_NOT_WRITTEN, 4, name, o->schema->info->name, which.c_str(), text.c_str());
       return;
     }
 }

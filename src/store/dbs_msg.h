@@ -4,7 +4,7 @@
 
 constexpr long DBS_SUBSYS = 7;
 constexpr long DBS_FIRST_ID = 2200;
-constexpr long DBS_LAST_ID = 2347;
+constexpr long DBS_LAST_ID = 2348;
 constexpr long DBS_NUM_MSGS = DBS_LAST_ID - DBS_FIRST_ID + 1;
 
 constexpr long DBS_BAD_NAME = 0x700001;          // name
@@ -29,6 +29,7 @@ constexpr long DBS_INDEXES_DROPPED = 0x700089;   // index names
 constexpr long DBS_NO_WIPBIN = 0x70008f;
 constexpr long DBS_NO_USER = 0x700090;
 constexpr long DBS_WRONG_NODE = 0x700091;        // node id
+constexpr long DBS_FIELD_NOT_WRITTEN = 0x700094; // field, type name, "id N" or "handle N", the database's words
 
 // The adapter's codes the store raises or prefetches.
 constexpr long ADP_RANGE_USED_UP = 0x600035;     // type id

@@ -157,6 +157,7 @@ const char* const kTexts[DBS_NUM_MSGS] = {
     "This user is not installed on this node (node ID '%s').\n",  // 2345
     "An error has occurred while processing the server batch: %s\nPlease check the contents of your local 'ruz.log' file, and note any reported errors along with the batch identification.\nContact the Administrator to report the error.",  // 2346
     "Your database must be rebuilt.  Contact the Administrator.\nNo modifications to the database will be accepted.",  // 2347
+    "Field '%s' of the '%s' of %s was not written: %s\n",  // 2348
 };
 static_assert(sizeof kTexts / sizeof kTexts[0] == DBS_NUM_MSGS);
 

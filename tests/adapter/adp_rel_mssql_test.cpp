@@ -259,6 +259,10 @@ TEST_F(AdpRelTexts, SupersededChangesAbsorbedRelatesAndRunsThatWriteNothing) {
        " NOT doing DUPL RELATE rel_id=0, pk=1, fk=55"},
       {"a relate goes into the row's own update",
        [&] {
+         // The update meets its row.
+         ds_script::result met;
+         met.count = 1;
+         ds_script::push_result(met);
          adp_obj_add_to_batch(object, 0);
          adp_rel_add_to_batch(&c, &s1, &none, rel(kCase, "case2site"), 1);
        },

@@ -173,8 +173,10 @@ TEST_F(cpi_obj_test, ADecimalReadKeepsEveryDigitInTheUsersForm) {
       ++balance.precision;
       if (point != std::string::npos && k > point) ++balance.scale;
     }
-    set_number_symbols(".", ",");
-    ASSERT_EQ(cpi_obj_set_field(a, "balance", &balance, 0), 0) << alert_texts();
+    // In as a query puts a value the database gives (more whole digits than
+    // the field's precision, which a host's set refuses): the store's set.
+    const cmn_ty_decimal* given = &balance;
+    ASSERT_EQ(dbs_fld_set_by_name(cpi_obj_of(a), "balance", &given), 0) << alert_texts();
     set_number_symbols(c.dec, c.group);
     void* block = nullptr;
     const long st = cpi_obj_get_field(a, "balance", 0, &block, nullptr);
@@ -231,7 +233,8 @@ TEST_F(cpi_obj_test, ADecimalTextLongerThanItsRecordIsRefused) {
   held.precision = 2;
   held.scale = 1;
   ASSERT_EQ(cpi_obj_set_field(a, "balance", &held, 0), 0) << alert_texts();
-  const std::string longest(CMN_FKIND_DECIMAL_TEXT_MAX, '9');
+  // The longest text the record holds, within the field's precision.
+  const std::string longest = user_number("0." + std::string(CMN_FKIND_DECIMAL_TEXT_MAX - 2, '9'));
   const std::string too_long = user_number("0." + std::string(CMN_FKIND_DECIMAL_TEXT_MAX - 1, '1'));
   const std::string no_end(sizeof held.text, '1');
   const struct {

@@ -130,7 +130,8 @@ TEST_F(cpi_qry_test, TwoLevelsWithConditionsAndOrdersWithoutAState) {
   EXPECT_EQ(cpi_qry_get_result(r, 2, 0, &n, &objects), CPI_ALRT_BAD_PARAM);
   EXPECT_EQ(cpi_qry_get_result(r, 0, 0, nullptr, &objects), CPI_ALRT_BAD_PARAM);
   EXPECT_EQ(top_text(), "Parameter number '5', 'num_objs' is invalid.\n");
-  EXPECT_EQ(cpi_qry_get_result(nullptr, 0, 0, &n, &objects), 0);
+  EXPECT_EQ(cpi_qry_get_result(nullptr, 0, 0, &n, &objects), CPI_ALRT_BAD_PARAM);
+  EXPECT_EQ(top_text(), "Parameter number '1', 'results_col' is invalid.\n");
   EXPECT_EQ(n, 0);
   EXPECT_EQ(objects, nullptr);
   EXPECT_EQ(cpi_qry_free_results(r), 0);

@@ -210,10 +210,11 @@ TEST_F(ClientArgsOnMariaDb, QueryAndApplyChecks) {
        kBadParameter, param(1, "object")},
   });
   EXPECT_EQ(r, nullptr);
-  // A null result reads as an empty level.
+  // A null result is refused; the outputs read as an empty level.
   n = 7;
   objects = reinterpret_cast<void**>(&n);
-  EXPECT_EQ(cpi_qry_get_result(nullptr, 0, 0, &n, &objects), 0);
+  EXPECT_EQ(cpi_qry_get_result(nullptr, 0, 0, &n, &objects), kBadParameter);
+  EXPECT_EQ(top_alert(), param(1, "results_col"));
   EXPECT_EQ(n, 0);
   EXPECT_EQ(objects, nullptr);
   EXPECT_EQ(cpi_state_rollback(state), 0);
