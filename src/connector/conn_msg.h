@@ -99,7 +99,7 @@ constexpr int CONN_MSG_RESET_COMMIT = 22119;
 // framework's message builder whole: each long one is cut.
 constexpr size_t CONN_MSG_ARG_LIMIT = 450;
 // The most arguments a message has.
-constexpr int CONN_MSG_ARG_MAX = 9;
+constexpr int CONN_ARG_COUNT_MAX = 9;
 // What marks a cut argument.
 constexpr const char* CONN_MSG_CUT_MARK = "...";
 
@@ -135,14 +135,14 @@ char* conn_msg_generate(int level, char* line, size_t line_size, int count, va_l
     total += texts.back().size();
   }
   va_end(scan);
-  if (total < CONN_MSG_ARG_LIMIT || count > CONN_MSG_ARG_MAX) return full(args);
+  if (total < CONN_MSG_ARG_LIMIT || count > CONN_ARG_COUNT_MAX) return full(args);
   dbg("Argument length(s) exceeded limit of generateMsg", level);
   for (int i = 1; i <= count; ++i) {
     snprintf(line, line_size, "Value of argument %i: %s", i, texts[static_cast<size_t>(i - 1)].c_str());
     dbg(line, level);
   }
   std::vector<std::string> cut = conn_msg_cut(texts);
-  cut.resize(CONN_MSG_ARG_MAX);
+  cut.resize(CONN_ARG_COUNT_MAX);
   return conn_msg_call(full, count, cut[0].c_str(), cut[1].c_str(), cut[2].c_str(), cut[3].c_str(), cut[4].c_str(),
                        cut[5].c_str(), cut[6].c_str(), cut[7].c_str(), cut[8].c_str());
 }
