@@ -47,7 +47,7 @@ class AgentRelatedDemo : public agent_test::AgentLocaleDemo {
 
   // Contact 1's roles: (objid, site) each, replacing the seeded ones.
   void roles(const std::vector<std::pair<std::string, std::string>>& rows) const {
-    std::string sql = "delete from table_contact_role where contact_role2contact = 1;\n";
+    std::string sql = "delete from table_contact_role where contact_role2contact = 1 or objid >= 21;\n";
     for (const auto& [id, site] : rows)
       sql += "insert into table_contact_role values(" + id + ", 'Role " + id + "', 1, 1, " + site + ");\n";
     db_.sql(sql);
@@ -63,7 +63,8 @@ class AgentRelatedDemo : public agent_test::AgentLocaleDemo {
   // The roles delivered: objid -> SiteObjId ("" when none was delivered).
   static std::map<std::string, std::string> sites_of(const json& answer) {
     std::map<std::string, std::string> out;
-    const json& list = answer["object"]["values"]["Orbisan_Contact_Role"];
+    const json values = answer.value("object", json::object()).value("values", json::object());
+    const json list = values.value("Orbisan_Contact_Role", json::array());
     for (const json& role : list.is_array() ? list : json::array({list})) {
       const json& v = role["values"];
       out[v.value("ObjId", "?")] = v.contains("SiteObjId") && v["SiteObjId"].is_string() ? v["SiteObjId"] : "";
