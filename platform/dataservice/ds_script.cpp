@@ -58,18 +58,6 @@ float float_of(const std::string& text, const std::string& name) {
   throw e;
 }
 
-// A whole-number cell's text by the services' one reader (ora_cnum): a text
-// that is no whole number of the CRM stops the move, never read as a part.
-long whole_of(const std::string& text, const std::string& name) {
-  long v = 0;
-  const cmn_whole_fault fault = ora_cnum::read_whole(text.c_str(), &v);
-  if (fault == cmn_whole_fault::none) return v;
-  auto* e = new KErr(kValueDoesNotFit, "ScriptDataSvc::MoveRowset");
-  e->m_strText1 = ("value " + std::string(cmn_cnum_whole_fault_text(fault)) + ": " + text).c_str();
-  e->m_strText2 = ("column " + name).c_str();
-  throw e;
-}
-
 // Writes one cell by the record's declared column, else by the cell's kind.
 void put_cell(KAdpUtlRecord& rec, long row, long col, const ds_script::cell& c, const std::string& name) {
   using ds_script::cell;
@@ -85,7 +73,7 @@ void put_cell(KAdpUtlRecord& rec, long row, long col, const ds_script::cell& c, 
     // A float column holds the float's bits.
     rec.SetFloat(row, col, float_of(text, name));
   } else if (type == KCLASSIC::UTL_CELL_LONG) {
-    rec.SetLongVal(row, col, c.kind == cell::LONG ? c.number : whole_of(text, name));
+    rec.SetLongVal(row, col, c.kind == cell::LONG ? c.number : std::strtol(text.c_str(), nullptr, 10));
   } else if (type == KCLASSIC::UTL_CELL_BSTR) {
     rec.SetKBstr(row, col, KCLASSIC::KBinSysAllocStringByteLen(text.data(), static_cast<unsigned>(text.size())), 0);
   } else {
