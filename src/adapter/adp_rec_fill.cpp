@@ -1,7 +1,9 @@
 // KAdpUtlRecord: result rows into object ids, local objects and schema
 // column declarations.
+#include <cctype>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "adapter/adp_batch.h"
@@ -11,6 +13,7 @@
 #include "adapter/adp_rec.h"
 #include "adapter/adp_rec_store.h"
 #include "core/cmn/cmn_alrt.h"
+#include "core/cmn/cmn_typ.h"
 #include "core/utl/utl_col.h"
 #include "kclassic/kc_bstr.h"
 #include "schema/typ_rec.h"
@@ -45,6 +48,25 @@ long KAdpUtlRecord::InsertObjid(void* collection, long type, long id) {
   return utl_col_insert(col, &oid, nullptr);
 }
 
+namespace {
+
+// A stored date the CRM cannot hold (before 1753, after 4712, or no date):
+// the read fails naming the value, its field and its table (the reader's
+// own alerts said only that it is not a date). The reader's status.
+long refuse_stored_date(KAdpUtlRecord& rec, long row, long col, const typ_sch_srec& schema, long status) {
+  const char* text = nullptr;
+  if (rec.GetStringPtr(row, col, text) != 0 || text == nullptr) text = "";
+  std::string table = "table_";
+  for (const char* c = cmn_typ_name(schema.type_id); c != nullptr && *c != '\0'; ++c)
+    table += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+  const std::string said = std::string("value is not a date the CRM holds (1753 to 4712): ") + text + " (field " +
+                           schema.fields[col].name + " of " + table + ")";
+  cmn_alrt_push_msg(nullptr, ADP_BAD_DATE_TEXT, said.c_str());
+  return status;
+}
+
+}  // namespace
+
 long KAdpUtlRecord::FillObjectCollection(void* collection, typ_sch_srec* schema, long first, long maximum) {
   auto* col = static_cast<utl_ty_col*>(collection);
   long rows = GetRows();
@@ -76,7 +98,11 @@ long KAdpUtlRecord::FillObjectCollection(void* collection, typ_sch_srec* schema,
         case ADP_VT_DOUBLE:
         case ADP_VT_MONEY: st = GetDataValue(r, j, dv); boxed = &dv; break;
         case ADP_VT_BINARY: st = GetDataValue(r, j, static_cast<char>(0), &bytes); value = &bytes; break;
-        case ADP_VT_CLK: st = GetDataValue(r, j, tv, nullptr); boxed = &tv; break;
+        case ADP_VT_CLK:
+          st = GetDataValue(r, j, tv, nullptr);
+          if (st != 0) st = refuse_stored_date(*this, r, j, *schema, st);
+          boxed = &tv;
+          break;
         case ADP_VT_DECIMAL:
           std::strcpy(decv.text, "0.0");
           st = GetDataValue(r, j, decv, nullptr);

@@ -2,7 +2,6 @@
 // types, then the field in the model, its column, every row set to its
 // default, and the new fields' dictionary rows written in one transaction.
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +21,7 @@
 #include "core/clk/clk_srv.h"
 #include "core/clk/clk_text.h"
 #include "core/cmn/cmn_cnum.h"
+#include "core/cmn/cmn_cnum_whole.h"
 #include "core/cmn/cmn_alrt.h"
 #include "core/cmn/cmn_fkind.h"
 #include "core/cmn/cmn_typ.h"
@@ -111,13 +111,19 @@ long date_value(KAdpConnId* con, const char* text, row_value* out) {
   return adp_sqlf(&out->literal, "%Q", buf);
 }
 
-// A whole-number default as atol reads it (leading blanks, a sign, the
-// digits; 0 when there are none), in the C locale; false when the number
-// does not fit a long or the field's type (32 bits for a long integer).
+// A whole-number default by the one whole-number reader (cmn_cnum_whole.h:
+// "1e3" is 1000, "2.5" and "12abc" are no whole number), 0 when it is blank;
+// false when it is no whole number or does not fit the field's type (32 bits
+// for a long integer).
 bool whole_default(const char* text, long data_type, long* value) {
-  errno = 0;
-  *value = std::strtol(text, nullptr, 10);
-  return errno != ERANGE && cmn_fkind_holds(cmn_fkind_of(data_type), *value);
+  if (blank(text)) {
+    *value = 0;
+    return true;
+  }
+  const cmn_ty_fkind& kind = cmn_fkind_of(data_type);
+  const bool whole = kind.kind == cmn_fkind::whole;
+  return cmn_cnum_whole_text(text, whole ? kind.low : std::numeric_limits<long>::min(),
+                             whole ? kind.high : std::numeric_limits<long>::max(), value) == cmn_whole_fault::none;
 }
 
 // A real default as atof reads it, with a '.' whatever the process locale;

@@ -155,6 +155,12 @@ class ORB_API GenBOHandler : public BOHandlerCPP {
   int retrieveAllSiblings(BusinessObject& bo, Map* map, cpi_ty_qry_result* result, long levels,
                           long count, void** objects, int parent_attr);
   int retrieveAllChildren(BusinessObject& bo);
+  // The object of level m (2 and deeper) that child o of level 1 (one of
+  // `count`) relates to, or null when it relates to none; false after an
+  // ERROR line.
+  bool relatedOfChild(BusinessObject& bo, cpi_ty_qry_result* result, long m, void** children, long count,
+                      long o, void** out);
+  bool relatedById(BusinessObject& bo, long m, void* child, long n, void** objects, void** out);
   int removeRelationsOfLevels(BusinessObject& bo, cpi_ty_qry_result* result, long levels);
   int removeRelationsOfChildren(BusinessObject& bo, Map* map);
   int updateLevels(BusinessObject& bo, Map* map, cpi_ty_qry_result* result, int first_level,

@@ -18,8 +18,6 @@ namespace {
 // Most exponent digits taken: any larger exponent is out of every range.
 constexpr size_t CONN_NUM_EXP_DIGITS_MAX = 4;
 constexpr long CONN_NUM_PLAIN_EXP_MAX = 64;
-// Most digits of a whole number within a long (2^63 has 19).
-constexpr long CONN_NUM_WHOLE_DIGITS_MAX = 19;
 
 bool conn_num_blank(char c) { return c == ' ' || c == '\t'; }
 bool conn_num_digit(char c) { return c >= '0' && c <= '9'; }
@@ -86,30 +84,14 @@ conn_num_fault conn_num_read_real(const char* text, bool single, double* out) {
 }
 
 conn_num_fault conn_num_read_whole(const char* text, long low, long high, long* out) {
-  conn_num_parts p;
-  if (!conn_num_split(text, &p)) return conn_num_fault::not_a_number;
-  const std::string digits = p.whole + p.fraction;
-  // Where the point stands among the digits (the exponent moves it; it is
-  // capped, so this stays small).
-  const long point = static_cast<long>(p.whole.size()) + p.exponent;
-  const size_t first = digits.find_first_not_of('0');
-  std::string whole = "0";
-  if (first != std::string::npos) {
-    // A digit other than 0 past the point: a fraction.
-    if (static_cast<long>(digits.find_last_not_of('0')) >= point) return conn_num_fault::not_whole;
-    const long count = point - static_cast<long>(first);
-    if (count > CONN_NUM_WHOLE_DIGITS_MAX) return conn_num_fault::out_of_range;
-    whole = digits.substr(first, static_cast<size_t>(count));
-    whole.append(static_cast<size_t>(count) - whole.size(), '0');
-    if (p.negative) whole.insert(0, "-");
+  const char* b = text ? text : "";
+  while (conn_num_blank(*b)) ++b;
+  if (*b == '\0') {
+    if (low > 0 || high < 0) return conn_num_fault::out_of_range;
+    *out = 0;
+    return conn_num_fault::none;
   }
-  long value = 0;
-  auto [end, ec] = std::from_chars(whole.data(), whole.data() + whole.size(), value);
-  if (ec == std::errc::result_out_of_range) return conn_num_fault::out_of_range;
-  if (ec != std::errc() || end != whole.data() + whole.size()) return conn_num_fault::not_a_number;
-  if (value < low || value > high) return conn_num_fault::out_of_range;
-  *out = value;
-  return conn_num_fault::none;
+  return cmn_cnum_whole_text(b, low, high, out);
 }
 
 conn_num_fault conn_num_plain_decimal(const char* text, std::string* out) {
@@ -170,12 +152,4 @@ std::string conn_num_write_real(double value, int digits) {
   return text;
 }
 
-const char* conn_num_fault_text(conn_num_fault fault) {
-  switch (fault) {
-    case conn_num_fault::none: return "is a number";
-    case conn_num_fault::not_a_number: return "is not a number";
-    case conn_num_fault::out_of_range: return "is out of range";
-    case conn_num_fault::not_whole: return "is not a whole number";
-  }
-  return "is not a number";
-}
+const char* conn_num_fault_text(conn_num_fault fault) { return cmn_cnum_whole_fault_text(fault); }

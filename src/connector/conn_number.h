@@ -5,18 +5,15 @@
 
 #include <string>
 
-enum class conn_num_fault {
-  none,
-  not_a_number,  // not a number of that form
-  out_of_range,  // beyond what the target holds
-  not_whole,     // a fraction where a whole number is needed
-};
+#include "core/cmn/cmn_cnum_whole.h"
 
-// A whole number from low to high, read from its digits (never through a
-// double): a number written with a point or an exponent is taken when every
-// digit past its point is 0 ("3.0", "1e3", "900240.000"), and any other
-// digit there is a fraction ("900239.99999999999999999" is not whole);
-// surrounding blanks are ignored; an empty or blank text reads as 0.
+// none, not_a_number, out_of_range (beyond what the target holds), not_whole.
+using conn_num_fault = cmn_whole_fault;
+
+// A whole number from low to high by the one rule of cmn_cnum_whole.h (read
+// from its digits, never through a double: "3.0", "1e3" and "900240.000"
+// are whole, "900239.99999999999999999" is not); a broker's empty or blank
+// text reads as 0.
 conn_num_fault conn_num_read_whole(const char* text, long low, long high, long* out);
 
 // A finite double; `single`: one that rounds to a finite float (the

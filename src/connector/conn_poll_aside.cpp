@@ -13,12 +13,10 @@
 #include "connector/conn_msg.h"
 #include "connector/conn_poll.h"
 #include "connector/conn_util.h"
+#include "core/cmn/cmn_fkind.h"
 
 namespace {
 
-// The CRM's object number is a 32-bit whole number.
-constexpr long CONN_EVENT_NUMBER_MIN = INT32_MIN;
-constexpr long CONN_EVENT_NUMBER_MAX = INT32_MAX;
 // The in-progress rows a start hands back by their keys at a time.
 constexpr long CONN_HAND_BACK_BATCH = 1000;
 
@@ -32,7 +30,8 @@ conn_num_fault conn_event_number(const std::string& key, long* number) {
   // An empty key (a NULL, or one too long to be given) is no number: the
   // whole-number reader would take it for 0.
   if (key.find_first_not_of(' ') == std::string::npos) return conn_num_fault::not_a_number;
-  return conn_num_read_whole(key.c_str(), CONN_EVENT_NUMBER_MIN, CONN_EVENT_NUMBER_MAX, number);
+  // The CRM's object number is a whole number of its own kind.
+  return conn_num_read_whole(key.c_str(), CMN_FKIND_LONG_MIN, CMN_FKIND_LONG_MAX, number);
 }
 
 std::string conn_event_key_fault(const std::string& key, long* number) {

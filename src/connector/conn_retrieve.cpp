@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "client/cpi_obj.h"
 #include "client/cpi_qry.h"
 #include "client/cpi_utl.h"
 #include "connector/conn_globals.h"
@@ -97,6 +98,8 @@ int conn_parent_attr(BusinessObject& parent, const char* name) {
 // parent's container. 1 when read, -1 or -5 (no object) otherwise.
 int GenBOHandler::retrieveAllLevels(BusinessObject& bo, Map* map, cpi_ty_qry_result* result,
                                     long levels) {
+  long children_count = 0;
+  void** children = nullptr;
   for (long j = 0; j < levels; ++j) {
     countMemoryUnit();
     long count = 0;
@@ -110,8 +113,11 @@ int GenBOHandler::retrieveAllLevels(BusinessObject& bo, Map* map, cpi_ty_qry_res
       logMessage(CONN_MSG_NOT_FOUND, KzMsgFormat::ORB_ERROR, 2, bo.getName(), key.c_str());
       return -1;
     }
+    void* object = count > 0 ? objects[0] : nullptr;
     if (j == 1 && parent) {
       if (count == 0) return CONN_CHILD_MISSING;
+      children_count = count;
+      children = objects;
       int pa = conn_parent_attr(*parent, bo.getName());
       if (pa < 0) {
         logMessage(CONN_MSG_NO_PARENT_ATTR, KzMsgFormat::ORB_ERROR, 2, bo.getName(),
@@ -121,13 +127,80 @@ int GenBOHandler::retrieveAllLevels(BusinessObject& bo, Map* map, cpi_ty_qry_res
       if (count >= 2 && parent->getAttrDesc(pa)->isMultipleCard() &&
           retrieveAllSiblings(bo, map, result, levels, count, objects, pa) != 0)
         return -1;
+    } else if (j >= 2 && children != nullptr &&
+               !relatedOfChild(bo, result, j, children, children_count, 0, &object)) {
+      return -1;
     }
-    if (count > 0 && map->load_record(objects[0], travMap[j].type_name, "", false) != 0) {
+    if (object != nullptr && map->load_record(object, travMap[j].type_name, "", false) != 0) {
       logMessage(CONN_MSG_LOAD_LEVEL, KzMsgFormat::ORB_ERROR, 1, travMap[j].type_name);
       return -1;
     }
   }
   return 1;
+}
+
+// A level's related rows are read child by child, so a level holding one
+// object for each child holds them in the children's order. A level with
+// another count (a related row missing, or more than one) is matched by the
+// child's own relation, never by position: a child whose related row is
+// missing keeps that level's attributes empty and never takes another
+// child's row. A level related to another level than the children's keeps
+// its first object for the first child.
+bool GenBOHandler::relatedOfChild(BusinessObject& bo, cpi_ty_qry_result* result, long m, void** children,
+                                  long count, long o, void** out) {
+  *out = nullptr;
+  long n = 0;
+  void** objects = nullptr;
+  if (!levelResult(bo, result, m, &n, &objects)) return false;
+  if (n == count) {
+    *out = objects[o];
+    return true;
+  }
+  if (n == 0) return true;
+  if (travMap[m].parent != 1) {
+    if (o == 0) *out = objects[0];
+    return true;
+  }
+  return relatedById(bo, m, children[o], n, objects, out);
+}
+
+namespace {
+
+bool conn_same_object(void* a, const cpi_ty_objid& id) {
+  cpi_ty_objid own{};
+  return cpi_obj_id(a, &own, nullptr, nullptr, nullptr) == 0 && own.id_number == id.id_number &&
+         (own.type_word & CPI_OBJID_TYPE_MASK) == (id.type_word & CPI_OBJID_TYPE_MASK);
+}
+
+}  // namespace
+
+// The child's related row of level m, read by the child's id through the
+// level's relation, and its object among the level's n objects.
+bool GenBOHandler::relatedById(BusinessObject& bo, long m, void* child, long n, void** objects, void** out) {
+  cpi_ty_objid id{};
+  long st = cpi_obj_id(child, &id, nullptr, nullptr, nullptr);
+  const std::string number = std::to_string(id.id_number);
+  cpi_ty_fcond cond{CPI_OP_EQUAL, "objid", number.c_str()};
+  cpi_ty_trav_map levels[2];
+  cpi_qry_trav_map_init(2, levels);
+  PrivateSetTravMap(&levels[0], nullptr, travMap[1].type_name, CPI_KIND_TYPE, 1, 1, &cond);
+  PrivateSetTravMap(&levels[1], travMap[m].rel_name, travMap[m].type_name, CONN_KIND_RELATED, 1, 0, nullptr);
+  levels[1].parent = 0;
+  conn_result_guard own;
+  long found = 0;
+  void** related = nullptr;
+  if (st == 0) st = cpi_qry_traverse_map(globals->connectionId, state, nullptr, 2, levels, 0, &own.result);
+  if (st == 0) st = cpi_qry_get_result(own.result, 1, 0, &found, &related);
+  if (st != 0) {
+    cpi_alert_print(nullptr, 0);
+    logMessage(CONN_MSG_QRY_TRAVERSE, KzMsgFormat::ORB_ERROR, 1, bo.getName());
+    return false;
+  }
+  cpi_ty_objid want{};
+  if (found == 0 || cpi_obj_id(related[0], &want, nullptr, nullptr, nullptr) != 0) return true;
+  for (long i = 0; i < n && *out == nullptr; ++i)
+    if (conn_same_object(objects[i], want)) *out = objects[i];
+  return true;
 }
 
 int GenBOHandler::retrieveAllSiblings(BusinessObject& bo, Map* map, cpi_ty_qry_result* result,
@@ -147,11 +220,10 @@ int GenBOHandler::retrieveAllSiblings(BusinessObject& bo, Map* map, cpi_ty_qry_r
       status = -1;
     }
     for (long m = 2; m < levels && status == 0; ++m) {
-      long n = 0;
-      void** deeper = nullptr;
-      if (!levelResult(bo, result, m, &n, &deeper)) {
+      void* deeper = nullptr;
+      if (!relatedOfChild(bo, result, m, objects, count, o, &deeper)) {
         status = -1;
-      } else if (n == count && map->load_record(deeper[o], travMap[m].type_name, "", false) != 0) {
+      } else if (deeper != nullptr && map->load_record(deeper, travMap[m].type_name, "", false) != 0) {
         logMessage(CONN_MSG_LOAD_LEVEL, KzMsgFormat::ORB_ERROR, 1, travMap[m].type_name);
         status = -1;
       }

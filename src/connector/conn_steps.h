@@ -3,8 +3,15 @@
 
 #include <string>
 
+#include "client/cpi_qry.h"
 #include "connector/conn_handler.h"
 #include "connector/conn_map.h"
+
+// Frees a query result when it goes out of scope.
+struct conn_result_guard {
+  cpi_ty_qry_result* result = nullptr;
+  ~conn_result_guard() { cpi_qry_free_results(result); }
+};
 
 // An attribute's value as text; null when it holds nothing (null, the ignore
 // or the blank value, or the empty text).

@@ -28,11 +28,6 @@ constexpr const char* CONN_ROLE = "AddressRoleType";
 // The object id of the first object of level 0 of the top call.
 cpi_ty_objid conn_root_objid = {};
 
-// Frees a query result when it goes out of scope.
-struct conn_result_guard {
-  cpi_ty_qry_result* result = nullptr;
-  ~conn_result_guard() { cpi_qry_free_results(result); }
-};
 
 bool conn_keeps_relations(BOAttrType* desc) {
   std::string text = desc->getAppText();

@@ -353,14 +353,18 @@ TEST_P(AdpSceAddNumbers, DefaultsReachEveryRowAsWritten) {
       {"big", -1, "large float", 1, 0, 0, "1234567.125"},  {"tiny", -1, "large float", 1, 0, 0, "-0.000125"},
       {"wide", -1, "long integer", 1, 0, 0, "2147483647"}, {"blank", -1, "large float", 1, 0, 0, " "},
       {"top", -1, "small float", 1, 0, 0, "3.4028235e38"},  // the largest float's shortest text
+      // A whole number is read from its digits: an exponent or a point of
+      // zeros only is the number.
+      {"kilo", -1, "long integer", 1, 0, 0, "1e3"},        {"even", -1, "long integer", 1, 0, 0, " 7.00 "},
   };
-  ASSERT_EQ(adp_sce_add_fields(con_, "case", case_, 9, specs), 0) << core_top_alert_text();
+  ASSERT_EQ(adp_sce_add_fields(con_, "case", case_, 11, specs), 0) << core_top_alert_text();
   EXPECT_EQ(starting("UPDATE"),
             (texts{"UPDATE table_case SET ratio=1.5", "UPDATE table_case SET share=0.25",
                    "UPDATE table_case SET price=2.75", "UPDATE table_case SET visits=42",
                    "UPDATE table_case SET big=1234567.125", "UPDATE table_case SET tiny=-0.000125",
                    "UPDATE table_case SET wide=2147483647", "UPDATE table_case SET blank=0",
-                   "UPDATE table_case SET top=3.4028235e+38"}));
+                   "UPDATE table_case SET top=3.4028235e+38", "UPDATE table_case SET kilo=1000",
+                   "UPDATE table_case SET even=7"}));
 }
 
 TEST_P(AdpSceAddNumbers, NumbersTheTypeCannotHoldAreRefused) {
@@ -379,6 +383,11 @@ TEST_P(AdpSceAddNumbers, NumbersTheTypeCannotHoldAreRefused) {
       {"x", -1, "long integer", 1, 0, 0, "99999999999"},
       {"x", -1, "long integer", 1, 0, 0, "-2147483649"},
       {"x", -1, "currency", 1, 0, 0, "2147483648"},
+      // A fraction or a text after the digits is no whole number.
+      {"x", -1, "long integer", 1, 0, 0, "2.5"},
+      {"x", -1, "long integer", 1, 0, 0, "-0.75"},
+      {"x", -1, "long integer", 1, 0, 0, "12abc"},
+      {"x", -1, "long integer", 1, 0, 0, "1,000"},
   };
   for (const adp_sce_field_spec& c : cases) {
     SCOPED_TRACE(c.default_text);

@@ -161,7 +161,9 @@ TEST_F(AdpTime, TextToClockTimeBothDialects) {
 }
 
 // The Oracle reader reads its own form "MM/DD/YYYY HH24:MI:SS" without the
-// general clock reader: both must agree on every text, valid or not.
+// general clock reader: both must agree on every text, valid or not. A
+// database's year is read as written (0001 is no 2001, 0150 no 2050), and
+// a year before 1753 is refused like any date the CRM does not hold.
 TEST_F(AdpTime, OracleDateTextsReadAsTheClockReaderReadsThem) {
   KAdpOraOperation ora(nullptr);
   auto expect_same = [&](const char* text) {
@@ -169,7 +171,7 @@ TEST_F(AdpTime, OracleDateTextsReadAsTheClockReaderReadsThem) {
     clk_ty_cmp cmp{};
     clktime want{1, 1};
     cmn_alrt_clear(nullptr);
-    const bool readable = clk_time_clksstr_to_cmp(text, &cmp, 0) == 0;
+    const bool readable = clk_time_clksstr_to_cmp(text, &cmp, CLK_STR_YEAR_AS_WRITTEN) == 0 && cmp.year >= 1753;
     const long want_rc = readable ? clk_time_cmp_to_time_adj(0, &cmp, &want) : ADP_BAD_DATE_TEXT;
     const std::vector<long> want_alerts = core_alert_codes();
     cmn_alrt_clear(nullptr);
@@ -192,8 +194,16 @@ TEST_F(AdpTime, OracleDateTextsReadAsTheClockReaderReadsThem) {
         "03-05-2004 14:07:09", "0a/05/2004 14:07:09", "03/05/20x4 14:07:09", "03/05/2004 14:07:0x",
         "03/05/2004T14:07:09", "03/05/2004 14.07.09", "03/05/2004 14:07:0", "03/05/2004 14:07", "03/05/2",
         "0", "02/30/2004 10:10:10", "02/29/2100 10:10:10", "02/29/2400 10:10:10", "12/31/0029 23:59:59",
-        "06/15/0030 10:10:10", "06/15/0199 10:10:10", "06/15/0200 10:10:10", "06/15/1752 10:10:10", ""})
+        "06/15/0030 10:10:10", "06/15/0199 10:10:10", "06/15/0200 10:10:10", "06/15/1752 10:10:10",
+        "01/01/0001 00:00:00", "06/15/0150 00:00:00", "01/01/1753 00:00:00", ""})
     expect_same(text);
+  // Years the two-digit rule would move are refused, never read as 20xx.
+  for (const char* text : {"01/01/0001 00:00:00", "06/15/0150 00:00:00", "12/31/0029 23:59:59", "01/01/0999 00:00:00"}) {
+    clktime got{1, 1};
+    char copy[64];
+    std::snprintf(copy, sizeof copy, "%s", text);
+    EXPECT_EQ(ora.AdpTimeStrToClk(copy, &got), ADP_BAD_DATE_TEXT) << text;
+  }
   // Every fourth day of four centuries from 1754, each at another time of day.
   for (long day = -53000; day < -53000 + 4 * 36525; day += 4) {
     const clktime at{day, (day * 7919 % CLK_TICKS_PER_DAY + CLK_TICKS_PER_DAY) % CLK_TICKS_PER_DAY};

@@ -175,7 +175,8 @@ TEST_F(OraService, ManyRowsComeBackInOneMove) {
 
 // Numbers reach long cells whole, the edges of 32 bits included; an
 // undeclared integer column wider than 32 bits comes as text; a declared long
-// column refuses a value beyond 32 bits.
+// column refuses a value beyond 32 bits or with a fraction (never its whole
+// part).
 TEST_F(OraService, NumbersFillLongCellsWithinThirtyTwoBits) {
   auto undeclared = query(
       "SELECT 7 AS a, -2147483647 AS b, 2147483648 AS c, -2147483648 AS d, 12.5 AS e, -2147483649 AS f FROM dual");
@@ -198,7 +199,8 @@ TEST_F(OraService, NumbersFillLongCellsWithinThirtyTwoBits) {
     const char* value;
     long expected;  // -1: refused
   } values[] = {{"42", 42},         {"-2147483647", -2147483647L}, {"'0012'", 12},
-                {"12.75", 12},       {"2147483647", 2147483647L},  {"-2147483648", -2147483648L},
+                {"12.75", -1},       {"12.00", 12},               {"-0.75", -1},
+                {"2147483647", 2147483647L},  {"-2147483648", -2147483648L},
                 {"2147483648", -1},  {"-2147483649", -1},          {"'abc'", -1},
                 {"-2147483648.5", -1}};
   for (const auto& v : values) {

@@ -3,7 +3,9 @@
 // (sent as 1 January 1753 or as null, or a NULL column) and its open-ended
 // date (31 December 4712) are stored as such, read back in that form as
 // the dates they stand for, and sent back unchanged; an ordinary date
-// likewise.
+// likewise. A stored date the CRM cannot hold (before 1753, after 4712; a
+// year of 1 to 199 included, which the operator's two-digit-year rule would
+// move) fails the read naming the value, its field and its table.
 #include <gtest/gtest.h>
 
 #include <locale.h>
@@ -16,6 +18,7 @@
 
 using agent_test::DemoDatabase;
 using agent_test::json_lines;
+using agent_test::LogLine;
 using agent_test::RunResult;
 using nlohmann::json;
 
@@ -156,6 +159,47 @@ TEST_F(AgentDatesDemo, UnknownOpenEndedAndOrdinaryDatesGoBothWaysInTheChosenForm
     json resent = request(f, back, &run);
     EXPECT_EQ(resent["status"], 1) << back.dump() << "\n" << run.err;
     EXPECT_EQ(db_.sql(kStoredDates), kStoredBySendingBack) << back.dump();
+  }
+}
+
+// A stored year is the year delivered or refused, never moved by a century.
+TEST_F(AgentDatesDemo, AStoredDateTheCrmCannotHoldIsRefusedNamingItsFieldAndValue) {
+  const DateForm& f = kForms[0];
+  struct stored_case {
+    const char* stored;
+    const char* delivered;  // null: refused
+  };
+  const stored_case cases[] = {
+      {"0001-01-01 00:00:00", nullptr},          {"0150-06-15 00:00:00", nullptr},
+      {"0029-12-31 23:59:59", nullptr},          {"0999-01-01 00:00:00", nullptr},
+      {"1752-12-31 23:59:59", nullptr},          {"4713-01-01 00:00:00", nullptr},
+      {"9999-12-31 00:00:00", nullptr},          {"2004-05-06 10:11:12", "05/06/2004 10:11:12"},
+      {"1753-01-02 00:00:00", "01/02/1753 00:00:00"},
+  };
+  for (const stored_case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    db_.sql(std::string(kClearDates) + "\nupdate table_site set plain_on = '" + c.stored + "' where objid = 2;");
+    RunResult run;
+    json read = request(f, {{"name", "Orbisan_Dates"}, {"verb", "Retrieve"}, {"values", {{"ObjId", "2"}}}}, &run);
+    if (c.delivered != nullptr) {
+      ASSERT_EQ(read["status"], 1) << run.err;
+      EXPECT_EQ(read["object"]["values"]["Plain"], c.delivered);
+      continue;
+    }
+    EXPECT_EQ(read["status"], -1) << read.dump();
+    // Named as the service hands a date over, "MM/DD/YYYY HH:MI:SS".
+    const std::string stored = c.stored;
+    const std::string named = stored.substr(5, 2) + "/" + stored.substr(8, 2) + "/" + stored.substr(0, 4) +
+                              stored.substr(10) + " (field plain_on of table_site)";
+    bool found = false;
+    for (const LogLine& l : agent_test::log_lines(run.err))
+      found = found || (l.level == "ERROR" && l.text.find(named) != std::string::npos);
+    EXPECT_TRUE(found) << named << "\n" << run.err;
+    EXPECT_EQ(db_.sql("select date_format(plain_on, '%Y-%m-%d %H:%i:%s') from table_site where objid = 2;"),
+              std::string(c.stored) + "\n");
+    // The site's other row reads as before.
+    json other = request(f, {{"name", "Orbisan_Dates"}, {"verb", "Retrieve"}, {"values", {{"ObjId", "1"}}}}, &run);
+    EXPECT_EQ(other["status"], 1) << run.err;
   }
 }
 

@@ -5,8 +5,9 @@
 // set aside with one ERROR line naming the table, the row and the value,
 // while the events around it are delivered once and archived Success, and a
 // follower goes on without a lost connection or a restart; a whole-number
-// column wider than the CRM's fails the Retrieve of its row naming the
-// table, the field and the value, and its other rows read as before.
+// column holding what the CRM's field cannot (beyond 32 bits, a fraction)
+// fails the Retrieve of its row naming the table, the field and the value,
+// and its other rows read as before.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -183,46 +184,60 @@ TEST_F(AgentUnreadableDemo, AFollowerSetsBadRowsAsideWithoutALostConnection) {
             "1\n5\n6\n");
 }
 
-// An Integer field whose number(19) column holds a value beyond 32 bits: the
-// Retrieve of that row fails naming the table, the field and the value; a
-// value within 32 bits, and the type's other rows, read as before.
+// A whole-number field whose column holds a value the field cannot hold (a
+// number(19) beyond 32 bits, a number(10,2) with a fraction): the Retrieve
+// of that row fails naming the table, the field and the value, never
+// delivering a part of it; a whole value, and the type's other rows, read as
+// before.
 class AgentWideColumnDemo : public agent_test::AgentValuesDemoBase {
  protected:
   AgentWideColumnDemo() : AgentValuesDemoBase("C.UTF-8") {}
 };
 
-TEST_F(AgentWideColumnDemo, AWholeNumberBeyondTheCrmsIsNamedAndTheOtherRowsRead) {
-  db_.sql("alter table table_site modify type number(19) null;");
+TEST_F(AgentWideColumnDemo, AWholeNumberTheFieldCannotHoldIsNamedAndTheOtherRowsRead) {
   use_attributes({"Kind", "KindText"});
   struct wide_case {
+    const char* column;
     const char* stored;
-    bool refused;
+    const char* refused;  // the value's fault as named; null when read
+    const char* delivered;
   };
-  const wide_case cases[] = {{"2147483648", true},  {"-2147483649", true}, {"10000000000", true},
-                             {"2147483647", false}, {"-2147483648", false}};
+  const wide_case cases[] = {
+      {"number(19)", "2147483648", "does not fit a long", nullptr},
+      {"number(19)", "-2147483649", "does not fit a long", nullptr},
+      {"number(19)", "10000000000", "does not fit a long", nullptr},
+      {"number(19)", "2147483647", nullptr, "2147483647"},
+      {"number(19)", "-2147483648", nullptr, "-2147483648"},
+      {"number(10,2)", "2.75", "is not a whole number", nullptr},
+      {"number(10,2)", "-0.75", "is not a whole number", nullptr},
+      {"number(10,2)", "0.01", "is not a whole number", nullptr},
+      {"number(10,2)", "3.00", nullptr, "3"},
+  };
   for (const wide_case& c : cases) {
-    SCOPED_TRACE(c.stored);
+    SCOPED_TRACE(std::string(c.column) + " " + c.stored);
+    db_.sql(std::string("alter table table_site modify type ") + c.column + " null;");
     db_.sql(std::string("update table_site set type = ") + c.stored + " where objid = 2;");
+    const std::string stored_value = stored("Kind");
     json read = request("Orbisan_Values", "Retrieve", R"({"ObjId": "2"})");
-    if (!c.refused) {
+    if (c.refused == nullptr) {
       ASSERT_EQ(read["status"], 1) << logs();
-      EXPECT_EQ(read["object"]["values"]["Kind"], c.stored);
-      EXPECT_EQ(read["object"]["values"]["KindText"], c.stored);
+      EXPECT_EQ(read["object"]["values"]["Kind"], c.delivered);
+      EXPECT_EQ(read["object"]["values"]["KindText"], c.delivered);
       continue;
     }
     EXPECT_EQ(read["status"], -1) << read.dump();
     EXPECT_EQ(last_.status, 1);
-    const std::string named = std::string("value does not fit a long: ") + c.stored + " (field type of table_site)";
+    const std::string named = std::string("value ") + c.refused + ": " + stored_value + " (field type of table_site)";
     bool found = false;
     for (const LogLine& l : agent_test::log_lines(last_.err))
       found = found || (l.level == "ERROR" && l.text.find(named) != std::string::npos);
-    EXPECT_TRUE(found) << last_.err;
+    EXPECT_TRUE(found) << named << "\n" << last_.err;
     EXPECT_NE(last_.err.find("ERROR 22030: Orbisan_Values could not be retrieved"), std::string::npos) << last_.err;
     // The site's other row reads as before; the stored value is unchanged.
     json other = request("Orbisan_Values", "Retrieve", R"({"ObjId": "1"})");
     ASSERT_EQ(other["status"], 1) << logs();
     EXPECT_EQ(other["object"]["values"]["Kind"], "1");
-    EXPECT_EQ(stored("Kind"), c.stored);
+    EXPECT_EQ(stored("Kind"), stored_value);
   }
 }
 

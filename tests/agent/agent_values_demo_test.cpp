@@ -232,6 +232,52 @@ TEST_F(AgentValuesDemoGerman, ATextHoldingNulIsRefusedAsBadInput) {
   }
 }
 
+// A text field on a varbinary column (a database of the user's own): the
+// attribute is the column's bytes, read and written back as the same bytes,
+// never their hexadecimal text; bytes no text can hold (a NUL) fail the read
+// naming the value, the field and its table, and nothing changes.
+class AgentBinaryTextDemo : public AgentValuesDemoBase {
+ protected:
+  AgentBinaryTextDemo() : AgentValuesDemoBase("C.UTF-8") {}
+  void SetUp() override {
+    AgentValuesDemoBase::SetUp();
+    if (HasFatalFailure()) return;
+    db_.sql("alter table table_site add code varbinary(16) null;\n"
+            "insert into adp_sch_info values(52, 'code', 516, 7, 16, -1, -1, 1, -1, 9, null, null);");
+    add_object("codes.bo.json", R"({"name": "Orbisan_Codes", "appText": "",
+ "verbs": {"Update": "", "Retrieve": ""},
+ "attributes": [
+   {"name": "ObjId", "type": "String", "flags": ["key"], "appText": "site:objid::1"},
+   {"name": "Code", "type": "String", "appText": "site:code"},
+   {"name": "ObjectEventId", "type": "String", "appText": ""}]})");
+  }
+  std::string stored_code(const char* id) const {
+    return db_.sql(std::string("select hex(code) from table_site where objid = ") + id + ";");
+  }
+};
+
+TEST_F(AgentBinaryTextDemo, ABinaryColumnsBytesGoBothWaysAsTheSameBytes) {
+  db_.sql("update table_site set code = x'532D32' where objid = 2; update table_site set code = x'00FF' where objid = 1;");
+  json read = request("Orbisan_Codes", "Retrieve", R"({"ObjId": "2"})");
+  ASSERT_EQ(read["status"], 1) << logs();
+  EXPECT_EQ(read["object"]["values"]["Code"], "S-2");
+
+  json back = read["object"];
+  back["verb"] = "Update";
+  json resent = request("Orbisan_Codes", "Update", back["values"].dump());
+  EXPECT_EQ(resent["status"], 1) << logs();
+  EXPECT_EQ(stored_code("2"), "532D32\n");
+  json changed = request("Orbisan_Codes", "Update", R"({"ObjId": "2", "Code": "T-9"})");
+  EXPECT_EQ(changed["status"], 1) << logs();
+  EXPECT_EQ(stored_code("2"), "542D39\n");
+
+  json refused = request("Orbisan_Codes", "Retrieve", R"({"ObjId": "1"})");
+  EXPECT_EQ(refused["status"], -1) << refused.dump();
+  EXPECT_NE(last_.err.find("binary value is no text: 0x00FF (field code of table_site)"), std::string::npos)
+      << last_.err;
+  EXPECT_EQ(stored_code("1"), "00FF\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, AgentValuesDemo, ::testing::Values("C.UTF-8", "de_DE.UTF-8"),
                          agent_test::locale_test_name);
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "connector/conn_number.h"
+#include "core/cmn_whole_text_cases.h"
 
 namespace {
 
@@ -27,63 +28,22 @@ class conn_number_test : public ::testing::Test {
   std::string old_;
 };
 
+// The shared table of the one whole-number rule, and the broker's empty
+// text, which reads as 0.
 TEST_F(conn_number_test, whole_numbers_within_their_bounds) {
-  struct Case {
-    const char* text;
-    conn_num_fault fault;
-    long value;
-  } cases[] = {
-      {"2147483647", conn_num_fault::none, 2147483647L},
-      {"-2147483648", conn_num_fault::none, -2147483648L},
-      {"+12", conn_num_fault::none, 12},
-      {" 42\t", conn_num_fault::none, 42},
-      {"", conn_num_fault::none, 0},
-      {"   ", conn_num_fault::none, 0},
-      {"7.0", conn_num_fault::none, 7},
-      {"1e3", conn_num_fault::none, 1000},
-      {"-2.5e1", conn_num_fault::none, -25},
-      {"2147483648", conn_num_fault::out_of_range, 0},
-      {"-2147483649", conn_num_fault::out_of_range, 0},
-      {"9223372036854775807", conn_num_fault::out_of_range, 0},
-      {"99999999999999999999", conn_num_fault::out_of_range, 0},
-      {"1e10", conn_num_fault::out_of_range, 0},
-      {"1e99999", conn_num_fault::out_of_range, 0},
-      {"2.5", conn_num_fault::not_whole, 0},
-      {"2,5", conn_num_fault::not_a_number, 0},
-      {"1.234,5", conn_num_fault::not_a_number, 0},
-      {"12abc", conn_num_fault::not_a_number, 0},
-      {"0x10", conn_num_fault::not_a_number, 0},
-      {"--1", conn_num_fault::not_a_number, 0},
-      {".", conn_num_fault::not_a_number, 0},
-      {"1e", conn_num_fault::not_a_number, 0},
-      {"inf", conn_num_fault::not_a_number, 0},
-      // Read from the digits: a fraction of zeros only is the number, any
-      // other digit past the point is a fraction, however far out.
-      {"900240.000", conn_num_fault::none, 900240},
-      {"900240.", conn_num_fault::none, 900240},
-      {"9.0024e5", conn_num_fault::none, 900240},
-      {"90024000e-2", conn_num_fault::none, 900240},
-      {"0.00090024e9", conn_num_fault::none, 900240},
-      {"-0.0", conn_num_fault::none, 0},
-      {"0e99999", conn_num_fault::none, 0},
-      {"000.000e-7", conn_num_fault::none, 0},
-      {"2147483647.0000000000000000000", conn_num_fault::none, 2147483647L},
-      {"214748364.7e1", conn_num_fault::none, 2147483647L},
-      {"900239.99999999999999999", conn_num_fault::not_whole, 0},
-      {"900240.0000000000000001", conn_num_fault::not_whole, 0},
-      {"1.0000000000000001", conn_num_fault::not_whole, 0},
-      {"0.99999999999999999999", conn_num_fault::not_whole, 0},
-      {"9002405e-1", conn_num_fault::not_whole, 0},
-      {"1e-99999", conn_num_fault::not_whole, 0},
-      {"2147483647.5", conn_num_fault::not_whole, 0},
-      {"2147483648.000", conn_num_fault::out_of_range, 0},
-      {"2.147483648e9", conn_num_fault::out_of_range, 0},
-  };
-  for (const Case& c : cases) {
-    long value = -99;
+  for (const cmn_whole_text_case& c : kCmnWholeTextCases) {
+    long value = kCmnWholeUntouched;
     EXPECT_EQ(conn_num_read_whole(c.text, INT32_MIN, INT32_MAX, &value), c.fault) << '"' << c.text << '"';
-    EXPECT_EQ(value, c.fault == conn_num_fault::none ? c.value : -99) << '"' << c.text << '"';
+    EXPECT_EQ(value, c.fault == conn_num_fault::none ? c.value : kCmnWholeUntouched) << '"' << c.text << '"';
   }
+  for (const char* blank : {"", "   ", "\t"}) {
+    long value = kCmnWholeUntouched;
+    EXPECT_EQ(conn_num_read_whole(blank, INT32_MIN, INT32_MAX, &value), conn_num_fault::none);
+    EXPECT_EQ(value, 0);
+  }
+  long value = kCmnWholeUntouched;
+  EXPECT_EQ(conn_num_read_whole("", 1, 9, &value), conn_num_fault::out_of_range);
+  EXPECT_EQ(value, kCmnWholeUntouched);
 }
 
 // Within a long's bounds every digit counts: beyond 2^53 a double would

@@ -195,7 +195,6 @@ const number_site kNumberSites[] = {
     {"platform/dataservice/ds_script.cpp", "strtol", 1, why_kept::whole_number},
     {"platform/dataservice/ora/ora_rw.cpp", "strtol", 1, why_kept::whole_number},
     {"platform/dataservice/ora/ora_svc.cpp", "sscanf", 1, why_kept::whole_number},  // the server's own date
-    {"platform/dataservice/ora/ora_svc.cpp", "strtol", 2, why_kept::whole_number},
     {"platform/dataservice/ora/ora_svc.cpp", "strtoul", 1, why_kept::whole_number},
     {"src/adapter/adp_obj_ids.cpp", "strtol", 1, why_kept::whole_number},
     {"src/adapter/adp_pwr_date.cpp", " < ((sysdate + %f) -((sysdate + %f)-(to_date(to_char((sysdate + %f),'DD/MM/YYYY'),'DD/MM/YYYY'))) + %f))", 1, why_kept::c_writer},
@@ -207,7 +206,6 @@ const number_site kNumberSites[] = {
     {"src/adapter/adp_pwr_date.cpp", "((sysdate+%f)-((sysdate+%f)-(to_date(to_char((sysdate+%f),'DD/MM/YYYY'),'DD/MM/YYYY')))+ %f) and (", 1, why_kept::c_writer},
     {"src/adapter/adp_pwr_date.cpp", "TO_DATE(TO_CHAR((sysdate - (%f)), 'DD/MON/YYYYHH24:MI'), 'DD/MON/YYYYHH24:MI')and (", 1, why_kept::c_writer},
     {"src/adapter/adp_pwr_text.cpp", "strtol", 1, why_kept::whole_number},
-    {"src/adapter/adp_sce_add_fields.cpp", "strtol", 1, why_kept::whole_number},
     {"src/adapter/adp_time.cpp", "strtol", 3, why_kept::whole_number},  // the clock's own text
     {"src/adapter/dialects/adp_dbop_ids.cpp", "strtoll", 1, why_kept::whole_number},
     {"src/adapter/dialects/adp_dbop_ind.cpp", "strtol", 1, why_kept::whole_number},
@@ -222,7 +220,6 @@ const number_site kNumberSites[] = {
     {"src/core/cmn/cmn_dyn_print.cpp", "%*.*s%s @ %ld=%f (Double)\\n", 1, why_kept::for_a_person},
     {"src/core/cmn/cmn_dyn_print.cpp", "%*.*s%s @ %ld=%f (Single)\\n", 1, why_kept::for_a_person},
     {"src/core/cmn/cmn_dyn_val.cpp", "strtod", 1, why_kept::region_form},  // checked by loc_st_isreal
-    {"src/core/cmn/cmn_dyn_val.cpp", "strtol", 1, why_kept::whole_number},
     {"src/core/cmn/cmn_meth_access.cpp", "%.2f", 1, why_kept::region_form},  // a cell as text; set back through cmn_typ_convert
     {"src/core/cmn/cmn_meth_access.cpp", "%f", 1, why_kept::region_form},
     {"src/core/cmn/cmn_meth_access.cpp", "strtol", 2, why_kept::whole_number},

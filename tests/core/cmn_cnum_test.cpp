@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "core/cmn/cmn_alrt.h"
+#include "core/cmn/cmn_fkind.h"
 #include "core/cmn_float_text_cases.h"
+#include "core/cmn_whole_text_cases.h"
 #include "core/core_fixture.h"
 
 #include <cfloat>
@@ -116,6 +118,35 @@ TEST_F(CmnCnum, AFloatIsReadFromItsWholeTextOrRefused) {
     float v = kCmnFloatUntouched;
     EXPECT_EQ(cmn_cnum_read_float(c.text, &v), c.read) << cmn_float_text_shown(c);
     EXPECT_EQ(v, c.read ? c.value : kCmnFloatUntouched) << cmn_float_text_shown(c);
+  }
+}
+
+// A whole number's text by the one rule (the table of
+// cmn_whole_text_cases.h), and bounds of each kind of the table of limits.
+TEST_F(CmnCnum, AWholeNumberIsReadFromItsDigitsOrRefused) {
+  for (const cmn_whole_text_case& c : kCmnWholeTextCases) {
+    long v = kCmnWholeUntouched;
+    EXPECT_EQ(cmn_cnum_whole_text(c.text, CMN_FKIND_LONG_MIN, CMN_FKIND_LONG_MAX, &v), c.fault) << '"' << c.text << '"';
+    EXPECT_EQ(v, c.fault == cmn_whole_fault::none ? c.value : kCmnWholeUntouched) << '"' << c.text << '"';
+  }
+  const struct {
+    const char* text;
+    long low, high;
+    cmn_whole_fault fault;
+  } bounded[] = {
+      {"", LONG_MIN, LONG_MAX, cmn_whole_fault::not_a_number},
+      {" ", LONG_MIN, LONG_MAX, cmn_whole_fault::not_a_number},
+      {nullptr, LONG_MIN, LONG_MAX, cmn_whole_fault::not_a_number},
+      {"32767", CMN_FKIND_SHORT_MIN, CMN_FKIND_SHORT_MAX, cmn_whole_fault::none},
+      {"32768", CMN_FKIND_SHORT_MIN, CMN_FKIND_SHORT_MAX, cmn_whole_fault::out_of_range},
+      {"-32769", CMN_FKIND_SHORT_MIN, CMN_FKIND_SHORT_MAX, cmn_whole_fault::out_of_range},
+      {"3000000000", LONG_MIN, LONG_MAX, cmn_whole_fault::none},
+      {"-9223372036854775808", LONG_MIN, LONG_MAX, cmn_whole_fault::none},
+      {"9223372036854775808", LONG_MIN, LONG_MAX, cmn_whole_fault::out_of_range},
+  };
+  for (const auto& c : bounded) {
+    long v = kCmnWholeUntouched;
+    EXPECT_EQ(cmn_cnum_whole_text(c.text, c.low, c.high, &v), c.fault) << (c.text ? c.text : "(null)");
   }
 }
 

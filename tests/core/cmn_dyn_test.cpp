@@ -313,6 +313,27 @@ TEST_F(CmnDyn, TypedGetAndSetByFieldNumber) {
   EXPECT_EQ(core_top_alert_text(), "Value '1.5' must be a numeric value.");
   ASSERT_EQ(cmn_dyn_set_method(&r, id, request, nullptr), 0);
   EXPECT_EQ(r.small, 0);
+  // A text is read by the one whole-number reader within the field's width:
+  // never wrapped into it, never cut at a point.
+  const struct {
+    long field;
+    const char* text;
+    bool read;
+    long value;
+  } texts[] = {
+      {1, "32767", true, 32767},      {1, "32768", false, 0},         {1, "1e3", true, 1000},
+      {2, "3000000000", false, 0},    {2, "-2147483648", true, INT32_MIN}, {2, "2.75", false, 0},
+      {2, " 7.00 ", true, 7},         {2, "1,000", false, 0},
+  };
+  for (const auto& t : texts) {
+    SCOPED_TRACE(t.text);
+    r.small = -1;
+    r.mid = -1;
+    request[0] = t.field;
+    EXPECT_EQ(cmn_dyn_set_method(&r, id, request, t.text), t.read ? 0 : CMN_DYN_NOT_NUMERIC);
+    EXPECT_EQ(t.field == 1 ? long{r.small} : long{r.mid}, t.read ? t.value : -1);
+  }
+  request[0] = 1;
   request[0] = 3;
   ASSERT_EQ(cmn_dyn_set_method(&r, id, request, "2.5"), 0);
   EXPECT_FLOAT_EQ(r.ratio, 2.5f);

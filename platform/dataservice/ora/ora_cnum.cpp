@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/cmn/cmn_cnum_float.h"
+#include "core/cmn/cmn_fkind.h"
 
 namespace ora_cnum {
 
@@ -27,6 +28,10 @@ bool read_double(std::string_view text, double* value) {
 
 bool read_float(std::string_view text, float* value) {
   return cmn_cnum_float_text(std::string(text).c_str(), c_locale(), value);
+}
+
+cmn_whole_fault read_whole(const char* text, long* value) {
+  return cmn_cnum_whole_text(text, CMN_FKIND_LONG_MIN, CMN_FKIND_LONG_MAX, value);
 }
 
 }  // namespace ora_cnum

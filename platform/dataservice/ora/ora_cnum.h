@@ -4,8 +4,10 @@
 // the core nor the class library (it resolves only the classes the adapter
 // exports from the process that loads it), so it keeps its own C locale. This
 // is the one copy the services share: the Oracle-dialect service and the
-// scripted service both build it in; their float texts follow the core's one
-// rule (core/cmn/cmn_cnum_float.h, header-only).
+// scripted service both build it in; their float and whole-number texts
+// follow the core's one rules (core/cmn/cmn_cnum_float.h and
+// cmn_cnum_whole.h, header-only), their whole numbers the CRM's bounds
+// (core/cmn/cmn_fkind.h).
 //
 // A service runs inside a process whose LC_NUMERIC follows the host (the CRM
 // region sets it at login), so strtod would read "0.125" as 0 under a locale
@@ -16,6 +18,8 @@
 #include <locale.h>
 
 #include <string_view>
+
+#include "core/cmn/cmn_cnum_whole.h"
 
 namespace ora_cnum {
 
@@ -31,5 +35,10 @@ bool read_double(std::string_view text, double* value);
 // number with blanks around it only, rounding to a finite float; false, and
 // *value untouched, for any other text.
 bool read_float(std::string_view text, float* value);
+
+// The whole text as a whole number of the CRM (32 bits) by the core's rule
+// (cmn_cnum_whole.h): "3.00" is 3, "2.75" is no whole number, and neither an
+// empty text nor one beyond 32 bits is read; *value untouched but for none.
+cmn_whole_fault read_whole(const char* text, long* value);
 
 }  // namespace ora_cnum

@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -40,8 +39,9 @@
 #include "kclassic/kc_bstr.h"
 #include "kclassic/kc_err.h"
 #include "orb_api.h"
+#include "core/cmn/cmn_fkind.h"
+#include "platform/dataservice/ora/ora_cell.h"
 #include "platform/dataservice/ora/ora_charset.h"
-#include "platform/dataservice/ora/ora_cnum.h"
 #include "platform/dataservice/ora/ora_err.h"
 #include "platform/dataservice/ora/ora_lift.h"
 #include "platform/dataservice/ora/ora_rw.h"
@@ -60,15 +60,31 @@ using KCLASSIC::KZString;
 
 namespace {
 
+using ora_cell::binary_integer;
+using ora_cell::bytes_as_text;
+using ora_cell::cell_at;
+using ora_cell::cell_text;
+using ora_cell::column_info;
+using ora_cell::column_of;
+using ora_cell::copy_row;
+using ora_cell::declare_columns;
+using ora_cell::fill_record;
+using ora_cell::from_hex;
+using ora_cell::integer_cell;
+using ora_cell::integer_text;
+using ora_cell::long_cell_value;
+using ora_cell::long_column;
+using ora_cell::needs_every_row;
+using ora_cell::put_row;
+using ora_cell::raise;
+using ora_cell::raw_cell;
+using ora_cell::rec_peek;
+using ora_cell::result_set;
+using ora_cell::upper_hex;
+
 constexpr const char kDatabase[] = "sa";
 constexpr const char kDatabaseSetting[] = "ORB_MARIADB_DATABASE";
 constexpr unsigned kUnknownDatabase = 1049;  // ER_BAD_DB_ERROR
-
-// A number text from the server as strtod reads it in the C locale: the
-// server writes '.' as its decimal point whatever the process's locale.
-double server_number(const char* text, char** end) {
-  return strtod_l(text, end, ora_cnum::c_locale());
-}
 
 // A name as a quoted identifier: in backquotes, a backquote in it doubled.
 std::string quoted_name(const std::string& name) {
@@ -93,13 +109,6 @@ constexpr size_t kStatementCache = 64;
 // Rewritten texts kept by the text as it came (after lifting its literals).
 constexpr size_t kRewriteCache = 256;
 
-[[noreturn]] void raise(long number, const std::string& where, const std::string& text1, const std::string& text2) {
-  auto* e = new KErr(number, ("OraDataSvc::" + where).c_str());
-  e->m_strText1 = text1.c_str();
-  e->m_strText2 = text2.c_str();
-  throw e;
-}
-
 // One bound value: text (or bytes), a number lifted from the text (a whole
 // number, or a decimal in bytes), or NULL.
 struct bind_value {
@@ -112,38 +121,6 @@ struct bind_value {
   std::string bytes;
 };
 using bind_map = std::map<long, bind_value>;
-
-// Raw slots of a record (a pointer cell has no typed reader).
-struct rec_peek : KUtlRecord {
-  static void* slot(const KUtlRecord& r, long row, long col) {
-    if (row < 0 || row >= r.GetRows() || col < 0 || col >= r.GetColumns()) return nullptr;
-    KCLASSIC::KPtrArray* KUtlRecord::*cells = &rec_peek::m_pCells;
-    KCLASSIC::KPtrArray* a = r.*cells;
-    long i = row * r.GetColumns() + col;
-    if (a == nullptr || i >= a->GetSize()) return nullptr;
-    return a->GetAt(static_cast<int>(i));
-  }
-};
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-// Bytes of a hexadecimal text (an optional "0x" first); stops at the first
-// character that is no digit pair.
-std::string from_hex(const char* text) {
-  if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text += 2;
-  std::string out;
-  for (; text[0] != '\0' && text[1] != '\0'; text += 2) {
-    int hi = hex_digit(text[0]), lo = hex_digit(text[1]);
-    if (hi < 0 || lo < 0) break;
-    out += static_cast<char>(hi * 16 + lo);
-  }
-  return out;
-}
 
 // The bind variables of one statement: rows of marker (col 0), pointer to
 // the value (col 1), the batch's copy of the value text (col 2) and the
@@ -183,336 +160,8 @@ struct rewrite_entry {
   ora_rw::plain_dates dates;
 };
 
-// A result held in memory until MoveRowset hands it out.
-struct column_info {
-  std::string name;
-  enum kind_t { integer, text, binary, date } kind = text;
-  // Where the column comes from, for a message: "field F of table T", or
-  // "column C" for one that is no table's field.
-  std::string origin;
-};
-// Rows are either copied (cell texts in the service's form) or, for the
-// batch's queries, kept as the server sent them and read in place, or
-// streamed: read one at a time as the server sends them (the row at hand in
-// raw_rows[0]), not counted, the connection busy until the last has come.
-// A batch's prepared query whose columns are all whole numbers keeps them as
-// numbers, a row's values side by side (integers), without texts.
-struct result_set {
-  std::vector<column_info> columns;
-  std::vector<std::vector<std::optional<std::string>>> rows;
-  std::vector<long long> integers;  // whole-number rows: one value a column
-  std::vector<char> integer_nulls;  // the same places: 1 for NULL
-  std::vector<char> integer_unsigned;  // a column's values are unsigned
-  size_t integer_rows = 0;
-  bool integers_only = false;
-  bool cells_set = false;  // ReadNextRow set up its row places for this result
-  std::shared_ptr<MYSQL_RES> raw;
-  std::vector<MYSQL_ROW> raw_rows;
-  std::vector<unsigned long> raw_lengths;  // row by row, a length per column
-  bool has_rows = false;
-  bool streamed = false;
-  std::string sql;  // a streamed result's statement, for a failure on the way
-  long affected = 0;
-
-  size_t count() const {
-    if (raw) return raw_rows.size();
-    return integers_only ? integer_rows : rows.size();
-  }
-};
-
 // How a statement's rows are held.
 enum class rows_as { copied, kept, streamed };
-
-column_info::kind_t kind_of(const MYSQL_FIELD& f) {
-  switch (f.type) {
-    case MYSQL_TYPE_TINY: case MYSQL_TYPE_SHORT: case MYSQL_TYPE_LONG: case MYSQL_TYPE_INT24:
-    case MYSQL_TYPE_LONGLONG:
-      return column_info::integer;
-    case MYSQL_TYPE_DECIMAL: case MYSQL_TYPE_NEWDECIMAL:
-      // NUMBER(n): whole numbers read as longs (when they fit).
-      return f.decimals == 0 ? column_info::integer : column_info::text;
-    case MYSQL_TYPE_DATE: case MYSQL_TYPE_DATETIME: case MYSQL_TYPE_TIMESTAMP: case MYSQL_TYPE_NEWDATE:
-      return column_info::date;
-    case MYSQL_TYPE_TINY_BLOB: case MYSQL_TYPE_MEDIUM_BLOB: case MYSQL_TYPE_LONG_BLOB: case MYSQL_TYPE_BLOB:
-    case MYSQL_TYPE_VAR_STRING: case MYSQL_TYPE_STRING: case MYSQL_TYPE_VARCHAR:
-      return f.charsetnr == 63 ? column_info::binary : column_info::text;
-    default:
-      return column_info::text;
-  }
-}
-
-// A result column: its name, kind and origin.
-column_info column_of(const MYSQL_FIELD& f) {
-  column_info c{std::string(f.name, f.name_length), kind_of(f), {}};
-  if (f.org_table_length > 0 && f.org_name_length > 0) {
-    c.origin = "field " + std::string(f.org_name, f.org_name_length) + " of " +
-               std::string(f.org_table, f.org_table_length);
-  } else {
-    c.origin = "column " + c.name;
-  }
-  return c;
-}
-
-// "YYYY-MM-DD[ HH:MI:SS[.f]]" as "MM/DD/YYYY HH24:MI:SS".
-constexpr size_t kDateText = 10, kDateTimeText = 19;
-void oracle_date(const char* s, size_t n, std::string& text) {
-  if (n < kDateText) {
-    text.assign(s, n);
-    return;
-  }
-  // Written in place: a scratch text kept between rows keeps its storage.
-  text.resize(kDateTimeText);
-  char* out = text.data();
-  std::memcpy(out, s + 5, 2);
-  out[2] = '/';
-  std::memcpy(out + 3, s + 8, 2);
-  out[5] = '/';
-  std::memcpy(out + 6, s, 4);
-  out[10] = ' ';
-  std::memcpy(out + 11, n >= kDateTimeText ? s + 11 : "00:00:00", 8);
-}
-
-std::string oracle_date(const char* s, size_t n) {
-  std::string text;
-  oracle_date(s, n, text);
-  return text;
-}
-
-std::string upper_hex(const std::string& bytes) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string s;
-  s.reserve(bytes.size() * 2);
-  for (unsigned char b : bytes) {
-    s += kHex[b >> 4];
-    s += kHex[b & 0xF];
-  }
-  return s;
-}
-
-std::string cell_text(const column_info& c, const char* data, unsigned long length) {
-  if (c.kind == column_info::date) return oracle_date(data, length);
-  if (c.kind == column_info::binary) return upper_hex(std::string(data, length));
-  return std::string(data, length);
-}
-
-// A row as the server sent it, copied into the result's rows.
-void copy_row(result_set& rs, MYSQL_ROW row, const unsigned long* len) {
-  auto& out = rs.rows.emplace_back(rs.columns.size());
-  for (size_t j = 0; j < rs.columns.size(); ++j) {
-    if (row[j] != nullptr) out[j] = cell_text(rs.columns[j], row[j], len[j]);
-  }
-}
-
-// A cell of a row kept as the server sent it (its data, null for NULL, and
-// its length) in the service's form: see cell_at.
-const char* raw_cell(const column_info& c, const char* data, unsigned long length, std::string& scratch) {
-  if (data == nullptr) return nullptr;
-  // Texts and whole numbers are read in place when the client library ended
-  // them (as it does for the rows it keeps).
-  if ((c.kind == column_info::text || c.kind == column_info::integer) && data[length] == '\0') return data;
-  // A date is written into scratch in place, keeping its storage.
-  if (c.kind == column_info::date)
-    oracle_date(data, length, scratch);
-  else
-    scratch = cell_text(c, data, length);
-  return scratch.c_str();
-}
-
-// The decimal digits of v written back from end, two at a time; where the
-// first of them is.
-char* digits_before(unsigned long long v, char* end) {
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  while (v >= 100) {
-    end -= 2;
-    std::memcpy(end, kPairs + 2 * (v % 100), 2);
-    v /= 100;
-  }
-  if (v >= 10) {
-    end -= 2;
-    std::memcpy(end, kPairs + 2 * v, 2);
-  } else {
-    *--end = static_cast<char>('0' + v);
-  }
-  return end;
-}
-
-// A whole number's text, ending in NUL, written into text (24 bytes, its
-// end first); where the text starts.
-const char* integer_cell(long long v, bool is_unsigned, char* text) {
-  char* end = text + 23;
-  *end = '\0';
-  if (is_unsigned || v >= 0) return digits_before(static_cast<unsigned long long>(v), end);
-  char* first = digits_before(0ULL - static_cast<unsigned long long>(v), end);
-  *--first = '-';
-  return first;
-}
-
-const char* integer_cell(long long v, bool is_unsigned, std::string& scratch) {
-  char text[24];
-  scratch = integer_cell(v, is_unsigned, text);
-  return scratch.c_str();
-}
-
-// Cell (i, j) in the service's form (dates "MM/DD/YYYY HH24:MI:SS", bytes
-// in upper-case hexadecimal) as a text ending in NUL; null for NULL. The text
-// lives in the result or in scratch until the next call.
-const char* cell_at(const result_set& rs, size_t i, size_t j, std::string& scratch) {
-  if (rs.integers_only) {
-    const size_t k = i * rs.columns.size() + j;
-    return rs.integer_nulls[k] ? nullptr : integer_cell(rs.integers[k], rs.integer_unsigned[j] != 0, scratch);
-  }
-  if (!rs.raw) {
-    const std::optional<std::string>& v = rs.rows[i][j];
-    return v ? v->c_str() : nullptr;
-  }
-  return raw_cell(rs.columns[j], rs.raw_rows[i][j], rs.raw_lengths[i * rs.columns.size() + j], scratch);
-}
-
-// An integer column the client library can give as a binary number.
-bool binary_integer(const MYSQL_FIELD& f) {
-  switch (f.type) {
-    case MYSQL_TYPE_TINY: case MYSQL_TYPE_SHORT: case MYSQL_TYPE_LONG: case MYSQL_TYPE_INT24:
-    case MYSQL_TYPE_LONGLONG:
-      return true;
-    default:
-      return false;
-  }
-}
-
-std::string integer_text(long long v, bool is_unsigned) {
-  char text[24];
-  return integer_cell(v, is_unsigned, text);
-}
-
-// The whole text as a whole number (the common case of a number column,
-// read without going through strtod).
-bool whole_number(std::string_view s, long* v) {
-  const char* end = s.data() + s.size();
-  auto r = std::from_chars(s.data(), end, *v);
-  return r.ec == std::errc() && r.ptr == end;
-}
-
-// An integer column holds a value beyond 32 bits.
-bool wide_column(const result_set& rs, size_t j) {
-  if (rs.columns[j].kind != column_info::integer) return false;
-  std::string scratch;
-  for (size_t i = 0; i < rs.count(); ++i) {
-    const char* text = cell_at(rs, i, j, scratch);
-    if (text == nullptr) continue;
-    long v = 0;
-    if (!whole_number(text, &v)) v = std::strtol(text, nullptr, 10);
-    if (v > INT32_MAX || v < INT32_MIN) return true;
-  }
-  return false;
-}
-
-// The value of a long cell: a value that does not fit 32 bits stops the move,
-// naming the value and where it was read.
-long long_cell_value(const char* v, const column_info& column) {
-  long whole = 0;
-  bool fits = false;
-  if (whole_number(v, &whole)) {
-    fits = whole <= INT32_MAX && whole >= INT32_MIN;
-  } else {
-    char* end = nullptr;
-    double d = server_number(v, &end);
-    fits = end != v && d <= INT32_MAX && d >= INT32_MIN;
-    whole = std::strtol(v, nullptr, 10);
-  }
-  if (!fits) {
-    raise(0x8B00134, "MoveRowset", std::string("value does not fit a long: ") + v + " (" + column.origin + ")",
-          "column " + column.name);
-  }
-  return whole;
-}
-
-// The value of a float cell, read in the C locale by the services' one rule
-// (ora_cnum::read_float): a text that is no number or beyond a float's range
-// stops the move (it would read as another number).
-float float_cell_value(const char* v, const std::string& name) {
-  float f = 0.0f;
-  if (!ora_cnum::read_float(v, &f))
-    raise(0x8B00134, "MoveRowset", std::string("value does not fit a float: ") + v, "column " + name);
-  return f;
-}
-
-// A column whose cells the record holds as longs (a float is held by its bits).
-bool long_column(const KAdpUtlRecord& rec, long col) {
-  return rec.GetColLetter(col) != 'A' + KCLASSIC::UTL_DB_FLOAT && rec.GetColCellType(col) == KCLASSIC::UTL_CELL_LONG;
-}
-
-// The record leaves a whole-number column undeclared: declaring it needs
-// every row (a value beyond 32 bits makes it a text column).
-bool needs_every_row(const KAdpUtlRecord& rec, const result_set& rs) {
-  for (size_t j = 0; j < rs.columns.size(); ++j) {
-    const long col = static_cast<long>(j);
-    const bool declared = col < rec.GetColumns() && rec.GetColCellType(col) != KCLASSIC::UTL_CELL_EMPTY;
-    if (!declared && rs.columns[j].kind == column_info::integer) return true;
-  }
-  return false;
-}
-
-// Declares the columns the record does not declare, by the result's types.
-void declare_columns(KAdpUtlRecord& rec, const result_set& rs) {
-  for (size_t j = 0; j < rs.columns.size(); ++j) {
-    long col = static_cast<long>(j);
-    if (col < rec.GetColumns() && rec.GetColCellType(col) != KCLASSIC::UTL_CELL_EMPTY) continue;
-    const bool wide = wide_column(rs, j);
-    long sql = rs.columns[j].kind == column_info::integer && !wide ? KCLASSIC::UTL_DB_LONG : KCLASSIC::UTL_DB_VARSTR;
-    rec.KUtlRecord::SetColType(col, 0, rs.columns[j].name.c_str(), sql);
-  }
-}
-
-// A text cell's new text: written over the cell's block when it fits (the
-// rest of the block cleared), as a row read row by row mostly does; else a
-// new block.
-void set_text_cell(KAdpUtlRecord& rec, long row, long col, const char* v) {
-  auto* block = static_cast<char*>(rec_peek::slot(rec, row, col));
-  const size_t n = std::strlen(v);
-  if (block != nullptr) {
-    const size_t room = KCLASSIC::KBinSysStringByteLen(block);
-    if (n + 2 <= room) {
-      std::memcpy(block, v, n);
-      std::memset(block + n, 0, room - n);
-      return;
-    }
-  }
-  rec.KUtlRecord::SetString(row, col, v);
-}
-
-// Writes result row i into record row `row` by the record's columns; a NULL
-// leaves the cell empty (as a new cell).
-void put_row(KAdpUtlRecord& rec, long row, const result_set& rs, size_t i, std::string& scratch) {
-  for (size_t j = 0; j < rs.columns.size(); ++j) {
-    long col = static_cast<long>(j);
-    const char* v = cell_at(rs, i, j, scratch);
-    long type = rec.GetColCellType(col);
-    if (v == nullptr) {
-      rec.ReleaseCell(rec.GetCellIndex(row, col, 0, 1));
-    } else if (rec.GetColLetter(col) == 'A' + KCLASSIC::UTL_DB_FLOAT) {
-      rec.SetFloat(row, col, float_cell_value(v, rs.columns[j].name));
-    } else if (type == KCLASSIC::UTL_CELL_LONG) {
-      rec.SetLongVal(row, col, long_cell_value(v, rs.columns[j]));
-    } else if (type == KCLASSIC::UTL_CELL_BSTR) {
-      rec.SetKBstr(row, col, KCLASSIC::KBinSysAllocStringByteLen(v, static_cast<unsigned>(std::strlen(v))), 0);
-    } else if (type == KCLASSIC::UTL_CELL_STRING) {
-      set_text_cell(rec, row, col, v);
-    } else {
-      rec.ReleaseCell(rec.GetCellIndex(row, col, 0, 1));
-    }
-  }
-}
-
-// Writes the rows into the record: cells by its declared columns, columns it
-// does not declare by the result's types.
-void fill_record(KAdpUtlRecord& rec, const result_set& rs) {
-  declare_columns(rec, rs);
-  std::string scratch;
-  for (size_t i = 0; i < rs.count(); ++i) put_row(rec, static_cast<long>(i), rs, i, scratch);
-}
 
 // Days since 30 December 1899 of a civil date.
 long ole_day(long y, long m, long d) {
@@ -703,7 +352,7 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
   long MoveNextRow(KAdpUtlRecord& record) override {
     const long row = next_row(record);
     if (row < 0) return 0;
-    put_row(record, 0, m_current, static_cast<size_t>(row), m_scratch);
+    put_row(record, 0, m_current, static_cast<size_t>(row), m_scratch, m_as_text);
     return 1;
   }
 
@@ -782,8 +431,8 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
       c.text = integer_cell(v, is_unsigned, m_row_numbers[j].data());
       c.number = 0;
       if (long_cols[j] == 0) continue;
-      const bool fits = is_unsigned ? static_cast<unsigned long long>(v) <= INT32_MAX
-                                    : v <= INT32_MAX && v >= INT32_MIN;
+      const bool fits = is_unsigned ? static_cast<unsigned long long>(v) <= CMN_FKIND_LONG_MAX
+                                    : v <= CMN_FKIND_LONG_MAX && v >= CMN_FKIND_LONG_MIN;
       if (!fits) long_cell_value(c.text, m_current.columns[j]);  // raises, as for the text
       c.number = static_cast<long>(v);
     }
@@ -870,7 +519,10 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
   long next_row(KAdpUtlRecord& record) {
     if (m_current.streamed && m_moved == 0 && needs_every_row(record, m_current)) settle();
     if (m_current.streamed ? !stream_row() : m_moved >= m_current.count()) return -1;
-    if (m_moved == 0) declare_columns(record, m_current);
+    if (m_moved == 0) {
+      m_as_text = bytes_as_text(record, m_current);
+      declare_columns(record, m_current);
+    }
     const size_t at = m_current.streamed ? 0 : m_moved;
     ++m_moved;
     return static_cast<long>(at);
@@ -1543,6 +1195,7 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
   size_t m_moved = 0;      // rows of m_current handed out one at a time since it came or was held
   rows_as m_rows_as = rows_as::copied;  // how the batch's query holds its rows
   std::string m_scratch;
+  std::vector<char> m_as_text;  // bytes_as_text of m_current's record, at its first row
   // A statement's bound values while it executes (execute_prepared).
   struct bind_places {
     std::vector<MYSQL_BIND> in;

@@ -19,6 +19,9 @@ constexpr long CLK_STR_ADJUST = 1;     // server time to client time
 constexpr long CLK_STR_DATE_ONLY = 2;
 constexpr long CLK_STR_COMPACT = 8;    // digits only: yyyymmdd[hhmmss]
 constexpr long CLK_STR_NO_FAR = 16;    // no far-future test
+// A numeric text's year of three or four digits as written (a database's
+// date): the two-digit-year rule is for the years an operator types.
+constexpr long CLK_STR_YEAR_AS_WRITTEN = 32;
 
 // Code the adapter uses for a date text it cannot read.
 constexpr long CLK_ADP_BAD_DATE_TEXT = 0x600013;

@@ -71,11 +71,17 @@ long read_numeric(const char* proc, const char* text, clk_ty_cmp* cmp, long flag
   scan s{t};
   long a = 0, b = 0, c = 0, hour = 0, minute = 0, second = 0;
   char sep = iso ? '-' : '/';
-  bool ok = s.number(&a) && s.sep(sep) && s.number(&b) && s.sep(sep) && s.number(&c);
+  bool ok = s.number(&a) && s.sep(sep) && s.number(&b) && s.sep(sep);
+  const char* year_at = iso ? t : s.p;
+  ok = ok && s.number(&c);
+  while (*year_at == ' ') ++year_at;
+  long year_digits = 0;
+  while (std::isdigit(static_cast<unsigned char>(year_at[year_digits]))) ++year_digits;
   if (ok && !s.at_end())
     ok = s.number(&hour) && s.sep(':') && s.number(&minute) && s.sep(':') && s.number(&second) && s.at_end();
   long month = (iso ? b : a) - 1, day = iso ? c : b;
-  long year = clk_time_adjust_dateyear(iso ? a : c);
+  const bool as_written = (flags & CLK_STR_YEAR_AS_WRITTEN) != 0 && year_digits > 2;
+  long year = as_written ? (iso ? a : c) : clk_time_adjust_dateyear(iso ? a : c);
   ok = ok && month >= 0 && month <= 11 && day >= 1 && day <= clk_time_month_days(year, month) && hour <= 23 &&
        minute <= 59 && second <= 59;
   if (!ok) return clk_alrt(proc, CLK_BAD_TEXT, t);

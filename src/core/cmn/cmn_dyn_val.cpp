@@ -3,15 +3,18 @@
 //
 // Widths are natural: longs, pointers, floats and doubles at their sizes;
 // integer fields (512, 513, 746) by their declared size (1, 2, 4 or 8).
-#include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "core/cmn/cmn_alrt.h"
+#include "core/cmn/cmn_cnum_whole.h"
 #include "core/cmn/cmn_dyn.h"
 #include "core/cmn/cmn_dyn_int.h"
+#include "core/cmn/cmn_fkind.h"
 #include "core/cmn/cmn_meth.h"
 #include "core/cmn/cmn_typ.h"
 #include "core/cmn/cmn_typ_conv.h"
@@ -40,6 +43,17 @@ long read_int(const char* p, long width) {
     case 4: { int32_t v; std::memcpy(&v, p, 4); return v; }
     default: { long v; std::memcpy(&v, p, sizeof v); return v; }
   }
+}
+
+// The bounds of an integer field of that width; *false* when a number text
+// is no whole number within them (read by the one whole-number reader, so
+// 3000000000 never wraps into a 32-bit field).
+bool read_int_text(const char* text, long width, long* v) {
+  long low = LONG_MIN, high = LONG_MAX;
+  if (width == 1) low = INT8_MIN, high = INT8_MAX;
+  if (width == 2) low = CMN_FKIND_SHORT_MIN, high = CMN_FKIND_SHORT_MAX;
+  if (width == 4) low = CMN_FKIND_LONG_MIN, high = CMN_FKIND_LONG_MAX;
+  return cmn_cnum_whole_text(text, low, high, v) == cmn_whole_fault::none;
 }
 
 void write_int(char* p, long width, long v) {
@@ -210,12 +224,7 @@ long cmn_dyn_set_method(void* record, long id, long* request, const void* value)
       case CMN_TYP_LONG:
       case CMN_TYP_SHORT: {
         long v = 0;
-        if (text != nullptr) {
-          errno = 0;
-          if (loc_st_isinteger(text) == 0) return not_numeric(text);
-          v = std::strtol(text, nullptr, 10);
-          if (errno == ERANGE) return not_numeric(text);
-        }
+        if (text != nullptr && !read_int_text(text, width, &v)) return not_numeric(text);
         write_int(p, width, v);
         return 0;
       }

@@ -1,14 +1,11 @@
 // The kinds of field value and their limits.
 #include "core/cmn/cmn_fkind.h"
 
-#include <cstdint>
-
 namespace {
 
-// The CRM's whole numbers are 32 bits wide, its short ones 16.
 constexpr cmn_ty_fkind cmn_fkind_table[] = {
-    {CMN_TYP_LONG, cmn_fkind::whole, INT32_MIN, INT32_MAX},
-    {CMN_TYP_SHORT, cmn_fkind::whole, INT16_MIN, INT16_MAX},
+    {CMN_TYP_LONG, cmn_fkind::whole, CMN_FKIND_LONG_MIN, CMN_FKIND_LONG_MAX},
+    {CMN_TYP_SHORT, cmn_fkind::whole, CMN_FKIND_SHORT_MIN, CMN_FKIND_SHORT_MAX},
     {CMN_TYP_FLOAT, cmn_fkind::single, 0, 0},
     {CMN_TYP_DOUBLE, cmn_fkind::real, 0, 0},
     {CMN_TYP_MONEY, cmn_fkind::real, 0, 0},

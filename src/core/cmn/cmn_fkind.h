@@ -4,7 +4,17 @@
 // adapter's new-field defaults) takes its bounds from.
 #pragma once
 
+#include <cstdint>
+
 #include "core/cmn/cmn_typ.h"
+
+// The CRM's whole numbers are 32 bits wide, its short ones 16: the bounds of
+// the table's whole kinds, spelled here once. The data services, which
+// cannot link the core, read a whole-number cell within the first pair.
+constexpr long CMN_FKIND_LONG_MIN = INT32_MIN;
+constexpr long CMN_FKIND_LONG_MAX = INT32_MAX;
+constexpr long CMN_FKIND_SHORT_MIN = INT16_MIN;
+constexpr long CMN_FKIND_SHORT_MAX = INT16_MAX;
 
 // The most characters of a decimal's text: its record holds them and its
 // end, and a longer text is refused (0x100065).

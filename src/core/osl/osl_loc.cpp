@@ -153,13 +153,6 @@ long osl_loc_enable_loc_region() {
   return 0;
 }
 
-long osl_loc_enable_loc_num() { return osl_loc_enable_loc_region(); }
-
-long osl_loc_disable_loc_num() {
-  set_num_locale("C");
-  return 0;
-}
-
 long osl_loc_get_spellings(loc_ty_region* region) {
   struct tm t{};
   t.tm_year = 100;

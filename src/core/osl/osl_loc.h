@@ -25,8 +25,6 @@ ORB_API long osl_loc_init_region_option(loc_ty_region* region, const char* local
 ORB_API long osl_loc_reset_region(loc_ty_region* region);
 ORB_API long osl_loc_disable_loc_region(loc_ty_region* region);
 ORB_API long osl_loc_enable_loc_region();
-ORB_API long osl_loc_enable_loc_num();
-ORB_API long osl_loc_disable_loc_num();
 ORB_API long osl_loc_get_spellings(loc_ty_region* region);
 // format may be null (not given).
 ORB_API long osl_loc_extract_date(const char* format, loc_ty_region* region);
