@@ -27,21 +27,15 @@ constexpr char kUnreachable[] = "/nonexistent/sock";
 // What `calls` write on file descriptor `fd` (1: the host's standard
 // output, 2: its standard error).
 std::string written_on(int fd, const std::function<void()>& calls) {
-  std::fflush(nullptr);
-  std::FILE* f = std::tmpfile();
-  if (f == nullptr) return "(no temporary file)";
-  const int saved = dup(fd);
-  dup2(fileno(f), fd);
-  calls();
-  std::fflush(nullptr);
-  dup2(saved, fd);
-  close(saved);
-  std::rewind(f);
-  std::string text;
-  char buf[512];
-  while (size_t n = std::fread(buf, 1, sizeof buf, f)) text.append(buf, n);
-  std::fclose(f);
-  return text;
+  return host::captured([&](std::FILE* f) {
+    std::fflush(nullptr);
+    const int saved = dup(fd);
+    dup2(fileno(f), fd);
+    calls();
+    std::fflush(nullptr);
+    dup2(saved, fd);
+    close(saved);
+  });
 }
 
 // The top alert's text; the stack is emptied.
