@@ -1,7 +1,7 @@
 // Readers of clock texts.
 #include <cctype>
+#include <charconv>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -107,14 +107,16 @@ constexpr int32_t kMonthNotGiven = 15;
 
 // Whether the text holds the number as a run of digits.
 bool writes_number(const char* text, long number) {
-  for (const char* p = text; *p != '\0';) {
-    if (!std::isdigit(static_cast<unsigned char>(*p))) {
+  const char* end = text + std::strlen(text);
+  for (const char* p = text; p < end;) {
+    long value = 0;
+    const auto read = std::from_chars(p, end, value);
+    if (read.ptr == p) {
       ++p;
       continue;
     }
-    char* end = nullptr;
-    if (std::strtol(p, &end, 10) == number) return true;
-    p = end;
+    if (read.ec == std::errc() && value == number) return true;
+    p = read.ptr;
   }
   return false;
 }
