@@ -100,6 +100,7 @@ class ClientSessionEdgesOnMariaDb : public Session {
 // silences the messages; never on standard output.
 TEST_F(ClientSessionEdgesOnMariaDb, MessagesGoToStandardErrorOrTheHostsStreamNeverToStandardOutput) {
   const std::string said = "Unable to locate cache directory /nonexistent/cache/, hence creating in default directory\n";
+  ASSERT_EQ(cpi_utl_set_stdout(nullptr), 0);  // the default (another test of the program may have set one)
   ASSERT_EQ(cpi_utl_set_msg_mode(1), 0);
   std::string err;
   const std::string out = written_on(1, [&] { err = written_on(2, [&] { login_to(kUnreachable, "/nonexistent/cache"); }); });
