@@ -6,6 +6,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iomanip>
+#include <sstream>
 #include <string>
 #include <strings.h>
 
@@ -32,10 +34,12 @@ namespace {
 // A driver that names no data service: -1, with an alert naming the setting
 // and its value.
 long no_driver(const char* driver) {
-  const std::string said = driver == nullptr ? std::string("the setting db_driver is not set")
-                                             : std::string("the setting db_driver is '") + driver + "'";
-  cmn_alrt_push(nullptr, nullptr, ADP_DB_ERROR, 2, "No data service to load: ",
-                (said + " (it names the data service: 'oracle' or 'oledb').").c_str());
+  std::ostringstream said;
+  said << "the setting db_driver is ";
+  if (driver == nullptr) said << "not set";
+  else said << std::quoted(driver, '\'');
+  said << " (it names the data service: 'oracle' or 'oledb').";
+  cmn_alrt_push(nullptr, nullptr, ADP_DB_ERROR, 2, "No data service to load: ", said.str().c_str());
   return -1;
 }
 

@@ -422,7 +422,8 @@ TEST_F(cpi_obj_test, TypesFieldsAndLengthsByName) {
   EXPECT_EQ(cpi_obj_num_fields(a, 0, nullptr), CPI_ALRT_BAD_PARAM);
   EXPECT_STREQ(cpi_obj_typename(ACCOUNT), "account");
   EXPECT_STREQ(cpi_obj_typename(512), cmn_typ_name(512));
-  EXPECT_EQ(top_code(), 0);
+  // A type the schema does not know clears nothing: the refusal before stays.
+  EXPECT_EQ(top_code(), CPI_ALRT_BAD_PARAM);
   const char* names[] = {"NAME", "Balance"};
   long ids[2] = {}, types[2] = {};
   EXPECT_EQ(cpi_obj_get_field_ids(ACCOUNT, 2, names, ids, types), 0);

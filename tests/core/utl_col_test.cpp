@@ -143,9 +143,9 @@ TEST_F(UtlCol, ExtendOverrideAppliesAndNegativeIsRefused) {
   long ext = 0;
   utl_col_info(c, nullptr, nullptr, nullptr, &ext, nullptr, nullptr);
   EXPECT_EQ(ext, 3);
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   utl_col_set_extend_num_override(-4);
-  std::string out = testing::internal::GetCapturedStdout();
+  std::string out = testing::internal::GetCapturedStderr();
   EXPECT_EQ(out, "--Error in utl_col_set_extend_num_override.  override = -4\n");
   utl_ty_col* d = make(kLong, 0, 2, 50);
   utl_col_info(d, nullptr, nullptr, nullptr, &ext, nullptr, nullptr);

@@ -9,6 +9,7 @@
 
 #include "core/cmn/cmn_alrt.h"
 #include "core/cmn/cmn_main.h"
+#include "core/osl/osl_file.h"
 #include "core/utl/utl_main.h"
 #include "schema/typ_acc.h"
 #include "schema/typ_dump.h"
@@ -93,8 +94,11 @@ std::string store_stdout_of(const std::function<void()>& run) {
   int fd = open(name, O_RDWR);
   int saved = dup(1);
   dup2(fd, 1);
+  // The library's messages too (their stream is standard error unless set).
+  osl_file_set_stdout(stdout);
   run();
   std::fflush(stdout);
+  osl_file_set_stdout(nullptr);
   dup2(saved, 1);
   close(saved);
   std::string out = store_file_text(out_file);

@@ -38,6 +38,7 @@ class store_test : public ::testing::Test {
   static KAdpConnId* con() { return nullptr; }
 };
 
+// What `run` prints on standard output, the library's messages included.
 std::string store_stdout_of(const std::function<void()>& run);
 // A file's whole text ("" when it cannot be read).
 std::string store_file_text(const std::string& path);

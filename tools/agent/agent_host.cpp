@@ -47,11 +47,10 @@ void AgentHost::load(const std::string& path) {
   if (!init) throw AgentError(AgentExit::NO_START, std::string("the connector has no gcInitialize: ") + dlerror());
   init(kFixPrematureFrees);
   // The library's messages go to its message stream, standard error unless
-  // set: here they go to the captured standard output, into the log.
+  // set: here they go to the captured standard output, into the log (a
+  // connector without the client interface prints where it prints).
   using set_stream = long (*)(FILE*);
-  auto stream = reinterpret_cast<set_stream>(dlsym(library_, "cpi_utl_set_stdout"));
-  if (!stream) throw AgentError(AgentExit::NO_START, std::string("the connector has no cpi_utl_set_stdout: ") + dlerror());
-  stream(stdout);
+  if (auto stream = reinterpret_cast<set_stream>(dlsym(library_, "cpi_utl_set_stdout"))) stream(stdout);
   globals_ = JToCPPVeneer::theAppGlobPtr;
   if (!globals_) throw AgentError(AgentExit::NO_START, "the connector left no globals object");
   agent_log("INFO", std::string("connector version ") + version());

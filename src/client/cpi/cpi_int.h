@@ -25,10 +25,10 @@ KAdpConnId* cpi_current_con();
 extern utl_ty_col* cpi_sess_cache_elem_col;
 extern utl_ty_col* cpi_sess_user_wipbin_col;
 
-// Starts the client stack, as a login does, when it is not started (before
-// the first login, after a logout), so that an alert pushed then lands on an
-// alert stack with its text instead of being printed; a failed start leaves
-// the push to print it.
+// Starts the client stack, as a login does, when no alert stack is current
+// (before the first login, after a logout), so that an alert pushed then
+// lands on an alert stack with its text instead of being printed; a failed
+// start leaves the push to print it.
 void cpi_main_ready();
 // Pushes one of the module's codes (no procedure name) and returns it.
 long cpi_alrt(long code, ...);

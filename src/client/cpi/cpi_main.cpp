@@ -16,6 +16,7 @@
 #include "core/bug/bug_str.h"
 #include "core/cas/cas_str.h"
 #include "core/clk/clk_time.h"
+#include "core/cmn/cmn_alrt.h"
 #include "core/cmn/cmn_list.h"
 #include "core/cmn/cmn_main.h"
 #include "core/dbg/dbg_main.h"
@@ -86,8 +87,12 @@ long cpi_main_init() {
   return 0;
 }
 
+// Only where no alert stack is current: modules started otherwise (one by
+// one) are left as they are.
 void cpi_main_ready() {
-  if (api_main_init_done == 1 || api_main_busy) return;
+  cmn_ty_alert_stack* current = nullptr;
+  cmn_alrt_get_current(&current);
+  if (current != nullptr || api_main_init_done == 1 || api_main_busy) return;
   cpi_main_init();
 }
 

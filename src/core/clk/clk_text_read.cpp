@@ -1,5 +1,6 @@
 // Readers of clock texts.
 #include <cctype>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -110,6 +111,22 @@ long read_clk(long flag, const char* text, clktime* time, long cmp_flags) {
 constexpr int32_t kDayNotGiven = 32;
 constexpr int32_t kMonthNotGiven = 15;
 
+// Whether the text holds the number as a run of digits.
+bool writes_number(const char* text, long number) {
+  const char* end = text + std::strlen(text);
+  for (const char* p = text; p < end;) {
+    long value = 0;
+    const auto read = std::from_chars(p, end, value);
+    if (read.ptr == p) {
+      ++p;
+      continue;
+    }
+    if (read.ec == std::errc() && value == number) return true;
+    p = read.ptr;
+  }
+  return false;
+}
+
 // "Clock time '<text>' is not valid: the region reads the form '<form>'."
 // (CLK_BAD_TEXT), form being the region's date (date_only) or date-time
 // format.
@@ -132,9 +149,11 @@ long clk_time_clkstr_to_cmp(const char* text, clk_ty_cmp* cmp, long flags) {
   loc_ty_tm parts{0, 0, 0, kDayNotGiven, kMonthNotGiven, -1};
   // A text the region's form does not read, or reads no month or no day
   // of ("06 Mai 2024" in English), says so, with the form, rather than
-  // report a placeholder month or day as the text's.
-  if (loc_reg_str_to_time(t, date_only ? 1 : 2, &parts) != 0 || parts.month == kMonthNotGiven ||
-      parts.day == kDayNotGiven)
+  // report a placeholder month or day as the text's (a placeholder that the
+  // text writes as a number, day 32 say, is the text's).
+  if (loc_reg_str_to_time(t, date_only ? 1 : 2, &parts) != 0 ||
+      (parts.month == kMonthNotGiven && !writes_number(t, kMonthNotGiven + 1)) ||
+      (parts.day == kDayNotGiven && !writes_number(t, kDayNotGiven)))
     return clk_not_in_form(t, date_only);
   long year = clk_time_adjust_dateyear(parts.year);
   long month = parts.month, day = parts.day;

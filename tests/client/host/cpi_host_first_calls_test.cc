@@ -27,21 +27,15 @@ constexpr char kUnreachable[] = "/nonexistent/sock";
 // What `calls` write on file descriptor `fd` (1: the host's standard
 // output, 2: its standard error).
 std::string written_on(int fd, const std::function<void()>& calls) {
-  std::fflush(nullptr);
-  std::FILE* f = std::tmpfile();
-  if (f == nullptr) return "(no temporary file)";
-  const int saved = dup(fd);
-  dup2(fileno(f), fd);
-  calls();
-  std::fflush(nullptr);
-  dup2(saved, fd);
-  close(saved);
-  std::rewind(f);
-  std::string text;
-  char buf[512];
-  while (size_t n = std::fread(buf, 1, sizeof buf, f)) text.append(buf, n);
-  std::fclose(f);
-  return text;
+  return host::captured([&](std::FILE* f) {
+    std::fflush(nullptr);
+    const int saved = dup(fd);
+    dup2(fileno(f), fd);
+    calls();
+    std::fflush(nullptr);
+    dup2(saved, fd);
+    close(saved);
+  });
 }
 
 // The top alert's text; the stack is emptied.
@@ -106,6 +100,7 @@ class ClientSessionEdgesOnMariaDb : public Session {
 // silences the messages; never on standard output.
 TEST_F(ClientSessionEdgesOnMariaDb, MessagesGoToStandardErrorOrTheHostsStreamNeverToStandardOutput) {
   const std::string said = "Unable to locate cache directory /nonexistent/cache/, hence creating in default directory\n";
+  ASSERT_EQ(cpi_utl_set_stdout(nullptr), 0);  // the default (another test of the program may have set one)
   ASSERT_EQ(cpi_utl_set_msg_mode(1), 0);
   std::string err;
   const std::string out = written_on(1, [&] { err = written_on(2, [&] { login_to(kUnreachable, "/nonexistent/cache"); }); });
