@@ -106,10 +106,10 @@ class AdpQryCells : public adp_ora_test {
     ASSERT_TRUE(db_.run(
         "create table cells(k int, s smallint, w decimal(12,2), f float, d double, m double, t varchar(80),"
         " lt text, dt datetime, dd date, n decimal(30,4), b varbinary(40));\n"
-        "insert into cells values (1, 7, 12.50, 1.5, 2.25, 3.75, 'text', 'x', '2004-03-05 14:07:09',"
+        "insert into cells values (1, 7, 12.00, 1.5, 2.25, 3.75, 'text', 'x', '2004-03-05 14:07:09',"
         " '2004-03-05', 1.25, x'00FF10');\n"
         "insert into cells values (2, null, null, null, null, null, null, null, null, null, null, null);\n"
-        "insert into cells values (3, -32768, -7.99, 1.5e-7, 1e300, -0.01, '', '', '1900-01-01 00:00:00',"
+        "insert into cells values (3, -32768, -7.00, 1.5e-7, 1e300, -0.01, '', '', '1900-01-01 00:00:00',"
         " '2099-12-31', -12345678901234567890.1234, x'');\n"
         "insert into cells values (2147483647, 32767, 0, -0.0, -2.5e-300, 0, 'O''Brien \"q\"',"
         " repeat('long text ', 600), '2099-12-31 23:59:59', '2000-02-29', 0.0001, x'41');\n"
@@ -257,6 +257,26 @@ TEST_F(AdpQryCells, ARowThatDoesNotFitStopsTheQueryAfterTheRowsBeforeIt) {
   ASSERT_EQ(read.size(), 2u);
   EXPECT_EQ(read[0][2], "clean");
   EXPECT_EQ(read[1][0], "512:2");
+  dbs_obj_free_local_col(nullptr, got);
+}
+
+TEST_F(AdpQryCells, AFractionInAWholeNumberFieldIsRefusedOnBothPaths) {
+  // A decimal column under a whole-number field: a whole value is read, a
+  // fraction is refused, never cut to its whole part.
+  ASSERT_TRUE(db_.run("create table parts(k decimal(12,2), t varchar(10));\n"
+                      "insert into parts values (60.00, 'a'), (60.5, 'b');\n"));
+  adp_model model;
+  model.add("parts", kOther, {{512, 0}, {516, 7}});
+  typ_sch_srec* s = model.finish(kOther);
+  ASSERT_NE(s, nullptr);
+  utl_ty_col* got = nullptr;
+  ASSERT_EQ(by_query(s, "SELECT k, t FROM parts WHERE t = 'a'", -1, &got), 0);
+  EXPECT_EQ(rendered(got, 2), (objects{{"512:60", "516:a", "clean"}}));
+  dbs_obj_free_local_col(nullptr, got);
+  EXPECT_NE(by_query(s, "SELECT k, t FROM parts WHERE t = 'b'", -1, &got), 0);
+  EXPECT_TRUE(rendered(got, 2).empty() || rendered(got, 2)[0][0] != "512:60");
+  dbs_obj_free_local_col(nullptr, got);
+  EXPECT_NE(by_record(s, "SELECT k, t FROM parts WHERE t = 'b'", &got), 0);
   dbs_obj_free_local_col(nullptr, got);
 }
 

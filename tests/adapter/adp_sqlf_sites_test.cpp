@@ -64,10 +64,11 @@ const std::set<std::string> kFormatterCalls = {"adp_pwr_sqlf_append", "putf", "a
                                                "AppendSqlf", "script_line"};
 // Texts joined with the schema's names that are not SQL: the change rows'
 // detail values (they enter SQL as %Q literals), and the name mapper and
-// the type cache, which make the names the formatter then checks.
+// the type cache, which make the names the formatter then checks, and the
+// record's refusal of a stored value, which names its field and table.
 const std::set<std::string> kNameJoinsNotSql = {"adp_obj_del.cpp",    "adp_rel_sql.cpp", "adp_obj_batch.cpp",
                                                 "adp_obj_detail.cpp", "adp_obj_put.cpp", "adp_name.cpp",
-                                                "adp_sch_cache.cpp"};
+                                                "adp_sch_cache.cpp",  "adp_rec_fill.cpp"};
 
 struct found_literal {
   int line;
