@@ -100,8 +100,11 @@ long cpi_sess_login_with_options(const char* server_name, const char* database_n
 }
 
 long cpi_sess_logout(long con_id) {
-  // Without a session no id is valid, not even the 0 of no connection.
-  if (oab_db_con_id == nullptr) return cpi_alrt(CPI_ALRT_BAD_CON_ID, con_id);
+  // Without a session there is nothing to log out of, whatever the id.
+  if (oab_db_con_id == nullptr) {
+    if (long st = cpi_session_check()) return st;
+    return cpi_alrt(CPI_ALRT_BAD_CON_ID, con_id);
+  }
   if (long st = cpi_utl_conid_check(con_id)) return st;
   // Every step runs even when one fails: the session ends regardless.
   long first = oab_db_dbase_close();

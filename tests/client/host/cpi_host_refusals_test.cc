@@ -14,7 +14,7 @@ namespace {
 using host::Session;
 
 constexpr long kBadParameter = 0x2c00009;
-constexpr long kBadConId = 0x2c00004;
+constexpr long kNoSession = 0x2c0000a;
 constexpr long kBadLevelList = 0x2000022;
 constexpr long kHeldObject = 0x2000021;
 
@@ -88,8 +88,9 @@ TEST_F(ClientRefusalsOnMariaDb, NoResultNoSessionNoMessageAreNotSuccess) {
   // A logout without a session.
   ASSERT_EQ(cpi_sess_logout(con_), 0) << alerts();
   con_ = 0;
-  EXPECT_EQ(cpi_sess_logout(0), kBadConId);
-  EXPECT_EQ(top_alert(), "The given connection  ID '0' is not valid.\n");
+  EXPECT_EQ(cpi_sess_logout(0), kNoSession);
+  EXPECT_EQ(top_alert(),
+            "A login session must be established using 'cpi_sess_login' before using session option routines.\n");
 }
 
 TEST_F(ClientRefusalsOnMariaDb, AnObjectAStateHoldsIsTheStatesToFree) {
