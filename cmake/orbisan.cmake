@@ -133,6 +133,8 @@ function(orbisan_export_test)
                       ENV "ORBISAN_DATE_FORMAT=%d.%Q")
   orbisan_c_host_test(SharedLibrary.CHostHandles cpi_c_handles cpi_c_handles_run.sh)
   orbisan_c_host_test(SharedLibrary.CHostSessions cpi_c_sessions cpi_c_sessions_run.sh)
+  # Handles kept past a logout: refused after it and after a new login.
+  orbisan_c_host_test(SharedLibrary.CHostLogout cpi_c_logout cpi_c_logout_run.sh)
   # What a login asks of the server, on a private server (its account
   # policy is changed).
   orbisan_c_host(cpi_c_login)

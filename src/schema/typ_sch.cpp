@@ -29,6 +29,8 @@ char typ_sch_empty_text[1] = {0};
 
 namespace {
 
+unsigned long g_generation = 0;
+
 constexpr const char* kOwner = "typ_sch";
 
 struct reg_row {
@@ -217,7 +219,10 @@ long typ_sch_free() {
   return typ_sch_free_optional_rels();
 }
 
+unsigned long typ_sch_generation() { return g_generation; }
+
 long typ_sch_free_model() {
+  ++g_generation;
   for (long i = 0; i < typ_sch_num_schs; ++i) {
     if (typ_sch_schemas[i].type_id == -2) continue;
     if (long st = free_schema_parts(&typ_sch_schemas[i], true)) return st;

@@ -31,6 +31,9 @@ ORB_API long typ_sch_term();
 
 ORB_API long typ_sch_alloc();
 ORB_API long typ_sch_free();
+// Counts the times the schema records were freed: a record found under one
+// count is gone once the count has moved on.
+ORB_API unsigned long typ_sch_generation();
 ORB_API long typ_sch_clear();
 ORB_API long typ_sch_check(typ_sch_srec* schema);
 

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
 
 #include "adapter/adp_main.h"
 #include "adapter/adp_obj.h"
@@ -25,6 +26,8 @@
 namespace {
 
 dbs_ty_lobj* debug_list = nullptr;
+// Every object made and not yet freed.
+std::unordered_set<const dbs_ty_lobj*> live_objects;
 long num_objects = 0;
 bool show_count = false;
 long local_debug_mode = 0;
@@ -85,6 +88,7 @@ namespace {
 // pool's block lets that block go.
 void release_object(const char* owner, dbs_ty_lobj* o) {
   utl_ty_pool* home = o->home;
+  live_objects.erase(o);
   utl_pl_free(owner, o->pool);
   if (home)
     utl_pl_release_tenant(owner, home);
@@ -138,6 +142,8 @@ long dbs_obj_make_with(const dbs_ty_obj_maker* maker, dbs_ty_lobj** out) {
     release_object("dbs_obj_make", o);
     return st;
   }
+  o->generation = typ_sch_generation();
+  live_objects.insert(o);
   count_change(1);
   *out = o;
   return 0;
@@ -265,6 +271,7 @@ long dbs_obj_move(dbs_ty_lobj* to, dbs_ty_lobj* from) {
     return dbs_alrt("dbs_obj_move", DBS_BAD_LOBJ, reinterpret_cast<long>(to));
   long n = from->schema->nfields;
   to->schema = from->schema;
+  to->generation = from->generation;
   to->flags = from->flags;
   std::memcpy(to->slots, from->slots, static_cast<size_t>(n) * sizeof(dbs_ty_slot));
   std::memcpy(to->dirty, from->dirty, static_cast<size_t>(n));
@@ -402,8 +409,13 @@ long dbs_obj_update_schema(dbs_ty_lobj* o, long type_id) {
   typ_sch_srec* s = nullptr;
   if (long st = adp_sch_shandle_find(type_id, &s)) return st;
   o->schema = s;
+  o->generation = typ_sch_generation();
   return 0;
 }
+
+bool dbs_obj_is_live(const dbs_ty_lobj* o) { return live_objects.count(o) != 0; }
+
+bool dbs_obj_is_current(const dbs_ty_lobj* o) { return dbs_obj_is_live(o) && o->generation == typ_sch_generation(); }
 
 long dbs_obj_num_created() { return num_objects; }
 long dbs_obj_set_obj_debug(long mode) {

@@ -44,6 +44,8 @@ struct dbs_ty_lobj {
   // have handed it to another object since), or null for an object in a
   // block of its own.
   utl_ty_pool* home;
+  // The schema generation (typ_sch_generation) its schema record belongs to.
+  unsigned long generation;
 };
 
 ORB_API long dbs_obj_init();
@@ -92,6 +94,12 @@ ORB_API long dbs_obj_incr_ref(dbs_ty_lobj* object);
 ORB_API long dbs_obj_incr_refs(dbs_ty_lobj* object, long n);
 ORB_API long dbs_obj_chk_lobj(dbs_ty_lobj* object);
 ORB_API long dbs_obj_chk_valid_obj(dbs_ty_lobj* object);
+// True for an object made and not yet freed whose schema record is still
+// loaded; the address alone is looked up, so a freed object or one of a
+// closed session is told apart without being read.
+ORB_API bool dbs_obj_is_current(const dbs_ty_lobj* object);
+// True for an object made and not yet freed (looked up by address only).
+ORB_API bool dbs_obj_is_live(const dbs_ty_lobj* object);
 ORB_API long dbs_obj_clear(dbs_ty_lobj* object);
 ORB_API long dbs_obj_reset_fields(dbs_ty_lobj* object, char keep_decimals);
 ORB_API long dbs_obj_free_local_col(void* pool, utl_ty_col* col);

@@ -241,9 +241,12 @@ ost_ty_state* holding_state(dbs_ty_lobj* object) {
 }
 
 // An object a state holds is the state's to free (its commit still writes
-// it): it is refused, and nothing of it is freed.
+// it): it is refused, and nothing of it is freed. One of a closed session is
+// held by no state and is freed; one already freed is refused.
 long cpi_obj_free_do(void* object) {
-  if (object)
+  if (!object) return 0;
+  if (!dbs_obj_is_live(cpi_obj_of(object))) return cpi_alrt(CPI_ALRT_BAD_OBJECT, reinterpret_cast<long>(object));
+  if (dbs_obj_is_current(cpi_obj_of(object)))
     if (ost_ty_state* s = holding_state(cpi_obj_of(object))) {
       const obj_id id = id_of(object);
       return ost_alrt("cpi_obj_free", OST_HELD_OBJECT, cpi_obj_typename(id.type & CPI_OBJID_TYPE_MASK), id.num,

@@ -2,17 +2,31 @@
 // and the result handle from which each level's objects are read.
 #include "client/cpi_qry.h"
 
+#include <unordered_map>
+
 #include "client/cpi/cpi_int.h"
 #include "client/cpi/cpi_qry_int.h"
 #include "client/ost/ost_comm.h"
 #include "core/utl/utl_col.h"
 #include "core/utl/utl_mem.h"
+#include "schema/typ_sch.h"
 #include "store/dbs_obj.h"
 
 namespace {
 
 constexpr long kCachedFetchOptions = 7;
 constexpr long kResultSegments = 2;
+
+// Every result handed out and not yet freed, with the schema generation of
+// the session that made it: a result of a closed session is refused without
+// being read, and one already freed is refused.
+std::unordered_map<const cpi_ty_qry_result*, unsigned long> open_results;
+
+long result_check(const cpi_ty_qry_result* result, bool closed_ok) {
+  auto it = open_results.find(result);
+  if (it != open_results.end() && (closed_ok || it->second == typ_sch_generation())) return 0;
+  return cpi_alrt(CPI_ALRT_BAD_RESULTS);
+}
 
 // The result handle and its level entries in one block.
 long make_result(long levels, cpi_ty_qry_result** out) {
@@ -22,6 +36,7 @@ long make_result(long levels, cpi_ty_qry_result** out) {
   auto* result = static_cast<cpi_ty_qry_result*>(addresses[0]);
   *result = cpi_ty_qry_result{nullptr, levels, static_cast<cpi_ty_level_entry*>(addresses[1]), 0};
   for (long i = 0; i < levels; ++i) result->entries[i] = cpi_ty_level_entry{0, 0, 0, nullptr};
+  open_results[result] = typ_sch_generation();
   *out = result;
   return 0;
 }
@@ -62,6 +77,7 @@ long run_query(long con_id, long state, const cpi_qry_root& root, long count, cp
                         : ost_rel_community(cpi_con_of(con_id), cpi_state_of(state), &root_id, count,
                                             made.levels.data(), OST_REL_COMMUNE_GET_ALL_HNDLS, result->entries, &col);
   if (st) {
+    open_results.erase(result);
     utl_mem_free("cpi_qry_traverse_map", result);
     return st;
   }
@@ -100,6 +116,7 @@ long cpi_qry_get_result_do(cpi_ty_qry_result* result, long level, long, long* ou
   *out_count = 0;
   *out_objects = nullptr;
   if (!result) return cpi_bad_param(1, "results_col");
+  if (long st = result_check(result, false)) return st;
   if (level < 0 || level >= result->levels) return cpi_bad_param(2, "level");
   *out_count = result->entries[level].count;
   *out_objects = result->entries[level].objects;
@@ -108,6 +125,10 @@ long cpi_qry_get_result_do(cpi_ty_qry_result* result, long level, long, long* ou
 
 long cpi_qry_free_results_do(cpi_ty_qry_result* result) {
   if (!result) return 0;
+  // A result of a closed session still holds its collection (and, without a
+  // state, its objects): they are freed as any result's are.
+  if (long st = result_check(result, true)) return st;
+  open_results.erase(result);
   free_collection(static_cast<utl_ty_col*>(result->objects_col), result->no_state);
   return utl_mem_free("cpi_qry_free_results", result);
 }

@@ -4,6 +4,7 @@
 #include "client/oab/oab_main.h"
 #include "client/ost/ost_state.h"
 #include "schema/typ_sch.h"
+#include "store/dbs_obj.h"
 
 KAdpConnId* cpi_current_con() { return oab_db_con_id; }
 
@@ -16,8 +17,10 @@ long cpi_type_id(const char* type_name, long* type_id) {
   return cpi_alrt(CPI_ALRT_BAD_TYPE, type_name ? type_name : "");
 }
 
+// An object freed, or one of a session since closed (its schema went with
+// the session), is refused as not valid without being read.
 long cpi_utl_obj_check(void* object, long param, const char* name) {
-  if (object) return 0;
+  if (object) return dbs_obj_is_current(cpi_obj_of(object)) ? 0 : cpi_alrt(CPI_ALRT_BAD_OBJECT, reinterpret_cast<long>(object));
   if (param < 0) return cpi_alrt(CPI_ALRT_BAD_OBJECT, 0L);
   return cpi_bad_param(param, name);
 }
