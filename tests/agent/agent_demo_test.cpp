@@ -281,7 +281,7 @@ TEST_F(AgentDemo, BadInputChangesNothing) {
        kUsage, "Orbisan_Nothing"},
       {"unknown attribute", contact("Create", {{"Nickname", "Al"}}).dump(), kUsage, "Nickname"},
       {"value too long", contact("Create", {{"FirstName", long_name}, {"LastName", "Long"}}).dump(), kFailed,
-       "request returned -1"},
+       "is too long for item 'first_name' of 'contact'"},
   };
   const std::string before = db_.all_tables();
   for (const Case& c : cases) {
@@ -291,8 +291,6 @@ TEST_F(AgentDemo, BadInputChangesNothing) {
     EXPECT_NE(r.err.find(c.said), std::string::npos) << c.what << "\n" << r.err;
     EXPECT_EQ(db_.all_tables(), before) << c.what;
   }
-  // The refused write is in the connector's error log.
-  EXPECT_NE(db_.read("orbisan.err").find("(0x600036)"), std::string::npos) << db_.read("orbisan.err");
 }
 
 // Stands for a broker that dies while it takes its third delivery.

@@ -14,8 +14,17 @@ namespace {
 
 class cpi_utl_test : public cpi_test {};
 
+// The refusal of an address that is no live object, as the alert writes it.
+std::string hex_object_text(const void* p) {
+  char text[64];
+  std::snprintf(text, sizeof text, "Object '%lx' is invalid.\n", reinterpret_cast<unsigned long>(p));
+  return text;
+}
+
 TEST_F(cpi_utl_test, ChecksPassOrPushTheirRowWithTheParameter) {
   long dummy = 0;
+  void* account = nullptr;
+  ASSERT_EQ(cpi_obj_make("account", 0, &account), 0);
   const cpi_ty_objid unsaved{ACCOUNT, 0, 7};
   const cpi_ty_objid saved{ACCOUNT, 5, 0};
   struct row {
@@ -24,7 +33,9 @@ TEST_F(cpi_utl_test, ChecksPassOrPushTheirRowWithTheParameter) {
     long code;
     std::string text;
   } rows[] = {
-      {"object", [&] { return cpi_utl_obj_check(&dummy, 2, "obj"); }, 0, ""},
+      {"object", [&] { return cpi_utl_obj_check(account, 2, "obj"); }, 0, ""},
+      {"a pointer to no object", [&] { return cpi_utl_obj_check(&dummy, 2, "obj"); }, CPI_ALRT_BAD_OBJECT,
+       hex_object_text(&dummy)},
       {"null object, no parameter", [] { return cpi_utl_obj_check(nullptr, -1, "obj"); }, CPI_ALRT_BAD_OBJECT,
        "Object '0' is invalid.\n"},
       {"null object, parameter 2", [] { return cpi_utl_obj_check(nullptr, 2, "from_obj"); }, CPI_ALRT_BAD_PARAM,
@@ -50,6 +61,7 @@ TEST_F(cpi_utl_test, ChecksPassOrPushTheirRowWithTheParameter) {
     EXPECT_EQ(top_code(), r.code);
     EXPECT_EQ(top_text(), r.text);
   }
+  EXPECT_EQ(cpi_obj_free(account), 0);
 }
 
 TEST_F(cpi_utl_test, AStateCheckWithoutParameterGivesTheStateLayersOwnCode) {
