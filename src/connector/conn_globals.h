@@ -126,6 +126,16 @@ class ORB_API OrbisanGlobals : public GenGlobals {
   // printed and written to the error log, message 22002 names the table and
   // `what`, -1.
   long unreadableOrLost(long status, const char* table, const std::string& what);
+  // A failed step of the poll on the CRM: ERROR message `number` naming
+  // `table` and `what`, with the failure's alerts under it (and in the
+  // error log); -1, or -2 after the lost-connection steps when the
+  // connection is gone.
+  int failedStep(long status, int number, const char* table, const std::string& what);
+  // A taken event row that could not be read: a cause in the row (a value
+  // its field cannot hold) sets it aside and the poll goes on (true);
+  // any other leaves the row ready, logged (22002), and ends the poll
+  // (false, *answer -1; -2 when the connection is lost).
+  bool unreadStep(long status, long number, const std::string& key, int* result, int* answer);
   // Whether a failed call's status means the connection is gone (its own
   // code, or the server no longer answers).
   bool connectionLostBy(long status);

@@ -91,10 +91,7 @@ long OrbisanGlobals::login() {
 long OrbisanGlobals::resetEventsInProgress() {
   long state = 0;
   long status = cpi_state_create(connectionId, 0, &state);
-  if (status != 0) {
-    utility->log_error(status);
-    return -1;
-  }
+  if (status != 0) return unreadableOrLost(status, eventTableName.c_str(), "its events in progress");
   conn_ty_event_query q;
   conn_event_query(q, eventTableName.c_str(), "event_status", CONN_EVENT_TAKEN, nullptr, nullptr,
                    true);
@@ -158,6 +155,19 @@ long OrbisanGlobals::unreadableOrLost(long status, const char* table, const std:
   cpi_alert_print(nullptr, 0);
   utility->get_error_string(nullptr);
   logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_EVENT_LOST, KzMsgFormat::ORB_ERROR, 2, table, what.c_str());
+  return -1;
+}
+
+int OrbisanGlobals::failedStep(long status, int number, const char* table, const std::string& what) {
+  if (connectionLostBy(status)) {
+    logMessage(KzMsgFormat::ORB_ERROR, number, KzMsgFormat::ORB_ERROR, 2, table, what.c_str());
+    connectionGone(status, CONN_MSG_LOST_CONNECTION, CONN_NAME);
+    return -2;
+  }
+  // Printed first: the agent logs a printed line under the line after it.
+  cpi_alert_print(nullptr, 0);
+  logMessage(KzMsgFormat::ORB_ERROR, number, KzMsgFormat::ORB_ERROR, 2, table, what.c_str());
+  utility->log_error(status);
   return -1;
 }
 

@@ -93,8 +93,8 @@ int OrbisanGlobals::readyKeys(long batch, std::vector<std::string>& keys) {
 int OrbisanGlobals::openEventStep(conn_ty_event_query& q, long number, long* state,
                                   cpi_ty_qry_result** result, long* row_fault) {
   if (long st = cpi_state_create(connectionId, 0, state)) {
-    utility->log_error(st);
-    return CONN_STEP_TABLE_FAULT;
+    const std::string what = conn_event_text(number);
+    return unreadableOrLost(st, eventTableName.c_str(), what) == -2 ? CONN_STEP_LOST : CONN_STEP_TABLE_FAULT;
   }
   long st = cpi_qry_traverse_map(connectionId, *state, nullptr, CONN_EVENT_RUN_LEVELS, q.levels, 0, result);
   if (st == 0) return CONN_STEP_OPEN;
@@ -125,10 +125,7 @@ bool OrbisanGlobals::pollEvent(long number, const std::string& key, int* result,
   const std::string number_text = conn_number_text(number);
   if (long st = cpi_obj_take_field(connectionId, eventTableName.c_str(), number, "event_status",
                                    CONN_EVENT_READY, CONN_EVENT_TAKEN, &taken)) {
-    logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_TAKE_COMMIT, KzMsgFormat::ORB_ERROR, 2,
-               eventTableName.c_str(), number_text.c_str());
-    if (failedOrLost(st) == -2) return stop(-2);
-    utility->log_error(st);
+    if (failedStep(st, CONN_MSG_TAKE_COMMIT, eventTableName.c_str(), number_text) == -2) return stop(-2);
     *result = -1;
     return true;
   }
@@ -153,9 +150,8 @@ bool OrbisanGlobals::pollEvent(long number, const std::string& key, int* result,
   long count = 0;
   void** rows = nullptr;
   if (long st = cpi_qry_get_result(scope.result, 0, 0, &count, &rows)) {
-    utility->log_error(st);
-    *result = -1;
-    return true;
+    scope.release();
+    return unreadStep(st, number, key, result, answer);
   }
   // Taken but not found by its number, or found twice: the rows of its key
   // are set aside, none of them deleted.
@@ -167,8 +163,8 @@ bool OrbisanGlobals::pollEvent(long number, const std::string& key, int* result,
   void* row = rows[0];
   conn_ty_event event;
   if (long st = conn_event_read(row, event)) {
-    utility->log_error(st);
-    return stop(-1);
+    scope.release();
+    return unreadStep(st, number, key, result, answer);
   }
   long st = 0;
   const char* status = nullptr;
@@ -182,27 +178,23 @@ bool OrbisanGlobals::pollEvent(long number, const std::string& key, int* result,
   bool archiving = !archiveTableName.empty();
   int archived = archiving ? archiveInState(number, status, scope.state, &archive.result) : 0;
   if (archived == -2) return stop(-2);
+  // A row that cannot be deleted stays in progress: delivered once, it
+  // waits for the next start rather than going out again at each poll.
   if ((st = cpi_obj_delete(scope.state, row, CONN_EVENT_DELETE_FLAGS)) != 0) {
-    cpi_alert_print(nullptr, 0);
-    cpi_alert_clear();
     archive.free_result();
     scope.release();
-    utility->log_error(st);
-    return stop(-1);
+    return stop(failedStep(st, CONN_MSG_EVENT_DELETE, eventTableName.c_str(), number_text));
   }
   if ((st = cpi_state_commit(scope.state)) != 0) {
-    if (archiving && archived == 0)
-      logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_ARCHIVE_COMMIT, KzMsgFormat::ORB_ERROR, 2,
-                 archiveTableName.c_str(), number_text.c_str());
+    const bool archive_named = archiving && archived == 0;
     archive.free_result();
     scope.release();
-    utility->log_error(st);
-    return stop(static_cast<int>(failedOrLost(st)));
+    return stop(failedStep(st, archive_named ? CONN_MSG_ARCHIVE_COMMIT : CONN_MSG_EVENT_DELETE,
+                           archive_named ? archiveTableName.c_str() : eventTableName.c_str(), number_text));
   }
   archive.free_result();
   if ((st = scope.release()) != 0) {
-    utility->log_error(st);
-    return stop(static_cast<int>(st));
+    return stop(failedStep(st, CONN_MSG_QRY_FREE, eventTableName.c_str(), number_text));
   }
   if (set_result) *result = delivered;
   if (archived != 0) *result = -1;
@@ -287,19 +279,18 @@ int OrbisanGlobals::archiveInState(long number, const char* status, long state,
     *result = nullptr;
     return static_cast<int>(unreadableOrLost(st, archiveTableName.c_str(), conn_event_text(number)));
   }
-  auto failed = [&](int number_msg, long st) {
-    if (number_msg)
-      logMessage(KzMsgFormat::ORB_ERROR, number_msg, KzMsgFormat::ORB_ERROR, 2,
-                 archiveTableName.c_str(), number_text.c_str());
-    if (st) utility->log_error(st);
-    return -1;
-  };
   long count = 0;
   void** rows = nullptr;
-  if (long st = cpi_qry_get_result(*result, 0, 0, &count, &rows)) return failed(0, st);
-  if (count < 1) return failed(CONN_MSG_NO_ARCHIVE_ROW, 0);
+  if (long st = cpi_qry_get_result(*result, 0, 0, &count, &rows))
+    return failedStep(st, CONN_MSG_EVENT_LOST, archiveTableName.c_str(), conn_event_text(number));
+  if (count < 1) {
+    logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_NO_ARCHIVE_ROW, KzMsgFormat::ORB_ERROR, 2, archiveTableName.c_str(),
+               number_text.c_str());
+    return -1;
+  }
   if (long st = cpi_obj_set_field(rows[0], "event_status", status, 0))
-    return failed(CONN_MSG_ARCHIVE_FIELD, st);
-  if (long st = cpi_obj_update(state, rows[0], 0)) return failed(CONN_MSG_ARCHIVE_UPDATE, st);
+    return failedStep(st, CONN_MSG_ARCHIVE_FIELD, archiveTableName.c_str(), number_text);
+  if (long st = cpi_obj_update(state, rows[0], 0))
+    return failedStep(st, CONN_MSG_ARCHIVE_UPDATE, archiveTableName.c_str(), number_text);
   return 0;
 }

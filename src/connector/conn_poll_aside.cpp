@@ -68,14 +68,18 @@ bool OrbisanGlobals::setAsideKey(const std::string& key, const std::string& caus
   return true;
 }
 
+bool OrbisanGlobals::unreadStep(long status, long number, const std::string& key, int* result, int* answer) {
+  if (!connectionLostBy(status) && conn_row_fault(status)) return setAsideRow(number, key, status, result, answer);
+  const long failed = unreadableOrLost(status, eventTableName.c_str(), conn_event_text(number));
+  *answer = failed == -2 ? -2 : handBack(number, -1);
+  return false;
+}
+
 int OrbisanGlobals::handBack(long number, int answer) {
   long back = 0;
   if (long st = cpi_obj_take_field(connectionId, eventTableName.c_str(), number, "event_status", CONN_EVENT_TAKEN,
                                    CONN_EVENT_READY, &back)) {
-    logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_RESET_UPDATE, KzMsgFormat::ORB_ERROR, 2, eventTableName.c_str(),
-               conn_number_text(number).c_str());
-    if (failedOrLost(st) == -2) return -2;
-    utility->log_error(st);
+    if (failedStep(st, CONN_MSG_RESET_UPDATE, eventTableName.c_str(), conn_number_text(number)) == -2) return -2;
   }
   return answer;
 }
@@ -105,18 +109,13 @@ bool OrbisanGlobals::setAsideRow(long number, const std::string& key, long statu
 
 int OrbisanGlobals::archiveAlone(long number, const char* status) {
   conn_poll_scope scope;
-  if (long st = cpi_state_create(connectionId, 0, &scope.state)) {
-    utility->log_error(st);
-    return -1;
-  }
+  if (long st = cpi_state_create(connectionId, 0, &scope.state))
+    return static_cast<int>(unreadableOrLost(st, archiveTableName.c_str(), conn_event_text(number)));
   scope.open = true;
   int archived = archiveInState(number, status, scope.state, &scope.result);
   if (archived != 0) return archived;
   if (long st = cpi_state_commit(scope.state)) {
-    logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_ARCHIVE_COMMIT, KzMsgFormat::ORB_ERROR, 1, archiveTableName.c_str());
-    if (failedOrLost(st) == -2) return -2;
-    utility->log_error(st);
-    return -1;
+    return failedStep(st, CONN_MSG_ARCHIVE_COMMIT, archiveTableName.c_str(), conn_number_text(number));
   }
   return 0;
 }
@@ -158,7 +157,7 @@ long OrbisanGlobals::handBackKey(const std::string& key, long* back) {
     if (long again = cpi_obj_take_key(connectionId, eventTableName.c_str(), key.c_str(), "event_status",
                                       CONN_EVENT_TAKEN, CONN_EVENT_SET_ASIDE, back)) {
       if (connectionLostBy(again)) return again;
-      utility->log_error(again);
+      failedStep(again, CONN_MSG_RESET_UPDATE, eventTableName.c_str(), key);
     }
   }
   if (*back != 0 && !cause.empty())

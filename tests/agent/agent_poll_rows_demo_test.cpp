@@ -256,6 +256,34 @@ TEST_F(AgentPollRowsDemo, AFaultOfTheEventTableDeletesNothing) {
   }
 }
 
+// A delivered event whose row the login may not delete (its privilege
+// revoked) is named with the server's refusal under the line; the poll
+// answers -1 and the row stays in progress, so that it is not delivered
+// again at every poll. Once the privilege is back, the next start hands it
+// back and it is delivered and archived with the others; nothing else
+// changed on the way.
+TEST_F(AgentPollRowsDemo, AnEventRowThatCannotBeDeletedIsNamedWithItsCause) {
+  row("10", "1");
+  row("11", "2", "'Contact:ObjId=2'", "'2'");
+  const std::string crm_before = db_->sql("checksum table table_contact, table_contact_role;");
+  db_->sql("revoke delete on sa.* from 'orbisan'@'localhost';");
+  RunResult r = db_->agent("poll");
+  db_->sql("grant delete on sa.* to 'orbisan'@'localhost';");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(delivered_events(r.out), (std::vector<int>{10})) << r.err;
+  std::vector<LogLine> errors = at_level(r.err, "ERROR");
+  ASSERT_GE(errors.size(), 3u) << r.err;
+  EXPECT_EQ(errors[0].text,
+            "22006: the archive status of event 10 written to table orbisan_archive could not be committed");
+  EXPECT_NE(errors[2].text.find("DELETE command denied"), std::string::npos) << r.err;
+  EXPECT_EQ(db_->sql("select objid, event_status from table_orbisan_events order by objid;"), "10\t1\n11\t0\n");
+  EXPECT_EQ(archive(), "10\tPending\n11\tPending\n");
+  RunResult again = db_->agent("poll");
+  EXPECT_EQ(again.status, 0) << again.err;
+  expect_good_done(again);
+  EXPECT_EQ(db_->sql("checksum table table_contact, table_contact_role;"), crm_before);
+}
+
 // Keys and names at their columns' full width in four-byte characters, in
 // a plain poll and in a follower: nothing is cut on the way, no argument of
 // a line is left out (a long one is cut and marked), and the good events
