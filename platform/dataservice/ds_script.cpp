@@ -1,7 +1,6 @@
 // The scripted data service.
 #include "platform/dataservice/ds_script.h"
 
-#include <cstdlib>
 #include <deque>
 #include <stdexcept>
 
@@ -58,6 +57,19 @@ float float_of(const std::string& text, const std::string& name) {
   throw e;
 }
 
+// A whole-number cell's text by the services' one reader: a text that is no
+// whole number of the CRM ("2.75", "12abc", beyond 32 bits) stops the move
+// as the server's error would, naming the value; never a part of it.
+long whole_of(const std::string& text, const std::string& name) {
+  long v = 0;
+  const cmn_whole_fault fault = ora_cnum::read_whole(text.c_str(), &v);
+  if (fault == cmn_whole_fault::none) return v;
+  auto* e = new KErr(kValueDoesNotFit, "ScriptDataSvc::MoveRowset");
+  e->m_strText1 = (std::string("value ") + cmn_cnum_whole_fault_text(fault) + ": " + text).c_str();
+  e->m_strText2 = ("column " + name).c_str();
+  throw e;
+}
+
 // Writes one cell by the record's declared column, else by the cell's kind.
 void put_cell(KAdpUtlRecord& rec, long row, long col, const ds_script::cell& c, const std::string& name) {
   using ds_script::cell;
@@ -73,7 +85,7 @@ void put_cell(KAdpUtlRecord& rec, long row, long col, const ds_script::cell& c, 
     // A float column holds the float's bits.
     rec.SetFloat(row, col, float_of(text, name));
   } else if (type == KCLASSIC::UTL_CELL_LONG) {
-    rec.SetLongVal(row, col, c.kind == cell::LONG ? c.number : std::strtol(text.c_str(), nullptr, 10));
+    rec.SetLongVal(row, col, c.kind == cell::LONG ? c.number : whole_of(text, name));
   } else if (type == KCLASSIC::UTL_CELL_BSTR) {
     rec.SetKBstr(row, col, KCLASSIC::KBinSysAllocStringByteLen(text.data(), static_cast<unsigned>(text.size())), 0);
   } else {

@@ -68,7 +68,8 @@ class AdpFloatText : public adp_test, public ::testing::WithParamInterface<const
   // Starts a batch on the scripted service whose one row holds `text` in
   // float column f and fetches it; the caller moves it into *rec (typed
   // here) and ends the batch.
-  static void fetch_float_cell(KCLASSIC::tagPpmDataSvc* svc, const char* text, KAdpUtlRecord* rec) {
+  static void fetch_float_cell(KCLASSIC::tagPpmDataSvc* svc, const char* text, KAdpUtlRecord* rec,
+                               long db_type = KCLASSIC::UTL_DB_FLOAT) {
     ds_script::result r;
     r.columns = {"f"};
     r.rows = {{ds_script::cell::t(text)}};
@@ -79,7 +80,7 @@ class AdpFloatText : public adp_test, public ::testing::WithParamInterface<const
     svc->StartBatch(&statements, nullptr, &stats);
     long rows = -1;
     svc->FetchNextSet(0, rows);
-    rec->SetColType(0, KCLASSIC::UTL_CELL_LONG, "f", KCLASSIC::UTL_DB_FLOAT);
+    rec->SetColType(0, KCLASSIC::UTL_CELL_LONG, "f", db_type);
   }
 
   // One float output of procedure P on the driver's dialect.
@@ -138,6 +139,53 @@ TEST_P(AdpFloatText, AScriptedFloatCellTheFloatCannotHoldStopsTheMove) {
     }
     svc->EndBatch();
     EXPECT_EQ(refused, std::to_string(0x8B00134) + ": value does not fit a float: " + text + " / column f");
+  }
+  svc->Release(0);
+}
+
+// A whole-number cell of the scripted service is read by the services' one
+// whole-number reader: "3.00" is 3; a fraction, a text with anything after
+// its number or beyond 32 bits stops the move naming the value, as the
+// Oracle-dialect service's does, and is never read as a part of it.
+TEST_P(AdpFloatText, AScriptedWholeNumberCellIsReadWholeOrStopsTheMove) {
+  numeric_locale locale(GetParam());
+  ASSERT_TRUE(locale.ok()) << "the locale " << GetParam() << " is not installed";
+  float_test_config config;
+  KCLASSIC::tagPpmDataSvc* svc = ClassicCreateDataSvc(&config);
+  ASSERT_NE(svc, nullptr);
+  const struct {
+    const char* text;
+    const char* refused;  // the fault as named; null when read
+    long value;
+  } cases[] = {
+      {"3.00", nullptr, 3},
+      {"-7", nullptr, -7},
+      {"2147483647", nullptr, 2147483647},
+      {"2.75", "is not a whole number", 0},
+      {"-0.5", "is not a whole number", 0},
+      {"12abc", "is not a number", 0},
+      {"2,5", "is not a number", 0},
+      {"2147483648", "is out of range", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    KAdpUtlRecord rec;
+    fetch_float_cell(svc, c.text, &rec, KCLASSIC::UTL_DB_LONG);
+    std::string refused;
+    try {
+      svc->MoveRowset(rec, 0, 0);
+    } catch (KCLASSIC::KErr* e) {
+      refused = std::to_string(e->GetErrorNum()) + ": " + static_cast<const char*>(e->m_strText1) + " / " +
+                static_cast<const char*>(e->m_strText2);
+      delete e;
+    }
+    svc->EndBatch();
+    if (c.refused == nullptr) {
+      EXPECT_EQ(refused, "");
+      EXPECT_EQ(rec.GetLongVal(0, 0), c.value);
+    } else {
+      EXPECT_EQ(refused, std::to_string(0x8B00134) + ": value " + c.refused + ": " + c.text + " / column f");
+    }
   }
   svc->Release(0);
 }

@@ -138,9 +138,9 @@ TEST_F(AdpSceMssql, TablesAreMadeGrantedDroppedAndCounted) {
 
   // A view is dropped only when it exists; no synonym on this server.
   ds_script::reset();
-  ds_script::push_result({{"name"}, {{cell::t("view_a")}}});
+  ds_script::push_result({{"id"}, {{cell::l(7)}}});
   ASSERT_EQ(adp_sce_delete_view(con_, "view_a", nullptr, 0), 0);
-  ds_script::push_result({{"name"}, {}});
+  ds_script::push_result({{"id"}, {}});
   ASSERT_EQ(adp_sce_delete_view(con_, "view_b", nullptr, 0), 0);
   ASSERT_EQ(adp_sce_create_synonym(con_, "table_x", nullptr, 0), 0);
   EXPECT_EQ(adp_script_sent(), (std::vector<std::string>{"select id from sysobjects where name='view_a'",

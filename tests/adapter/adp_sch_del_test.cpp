@@ -36,6 +36,7 @@ constexpr long kRefusedName = 0x60000C;
 constexpr long kServerError = 0x8B0014F;
 
 using adp_script_answers::found;
+using adp_script_answers::found_id;
 using adp_script_answers::none;
 ds_script::result count_of(long n) { return {{"count"}, {{cell::l(n)}}}; }
 // The answer of a statement that runs (every statement takes one answer).
@@ -405,7 +406,7 @@ TEST_F(AdpSchDel, AViewIsDroppedOnlyWhenItExists) {
     texts drops;
   } rows[] = {
       {"oledb", none(), 0, 0, {}},
-      {"oledb", found(), 0, 0, {"drop view table_tview "}},
+      {"oledb", found_id(), 0, 0, {"drop view table_tview "}},
       {"oracle", found(), 0, 0, {"drop view table_tview ", "drop public synonym table_tview "}},
       // The view's own drop failing is returned; no synonym is dropped then.
       {"oracle", found(), 1, kServerError, {"drop view table_tview "}},

@@ -192,7 +192,6 @@ struct number_site {
 // clang-format off
 const number_site kNumberSites[] = {
     {"platform/bohost/bohost_config.cpp", "strtoll", 1, why_kept::whole_number},
-    {"platform/dataservice/ds_script.cpp", "strtol", 1, why_kept::whole_number},
     {"platform/dataservice/ora/ora_rw.cpp", "strtol", 1, why_kept::whole_number},
     {"platform/dataservice/ora/ora_svc.cpp", "sscanf", 1, why_kept::whole_number},  // the server's own date
     {"platform/dataservice/ora/ora_svc.cpp", "strtoul", 1, why_kept::whole_number},
