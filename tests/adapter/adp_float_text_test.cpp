@@ -83,6 +83,21 @@ class AdpFloatText : public adp_test, public ::testing::WithParamInterface<const
     rec->SetColType(0, KCLASSIC::UTL_CELL_LONG, "f", db_type);
   }
 
+  // Moves the fetched row into the record: "" when moved, else the
+  // service's error as "number: text1 / text2".
+  static std::string move_refusal(KCLASSIC::tagPpmDataSvc* svc, KAdpUtlRecord* rec) {
+    std::string refused;
+    try {
+      svc->MoveRowset(*rec, 0, 0);
+    } catch (KCLASSIC::KErr* e) {
+      refused = std::to_string(e->GetErrorNum()) + ": " + static_cast<const char*>(e->m_strText1) + " / " +
+                static_cast<const char*>(e->m_strText2);
+      delete e;
+    }
+    svc->EndBatch();
+    return refused;
+  }
+
   // One float output of procedure P on the driver's dialect.
   long proc_float(const char* driver, const char* text, float* out) {
     ds_script::reset();
@@ -129,15 +144,7 @@ TEST_P(AdpFloatText, AScriptedFloatCellTheFloatCannotHoldStopsTheMove) {
     SCOPED_TRACE(text);
     KAdpUtlRecord rec;
     fetch_float_cell(svc, text, &rec);
-    std::string refused;
-    try {
-      svc->MoveRowset(rec, 0, 0);
-    } catch (KCLASSIC::KErr* e) {
-      refused = std::to_string(e->GetErrorNum()) + ": " + static_cast<const char*>(e->m_strText1) + " / " +
-                static_cast<const char*>(e->m_strText2);
-      delete e;
-    }
-    svc->EndBatch();
+    const std::string refused = move_refusal(svc, &rec);
     EXPECT_EQ(refused, std::to_string(0x8B00134) + ": value does not fit a float: " + text + " / column f");
   }
   svc->Release(0);
@@ -171,15 +178,7 @@ TEST_P(AdpFloatText, AScriptedWholeNumberCellIsReadWholeOrStopsTheMove) {
     SCOPED_TRACE(c.text);
     KAdpUtlRecord rec;
     fetch_float_cell(svc, c.text, &rec, KCLASSIC::UTL_DB_LONG);
-    std::string refused;
-    try {
-      svc->MoveRowset(rec, 0, 0);
-    } catch (KCLASSIC::KErr* e) {
-      refused = std::to_string(e->GetErrorNum()) + ": " + static_cast<const char*>(e->m_strText1) + " / " +
-                static_cast<const char*>(e->m_strText2);
-      delete e;
-    }
-    svc->EndBatch();
+    const std::string refused = move_refusal(svc, &rec);
     if (c.refused == nullptr) {
       EXPECT_EQ(refused, "");
       EXPECT_EQ(rec.GetLongVal(0, 0), c.value);
