@@ -131,18 +131,22 @@ class ORB_API OrbisanGlobals : public GenGlobals {
   // error log); -1, or -2 after the lost-connection steps when the
   // connection is gone.
   int failedStep(long status, int number, const char* table, const std::string& what);
-  // A taken event row that could not be read: a cause in the row (a value
-  // its field cannot hold) sets it aside and the poll goes on (true);
-  // any other leaves the row ready, logged (22002), and ends the poll
-  // (false, *answer -1; -2 when the connection is lost).
-  bool unreadStep(long status, long number, const std::string& key, int* result, int* answer);
+  // A failed read of event `number`'s row (`status`) as one of the
+  // CONN_STEP_ faults: the connection lost (logged), a cause in the row (a
+  // value its field cannot hold; its alerts left on the stack), or a fault
+  // of the table (logged, 22002).
+  int readFault(long status, long number);
+  // After such a fault of a taken row (`status` the read's): a row fault
+  // sets the row aside and the poll goes on (true); a table fault hands the
+  // row back to ready and ends the poll (false, *answer -1); a lost
+  // connection ends it with -2.
+  bool unreadStep(int fault, long status, long number, const std::string& key, int* result, int* answer);
   // Whether a failed call's status means the connection is gone (its own
   // code, or the server no longer answers).
   bool connectionLostBy(long status);
   // A new state and the one-level query of event `number`'s row: one of
-  // the CONN_STEP_ results. CONN_STEP_ROW_FAULT leaves the query's status
-  // in *row_fault and its alerts on the stack; a table fault is logged
-  // (22002); the state is released unless the step is open.
+  // the CONN_STEP_ results (readFault's for a failed query, whose status is
+  // left in *row_fault); the state is released unless the step is open.
   int openEventStep(struct conn_ty_event_query& q, long number, long* state,
                     struct cpi_ty_qry_result** result, long* row_fault);
   // One event of a poll (its number and its key as stored): true to go on;

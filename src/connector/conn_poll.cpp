@@ -99,17 +99,18 @@ int OrbisanGlobals::openEventStep(conn_ty_event_query& q, long number, long* sta
   long st = cpi_qry_traverse_map(connectionId, *state, nullptr, CONN_EVENT_RUN_LEVELS, q.levels, 0, result);
   if (st == 0) return CONN_STEP_OPEN;
   cpi_state_rollback(*state);
+  *row_fault = st;
+  return readFault(st, number);
+}
+
+int OrbisanGlobals::readFault(long status, long number) {
   const std::string what = conn_event_text(number);
-  if (connectionLostBy(st)) {
-    connectionGone(st, CONN_MSG_EVENT_LOST, eventTableName.c_str(), what.c_str());
+  if (connectionLostBy(status)) {
+    connectionGone(status, CONN_MSG_EVENT_LOST, eventTableName.c_str(), what.c_str());
     return CONN_STEP_LOST;
   }
-  if (conn_row_fault(st)) {
-    *row_fault = st;
-    return CONN_STEP_ROW_FAULT;
-  }
-  unreadableOrLost(st, eventTableName.c_str(), what);
-  return CONN_STEP_TABLE_FAULT;
+  if (conn_row_fault(status)) return CONN_STEP_ROW_FAULT;
+  return unreadableOrLost(status, eventTableName.c_str(), what) == -2 ? CONN_STEP_LOST : CONN_STEP_TABLE_FAULT;
 }
 
 bool OrbisanGlobals::pollEvent(long number, const std::string& key, int* result, int* answer) {
@@ -139,19 +140,13 @@ bool OrbisanGlobals::pollEvent(long number, const std::string& key, int* result,
   conn_poll_scope scope;
   long row_fault = 0;
   int opened = openEventStep(q, number, &scope.state, &scope.result, &row_fault);
-  // A row taken that cannot be read (a value beyond what its field holds)
-  // is set aside; the poll goes on with the next event.
-  if (opened == CONN_STEP_ROW_FAULT) return setAsideRow(number, key, row_fault, result, answer);
-  // The table cannot be read: the row goes back to ready, and waits until
-  // the table is mended; the poll ends with its failure.
-  if (opened == CONN_STEP_TABLE_FAULT) return stop(handBack(number, -1));
-  if (opened != CONN_STEP_OPEN) return stop(opened);
+  if (opened != CONN_STEP_OPEN) return unreadStep(opened, row_fault, number, key, result, answer);
   scope.open = true;
   long count = 0;
   void** rows = nullptr;
   if (long st = cpi_qry_get_result(scope.result, 0, 0, &count, &rows)) {
     scope.release();
-    return unreadStep(st, number, key, result, answer);
+    return unreadStep(readFault(st, number), st, number, key, result, answer);
   }
   // Taken but not found by its number, or found twice: the rows of its key
   // are set aside, none of them deleted.
@@ -164,7 +159,7 @@ bool OrbisanGlobals::pollEvent(long number, const std::string& key, int* result,
   conn_ty_event event;
   if (long st = conn_event_read(row, event)) {
     scope.release();
-    return unreadStep(st, number, key, result, answer);
+    return unreadStep(readFault(st, number), st, number, key, result, answer);
   }
   long st = 0;
   const char* status = nullptr;

@@ -68,10 +68,14 @@ bool OrbisanGlobals::setAsideKey(const std::string& key, const std::string& caus
   return true;
 }
 
-bool OrbisanGlobals::unreadStep(long status, long number, const std::string& key, int* result, int* answer) {
-  if (!connectionLostBy(status) && conn_row_fault(status)) return setAsideRow(number, key, status, result, answer);
-  const long failed = unreadableOrLost(status, eventTableName.c_str(), conn_event_text(number));
-  *answer = failed == -2 ? -2 : handBack(number, -1);
+bool OrbisanGlobals::unreadStep(int fault, long status, long number, const std::string& key, int* result,
+                                int* answer) {
+  // A row taken that cannot be read (a value beyond what its field holds)
+  // is set aside; the poll goes on with the next event.
+  if (fault == CONN_STEP_ROW_FAULT) return setAsideRow(number, key, status, result, answer);
+  // The table cannot be read: the row goes back to ready, and waits until
+  // the table is mended; the poll ends with its failure.
+  *answer = fault == CONN_STEP_TABLE_FAULT ? handBack(number, -1) : -2;
   return false;
 }
 
@@ -157,7 +161,7 @@ long OrbisanGlobals::handBackKey(const std::string& key, long* back) {
     if (long again = cpi_obj_take_key(connectionId, eventTableName.c_str(), key.c_str(), "event_status",
                                       CONN_EVENT_TAKEN, CONN_EVENT_SET_ASIDE, back)) {
       if (connectionLostBy(again)) return again;
-      failedStep(again, CONN_MSG_RESET_UPDATE, eventTableName.c_str(), key);
+      failedStep(again, CONN_MSG_TAKE_UPDATE, eventTableName.c_str(), key);
     }
   }
   if (*back != 0 && !cause.empty())

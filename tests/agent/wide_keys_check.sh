@@ -28,8 +28,8 @@ fail() {
 ORB_MARIADB_OWNER=$$ demo_db_start >/dev/null || fail "the demo database did not start"
 demo_agent_setup
 demo_agent init >"$WORK/out" 2>"$WORK/err" || fail "init failed"
-times() { local s; printf -v s '%*s' "$2" ''; printf '%s' "${s// /$1}"; }
-keys=("$(times k 255)" "$(times '€' 255)" "$(times $'\xf0\x9f\x98\x80' 255)")
+repeat() { local s; printf -v s '%*s' "$2" ''; printf '%s' "${s// /$1}"; }
+keys=("$(repeat k 255)" "$(repeat '€' 255)" "$(repeat $'\xf0\x9f\x98\x80' 255)")
 utf8_sql() { demo_db_client --default-character-set=utf8mb4 "$DEMO_DB_NAME" -e "$1"; }
 for i in 1 2 3; do
   key=${keys[i - 1]}
