@@ -4,7 +4,8 @@
 #
 #   demo_db_start           a server in $WORK/db, the CRM database made and
 #                           loaded by tools/mariadb/orb_crm_db.sh (with the
-#                           application account); sets DEMO_SOCK
+#                           application account), or copied from its template
+#                           (demo_db_template); sets DEMO_SOCK
 #   demo_db_sql SQL         runs SQL in the CRM database as root (tab-separated
 #                           rows, no headers)
 #   demo_db_event ID PRIO NAME VERB KEY
@@ -29,11 +30,57 @@ demo_db_sql() {
   demo_db_client "$DEMO_DB_NAME" -e "$1"
 }
 
-demo_db_start() {
-  local owner=${ORB_MARIADB_OWNER:-$$}
-  DEMO_SOCK=$(ORB_MARIADB_OWNER=$owner "$ROOT/tools/mariadb/orb_mariadb.sh" start "$WORK/db") || return 1
-  "$ROOT/tools/mariadb/orb_crm_db.sh" "$DEMO_SOCK" "$DEMO_DB_NAME" "$DEMO_USER" "$DEMO_PASSWORD" \
+# The CRM database made and loaded on the server whose socket is $1.
+demo_db_load() {
+  "$ROOT/tools/mariadb/orb_crm_db.sh" "$1" "$DEMO_DB_NAME" "$DEMO_USER" "$DEMO_PASSWORD" \
     "$ROOT/tests/data/crm_fixture.sql" "$ROOT/tools/demo/demo_crm.sql" >&2
+}
+
+# Each file the loaded demo database is made from: a change to any of them
+# makes a new template.
+demo_db_sources() {
+  echo "$ROOT/tools/mariadb/orb_crm_db.sh" "$ROOT/platform/dataservice/ora/ora_setup.sql" \
+       "$ROOT/tests/data/crm_fixture.sql" "$ROOT/tools/demo/demo_crm.sql" "$ROOT/tools/demo/demo_db.sh"
+}
+
+# With ORB_MARIADB_TEMPLATE set (the tests), the loaded demo database is kept
+# beside that template once, its name taken from its sources' checksum, and
+# each start copies it instead of loading the SQL again. Prints its folder.
+demo_db_template() {
+  local key tpl
+  key=$(cat $(demo_db_sources) | cksum | tr -d ' ')
+  tpl="$ORB_MARIADB_TEMPLATE-demo-$key"
+  (
+    flock 9
+    [[ -d "$tpl/$DEMO_DB_NAME" ]] && exit 0
+    local made="$tpl.work" maker=$BASHPID sock
+    rm -rf "$made"
+    sock=$(ORB_MARIADB_OWNER=$maker "$ROOT/tools/mariadb/orb_mariadb.sh" start "$made") || exit 1
+    demo_db_load "$sock" || { "$ROOT/tools/mariadb/orb_mariadb.sh" stop "$made"; exit 1; }
+    demo_db_shutdown "$sock" "$made" || exit 1
+    rm -rf "$tpl" && mv "$made/data" "$tpl" && rm -rf "$made"
+  ) 9>"$tpl.lock" >&2 || return 1
+  echo "$tpl"
+}
+
+# Shuts the server of folder $2 (socket $1) down in order, keeping its data.
+demo_db_shutdown() {
+  local pid
+  pid=$(cat "$2/mysqld.pid") || return 1
+  mariadb-admin --no-defaults --socket="$1" -uroot shutdown || return 1
+  while kill -0 "$pid" 2>/dev/null && [[ $(cut -d' ' -f3 "/proc/$pid/stat" 2>/dev/null) != Z ]]; do
+    sleep 0.05
+  done
+}
+
+demo_db_start() {
+  local owner=${ORB_MARIADB_OWNER:-$$} tpl=""
+  if [[ -n "${ORB_MARIADB_TEMPLATE:-}" && ! -d "$WORK/db/data" ]]; then
+    tpl=$(demo_db_template) || return 1
+    mkdir -p "$WORK/db" && cp -a "$tpl" "$WORK/db/data" || return 1
+  fi
+  DEMO_SOCK=$(ORB_MARIADB_OWNER=$owner "$ROOT/tools/mariadb/orb_mariadb.sh" start "$WORK/db") || return 1
+  [[ -n "$tpl" ]] || demo_db_load "$DEMO_SOCK"
 }
 
 demo_db_event() {
