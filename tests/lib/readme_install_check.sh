@@ -10,13 +10,7 @@
 #
 #   readme_install_check.sh
 set -uo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d "${TMPDIR:-/tmp}/readme_install.XXXXXX")
-finish() {
-  bash "$root/tools/mariadb/orb_mariadb.sh" stop "$work/db" >/dev/null 2>&1
-  rm -rf "$work"
-}
-trap finish EXIT
+source "$(dirname "$0")/private_db.sh" readme_install
 
 steps=$(awk '$0 == "<!-- steps: install -->" {marked = 1; next}
              marked && $0 == "```sh" {inside = 1; next}
@@ -31,7 +25,7 @@ export P=$work/prefix
   { echo "the README's run and install commands failed:" >&2; tail -n 40 "$work/out" >&2; exit 1; }
 [[ -f "$P/lib/pkgconfig/orbisan.pc" ]] || { echo "the README's install made no orbisan.pc" >&2; exit 1; }
 
-sock=$(ORB_MARIADB_OWNER=$$ bash "$root/tools/mariadb/orb_mariadb.sh" start "$work/db") ||
+sock=$(private_db_start) ||
   { echo "the MariaDB server did not start" >&2; exit 1; }
 ORB_TEST_MARIADB_SOCKET=$sock bash "$root/tests/lib/install_check.sh" "$root/build-release" cmake "$P" ||
   { echo "the tree the README's commands installed does not serve a host" >&2; exit 1; }
