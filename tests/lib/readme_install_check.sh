@@ -21,6 +21,8 @@ steps=$(awk '$0 == "<!-- steps: install -->" {marked = 1; next}
 [[ -e "$root/build-release" ]] && echo "readme_install_check: build-release/ exists already (not a fresh checkout)"
 printf '%s\n' "$steps" >"$work/steps.sh"
 export P=$work/prefix
+# The demo's server and this check's own install one data folder between them.
+export ORB_MARIADB_TEMPLATE=$work/mariadb-template/data
 (cd "$root" && bash -e -o pipefail "$work/steps.sh") >"$work/out" 2>&1 ||
   { echo "the README's run and install commands failed:" >&2; tail -n 40 "$work/out" >&2; exit 1; }
 [[ -f "$P/lib/pkgconfig/orbisan.pc" ]] || { echo "the README's install made no orbisan.pc" >&2; exit 1; }
