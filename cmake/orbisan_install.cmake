@@ -49,10 +49,12 @@ function(orbisan_install_headers)
 endfunction()
 
 # orbisan.pc finds the prefix from the folder it lies in (${pcfiledir}), so
-# it is the same for every prefix and written at configure time. Its version
-# is the connector's.
+# it is the same for every prefix and written at configure time (again when
+# the connector's version, which it gives, changes).
 function(orbisan_install_pkg_config)
-  file(STRINGS ${CMAKE_SOURCE_DIR}/src/connector/conn_globals.h line REGEX "CONN_VERSION = \"[0-9.]+\"")
+  set(globals ${CMAKE_SOURCE_DIR}/src/connector/conn_globals.h)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${globals})
+  file(STRINGS ${globals} line REGEX "CONN_VERSION = \"[0-9.]+\"")
   string(REGEX MATCH "[0-9.]+" ORBISAN_VERSION "${line}")
   if(NOT ORBISAN_VERSION)
     message(FATAL_ERROR "no CONN_VERSION in src/connector/conn_globals.h")
