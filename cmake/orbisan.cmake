@@ -165,9 +165,14 @@ function(orbisan_export_test)
   set_tests_properties(SharedLibrary.de.ClientGuide PROPERTIES
                        ENVIRONMENT "TMPDIR=${ORBISAN_TEST_TMPDIR};ORB_MARIADB_TEMPLATE=${CMAKE_BINARY_DIR}/mariadb-template/data;LC_ALL=${ORBISAN_LOCALE_PASS_NAME}"
                        FIXTURES_REQUIRED "TestTmp;GermanLocale" TIMEOUT 300 LABELS locale_de)
-  # The build installed into a fresh prefix: the guide's example built with
-  # orbisan.pc alone and run on a CRM database of the shared test server with
-  # no LD_LIBRARY_PATH and no GC_LOCALEDIR.
+  # The guide's reference: every call it names declared as its header does.
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_test(NAME SharedLibrary.ClientReference
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/lib/client_reference_check.py
+                   ${CMAKE_SOURCE_DIR}/docs/client-interface.md ${CMAKE_SOURCE_DIR}/src)
+  # The build installed into a fresh prefix, then moved: the guide's example
+  # built with the moved orbisan.pc alone and run on a CRM database of the
+  # shared test server with no LD_LIBRARY_PATH and no GC_LOCALEDIR.
   add_test(NAME SharedLibrary.Install
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lib/install_check.sh ${CMAKE_BINARY_DIR} ${CMAKE_COMMAND})
   set_tests_properties(SharedLibrary.Install PROPERTIES

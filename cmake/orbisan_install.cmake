@@ -6,7 +6,8 @@
 #   lib/libScriptDataSvc.so
 #   lib/Locale/                        the locale data, where the library looks
 #                                      beside itself
-#   lib/pkgconfig/orbisan.pc           -I, -L, -rpath and -lorbisan for a host
+#   lib/pkgconfig/orbisan.pc           -I, -L, -rpath and -lorbisan for a host,
+#                                      relative to where the file lies
 #   include/orbisan/client/cpi_*.h     the client interface's C headers, with the
 #   include/orbisan/orb_api.h          records they include, laid out as they
 #   include/orbisan/core/cmn/cmn_dec_rec.h   include each other
@@ -14,15 +15,24 @@
 # The installed library finds the others relative to itself (RUNPATH
 # $ORIGIN); the build tree keeps its own RUNPATHs. The agent is not
 # installed: it finds the library, its locale data and its message file
-# beside itself, as the build folder has them.
+# beside itself, as the build folder has them. Nothing in the tree names the
+# prefix: the tree works wherever it is moved (a host is built after the
+# move, its RUNPATH naming the lib/ it was built against).
+#
+# The target orbisan_install_parts builds everything the install takes from
+# the build folder, so that a build of only some targets (the demo's) can be
+# installed.
 set(ORBISAN_PUBLIC_RECORDS orb_api.h core/cmn/cmn_dec_rec.h)
 
 function(orbisan_install)
   if(NOT TARGET orbisan)
     return()
   endif()
+  set(libraries orbisan KlConnector OraDataSvc ScriptDataSvc)
+  add_custom_target(orbisan_install_parts)
+  add_dependencies(orbisan_install_parts ${libraries} orbisan_locale_data)
   set_target_properties(orbisan PROPERTIES INSTALL_RPATH "$ORIGIN")
-  install(TARGETS orbisan KlConnector OraDataSvc ScriptDataSvc LIBRARY DESTINATION lib)
+  install(TARGETS ${libraries} LIBRARY DESTINATION lib)
   install(DIRECTORY ${ORBISAN_LOCALE_DIR}/ DESTINATION lib/Locale)
   orbisan_install_headers()
   orbisan_install_pkg_config()
@@ -38,15 +48,17 @@ function(orbisan_install_headers)
   endforeach()
 endfunction()
 
-# orbisan.pc names the prefix it is installed under (given only at install
-# time), so it is written then. Its version is the connector's.
+# orbisan.pc finds the prefix from the folder it lies in (${pcfiledir}), so
+# it is the same for every prefix and written at configure time (again when
+# the connector's version, which it gives, changes).
 function(orbisan_install_pkg_config)
-  file(STRINGS ${CMAKE_SOURCE_DIR}/src/connector/conn_globals.h line REGEX "CONN_VERSION = \"[0-9.]+\"")
-  string(REGEX MATCH "[0-9.]+" version "${line}")
-  if(NOT version)
+  set(globals ${CMAKE_SOURCE_DIR}/src/connector/conn_globals.h)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${globals})
+  file(STRINGS ${globals} line REGEX "CONN_VERSION = \"[0-9.]+\"")
+  string(REGEX MATCH "[0-9.]+" ORBISAN_VERSION "${line}")
+  if(NOT ORBISAN_VERSION)
     message(FATAL_ERROR "no CONN_VERSION in src/connector/conn_globals.h")
   endif()
-  install(CODE "set(ORBISAN_VERSION ${version})
-    set(ORBISAN_PC_TEMPLATE \"${CMAKE_SOURCE_DIR}/cmake/orbisan.pc.in\")
-    include(\"${CMAKE_SOURCE_DIR}/cmake/orbisan_pc_write.cmake\")")
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/orbisan.pc.in ${CMAKE_BINARY_DIR}/orbisan.pc @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/orbisan.pc DESTINATION lib/pkgconfig)
 endfunction()

@@ -2,10 +2,11 @@
  * docs/own_type.sql: what each call that ends an object's or a state's
  * life does to it and to its row. A created object's later change needs
  * cpi_obj_update like a queried one's; a delete is at once (flags 0) or at
- * commit (flag 2); a removed object's change is not written; an object not
+ * commit (flag 2), flag 1 at once as well, its handle then freed; a removed object's change is not written; an object not
  * in a state is freed, one in a state kept; cpi_obj_find_byid looks in the
  * state only; a freed object's address is given out again. Each effect on
- * the rows is read back by a query of a fresh state.
+ * the rows is read back by a query of a fresh state. A second query in a
+ * state answers the objects the state holds with the values they had.
  *
  *   cpi_c_handles SOCKET DATABASE LOGIN PASSWORD
  *
@@ -44,14 +45,22 @@ static void created_then_changed(long con) {
 }
 
 /* Flags 0 delete the row at once, and a rollback does not bring it back;
- * flag 2 deletes it at the commit. */
+ * flag 2 deletes it at the commit; flag 1 deletes it at once and frees the
+ * object: its handle is refused as not valid from then on. */
 static void deletes(long con) {
-  long state = 0;
+  long state = 0, pieces = 0;
+  void* forced = NULL;
   store_asset(con, "gone at once", 1);
   store_asset(con, "gone at commit", 1);
+  store_asset(con, "forced", 1);
   CHECK(cpi_state_create(con, 0, &state) == 0);
   CHECK(cpi_obj_delete(state, queried(con, state, "gone at once"), 0) == 0);
   CHECK(cpi_obj_delete(state, queried(con, state, "gone at commit"), 2) == 0);
+  forced = queried(con, state, "forced");
+  CHECK(cpi_obj_delete(state, forced, 1) == 0);
+  CHECK(cpi_obj_get_field(forced, "pieces", 0, &pieces, NULL) == CPI_ALRT_BAD_OBJECT);
+  cpi_alert_clear();
+  CHECK(stored_pieces(con, "forced") == -1);
   CHECK(stored_pieces(con, "gone at once") == -1);
   CHECK(stored_pieces(con, "gone at commit") == 1);
   CHECK(cpi_state_commit(state) == 0);
@@ -130,6 +139,29 @@ static void finds(long con) {
   CHECK(cpi_state_rollback(state) == 0);
 }
 
+/* A second query in a state answers the object the state holds already,
+ * with the values it read first: another state's committed change is not
+ * read into it (the row holds 5, the state's object still 1). */
+static void queried_twice(long con) {
+  long state = 0, other = 0, pieces = 5;
+  void *first = NULL, *changed = NULL, *again = NULL;
+  store_asset(con, "read twice", 1);
+  CHECK(cpi_state_create(con, 0, &state) == 0);
+  first = queried(con, state, "read twice");
+  CHECK(cpi_state_create(con, 0, &other) == 0);
+  changed = queried(con, other, "read twice");
+  CHECK(cpi_obj_set_field(changed, "pieces", &pieces, 0) == 0);
+  CHECK(cpi_obj_update(other, changed, 0) == 0);
+  CHECK(cpi_state_commit(other) == 0);
+  CHECK(cpi_state_rollback(other) == 0);
+  CHECK(stored_pieces(con, "read twice") == 5);
+  again = queried(con, state, "read twice");
+  pieces = 0;
+  CHECK(again == first && first != NULL);
+  CHECK(cpi_obj_get_field(again, "pieces", 0, &pieces, NULL) == 0 && pieces == 1);
+  CHECK(cpi_state_rollback(state) == 0);
+}
+
 /* A call refused for one argument: its status and its top alert. */
 static void refused_as(long status, const char* alert) {
   char text[256];
@@ -167,6 +199,7 @@ static void steps(long con) {
   removes_and_rollbacks(con);
   frees(con);
   finds(con);
+  queried_twice(con);
   parameter_names(con);
 }
 

@@ -10,14 +10,8 @@
 #   cpi_c_login_run.sh PROGRAM
 set -uo pipefail
 program=${1:?the cpi_c_login program}
-root=$(cd "$(dirname "$0")/../.." && pwd)
-work=$(mktemp -d "${TMPDIR:-/tmp}/cpi_c_login.XXXXXX")
-finish() {
-  bash "$root/tools/mariadb/orb_mariadb.sh" stop "$work/db" >/dev/null 2>&1
-  rm -rf "$work"
-}
-trap finish EXIT
-sock=$(ORB_MARIADB_OWNER=$$ bash "$root/tools/mariadb/orb_mariadb.sh" start "$work/db") || exit 1
+source "$(dirname "$0")/private_db.sh" cpi_c_login
+sock=$(private_db_start) || exit 1
 db=logins
 bash "$root/tools/mariadb/orb_crm_db.sh" "$sock" "$db" orbisan my-secret "$root/tests/data/crm_fixture.sql" \
   "$root/tools/demo/demo_crm.sql" >/dev/null || exit 1

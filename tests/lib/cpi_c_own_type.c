@@ -4,7 +4,7 @@
  * location with its assets and re-reads their fields; then it writes and
  * re-reads the values a host must know the rules of (fields left unset, an
  * empty text, a decimal finer than its column, dates at the ends of the
- * range and without a time, short years, an id naming no object) and runs
+ * range, without a time and with PM, short years, an id naming no object) and runs
  * a table of conditions (empty texts, case, wildcards, in-lists, doubles).
  * The caller checks the table with plain SQL.
  *
@@ -50,6 +50,8 @@ static const struct date_case date_cases[] = {
     {"year 30", "05/06/30 10:11:12", "05/06/1930 10:11:12", "06.05.30 10:11:12", "06.05.1930 10:11:12"},
     {"year 199", "05/06/0199 10:11:12", "05/06/2099 10:11:12", "06.05.0199 10:11:12", "06.05.2099 10:11:12"},
     {"year 150", "05/06/0150 10:11:12", "05/06/2050 10:11:12", "06.05.0150 10:11:12", "06.05.2050 10:11:12"},
+    /* A 12-hour mark after a time in the 24-hour form: PM adds 12 hours. */
+    {"evening", "05/06/2024 10:11:12 PM", "05/06/2024 22:11:12", "06.05.2024 10:11:12 PM", "06.05.2024 22:11:12"},
 };
 
 static int dotted_dates(void) {

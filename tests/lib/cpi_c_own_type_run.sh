@@ -43,8 +43,9 @@ year 29|2029-05-06 10:11:12
 year 30|1930-05-06 10:11:12
 year 199|2099-05-06 10:11:12
 year 150|2050-05-06 10:11:12
+evening|2024-05-06 22:11:12
 CASES
 count=$(sql "select count(*) from table_asset") || exit 1
-[[ "$count" == 21 ]] || { echo "$count assets, 21 written" >&2; failures=$((failures + 1)); }
+[[ "$count" == 22 ]] || { echo "$count assets, 22 written" >&2; failures=$((failures + 1)); }
 ((failures == 0)) && echo "a C host's own types: written, related, queried and re-read; the values' rules held"
 exit $failures

@@ -1,27 +1,37 @@
 #!/usr/bin/env bash
-# Installs the build into a fresh prefix (`cmake --install`) and checks the
-# installed tree as a host developer meets it:
+# Installs the build into a fresh prefix (`cmake --install`), or takes a
+# prefix installed already, and checks the installed tree as a host
+# developer meets it:
 # - the libraries are there, each with a RUNPATH relative to itself
 #   ($ORIGIN) or none, and none into the build tree;
 # - the headers are the client interface's client/cpi_*.h and what they
 #   include, nothing more, and compile on their own in strict C99;
-# - the guide's example (docs/client_example.c), built in a folder of its own
-#   with the flags of orbisan.pc alone, runs on a CRM database of the run's
-#   shared MariaDB server with no LD_LIBRARY_PATH and no GC_LOCALEDIR;
+# - the tree is moved to another folder whole; then the guide's example
+#   (docs/client_example.c), built in a folder of its own with the flags of
+#   the moved orbisan.pc alone, runs on a CRM database of the run's shared
+#   MariaDB server with no LD_LIBRARY_PATH and no GC_LOCALEDIR;
 # - the locale data is the build's, in "Locale" beside the library, where the
 #   library looks when GC_LOCALEDIR is unset.
 #
-#   install_check.sh BUILD_DIR CMAKE
+#   install_check.sh BUILD_DIR CMAKE [PREFIX]
+#
+# PREFIX: a tree installed from BUILD_DIR already (tests/lib/readme_install_check.sh
+# installs it as the README says); it is checked and moved instead of a fresh one.
 set -uo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 cmake=${2:?cmake program}
+given=${3:-}
 source "$(dirname "$0")/cpi_c_db.sh"
-prefix=$work/prefix
 failures=0
 fail() { echo "$1" >&2; failures=$((failures + 1)); }
 
-"$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
-  { echo "cmake --install failed:" >&2; cat "$work/install.log" >&2; exit 1; }
+if [[ -n "$given" ]]; then
+  prefix=$(cd "$given" && pwd) || exit 1
+else
+  prefix=$work/prefix
+  "$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
+    { echo "cmake --install failed:" >&2; cat "$work/install.log" >&2; exit 1; }
+fi
 
 # Each program and library installed, with the RUNPATH it must have.
 declare -A runpath=([lib/liborbisan.so]='$ORIGIN' [lib/libKlConnector.so]='' [lib/libOraDataSvc.so]=''
@@ -73,10 +83,15 @@ for header in "${installed[@]}"; do
   [[ -v "reached[$header]" ]] || fail "a header no public header includes is installed: $header"
 done
 
+# The tree moves whole: everything below runs on the moved tree alone.
+first=$prefix
+prefix=$work/moved/orbisan
+mkdir -p "$work/moved" && mv "$first" "$prefix" || { echo "the installed tree cannot be moved" >&2; exit 1; }
 command -v pkg-config >/dev/null || { echo "pkg-config is not installed (.ci/packages)" >&2; exit 1; }
 export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
 flags=$(pkg-config --cflags --libs orbisan) || { echo "pkg-config does not know orbisan" >&2; exit 1; }
-[[ "$flags" != *"$build"* && "$flags" != *"$root"* ]] || fail "orbisan.pc leads out of the prefix: $flags"
+[[ "$flags" != *"$build"* && "$flags" != *"$root"* && "$flags" != *"$first"* ]] ||
+  fail "orbisan.pc leads out of the moved prefix: $flags"
 # A sanitizer build's library needs its runtime in the program too.
 dynamic=$(readelf -d "$prefix/lib/liborbisan.so")
 sanitize=
@@ -95,8 +110,9 @@ cp "$root/docs/client_example.c" "$host/"
 # shellcheck disable=SC2086
 cc $sanitize -std=c99 -Wall -Werror -o "$host/client_example" "$host/client_example.c" $flags ||
   { echo "the example does not build with the flags of orbisan.pc: $flags" >&2; exit 1; }
-[[ $(search_paths "$host/client_example") == "RUNPATH=[$prefix/lib]" ]] ||
-  fail "the example's search path is '$(search_paths "$host/client_example")', not the prefix's lib"
+host_path=$(search_paths "$host/client_example")
+[[ "$host_path" =~ ^RUNPATH=\[(/[^]:]*)\]$ && $(realpath "${BASH_REMATCH[1]}") == "$(realpath "$prefix/lib")" ]] ||
+  fail "the example's search path is '$host_path', not the moved prefix's lib"
 
 # The amount reads back in the region's form: the environment's decimal mark.
 point=$(locale decimal_point 2>/dev/null)
@@ -115,4 +131,4 @@ if ((failures > 0)); then
   echo "--- the example's output" >&2; echo "$out" >&2; cat "$work/err" >&2
   exit 1
 fi
-echo "installed into a fresh prefix: a host built with orbisan.pc alone ran on MariaDB"
+echo "installed, then moved: a host built with the moved orbisan.pc alone ran on MariaDB"

@@ -4,7 +4,8 @@
 #   bash tools/demo/run.sh [BUILD_DIR]
 #
 # BUILD_DIR is a build of this checkout (default build-release/, configured
-# and built in Release when its agent is missing). A private MariaDB server
+# in Release when it is not, and its agent and everything `cmake --install`
+# takes built when they are missing or out of date). A private MariaDB server
 # starts in a temporary folder with the demo database; the agent starts the
 # connector (init), creates a contact (create_contact.json), the CRM writes
 # three events (the new contact's Create, an Update of a seeded contact and
@@ -23,15 +24,18 @@ ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 BUILD=${1:-$ROOT/build-release}
 [[ "$BUILD" = /* ]] || BUILD=$PWD/$BUILD
 
-if [[ ! -x "$BUILD/orbisan-agent" ]]; then
-  if [[ "$BUILD" != "$ROOT/build-release" ]]; then
-    echo "run.sh: no orbisan-agent in $BUILD" >&2
-    exit 2
+if [[ "$BUILD" == "$ROOT/build-release" ]]; then
+  # The agent and what `cmake --install` takes (the libraries, the locale
+  # data), built where missing or out of date.
+  if [[ ! -f "$BUILD/CMakeCache.txt" ]]; then
+    echo "run.sh: configuring $BUILD (Release)" >&2
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORBISAN_SANITIZE=OFF \
+      -DORBISAN_TESTS=OFF >&2 || exit 2
   fi
-  echo "run.sh: building the agent in $BUILD (Release)" >&2
-  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORBISAN_SANITIZE=OFF \
-    -DORBISAN_TESTS=OFF >&2 || exit 2
-  cmake --build "$BUILD" -j "$(nproc)" --target orbisan-agent orbisan OraDataSvc orbisan_locale_data >&2 || exit 2
+  cmake --build "$BUILD" -j "$(nproc)" --target orbisan-agent orbisan_install_parts >&2 || exit 2
+elif [[ ! -x "$BUILD/orbisan-agent" ]]; then
+  echo "run.sh: no orbisan-agent in $BUILD" >&2
+  exit 2
 fi
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/orbisan-demo.XXXXXX")
