@@ -50,6 +50,7 @@ demo_db_template() {
   local key tpl
   key=$(cat $(demo_db_sources) | cksum | tr -d ' ')
   tpl="$ORB_MARIADB_TEMPLATE-demo-$key"
+  mkdir -p "$(dirname "$tpl")" || return 1
   (
     flock 9
     [[ -d "$tpl/$DEMO_DB_NAME" ]] && exit 0
