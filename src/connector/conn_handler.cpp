@@ -194,7 +194,8 @@ int GenBOHandler::PrivateSaveTransactionState(BusinessObject& bo, int result) {
   if (result == -1) return -1;
   globals->utility->cpi_state_dump(state);
   // What the stack holds after a commit that went through is the commit's
-  // own: what failed after its changes were written.
+  // own: an attempt a deadlock made it retry, or what failed after its
+  // changes were written.
   cpi_alert_clear();
   long status = cpi_state_commit(state);
   if (status == 0) {

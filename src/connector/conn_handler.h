@@ -57,8 +57,9 @@ class ORB_API GenBOHandler : public BOHandlerCPP {
   int doSubObjects(BusinessObject& bo);
   int PrivateSaveTransactionState(BusinessObject& bo, int result);
   void PrivateDeleteMaps(BusinessObject& bo);
-  // A request whose changes were committed, and what failed after the
-  // commit: a WARNING naming the request (object, verb, key).
+  // A request whose changes were committed, and what the CRM reported on
+  // the way (a retried attempt, a failure after the commit): a WARNING
+  // naming the request (object, verb, key).
   void warnAfterCommit(BusinessObject& bo, const char* cause);
   // Child `index` of the `count` that container attribute `attr` holds failed.
   void logChildFailed(BusinessObject& bo, int attr, int index, int count);

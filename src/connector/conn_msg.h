@@ -59,8 +59,8 @@ constexpr int CONN_MSG_EVENT_ATTR_TWICE = 22125;
 constexpr int CONN_MSG_EVENT_SET_ASIDE = 22128;
 // A delivered event whose row could not be deleted: table, event number.
 constexpr int CONN_MSG_EVENT_DELETE = 22129;
-// A request whose changes were committed when something after the commit
-// failed: object, verb, key, what failed.
+// A request whose changes were committed while the CRM reported alerts (a
+// retried attempt, a failure after the commit): object, verb, key, alerts.
 constexpr int CONN_MSG_AFTER_COMMIT = 22130;
 // A child of a container that failed its request: object, attribute, the
 // child's place (from 0), how many the container holds.

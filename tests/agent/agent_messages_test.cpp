@@ -118,8 +118,8 @@ TEST_F(AgentMessagesTest, ShippedTextsPutTheirArgumentsInPlace) {
       {22116, {}, "22116: the object to update does not exist"},
       {22130,
        {"Orbisan_Contact", "Create", "ObjId=101", "Injected failure 0x2c00002 of cpi_state_rollback."},
-       "22130: request Orbisan_Contact Create (key ObjId=101) is done, its changes committed, but what followed "
-       "failed: Injected failure 0x2c00002 of cpi_state_rollback."},
+       "22130: request Orbisan_Contact Create (key ObjId=101) is done, its changes committed; the CRM reported: "
+       "Injected failure 0x2c00002 of cpi_state_rollback."},
       {22131, {"Orbisan_Project", "Orbisan_Task", "990", "1000"},
        "22131: child Orbisan_Task[990] of Orbisan_Project failed (1000 children, counted from 0)"},
   };

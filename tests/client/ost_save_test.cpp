@@ -11,7 +11,6 @@
 #include "client/ost/ost_state.h"
 #include <algorithm>
 
-#include "core/cmn/cmn_alrt.h"
 #include "store/dbs_fld.h"
 #include "store/dbs_main.h"
 #include "store/dbs_obj.h"
@@ -190,21 +189,8 @@ TEST_F(ost_save_test, DeadlockInEveryAttemptGivesUpAfterTheRetryCount) {
 TEST_F(ost_save_test, ADeadlockThenSuccessWritesOnce) {
   dbs_ty_lobj *a = nullptr, *b = nullptr;
   ost_ty_state* s = two_new(&a, &b);
-  // Each deadlock pushes its alert, as the adapter does.
-  int batches = 0;
-  adp_double::hook("adp_rel_do_batch", [&](const std::vector<void*>&) -> long {
-    if (++batches > 2) return 0;
-    cmn_alrt_push(nullptr, "adp_rel_do_batch", DEADLOCK, 0);
-    return DEADLOCK;
-  });
-  cmn_alrt_clear(nullptr);
-  cmn_alrt_push_msg(nullptr, 1, "before the save");
+  adp_double::script("adp_rel_do_batch", {DEADLOCK, DEADLOCK});
   std::string out = messages([&] { EXPECT_EQ(ost_state_save(s, 0), 0); });
-  // The attempts that were retried leave no alert: what a saved state adds
-  // to the stack is what failed after its commit.
-  long alerts = -1;
-  cmn_alrt_num(nullptr, &alerts);
-  EXPECT_EQ(alerts, 1);
   EXPECT_EQ(calls("adp_rel_do_batch"), 3);
   EXPECT_NE(out.find("DATABASE commitment failed; retrying...\n"), std::string::npos);
   EXPECT_EQ(adp_mem::row_count(ACCOUNT), 2);

@@ -35,12 +35,6 @@ attempt fail(long st) { return {outcome::failed, st}; }
 attempt abandon(long result) { return {outcome::abandoned, result}; }
 attempt from_status(long st) { return {st == DBS_DEADLOCK ? outcome::deadlock : outcome::failed, st}; }
 
-// Pops the current stack's newest alerts until `count` remain.
-void drop_alerts_above(long count) {
-  long now = 0;
-  while (cmn_alrt_num(nullptr, &now) == 0 && now > count) cmn_alrt_pop(nullptr, nullptr, nullptr);
-}
-
 bool any_modified(const ost_ty_state* s) {
   for (long i = 0; i < s->num_objects; ++i)
     if (s->object_array[i].flags & OST_OBJ_MODIFIED) return true;
@@ -196,10 +190,6 @@ long ost_state_save(ost_ty_state* s, long options) {
     if (options & OST_SAVE_FREE) ost_state_free(s);
     return 0;
   }
-  // The alerts of an attempt that is retried go with it: what a saved
-  // state adds to the stack is what failed after its commit.
-  long alerts_before = 0;
-  cmn_alrt_num(nullptr, &alerts_before);
   long retries = (options & OST_SAVE_APPL_TRN) ? ost_state_num_retries() : 0;
   long appl_level = 0;
   if (!(options & OST_SAVE_APPL_TRN)) dbs_trn_appl_level(&appl_level);
@@ -232,7 +222,6 @@ long ost_state_save(ost_ty_state* s, long options) {
       if (long st = ost_state_rollback(s)) return st;
     }
     osl_print_mes("DATABASE commitment failed; retrying...\n");
-    drop_alerts_above(alerts_before);
   }
 }
 
