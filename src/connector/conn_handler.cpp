@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "connector/conn_globals.h"
 #include "connector/conn_map.h"
 #include "connector/conn_msg.h"
+#include "connector/conn_steps.h"
 #include "connector/conn_util.h"
 
 long recordCount = 0;
@@ -24,6 +26,43 @@ namespace {
 bool conn_verb_given(const char* verb) {
   return verb && *verb && strcmp(verb, "null") != 0;
 }
+
+bool conn_verb_in(const char* verb, std::initializer_list<const char*> verbs) {
+  if (!verb) return false;
+  for (const char* v : verbs)
+    if (strcmp(verb, v) == 0) return true;
+  return false;
+}
+
+// The verbs that ask for a read, and those that write.
+bool conn_verb_reads(const char* verb) {
+  return conn_verb_in(verb, {"Retrieve", "RetrieveAll", "RetrieveByContent", "Exist"});
+}
+bool conn_verb_writes(const char* verb) {
+  return conn_verb_in(verb, {"Create", "Update", "Delete", "CASE_CLOSED"});
+}
+
+// An object's app verb, or null where it does not count: an app verb that
+// asks for a read never decides what a write does (a RetrieveAll hands its
+// objects back with the app verb "RetrieveAll", and a broker sends them back
+// as an Update unchanged).
+const char* conn_app_verb(BusinessObject& bo, bool in_write) {
+  const char* given = bo.getAppVerb();
+  return in_write && conn_verb_reads(given) ? nullptr : given;
+}
+
+// Marks the handler's request as a write or not while it runs; the request
+// a read step starts again (RetrieveByContent) hands the mark back.
+struct conn_write_mark {
+  GenBOHandler& h;
+  bool outer;
+  conn_write_mark(GenBOHandler& handler, bool writes) : h(handler), outer(handler.writeRequest) {
+    h.writeRequest = writes;
+  }
+  ~conn_write_mark() { h.writeRequest = outer; }
+  conn_write_mark(const conn_write_mark&) = delete;
+  conn_write_mark& operator=(const conn_write_mark&) = delete;
+};
 
 }  // namespace
 
@@ -92,7 +131,7 @@ int GenBOHandler::finish(BusinessObject& bo, const char* verb, int result, bool 
 int GenBOHandler::doVerbFor(BusinessObject& bo, ReturnStatusDescriptor* /*status*/) {
   // What was printed for an earlier request or event is not printed again.
   cpi_alert_clear();
-  const char* given = bo.getAppVerb();
+  const char* given = conn_app_verb(bo, conn_verb_writes(bo.getVerb()));
   std::string verb = given ? given : bo.getVerb();
   if (globals->connectionId == 0 || globals->ping(globals->connectionId) != 0) {
     JToCPPVeneer::getTheHandlerStuff()->logMsg("Returning BON_APPRESPONSETIMEOUT.");
@@ -115,6 +154,8 @@ int GenBOHandler::doVerbFor(BusinessObject& bo, ReturnStatusDescriptor* /*status
                    verb.c_str());
       return finish(bo, verb.c_str(), -1, false);
     }
+    // The children of a write take no read from their app verbs either.
+    conn_write_mark mark(*this, conn_verb_writes(verb.c_str()));
     int result = dispatch(bo, verb.c_str());
     // A step that failed because the connection went away answers -2, so
     // that the broker (and the poll) take it for a lost connection.
@@ -152,8 +193,19 @@ int GenBOHandler::dispatch(BusinessObject& bo, const char* verb) {
 int GenBOHandler::PrivateSaveTransactionState(BusinessObject& bo, int result) {
   if (result == -1) return -1;
   globals->utility->cpi_state_dump(state);
+  // What the stack holds after a commit that went through is the commit's
+  // own: an attempt a deadlock made it retry, or what failed after its
+  // changes were written.
+  cpi_alert_clear();
   long status = cpi_state_commit(state);
-  if (status == 0) return 1;
+  if (status == 0) {
+    std::string after = OrbisanUtilityFn::alert_texts();
+    if (!after.empty()) {
+      cpi_alert_clear();
+      warnAfterCommit(bo, after.c_str());
+    }
+    return 1;
+  }
   // The cause goes with the message, the whole stack under it and into
   // the error log.
   std::string cause = OrbisanUtilityFn::alert_texts();
@@ -165,8 +217,10 @@ int GenBOHandler::PrivateSaveTransactionState(BusinessObject& bo, int result) {
 
 namespace {
 
-// Commits after a writing step and releases the state in every case; a
-// failed release is reported and answered -1.
+// Commits after a writing step and releases the state in every case. A
+// failed release is reported; it answers -1 only when nothing was committed:
+// a broker retries a -1, and a request whose changes are written must not be
+// written twice.
 int conn_write_and_release(GenBOHandler& h, BusinessObject& bo,
                            int (*step)(GenBOHandler&, BusinessObject&)) {
   int result = step(h, bo);
@@ -174,10 +228,11 @@ int conn_write_and_release(GenBOHandler& h, BusinessObject& bo,
   if (saved >= 0) h.PrivatePopulateObjids(bo, static_cast<Map*>(bo.getContext()));
   h.stateOpen = false;
   long status = cpi_state_rollback(h.state);
-  if (status != 0) {
-    h.globals->utility->log_error(status);
-    return -1;
-  }
+  if (status == 0) return saved;
+  std::string cause = OrbisanUtilityFn::alert_texts();
+  h.globals->utility->log_error(status);
+  if (saved < 0) return -1;
+  h.warnAfterCommit(bo, cause.c_str());
   return saved;
 }
 
@@ -233,11 +288,11 @@ int GenBOHandler::doRetrieve(BusinessObject& bo) {
 }
 
 int GenBOHandler::doSubVerbFor(BusinessObject& bo) {
-  const char* given = bo.getAppVerb();
+  const char* given = conn_app_verb(bo, writeRequest);
   std::string verb = conn_verb_given(given) ? given : bo.getVerb();
   if (!conn_verb_given(verb.c_str()) && bo.getParent()) {
     BusinessObject* parent = bo.getParent();
-    const char* parent_verb = parent->getAppVerb();
+    const char* parent_verb = conn_app_verb(*parent, writeRequest);
     verb = conn_verb_given(parent_verb) ? parent_verb : parent->getVerb();
     bo.setAppVerb(verb.c_str());
   }
@@ -264,6 +319,7 @@ int GenBOHandler::doSubObjects(BusinessObject& bo) {
       auto* container = static_cast<BusObjContainer*>(value);
       for (int k = 0; k < container->getObjectCount(); ++k) {
         result = doSubVerbFor(*container->getObject(k));
+        if (result == -1) logChildFailed(bo, i, k, container->getObjectCount());
         if (result < 0) return result;
       }
     } else {
@@ -272,6 +328,19 @@ int GenBOHandler::doSubObjects(BusinessObject& bo) {
     }
   }
   return result;
+}
+
+void GenBOHandler::warnAfterCommit(BusinessObject& bo, const char* cause) {
+  std::string key = conn_step_key_text(bo);
+  if (key.empty()) key = "none";
+  // A warning whatever the trace level: the broker must hear of it.
+  globals->logWarning(CONN_MSG_AFTER_COMMIT, 4, bo.getName(), bo.getVerb(), key.c_str(), cause);
+}
+
+void GenBOHandler::logChildFailed(BusinessObject& bo, int attr, int index, int count) {
+  std::string place = std::to_string(index), of = std::to_string(count);
+  logMessage(CONN_MSG_CHILD_FAILED, KzMsgFormat::ORB_ERROR, 4, bo.getName(), bo.getAttrName(attr), place.c_str(),
+             of.c_str());
 }
 
 void GenBOHandler::PrivateDeleteMaps(BusinessObject& bo) {

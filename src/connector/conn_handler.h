@@ -57,6 +57,12 @@ class ORB_API GenBOHandler : public BOHandlerCPP {
   int doSubObjects(BusinessObject& bo);
   int PrivateSaveTransactionState(BusinessObject& bo, int result);
   void PrivateDeleteMaps(BusinessObject& bo);
+  // A request whose changes were committed, and what the CRM reported on
+  // the way (a retried attempt, a failure after the commit): a WARNING
+  // naming the request (object, verb, key).
+  void warnAfterCommit(BusinessObject& bo, const char* cause);
+  // Child `index` of the `count` that container attribute `attr` holds failed.
+  void logChildFailed(BusinessObject& bo, int attr, int index, int count);
 
   // The verb steps.
   int Create(BusinessObject& bo);
@@ -140,6 +146,10 @@ class ORB_API GenBOHandler : public BOHandlerCPP {
   bool walkFailed = false;
   // Whether `state` is open (created and not yet released).
   bool stateOpen = false;
+  // Whether the request in progress writes (Create, Update, Delete,
+  // CASE_CLOSED): its children's app verbs that ask for a read then count as
+  // none.
+  bool writeRequest = false;
   conn_ty_verb_steps verbSteps = conn_verb_steps;
 
  private:

@@ -199,14 +199,14 @@ long Map::write_obj_new(void* object, const char* table, const char* /*ignored*/
       if (v.fault != conn_num_fault::none)
         conn_map_log(CONN_MSG_BAD_VALUE, bo_->getAttrName(i), bo_->getName(), text, conn_num_fault_text(v.fault),
                      r->field);
-      conn_map_log(CONN_MSG_SET_FIELD, r->field, conn_status_text(refused).c_str());
+      conn_map_log(CONN_MSG_SET_FIELD, r->field, conn_status_text(refused).c_str(), text);
       return refused;
     }
     long status = cpi_obj_set_field(object, r->field, v.value, 0);
     if (status != 0) {
       cpi_alert_print(nullptr, 0);
       cpi_alert_clear();
-      conn_map_log(CONN_MSG_SET_FIELD, r->field, conn_status_text(status).c_str());
+      conn_map_log(CONN_MSG_SET_FIELD, r->field, conn_status_text(status).c_str(), text);
       return status;
     }
   }

@@ -59,6 +59,12 @@ constexpr int CONN_MSG_EVENT_ATTR_TWICE = 22125;
 constexpr int CONN_MSG_EVENT_SET_ASIDE = 22128;
 // A delivered event whose row could not be deleted: table, event number.
 constexpr int CONN_MSG_EVENT_DELETE = 22129;
+// A request whose changes were committed while the CRM reported alerts (a
+// retried attempt, a failure after the commit): object, verb, key, alerts.
+constexpr int CONN_MSG_AFTER_COMMIT = 22130;
+// A child of a container that failed its request: object, attribute, the
+// child's place (from 0), how many the container holds.
+constexpr int CONN_MSG_CHILD_FAILED = 22131;
 // A date or time form of the environment that the region does not use.
 constexpr int CONN_MSG_DATE_FORM = 22126;
 constexpr int CONN_MSG_TIME_FORM = 22127;
@@ -70,6 +76,7 @@ constexpr int CONN_MSG_COMMIT_FAILED = 22012;
 constexpr int CONN_MSG_RUN_QUERY = 22046;  // run_query's trace
 constexpr int CONN_MSG_QRY_RESULT = 22022;
 constexpr int CONN_MSG_QRY_TRAVERSE = 22023;
+// A field that refused its value: field, status, the value.
 constexpr int CONN_MSG_SET_FIELD = 22035;
 // A value its field cannot hold: attribute, object, value, what is wrong
 // with it, field.

@@ -33,25 +33,6 @@ bool GenBOHandler::levelResult(BusinessObject& bo, cpi_ty_qry_result* result, lo
   return false;
 }
 
-namespace {
-
-// The key values an object carries, "name=value" joined by ", ".
-std::string conn_key_text(BusinessObject& bo) {
-  std::string text;
-  BusObjSpec* spec = bo.getTheSpec();
-  for (int i = 0; spec && i < bo.getAttrCount(); ++i) {
-    BOAttrType* attr = spec->getAttribute(i);
-    void* value = bo.getAttrValue(i);
-    if (!attr || !attr->isKey() || attr->isObjectType() || !value || BusinessObject::isIgnoreValue(value) ||
-        BusinessObject::isBlankValue(value))
-      continue;
-    text += (text.empty() ? "" : ", ") + std::string(bo.getAttrName(i)) + "=" + static_cast<const char*>(value);
-  }
-  return text;
-}
-
-}  // namespace
-
 int GenBOHandler::Retrieve(BusinessObject& bo) {
   Map* map = nullptr;
   if (PrivatePreProcessBusObj(bo, &map) != 0) return -1;
@@ -66,7 +47,7 @@ int GenBOHandler::Retrieve(BusinessObject& bo) {
       return 1;
     }
     // It fails the request: said once, with what was looked for.
-    std::string key = conn_key_text(bo);
+    std::string key = conn_step_key_text(bo);
     logMessage(CONN_MSG_NOT_FOUND, KzMsgFormat::ORB_ERROR, 2, bo.getName(), key.c_str());
     return -1;
   }
@@ -109,7 +90,7 @@ int GenBOHandler::retrieveAllLevels(BusinessObject& bo, Map* map, cpi_ty_qry_res
     if (j == 0 && count == 0) {
       if (parent) return CONN_CHILD_MISSING;
       // The request fails on it: said once, with what was looked for.
-      std::string key = conn_key_text(bo);
+      std::string key = conn_step_key_text(bo);
       logMessage(CONN_MSG_NOT_FOUND, KzMsgFormat::ORB_ERROR, 2, bo.getName(), key.c_str());
       return -1;
     }

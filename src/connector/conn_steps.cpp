@@ -63,3 +63,17 @@ const char* conn_step_cond_value(GenBOHandler& h, BusinessObject& bo, Map* map, 
                                  const char* field, const char* text) {
   return conn_step_cond_value(h, bo, bo.getAttrName(i), map->getTypeCode(i), type, field, text);
 }
+
+std::string conn_step_key_text(BusinessObject& bo) {
+  std::string text;
+  BusObjSpec* spec = bo.getTheSpec();
+  for (int i = 0; spec && i < bo.getAttrCount(); ++i) {
+    BOAttrType* attr = spec->getAttribute(i);
+    void* value = bo.getAttrValue(i);
+    if (!attr || !attr->isKey() || attr->isObjectType() || !value || BusinessObject::isIgnoreValue(value) ||
+        BusinessObject::isBlankValue(value))
+      continue;
+    text += (text.empty() ? "" : ", ") + std::string(bo.getAttrName(i)) + "=" + static_cast<const char*>(value);
+  }
+  return text;
+}

@@ -29,6 +29,8 @@ BusinessObject* conn_step_new_child(BusinessObject& bo, int i);
 // `name` receives the rest of the reference.
 BusinessObject* conn_step_ancestor(BusinessObject& bo, const std::string& ref, std::string* name);
 std::string conn_step_long_text(long value);
+// The key values an object carries, "name=value" joined by ", ".
+std::string conn_step_key_text(BusinessObject& bo);
 // The value a condition on `field` of CRM type `type` hands the client for
 // the text of attribute `attr` (`type_code` its type code): a number in the
 // client's form (conn_cond.h), kept by the handler until the request ends; a

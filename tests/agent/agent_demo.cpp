@@ -90,11 +90,15 @@ std::string DemoDatabase::sql(const std::string& statements) const {
   return out;
 }
 
-std::string DemoDatabase::all_tables() const {
-  std::string all;
-  for (const char* table : kCrmTables)
-    all += std::string("== ") + table + "\n" + sql(std::string("select * from ") + table + " order by objid;");
-  return all;
+std::string DemoDatabase::all_tables(const std::vector<std::string>& more) const {
+  // One client run: each table's name line, then its rows (texts whole).
+  std::string statements = "set names utf8mb4;\n";
+  auto add = [&](const std::string& table) {
+    statements += "select '== " + table + "';\nselect * from " + table + " order by objid;\n";
+  };
+  for (const char* table : kCrmTables) add(table);
+  for (const std::string& table : more) add(table);
+  return sql(statements);
 }
 
 void DemoDatabase::event(long id, long priority, const std::string& name, const std::string& verb,

@@ -27,8 +27,9 @@ class DemoDatabase {
 
   // The rows of a query, one line each, columns separated by tabs.
   std::string sql(const std::string& statements) const;
-  // Every CRM table (table_*) with all its rows, in a fixed order.
-  std::string all_tables() const;
+  // Every CRM table (table_*) with all its rows, in a fixed order; then the
+  // tables `more` names.
+  std::string all_tables(const std::vector<std::string>& more = {}) const;
   // An event as the CRM writes it (event row and archive row "Pending").
   void event(long id, long priority, const std::string& name, const std::string& verb, const std::string& key) const;
 

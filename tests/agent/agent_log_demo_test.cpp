@@ -162,7 +162,7 @@ TEST_F(AgentLogDemo, AFailedRequestSaysWhyOnItsLine) {
   } cases[] = {
       {"Create",
        {{"FirstName", std::string(31, 'x')}, {"LastName", "Long"}},
-       "22035: field first_name could not be written (status 0x700032)"},
+       "22035: field first_name could not be written (status 0x700032): the value \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx\""},
       {"Retrieve", {{"ObjId", "999"}}, "22028: no Orbisan_Contact object found for the key ObjId=999"},
       {"Exist", {{"ObjId", "999"}}, "22028: no Orbisan_Contact object found for the key ObjId=999"},
       {"RetrieveAll", {{"ObjId", "99999"}}, "22028: no Orbisan_Contact object found for the key ObjId=99999"},

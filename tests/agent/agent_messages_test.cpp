@@ -99,7 +99,8 @@ TEST_F(AgentMessagesTest, ShippedTextsPutTheirArgumentsInPlace) {
        "22012: the changes to Orbisan_Contact could not be committed: Data too long for column 'first_name' at row 1 "
        "(0x600036)"},
       {22014, {"site", "site_id", "S-1"}, "22014: the search of site for site_id = \"S-1\" failed"},
-      {22035, {"amount", "0x100065"}, "22035: field amount could not be written (status 0x100065)"},
+      {22035, {"amount", "0x100065", "1e99"},
+       "22035: field amount could not be written (status 0x100065): the value \"1e99\""},
       {22043, {"case", "title", "0x2c00018"}, "22043: field title of case could not be read (status 0x2c00018)"},
       {22046,
        {"Contact", "ObjId=7", "Update", "12"},
@@ -115,6 +116,12 @@ TEST_F(AgentMessagesTest, ShippedTextsPutTheirArgumentsInPlace) {
                                                     "Orbisan_Address"},
       {22115, {"Contact", "12", "7"}, "22115: event 7: event object Contact (key 12) could not be retrieved"},
       {22116, {}, "22116: the object to update does not exist"},
+      {22130,
+       {"Orbisan_Contact", "Create", "ObjId=101", "Injected failure 0x2c00002 of cpi_state_rollback."},
+       "22130: request Orbisan_Contact Create (key ObjId=101) is done, its changes committed; the CRM reported: "
+       "Injected failure 0x2c00002 of cpi_state_rollback."},
+      {22131, {"Orbisan_Project", "Orbisan_Task", "990", "1000"},
+       "22131: child Orbisan_Task[990] of Orbisan_Project failed (1000 children, counted from 0)"},
   };
   for (const Case& c : cases) EXPECT_EQ(AgentMessages::format(c.number, c.args), c.text);
 }

@@ -9,6 +9,7 @@
 #include "client/ost/ost_obj.h"
 #include "client/ost/ost_rel.h"
 #include "client/ost/ost_state.h"
+#include "core/cmn/cmn_alrt.h"
 #include "core/osl/osl_mem.h"
 #include "core/utl/utl_col.h"
 #include "store/dbs_obj.h"
@@ -75,6 +76,39 @@ TEST_F(ost_memfail_test, ASaveFailingAtAnyAllocationLeavesTheStateAsItWas) {
   }
   EXPECT_LE(j, k_max_allocations) << "the save never ran without a failure";
   EXPECT_GE(failed, 1) << "the save never met a failure (" << j << " tried)";
+}
+
+// A ledger object's save lets go of it after the commit: an allocation that
+// fails there leaves its alert, but the save, whose row is written, answers
+// 0 (a caller that took it for failed would write it again).
+TEST_F(ost_memfail_test, ASaveThatWroteAnswersZeroWhateverFailsAfterItsCommit) {
+  long j = 1, after_commit = 0;
+  for (; j <= k_max_allocations; ++j) {
+    SCOPED_TRACE("allocation " + std::to_string(j));
+    ost_ty_state* s = new_state();
+    dbs_ty_lobj* l = nullptr;
+    ASSERT_EQ(ost_obj_create("t", s, LEDGER, &l), 0);
+    set_name(l, "entry");
+    long st = 0, fired = 0, alerts = 0;
+    cmn_alrt_clear(nullptr);
+    messages([&] {
+      fail_at(j);
+      st = ost_state_save(s, 0);
+      fired = osl_mem_test_fired();
+      osl_mem_disable_fail_mode();
+    });
+    cmn_alrt_num(nullptr, &alerts);
+    const long rows = adp_mem::row_count(LEDGER);
+    EXPECT_EQ(st == 0, rows == 1) << "status 0x" << std::hex << st;
+    if (st == 0 && alerts > 0) ++after_commit;
+    cmn_alrt_clear(nullptr);
+    EXPECT_EQ(ost_state_abort(s, 0), 0);
+    switch_database_on();
+    adp_store::st().head_read = 1;
+    if (!fired) break;
+  }
+  EXPECT_LE(j, k_max_allocations) << "the save never ran without a failure";
+  EXPECT_GE(after_commit, 1) << "no allocation after the commit failed (" << j << " tried)";
 }
 
 TEST_F(ost_memfail_test, AFetchFailingAtAnyAllocationLeavesNothingBehind) {

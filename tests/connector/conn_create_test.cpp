@@ -307,11 +307,11 @@ TEST_F(conn_create_test, decimal_fields_get_decimal_records) {
   } cases[] = {
       {"Orbisan_Order", "1234.50", "1234.50 (6,2)"},
       {"Orbisan_Order", "-0.125", "-0.125 (4,3)"},
-      {"Orbisan_Order", "1.234,5", "", "2 22035: amount; 0x100016"},
+      {"Orbisan_Order", "1.234,5", "", "2 22035: amount; 0x100016; 1.234,5"},
       {"Orbisan_Order", "17", "17 (2,0)"},
       {"Orbisan_Order", "-1.5e2", "-150 (3,0)"},
       {"Orbisan_Order_Long", "12.75", "12.75 (4,2)"},
-      {"Orbisan_Order", "12345678901234567890123456789012345678901.50", "", "2 22035: amount; 0x100065"},
+      {"Orbisan_Order", "12345678901234567890123456789012345678901.50", "", "2 22035: amount; 0x100065; 12345678901234567890123456789012345678901.50"},
   };
   const std::string set_amount = "cpi_obj_set_field(order.amount";
   for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 // The business-object handler: connection check, state per request, options,
 // verb dispatch, commit and release, child dispatch, maps and messages. The
 // verb steps are replaced by recording ones.
+#include <functional>
 #include <stdexcept>
 
 #include "conn_fixture.h"
@@ -16,6 +17,10 @@ struct step_record {
   char transactional = -1;
   char multi_key = -1;
   std::string verb_seen;
+  // The steps dispatch the object's children, as Create and Update do.
+  bool walk_children = false;
+  // The step of this call (1 = the first) fails; 0: none.
+  size_t fail_at = 0;
 };
 step_record rec;
 
@@ -28,6 +33,8 @@ int recording_step(const char* name, GenBOHandler& h, BusinessObject& bo) {
     rec.throw_next = false;
     throw std::runtime_error("step failed");
   }
+  if (rec.calls.size() == rec.fail_at) return -1;
+  if (rec.walk_children && h.doSubObjects(bo) == -1) return -1;
   return rec.result;
 }
 
@@ -116,6 +123,65 @@ TEST_F(conn_handler_test, the_app_verb_comes_before_the_verb) {
   EXPECT_EQ(rec.calls, std::vector<std::string>{"retrieve_all:T_Order"});
 }
 
+// An app verb that asks for a read never decides what a write does: on a
+// request that writes, and on each of its children and grandchildren, it
+// counts as none (a child without a verb takes its parent's). Every other
+// app verb decides as before.
+TEST_F(conn_handler_test, a_read_app_verb_never_decides_a_write) {
+  conn_define("T_Mid", "", {{"Mid", "mid:id"}, {"Kids", "", BOAttrType::MULTIPLE, "T_Child"}, {"Last", "mid:x"}});
+  conn_define("T_Top", "", {{"Top", "top:id"}, {"Mids", "", BOAttrType::MULTIPLE, "T_Mid"}, {"Last", "top:x"}});
+  struct app_verb_case {
+    const char* verb;
+    const char* app_verb;  // of the request and of every child
+    std::vector<std::string> steps;
+  };
+  const std::vector<std::string> updates = {"update:T_Top", "update:T_Mid", "update:T_Child", "update:T_Child"};
+  const app_verb_case cases[] = {
+      {"Update", "RetrieveAll", updates},
+      {"Update", "Retrieve", updates},
+      {"Update", "Exist", updates},
+      {"Delete", "RetrieveByContent", {"update:T_Top"}},  // the children of a Delete are left alone
+      {"CASE_CLOSED", "RetrieveAll", updates},
+      {"Create", "RetrieveAll", {"create:T_Top", "create:T_Mid", "create:T_Child", "create:T_Child"}},
+      {"Retrieve", "Update", updates},
+      {"Update", "Create", {"create:T_Top", "create:T_Mid", "create:T_Child", "create:T_Child"}},
+      {"Update", nullptr, updates},
+      {"Retrieve", "RetrieveAll",
+       {"retrieve_all:T_Top", "retrieve_all:T_Mid", "retrieve_all:T_Child", "retrieve_all:T_Child"}},
+  };
+  for (const app_verb_case& c : cases) {
+    SCOPED_TRACE(std::string(c.verb) + " / " + (c.app_verb ? c.app_verb : "none"));
+    rec = step_record{};
+    rec.walk_children = true;
+    rec.result = 1;
+    KlJournal::clear();
+    BusinessObject top("T_Top");
+    top.setVerb(c.verb);
+    if (c.app_verb) top.setAppVerb(c.app_verb);
+    BusinessObject* mid = top.makeNewAttrObject("Mids");
+    top.setAttrValue("Mids", mid, BOAttrType::OBJECT);
+    for (int k = 0; k < 2; ++k) {
+      BusinessObject* kid = mid->makeNewAttrObject("Kids");
+      if (c.app_verb) kid->setAppVerb(c.app_verb);
+      mid->setAttrValue("Kids", kid, BOAttrType::OBJECT);
+    }
+    if (c.app_verb) mid->setAppVerb(c.app_verb);
+    EXPECT_EQ(request(top), 1);
+    EXPECT_EQ(rec.calls, c.steps);
+    EXPECT_EQ(logs(), std::vector<std::string>{});
+    // The app verbs the request carries are handed back as they came.
+    if (c.app_verb) {
+      EXPECT_STREQ(top.getAppVerb(), c.app_verb);
+    }
+  }
+  // A read's children read again after a write request ended.
+  rec = step_record{};
+  BusinessObject child("T_Child");
+  child.setAppVerb("RetrieveAll");
+  EXPECT_EQ(h->doSubVerbFor(child), 0);
+  EXPECT_EQ(rec.calls, std::vector<std::string>{"retrieve_all:T_Child"});
+}
+
 TEST_F(conn_handler_test, deep_retrieval_runs_retrieve_all_under_its_verb) {
   h->deepRetrieve = 1;
   BusinessObject bo("T_Order");
@@ -186,6 +252,54 @@ TEST_F(conn_handler_test, a_failed_release_answers_minus_one) {
   bo.setVerb("Retrieve");
   rec.result = 1;
   EXPECT_EQ(request(bo), -1);
+  EXPECT_NE(file_text(dir / "orbisan.err").find("0x2c00002"), std::string::npos);
+}
+
+// Once the commit went through, the request answers its success: a broker
+// retries a -1, and would write a Create twice. What failed after the
+// commit (the release of the state, what the commit left on the alert
+// stack) is a WARNING naming the request.
+TEST_F(conn_handler_test, a_failure_after_the_commit_answers_the_success_with_a_warning) {
+  struct after_case {
+    const char* what;
+    const char* verb;
+    std::function<void()> inject;
+    int expected;
+    std::vector<std::string> logged;
+  };
+  const after_case cases[] = {
+      {"a failed release after a Create", "Create", [] { cpi_double::fail("cpi_state_rollback", 0x2c00002); }, 1,
+       {"3 22130: T_Order; Create; Id=12; Injected failure 0x2c00002 of cpi_state_rollback."}},
+      {"a failed release after an Update", "Update", [] { cpi_double::fail("cpi_state_rollback", 0x2c00002); }, 1,
+       {"3 22130: T_Order; Update; Id=12; Injected failure 0x2c00002 of cpi_state_rollback."}},
+      {"an alert the commit left", "Update",
+       [] {
+         cpi_double::before("cpi_state_commit", 1,
+                            [] { cpi_double::alerts().push_back("Saved relations not cached (0x100003)"); });
+       },
+       1, {"3 22130: T_Order; Update; Id=12; Saved relations not cached (0x100003)"}},
+      {"a failed commit, then a failed release", "Update",
+       [] {
+         cpi_double::fail("cpi_state_commit", 0x2000003);
+         cpi_double::fail("cpi_state_rollback", 0x2c00002);
+       },
+       -1, {"2 22012: T_Order; Injected failure 0x2000003 of cpi_state_commit."}},
+  };
+  for (const after_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cpi_double::reset();
+    KlJournal::clear();
+    rec = step_record{};
+    c.inject();
+    BusinessObject bo("T_Order");
+    bo.setVerb(c.verb);
+    bo.setAttrValue("Id", const_cast<char*>("12"), BOAttrType::STRING);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(request(bo), c.expected);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(logs(), c.logged);
+    EXPECT_EQ(cpi_double::count_of("cpi_state_commit"), 1);
+  }
   EXPECT_NE(file_text(dir / "orbisan.err").find("0x2c00002"), std::string::npos);
 }
 
@@ -338,6 +452,20 @@ TEST_F(conn_handler_test, children_take_their_parents_verb) {
   rec.result = -1;
   EXPECT_EQ(h->doSubObjects(parent), -1);
   EXPECT_EQ(rec.calls.size(), 1u);
+}
+
+// A failed child of a container is named by its place among its siblings.
+TEST_F(conn_handler_test, a_failed_child_of_a_container_is_named_by_its_place) {
+  conn_define("T_Many", "", {{"Kids", "", BOAttrType::MULTIPLE, "T_Child"}, {"Last", "many:x"}});
+  BusinessObject parent("T_Many");
+  parent.setVerb("Update");
+  for (int k = 0; k < 20; ++k)
+    parent.setAttrValue("Kids", parent.makeNewAttrObject("Kids"), BOAttrType::OBJECT);
+  rec.result = 1;
+  rec.fail_at = 18;
+  EXPECT_EQ(h->doSubObjects(parent), -1);
+  EXPECT_EQ(rec.calls.size(), 18u);
+  EXPECT_EQ(logs(), std::vector<std::string>{"2 22131: T_Many; Kids; 17; 20"});
 }
 
 TEST_F(conn_handler_test, child_verbs) {

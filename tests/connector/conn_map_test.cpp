@@ -407,7 +407,7 @@ TEST_F(conn_map_test, write_obj_new_refuses_what_the_field_cannot_hold) {
     EXPECT_EQ(o->get("v"), "untouched");
     const std::vector<std::string> expected = {
         "2 22036: V; " + type + "; " + c.text + "; " + c.why + "; v",
-        "2 22035: v; " + hex(c.status)};
+        "2 22035: v; " + hex(c.status) + "; " + c.text};
     EXPECT_EQ(logs(), expected);
   }
 }
@@ -450,7 +450,7 @@ TEST_F(conn_map_test, write_obj_new_stops_at_the_first_failure) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(map.write_obj_new(cpi_double::make("ord"), "ord", nullptr), 0x2c00018);
   EXPECT_NE(testing::internal::GetCapturedStdout().find("Injected failure"), std::string::npos);
-  EXPECT_EQ(logs(), std::vector<std::string>{"2 22035: a; 0x2c00018"});
+  EXPECT_EQ(logs(), std::vector<std::string>{"2 22035: a; 0x2c00018; 1"});
   EXPECT_EQ(cpi_double::count_of("cpi_obj_set_field"), 1);
   EXPECT_TRUE(cpi_double::alerts().empty());
 }

@@ -152,6 +152,10 @@ struct save_run {
       }
       began = false;
     }
+    // The changes are written. What fails from here on (recording the saved
+    // relations, letting go of ledger objects) leaves its alert on the stack
+    // but does not fail the save: a caller that took it for failed would
+    // write the same changes again.
     s->flags &= ~OST_ST_SAVING;
     ost_state_do_callback(s, OST_CB_AFTER_COMMIT, 0, 0, 0, nullptr);
     for (long i = 0; i < s->num_objects; ++i) {
@@ -160,19 +164,20 @@ struct save_run {
       if (e.handle) dbs_obj_mark_dirty(e.handle, 0);
       e.flags &= ~(OST_OBJ_MODIFIED | OST_OBJ_NEW_ID);
     }
-    long st = 0;
-    if (options & OST_SAVE_CACHE_RELS)
-      for (long i = 0; i < s->num_relations && st == 0; ++i) st = ost_rel_cache_saved(s, s->rel_array[i]);
-    else
+    if (options & OST_SAVE_CACHE_RELS) {
+      for (long i = 0; i < s->num_relations; ++i)
+        if (ost_rel_cache_saved(s, s->rel_array[i]) != 0) break;
+    } else {
       ost_rel_perm_clear_cache(s);
+    }
     if (options & OST_SAVE_CHECKPOINT) ost_state_commit(s, 0);
     if (options & OST_SAVE_FREE) {
       ost_state_free(s);
-      return st;
+      return 0;
     }
     ost_rel_reset_all(s);
-    if (long r = ost_save_retire_objects(s)) return r;
-    return st;
+    ost_save_retire_objects(s);
+    return 0;
   }
 };
 
