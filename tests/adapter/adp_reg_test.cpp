@@ -162,6 +162,24 @@ TEST_F(AdpRegistry, RefusedCommitAndRollbackKeepTheLevel) {
   }
 }
 
+// A connection lost at the end of a transaction is the cause: its alert
+// stays on top and its code is returned.
+TEST_F(AdpRegistry, AnEndRefusedForALostConnectionAnswersTheLoss) {
+  for (const char* call : {"commit", "rollback"}) {
+    SCOPED_TRACE(call);
+    KAdpConnId* con = connect("oracle");
+    ds_script::reset();
+    ds_script::fail({"EndTransaction", 1, 0x8B0013B, "gone", "gone", false});
+    ASSERT_EQ(adp_trn_begin(con), 0);
+    cmn_alrt_clear(nullptr);
+    long rc = std::string(call) == "commit" ? adp_trn_commit(con) : adp_trn_rollback(con);
+    EXPECT_EQ(rc, DBS_SERVER_CONNECTION_FAIL);
+    EXPECT_EQ(core_alert_codes().back(), DBS_SERVER_CONNECTION_FAIL);
+    EXPECT_EQ(level(), 1);
+    EXPECT_EQ(adp_trn_rollback(con), 0);
+  }
+}
+
 TEST_F(AdpRegistry, FailedBeginReturnsItsCodeAndKeepsTheLevel) {
   KAdpConnId* con = connect("oracle");
   ds_script::fail({"BeginTransaction", 1, 0x8B0013B, "lost", "lost", false});
