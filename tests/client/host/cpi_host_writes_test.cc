@@ -23,6 +23,7 @@ constexpr long kNotInState = 0x2000024;
 constexpr long kNoSession = 0x2c0000a;
 constexpr long kBadParam = 0x2c00009;
 constexpr long kConnectionLost = 0x70002e;
+constexpr long kNoRow = 0x70002d;
 constexpr char kUnexpected[] = "(0x100018)";
 
 // A decimal of a text written with '.', with the scale the text has.
@@ -115,89 +116,90 @@ long rel_call(int form, long state, const end& from, const end& to, const char* 
 // each of the four calls. The related pairs are unrelated (and related
 // again, which cancels the pending unrelate); every other pair is refused,
 // naming both ends and the relation. The commit then writes nothing.
-TEST_F(ClientWritesOnMariaDb, AnUnrelateOfAPairThatIsNotRelatedIsRefusedFromEitherEndByEveryCall) {
-  const long state = new_state();
-  const long asset_ids[] = {190, 191, 192};
-  const long location_ids[] = {3, 4};
-  std::vector<end> assets, places;
-  for (long id : asset_ids) assets.push_back({stored(state, "asset", id), {kAssetType, id, 0}});
-  for (long id : location_ids) places.push_back({stored(state, "location", id), {kLocationType, id, 0}});
-  ASSERT_FALSE(HasFailure());
-  const std::string before = locations();
-  ASSERT_EQ(before, "190,3;191,3;192,0;");
-  for (const end& asset : assets) {
-    for (const end& place : places) {
-      const bool related = asset.id.id_number != 192 && place.id.id_number == 3;
-      for (int form = 0; form < 4; ++form) {
-        for (bool from_asset : {true, false}) {
-          const end& from = from_asset ? asset : place;
-          const end& to = from_asset ? place : asset;
-          const char* relation = from_asset ? "asset2location" : "location2asset";
-          SCOPED_TRACE("asset " + std::to_string(asset.id.id_number) + ", location " +
-                       std::to_string(place.id.id_number) + ", form " + std::to_string(form) + ", " + relation);
-          const long status = rel_call(form, state, from, to, relation, host::kUnrelate);
-          if (related) {
-            EXPECT_EQ(status, 0) << alerts();
-            EXPECT_EQ(rel_call(form, state, from, to, relation, host::kRelate), 0) << alerts();
-            continue;
+TEST_F(ClientWritesOnMariaDb, AnUnrelateOfAPairThatIsNotRelatedIsRefusedAndOnlyTheNamedLinkIsCleared) {
+  {
+    const long state = new_state();
+    const long asset_ids[] = {190, 191, 192};
+    const long location_ids[] = {3, 4};
+    std::vector<end> assets, places;
+    for (long id : asset_ids) assets.push_back({stored(state, "asset", id), {kAssetType, id, 0}});
+    for (long id : location_ids) places.push_back({stored(state, "location", id), {kLocationType, id, 0}});
+    ASSERT_FALSE(HasFailure());
+    const std::string before = locations();
+    ASSERT_EQ(before, "190,3;191,3;192,0;");
+    for (const end& asset : assets) {
+      for (const end& place : places) {
+        const bool related = asset.id.id_number != 192 && place.id.id_number == 3;
+        for (int form = 0; form < 4; ++form) {
+          for (bool from_asset : {true, false}) {
+            const end& from = from_asset ? asset : place;
+            const end& to = from_asset ? place : asset;
+            const char* relation = from_asset ? "asset2location" : "location2asset";
+            SCOPED_TRACE("asset " + std::to_string(asset.id.id_number) + ", location " +
+                         std::to_string(place.id.id_number) + ", form " + std::to_string(form) + ", " + relation);
+            const long status = rel_call(form, state, from, to, relation, host::kUnrelate);
+            if (related) {
+              EXPECT_EQ(status, 0) << alerts();
+              EXPECT_EQ(rel_call(form, state, from, to, relation, host::kRelate), 0) << alerts();
+              continue;
+            }
+            EXPECT_EQ(status, kNotRelated);
+            EXPECT_EQ(top_code(), status);
+            const std::string a = "'asset' of id " + std::to_string(asset.id.id_number);
+            const std::string l = "'location' of id " + std::to_string(place.id.id_number);
+            EXPECT_EQ(top_alert(), "The " + (from_asset ? a : l) + " and the " + (from_asset ? l : a) +
+                                       " are not related by '" + relation + "': there is nothing to unrelate.\n");
           }
-          EXPECT_EQ(status, kNotRelated);
-          EXPECT_EQ(top_code(), status);
-          const std::string a = "'asset' of id " + std::to_string(asset.id.id_number);
-          const std::string l = "'location' of id " + std::to_string(place.id.id_number);
-          EXPECT_EQ(top_alert(), "The " + (from_asset ? a : l) + " and the " + (from_asset ? l : a) +
-                                     " are not related by '" + relation + "': there is nothing to unrelate.\n");
         }
       }
     }
+    ASSERT_EQ(cpi_state_commit(state), 0) << alerts();
+    EXPECT_EQ(locations(), before);
+    EXPECT_EQ(cpi_state_rollback(state), 0);
   }
-  ASSERT_EQ(cpi_state_commit(state), 0) << alerts();
-  EXPECT_EQ(locations(), before);
-  EXPECT_EQ(cpi_state_rollback(state), 0);
-}
-
-// An end not stored (a new object, an id naming no row) is related to
-// nothing; a relate and an unrelate of one pair in one state cancel, by
-// handle as by id; the related pair is unrelated, and only that link goes.
-TEST_F(ClientWritesOnMariaDb, OnlyTheNamedLinkIsCleared) {
-  const long state = new_state();
-  void* three = stored(state, "location", 3);
-  void* a192 = stored(state, "asset", 192);
-  void* fresh = create(state, "asset");
-  ASSERT_FALSE(HasFailure());
-  const cpi_ty_objid a191{kAssetType, 191, 0}, a192_id{kAssetType, 192, 0}, nothing{kAssetType, 999, 0};
-  const cpi_ty_objid loc3{kLocationType, 3, 0}, loc4{kLocationType, 4, 0};
-  struct row {
-    const char* what;
-    std::function<long()> call;
-    const char* alert;
-  } refused[] = {
-      {"a new asset", [&] { return cpi_rel_objs(state, fresh, three, "asset2location", 0); },
-       "The new 'asset' and the 'location' of id 3 are not related by 'asset2location': there is nothing to "
-       "unrelate.\n"},
-      {"an id naming no asset", [&] { return cpi_rel_ids(state, &loc3, &nothing, "location2asset", 0); },
-       "The 'location' of id 3 and the 'asset' of id 999 are not related by 'location2asset': there is nothing "
-       "to unrelate.\n"},
-  };
-  for (const row& r : refused) {
-    SCOPED_TRACE(r.what);
-    EXPECT_EQ(r.call(), kNotRelated);
-    EXPECT_EQ(top_alert(), r.alert);
+  // An end not stored (a new object, an id naming no row) is related to
+  // nothing; a relate and an unrelate of one pair in one state cancel, by
+  // handle as by id; the related pair is unrelated, and only that link goes.
+  {
+    const long state = new_state();
+    void* three = stored(state, "location", 3);
+    void* a192 = stored(state, "asset", 192);
+    void* fresh = create(state, "asset");
+    ASSERT_FALSE(HasFailure());
+    const cpi_ty_objid a191{kAssetType, 191, 0}, a192_id{kAssetType, 192, 0}, nothing{kAssetType, 999, 0};
+    const cpi_ty_objid loc3{kLocationType, 3, 0}, loc4{kLocationType, 4, 0};
+    struct row {
+      const char* what;
+      std::function<long()> call;
+      const char* alert;
+    } refused[] = {
+        {"a new asset", [&] { return cpi_rel_objs(state, fresh, three, "asset2location", 0); },
+         "The new 'asset' and the 'location' of id 3 are not related by 'asset2location': there is nothing to "
+         "unrelate.\n"},
+        {"an id naming no asset", [&] { return cpi_rel_ids(state, &loc3, &nothing, "location2asset", 0); },
+         "The 'location' of id 3 and the 'asset' of id 999 are not related by 'location2asset': there is nothing "
+         "to unrelate.\n"},
+    };
+    for (const row& r : refused) {
+      SCOPED_TRACE(r.what);
+      EXPECT_EQ(r.call(), kNotRelated);
+      EXPECT_EQ(top_alert(), r.alert);
+    }
+    // Pending relates, each unrelated again: nothing is left to write (191
+    // stays at 3, though a relate of it to 4 would have moved it).
+    EXPECT_EQ(cpi_rel_ids(state, &a191, &loc4, "asset2location", host::kRelate), 0) << alerts();
+    EXPECT_EQ(cpi_rel_ids(state, &a191, &loc4, "asset2location", host::kUnrelate), 0) << alerts();
+    EXPECT_EQ(cpi_rel_objs(state, a192, three, "asset2location", host::kRelate), 0) << alerts();
+    EXPECT_EQ(cpi_rel_fromid(state, &loc3, a192, "location2asset", host::kUnrelate), 0) << alerts();
+    EXPECT_EQ(cpi_rel_toid(state, three, &a192_id, "location2asset", host::kRelate), 0) << alerts();
+    EXPECT_EQ(cpi_rel_ids(state, &a192_id, &loc3, "asset2location", host::kUnrelate), 0) << alerts();
+    // The one related pair named from the location's end.
+    EXPECT_EQ(cpi_rel_toid(state, three, &a191, "location2asset", host::kUnrelate), 0) << alerts();
+    ASSERT_EQ(cpi_state_commit(state), 0) << alerts();
+    EXPECT_EQ(locations(), "190,3;191,0;192,0;");
+    EXPECT_EQ(sql("select count(*) from table_asset where label is null"), "1;");  // the new one
+    EXPECT_EQ(cpi_state_rollback(state), 0);
   }
-  // Pending relates, each unrelated again: nothing is left to write (191
-  // stays at 3, though a relate of it to 4 would have moved it).
-  EXPECT_EQ(cpi_rel_ids(state, &a191, &loc4, "asset2location", host::kRelate), 0) << alerts();
-  EXPECT_EQ(cpi_rel_ids(state, &a191, &loc4, "asset2location", host::kUnrelate), 0) << alerts();
-  EXPECT_EQ(cpi_rel_objs(state, a192, three, "asset2location", host::kRelate), 0) << alerts();
-  EXPECT_EQ(cpi_rel_fromid(state, &loc3, a192, "location2asset", host::kUnrelate), 0) << alerts();
-  EXPECT_EQ(cpi_rel_toid(state, three, &a192_id, "location2asset", host::kRelate), 0) << alerts();
-  EXPECT_EQ(cpi_rel_ids(state, &a192_id, &loc3, "asset2location", host::kUnrelate), 0) << alerts();
-  // The one related pair named from the location's end.
-  EXPECT_EQ(cpi_rel_toid(state, three, &a191, "location2asset", host::kUnrelate), 0) << alerts();
-  ASSERT_EQ(cpi_state_commit(state), 0) << alerts();
-  EXPECT_EQ(locations(), "190,3;191,0;192,0;");
-  EXPECT_EQ(sql("select count(*) from table_asset where label is null"), "1;");  // the new one
-  EXPECT_EQ(cpi_state_rollback(state), 0);
 }
 
 // Hostile: several fields with one bad value in each place. Each set is
@@ -290,6 +292,8 @@ TEST_F(ClientWritesOnMariaDb, SeveralFieldsAreSetAllOrNone) {
 // fit its precision: 9999999.995 in number(9,2) is refused at the set, as
 // a decimal of more whole digits is; its neighbours are taken. An empty
 // decimal text is written as NULL.
+std::string label_of(const char* price) { return std::string("price ") + (*price != '\0' ? price : "empty"); }
+
 TEST_F(ClientWritesOnMariaDb, ADecimalWhoseRoundingCarriesPastItsPrecisionIsRefusedAtTheSet) {
   struct row {
     const char* text;
@@ -305,7 +309,7 @@ TEST_F(ClientWritesOnMariaDb, ADecimalWhoseRoundingCarriesPastItsPrecisionIsRefu
     SCOPED_TRACE(r.text);
     void* asset = create(state, "asset");
     ASSERT_NE(asset, nullptr);
-    set_text(asset, "label", (std::string("price ") + r.text).c_str());
+    set_text(asset, "label", label_of(r.text).c_str());
     const cmn_ty_decimal price = decimal(r.text);
     const char* names[] = {"price"};
     void* words[] = {const_cast<cmn_ty_decimal*>(&price)};
@@ -324,94 +328,105 @@ TEST_F(ClientWritesOnMariaDb, ADecimalWhoseRoundingCarriesPastItsPrecisionIsRefu
   EXPECT_EQ(cpi_state_rollback(state), 0);
   for (const row& r : rows) {
     SCOPED_TRACE(r.text);
-    EXPECT_EQ(sql(std::string("select coalesce(price, 'NULL') from table_asset where label = 'price ") + r.text + "'"),
+    EXPECT_EQ(sql("select coalesce(price, 'NULL') from table_asset where label = '" + label_of(r.text) + "'"),
               r.stored != nullptr ? std::string(r.stored) + ";" : "0.00;");
   }
+  // The NULL of an empty text reads back as 0 at the column's scale.
+  const long reread = new_state();
+  cpi_ty_qry_result* found = nullptr;
+  std::vector<void*> empty = find(reread, "asset", {{CPI_OP_EQUAL, "label", "price empty"}}, &found);
+  ASSERT_EQ(empty.size(), 1u);
+  const cmn_ty_decimal* price = nullptr;
+  EXPECT_EQ(cpi_obj_get_field(empty[0], "price", 0, &price, nullptr), 0) << alerts();
+  EXPECT_STREQ(price != nullptr ? price->text : "", host::user_number("0.00").c_str());
+  if (found != nullptr) cpi_qry_free_results(found);
+  EXPECT_EQ(cpi_state_rollback(reread), 0);
 }
 
 // Date texts: a fraction of a second is refused (the CRM holds whole
 // seconds), a day past its month's end names the month's own last day,
 // and a month out of range keeps its own alert beneath the line naming the
 // form. The object keeps its value.
-TEST_F(ClientWritesOnMariaDb, DateTextsAreRefusedNamingWhatFailed) {
-  struct row {
-    const char* text;
-    std::vector<const char*> said;  // in the printed stack, top first
-  } rows[] = {
-      {"05/06/2024 10:11:12.5", {"Clock time '05/06/2024 10:11:12.5' is not valid: the CRM holds whole seconds."}},
-      {"05/06/2024 10:11:12,5", {"Clock time '05/06/2024 10:11:12,5' is not valid: the CRM holds whole seconds."}},
-      {"05/06/2024 10:11.5", {"the CRM holds whole seconds."}},
-      {"02/30/2024", {"(30) was invalid (must be between 1 and 29 in February 2024). (0x2200011)"}},
-      {"02/29/2023 10:00:00", {"(29) was invalid (must be between 1 and 28 in February 2023). (0x2200011)"}},
-      {"04/31/2024", {"(31) was invalid (must be between 1 and 30 in April 2024). (0x2200011)"}},
-      {"12/32/2024", {"(32) was invalid (must be between 1 and 31 in December). (0x2200011)"}},
-      {"02/00/2024", {"(0) was invalid (must be between 1 and 29 in February). (0x2200011)"}},
-      {"13/01/2003", {"(0x2200007)", "is not valid: the region reads the form '%m/%d/%Y %H:%M:%S'.",
-                      "(13) was invalid", "(0x2200010)"}},
-  };
-  const long state = new_state();
-  void* asset = create(state, "asset");
-  ASSERT_NE(asset, nullptr);
-  set_text(asset, "label", "dates");
-  set_text(asset, "bought", "05/06/2024 10:11:12");
-  for (const row& r : rows) {
-    SCOPED_TRACE(r.text);
-    const long status = cpi_obj_set_field(asset, "bought", r.text, 0);
-    EXPECT_NE(status, 0);
-    EXPECT_EQ(top_code(), status);
-    const std::string printed = stack();
-    size_t at = 0;
-    for (const char* said : r.said) {
-      at = printed.find(said, at);
-      EXPECT_NE(at, std::string::npos) << said << " in\n" << printed;
-      if (at == std::string::npos) break;
-    }
-    cpi_alert_clear();
-    EXPECT_EQ(text_of(asset, "bought"), "05/06/2024 10:11:12");
-  }
-  ASSERT_EQ(cpi_state_commit(state), 0) << alerts();
-  EXPECT_EQ(sql("select bought from table_asset where label = 'dates'"), "2024-05-06 10:11:12;");
-  EXPECT_EQ(cpi_state_rollback(state), 0);
-}
-
-// Calls refused with the alert the guide names for them: before a login
-// (its own), a level of a traversal map without its type, an object no
-// longer in the state.
 TEST_F(ClientWritesOnMariaDb, RefusalsNameTheirCause) {
-  ASSERT_EQ(cpi_sess_logout(con_), 0) << alerts();
-  con_ = 0;
-  long length = 0;
-  EXPECT_EQ(cpi_obj_get_field_length("asset", "label", &length), kNoSession);
-  EXPECT_EQ(top_code(), kNoSession);
-  cpi_alert_clear();
-  EXPECT_EQ(cpi_sess_reconnect(), kNoSession);
-  EXPECT_EQ(top_code(), kNoSession);
-  cpi_alert_clear();
-  ASSERT_EQ(login(), 0) << alerts();
-  EXPECT_EQ(cpi_obj_get_field_length("asset", "label", &length), 0) << alerts();
-  EXPECT_EQ(length, 20);
-  // A level without its type.
-  const long state = new_state();
-  cpi_ty_trav_map map;
-  cpi_qry_trav_map_init(1, &map);
-  cpi_ty_qry_result* result = nullptr;
-  EXPECT_EQ(cpi_qry_traverse_map(con_, state, nullptr, 1, &map, 0, &result), kBadParam);
-  EXPECT_EQ(result, nullptr);
-  EXPECT_EQ(top_alert(), "Parameter number '6', 'trav_map' is invalid.\n");
-  // Removed once, then refused; an object never in the state likewise.
-  void* asset = stored(state, "asset", 190);
-  ASSERT_NE(asset, nullptr);
-  EXPECT_EQ(cpi_obj_remove(state, asset), 0) << alerts();
-  EXPECT_EQ(cpi_obj_remove(state, asset), kNotInState);
-  EXPECT_EQ(top_alert(), "The object of type 'asset' and id 190 is not in object state " + std::to_string(state) +
-                             ": there is nothing to remove.\n");
-  void* made = nullptr;
-  ASSERT_EQ(cpi_obj_make("asset", 0, &made), 0) << alerts();
-  EXPECT_EQ(cpi_obj_remove(state, made), kNotInState);
-  cpi_alert_clear();
-  EXPECT_EQ(cpi_obj_free(asset), 0) << alerts();
-  EXPECT_EQ(cpi_obj_free(made), 0) << alerts();
-  EXPECT_EQ(cpi_state_rollback(state), 0);
+  {
+    struct row {
+      const char* text;
+      std::vector<const char*> said;  // in the printed stack, top first
+    } rows[] = {
+        {"05/06/2024 10:11:12.5", {"Clock time '05/06/2024 10:11:12.5' is not valid: the CRM holds whole seconds."}},
+        {"05/06/2024 10:11:12,5", {"Clock time '05/06/2024 10:11:12,5' is not valid: the CRM holds whole seconds."}},
+        {"05/06/2024 10:11.5", {"the CRM holds whole seconds."}},
+        {"02/30/2024", {"(30) was invalid (must be between 1 and 29 in February 2024). (0x2200011)"}},
+        {"02/29/2023 10:00:00", {"(29) was invalid (must be between 1 and 28 in February 2023). (0x2200011)"}},
+        {"04/31/2024", {"(31) was invalid (must be between 1 and 30 in April 2024). (0x2200011)"}},
+        {"12/32/2024", {"(32) was invalid (must be between 1 and 31 in December). (0x2200011)"}},
+        {"02/00/2024", {"(0) was invalid (must be between 1 and 29 in February). (0x2200011)"}},
+        {"13/01/2003", {"(0x2200007)", "is not valid: the region reads the form '%m/%d/%Y %H:%M:%S'.",
+                        "(13) was invalid", "(0x2200010)"}},
+    };
+    const long state = new_state();
+    void* asset = create(state, "asset");
+    ASSERT_NE(asset, nullptr);
+    set_text(asset, "label", "dates");
+    set_text(asset, "bought", "05/06/2024 10:11:12");
+    for (const row& r : rows) {
+      SCOPED_TRACE(r.text);
+      const long status = cpi_obj_set_field(asset, "bought", r.text, 0);
+      EXPECT_NE(status, 0);
+      EXPECT_EQ(top_code(), status);
+      const std::string printed = stack();
+      size_t at = 0;
+      for (const char* said : r.said) {
+        at = printed.find(said, at);
+        EXPECT_NE(at, std::string::npos) << said << " in\n" << printed;
+        if (at == std::string::npos) break;
+      }
+      cpi_alert_clear();
+      EXPECT_EQ(text_of(asset, "bought"), "05/06/2024 10:11:12");
+    }
+    ASSERT_EQ(cpi_state_commit(state), 0) << alerts();
+    EXPECT_EQ(sql("select bought from table_asset where label = 'dates'"), "2024-05-06 10:11:12;");
+    EXPECT_EQ(cpi_state_rollback(state), 0);
+  }
+  // Calls refused with the alert the guide names for them: before a login
+  // (its own), a level of a traversal map without its type, an object no
+  // longer in the state.
+  {
+    ASSERT_EQ(cpi_sess_logout(con_), 0) << alerts();
+    con_ = 0;
+    long length = 0;
+    EXPECT_EQ(cpi_obj_get_field_length("asset", "label", &length), kNoSession);
+    EXPECT_EQ(top_code(), kNoSession);
+    cpi_alert_clear();
+    EXPECT_EQ(cpi_sess_reconnect(), kNoSession);
+    EXPECT_EQ(top_code(), kNoSession);
+    cpi_alert_clear();
+    ASSERT_EQ(login(), 0) << alerts();
+    EXPECT_EQ(cpi_obj_get_field_length("asset", "label", &length), 0) << alerts();
+    EXPECT_EQ(length, 20);
+    // A level without its type.
+    const long state = new_state();
+    cpi_ty_trav_map map;
+    cpi_qry_trav_map_init(1, &map);
+    cpi_ty_qry_result* result = nullptr;
+    EXPECT_EQ(cpi_qry_traverse_map(con_, state, nullptr, 1, &map, 0, &result), kBadParam);
+    EXPECT_EQ(result, nullptr);
+    EXPECT_EQ(top_alert(), "Parameter number '6', 'trav_map' is invalid.\n");
+    // Removed once, then refused; an object never in the state likewise.
+    void* asset = stored(state, "asset", 190);
+    ASSERT_NE(asset, nullptr);
+    EXPECT_EQ(cpi_obj_remove(state, asset), 0) << alerts();
+    EXPECT_EQ(cpi_obj_remove(state, asset), kNotInState);
+    EXPECT_EQ(top_alert(), "The object of type 'asset' and id 190 is not in object state " + std::to_string(state) +
+                               ": there is nothing to remove.\n");
+    void* made = nullptr;
+    ASSERT_EQ(cpi_obj_make("asset", 0, &made), 0) << alerts();
+    EXPECT_EQ(cpi_obj_remove(state, made), kNotInState);
+    cpi_alert_clear();
+    EXPECT_EQ(cpi_obj_free(asset), 0) << alerts();
+    EXPECT_EQ(cpi_obj_free(made), 0) << alerts();
+    EXPECT_EQ(cpi_state_rollback(state), 0);
+  }
 }
 
 // A commit that fails for a known cause answers the code of its top alert
@@ -426,7 +441,7 @@ TEST_F(ClientWritesOnMariaDb, AFailedCommitAnswersItsTopAlert) {
   ASSERT_EQ(cpi_obj_update(state, gone, 0), 0) << alerts();
   ASSERT_TRUE(db().run("delete from table_asset where objid = 192"));
   long status = cpi_state_commit(state);
-  EXPECT_NE(status, 0);
+  EXPECT_EQ(status, kNoRow);
   EXPECT_EQ(top_code(), status) << stack();
   EXPECT_NE(stack().find("There is no 'asset' with ID number 192 in the database."), std::string::npos) << stack();
   EXPECT_EQ(stack().find(kUnexpected), std::string::npos) << stack();
