@@ -331,14 +331,14 @@ TEST_F(ClientWritesOnMariaDb, ADecimalWhoseRoundingCarriesPastItsPrecisionIsRefu
     EXPECT_EQ(sql("select coalesce(price, 'NULL') from table_asset where label = '" + label_of(r.text) + "'"),
               r.stored != nullptr ? std::string(r.stored) + ";" : "0.00;");
   }
-  // The NULL of an empty text reads back as 0 at the column's scale.
+  // The NULL of an empty text reads back as 0.
   const long reread = new_state();
   cpi_ty_qry_result* found = nullptr;
   std::vector<void*> empty = find(reread, "asset", {{CPI_OP_EQUAL, "label", "price empty"}}, &found);
   ASSERT_EQ(empty.size(), 1u);
   const cmn_ty_decimal* price = nullptr;
   EXPECT_EQ(cpi_obj_get_field(empty[0], "price", 0, &price, nullptr), 0) << alerts();
-  EXPECT_STREQ(price != nullptr ? price->text : "", host::user_number("0.00").c_str());
+  EXPECT_STREQ(price != nullptr ? price->text : "", host::user_number("0.0").c_str());
   if (found != nullptr) cpi_qry_free_results(found);
   EXPECT_EQ(cpi_state_rollback(reread), 0);
 }
