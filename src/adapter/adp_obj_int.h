@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "adapter/adp_batch.h"
+#include "adapter/adp_msg.h"
 #include "core/clk/clk_text.h"
 #include "core/cmn/cmn_alrt.h"
 #include "orb_api.h"
@@ -99,6 +100,18 @@ template <class... A>
 long adp_obj_push(long code, long nargs, A... args) {
   long rc = cmn_alrt_push(nullptr, nullptr, code, nargs, args...);
   return rc != 0 ? rc : code;
+}
+
+// Pops the database errors (ADP_DB_ERROR) on top of the alert stack, down to
+// the first other alert; a stack they empty stays empty (cmn_alrt_top would
+// put its "unexpected problem" there).
+inline void adp_obj_pop_db_errors() {
+  long n = 0;
+  long code = 0;
+  const char* text = nullptr;
+  while (cmn_alrt_num(nullptr, &n) == 0 && n > 0 && cmn_alrt_top(nullptr, &code, &text) == 0 &&
+         code == ADP_DB_ERROR)
+    cmn_alrt_pop(nullptr, &code, &text);
 }
 
 // Texts bound by address live here until the next writing call clears them.

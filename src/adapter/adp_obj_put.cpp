@@ -83,9 +83,7 @@ bool stale_row_refused() {
       stale = true;
   }
   if (!stale) return false;
-  long code = 0;
-  const char* text = nullptr;
-  while (cmn_alrt_top(nullptr, &code, &text) == 0 && code == ADP_DB_ERROR) cmn_alrt_pop(nullptr, &code, &text);
+  adp_obj_pop_db_errors();
   return true;
 }
 

@@ -245,13 +245,6 @@ long stale_object(const dbs_ty_lobj* o) {
   return adp_obj_push(ADP_OBJ_NOT_FOUND, 2, o->schema->info->name, object_number(o));
 }
 
-// Pops the database alerts on top of the stack.
-void pop_database_alerts() {
-  long code = 0;
-  const char* text = nullptr;
-  while (cmn_alrt_top(nullptr, &code, &text) == 0 && code == ADP_DB_ERROR) cmn_alrt_pop(nullptr, &code, &text);
-}
-
 // The first database alert whose text holds mark: where mark stands in it
 // (its whole text in *text), or null.
 const char* database_alert_with(const char* mark, const char** text) {
@@ -285,7 +278,7 @@ const dbs_ty_lobj* gone_row(const sub_batch& sb) {
   if (std::from_chars(slash + 1, end, number).ec != std::errc()) return nullptr;
   for (const dbs_ty_lobj* o : sb.updated)
     if (o->schema->type_id == type && object_number(o) == number) {
-      pop_database_alerts();
+      adp_obj_pop_db_errors();
       return o;
     }
   return nullptr;
@@ -296,7 +289,7 @@ const dbs_ty_lobj* gone_row(const sub_batch& sb) {
 bool refused_by_condition() {
   const char* text = nullptr;
   if (database_alert_with("20899", &text) == nullptr) return false;
-  pop_database_alerts();
+  adp_obj_pop_db_errors();
   return true;
 }
 

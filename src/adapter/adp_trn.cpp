@@ -10,7 +10,11 @@ namespace {
 
 long appl_trans_level = 0;
 
-long refused() {
+// The end of a transaction the service refused (its status st): a lost
+// connection is the cause and says so on top (the server ended the
+// transaction with it); any other refusal is pushed over the service's.
+long refused(long st) {
+  if (st == DBS_SERVER_CONNECTION_FAIL) return st;
   long rc = cmn_alrt_push(nullptr, nullptr, ADP_TRN_REFUSED, 0);
   return rc != 0 ? rc : ADP_TRN_END_FAIL;
 }
@@ -28,14 +32,15 @@ long adp_trn_begin(KAdpConnId* cid) {
 
 long adp_trn_commit(KAdpConnId* cid) {
   if (long st = adp_db_check_conn(cid)) return st;
-  if (appl_trans_level == 1 && cid->EndTransaction(1, 1) != 0) return refused();
+  if (appl_trans_level == 1)
+    if (long st = cid->EndTransaction(1, 1)) return refused(st);
   if (appl_trans_level >= 1) --appl_trans_level;
   return 0;
 }
 
 long adp_trn_rollback(KAdpConnId* cid) {
   if (long st = adp_db_check_conn(cid)) return st;
-  if (cid->EndTransaction(0, 1) != 0) return refused();
+  if (long st = cid->EndTransaction(0, 1)) return refused(st);
   appl_trans_level = 0;
   return 0;
 }

@@ -11,7 +11,8 @@ class KAdpConnId;
 // database refuses returns its code with the level unchanged.
 ORB_API long adp_trn_begin(KAdpConnId* cid);
 // At level 1 commits (refused: 0x60004D pushed, 0x60002D returned, level
-// unchanged); then level - 1 when above 0.
+// unchanged; refused for a lost connection: its 0x70002E returned, on top);
+// then level - 1 when above 0.
 ORB_API long adp_trn_commit(KAdpConnId* cid);
 // Rolls back at any level (refused as for commit); the level becomes 0.
 ORB_API long adp_trn_rollback(KAdpConnId* cid);

@@ -145,20 +145,33 @@ TEST_F(AdpRegistry, TransactionSequences) {
   }
 }
 
+// A refused end keeps the level: the refusal is pushed over the service's
+// alert and 0x60002D returned; a connection lost at the end is the cause,
+// its alert stays on top and its code is returned.
 TEST_F(AdpRegistry, RefusedCommitAndRollbackKeepTheLevel) {
-  for (const char* call : {"commit", "rollback"}) {
-    SCOPED_TRACE(call);
-    KAdpConnId* con = connect("oracle");
-    ds_script::reset();
-    ds_script::fail({"EndTransaction", 1, 0x8B00140, "refused", "refused", false});
-    ASSERT_EQ(adp_trn_begin(con), 0);
-    cmn_alrt_clear(nullptr);
-    long rc = std::string(call) == "commit" ? adp_trn_commit(con) : adp_trn_rollback(con);
-    EXPECT_EQ(rc, ADP_TRN_END_FAIL);
-    EXPECT_EQ(core_alert_codes().back(), ADP_TRN_REFUSED);
-    EXPECT_EQ(level(), 1);
-    EXPECT_EQ(adp_trn_rollback(con), 0);
-    EXPECT_EQ(level(), 0);
+  struct refusal {
+    long service_code;
+    long returned;
+    long top;
+  } refusals[] = {
+      {0x8B00140, ADP_TRN_END_FAIL, ADP_TRN_REFUSED},
+      {0x8B0013B, DBS_SERVER_CONNECTION_FAIL, DBS_SERVER_CONNECTION_FAIL},
+  };
+  for (const refusal& r : refusals) {
+    for (const char* call : {"commit", "rollback"}) {
+      SCOPED_TRACE(std::string(call) + " refused with " + std::to_string(r.service_code));
+      KAdpConnId* con = connect("oracle");
+      ds_script::reset();
+      ds_script::fail({"EndTransaction", 1, r.service_code, "refused", "refused", false});
+      ASSERT_EQ(adp_trn_begin(con), 0);
+      cmn_alrt_clear(nullptr);
+      long rc = std::string(call) == "commit" ? adp_trn_commit(con) : adp_trn_rollback(con);
+      EXPECT_EQ(rc, r.returned);
+      EXPECT_EQ(core_alert_codes().back(), r.top);
+      EXPECT_EQ(level(), 1);
+      EXPECT_EQ(adp_trn_rollback(con), 0);
+      EXPECT_EQ(level(), 0);
+    }
   }
 }
 

@@ -273,7 +273,7 @@ TEST_F(cpi_obj_test, ANullDateReadsAsTheClocksNullDateTextThatLivesWithTheObject
   EXPECT_NE(text, again);
 }
 
-TEST_F(cpi_obj_test, SeveralFieldsAreSetInOrderUntilTheFirstFailure) {
+TEST_F(cpi_obj_test, SeveralFieldsAreSetAllOrNone) {
   void* a = local("account");
   const char* names[] = {"name", "opened", "size", "nothing", "weight"};
   double weight = 2;
@@ -281,7 +281,11 @@ TEST_F(cpi_obj_test, SeveralFieldsAreSetInOrderUntilTheFirstFailure) {
   void* const values[] = {const_cast<char*>("east"), const_cast<char*>("01/02/2024 00:00:00"),
                           reinterpret_cast<void*>(7L), reinterpret_cast<void*>(7L), &weight};
   EXPECT_EQ(cpi_obj_set_mult_fields(a, 0, names, values, 0), 0);
+  // A name the type does not have: none of the fields before it is set.
   EXPECT_NE(cpi_obj_set_mult_fields(a, 5, names, values, 0), 0);
+  EXPECT_EQ(name_of(cpi_obj_of(a)), "");
+  EXPECT_EQ(long_of(cpi_obj_of(a), F_SIZE), 0);
+  EXPECT_EQ(cpi_obj_set_mult_fields(a, 3, names, values, 0), 0);
   EXPECT_EQ(name_of(cpi_obj_of(a)), "east");
   EXPECT_EQ(long_of(cpi_obj_of(a), F_SIZE), 7);
   long words[2] = {};

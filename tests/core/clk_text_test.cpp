@@ -280,7 +280,8 @@ TEST_F(ClkText, RegionReaderChecksInOrder) {
       {"13/32/4713 25:61:61", 0, CLK_BAD_TEXT,
        "The month specified in the date/time (13) was invalid (must be between 1 and 12 or Jan to Dec).\n"},
       {"2/29/1900 25:61:61", 0, CLK_BAD_TEXT,
-       "The day of the month specified in the date/time (29) was invalid (must be between 1 and 31).\n"},
+       "The day of the month specified in the date/time (29) was invalid (must be between 1 and 28 in February "
+       "1900).\n"},
       {"2/28/4713 25:61:61", 0, CLK_AFTER_4712, "Date time can't be later than Dec. 31, 4712.\n"},
       {"2/28/-5 25:61:61", 0, CLK_INVALID, "Date/time entered is not valid.\n"},
       {"2/28/2000 25:61:61", 0, CLK_BAD_TEXT,

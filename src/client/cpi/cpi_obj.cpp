@@ -209,6 +209,7 @@ long cpi_obj_get_field_length_do(const char* type_name, const char* field_name, 
   if (long st = cpi_ptr_check(type_name, 1, "obj_type")) return st;
   if (long st = cpi_ptr_check(field_name, 2, "field_name")) return st;
   if (long st = cpi_ptr_check(out_length, 3, "length")) return st;
+  if (long st = cpi_session_check()) return st;
   long type = -1;
   long field = -1;
   if (long st = cpi_type_field_ids(type_name, field_name, &type, &field)) return st;
@@ -255,8 +256,16 @@ long cpi_obj_free_do(void* object) {
   return dbs_obj_free_local("cpi_obj_free", cpi_obj_of(object));
 }
 
+// Only an object the state holds can leave it.
 long cpi_obj_remove_do(long state, void* object) {
   if (long st = state_and_object(state, object)) return st;
+  long key = -1;
+  if (long st = ost_obj_find_byhandle(cpi_state_of(state), cpi_obj_of(object), 0, &key, nullptr)) return st;
+  if (key == -1) {
+    const obj_id id = id_of(object);
+    return ost_alrt("cpi_obj_remove", OST_NOT_IN_STATE, cpi_obj_typename(id.type & CPI_OBJID_TYPE_MASK), id.num,
+                    static_cast<long>(state));
+  }
   return ost_obj_remove(cpi_state_of(state), cpi_obj_of(object), 0);
 }
 

@@ -84,25 +84,35 @@ long check_finite(dbs_ty_lobj* object, const char* proc, const char* name, long 
 
 bool is_floating(long type) { return type == CPI_FT_FLOAT || type == CPI_FT_DOUBLE || type == CPI_FT_DOUBLE2; }
 
-// The digits before the point of a plain decimal text, leading zeros not
-// counted.
-long whole_digits(const char* plain) {
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The digits before the point of a plain decimal text once it is rounded to
+// `scale` places, as its column stores it (half away from zero), leading
+// zeros not counted: a carry out of the kept digits adds one (9999999.995
+// at scale 2 is 10000000.00, of eight).
+long rounded_whole_digits(const char* plain, long scale) {
   const char* p = plain;
   if (*p == '-' || *p == '+') ++p;
   while (*p == '0') ++p;
   long n = 0;
-  for (; *p >= '0' && *p <= '9'; ++p) ++n;
-  return n;
+  bool nines = true;
+  for (; is_digit(*p); ++p, ++n) nines = nines && *p == '9';
+  const char* fraction = *p == '.' ? p + 1 : p;
+  long kept = 0;
+  for (; kept < scale && is_digit(fraction[kept]); ++kept) nines = nines && fraction[kept] == '9';
+  const bool carries = nines && kept == scale && is_digit(fraction[kept]) && fraction[kept] >= '5';
+  return n + (carries ? 1 : 0);
 }
 
 // A decimal field holds as many digits before its point as its precision
-// leaves beside its scale.
+// leaves beside its scale, counted after the rounding to its scale.
 long check_precision(dbs_ty_lobj* object, const char* proc, const char* name, const char* plain,
                      const char* given) {
   typ_sch_frec* f = nullptr;
   if (typ_sch_field_get_by_name(object->schema, name, &f) != 0 || f == nullptr || f->dec_precision <= 0) return 0;
-  const long most = f->dec_precision - (f->dec_scale > 0 ? f->dec_scale : 0);
-  if (whole_digits(plain) <= most) return 0;
+  const long scale = f->dec_scale > 0 ? f->dec_scale : 0;
+  const long most = f->dec_precision - scale;
+  if (rounded_whole_digits(plain, scale) <= most) return 0;
   return refuse_value(object, proc, name, given, "at most " + std::to_string(most) + " digits before the point");
 }
 
@@ -238,14 +248,28 @@ long cpi_fld_set_word(dbs_ty_lobj* object, const char* name, void* const* word) 
   return dbs_fld_set_it(object, id, word, DBS_FLD_OID_OK);
 }
 
+long cpi_fld_set_words(dbs_ty_lobj* object, long count, const char* const names[], void* const values[]) {
+  for (long i = 0; i < count; ++i)
+    if (long st = cpi_fld_set_word(object, names[i], &values[i])) return st;
+  return 0;
+}
+
+// All or nothing: the values are first set on a fresh object of the same
+// type, which meets every check a field makes; the object takes them only
+// when each was taken there, so a refused one leaves it as it was.
 long cpi_obj_set_mult_fields_do(void* object, long count, const char* const names[], void* const values[], long) {
   if (long st = cpi_utl_obj_check(object, 1, "obj")) return st;
   if (count < 1) return 0;
   if (long st = cpi_ptr_check(names, 3, "names")) return st;
   if (long st = cpi_ptr_check(values, 4, "values")) return st;
-  for (long i = 0; i < count; ++i)
-    if (long st = cpi_fld_set_word(cpi_obj_of(object), names[i], &values[i])) return st;
-  return 0;
+  dbs_ty_lobj* target = cpi_obj_of(object);
+  long type = 0;
+  if (long st = dbs_obj_type(target, &type)) return st;
+  dbs_ty_lobj* trial = nullptr;
+  if (long st = dbs_obj_make(nullptr, type, &trial)) return st;
+  const long st = cpi_fld_set_words(trial, count, names, values);
+  dbs_obj_free_local("cpi_obj_set_mult_fields", trial);
+  return st != 0 ? st : cpi_fld_set_words(target, count, names, values);
 }
 
 long cpi_obj_get_field_do(void* object, const char* field_name, long, void* out_value, long* out_type) {

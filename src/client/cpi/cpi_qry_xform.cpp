@@ -163,13 +163,17 @@ long root_type(const cpi_qry_root& root, long level, long* type) {
   return cpi_alrt(CPI_ALRT_NULL_IN_MAP, level);
 }
 
+// A level without the name it needs (a type, a relation) is refused as a
+// null argument is, the level named beneath.
+long null_in_map(long level) {
+  cpi_alrt(CPI_ALRT_NULL_IN_MAP, level);
+  return cpi_bad_param(6, "trav_map");
+}
+
 // A level's relation by name; a level related to another without one is
 // refused as the relation arguments of the relation calls are.
 long relation_on(long level, long type, const char* name, long* rel, long* target) {
-  if (name == nullptr) {
-    cpi_alrt(CPI_ALRT_NULL_IN_MAP, level);
-    return cpi_bad_param(6, "trav_map");
-  }
+  if (name == nullptr) return null_in_map(level);
   return typ_sch_rel_name_to_id(type, nullptr, name, rel, target);
 }
 
@@ -190,7 +194,7 @@ long fix_type(type_walk& w, long i, long depth) {
     if (long st = root_type(w.root, i, &type)) return st;
     return relation_on(i, type, m.rel_name, &rel, &w.types[i]);
   }
-  if (m.kind & CPI_KIND_TYPE) return cpi_type_id(m.type_name, &w.types[i]);
+  if (m.kind & CPI_KIND_TYPE) return m.type_name ? cpi_type_id(m.type_name, &w.types[i]) : null_in_map(i);
   if (m.parent < 0 || m.parent >= w.count) return cpi_alrt(CPI_ALRT_BAD_PARENT, static_cast<long>(m.parent), i);
   if (long st = fix_type(w, m.parent, depth + 1)) return st;
   return relation_on(i, w.types[m.parent], m.rel_name, &rel, &w.types[i]);

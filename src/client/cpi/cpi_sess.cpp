@@ -126,6 +126,9 @@ long cpi_sess_use(long con_id) {
   return 0;
 }
 
-long cpi_sess_reconnect() { return oab_db_fast_reconnect(); }
+long cpi_sess_reconnect() {
+  if (long st = cpi_session_check()) return st;
+  return oab_db_fast_reconnect();
+}
 
 long cpi_sess_disconnect() { return oab_db_fast_disconnect(); }

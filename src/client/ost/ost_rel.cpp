@@ -53,6 +53,20 @@ ost_ty_rel_entry make_entry(dbs_ty_lobj* from_handle, const obj_id* from_id, dbs
   return e;
 }
 
+// The index of the state's pending entry for the same pair by the same
+// relation as e, or -1.
+long pending_index(const ost_ty_state* s, const ost_ty_rel_entry& e) {
+  const obj_id nf = ost_rel_from_id(e), nt = ost_rel_to_id(e);
+  for (long i = 0; i < s->num_relations; ++i) {
+    const ost_ty_rel_entry& p = s->rel_array[i];
+    if (p.rel != e.rel) continue;
+    if (!same_side(p.from_handle, ost_rel_from_id(p), e.from_handle, nf)) continue;
+    if (!same_side(p.to_handle, ost_rel_to_id(p), e.to_handle, nt)) continue;
+    return i;
+  }
+  return -1;
+}
+
 long append(ost_ty_state* s, const ost_ty_rel_entry& e) {
   if (long st = utl_col_push(s->rel_col, &e, nullptr)) return st;
   ost_state_reload(s);
@@ -70,22 +84,25 @@ long ost_rel_add_byhndl(ost_ty_state* s, dbs_ty_lobj* from_handle, const obj_id*
                         const obj_id* to_id, long rel, long kind) {
   if (long st = ost_state_check(s)) return st;
   ost_ty_rel_entry e = make_entry(from_handle, from_id, to_handle, to_id, rel, kind);
-  const obj_id nf = ost_rel_from_id(e), nt = ost_rel_to_id(e);
-  for (long i = 0; i < s->num_relations; ++i) {
-    const ost_ty_rel_entry& p = s->rel_array[i];
-    if (p.rel != rel) continue;
-    if (!same_side(p.from_handle, ost_rel_from_id(p), e.from_handle, nf)) continue;
-    if (!same_side(p.to_handle, ost_rel_to_id(p), e.to_handle, nt)) continue;
-    const long pending = p.flags & (OST_REL_RELATE | OST_REL_UNRELATE);
-    const long now = e.flags & (OST_REL_RELATE | OST_REL_UNRELATE);
-    if (pending != now) {
-      if (long st = utl_col_remove(s->rel_col, nullptr, i)) return st;
-      ost_state_reload(s);
-    }
-    // An opposite pending change cancels out; the same one is already there.
-    return 0;
+  const long i = pending_index(s, e);
+  if (i < 0) return append(s, e);
+  const long pending = s->rel_array[i].flags & (OST_REL_RELATE | OST_REL_UNRELATE);
+  const long now = e.flags & (OST_REL_RELATE | OST_REL_UNRELATE);
+  if (pending != now) {
+    if (long st = utl_col_remove(s->rel_col, nullptr, i)) return st;
+    ost_state_reload(s);
   }
-  return append(s, e);
+  // An opposite pending change cancels out; the same one is already there.
+  return 0;
+}
+
+long ost_rel_pending_kind(ost_ty_state* s, dbs_ty_lobj* from_handle, const obj_id* from_id, dbs_ty_lobj* to_handle,
+                          const obj_id* to_id, long rel, long* kind) {
+  *kind = 0;
+  if (long st = ost_state_check(s)) return st;
+  const long i = pending_index(s, make_entry(from_handle, from_id, to_handle, to_id, rel, OST_KIND_RELATE));
+  if (i >= 0) *kind = (s->rel_array[i].flags & OST_REL_RELATE) ? OST_KIND_RELATE : OST_KIND_UNRELATE;
+  return 0;
 }
 
 long ost_obj_relate_byhndl(ost_ty_state* s, dbs_ty_lobj* from, dbs_ty_lobj* to, long rel) {

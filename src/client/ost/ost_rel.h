@@ -24,6 +24,11 @@ constexpr long OST_PERM_OPTIMIZED = 0x54617261;
 
 ORB_API long ost_rel_add_byhndl(ost_ty_state* state, dbs_ty_lobj* from_handle, const obj_id* from_id,
                                 dbs_ty_lobj* to_handle, const obj_id* to_id, long rel, long kind);
+// The kind of the state's pending entry for a pair by a relation
+// (OST_KIND_RELATE or OST_KIND_UNRELATE), 0 when it holds none; each side as
+// ost_rel_add_byhndl takes it.
+long ost_rel_pending_kind(ost_ty_state* state, dbs_ty_lobj* from_handle, const obj_id* from_id,
+                          dbs_ty_lobj* to_handle, const obj_id* to_id, long rel, long* kind);
 ORB_API long ost_obj_relate_byhndl(ost_ty_state* state, dbs_ty_lobj* from, dbs_ty_lobj* to, long rel);
 ORB_API long ost_obj_relate_id_byhndl(ost_ty_state* state, dbs_ty_lobj* from, const obj_id* to, long rel);
 ORB_API long ost_obj_relate_hndl_byid(ost_ty_state* state, const obj_id* from, dbs_ty_lobj* to, long rel);

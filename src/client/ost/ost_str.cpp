@@ -47,6 +47,8 @@ constexpr message kMessages[OST_NUM_MSGS] = {
     {3, "The object of type '%s' and id %ld is held by object state %ld: the state frees it.\n"},
     {3, "The %s of traversal map number %ld are not valid (count %ld): a count is not below 0, nor above 0 "
         "without its array.\n"},
+    {3, "The %s and the %s are not related by '%s': there is nothing to unrelate.\n"},
+    {3, "The object of type '%s' and id %ld is not in object state %ld: there is nothing to remove.\n"},
 };
 
 constexpr ost_ty_msg_tables<OST_NUM_MSGS> kTables{kMessages};

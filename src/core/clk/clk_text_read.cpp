@@ -138,6 +138,43 @@ long clk_not_in_form(const char* text, bool date_only) {
   return CLK_BAD_TEXT;
 }
 
+// A number of the time written with a fraction ("10:11:12.5", "10:11,5"):
+// the digits after the text's last time separator run on into a mark and
+// a digit.
+bool has_fraction(const char* text) {
+  const char* sep = loc_reg_time_separator();
+  const char* last = std::strrchr(text, sep != nullptr && sep[0] != '\0' ? sep[0] : ':');
+  if (last == nullptr) return false;
+  const char* p = last + 1;
+  while (*p == ' ') ++p;
+  const char* digits = p;
+  while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
+  return p > digits && (*p == '.' || *p == ',') && std::isdigit(static_cast<unsigned char>(p[1]));
+}
+
+// "Clock time '<text>' is not valid: the CRM holds whole seconds."
+// (CLK_BAD_TEXT).
+long clk_fraction_refused(const char* text) {
+  std::string said = std::string("Clock time '") + text + "' is not valid: the CRM holds whole seconds.\n";
+  cmn_alrt_push_msg(nullptr, CLK_BAD_TEXT, said.c_str());
+  return CLK_BAD_TEXT;
+}
+
+// A leap year: the month's longest, for a day read before its year.
+constexpr long kAnyLeapYear = 2000;
+
+// A day past its month's end names that month's last day: "... (30) was
+// invalid (must be between 1 and 29 in February 2024)." (CLK_TEXT_DAY); a
+// day that ends the reading before the year, that month's longest.
+void clk_day_refused(long day, long month, long year) {
+  const bool year_read = year >= 0;
+  std::string said = "The day of the month specified in the date/time (" + std::to_string(day) +
+                     ") was invalid (must be between 1 and " +
+                     std::to_string(clk_time_month_days(year_read ? year : kAnyLeapYear, month)) + " in " +
+                     clk_str_long_month(month) + (year_read ? " " + std::to_string(year) : std::string()) + ").\n";
+  cmn_alrt_push_msg(nullptr, CLK_TEXT_DAY, said.c_str());
+}
+
 }  // namespace
 
 long clk_time_clkstr_to_cmp(const char* text, clk_ty_cmp* cmp, long flags) {
@@ -151,10 +188,14 @@ long clk_time_clkstr_to_cmp(const char* text, clk_ty_cmp* cmp, long flags) {
   // of ("06 Mai 2024" in English), says so, with the form, rather than
   // report a placeholder month or day as the text's (a placeholder that the
   // text writes as a number, day 32 say, is the text's).
-  if (loc_reg_str_to_time(t, date_only ? 1 : 2, &parts) != 0 ||
-      (parts.month == kMonthNotGiven && !writes_number(t, kMonthNotGiven + 1)) ||
-      (parts.day == kDayNotGiven && !writes_number(t, kDayNotGiven)))
+  const bool read = loc_reg_str_to_time(t, date_only ? 1 : 2, &parts) == 0;
+  const bool month_given = parts.month != kMonthNotGiven || writes_number(t, kMonthNotGiven + 1);
+  if (!read || !month_given || (parts.day == kDayNotGiven && !writes_number(t, kDayNotGiven))) {
+    // A month out of range ends the reading before the day: its alert stays
+    // beneath the form's.
+    if (read && month_given && (parts.month < 0 || parts.month > 11)) clk_alrt(kProc, CLK_TEXT_MONTH, parts.month + 1);
     return clk_not_in_form(t, date_only);
+  }
   long year = clk_time_adjust_dateyear(parts.year);
   long month = parts.month, day = parts.day;
   auto bad = [&](long code, long value) {
@@ -163,7 +204,11 @@ long clk_time_clkstr_to_cmp(const char* text, clk_ty_cmp* cmp, long flags) {
     return CLK_BAD_TEXT;
   };
   if (month < 0 || month > 11) return bad(CLK_TEXT_MONTH, month + 1);
-  if (day < 1 || day > clk_time_month_days(year, month)) return bad(CLK_TEXT_DAY, day);
+  if (day < 1 || day > clk_time_month_days(year, month)) {
+    clk_alrt(kProc, CLK_BAD_TEXT, t);
+    clk_day_refused(day, month, year);
+    return CLK_BAD_TEXT;
+  }
   if (year > CLK_MAX_YEAR) return clk_alrt(kProc, CLK_AFTER_4712);
   if (year < 0) return clk_alrt(kProc, CLK_INVALID);
   long hour = 0, minute = 0, second = 0;
@@ -174,6 +219,7 @@ long clk_time_clkstr_to_cmp(const char* text, clk_ty_cmp* cmp, long flags) {
     if (hour < 0 || hour > 23) return bad(CLK_TEXT_HOUR, hour);
     if (minute < 0 || minute > 59) return bad(CLK_TEXT_MINUTE, minute);
     if (second < 0 || second >= 60) return bad(CLK_TEXT_SECOND, second);
+    if (has_fraction(t)) return clk_fraction_refused(t);
   }
   fill(cmp, year, month, day, hour, minute, second);
   return 0;
