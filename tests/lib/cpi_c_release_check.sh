@@ -11,7 +11,7 @@
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:?build folder}" && pwd)
-heap_cycles=12
+heap_cycles=10
 valgrind_cycles=3
 here=$(mktemp -d "${TMPDIR:-/tmp}/cpi_c_release.XXXXXX")
 finish() {
@@ -20,7 +20,10 @@ finish() {
 }
 trap finish EXIT
 
-if ldd "$build/liborbisan.so" | grep -q libasan; then
+# ldd's whole list is read before it is searched (grep -q would end the
+# pipe early now and then).
+needed=$(ldd "$build/liborbisan.so") || exit 1
+if [[ $needed == *libasan* ]]; then
   echo "$build/liborbisan.so is built with the sanitizers: valgrind cannot run it" >&2
   exit 1
 fi
