@@ -19,7 +19,7 @@
 //
 // The scans read whole blocks and may read some bytes past a NUL (within
 // its page): GCStrcmp hands them copies of short texts padded with zeros
-// (onCopies), long texts going to the whole comparison.
+// (onCopies); longer texts are scanned where they are.
 
 // The first bytes looked at in line without looking at pages again: two
 // blocks (a power of two, so that one test a text tells whether they lie
@@ -232,8 +232,9 @@ inline bool trailLocale(const GCLocale* loc) { return caseWayIs<GC_LF_TRAIL_CASE
 // (never past its page). So that no byte past either text's NUL is read,
 // they are run on copies: texts of at most kCopiedText bytes copied into
 // buffers whose bytes after the NUL are zeros, as many as any scan reads
-// past it; longer texts are left to the whole comparison, which reads each
-// byte of them once (their first bytes measured here, no more).
+// past it. A longer text is still scanned where it is (its first bytes
+// measured here, no more): the scans read it only as far as the result
+// needs, which the whole comparison would not.
 constexpr size_t kCopiedText = 256;
 constexpr size_t kCopyPadding = 2 * kStep;
 
@@ -246,15 +247,15 @@ struct CaseCopy {
   }
 };
 
-// scan(a, b) on copies of the texts where both are short, else whole() on
-// the texts themselves; a missing text is handed to scan as it is (the
-// scans take it to the whole comparison without reading).
-template <class Scan, class Whole>
-inline int onCopies(const uint8_t* a, const uint8_t* b, Scan scan, Whole whole) {
+// scan(a, b) on copies of the texts where both are short, else on the
+// texts themselves; a missing text is handed to scan as it is (the scans
+// take it to the whole comparison without reading).
+template <class Scan>
+inline int onCopies(const uint8_t* a, const uint8_t* b, Scan scan) {
   if (a == nullptr || b == nullptr) return scan(a, b);
   const size_t la = strnlen(reinterpret_cast<const char*>(a), kCopiedText + 1);
   const size_t lb = strnlen(reinterpret_cast<const char*>(b), kCopiedText + 1);
-  if ((la > kCopiedText) | (lb > kCopiedText)) return whole();
+  if ((la > kCopiedText) | (lb > kCopiedText)) return scan(a, b);
   CaseCopy ca, cb;
   ca.take(a, la);
   cb.take(b, lb);
@@ -263,9 +264,7 @@ inline int onCopies(const uint8_t* a, const uint8_t* b, Scan scan, Whole whole) 
 
 // casePlain on copies (the status in loc's).
 inline int casePlainCopied(GCLocale* loc, const uint8_t* a, const uint8_t* b) {
-  return onCopies(
-      a, b, [loc](const uint8_t* x, const uint8_t* y) { return casePlain(loc, x, y); },
-      [loc, a, b] { return gcStrCompareIgnoringCaseTerminated(loc, a, b, &loc->status); });
+  return onCopies(a, b, [loc](const uint8_t* x, const uint8_t* y) { return casePlain(loc, x, y); });
 }
 
 // GCStrcmp on this build with flags other than 0: two NUL-terminated texts
@@ -283,12 +282,9 @@ inline int strcmpCaseEntry(GCLocale* loc, const char* s1, int32_t len1, const ch
   if (__builtin_expect(loc != nullptr && (len1 & len2) < 0 && plainCaseFlags(flags), 1)) {
     if (__builtin_expect(plainLocale(loc), 1)) return casePlainCopied(loc, a, b);
     if (trailLocale(loc))
-      return onCopies(
-          a, b,
-          [loc, flags](const uint8_t* x, const uint8_t* y) {
-            return dbcsEntry(loc, reinterpret_cast<const char*>(x), reinterpret_cast<const char*>(y), flags);
-          },
-          [loc, s1, s2, flags] { return gcStrCaseTerminated(loc, s1, s2, flags); });
+      return onCopies(a, b, [loc, flags](const uint8_t* x, const uint8_t* y) {
+        return dbcsEntry(loc, reinterpret_cast<const char*>(x), reinterpret_cast<const char*>(y), flags);
+      });
     return gcStrCaseTerminated(loc, s1, s2, flags);
   }
   return gcStrcmpOther(loc, s1, len1, s2, len2, flags);

@@ -120,9 +120,9 @@ int gcStrCaseHead16(const uint8_t* a, const uint8_t* b) { return caseHeadWhereIt
 
 int gcStrCaseCompare16(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* trailsOf,
                        uint32_t* status) {
-  return onCopies(
-      a, b, [=](const uint8_t* x, const uint8_t* y) { return caseCompareEither(loc, x, y, trailsOf, status); },
-      [=] { return gcStrCompareIgnoringCaseTerminated(loc, a, b, status); });
+  return onCopies(a, b, [=](const uint8_t* x, const uint8_t* y) {
+    return caseCompareEither(loc, x, y, trailsOf, status);
+  });
 }
 
 int gcStrCasePlain16(GCLocale* loc, const uint8_t* a, const uint8_t* b) { return casePlainCopied(loc, a, b); }

@@ -147,9 +147,9 @@ int gcStrCaseHead32(const uint8_t* a, const uint8_t* b) { return caseHeadWhereIt
 
 int gcStrCaseCompare32(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* trailsOf,
                        uint32_t* status) {
-  return onCopies(
-      a, b, [=](const uint8_t* x, const uint8_t* y) { return caseCompareEither(loc, x, y, trailsOf, status); },
-      [=] { return gcStrCompareIgnoringCaseTerminated(loc, a, b, status); });
+  return onCopies(a, b, [=](const uint8_t* x, const uint8_t* y) {
+    return caseCompareEither(loc, x, y, trailsOf, status);
+  });
 }
 
 int gcStrCasePlain32(GCLocale* loc, const uint8_t* a, const uint8_t* b) { return casePlainCopied(loc, a, b); }
