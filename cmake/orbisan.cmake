@@ -135,6 +135,10 @@ function(orbisan_export_test)
   orbisan_c_host_test(SharedLibrary.CHostSessions cpi_c_sessions cpi_c_sessions_run.sh)
   # Handles kept past a logout: refused after it and after a new login.
   orbisan_c_host_test(SharedLibrary.CHostLogout cpi_c_logout cpi_c_logout_run.sh)
+  # Logins and logouts again and again: the heap stays flat (read from the
+  # sanitizer's allocator here; .ci/release reads it on the optimised
+  # library, and runs the host under valgrind there).
+  orbisan_c_host_test(SharedLibrary.CHostCycles cpi_c_cycles cpi_c_cycles_run.sh ARGS 6 heap)
   # What a login asks of the server, on a private server (its account
   # policy is changed).
   orbisan_c_host(cpi_c_login)

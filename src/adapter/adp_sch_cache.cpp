@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "adapter/adp_conn.h"
@@ -47,16 +49,32 @@ long push_type(long type_id) {
   return rc != 0 ? rc : ADP_BAD_VALUE_TYPE;
 }
 
-// A copy of text in the name pool.
+// The texts in the name pool, each once: every open of a database fills
+// the cache again with the same names, and a pool that took a new copy of
+// each would grow with every login.
+std::unordered_map<std::string_view, char*>& pooled() {
+  static std::unordered_map<std::string_view, char*> texts;
+  return texts;
+}
+
+// The copy of text in the name pool (made on its first use; kept until the
+// process ends, as callers keep it).
 long pool_copy(const char* text, char** out) {
+  const std::string_view t = text != nullptr ? text : "";
+  if (auto it = pooled().find(t); it != pooled().end()) {
+    *out = it->second;
+    return 0;
+  }
   if (adp_sch_name_pool == nullptr) {
     if (long st = utl_pl_create("adp_sch", kPoolBlock, &adp_sch_name_pool)) return st;
   }
-  const char* t = text != nullptr ? text : "";
   void* p = nullptr;
-  if (long st = utl_pl_alloc(adp_sch_name_pool, static_cast<long>(std::strlen(t)) + 1, &p)) return st;
-  std::strcpy(static_cast<char*>(p), t);
-  *out = static_cast<char*>(p);
+  if (long st = utl_pl_alloc(adp_sch_name_pool, static_cast<long>(t.size()) + 1, &p)) return st;
+  char* copy = static_cast<char*>(p);
+  std::memcpy(copy, t.data(), t.size());
+  copy[t.size()] = '\0';
+  pooled().emplace(std::string_view(copy, t.size()), copy);
+  *out = copy;
   return 0;
 }
 

@@ -2,6 +2,7 @@
 // the bytes both texts share at their start are passed over in one go
 // when every character among them is simple (read on its own, its primary
 // weights simply appended), since they give both texts the same weights.
+#include <algorithm>
 #include <cstring>
 
 #include "mbtext/gc_coll_int.h"
@@ -15,31 +16,36 @@
 
 namespace {
 
-constexpr uint64_t kOnes = 0x0101010101010101ull;
-constexpr uint64_t kHigh = 0x8080808080808080ull;
-constexpr uintptr_t kPage = 4096;
-
-inline bool wordInPage(const uint8_t* p) { return (reinterpret_cast<uintptr_t>(p) & (kPage - 1)) <= kPage - 8; }
+// The first run of bytes measured and compared at once, and the most a run
+// grows to.
+constexpr size_t kFirstRun = 256;
+constexpr size_t kLongestRun = size_t(1) << 16;
 
 // The bytes at which two texts start the same: up to the first difference,
 // the end of a counted text (ea, eb; null: NUL-terminated) or the NUL of a
-// terminated one. Eight bytes a step while both words lie within their
-// pages (bytes read past a NUL within its page are never looked at).
-__attribute__((no_sanitize_address)) size_t commonPrefix(const uint8_t* a, const uint8_t* ea, const uint8_t* b,
-                                                         const uint8_t* eb) {
+// terminated one. The bytes go in runs whose ends are known before they are
+// read (a terminated text's run measured with strnlen), so that no byte
+// past a NUL is read; eight bytes a step within a run.
+size_t commonPrefix(const uint8_t* a, const uint8_t* ea, const uint8_t* b, const uint8_t* eb) {
   size_t limit = SIZE_MAX;
   if (ea) limit = size_t(ea - a);
   if (eb && size_t(eb - b) < limit) limit = size_t(eb - b);
   size_t i = 0;
-  for (uint64_t x, y; i + 8 <= limit && wordInPage(a + i) && wordInPage(b + i); i += 8) {
-    std::memcpy(&x, a + i, 8);
-    std::memcpy(&y, b + i, 8);
-    // Where the bytes are equal a NUL of one is a NUL of both.
-    const uint64_t nul = ea && eb ? 0 : (x - kOnes) & ~x & kHigh;
-    if ((x ^ y) | nul) break;
+  for (size_t run = kFirstRun;; run = std::min(2 * run, kLongestRun)) {
+    const size_t most = std::min(run, limit - i);
+    size_t n = most;
+    if (!ea) n = strnlen(reinterpret_cast<const char*>(a + i), n);
+    if (!eb) n = strnlen(reinterpret_cast<const char*>(b + i), n);
+    const size_t end = i + n;
+    for (uint64_t x, y; i + 8 <= end; i += 8) {
+      std::memcpy(&x, a + i, 8);
+      std::memcpy(&y, b + i, 8);
+      if (x != y) break;
+    }
+    while (i < end && a[i] == b[i]) ++i;
+    // A difference, a counted text's end or a terminated one's NUL.
+    if (i < end || n < run) return i;
   }
-  while (i < limit && a[i] == b[i] && (a[i] != 0 || (ea && eb))) ++i;
-  return i;
 }
 
 // One text read for its primary weights: through the sort's own table for

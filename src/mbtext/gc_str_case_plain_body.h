@@ -16,6 +16,10 @@
 // The first three blocks are looked at in line; texts that agree through
 // them go on in one pass, which compares bytes first and folds the case of
 // a pair of blocks only where their bytes differ.
+//
+// The scans read whole blocks and may read some bytes past a NUL (within
+// its page): GCStrcmp hands them copies of short texts padded with zeros
+// (onCopies); longer texts are scanned where they are.
 
 // The first bytes looked at in line without looking at pages again: two
 // blocks (a power of two, so that one test a text tells whether they lie
@@ -224,6 +228,45 @@ inline bool plainLocale(const GCLocale* loc) { return caseWayIs<GC_LF_PLAIN_CASE
 // bytes, the language without special upper cases.
 inline bool trailLocale(const GCLocale* loc) { return caseWayIs<GC_LF_TRAIL_CASE>(loc); }
 
+// The case-blind scans read whole blocks, some of them past a text's NUL
+// (never past its page). So that no byte past either text's NUL is read,
+// they are run on copies: texts of at most kCopiedText bytes copied into
+// buffers whose bytes after the NUL are zeros, as many as any scan reads
+// past it. A longer text is still scanned where it is (its first bytes
+// measured here, no more): the scans read it only as far as the result
+// needs, which the whole comparison would not.
+constexpr size_t kCopiedText = 256;
+constexpr size_t kCopyPadding = 2 * kStep;
+
+struct CaseCopy {
+  alignas(64) uint8_t bytes[kCopiedText + 1 + kCopyPadding];
+  // The text of n bytes at p with its NUL, zeros after it.
+  void take(const uint8_t* p, size_t n) {
+    std::memcpy(bytes, p, n);
+    std::memset(bytes + n, 0, 1 + kCopyPadding);
+  }
+};
+
+// scan(a, b) on copies of the texts where both are short, else on the
+// texts themselves; a missing text is handed to scan as it is (the scans
+// take it to the whole comparison without reading).
+template <class Scan>
+inline int onCopies(const uint8_t* a, const uint8_t* b, Scan scan) {
+  if (a == nullptr || b == nullptr) return scan(a, b);
+  const size_t la = strnlen(reinterpret_cast<const char*>(a), kCopiedText + 1);
+  const size_t lb = strnlen(reinterpret_cast<const char*>(b), kCopiedText + 1);
+  if ((la > kCopiedText) | (lb > kCopiedText)) return scan(a, b);
+  CaseCopy ca, cb;
+  ca.take(a, la);
+  cb.take(b, lb);
+  return scan(ca.bytes, cb.bytes);
+}
+
+// casePlain on copies (the status in loc's).
+inline int casePlainCopied(GCLocale* loc, const uint8_t* a, const uint8_t* b) {
+  return onCopies(a, b, [loc](const uint8_t* x, const uint8_t* y) { return casePlain(loc, x, y); });
+}
+
 // GCStrcmp on this build with flags other than 0: two NUL-terminated texts
 // without regard to case in a locale without special upper cases here
 // (in gcStrCasePlain's pages, and in the double-byte pages' own way for
@@ -237,8 +280,11 @@ inline int strcmpCaseEntry(GCLocale* loc, const char* s1, int32_t len1, const ch
   const auto* b = reinterpret_cast<const uint8_t*>(s2);
   // The way through is laid out straight (each branch taken costs time).
   if (__builtin_expect(loc != nullptr && (len1 & len2) < 0 && plainCaseFlags(flags), 1)) {
-    if (__builtin_expect(plainLocale(loc), 1)) return casePlain(loc, a, b);
-    if (trailLocale(loc)) return dbcsEntry(loc, s1, s2, flags);
+    if (__builtin_expect(plainLocale(loc), 1)) return casePlainCopied(loc, a, b);
+    if (trailLocale(loc))
+      return onCopies(a, b, [loc, flags](const uint8_t* x, const uint8_t* y) {
+        return dbcsEntry(loc, reinterpret_cast<const char*>(x), reinterpret_cast<const char*>(y), flags);
+      });
     return gcStrCaseTerminated(loc, s1, s2, flags);
   }
   return gcStrcmpOther(loc, s1, len1, s2, len2, flags);

@@ -147,10 +147,12 @@ int gcStrCaseHead32(const uint8_t* a, const uint8_t* b) { return caseHeadWhereIt
 
 int gcStrCaseCompare32(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* trailsOf,
                        uint32_t* status) {
-  return caseCompareEither(loc, a, b, trailsOf, status);
+  return onCopies(a, b, [=](const uint8_t* x, const uint8_t* y) {
+    return caseCompareEither(loc, x, y, trailsOf, status);
+  });
 }
 
-int gcStrCasePlain32(GCLocale* loc, const uint8_t* a, const uint8_t* b) { return casePlain(loc, a, b); }
+int gcStrCasePlain32(GCLocale* loc, const uint8_t* a, const uint8_t* b) { return casePlainCopied(loc, a, b); }
 
 int gcStrcase32(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags) {
   return strcmpCaseEntry(loc, s1, len1, s2, len2, flags);

@@ -36,21 +36,11 @@ inline int asciiDigitRun(uint64_t w, uint64_t* value) {
 }
 
 // The up to eight bytes from p before stop (n of them, 0 < n), in memory
-// order, zeros after the last. Fewer than eight are read with one load
-// when the word lies within p's page (the bytes after stop are masked
-// off, never looked at), else one by one.
-__attribute__((no_sanitize_address)) inline uint64_t wordBefore(const char* p, const char* stop) {
-  constexpr uintptr_t kPage = 4096;
+// order, zeros after the last: no byte at or past stop is read.
+inline uint64_t wordBefore(const char* p, const char* stop) {
   uint64_t w = 0;
   const ptrdiff_t n = stop - p;
-  if (n >= 8) {
-    std::memcpy(&w, p, 8);
-  } else if ((reinterpret_cast<uintptr_t>(p) & (kPage - 1)) <= kPage - 8) {
-    std::memcpy(&w, p, 8);
-    w &= (uint64_t(1) << (8 * n)) - 1;
-  } else {
-    for (ptrdiff_t k = 0; k < n; ++k) w |= uint64_t(static_cast<unsigned char>(p[k])) << (8 * k);
-  }
+  std::memcpy(&w, p, n >= 8 ? 8 : size_t(n));
   return w;
 }
 

@@ -38,6 +38,27 @@ std::string top_text() {
   return text != nullptr ? text : "";
 }
 
+// The collections the start makes (the dialog map's two, 13, 14 and the
+// word global 27's) are the stop's to free: none is left held after it, and
+// a new start makes them again (a login after a logout).
+TEST_F(oab_glb_test, StopReleasesEveryCollectionTheStartMade) {
+  const struct {
+    long number;
+    long type;
+  } made[] = {{OAB_GLB_DLG_KEYS, OAB_GLB_COL}, {OAB_GLB_DLG_VALUES, OAB_GLB_COL}, {13, OAB_GLB_COL},
+              {14, OAB_GLB_COL}, {27, OAB_GLB_OBJ}};
+  auto held = [](long number, long type) {
+    void* p = nullptr;
+    EXPECT_EQ(oab_glb_main_get_variable(number, type, &p), 0) << number;
+    return p;
+  };
+  for (const auto& m : made) EXPECT_NE(held(m.number, m.type), nullptr) << m.number;
+  ASSERT_EQ(oab_glb_main_term(), 0);
+  for (const auto& m : made) EXPECT_EQ(held(m.number, m.type), nullptr) << m.number;
+  ASSERT_EQ(oab_glb_init(), 0);
+  for (const auto& m : made) EXPECT_NE(held(m.number, m.type), nullptr) << m.number;
+}
+
 TEST_F(oab_glb_test, MessagesFormatTheirArgumentsAndKeepTheirWords) {
   oab_alrt("oab_obj_copy_data_fields", OAB_COPY_TYPES, "account", "contact");
   EXPECT_EQ(top_text(), "You cannot copy fields from one type (account) to another (contact).");

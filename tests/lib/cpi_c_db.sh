@@ -23,8 +23,9 @@ bash "$root/tools/mariadb/orb_crm_db.sh" "$sock" "$db" "$login" "$password" "$ro
   "$root/tools/demo/demo_crm.sql" "$root/tests/data/crm_objects.sql" "$root/tests/data/crm_client.sql" \
   "$root/docs/own_type.sql" || exit 1
 
-# run_host PROGRAM: its output in $out; fails the runner when it fails.
+# run_host PROGRAM [ARGUMENTS]: its output in $out; fails the runner when it
+# fails. The arguments follow the connection's four.
 run_host() {
   out=$(cd "$work" && env -u LD_LIBRARY_PATH db_driver=oracle ORB_MARIADB_DATABASE="$db" \
-    "$1" "$sock" crm "$login" "$password") || { echo "$(basename "$1") failed; it printed:" >&2; echo "$out" >&2; exit 1; }
+    "$1" "$sock" crm "$login" "$password" "${@:2}") || { echo "$(basename "$1") failed; it printed:" >&2; echo "$out" >&2; exit 1; }
 }

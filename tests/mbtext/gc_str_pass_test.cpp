@@ -3,10 +3,12 @@
 // steps, both builds of the scan, texts that end at a page's last byte
 // before a page that cannot be read, prefixes, and counted texts with NULs
 // inside; in a locale, texts that end within their first sixteen bytes
-// (decided from one block of each) around page starts and ends.
+// (decided from one block of each) around page starts and ends; texts in
+// heap blocks of their own size, of which no byte past the NUL is read.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -401,6 +403,45 @@ TEST(StrcmpOnePass, ThirtyTwoByteBuildAgreesWithMeasuringFirst) {
   checkEveryPrefix(gcStrCompare32);
 }
 #endif
+
+// A text in a heap block of exactly its bytes and its NUL: a read of any
+// byte past it is a read past the block, which AddressSanitizer (the test
+// build) and valgrind report; the comparison reads none, whatever the
+// lengths (around the runs it measures and compares by: 256 bytes, then
+// 512 more) and wherever the texts part or one ends.
+struct ExactBlock {
+  std::unique_ptr<char[]> bytes;
+  explicit ExactBlock(const std::string& text) : bytes(new char[text.size() + 1]) {
+    std::memcpy(bytes.get(), text.c_str(), text.size() + 1);
+  }
+};
+
+TEST(StrcmpOnePass, ReadsNoBytePastEitherTextsNul) {
+  std::vector<int (*)(const uint8_t*, const uint8_t*)> builds = {gcStrCompareTerminated};
+#if defined(__x86_64__)
+  builds.push_back(gcStrCompare16);
+  if (gcStrCompare32Usable()) builds.push_back(gcStrCompare32);
+#endif
+  std::mt19937 rng(1109);
+  std::vector<size_t> lengths;
+  for (size_t n = 0; n <= 40; ++n) lengths.push_back(n);
+  for (size_t n : {255, 256, 257, 767, 768, 769, 1800}) lengths.push_back(n);
+  for (size_t n : lengths) {
+    const std::string base = randomText(rng, n);
+    std::vector<std::pair<std::string, std::string>> pairs = {{base, base}, {base, base + "x"}, {base, base + "yz"}};
+    for (size_t at : {size_t(0), n / 2, n - 1, n - 2, size_t(255), size_t(256), size_t(768)}) {
+      if (at >= n) continue;
+      std::string other = base;
+      other[at] = char(other[at] == '\xFF' ? '\x01' : other[at] + 1);
+      pairs.emplace_back(base, other);
+      pairs.emplace_back(base.substr(0, at + 1), other);
+    }
+    for (const auto& [a, b] : pairs) {
+      const ExactBlock ea(a), eb(b);
+      for (auto* build : builds) ASSERT_TRUE(agreesBothWays(build, ea.bytes.get(), eb.bytes.get())) << n;
+    }
+  }
+}
 
 // In a locale, texts short enough to end within their first block (sixteen
 // or thirty-two bytes): every length up to past that block, equal, prefixes

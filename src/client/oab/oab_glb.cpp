@@ -4,6 +4,7 @@
 #include "client/oab/oab_glb.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "client/oab/oab_main.h"
 #include "client/oab/oab_msg.h"
@@ -106,9 +107,44 @@ long tell_store(long number, void* object) {
   return dbs_main_set_global(slot, &v);
 }
 
-long make_col(global& g, long element_type) {
-  auto** col = reinterpret_cast<utl_ty_col**>(&g.p);
-  return utl_col_make("oab_glb_init", element_type, kColExtend, kColExtend, 0, 0, col);
+// The collections the start makes, by global number and element type.
+struct made_col {
+  long number;
+  long element_type;
+};
+const made_col kMadeCols[] = {{OAB_GLB_DLG_KEYS, CMN_TYP_LONG},
+                              {OAB_GLB_DLG_VALUES, CMN_TYP_LONG},
+                              {13, CMN_TYP_VOID_P},
+                              {14, CMN_TYP_VOID_P},
+                              {27, CMN_TYP_VOID_P}};
+constexpr long kMadeColCount = static_cast<long>(std::size(kMadeCols));
+// What the start made, kept apart from the table: a word global (27) may be
+// set to another value, and the collection made for it is freed all the
+// same.
+utl_ty_col* g_made[kMadeColCount] = {};
+
+long make_col(long i) {
+  global& g = g_table[kMadeCols[i].number];
+  if (long st = utl_col_make("oab_glb_init", kMadeCols[i].element_type, kColExtend, kColExtend, 0, 0, &g_made[i]))
+    return st;
+  g.p = g_made[i];
+  return 0;
+}
+
+// Frees the collections the start made (each once, its global cleared while
+// it still holds it); the first failure is returned.
+long free_made_cols() {
+  long first = 0;
+  for (long i = 0; i < kMadeColCount; ++i) {
+    utl_ty_col* col = g_made[i];
+    if (col == nullptr) continue;
+    g_made[i] = nullptr;
+    global& g = g_table[kMadeCols[i].number];
+    if (g.p == col) g.p = nullptr;
+    const long st = utl_col_free("oab_glb_main_term", col);
+    if (first == 0) first = st;
+  }
+  return first;
 }
 
 void set_start_values() {
@@ -158,26 +194,16 @@ long read_obj_of(long number, dbs_ty_lobj** out) {
 }  // namespace
 
 long oab_glb_init() {
+  // A start without a stop since the last (a login after a failed one)
+  // releases what the last made first.
+  if (long st = free_made_cols()) return st;
   set_start_values();
-  const struct {
-    long number;
-    long element_type;
-  } cols[] = {{OAB_GLB_DLG_KEYS, CMN_TYP_LONG}, {OAB_GLB_DLG_VALUES, CMN_TYP_LONG}, {13, CMN_TYP_VOID_P},
-              {14, CMN_TYP_VOID_P}, {27, CMN_TYP_VOID_P}};
-  for (const auto& c : cols)
-    if (long st = make_col(g_table[c.number], c.element_type)) return st;
+  for (long i = 0; i < kMadeColCount; ++i)
+    if (long st = make_col(i)) return st;
   return 0;
 }
 
-long oab_glb_main_term() {
-  for (long n : {13L, 14L}) {
-    auto* col = static_cast<utl_ty_col*>(g_table[n].p);
-    g_table[n].p = nullptr;
-    if (col != nullptr)
-      if (long st = utl_col_free("oab_glb_main_term", col)) return st;
-  }
-  return 0;
-}
+long oab_glb_main_term() { return free_made_cols(); }
 
 long oab_glb_main_get_variable(long number, long type_code, void* out) {
   global* g = nullptr;

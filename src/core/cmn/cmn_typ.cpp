@@ -359,16 +359,11 @@ void cmn_typ_init_info(cmn_ty_type_info* info) {
   info->size = -1;
 }
 
-long cmn_typ_install_info(long id, const cmn_ty_type_info* info) {
-  cmn_ty_obj_info rec;
-  if (!lookup(id, &rec)) return push_code(CMN_TYP_BAD_TYPE, "cmn_typ_install_info", id);
-  if (info == nullptr) return 0;
-  if (info->class_code != -1 || info->size != -1) {
-    if (info->class_code != -1) rec.class_code = info->class_code;
-    if (info->size != -1) rec.size = info->size;
-    long rc = cmn_typ_put_obj_info(id, &rec);
-    if (rc != 0) return rc;
-  }
+namespace {
+
+// The methods of info installed for id (the part of cmn_typ_install_info
+// past the class and size).
+long install_info_methods(long id, const cmn_ty_type_info* info) {
   const struct {
     long id;
     cmn_ty_method_proc proc;
@@ -383,6 +378,21 @@ long cmn_typ_install_info(long id, const cmn_ty_type_info* info) {
     if (o.proc != nullptr) list[n++] = {o.id, o.proc};
   }
   return n > 0 ? cmn_typ_install_methods(id, n, list) : 0;
+}
+
+}  // namespace
+
+long cmn_typ_install_info(long id, const cmn_ty_type_info* info) {
+  cmn_ty_obj_info rec;
+  if (!lookup(id, &rec)) return push_code(CMN_TYP_BAD_TYPE, "cmn_typ_install_info", id);
+  if (info == nullptr) return 0;
+  if (info->class_code != -1 || info->size != -1) {
+    if (info->class_code != -1) rec.class_code = info->class_code;
+    if (info->size != -1) rec.size = info->size;
+    long rc = cmn_typ_put_obj_info(id, &rec);
+    if (rc != 0) return rc;
+  }
+  return install_info_methods(id, info);
 }
 
 long cmn_typ_install_same_as(long id, long other) {
@@ -583,6 +593,14 @@ long cmn_typ_is_valid_type(long id) { return cmn_typ_is_builtin(id) || find_grou
 long cmn_typ_is_valid_db_type(long id) { return find_group(id) != nullptr ? 1 : 0; }
 
 long cmn_typ_construct_object(long first, long last, const cmn_ty_type_info* info) {
+  // A range constructed again (the store starts again at every login)
+  // keeps its group and its method table: only the methods are installed
+  // anew. Another group of the same range would never be found.
+  for (long i = 0; i < cmn_typ_num_obj_grp; ++i) {
+    const obj_group& g = cmn_objects[i];
+    if (g.first == first && g.last == last && g.methods != nullptr)
+      return info != nullptr ? install_info_methods(first, info) : 0;
+  }
   long bytes = (cmn_typ_num_obj_grp + 1) * static_cast<long>(sizeof(obj_group));
   void* grown = osl_mem_realloc("cmn_typ_construct_object", cmn_objects, bytes);
   if (grown == nullptr) return cmn_alrt_push_no_memory(bytes, "cmn_typ_construct_object");

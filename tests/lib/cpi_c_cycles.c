@@ -1,0 +1,89 @@
+/* A host that logs in again and again on a CRM database with the types of
+ * docs/own_type.sql: each cycle logs in, stores an asset of its own,
+ * queries it, updates its pieces and logs out. With `heap`, the memory the
+ * process holds in use is read after the first cycles (whose caches stay
+ * for the process) and again after the rest: a logout releases what its
+ * login made, so the heap stays flat, and a cycle that keeps more than a
+ * few bytes fails the host. The heap is read from the allocator the
+ * process runs on: AddressSanitizer's where the build has it, else the C
+ * library's (mallinfo2).
+ *
+ *   cpi_c_cycles SOCKET DATABASE LOGIN PASSWORD CYCLES [heap]
+ *
+ * Exit status 0 when every call and check went through, 1 otherwise (the
+ * failed checks and the client's alerts on standard error), 2 on a wrong
+ * command line. Standard output: one line, the cycles (and the heap before
+ * and after). */
+#include <malloc.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "cpi_c_assets.h"
+
+/* Cycles run before the heap is first read: the first login loads what the
+ * process keeps (locale data, message texts, the schema's names). */
+#define WARM_CYCLES 2
+/* The most bytes a cycle may keep on average: what the rounding of the
+ * allocator's bins may move, far below what one login's session holds. */
+#define MOST_KEPT_PER_CYCLE 64
+
+/* AddressSanitizer's count of the bytes in use, where the process has it. */
+size_t __sanitizer_get_current_allocated_bytes(void) __attribute__((weak));
+
+static size_t heap_in_use(void) {
+  struct mallinfo2 info;
+  if (__sanitizer_get_current_allocated_bytes != NULL) return __sanitizer_get_current_allocated_bytes();
+  info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+/* One login to logout: an asset stored under the cycle's label, queried
+ * and updated in a state of its own, read back. */
+static void cycle(char** argv, long number) {
+  char label[32];
+  long con = 0, state = 0, pieces = number + 1;
+  void* asset = NULL;
+  sprintf(label, "cycle %ld", number);
+  CHECK(cpi_sess_login(argv[1], argv[2], argv[3], argv[4], 0, &con) == 0 && con != 0);
+  if (con == 0) return;
+  store_asset(con, label, number);
+  CHECK(cpi_state_create(con, 0, &state) == 0);
+  asset = queried(con, state, label);
+  if (asset != NULL) {
+    CHECK(cpi_obj_set_field(asset, "pieces", &pieces, 0) == 0);
+    CHECK(cpi_obj_update(state, asset, 0) == 0);
+  }
+  CHECK(cpi_state_commit(state) == 0);
+  CHECK(cpi_state_rollback(state) == 0);
+  CHECK(stored_pieces(con, label) == pieces);
+  CHECK(cpi_sess_logout(con) == 0);
+}
+
+int main(int argc, char** argv) {
+  long cycles = 0, n = 0;
+  size_t before = 0, after = 0;
+  int heap = 0;
+  if (argc < 6 || argc > 7 || (cycles = strtol(argv[5], NULL, 10)) <= WARM_CYCLES ||
+      (argc == 7 && strcmp(argv[6], "heap") != 0)) {
+    fprintf(stderr, "usage: %s SOCKET DATABASE LOGIN PASSWORD CYCLES(>%d) [heap]\n", argv[0], WARM_CYCLES);
+    return 2;
+  }
+  heap = argc == 7;
+  for (; n < WARM_CYCLES; ++n) cycle(argv, n);
+  before = heap_in_use();
+  for (; n < cycles; ++n) cycle(argv, n);
+  after = heap_in_use();
+  if (!heap) {
+    printf("%ld cycles\n", cycles);
+    return cpi_c_status();
+  }
+  printf("%ld cycles; heap in use after %d: %lu bytes, after %ld: %lu bytes\n", cycles, WARM_CYCLES,
+         (unsigned long)before, cycles, (unsigned long)after);
+  if (after > before + (size_t)(cycles - WARM_CYCLES) * MOST_KEPT_PER_CYCLE) {
+    fprintf(stderr, "the heap grew by %lu bytes over %ld cycles\n", (unsigned long)(after - before),
+            cycles - WARM_CYCLES);
+    ++failures;
+  }
+  return cpi_c_status();
+}
