@@ -135,6 +135,9 @@ function(orbisan_export_test)
   orbisan_c_host_test(SharedLibrary.CHostSessions cpi_c_sessions cpi_c_sessions_run.sh)
   # Handles kept past a logout: refused after it and after a new login.
   orbisan_c_host_test(SharedLibrary.CHostLogout cpi_c_logout cpi_c_logout_run.sh)
+  # Handles kept past their free, rollback or logout: refused whatever is
+  # made after them, the new ones working.
+  orbisan_c_host_test(SharedLibrary.CHostStale cpi_c_stale cpi_c_stale_run.sh)
   # What a login asks of the server, on a private server (its account
   # policy is changed).
   orbisan_c_host(cpi_c_login)

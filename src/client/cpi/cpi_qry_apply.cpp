@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "client/cpi/cpi_int.h"
+#include "client/cpi/cpi_qry_int.h"
 #include "client/cpi_qry.h"
 #include "core/osl/osl_file.h"
 #include "core/osl/osl_loc.h"
@@ -60,6 +61,7 @@ long cpi_qry_object_apply_do(cpi_ty_qry_result* result, cpi_ty_level_entry* leve
   if ((apply_type & kApplyArgs) && !obj_args) return cpi_bad_param(6, "obj_args");
   if (!(apply_type & (kApplyArgs | kApplyProcs))) return cpi_bad_param(4, "apply_type");
   if ((apply_type & kApplyProcs) && !obj_proc) return cpi_bad_param(5, "obj_proc");
+  if (long st = cpi_qry_results_check(level_entry ? nullptr : result, level_entry)) return st;
   levels_view v = levels_of(result, level_entry);
   long stop = 0;
   for (long l = 0; l < v.count && stop != 1; ++l)
