@@ -129,19 +129,33 @@ static void open_result(long con, const char* label, struct handle* h) {
 
 static long end_result(const struct handle* h) { return cpi_qry_free_results(h->result); }
 
-/* An ended result is not read, nor its object. */
+/* An object procedure of cpi_qry_object_apply: counts its calls. */
+static long count_object(void* object, long level, long index, void* calls, long* stop) {
+  (void)object;
+  (void)level;
+  (void)index;
+  (void)stop;
+  ++*(long*)calls;
+  return 0;
+}
+
+/* An ended result is not read, nor walked, nor its object read. */
 static void result_refused(const struct handle* h, const char* what) {
-  long n = -1, pieces = STALE_PIECES;
+  long n = -1, pieces = STALE_PIECES, calls = 0;
   void** objects = NULL;
   refused_with(cpi_qry_get_result(h->result, 0, 0, &n, &objects), CPI_ALRT_BAD_RESULTS, "results-col", what);
   CHECK(n == 0 && objects == NULL);
+  refused_with(cpi_qry_object_apply(h->result, NULL, NULL, 2, count_object, &calls, NULL, NULL), CPI_ALRT_BAD_RESULTS,
+               "results-col", what);
+  CHECK(calls == 0);
   refused_with(cpi_obj_get_field(h->object, "pieces", 0, &pieces, NULL), CPI_ALRT_BAD_OBJECT, "is invalid", what);
 }
 
 static void result_works(const struct handle* h) {
-  long n = 0, pieces = 0;
+  long n = 0, pieces = 0, calls = 0;
   void** objects = NULL;
   CHECK(cpi_qry_get_result(h->result, 0, 0, &n, &objects) == 0 && n == 1);
+  CHECK(cpi_qry_object_apply(h->result, NULL, NULL, 2, count_object, &calls, NULL, NULL) == 0 && calls == 1);
   CHECK(n == 1 && objects[0] == h->object);
   CHECK(cpi_obj_get_field(h->object, "pieces", 0, &pieces, NULL) == 0 && pieces == 3);
 }

@@ -137,15 +137,7 @@ long cpi_qry_free_results_do(cpi_ty_qry_result* result) {
 
 }  // namespace
 
-long cpi_qry_results_check(const cpi_ty_qry_result* result, const cpi_ty_level_entry* entry) {
-  if (result)
-    if (long st = result_check(result, false)) return st;
-  if (!entry) return 0;
-  for (const auto& [open, generation] : open_results)
-    if (generation == typ_sch_generation() && entry >= open->entries && entry < open->entries + open->levels)
-      return 0;
-  return cpi_alrt(CPI_ALRT_BAD_RESULTS);
-}
+long cpi_qry_open_result_check(const cpi_ty_qry_result* result) { return result_check(result, false); }
 
 long cpi_qry_one_level_result(utl_ty_col* objects, cpi_ty_qry_result** out_result) {
   cpi_ty_qry_result* result = nullptr;
