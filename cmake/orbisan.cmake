@@ -139,6 +139,9 @@ function(orbisan_export_test)
   # sanitizer's allocator here; .ci/release reads it on the optimised
   # library, and runs the host under valgrind there).
   orbisan_c_host_test(SharedLibrary.CHostCycles cpi_c_cycles cpi_c_cycles_run.sh ARGS 6 heap)
+  # Handles kept past their free, rollback or logout: refused whatever is
+  # made after them, the new ones working.
+  orbisan_c_host_test(SharedLibrary.CHostStale cpi_c_stale cpi_c_stale_run.sh)
   # What a login asks of the server, on a private server (its account
   # policy is changed).
   orbisan_c_host(cpi_c_login)

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <strings.h>
 
@@ -16,6 +17,7 @@
 #include "adapter/dialects/adp_dbop_mssql.h"
 #include "adapter/dialects/adp_dbop_ora.h"
 #include "core/cmn/cmn_alrt.h"
+#include "core/osl/osl_fresh.h"
 #include "core/osl/osl_sys_cfg.h"
 #include "kclassic/kc_odt.h"
 #include "kclassic/kc_sys.h"
@@ -32,6 +34,14 @@ void delete_batch(KAdpSqlBatch* batch) {
 }
 
 }  // namespace
+
+void* KAdpConnId::operator new(std::size_t size) {
+  void* p = osl_fresh_alloc("KAdpConnId", static_cast<long>(size));
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+
+void KAdpConnId::operator delete(void* p) { osl_fresh_free("KAdpConnId", p); }
 
 KAdpConnId::KAdpConnId(const char* driver) : m_config(driver) {
   init_common();

@@ -5,6 +5,8 @@
 // procedural code above sees only long status codes.
 #pragma once
 
+#include <cstddef>
+
 #include "adapter/adp_cfg.h"
 #include "adapter/adp_db.h"
 #include "adapter/adp_dsvc.h"
@@ -30,6 +32,11 @@ class ORB_API KAdpConnId {
   KAdpConnId();
   KAdpConnId(const KAdpConnId&) = delete;
   KAdpConnId& operator=(const KAdpConnId&) = delete;
+  // A connection's address is its id at the client interface: made at an
+  // address never given out again, an id kept past its logout never names
+  // a later connection.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p);
 
   virtual ~KAdpConnId();
   virtual long LoadDataService();

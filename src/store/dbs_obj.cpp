@@ -14,8 +14,8 @@
 #include "core/cmn/cmn_typ.h"
 #include "core/clk/clk_time.h"
 #include "core/loc/loc_st.h"
+#include "core/osl/osl_fresh.h"
 #include "core/utl/utl_col.h"
-#include "core/utl/utl_mem.h"
 #include "core/utl/utl_pl.h"
 #include "schema/typ_fld.h"
 #include "schema/typ_sch.h"
@@ -84,16 +84,15 @@ long dbs_obj_term() { return 0; }
 
 namespace {
 
-// Frees an object's pool and the object; an object that lives in its home
-// pool's block lets that block go.
+// Frees an object's pool and the object; its slots and dirty marks, in its
+// home pool's block, let that block go. The object's own record is at an
+// address never given out again: a handle kept past the free never names a
+// later object.
 void release_object(const char* owner, dbs_ty_lobj* o) {
-  utl_ty_pool* home = o->home;
   live_objects.erase(o);
   utl_pl_free(owner, o->pool);
-  if (home)
-    utl_pl_release_tenant(owner, home);
-  else
-    utl_mem_free(owner, o);
+  utl_pl_release_tenant(owner, o->home);
+  osl_fresh_free(owner, o);
 }
 
 }  // namespace
@@ -119,17 +118,22 @@ long dbs_obj_make_with(const dbs_ty_obj_maker* maker, dbs_ty_lobj** out) {
   typ_sch_srec* s = maker->schema;
   const dbs_obj_sizes& fresh = maker->sizes;
   long n = s->nfields;
-  // The object, its slots and dirty marks share one block with its pool.
-  const long types[3] = {DBS_TY_LOBJ, 512, 516};
-  const long sizes[3] = {static_cast<long>(sizeof(dbs_ty_lobj)), n * static_cast<long>(sizeof(dbs_ty_slot)), n};
-  void* blocks[3] = {};
+  // The object's slots and dirty marks share one block with its pool; the
+  // object itself, whose address is its handle, has a block of its own.
+  const long types[2] = {512, 516};
+  const long sizes[2] = {n * static_cast<long>(sizeof(dbs_ty_slot)), n};
+  void* blocks[2] = {};
+  auto* o = static_cast<dbs_ty_lobj*>(osl_fresh_alloc("dbs_obj_make", sizeof(dbs_ty_lobj)));
+  if (!o) return cmn_alrt_push_no_memory(sizeof(dbs_ty_lobj), "dbs_obj_make");
   utl_ty_pool* pool = nullptr;
-  if (long st = utl_pl_create_with_tenant("dbs_obj_make", fresh.extent, 3, types, sizes, blocks, &pool)) return st;
-  auto* o = static_cast<dbs_ty_lobj*>(blocks[0]);
+  if (long st = utl_pl_create_with_tenant("dbs_obj_make", fresh.extent, 2, types, sizes, blocks, &pool)) {
+    osl_fresh_free("dbs_obj_make", o);
+    return st;
+  }
   *o = dbs_ty_lobj{};
   o->schema = s;
-  o->slots = static_cast<dbs_ty_slot*>(blocks[1]);
-  o->dirty = static_cast<unsigned char*>(blocks[2]);
+  o->slots = static_cast<dbs_ty_slot*>(blocks[0]);
+  o->dirty = static_cast<unsigned char*>(blocks[1]);
   o->ref_count = 1;
   o->pool = o->home = pool;
   if (debug_on()) {

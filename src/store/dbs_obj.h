@@ -40,9 +40,10 @@ struct dbs_ty_lobj {
   utl_ty_pool* pool;
   dbs_ty_lobj* next;  // debug list
   long ref_count;
-  // The pool whose block holds this object (it was made with it; a move may
-  // have handed it to another object since), or null for an object in a
-  // block of its own.
+  // The pool whose block holds this object's slots and dirty marks (it was
+  // made with them; a move may have handed it to another object since). The
+  // object itself is a block of osl_fresh_alloc: its address, a host's
+  // handle, is never given out again.
   utl_ty_pool* home;
   // The schema generation (typ_sch_generation) its schema record belongs to.
   unsigned long generation;

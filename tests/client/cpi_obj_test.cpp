@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "client/cpi/cpi_fld.h"
 #include "client/cpi_fixture.h"
@@ -637,6 +638,71 @@ TEST_F(cpi_obj_test, RelatedObjectsAsTheStateHoldsThemComeAsOneLevel) {
   long held = 0;
   EXPECT_EQ(cpi_state_count(s, nullptr, &held), 0);
   EXPECT_EQ(held, 3);
+  EXPECT_EQ(cpi_state_rollback(s), 0);
+}
+
+// A freed object's handle is never given out again: every call that takes
+// an object refuses it as not valid, without reading it, and the objects
+// made after it (any of which memory coming back could have placed there)
+// keep their values.
+TEST_F(cpi_obj_test, AFreedObjectIsRefusedByEveryCallWhateverIsMadeAfterIt) {
+  long s = state();
+  void* gone = nullptr;
+  ASSERT_EQ(cpi_obj_make("account", 0, &gone), 0);
+  ASSERT_EQ(cpi_obj_free(gone), 0);
+  std::vector<void*> later;
+  for (int i = 0; i < 4; ++i) {
+    void* o = local("account");
+    ASSERT_EQ(cpi_obj_set_field(o, "name", "later", 0), 0);
+    later.push_back(o);
+  }
+  void* held = nullptr;
+  ASSERT_EQ(cpi_obj_create(s, "account", 0, &held), 0);
+  later.push_back(held);
+  for (void* o : later) EXPECT_NE(o, gone);
+  utl_ty_col* conds = nullptr;
+  ASSERT_EQ(utl_col_make("t", OST_TY_COND, 4, 4, 0, 0, &conds), 0);
+  long size = 5, found = 0;
+  void* out = nullptr;
+  cpi_ty_objid id{};
+  const struct row {
+    const char* what;
+    std::function<long()> call;
+  } rows[] = {
+      {"free", [&] { return cpi_obj_free(gone); }},
+      {"free not in state", [&] { return cpi_obj_free_not_in_state(s, gone); }},
+      {"add", [&] { return cpi_obj_add(s, gone, 0); }},
+      {"set", [&] { return cpi_obj_set_field(gone, "size", &size, 0); }},
+      {"get", [&] { return cpi_obj_get_field(gone, "size", 0, &size, nullptr); }},
+      {"id", [&] { return cpi_obj_id(gone, &id, nullptr, nullptr, nullptr); }},
+      {"copy", [&] { return cpi_obj_copy(gone, &out, 0); }},
+      {"transform from", [&] { return cpi_obj_transform(gone, nullptr, held, nullptr); }},
+      {"transform to", [&] { return cpi_obj_transform(held, nullptr, gone, nullptr); }},
+      {"conditions", [&] { return cpi_obj_to_conds(gone, conds, 0); }},
+      {"in state", [&] { return cpi_obj_find_obj_hdl_in_state(s, gone, 0, &found); }},
+      {"relate", [&] { return cpi_rel_objs(s, held, gone, "account2contact", 1); }},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    EXPECT_EQ(r.call(), CPI_ALRT_BAD_OBJECT);
+    EXPECT_EQ(top_code(), CPI_ALRT_BAD_OBJECT);
+    cmn_alrt_clear(nullptr);
+  }
+  EXPECT_EQ(size, 5);
+  EXPECT_EQ(out, nullptr);
+  long n = 0;
+  utl_col_num(conds, &n);
+  EXPECT_EQ(n, 0);
+  utl_col_free("t", conds);
+  for (void* o : later) {
+    const char* name = nullptr;
+    if (o == held) continue;
+    ASSERT_EQ(cpi_obj_get_field(o, "name", 0, &name, nullptr), 0);
+    EXPECT_STREQ(name, "later");
+  }
+  long count = 0;
+  EXPECT_EQ(cpi_state_count(s, nullptr, &count), 0);
+  EXPECT_EQ(count, 1);
   EXPECT_EQ(cpi_state_rollback(s), 0);
 }
 

@@ -5,6 +5,7 @@
 #define CPI_C_CHECK_H
 
 #include <stdio.h>
+#include <string.h>
 
 #include "client/cpi_sess.h"
 #include "client/cpi_utl.h"
@@ -32,6 +33,18 @@ static inline void top_alert(char* text, size_t size) {
   n = fread(text, 1, size - 1, f);
   text[n] = '\0';
   fclose(f);
+}
+
+/* The call was refused: its status is `code` and the top alert's text holds
+ * `words`; `what` names the call in a failure. The alerts are cleared. */
+static inline void refused_with(long status, long code, const char* words, const char* what) {
+  char text[512];
+  top_alert(text, sizeof text);
+  if (status != code || strstr(text, words) == NULL)
+    fprintf(stderr, "%s: status 0x%lx, alert '%s'\n", what, status, text);
+  CHECK(status == code);
+  CHECK(strstr(text, words) != NULL);
+  cpi_alert_clear();
 }
 
 /* Exit status 1 and the count of failed checks when any failed, else 0. */

@@ -4,8 +4,8 @@
  * cpi_obj_update like a queried one's; a delete is at once (flags 0) or at
  * commit (flag 2), flag 1 at once as well, its handle then freed; a removed object's change is not written; an object not
  * in a state is freed, one in a state kept; cpi_obj_find_byid looks in the
- * state only; a freed object's address is given out again. Each effect on
- * the rows is read back by a query of a fresh state. A second query in a
+ * state only; a freed object's handle is never given out again. Each effect
+ * on the rows is read back by a query of a fresh state. A second query in a
  * state answers the objects the state holds with the values they had.
  *
  *   cpi_c_handles SOCKET DATABASE LOGIN PASSWORD
@@ -98,13 +98,16 @@ static void removes_and_rollbacks(long con) {
 
 /* cpi_obj_free_not_in_state frees an object the state does not hold and
  * keeps one it holds (the state still writes it); cpi_obj_free frees an
- * object of no state. The freed object's address is given out again. */
+ * object of no state. A freed object's handle is never given out again: a
+ * second free of it is refused and leaves the object made after it alone. */
 static void frees(long con) {
   long state = 0;
   void *loose = NULL, *again = NULL, *held = NULL;
   CHECK(cpi_obj_make("asset", 0, &loose) == 0);
   CHECK(cpi_obj_free(loose) == 0);
-  CHECK(cpi_obj_make("asset", 0, &again) == 0 && again == loose);
+  CHECK(cpi_obj_make("asset", 0, &again) == 0 && again != loose);
+  refused_with(cpi_obj_free(loose), CPI_ALRT_BAD_OBJECT, "is invalid", "freeing a freed object");
+  CHECK(cpi_obj_set_field(again, "label", "again", 0) == 0);
   CHECK(cpi_state_create(con, 0, &state) == 0);
   CHECK(cpi_obj_free_not_in_state(state, again) == 0);
   CHECK(cpi_obj_create(state, "asset", 0, &held) == 0);

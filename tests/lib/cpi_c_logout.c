@@ -61,17 +61,6 @@ static struct kept open_handles(long con) {
   return k;
 }
 
-/* The call's status is `code` and the top alert's text holds `words`. */
-static void refused(long status, long code, const char* words, const char* what) {
-  char text[512];
-  top_alert(text, sizeof text);
-  if (status != code || strstr(text, words) == NULL)
-    fprintf(stderr, "%s: status 0x%lx, alert '%s'\n", what, status, text);
-  CHECK(status == code);
-  CHECK(strstr(text, words) != NULL);
-  cpi_alert_clear();
-}
-
 /* Every use of the kept handles is refused; nothing is freed. */
 static void uses_refused(const struct kept* k) {
   void* objects[] = {k->held, k->loose, k->own};
@@ -79,16 +68,16 @@ static void uses_refused(const struct kept* k) {
   long pieces = 7, n = 0, i;
   void** got = NULL;
   for (i = 0; i < 3; ++i) {
-    refused(cpi_obj_get_field(objects[i], "pieces", 0, &pieces, NULL), CPI_ALRT_BAD_OBJECT, "is invalid",
+    refused_with(cpi_obj_get_field(objects[i], "pieces", 0, &pieces, NULL), CPI_ALRT_BAD_OBJECT, "is invalid",
             "reading a field");
-    refused(cpi_obj_set_field(objects[i], "pieces", &pieces, 0), CPI_ALRT_BAD_OBJECT, "is invalid",
+    refused_with(cpi_obj_set_field(objects[i], "pieces", &pieces, 0), CPI_ALRT_BAD_OBJECT, "is invalid",
             "writing a field");
   }
   for (i = 0; i < 2; ++i)
-    refused(cpi_qry_get_result(results[i], 0, 0, &n, &got), CPI_ALRT_BAD_RESULTS, "results-col",
+    refused_with(cpi_qry_get_result(results[i], 0, 0, &n, &got), CPI_ALRT_BAD_RESULTS, "results-col",
             "reading a result");
   CHECK(n == 0 && got == NULL);
-  refused(cpi_state_commit(k->state), STATE_REFUSED, "'tstate' is invalid", "committing the state");
+  refused_with(cpi_state_commit(k->state), STATE_REFUSED, "'tstate' is invalid", "committing the state");
 }
 
 /* The results are freed with what is still theirs, the objects still alive
@@ -97,10 +86,10 @@ static void frees(struct kept* k) {
   CHECK(cpi_qry_free_results(k->in_state) == 0);
   CHECK(cpi_qry_free_results(k->no_state) == 0);
   CHECK(cpi_obj_free(k->own) == 0);
-  refused(cpi_qry_free_results(k->no_state), CPI_ALRT_BAD_RESULTS, "results-col", "freeing a result twice");
-  refused(cpi_obj_free(k->own), CPI_ALRT_BAD_OBJECT, "is invalid", "freeing an object twice");
-  refused(cpi_obj_free(k->loose), CPI_ALRT_BAD_OBJECT, "is invalid", "freeing an object its result freed");
-  refused(cpi_obj_free(k->held), CPI_ALRT_BAD_OBJECT, "is invalid", "freeing an object its state freed");
+  refused_with(cpi_qry_free_results(k->no_state), CPI_ALRT_BAD_RESULTS, "results-col", "freeing a result twice");
+  refused_with(cpi_obj_free(k->own), CPI_ALRT_BAD_OBJECT, "is invalid", "freeing an object twice");
+  refused_with(cpi_obj_free(k->loose), CPI_ALRT_BAD_OBJECT, "is invalid", "freeing an object its result freed");
+  refused_with(cpi_obj_free(k->held), CPI_ALRT_BAD_OBJECT, "is invalid", "freeing an object its state freed");
 }
 
 int main(int argc, char** argv) {

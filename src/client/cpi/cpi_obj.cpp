@@ -49,9 +49,17 @@ long cpi_obj_make_do(const char* type_name, long, void** out_object) {
   return 0;
 }
 
+// 0 for an object made and not yet freed (of a closed session or not); an
+// object freed is refused without being read.
+long live_check(void* object) {
+  if (dbs_obj_is_live(cpi_obj_of(object))) return 0;
+  return cpi_alrt(CPI_ALRT_BAD_OBJECT, reinterpret_cast<long>(object));
+}
+
 long cpi_obj_free_not_in_state_do(long state, void* object) {
   if (!object) return 0;
   if (long st = cpi_utl_state_check(state, 1, "tstate")) return st;
+  if (long st = live_check(object)) return st;
   long key = -1;
   if (long st = ost_obj_find_byhandle(cpi_state_of(state), cpi_obj_of(object), 0, &key, nullptr)) return st;
   return key == -1 ? dbs_obj_free_local("cpi_obj_free_not_in_state", cpi_obj_of(object)) : 0;
@@ -246,7 +254,7 @@ ost_ty_state* holding_state(dbs_ty_lobj* object) {
 // held by no state and is freed; one already freed is refused.
 long cpi_obj_free_do(void* object) {
   if (!object) return 0;
-  if (!dbs_obj_is_live(cpi_obj_of(object))) return cpi_alrt(CPI_ALRT_BAD_OBJECT, reinterpret_cast<long>(object));
+  if (long st = live_check(object)) return st;
   if (dbs_obj_is_current(cpi_obj_of(object)))
     if (ost_ty_state* s = holding_state(cpi_obj_of(object))) {
       const obj_id id = id_of(object);

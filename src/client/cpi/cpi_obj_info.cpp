@@ -75,8 +75,8 @@ long field_ids_of(dbs_ty_lobj* object, utl_ty_col* names, std::vector<long>* ids
 }
 
 long cpi_obj_transform_do(void* source, void* source_names, void* target, void* target_names) {
-  if (long st = cpi_ptr_check(source, 1, "source")) return st;
-  if (long st = cpi_ptr_check(target, 3, "target")) return st;
+  if (long st = cpi_utl_obj_check(source, 1, "source")) return st;
+  if (long st = cpi_utl_obj_check(target, 3, "target")) return st;
   auto* from_names = static_cast<utl_ty_col*>(source_names);
   auto* to_names = static_cast<utl_ty_col*>(target_names);
   if (cpi_col_count(to_names) > cpi_col_count(from_names)) return cpi_alrt(CPI_ALRT_BAD_PARAMS);
@@ -185,6 +185,7 @@ long cpi_obj_get_path_value_do(void* root_object, const char* path, char open_ch
 
 long cpi_obj_to_conds_do(void* object, void* conds_col, long) {
   if (!object) return 0;
+  if (long st = cpi_utl_obj_check(object, 1, "obj")) return st;
   if (long st = cpi_ptr_check(conds_col, 2, "conds")) return st;
   long type = 0;
   if (long st = dbs_obj_type(cpi_obj_of(object), &type)) return st;

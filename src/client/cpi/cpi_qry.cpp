@@ -7,15 +7,15 @@
 #include "client/cpi/cpi_int.h"
 #include "client/cpi/cpi_qry_int.h"
 #include "client/ost/ost_comm.h"
+#include "core/cmn/cmn_alrt.h"
+#include "core/osl/osl_fresh.h"
 #include "core/utl/utl_col.h"
-#include "core/utl/utl_mem.h"
 #include "schema/typ_sch.h"
 #include "store/dbs_obj.h"
 
 namespace {
 
 constexpr long kCachedFetchOptions = 7;
-constexpr long kResultSegments = 2;
 
 // Every result handed out and not yet freed, with the schema generation of
 // the session that made it: a result of a closed session is refused without
@@ -28,13 +28,14 @@ long result_check(const cpi_ty_qry_result* result, bool closed_ok) {
   return cpi_alrt(CPI_ALRT_BAD_RESULTS);
 }
 
-// The result handle and its level entries in one block.
+// The result handle and its level entries in one block, at an address never
+// given out again: a result kept past its free never names a later one.
 long make_result(long levels, cpi_ty_qry_result** out) {
-  const long sizes[kResultSegments] = {sizeof(cpi_ty_qry_result), levels * static_cast<long>(sizeof(cpi_ty_level_entry))};
-  void* addresses[kResultSegments] = {};
-  if (long st = utl_mem_alloc("cpi_qry_format_output", kResultSegments, nullptr, sizes, addresses)) return st;
-  auto* result = static_cast<cpi_ty_qry_result*>(addresses[0]);
-  *result = cpi_ty_qry_result{nullptr, levels, static_cast<cpi_ty_level_entry*>(addresses[1]), 0};
+  const long size =
+      static_cast<long>(sizeof(cpi_ty_qry_result)) + levels * static_cast<long>(sizeof(cpi_ty_level_entry));
+  auto* result = static_cast<cpi_ty_qry_result*>(osl_fresh_alloc("cpi_qry_format_output", size));
+  if (!result) return cmn_alrt_push_no_memory(size, "cpi_qry_format_output");
+  *result = cpi_ty_qry_result{nullptr, levels, reinterpret_cast<cpi_ty_level_entry*>(result + 1), 0};
   for (long i = 0; i < levels; ++i) result->entries[i] = cpi_ty_level_entry{0, 0, 0, nullptr};
   open_results[result] = typ_sch_generation();
   *out = result;
@@ -78,7 +79,7 @@ long run_query(long con_id, long state, const cpi_qry_root& root, long count, cp
                                             made.levels.data(), OST_REL_COMMUNE_GET_ALL_HNDLS, result->entries, &col);
   if (st) {
     open_results.erase(result);
-    utl_mem_free("cpi_qry_traverse_map", result);
+    osl_fresh_free("cpi_qry_traverse_map", result);
     return st;
   }
   result->objects_col = col;
@@ -130,10 +131,13 @@ long cpi_qry_free_results_do(cpi_ty_qry_result* result) {
   if (long st = result_check(result, true)) return st;
   open_results.erase(result);
   free_collection(static_cast<utl_ty_col*>(result->objects_col), result->no_state);
-  return utl_mem_free("cpi_qry_free_results", result);
+  osl_fresh_free("cpi_qry_free_results", result);
+  return 0;
 }
 
 }  // namespace
+
+long cpi_qry_open_result_check(const cpi_ty_qry_result* result) { return result_check(result, false); }
 
 long cpi_qry_one_level_result(utl_ty_col* objects, cpi_ty_qry_result** out_result) {
   cpi_ty_qry_result* result = nullptr;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "client/cpi/cpi_int.h"
+#include "client/cpi/cpi_qry_int.h"
 #include "client/cpi_qry.h"
 #include "core/osl/osl_file.h"
 #include "core/osl/osl_loc.h"
@@ -27,6 +28,7 @@ levels_view levels_of(cpi_ty_qry_result* result, cpi_ty_level_entry* level_entry
 }
 
 long print_object(void* object, void* obj_args) {
+  if (long st = cpi_utl_obj_check(object, -1, nullptr)) return st;
   FILE* stream = obj_args ? *static_cast<FILE**>(obj_args) : nullptr;
   if (!stream) stream = osl_file_stdout();
   std::fputs(osl_loc_newline(), stream);
@@ -35,6 +37,7 @@ long print_object(void* object, void* obj_args) {
 }
 
 long fields_of(void* object, long level, long index, cpi_ty_field_proc field_proc, void* field_arg, long* stop) {
+  if (long st = cpi_utl_obj_check(object, -1, nullptr)) return st;
   long type = 0;
   if (long st = dbs_obj_type(cpi_obj_of(object), &type)) return st;
   long nfields = 0;
@@ -60,6 +63,9 @@ long cpi_qry_object_apply_do(cpi_ty_qry_result* result, cpi_ty_level_entry* leve
   if ((apply_type & kApplyArgs) && !obj_args) return cpi_bad_param(6, "obj_args");
   if (!(apply_type & (kApplyArgs | kApplyProcs))) return cpi_bad_param(4, "apply_type");
   if ((apply_type & kApplyProcs) && !obj_proc) return cpi_bad_param(5, "obj_proc");
+  // A level entry is read as the host gives it; a result is the library's.
+  if (!level_entry)
+    if (long st = cpi_qry_open_result_check(result)) return st;
   levels_view v = levels_of(result, level_entry);
   long stop = 0;
   for (long l = 0; l < v.count && stop != 1; ++l)

@@ -10,6 +10,7 @@
 #include "client/ost/ost_rel.h"
 #include "core/cmn/cmn_alrt.h"
 #include "core/cmn/cmn_typ.h"
+#include "core/osl/osl_fresh.h"
 #include "core/osl/osl_mem.h"
 #include "core/utl/utl_col.h"
 #include "store/dbs_obj.h"
@@ -61,7 +62,7 @@ void free_record(ost_ty_state* s) {
   if (s->cond_col) utl_col_free("ost_state_free", s->cond_col);
   if (s->app_data) osl_mem_free("ost_state_free", s->app_data);
   if (s->retired_col) dbs_obj_free_local_col(nullptr, s->retired_col);
-  osl_mem_free("ost_state_free", s);
+  osl_fresh_free("ost_state_free", s);
 }
 
 bool is_live(const ost_ty_state* s) {
@@ -92,7 +93,9 @@ long ost_state_create(const char* name, KAdpConnId* db_con, long num_callbacks, 
                       const void* app_data, long app_data_size, ost_ty_state** out) {
   *out = nullptr;
   long name_size = name ? static_cast<long>(std::strlen(name)) + 1 : 0;
-  auto* s = static_cast<ost_ty_state*>(osl_mem_alloc("ost_state_create", sizeof(ost_ty_state) + name_size));
+  // The state's address is the host's handle: a block whose address is never
+  // given out again, so that a state kept past its end never names a later one.
+  auto* s = static_cast<ost_ty_state*>(osl_fresh_alloc("ost_state_create", sizeof(ost_ty_state) + name_size));
   if (!s) return cmn_alrt_push_no_memory(sizeof(ost_ty_state) + name_size, "ost_state_create");
   std::memset(s, 0, sizeof *s);
   s->db_con = db_con;

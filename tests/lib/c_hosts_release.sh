@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The C host programs of tests/lib (cpi_c_*.c) built against an optimised
+# liborbisan.so without sanitizers and run by their runners on a private
+# MariaDB server: there freed memory comes back at once, as it does in a
+# host's process, where a sanitizer build's quarantine would keep it away.
+#
+#   c_hosts_release.sh BUILD_DIR
+#
+# Exit status 0 when every host passed, else 1 (each failure named).
+set -uo pipefail
+build=$(cd "${1:?build folder}" && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
+lib="$root/tests/lib"
+work=$(mktemp -d "${TMPDIR:-/tmp}/c_hosts_release.XXXXXX")
+finish() {
+  bash "$root/tools/mariadb/orb_mariadb.sh" stop "$work/db" >/dev/null 2>&1
+  rm -rf "$work"
+}
+trap finish EXIT
+failures=0
+fail() { echo "$1" >&2; failures=$((failures + 1)); }
+
+# Each host in strict C99 as the test build makes it, linked to the build's
+# library, which finds its data service and locale data beside itself.
+for source in "$lib"/cpi_c_*.c; do
+  name=$(basename "$source" .c)
+  cc -std=c99 -pedantic -Wall -Wextra -Werror -Wstrict-prototypes -O2 -I "$root/src" "$source" -o "$work/$name" \
+    -L "$build" -lorbisan -Wl,-rpath,"$build" || fail "$name does not build against $build/liborbisan.so"
+done
+((failures == 0)) || exit 1
+
+export ORB_MARIADB_TEMPLATE="$work/template" TMPDIR="$work"
+sock=$(ORB_MARIADB_OWNER=$$ bash "$root/tools/mariadb/orb_mariadb.sh" start "$work/db") || exit 1
+export ORB_TEST_MARIADB_SOCKET="$sock"
+
+"$work/cpi_c_host" >"$work/out" 2>&1 || { fail "cpi_c_host failed:"; cat "$work/out" >&2; }
+# host NAME RUNNER [ARGUMENTS...]: the runner of tests/lib on the host
+# program, in the background (each on a database of its own), as many at
+# once as there are cores; its output and status in $work/NAME.*.
+jobs=$(nproc)
+hosts=()
+host() {
+  local name=$1 runner=$2
+  shift 2
+  hosts+=("$name")
+  while (($(jobs -rp | wc -l) >= jobs)); do wait -n; done
+  (
+    start=$SECONDS
+    bash "$lib/$runner" "$work/$name" "$@" >"$work/$name.out" 2>&1
+    echo $? >"$work/$name.status"
+    echo "$name ($runner): $((SECONDS - start)) s"
+  ) &
+}
+host cpi_c_query cpi_c_query_run.sh
+host cpi_c_ranges cpi_c_ranges_run.sh
+host cpi_c_own_type cpi_c_own_type_run.sh
+host cpi_c_handles cpi_c_handles_run.sh
+host cpi_c_sessions cpi_c_sessions_run.sh
+host cpi_c_logout cpi_c_logout_run.sh
+host cpi_c_stale cpi_c_stale_run.sh
+host cpi_c_first cpi_c_first_run.sh "$build/liborbisan.so" "$build/dataservice/libOraDataSvc.so" "$build/locale"
+host cpi_c_login cpi_c_login_run.sh
+wait
+for name in "${hosts[@]}"; do
+  [[ "$(cat "$work/$name.status" 2>/dev/null)" == 0 ]] || { fail "$name failed:"; cat "$work/$name.out" >&2; }
+done
+((failures == 0)) || { echo "$failures C host(s) failed on the optimised library" >&2; exit 1; }
+echo "the C hosts passed on the optimised library"
