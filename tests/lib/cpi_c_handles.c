@@ -4,8 +4,9 @@
  * cpi_obj_update like a queried one's; a delete is at once (flags 0) or at
  * commit (flag 2), flag 1 at once as well, its handle then freed; a
  * removed object's change is not written; an object not in a state is
- * freed, one in a state kept; cpi_obj_find_byid looks in the state only; a freed object's handle is never given out again. Each effect
- * on the rows is read back by a query of a fresh state. A second query in a
+ * freed, one in a state kept; cpi_obj_find_byid looks in the state only; a
+ * freed object's handle is never given out again. Each effect on the rows
+ * is read back by a query of a fresh state. A second query in a
  * state answers the objects the state holds with the values they had.
  *
  *   cpi_c_handles SOCKET DATABASE LOGIN PASSWORD
