@@ -61,9 +61,9 @@ std::string conn_archive_rows_fault(const std::string& table, long number, void*
   long zero = 0;
   for (long i = 0; i < count; ++i) {
     cpi_ty_objid id{};
-    long saved = 0, id_number = 0;
+    long saved = 0, number_out = 0;
     const char* type = nullptr;
-    if (cpi_obj_id(rows[i], &id, &saved, &type, &id_number) != 0) id_number = 0;
+    const long id_number = cpi_obj_id(rows[i], &id, &saved, &type, &number_out) == 0 ? id.id_number : 0;
     zero += id_number == 0 ? 1 : 0;
     ids += (i == 0 ? "" : ", ") + conn_number_text(id_number);
   }

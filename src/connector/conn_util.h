@@ -6,7 +6,7 @@
 #include <string>
 
 #include "client/cpi_ty.h"
-#include "core/cmn/cmn_alrt_mark.h"
+#include "client/cpi_utl.h"
 
 // Object-store alerts that mean the database connection is gone.
 constexpr long CONN_ALRT_CONNECTION_LOST = 0x70002e;
@@ -16,7 +16,7 @@ constexpr long CONN_ALRT_SQL_FAILED = 0x70002f;
 // holds), as the reader marked it on the alert stack. Any other failed read
 // is the table's or the server's (a missing column or privilege, a failed
 // fetch, a timeout, an engine error). Read before the stack is cleared.
-inline bool conn_row_fault(long status) { return status != 0 && cmn_alrt_marked(nullptr, status); }
+inline bool conn_row_fault(long status) { return cpi_alert_row_refused(status) != 0; }
 
 constexpr const char* CONN_ERROR_LOG = "orbisan.err";
 constexpr long CONN_NOT_FOUND = -9999;

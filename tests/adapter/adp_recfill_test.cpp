@@ -311,8 +311,12 @@ TEST_F(AdpRecFill, EachReaderRefusesAValueNamingItAndMarksTheRefusal) {
     if (bytes != nullptr) KCLASSIC::KBinSysFreeString(bytes);
     EXPECT_EQ(st, c.status);
     EXPECT_EQ(cmn_alrt_marked(nullptr, c.status), c.status != 0);
-    if (c.status == 0) EXPECT_TRUE(core_alert_codes().empty());
-    if (c.named != nullptr) EXPECT_NE(core_top_alert_text().find(c.named), std::string::npos) << core_top_alert_text();
+    if (c.status == 0) {
+      EXPECT_TRUE(core_alert_codes().empty());
+    }
+    if (c.named != nullptr) {
+      EXPECT_NE(core_top_alert_text().find(c.named), std::string::npos) << core_top_alert_text();
+    }
   }
 }
 

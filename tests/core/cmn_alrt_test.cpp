@@ -196,11 +196,14 @@ TEST_F(CmnAlrt, TheMarkOfARefusedValueHoldsForTheNewestAlertOfItsCode) {
     ASSERT_EQ(cmn_alrt_clear(nullptr), 0);
     for (long code : c.pushed) {
       ASSERT_EQ(cmn_alrt_push_msg(nullptr, code < 0 ? -code : code, "refused"), 0);
-      if (code < 0) ASSERT_EQ(cmn_alrt_mark(nullptr, -code), 0);
+      if (code < 0) {
+        ASSERT_EQ(cmn_alrt_mark(nullptr, -code), 0);
+      }
     }
     for (int i = 0; i < c.pops; ++i) ASSERT_EQ(cmn_alrt_pop(nullptr, nullptr, nullptr), 0);
-    if (c.pops > 0 && !c.pushed.empty() && c.pushed.size() > static_cast<size_t>(c.pops))
+    if (c.pops > 0 && c.pushed.size() > static_cast<size_t>(c.pops)) {
       ASSERT_EQ(cmn_alrt_push_msg(nullptr, kRow, "fetch failed"), 0);
+    }
     EXPECT_EQ(cmn_alrt_marked(nullptr, kRow), c.marked);
   }
   ASSERT_EQ(cmn_alrt_clear(nullptr), 0);
