@@ -262,11 +262,11 @@ TEST_F(AdpRecFill, TextFitsItsDestinationOrFails) {
 
 // Each reader of a cell's value refuses what its value type cannot hold
 // (a text longer than its buffer, a double or decimal that is no number of
-// its kind, bytes that are no hexadecimal digit pairs, a date the CRM cannot
-// hold) with an alert naming the value, marked as the row's own failure;
-// what it can hold reads with no alert and no mark.
+// its kind, bytes that are no hexadecimal digit pairs) with an alert naming
+// the value, marked as the row's own failure; what it can hold reads with no
+// alert and no mark. (A date's reader needs the server's dialect: the
+// agent's tests show it on the database.)
 TEST_F(AdpRecFill, EachReaderRefusesAValueNamingItAndMarksTheRefusal) {
-  using KCLASSIC::UTL_DB_DATE;
   using KCLASSIC::UTL_DB_DOUBLE;
   using KCLASSIC::UTL_DB_VARSTR;
   struct reader_case {
@@ -288,8 +288,6 @@ TEST_F(AdpRecFill, EachReaderRefusesAValueNamingItAndMarksTheRefusal) {
       {"bytes", UTL_DB_VARSTR, "0z", ADP_REC_NO_FIT, "value is no hexadecimal bytes: 0z"},
       {"bytes", UTL_DB_VARSTR, "ABC", ADP_REC_NO_FIT, "value is no hexadecimal bytes: ABC"},
       {"bytes", UTL_DB_VARSTR, "0x01ab", 0, nullptr},
-      {"date", UTL_DB_DATE, "12/31/9999 00:00:00", ADP_BAD_DATE_TEXT, nullptr},
-      {"date", UTL_DB_DATE, "06/30/2004 10:00:00", 0, nullptr},
   };
   for (const reader_case& c : cases) {
     SCOPED_TRACE(std::string(c.what) + " " + c.text);
@@ -301,13 +299,11 @@ TEST_F(AdpRecFill, EachReaderRefusesAValueNamingItAndMarksTheRefusal) {
     double dv = 0;
     cmn_ty_decimal decv{};
     char* bytes = nullptr;
-    clktime tv{};
     const std::string kind = c.what;
     long st = kind == "text"      ? rec.GetDataValue(0, 0, buffer, static_cast<long>(sizeof buffer), nullptr)
               : kind == "double"  ? rec.GetDataValue(0, 0, dv)
               : kind == "decimal" ? rec.GetDataValue(0, 0, decv, nullptr)
-              : kind == "bytes"   ? rec.GetDataValue(0, 0, static_cast<char>(0), &bytes)
-                                  : rec.GetDataValue(0, 0, tv, nullptr);
+                                  : rec.GetDataValue(0, 0, static_cast<char>(0), &bytes);
     if (bytes != nullptr) KCLASSIC::KBinSysFreeString(bytes);
     EXPECT_EQ(st, c.status);
     EXPECT_EQ(cmn_alrt_marked(nullptr, c.status), c.status != 0);
