@@ -43,7 +43,7 @@ std::string upper_hex(const std::string& bytes) {
 }
 
 // The service's error for a cell whose text its column cannot hold.
-constexpr long kValueDoesNotFit = 0x8B00134;
+constexpr long kValueDoesNotFit = ADP_REC_SVC_REFUSED;
 
 // A float cell's text as a server writes it ('.' as the decimal point,
 // whatever the process's locale), by the services' one rule: a text that is

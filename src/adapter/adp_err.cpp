@@ -11,7 +11,9 @@
 #include "adapter/adp_msg.h"
 #include "adapter/adp_obj.h"
 #include "adapter/adp_sql_log.h"
+#include "adapter/adp_rec.h"
 #include "core/cmn/cmn_alrt.h"
+#include "core/cmn/cmn_alrt_mark.h"
 #include "core/osl/osl_sys_cfg.h"
 
 using KCLASSIC::KErr;
@@ -93,7 +95,14 @@ long KAdpProcessError::GetConvErrNo(long number) {
 long KAdpProcessError::ProcessError(const char* context, const KErr* err) {
   if (err == nullptr) return ProcessError(context);
   long number = ProcessPPOMSError(context, err);
-  return ProcessConvError(GetConvErrNo(number), err->m_strText2, err->m_strText1);
+  long before = 0, after = 0;
+  cmn_alrt_num(nullptr, &before);
+  const long code = ProcessConvError(GetConvErrNo(number), err->m_strText2, err->m_strText1);
+  cmn_alrt_num(nullptr, &after);
+  // A service's refusal of a cell's value is the row's own failure: its
+  // alert is marked where it is pushed.
+  if (number == ADP_REC_SVC_REFUSED && after > before) cmn_alrt_mark(nullptr, code);
+  return code;
 }
 
 long KAdpProcessError::ProcessError(const char* context) {

@@ -101,13 +101,14 @@ long objects_by_row(KAdpConnId* con, KAdpUtlRecord& rec, long type_id, typ_sch_s
 // Row by row, each row read in place by the service and each object filled
 // straight from it by the plan. moved is the service's answer for the first
 // row.
-long objects_by_cells(KAdpConnId* con, KAdpUtlRecord& rec, long type_id, const std::vector<adp_cell_kind>& plan,
-                      long limit, long moved, const KCLASSIC::tagPpmCell* cells, long count, utl_ty_col* result) {
+long objects_by_cells(KAdpConnId* con, KAdpUtlRecord& rec, long type_id, const typ_sch_srec& schema,
+                      const std::vector<adp_cell_kind>& plan, long limit, long moved, const KCLASSIC::tagPpmCell* cells,
+                      long count, utl_ty_col* result) {
   result_maker maker(type_id);
   for (long made = 0; moved == 1 && made != limit; ++made) {
     dbs_ty_lobj* object = nullptr;
     if (long st = push_object(maker, result, &object)) return st;
-    if (long st = adp_cells_fill_object(object, plan, cells, count)) return st;
+    if (long st = adp_cells_fill_object(object, plan, cells, count, schema)) return st;
     if (made + 1 == limit) break;
     if (long st = con->ReadNextRow(rec, cells, count, moved)) return st;
   }
@@ -124,7 +125,7 @@ long read_objects(KAdpConnId* con, KAdpUtlRecord& rec, long type_id, typ_sch_sre
     const KCLASSIC::tagPpmCell* cells = nullptr;
     long count = 0;
     if (long st = con->ReadNextRow(rec, cells, count, moved)) return st;
-    if (moved >= 0) return objects_by_cells(con, rec, type_id, plan, limit, moved, cells, count, result);
+    if (moved >= 0) return objects_by_cells(con, rec, type_id, *schema, plan, limit, moved, cells, count, result);
   }
   // No row is read for a limit of 0: the rowset is moved and left.
   if (limit != 0) {

@@ -7,6 +7,8 @@
 
 #include "adapter/adp_err.h"
 #include "adapter/adp_time.h"
+#include "core/cmn/cmn_alrt_mark.h"
+#include "core/cmn/cmn_cnum.h"
 #include "kclassic/kc_bstr.h"
 
 using KCLASSIC::KUtlRecord;
@@ -155,7 +157,8 @@ long KAdpUtlRecord::GetDataValue(long row, long col, char* buffer, long size, ch
     size_t n = std::strlen(t);
     if (size >= 0 && n >= static_cast<size_t>(size)) {
       if (size > 0) buffer[0] = '\0';
-      return ADP_REC_NO_FIT;
+      const std::string said = "value does not fit " + std::to_string(size - 1) + " bytes: " + t;
+      return adp_rec_refuse(ADP_REC_NO_FIT, said.c_str());
     }
     std::memcpy(buffer, t, n + 1);
     return 0L;
@@ -186,7 +189,10 @@ long adp_rec_text_to_clk(const char* t, clktime& out, char* null) {
     out = clktime{CLK_NULL_DAY, 0};
     return 0;
   }
-  return adp_time_str_to_clk(t, &out);
+  // The reader's own alert says the text is no date: the row's value.
+  const long st = adp_time_str_to_clk(t, &out);
+  if (st != 0) cmn_alrt_mark(nullptr, st);
+  return st;
 }
 
 long KAdpUtlRecord::GetDataValue(long row, long col, long& out) {
@@ -204,19 +210,64 @@ long KAdpUtlRecord::GetDataValue(long row, long col, float& out) {
 }
 
 long KAdpUtlRecord::GetDataValue(long row, long col, double& out) {
-  return adp_err_guard([&] {
-    out = GetDouble(row, col);
-    return 0L;
-  });
+  // A double column's text is read by the C locale's one rule, so that a
+  // text that is no number is refused; any other column as the record reads
+  // it (its own refusal of the column).
+  const bool double_text = col >= 0 && col < GetColumns() && GetColLetter(col) == 'A' + KCLASSIC::UTL_DB_DOUBLE &&
+                           GetColCellType(col) == KCLASSIC::UTL_CELL_STRING;
+  if (!double_text) {
+    return adp_err_guard([&] {
+      out = GetDouble(row, col);
+      return 0L;
+    });
+  }
+  return adp_rec_text_to_double(cell_text(row, col), out);
+}
+
+long adp_rec_text_to_double(const char* t, double& out) {
+  if (t == nullptr || *t == '\0') {
+    out = 0;
+    return 0;
+  }
+  if (cmn_cnum_read_double(t, &out)) return 0;
+  return adp_rec_refuse(ADP_REC_NO_FIT, (std::string("value is no number a double holds: ") + t).c_str());
 }
 
 long KAdpUtlRecord::GetDataValue(long row, long col, char /*ignored*/, char** bytes) {
   const char* t = nullptr;
   if (long st = GetStringPtr(row, col, t)) return st;
+  return adp_rec_hex_to_bytes(t, bytes);
+}
+
+namespace {
+
+bool adp_rec_hex_digit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+}  // namespace
+
+long adp_rec_hex_to_bytes(const char* t, char** bytes) {
+  const char* digits = t != nullptr ? t : "";
+  if (digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) digits += 2;
+  const size_t n = std::strlen(digits);
+  bool hex = n % 2 == 0;
+  for (size_t i = 0; hex && i < n; ++i) hex = adp_rec_hex_digit(digits[i]);
+  if (!hex) return adp_rec_refuse(ADP_REC_NO_FIT, (std::string("value is no hexadecimal bytes: ") + t).c_str());
   char* out = nullptr;
-  convert_hex_to_BStr(KZString(t != nullptr ? t : ""), out);
+  convert_hex_to_BStr(KZString(digits), out);
   *bytes = out;
   return 0;
+}
+
+long adp_rec_refuse(long code, const char* said) {
+  long before = 0, after = 0;
+  cmn_alrt_num(nullptr, &before);
+  cmn_alrt_push_msg(nullptr, code, said);
+  cmn_alrt_num(nullptr, &after);
+  // Marked only when pushed (a suspended stack drops it).
+  if (after > before) cmn_alrt_mark(nullptr, code);
+  return code;
 }
 
 long KAdpUtlRecord::GetDataValue(long row, long col, cmn_ty_decimal& out, char* null) {
@@ -241,7 +292,11 @@ long adp_rec_text_to_decimal(const char* t, cmn_ty_decimal& out, char* null) {
   bool after_point = false;
   size_t n = 0;
   for (char c = t[0]; c != '\0'; c = t[++n]) {
-    if (n + 1 >= sizeof out.text) return ADP_REC_NO_FIT;
+    if (n + 1 >= sizeof out.text) {
+      const std::string said =
+          "value does not fit a decimal of " + std::to_string(sizeof out.text - 1) + " characters: " + t;
+      return adp_rec_refuse(ADP_REC_NO_FIT, said.c_str());
+    }
     if (static_cast<unsigned char>(c - '0') <= 9) {
       ++digits;
       scale += after_point ? 1 : 0;

@@ -16,6 +16,10 @@ struct typ_sch_srec;
 
 constexpr long ADP_REC_BAD_SQL_TYPE = 0x600018;  // GetDataValue cannot deliver the type
 constexpr long ADP_REC_NO_FIT = 0x600004;        // a value larger than its destination
+// The number a data service raises ("Data conversion error") when it
+// refuses a cell's value as it reads it (beyond its type, no text, no
+// number): the row's own failure.
+constexpr long ADP_REC_SVC_REFUSED = 0x8B00134;
 
 class ORB_API KAdpUtlRecord : public KCLASSIC::KUtlRecord {
  public:
@@ -47,8 +51,8 @@ class ORB_API KAdpUtlRecord : public KCLASSIC::KUtlRecord {
 
   // Typed reads; null (where given) receives 1 for an empty cell.
   long GetDataValue(long row, long col, char* buffer, char* null);
-  // The text into a buffer of size bytes; a text that does not fit fails
-  // with 0x600004 and leaves the buffer empty (-1: size unchecked).
+  // The text into a buffer of size bytes; a text that does not fit is
+  // refused (0x600004) and leaves the buffer empty (-1: size unchecked).
   long GetDataValue(long row, long col, char* buffer, long size, char* null);
   long GetDataValue(long row, long col, const char** text, char* null);
   long GetDataValue(long row, long col, clktime& out, char* null);
@@ -85,6 +89,18 @@ class ORB_API KAdpUtlRecord : public KCLASSIC::KUtlRecord {
 // unknown date; a decimal as GetDataValue above reads it.
 ORB_API long adp_rec_text_to_clk(const char* text, clktime& out, char* null);
 ORB_API long adp_rec_text_to_decimal(const char* text, cmn_ty_decimal& out, char* null);
+// A double's text in the C locale (empty: 0); any other text is refused.
+ORB_API long adp_rec_text_to_double(const char* text, double& out);
+// A new byte string of a hexadecimal text (an optional "0x", then digit
+// pairs); any other text is refused, never read as other bytes.
+ORB_API long adp_rec_hex_to_bytes(const char* text, char** bytes);
+
+// A cell's value refused where it is read (it holds what its field cannot):
+// `said`, naming the value, pushed as an alert of `code` and marked as the
+// row's own failure (cmn_alrt_mark), so that a reader of many rows can tell
+// it from a fault of the table or the server. Every reader of a cell's value
+// refuses through it; returns code.
+ORB_API long adp_rec_refuse(long code, const char* said);
 
 // "0x" and two upper-case hexadecimal digits per byte of a byte string.
 ORB_API void convert_BStr_to_hex(const char* bytes, KCLASSIC::KZString& out);

@@ -2,12 +2,12 @@
 #include "adapter/adp_rec_cells.h"
 
 #include <cstring>
+#include <string>
 
 #include "adapter/adp_batch.h"
 #include "adapter/adp_rec.h"
 #include "adapter/adp_rec_store.h"
 #include "core/cmn/cmn_cnum.h"
-#include "kclassic/kc_ln.h"
 #include "schema/typ_rec.h"
 
 namespace {
@@ -51,12 +51,14 @@ long set_field(dbs_ty_lobj* object, long field, adp_cell_kind kind, const KCLASS
       float v = 0.0f;
       // The service's text in the C locale; a text that is no number or
       // beyond a float is refused (it would read as another number).
-      if (text != nullptr && !cmn_cnum_read_float(text, &v)) return ADP_REC_NO_FIT;
+      if (text != nullptr && !cmn_cnum_read_float(text, &v))
+        return adp_rec_refuse(ADP_REC_NO_FIT, (std::string("value does not fit a float: ") + text).c_str());
       boxed = &v;
       return dbs_fld_set_local(object, field, &boxed, 1);
     }
     case adp_cell_kind::dbl: {
-      double v = KCLASSIC::UtlLnStringToDouble(text != nullptr ? text : "");
+      double v = 0;
+      if (long st = adp_rec_text_to_double(text, v)) return st;
       boxed = &v;
       return dbs_fld_set_local(object, field, &boxed, 1);
     }
@@ -97,11 +99,15 @@ bool adp_cells_plan(const KAdpUtlRecord& rec, const typ_sch_srec* schema, std::v
 }
 
 long adp_cells_fill_object(dbs_ty_lobj* object, const std::vector<adp_cell_kind>& plan,
-                           const KCLASSIC::tagPpmCell* cells, long count) {
+                           const KCLASSIC::tagPpmCell* cells, long count, const typ_sch_srec& schema) {
   static const KCLASSIC::tagPpmCell kNull{};
   for (size_t j = 0; j < plan.size(); ++j) {
     const auto field = static_cast<long>(j);
-    if (long st = set_field(object, field, plan[j], field < count ? cells[j] : kNull)) return st;
+    const KCLASSIC::tagPpmCell& cell = field < count ? cells[j] : kNull;
+    if (long st = set_field(object, field, plan[j], cell)) {
+      return plan[j] == adp_cell_kind::date ? adp_rec_refuse_date(cell.text, schema, field, st)
+                                            : adp_rec_name_field(st, schema, field);
+    }
   }
   return dbs_obj_mark_dirty(object, 0);
 }

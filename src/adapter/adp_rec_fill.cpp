@@ -11,8 +11,10 @@
 #include "adapter/adp_err.h"
 #include "adapter/adp_msg.h"
 #include "adapter/adp_rec.h"
+#include "adapter/adp_rec_cells.h"
 #include "adapter/adp_rec_store.h"
 #include "core/cmn/cmn_alrt.h"
+#include "core/cmn/cmn_alrt_mark.h"
 #include "core/cmn/cmn_typ.h"
 #include "core/utl/utl_col.h"
 #include "kclassic/kc_bstr.h"
@@ -50,19 +52,46 @@ long KAdpUtlRecord::InsertObjid(void* collection, long type, long id) {
 
 namespace {
 
+// "table_<type name in lower case>", as the server names the table.
+std::string table_of(const typ_sch_srec& schema) {
+  std::string table = "table_";
+  for (const char* c = cmn_typ_name(schema.type_id); c != nullptr && *c != '\0'; ++c)
+    table += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+  return table;
+}
+
+std::string field_of(const typ_sch_srec& schema, long field) {
+  return std::string(" (field ") + schema.fields[field].name + " of " + table_of(schema) + ")";
+}
+
+}  // namespace
+
+long adp_rec_refuse_date(const char* text, const typ_sch_srec& schema, long field, long status) {
+  if (!cmn_alrt_marked(nullptr, status)) return status;
+  const std::string said = std::string("value is not a date the CRM holds (1753 to 4712): ") +
+                           (text != nullptr ? text : "") + field_of(schema, field);
+  adp_rec_refuse(status, said.c_str());
+  return status;
+}
+
+long adp_rec_name_field(long status, const typ_sch_srec& schema, long field) {
+  long code = 0;
+  const char* text = nullptr;
+  if (!cmn_alrt_marked(nullptr, status) || cmn_alrt_top(nullptr, &code, &text) != 0 || code != status) return status;
+  const std::string said = std::string(text != nullptr ? text : "") + field_of(schema, field);
+  cmn_alrt_pop(nullptr, nullptr, nullptr);
+  return adp_rec_refuse(status, said.c_str());
+}
+
+namespace {
+
 // A stored date the CRM cannot hold (before 1753, after 4712, or no date):
 // the read fails naming the value, its field and its table (the reader's
 // own alerts said only that it is not a date). The reader's status.
 long refuse_stored_date(KAdpUtlRecord& rec, long row, long col, const typ_sch_srec& schema, long status) {
   const char* text = nullptr;
   if (rec.GetStringPtr(row, col, text) != 0 || text == nullptr) text = "";
-  std::string table = "table_";
-  for (const char* c = cmn_typ_name(schema.type_id); c != nullptr && *c != '\0'; ++c)
-    table += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
-  const std::string said = std::string("value is not a date the CRM holds (1753 to 4712): ") + text + " (field " +
-                           schema.fields[col].name + " of " + table + ")";
-  cmn_alrt_push_msg(nullptr, ADP_BAD_DATE_TEXT, said.c_str());
-  return status;
+  return adp_rec_refuse_date(text, schema, col, status);
 }
 
 }  // namespace
@@ -119,6 +148,7 @@ long KAdpUtlRecord::FillObjectCollection(void* collection, typ_sch_srec* schema,
           return ADP_BAD_VALUE_TYPE;
         }
       }
+      if (st != 0 && f.data_type != ADP_VT_CLK) st = adp_rec_name_field(st, *schema, j);
       if (st == 0) st = dbs_fld_set_local(object, j, value, 1);
       if (bytes != nullptr) KCLASSIC::KBinSysFreeString(bytes);
       if (st != 0) return st;

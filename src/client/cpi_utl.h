@@ -57,6 +57,12 @@ ORB_API long cpi_utl_type_code_check(long given, long expected);
 // verbatim; clear: every alert. A null stream is the OS layer's standard output.
 ORB_API long cpi_alert_print(FILE* stream, long options);
 ORB_API long cpi_alert_clear(void);
+// 1 when a failed call's status (its return) is a value of one row that its
+// reader refused, marked where the value was read (a number, date, text or
+// bytes its field cannot hold): the row's own failure, not its table's or
+// the server's (a missing column, a privilege, a failed fetch of the whole
+// result). 0 for any other status. Read before the alerts are cleared.
+ORB_API long cpi_alert_row_refused(long status);
 ORB_API long cpi_alert_push(const char* proc_name, long code, long argc, ...);
 ORB_API long cpi_alert_push_message(const char* text);
 ORB_API long cpi_utl_get_msg(long code, long ignored, const char** out_text);

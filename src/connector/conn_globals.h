@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "connector/conn_msg.h"
 #include "connector/conn_number.h"
 #include "kl_connector.h"
 #include "orb_api.h"
@@ -160,7 +161,10 @@ class ORB_API OrbisanGlobals : public GenGlobals {
   // taken whose query failed on its own value (`status`) Error and deletes
   // it, or, where no archive row can be written, sets its status aside. The
   // same answers as pollEvent; a lost connection ends the poll with -2.
-  bool setAsideKey(const std::string& key, const std::string& cause, const char* from, int* result, int* answer);
+  // `message`: the line's number (22133 for an event whose archive row
+  // cannot be written back, with the same arguments).
+  bool setAsideKey(const std::string& key, const std::string& cause, const char* from, int* result, int* answer,
+                   int message = CONN_MSG_EVENT_SET_ASIDE);
   bool setAsideRow(long number, const std::string& key, long status, int* result, int* answer);
   // A failed change of the status of the event row of `key`: logged (22121
   // naming it); false with *answer -2 when the connection is lost, else
@@ -184,9 +188,19 @@ class ORB_API OrbisanGlobals : public GenGlobals {
   // the answer returned); *set_result says whether the answer becomes R.
   int deliverEvent(long number, struct conn_ty_event& event, const char** status,
                    bool* set_result);
-  // Looks the event's archive row up in `state` (its query result in
-  // *result) and records the status there, committed with the event row's
-  // deletion: 0 recorded; -1 not (logged); -2 the connection is lost.
+  // Reads event `number`'s archive row in `state` (its query result in
+  // *result) before the event is delivered: CONN_STEP_OPEN with the row in
+  // *row (null when there is none); CONN_STEP_ROW_FAULT when the outcome
+  // could not be written back to it (a value of the row its field cannot
+  // hold, an objid of 0, two rows for the event), *cause naming the rows
+  // and the value; CONN_STEP_TABLE_FAULT (logged, 22002) or CONN_STEP_LOST.
+  int archiveRowFor(long number, long state, struct cpi_ty_qry_result** result, void** row, std::string* cause);
+  // Records `status` in the archive row read by archiveRowFor, committed
+  // with the event row's deletion: 0 recorded; -1 not (logged: no row, a
+  // refused field or update); -2 the connection is lost.
+  int archiveWrite(long number, const char* status, long state, void* row);
+  // Both in one: 0, -1 or -2 as archiveWrite (-1 also for a row or table
+  // archiveRowFor refuses).
   int archiveInState(long number, const char* status, long state,
                      struct cpi_ty_qry_result** result);
 

@@ -57,6 +57,10 @@ constexpr int CONN_MSG_EVENT_ATTR_TWICE = 22125;
 // An event row the poll cannot read, set aside: table, the row's key as
 // stored, what cannot be read (naming the value), how it is set aside.
 constexpr int CONN_MSG_EVENT_SET_ASIDE = 22128;
+// An event not delivered because its archive row cannot take its outcome,
+// set aside: the same arguments as 22128 (the cause names the archive rows
+// and the value).
+constexpr int CONN_MSG_ARCHIVE_SET_ASIDE = 22133;
 // A delivered event whose row could not be deleted: table, event number.
 constexpr int CONN_MSG_EVENT_DELETE = 22129;
 // A request whose changes were committed while the CRM reported alerts (a

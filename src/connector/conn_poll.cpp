@@ -161,6 +161,22 @@ bool OrbisanGlobals::pollEvent(long number, const std::string& key, int* result,
     scope.release();
     return unreadStep(readFault(st, number), st, number, key, result, answer);
   }
+  // The archive row is read and checked before the delivery, in the same
+  // state: an outcome that could not be written back is never delivered.
+  conn_poll_scope archive;  // the archive row's query result, in the same state
+  const bool archiving = !archiveTableName.empty();
+  void* archive_row = nullptr;
+  int archive_read = CONN_STEP_OPEN;
+  if (archiving) {
+    std::string cause;
+    archive_read = archiveRowFor(number, scope.state, &archive.result, &archive_row, &cause);
+    if (archive_read == CONN_STEP_LOST) return stop(-2);
+    if (archive_read == CONN_STEP_ROW_FAULT) {
+      archive.free_result();
+      scope.release();
+      return setAsideKey(key, cause, CONN_EVENT_TAKEN, result, answer, CONN_MSG_ARCHIVE_SET_ASIDE);
+    }
+  }
   long st = 0;
   const char* status = nullptr;
   bool set_result = false;
@@ -168,10 +184,10 @@ bool OrbisanGlobals::pollEvent(long number, const std::string& key, int* result,
   if (status == nullptr) return stop(delivered);  // not to be deleted: the poll ends
   // The row goes (delivered, skipped or failed for good) and its archive
   // row takes the status in the same transaction: a stop in between leaves
-  // both or neither. A failed archive step leaves the deletion alone.
-  conn_poll_scope archive;  // the archive row's query result, in the same state
-  bool archiving = !archiveTableName.empty();
-  int archived = archiving ? archiveInState(number, status, scope.state, &archive.result) : 0;
+  // both or neither. A failed archive step (an archive table that could not
+  // be read included, logged) leaves the deletion alone.
+  int archived = 0;
+  if (archiving) archived = archive_read != CONN_STEP_OPEN ? -1 : archiveWrite(number, status, scope.state, archive_row);
   if (archived == -2) return stop(-2);
   // A row that cannot be deleted stays in progress: delivered once, it
   // waits for the next start rather than going out again at each poll.
@@ -261,31 +277,58 @@ int OrbisanGlobals::deliverEvent(long number, conn_ty_event& event, const char**
   return 0;
 }
 
-int OrbisanGlobals::archiveInState(long number, const char* status, long state,
-                                   cpi_ty_qry_result** result) {
+int OrbisanGlobals::archiveRowFor(long number, long state, cpi_ty_qry_result** result, void** row,
+                                  std::string* cause) {
+  *row = nullptr;
   conn_ty_event_query q;
   const std::string number_text = conn_number_text(number);
   conn_event_query(q, archiveTableName.c_str(), "event_id", number_text, nullptr, nullptr, false);
   if (long st = cpi_qry_traverse_map(connectionId, state, nullptr, CONN_EVENT_RUN_LEVELS, q.levels,
                                      0, result)) {
-    // An archive table (or row) that cannot be read on a live connection
-    // fails the archive step alone (-1); a lost connection stops the poll
-    // (-2).
     *result = nullptr;
-    return static_cast<int>(unreadableOrLost(st, archiveTableName.c_str(), conn_event_text(number)));
+    // A value of the archive row its field cannot hold: the row's own.
+    if (!connectionLostBy(st) && conn_row_fault(st)) {
+      *cause = "its archive row in table " + archiveTableName + " cannot be read: " + OrbisanUtilityFn::alert_texts();
+      utility->log_error(st);
+      return CONN_STEP_ROW_FAULT;
+    }
+    // An archive table that cannot be read on a live connection, or a lost
+    // connection.
+    return unreadableOrLost(st, archiveTableName.c_str(), conn_event_text(number)) == -2 ? CONN_STEP_LOST
+                                                                                          : CONN_STEP_TABLE_FAULT;
   }
   long count = 0;
   void** rows = nullptr;
   if (long st = cpi_qry_get_result(*result, 0, 0, &count, &rows))
-    return failedStep(st, CONN_MSG_EVENT_LOST, archiveTableName.c_str(), conn_event_text(number));
-  if (count < 1) {
+    return failedStep(st, CONN_MSG_EVENT_LOST, archiveTableName.c_str(), conn_event_text(number)) == -2
+               ? CONN_STEP_LOST
+               : CONN_STEP_TABLE_FAULT;
+  *cause = conn_archive_rows_fault(archiveTableName, number, rows, count);
+  if (!cause->empty()) return CONN_STEP_ROW_FAULT;
+  if (count == 1) *row = rows[0];
+  return CONN_STEP_OPEN;
+}
+
+int OrbisanGlobals::archiveWrite(long number, const char* status, long state, void* row) {
+  const std::string number_text = conn_number_text(number);
+  if (row == nullptr) {
     logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_NO_ARCHIVE_ROW, KzMsgFormat::ORB_ERROR, 2, archiveTableName.c_str(),
                number_text.c_str());
     return -1;
   }
-  if (long st = cpi_obj_set_field(rows[0], "event_status", status, 0))
+  if (long st = cpi_obj_set_field(row, "event_status", status, 0))
     return failedStep(st, CONN_MSG_ARCHIVE_FIELD, archiveTableName.c_str(), number_text);
-  if (long st = cpi_obj_update(state, rows[0], 0))
+  if (long st = cpi_obj_update(state, row, 0))
     return failedStep(st, CONN_MSG_ARCHIVE_UPDATE, archiveTableName.c_str(), number_text);
   return 0;
+}
+
+int OrbisanGlobals::archiveInState(long number, const char* status, long state,
+                                   cpi_ty_qry_result** result) {
+  void* row = nullptr;
+  std::string cause;
+  int read = archiveRowFor(number, state, result, &row, &cause);
+  if (read == CONN_STEP_LOST) return -2;
+  if (read != CONN_STEP_OPEN) return -1;
+  return archiveWrite(number, status, state, row);
 }

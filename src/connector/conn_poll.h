@@ -56,6 +56,11 @@ struct conn_ty_event {
 // Reads the five fields of an event row; 0 or the failed call's status.
 long conn_event_read(void* row, conn_ty_event& event);
 
+// Why event `number`'s archive rows (count of them, as read) cannot take its
+// outcome ("two archive rows of table T hold event_id 7 (objids 70, 71)",
+// an objid of 0), or "" when they can (none, or one).
+std::string conn_archive_rows_fault(const std::string& table, long number, void* const* rows, long count);
+
 // A number as "%ld" writes it (the event number in a query and a message).
 inline std::string conn_number_text(long number) { return std::to_string(number); }
 // An event as a message names it: "event 7".

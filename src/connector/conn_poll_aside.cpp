@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "client/cpi_obj.h"
 #include "client/cpi_obj_take.h"
 #include "connector/conn_globals.h"
 #include "connector/conn_msg.h"
@@ -55,16 +56,35 @@ bool OrbisanGlobals::markFailed(long status, const std::string& key, int* result
   return true;
 }
 
+std::string conn_archive_rows_fault(const std::string& table, long number, void* const* rows, long count) {
+  std::string ids;
+  long zero = 0;
+  for (long i = 0; i < count; ++i) {
+    cpi_ty_objid id{};
+    long saved = 0, number_out = 0;
+    const char* type = nullptr;
+    const long id_number = cpi_obj_id(rows[i], &id, &saved, &type, &number_out) == 0 ? id.id_number : 0;
+    zero += id_number == 0 ? 1 : 0;
+    ids += (i == 0 ? "" : ", ") + conn_number_text(id_number);
+  }
+  const std::string where = " of table " + table;
+  if (count > 1)
+    return (count == 2 ? std::string("two") : conn_number_text(count)) + " archive rows" + where +
+           " hold event_id " + conn_number_text(number) + " (objids " + ids + ")";
+  if (zero != 0) return "its archive row" + where + " has objid 0, which names no object";
+  return "";
+}
+
 bool OrbisanGlobals::setAsideKey(const std::string& key, const std::string& cause, const char* from, int* result,
-                                 int* answer) {
+                                 int* answer, int message) {
   long marked = 0;
   if (long st = cpi_obj_take_key(connectionId, eventTableName.c_str(), key.c_str(), "event_status", from,
                                  CONN_EVENT_SET_ASIDE, &marked))
     return markFailed(st, key, result, answer);
   // Not marked: gone, or changed by another connector since it was read.
   if (marked == 0) return true;
-  logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_EVENT_SET_ASIDE, KzMsgFormat::ORB_ERROR, 4, eventTableName.c_str(),
-             key.c_str(), cause.c_str(), CONN_SET_ASIDE_MARKED);
+  logMessage(KzMsgFormat::ORB_ERROR, message, KzMsgFormat::ORB_ERROR, 4, eventTableName.c_str(), key.c_str(),
+             cause.c_str(), CONN_SET_ASIDE_MARKED);
   return true;
 }
 

@@ -6,15 +6,17 @@
 #include <string>
 
 #include "client/cpi_ty.h"
+#include "client/cpi_utl.h"
 
 // Object-store alerts that mean the database connection is gone.
 constexpr long CONN_ALRT_CONNECTION_LOST = 0x70002e;
 constexpr long CONN_ALRT_SQL_FAILED = 0x70002f;
-// The status of a read that failed on one row's own value (a value beyond
-// what its field holds); any other failed read is the table's or the
-// server's (a missing column or privilege, a timeout, an engine error).
-constexpr long CONN_ALRT_ROW_FAILED = 0x600004;
-inline bool conn_row_fault(long status) { return status == CONN_ALRT_ROW_FAILED; }
+// Whether a failed read (its status) failed on one row's own value: a cell
+// its reader refused (a number, date, text or bytes beyond what its field
+// holds), as the reader marked it on the alert stack. Any other failed read
+// is the table's or the server's (a missing column or privilege, a failed
+// fetch, a timeout, an engine error). Read before the stack is cleared.
+inline bool conn_row_fault(long status) { return cpi_alert_row_refused(status) != 0; }
 
 constexpr const char* CONN_ERROR_LOG = "orbisan.err";
 constexpr long CONN_NOT_FOUND = -9999;

@@ -9,6 +9,8 @@
 #include "adapter/adp_fixture.h"
 #include "adapter/adp_model.h"
 #include "adapter/adp_msg.h"
+#include "adapter/adp_rec.h"
+#include "core/cmn/cmn_alrt_mark.h"
 #include "core/core_fixture.h"
 #include "core/osl/osl_sys_cfg.h"
 #include "platform/dataservice/ds_script.h"
@@ -85,6 +87,9 @@ TEST_F(AdpError, EachNumberGivesItsAlertsResultAndLogEntry) {
     ASSERT_FALSE(core_alert_texts().empty());
     EXPECT_NE(core_alert_texts()[0].find(r.alert_text), std::string::npos) << core_alert_texts()[0];
     EXPECT_NE(file_text("server.log").find(r.log), std::string::npos) << file_text("server.log");
+    // Only a service's refusal of a cell's value is the row's own; a failed
+    // method with the same code (a fetch of the whole result) is not.
+    EXPECT_EQ(cmn_alrt_marked(nullptr, r.result), r.number == ADP_REC_SVC_REFUSED);
     for (KAdpConnId* c : conns_) delete c;
     conns_.clear();
   }

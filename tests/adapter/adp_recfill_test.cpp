@@ -11,6 +11,8 @@
 #include "adapter/adp_fixture.h"
 #include "adapter/adp_msg.h"
 #include "adapter/adp_rec.h"
+#include "core/cmn/cmn_alrt_mark.h"
+#include "core/core_fixture.h"
 #include "core/utl/utl_col.h"
 #include "kclassic/kc_bstr.h"
 #include "schema/typ_rec.h"
@@ -255,6 +257,62 @@ TEST_F(AdpRecFill, TextFitsItsDestinationOrFails) {
     EXPECT_EQ(rec.GetDataValue(0, 0, 516, 6, buf, &null, c.size), c.status) << c.size;
     EXPECT_STREQ(buf, c.text) << c.size;
     EXPECT_EQ(null, 0);
+  }
+}
+
+// Each reader of a cell's value refuses what its value type cannot hold
+// (a text longer than its buffer, a double or decimal that is no number of
+// its kind, bytes that are no hexadecimal digit pairs) with an alert naming
+// the value, marked as the row's own failure; what it can hold reads with no
+// alert and no mark. (A date's reader needs the server's dialect: the
+// agent's tests show it on the database.)
+TEST_F(AdpRecFill, EachReaderRefusesAValueNamingItAndMarksTheRefusal) {
+  using KCLASSIC::UTL_DB_DOUBLE;
+  using KCLASSIC::UTL_DB_VARSTR;
+  struct reader_case {
+    const char* what;
+    long db_type;
+    const char* text;
+    long status;        // 0: read
+    const char* named;  // in the newest alert's text
+  };
+  const std::string digits(60, '9');
+  const reader_case cases[] = {
+      {"text", UTL_DB_VARSTR, "abcdefgh", ADP_REC_NO_FIT, "value does not fit 3 bytes: abcdefgh"},
+      {"text", UTL_DB_VARSTR, "abc", 0, nullptr},
+      {"double", UTL_DB_DOUBLE, "1.5x", ADP_REC_NO_FIT, "value is no number a double holds: 1.5x"},
+      {"double", UTL_DB_DOUBLE, "1e999", ADP_REC_NO_FIT, "value is no number a double holds: 1e999"},
+      {"double", UTL_DB_DOUBLE, "-2.5e3", 0, nullptr},
+      {"decimal", UTL_DB_VARSTR, digits.c_str(), ADP_REC_NO_FIT, "value does not fit a decimal of 47 characters"},
+      {"decimal", UTL_DB_VARSTR, "12.50", 0, nullptr},
+      {"bytes", UTL_DB_VARSTR, "0z", ADP_REC_NO_FIT, "value is no hexadecimal bytes: 0z"},
+      {"bytes", UTL_DB_VARSTR, "ABC", ADP_REC_NO_FIT, "value is no hexadecimal bytes: ABC"},
+      {"bytes", UTL_DB_VARSTR, "0x01ab", 0, nullptr},
+  };
+  for (const reader_case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + " " + c.text);
+    KAdpUtlRecord rec;
+    ASSERT_EQ(rec.SetColType(0, 0, nullptr, c.db_type), 0);
+    ASSERT_EQ(rec.SetString(0, 0, c.text), 0);
+    cmn_alrt_clear(nullptr);
+    char buffer[4] = {};
+    double dv = 0;
+    cmn_ty_decimal decv{};
+    char* bytes = nullptr;
+    const std::string kind = c.what;
+    long st = kind == "text"      ? rec.GetDataValue(0, 0, buffer, static_cast<long>(sizeof buffer), nullptr)
+              : kind == "double"  ? rec.GetDataValue(0, 0, dv)
+              : kind == "decimal" ? rec.GetDataValue(0, 0, decv, nullptr)
+                                  : rec.GetDataValue(0, 0, static_cast<char>(0), &bytes);
+    if (bytes != nullptr) KCLASSIC::KBinSysFreeString(bytes);
+    EXPECT_EQ(st, c.status);
+    EXPECT_EQ(cmn_alrt_marked(nullptr, c.status), c.status != 0);
+    if (c.status == 0) {
+      EXPECT_TRUE(core_alert_codes().empty());
+    }
+    if (c.named != nullptr) {
+      EXPECT_NE(core_top_alert_text().find(c.named), std::string::npos) << core_top_alert_text();
+    }
   }
 }
 

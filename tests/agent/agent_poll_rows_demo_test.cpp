@@ -8,6 +8,7 @@
 // nothing aside and deletes nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,7 +73,9 @@ class AgentPollRowsDemo : public ::testing::Test {
     ASSERT_TRUE(started_) << why_;
     db_->sql("drop index if exists idx_orbisan_events_objid on table_orbisan_events;\n"
              "delete from table_orbisan_events; delete from table_orbisan_archive;\n"
-             "alter table table_orbisan_events modify objid number not null;");
+             "alter table table_orbisan_events modify objid number not null, modify object_name varchar(255) null,\n"
+             "  modify object_verb varchar(40) null, modify object_key varchar(255) null, modify event_time date null;\n"
+             "update adp_sch_info set cmn_type = 609, db_type = 9 where type_id = 4010 and field_name = 'event_time';");
     db_->set_property("PollFrequency", "200");
     db_->set_property("AgentTraceLevel", "0");
   }
@@ -163,6 +166,159 @@ TEST_F(AgentPollRowsDemo, IdsAPollCannotTakeAreSetAsideAndNamed) {
     EXPECT_EQ(again.out, "");
     EXPECT_TRUE(at_level(again.err, "ERROR").empty()) << again.err;
   }
+}
+
+// One event row with a value its field's reader refuses, of every reader
+// (a whole number beyond 32 bits or with a fraction, a date the CRM cannot
+// hold, bytes that are no text, a double, a float and a decimal that are no
+// number of theirs), through the event row's columns: the row is set
+// aside (archived Error, its row deleted) with one 22128 line naming the
+// value and its field, and every good event after it is delivered once and
+// archived Success; the poll answers 0. The field types the connector does
+// not read (the event's time) are set per poll to each reader's.
+TEST_F(AgentPollRowsDemo, AValueAnyReaderRefusesSetsItsRowAsideAndTheNextEventIsDelivered) {
+  struct bad_value {
+    std::string column;
+    std::string value;  // SQL
+    std::vector<std::string> named;  // texts the row's line holds
+  };
+  struct poll_case {
+    const char* what;
+    std::string setup;  // SQL: the columns' and fields' types
+    std::vector<bad_value> rows;
+  };
+  const std::string time_field = "update adp_sch_info set cmn_type = ";
+  const std::string of_time = " where type_id = 4010 and field_name = 'event_time';";
+  const std::vector<poll_case> polls = {
+      {"dates, whole numbers and texts",
+       "alter table table_orbisan_events modify object_name varbinary(255) null,"
+       " modify object_verb varbinary(40) null, modify object_key varbinary(255) null;",
+       {{"event_time", "to_date('9999-12-31', 'YYYY-MM-DD')", {"12/31/9999", "field event_time of table_orbisan_events"}},
+        {"event_time", "to_date('1000-01-01', 'YYYY-MM-DD')", {"01/01/1000", "field event_time of table_orbisan_events"}},
+        {"event_priority", "25.5", {"25.5", "field event_priority of table_orbisan_events"}},
+        {"event_priority", "-10000000000", {"-10000000000", "field event_priority of table_orbisan_events"}},
+        {"object_name", "X'436F6E7461637400'", {"436F6E7461637400", "field object_name of table_orbisan_events"}},
+        {"object_verb", "X'55706461746500'", {"55706461746500", "field object_verb of table_orbisan_events"}},
+        {"object_key", "X'3100'", {"3100", "field object_key of table_orbisan_events"}}}},
+      {"a double", (time_field + "613, db_type = 4" + of_time +
+                    "alter table table_orbisan_events modify event_time varchar(120) null;"),
+       {{"event_time", "'1.5x'", {"value is no number a double holds: 1.5x", "field event_time of table_orbisan_events"}},
+        {"event_time", "'1e999'", {"1e999", "field event_time"}}}},
+      {"a float", (time_field + "514, db_type = 3" + of_time +
+                   "alter table table_orbisan_events modify event_time double null;"),
+       {{"event_time", "1e300", {"value does not fit a float: 1e300", "field event_time of table_orbisan_events"}}}},
+      {"a decimal", (time_field + "766, db_type = 11" + of_time +
+                     "alter table table_orbisan_events modify event_time varchar(120) null;"),
+       {{"event_time", "'" + std::string(60, '9') + "'",
+         {"value does not fit a decimal of 47 characters: " + std::string(60, '9'), "field event_time"}}}},
+  };
+  for (const poll_case& p : polls) {
+    SCOPED_TRACE(p.what);
+    SetUp();
+    db_->sql(p.setup);
+    // Good events 10 (first), 40 + i after each bad row 20 + i, 11 (last).
+    auto insert = [](int id, int priority, const std::string& column, const std::string& value) {
+      std::string values[] = {"'Contact:ObjId=1'", "'Update'", "'1'", "null", std::to_string(priority)};
+      const char* names[] = {"object_name", "object_verb", "object_key", "event_time", "event_priority"};
+      for (int k = 0; k < 5; ++k)
+        if (column == names[k]) values[k] = value;
+      const std::string ids = std::to_string(id);
+      db_->sql("insert into table_orbisan_events values(" + ids + ", " + values[0] + ", " + values[1] + ", " +
+               values[2] + ", " + values[3] + ", '0', " + values[4] + ");\ninsert into table_orbisan_archive values(" + ids + ", " +
+               ids + ", 'Contact:ObjId=1', 'Update', '1', 'Pending');");
+    };
+    insert(10, 1, "", "");
+    for (size_t i = 0; i < p.rows.size(); ++i) {
+      const int bad = 20 + static_cast<int>(i), after = 40 + static_cast<int>(i);
+      insert(bad, 10 * bad, p.rows[i].column, p.rows[i].value);
+      insert(after, 10 * bad + 1, "", "");
+    }
+    insert(11, 100000, "", "");
+    RunResult r = db_->agent("poll");
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<int> delivered = delivered_events(r.out);
+    std::sort(delivered.begin(), delivered.end());
+    std::vector<int> expected = {10, 11};
+    for (size_t i = 0; i < p.rows.size(); ++i) expected.push_back(40 + static_cast<int>(i));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(delivered, expected) << r.err;
+    std::vector<LogLine> errors = at_level(r.err, "ERROR");
+    ASSERT_EQ(errors.size(), p.rows.size()) << r.err;
+    for (size_t i = 0; i < p.rows.size(); ++i) {
+      const std::string id = std::to_string(20 + i);
+      SCOPED_TRACE(p.rows[i].column + " " + p.rows[i].value);
+      std::vector<std::string> lines = texts_with(r.err, "ERROR", "22128: event row " + id + " of table orbisan_events");
+      ASSERT_EQ(lines.size(), 1u) << r.err;
+      EXPECT_EQ(lines[0].rfind("22128: event row " + id + " of table orbisan_events cannot be read: ", 0), 0u) << lines[0];
+      for (const std::string& part : p.rows[i].named) EXPECT_NE(lines[0].find(part), std::string::npos) << lines[0];
+      EXPECT_NE(lines[0].find("; it is set aside (archived Error)"), std::string::npos) << lines[0];
+      EXPECT_EQ(db_->sql("select event_status from table_orbisan_archive where event_id = " + id + ";"), "Error\n");
+    }
+    EXPECT_EQ(db_->sql("select count(*) from table_orbisan_events;"), "0\n");
+    EXPECT_EQ(db_->sql("select count(*) from table_orbisan_archive where event_status = 'Success';"),
+              std::to_string(expected.size()) + "\n");
+  }
+}
+
+// An event whose archive row cannot take its outcome (its own objid beyond
+// 32 bits, with a fraction, or 0; two archive rows for the event) is not
+// delivered: it is set aside (event_status -1) with one 22133 line naming
+// the archive rows and the value, its archive rows are left as they are,
+// and the good events around it are delivered and archived Success. An
+// archive row whose event_id is no whole number belongs to no event.
+TEST_F(AgentPollRowsDemo, AnEventWhoseArchiveRowCannotTakeItsOutcomeIsSetAsideBeforeItsDelivery) {
+  struct archive_case {
+    std::string rows;  // the archive rows' objid and event_id, as SQL
+    std::vector<std::string> named;
+  };
+  const std::vector<archive_case> cases = {
+      {"(304.5, 20)", {"304.5", "field objid of table_orbisan_archive"}},
+      {"(2147483648, 21)", {"2147483648", "field objid of table_orbisan_archive"}},
+      {"(0, 22)", {"its archive row of table orbisan_archive has objid 0, which names no object"}},
+      {"(230, 23), (231, 23)", {"two archive rows of table orbisan_archive hold event_id 23 (objids 230, 231)"}},
+  };
+  row("10", "1");
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const std::string bad = std::to_string(20 + i), after = std::to_string(40 + i);
+    db_->sql("insert into table_orbisan_events values(" + bad + ", 'Contact:ObjId=1', 'Update', '1', sysdate, '0', " +
+             bad + ");");
+    std::string rows = cases[i].rows;
+    const std::string rest = ", 'Contact:ObjId=1', 'Update', '1', 'Pending'";
+    for (size_t at = 0; (at = rows.find(')', at)) != std::string::npos; at += rest.size() + 1) rows.insert(at, rest);
+    db_->sql("insert into table_orbisan_archive values" + rows + ";");
+    row(after, bad + "1");
+  }
+  // Event 50's archive row holds event_id 50.5: no archive row of event 50.
+  db_->sql("insert into table_orbisan_events values(50, 'Contact:ObjId=1', 'Update', '1', sysdate, '0', 500);\n"
+           "insert into table_orbisan_archive values(500, 50.5, 'Contact:ObjId=1', 'Update', '1', 'Pending');");
+  row("11", "9999", "'Contact:ObjId=2'", "'2'");
+  const std::string archive_before = db_->sql("select * from table_orbisan_archive where event_id between 20 and 39 "
+                                              "or event_id = 50.5 order by objid;");
+  RunResult r = db_->agent("poll");
+  // Event 50 has no archive row (22003); the later event 11 makes the answer.
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(delivered_events(r.out), (std::vector<int>{10, 40, 41, 42, 43, 50, 11})) << r.err;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const std::string bad = std::to_string(20 + i);
+    SCOPED_TRACE(cases[i].rows);
+    std::vector<std::string> lines = texts_with(r.err, "ERROR", "22133: ");
+    std::string line;
+    for (const std::string& l : lines)
+      if (l.rfind("22133: event row " + bad + " of table orbisan_events is not delivered: ", 0) == 0) line = l;
+    ASSERT_FALSE(line.empty()) << r.err;
+    for (const std::string& part : cases[i].named) EXPECT_NE(line.find(part), std::string::npos) << line;
+    EXPECT_NE(line.find("; it is set aside (event_status -1)"), std::string::npos) << line;
+    EXPECT_EQ(db_->sql("select event_status from table_orbisan_events where objid = " + bad + ";"), "-1\n");
+  }
+  EXPECT_EQ(texts_with(r.err, "ERROR", "22133: ").size(), cases.size()) << r.err;
+  EXPECT_EQ(texts_with(r.err, "ERROR", "22003: ").size(), 1u) << r.err;
+  EXPECT_EQ(db_->sql("select * from table_orbisan_archive where event_id between 20 and 39 or event_id = 50.5 "
+                     "order by objid;"),
+            archive_before);
+  EXPECT_EQ(db_->sql("select event_id, event_status from table_orbisan_archive where event_id in (10, 11, 40, 41, "
+                     "42, 43) order by event_id;"),
+            "10\tSuccess\n11\tSuccess\n40\tSuccess\n41\tSuccess\n42\tSuccess\n43\tSuccess\n");
+  EXPECT_EQ(db_->sql("select count(*) from table_orbisan_events where event_status <> '-1';"), "0\n");
 }
 
 // Ids in a text column: each is read as the number it spells where that

@@ -1,7 +1,8 @@
 // Rows holding numbers the CRM cannot hold, through the agent and the real
 // connector on the demo CRM database, checked with plain SQL: an event row
 // the connector cannot read (a key beyond 32 bits or with a fraction, a
-// priority beyond 32 bits, also when a stopped run left it in progress) is
+// priority beyond 32 bits, a time before 1753 or after 4712, also when a
+// stopped run left it in progress) is
 // set aside with one ERROR line naming the table, the row and the value,
 // while the events around it are delivered once and archived Success, and a
 // follower goes on without a lost connection or a restart; a whole-number
@@ -37,6 +38,7 @@ struct bad_row_case {
   // Plain SQL afterwards: the event row ("" when deleted) and its archive row.
   const char* event_after;
   const char* archive_after;
+  const char* time = "sysdate";  // the event_time, as SQL
 };
 
 const std::vector<bad_row_case>& bad_rows() {
@@ -55,6 +57,13 @@ const std::vector<bad_row_case>& bad_rows() {
        "22128: event row 3 of table orbisan_events cannot be read: ",
        {"10000000000", "field event_priority of table_orbisan_events", "it is set aside (archived Error)"}, "",
        "3\tError\n"},
+      {"a time after 4712", "4", "2", "0", "22128: event row 4 of table orbisan_events cannot be read: ",
+       {"12/31/9999 00:00:00 (field event_time of table_orbisan_events)", "it is set aside (archived Error)"}, "",
+       "4\tError\n", "to_date('9999-12-31', 'YYYY-MM-DD')"},
+      {"a time before 1753, left in progress", "4", "2", "1",
+       "22128: event row 4 of table orbisan_events cannot be read: ",
+       {"01/01/1000 00:00:00 (field event_time of table_orbisan_events)", "it is set aside (archived Error)"}, "",
+       "4\tError\n", "to_date('1000-01-01', 'YYYY-MM-DD')"},
   };
   return cases;
 }
@@ -69,7 +78,7 @@ class AgentUnreadableDemo : public ::testing::Test {
   // The bad row and its archive row as the CRM writes them.
   void insert(const bad_row_case& c) const {
     db_.sql(std::string("insert into table_orbisan_events values(") + c.objid +
-            ", 'Contact:ObjId=1', 'Update', '1', sysdate, '" + c.status + "', " + c.priority + ");\n" +
+            ", 'Contact:ObjId=1', 'Update', '1', " + c.time + ", '" + c.status + "', " + c.priority + ");\n" +
             "insert into table_orbisan_archive values(" + c.objid + ", " + c.objid +
             ", 'Contact:ObjId=1', 'Update', '1', 'Pending');");
   }
@@ -137,13 +146,13 @@ TEST_F(AgentUnreadableDemo, AnEventRowThatCannotBeReadIsSetAsideAndTheOthersAreD
 TEST_F(AgentUnreadableDemo, AFollowerSetsBadRowsAsideWithoutALostConnection) {
   db_.set_property("PollFrequency", "200");
   db_.event(1, 1, "Contact:ObjId=1", "Update", "1");
-  const bad_row_case* in_progress = nullptr;
+  // The rows a stopped run left in progress are a start's, not a follower's.
+  auto in_progress = [](const bad_row_case& c) { return std::string(c.status) == "1"; };
+  size_t ready = 0;
   for (const bad_row_case& c : bad_rows()) {
-    if (std::string(c.status) == "1") {
-      in_progress = &c;
-      continue;
-    }
+    if (in_progress(c)) continue;
     insert(c);
+    ++ready;
   }
   db_.event(5, 3, "Contact:ObjId=2", "Update", "2");
   std::string out;
@@ -165,9 +174,9 @@ TEST_F(AgentUnreadableDemo, AFollowerSetsBadRowsAsideWithoutALostConnection) {
   EXPECT_EQ(status, 0) << out << err;
   EXPECT_EQ(delivered_events(db_.read("agent.out")), (std::vector<int>{1, 5, 6})) << err;
   std::vector<LogLine> errors = at_level(err, "ERROR");
-  ASSERT_EQ(errors.size(), 3u) << err;
+  ASSERT_EQ(errors.size(), ready) << err;
   for (const bad_row_case& c : bad_rows()) {
-    if (&c == in_progress) continue;
+    if (in_progress(c)) continue;
     SCOPED_TRACE(c.what);
     std::vector<LogLine> named;
     for (const LogLine& l : errors)

@@ -82,8 +82,9 @@ TEST_F(conn_poll_test, a_row_that_cannot_be_read_is_archived_error_or_marked) {
     long good = event("Case:CaseId=C-1", "Update", 2);
     long a_bad = c.archive_row ? archive_row(bad) : 0;
     long a_good = archive_row(good);
-    // The first query of the poll reads the first event's row.
-    cpi_double::fail("cpi_qry_traverse_map", kReadFailed, 1);
+    // The first query of the poll reads the first event's row; a value of it
+    // is refused.
+    cpi_double::refuse("cpi_qry_traverse_map", kReadFailed, 1);
     EXPECT_EQ(poll(), 0);
     EXPECT_EQ(delivered_ids(), std::vector<std::string>{eid(good)});
     EXPECT_EQ(cpi_double::exists(bad), c.stays);
@@ -113,27 +114,32 @@ TEST_F(conn_poll_test, a_row_that_cannot_be_read_is_archived_error_or_marked) {
 }
 
 // The same query failing for a cause that is not the row's own (a column
-// renamed or dropped, a privilege revoked, a timeout, an engine error) is a
-// fault of the table: nothing is set aside, archived or deleted, the row
-// goes back to ready, 22002 names the table and the event, and the poll
-// answers -1; once the table is mended the events are delivered.
+// renamed or dropped, a privilege revoked, a timeout, an engine error, a
+// fetch of the whole result that failed, whatever its code) is a fault of
+// the table: nothing is set aside, archived or deleted, the row goes back to
+// ready, 22002 names the table and the event, and the poll answers -1; once
+// the table is mended the events are delivered.
 TEST_F(conn_poll_test, a_table_that_cannot_be_read_sets_nothing_aside) {
-  const auto [first, second, a_first, a_second] = two_archived_events();
-  cpi_double::fail("cpi_qry_traverse_map", kTableFailed, 1);
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(poll(), -1);
-  testing::internal::GetCapturedStdout();
-  EXPECT_TRUE(log->delivered.empty());
-  for (long e : {first, second}) EXPECT_EQ(cpi_double::field(e, "event_status"), CONN_EVENT_READY);
-  for (long a : {a_first, a_second}) EXPECT_EQ(cpi_double::field(a, "event_status"), "");
-  EXPECT_EQ(logs(), std::vector<std::string>{"2 22002: orbisan_events; event " + std::to_string(first)});
-  EXPECT_NE(globals->connectionId, 0);
-  EXPECT_EQ(cpi_double::open_states(), 0);
-  EXPECT_EQ(cpi_double::open_results(), 0);
-  // Mended.
-  EXPECT_EQ(poll(), 0);
-  EXPECT_EQ(delivered_ids(), (std::vector<std::string>{eid(first), eid(second)}));
-  for (long a : {a_first, a_second}) EXPECT_EQ(cpi_double::field(a, "event_status"), "Success");
+  for (long code : {kTableFailed, kReadFailed}) {
+    SCOPED_TRACE(code);
+    const auto [first, second, a_first, a_second] = two_archived_events();
+    KlJournal::clear();
+    cpi_double::fail("cpi_qry_traverse_map", code, 1);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(poll(), -1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(log->delivered.empty());
+    for (long e : {first, second}) EXPECT_EQ(cpi_double::field(e, "event_status"), CONN_EVENT_READY);
+    for (long a : {a_first, a_second}) EXPECT_EQ(cpi_double::field(a, "event_status"), "");
+    EXPECT_EQ(logs(), std::vector<std::string>{"2 22002: orbisan_events; event " + std::to_string(first)});
+    EXPECT_NE(globals->connectionId, 0);
+    EXPECT_EQ(cpi_double::open_states(), 0);
+    EXPECT_EQ(cpi_double::open_results(), 0);
+    // Mended.
+    EXPECT_EQ(poll(), 0);
+    EXPECT_EQ(delivered_ids(), (std::vector<std::string>{eid(first), eid(second)}));
+    for (long a : {a_first, a_second}) EXPECT_EQ(cpi_double::field(a, "event_status"), "Success");
+  }
 }
 
 // At start a table that cannot be read fails the start and changes nothing.
@@ -159,7 +165,7 @@ TEST_F(conn_poll_test, a_row_query_failing_on_a_lost_connection_sets_nothing_asi
   stored_case("C-1", "Leak");
   long e = event("Case:CaseId=C-1", "Update", 1);
   long a = archive_row(e);
-  cpi_double::fail("cpi_qry_traverse_map", kReadFailed, 1);
+  cpi_double::refuse("cpi_qry_traverse_map", kReadFailed, 1);
   cpi_double::before("cpi_qry_traverse_map", 1, [] { cpi_double::set_ping(1); });
   EXPECT_EQ(poll(), -2);
   EXPECT_EQ(cpi_double::field(e, "event_status"), CONN_EVENT_TAKEN);
@@ -176,7 +182,7 @@ TEST_F(conn_poll_test, a_start_hands_back_rows_it_cannot_read) {
   long first = event("Case:CaseId=C-1", "Update", 1, "1");
   long second = event("Case:CaseId=C-1", "Update", 2, "1");
   globals->terminate();
-  cpi_double::fail("cpi_qry_traverse_map", kReadFailed, 1);
+  cpi_double::refuse("cpi_qry_traverse_map", kReadFailed, 1);
   ASSERT_EQ(globals->init(nullptr), 0);
   EXPECT_EQ(cpi_double::calls_of("cpi_obj_take_key"),
             (std::vector<std::string>{

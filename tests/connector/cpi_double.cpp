@@ -52,9 +52,12 @@ long scripted(const std::string& function) {
   for (auto f = it->second.begin(); f != it->second.end(); ++f) {
     if (f->first == n) {
       long code = f->second;
+      const bool refusal = dd().refusals[function].erase(f->first) != 0;
       it->second.erase(f);
       char text[128];
       snprintf(text, sizeof text, "Injected failure 0x%lx of %s.", code, function.c_str());
+      // A later unmarked failure of the same code is no refusal.
+      if (refusal || code == dd().refused) dd().refused = refusal ? code : 0;
       return push_alert(code, text);
     }
   }
@@ -119,6 +122,11 @@ int cpi_double::count_of(const std::string& prefix) {
 void cpi_double::fail(const std::string& function, long code, int nth) {
   int already = dd().call_counts[function];
   dd().failures[function].push_back({already + nth, code});
+}
+
+void cpi_double::refuse(const std::string& function, long code, int nth) {
+  fail(function, code, nth);
+  dd().refusals[function].insert(dd().call_counts[function] + nth);
 }
 
 void cpi_double::set_ping(long status) { dd().ping = status; }
@@ -385,5 +393,8 @@ long cpi_alert_print(FILE* stream, long options) {
 long cpi_alert_clear() {
   record("cpi_alert_clear");
   dd().alerts.clear();
+  dd().refused = 0;
   return 0;
 }
+
+long cpi_alert_row_refused(long status) { return status != 0 && status == dd().refused ? 1 : 0; }

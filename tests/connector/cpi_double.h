@@ -60,6 +60,9 @@ class cpi_double {
   // The n-th later call (1 = the next) of `function` fails with `code` and
   // pushes an alert naming it.
   static void fail(const std::string& function, long code, int nth = 1);
+  // The same failure as a value of one row its reader refused (marked as
+  // the client marks it: cpi_alert_row_refused answers 1 for it).
+  static void refuse(const std::string& function, long code, int nth = 1);
   // What cpi_sess_ping answers from now on.
   static void set_ping(long status);
   // From the n-th later recorded call on (1 = the next), the database server

@@ -53,6 +53,9 @@ struct scheme_def {
 struct data {
   std::vector<std::string> calls;
   std::map<std::string, std::deque<std::pair<int, long>>> failures;
+  // Injected failures that are a row's value refused where it was read.
+  std::map<std::string, std::set<int>> refusals;
+  long refused = 0;  // the code of the newest refusal pushed, while it holds
   std::map<std::string, int> call_counts;
   std::map<std::string, std::deque<std::pair<int, std::function<void()>>>> hooks;
   long ping = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/cmn/cmn_alrt.h"
+#include "core/cmn/cmn_alrt_mark.h"
 #include "core/core_fixture.h"
 #include "core/osl/osl_mem.h"
 
@@ -166,6 +167,57 @@ TEST_F(CmnAlrt, PopAndIthEdgeCases) {
   EXPECT_STREQ(text, "second");
   EXPECT_EQ(cmn_alrt_pop(nullptr, nullptr, nullptr), 0);
   EXPECT_EQ(count(), 1);
+}
+
+// The mark of a value refused where it was read holds for the newest alert
+// of its code: an unmarked alert of the same code pushed later (a whole
+// fetch that failed), a pop of the marked alert or a clear drops it; a mark
+// asked for another code than the newest alert's marks nothing; a copy keeps
+// it.
+TEST_F(CmnAlrt, TheMarkOfARefusedValueHoldsForTheNewestAlertOfItsCode) {
+  constexpr long kRow = 0x600004, kOther = 0x600013;
+  struct mark_case {
+    const char* what;
+    std::vector<long> pushed;  // codes; a negative one is pushed and marked
+    int pops;
+    bool marked;  // cmn_alrt_marked(kRow) afterwards
+  };
+  const mark_case cases[] = {
+      {"nothing pushed", {}, 0, false},
+      {"pushed unmarked", {kRow}, 0, false},
+      {"pushed and marked", {-kRow}, 0, true},
+      {"marked, another code on top", {-kRow, kOther}, 0, true},
+      {"marked, the same code unmarked on top", {-kRow, kRow}, 0, false},
+      {"marked, popped", {-kRow}, 1, false},
+      {"marked, popped down to it and pushed unmarked again", {kOther, -kRow}, 1, false},
+  };
+  for (const mark_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(cmn_alrt_clear(nullptr), 0);
+    for (long code : c.pushed) {
+      ASSERT_EQ(cmn_alrt_push_msg(nullptr, code < 0 ? -code : code, "refused"), 0);
+      if (code < 0) {
+        ASSERT_EQ(cmn_alrt_mark(nullptr, -code), 0);
+      }
+    }
+    for (int i = 0; i < c.pops; ++i) ASSERT_EQ(cmn_alrt_pop(nullptr, nullptr, nullptr), 0);
+    if (c.pops > 0 && c.pushed.size() > static_cast<size_t>(c.pops)) {
+      ASSERT_EQ(cmn_alrt_push_msg(nullptr, kRow, "fetch failed"), 0);
+    }
+    EXPECT_EQ(cmn_alrt_marked(nullptr, kRow), c.marked);
+  }
+  ASSERT_EQ(cmn_alrt_clear(nullptr), 0);
+  ASSERT_EQ(cmn_alrt_push_msg(nullptr, kRow, "refused"), 0);
+  ASSERT_EQ(cmn_alrt_mark(nullptr, kOther), 0);
+  EXPECT_FALSE(cmn_alrt_marked(nullptr, kRow));
+  EXPECT_FALSE(cmn_alrt_marked(nullptr, kOther));
+  ASSERT_EQ(cmn_alrt_mark(nullptr, kRow), 0);
+  cmn_ty_alert_stack* copy = nullptr;
+  ASSERT_EQ(cmn_alrt_copy(nullptr, &copy), 0);
+  EXPECT_TRUE(cmn_alrt_marked(copy, kRow));
+  ASSERT_EQ(cmn_alrt_free("test", copy), 0);
+  ASSERT_EQ(cmn_alrt_clear(nullptr), 0);
+  EXPECT_FALSE(cmn_alrt_marked(nullptr, kRow));
 }
 
 TEST_F(CmnAlrt, ManyAlertsGrowTheEntryArray) {

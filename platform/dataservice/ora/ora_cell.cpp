@@ -246,11 +246,11 @@ long long_cell_value(const char* v, const column_info& column) {
   long whole = 0;
   const cmn_whole_fault fault = ora_cnum::read_whole(v, &whole);
   if (fault == cmn_whole_fault::out_of_range) {
-    raise(0x8B00134, "MoveRowset", std::string("value does not fit a long: ") + v + " (" + column.origin + ")",
+    raise(ADP_REC_SVC_REFUSED, "MoveRowset", std::string("value does not fit a long: ") + v + " (" + column.origin + ")",
           "column " + column.name);
   }
   if (fault != cmn_whole_fault::none) {
-    raise(0x8B00134, "MoveRowset",
+    raise(ADP_REC_SVC_REFUSED, "MoveRowset",
           std::string("value ") + cmn_cnum_whole_fault_text(fault) + ": " + v + " (" + column.origin + ")",
           "column " + column.name);
   }
@@ -262,10 +262,11 @@ namespace {
 // The value of a float cell, read in the C locale by the services' one rule
 // (ora_cnum::read_float): a text that is no number or beyond a float's range
 // stops the move (it would read as another number).
-float float_cell_value(const char* v, const std::string& name) {
+float float_cell_value(const char* v, const column_info& column) {
   float f = 0.0f;
   if (!ora_cnum::read_float(v, &f))
-    raise(0x8B00134, "MoveRowset", std::string("value does not fit a float: ") + v, "column " + name);
+    raise(ADP_REC_SVC_REFUSED, "MoveRowset", std::string("value does not fit a float: ") + v + " (" + column.origin + ")",
+          "column " + column.name);
   return f;
 }
 
@@ -326,7 +327,7 @@ namespace {
 std::string binary_text(const char* hex, const column_info& column) {
   std::string bytes = from_hex(hex);
   if (bytes.find('\0') != std::string::npos)
-    raise(0x8B00134, "MoveRowset", std::string("binary value is no text: 0x") + hex + " (" + column.origin + ")",
+    raise(ADP_REC_SVC_REFUSED, "MoveRowset", std::string("binary value is no text: 0x") + hex + " (" + column.origin + ")",
           "column " + column.name);
   return bytes;
 }
@@ -361,7 +362,7 @@ void put_row(KAdpUtlRecord& rec, long row, const result_set& rs, size_t i, std::
     if (v == nullptr) {
       rec.ReleaseCell(rec.GetCellIndex(row, col, 0, 1));
     } else if (rec.GetColLetter(col) == 'A' + KCLASSIC::UTL_DB_FLOAT) {
-      rec.SetFloat(row, col, float_cell_value(v, rs.columns[j].name));
+      rec.SetFloat(row, col, float_cell_value(v, rs.columns[j]));
     } else if (type == KCLASSIC::UTL_CELL_LONG) {
       rec.SetLongVal(row, col, long_cell_value(v, rs.columns[j]));
     } else if (type == KCLASSIC::UTL_CELL_BSTR) {

@@ -5,6 +5,7 @@
 
 #include "client/cpi/cpi_int.h"
 #include "core/cmn/cmn_alrt.h"
+#include "core/cmn/cmn_alrt_mark.h"
 #include "core/osl/osl_file.h"
 #include "core/osl/osl_print.h"
 
@@ -51,6 +52,7 @@ long cpi_utl_set_stdout_do(FILE* stream) {
 
 long cpi_alert_print(FILE* stream, long options) { return cpi_alert_print_do(stream, options); }
 long cpi_alert_clear() { return cpi_alert_clear_do(); }
+long cpi_alert_row_refused(long status) { return status != 0 && cmn_alrt_marked(nullptr, status) ? 1 : 0; }
 
 // At most five arguments are handed on, each one word wide.
 long cpi_alert_push(const char* proc_name, long code, long argc, ...) {

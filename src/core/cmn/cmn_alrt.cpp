@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/cmn/cmn_alrt.h"
+#include "core/cmn/cmn_alrt_mark.h"
 #include "core/cmn/cmn_alrt_int.h"
 #include "core/cmn/cmn_subs.h"
 #include "core/cmn/cmn_typ.h"
@@ -23,6 +24,7 @@ struct cmn_ty_alert_stack {
   long capacity;
   cmn_ty_alert_pool* pools;  // newest pool first
   cmn_ty_alert* alerts;      // oldest first
+  long marked;               // 1 + index of the newest marked alert, 0 none
   cmn_ty_alert_stack* newer;
   cmn_ty_alert_stack* older;
 };
@@ -167,6 +169,7 @@ long cmn_alrt_new(long capacity, cmn_ty_alert_stack** out) {
     return CMN_ALRT_NO_MEMORY;
   }
   stack->count = 0;
+  stack->marked = 0;
   stack->capacity = capacity;
   stack->newer = nullptr;
   stack->older = cmn_alrt_first;
@@ -206,6 +209,7 @@ long cmn_alrt_copy(cmn_ty_alert_stack* stack, cmn_ty_alert_stack** copy) {
       return rc;
     }
   }
+  made->marked = stack->marked;
   if (copy != nullptr) *copy = made;
   return 0;
 }
@@ -337,6 +341,7 @@ long cmn_alrt_pop(cmn_ty_alert_stack* stack, long* code, const char** text) {
     return 0;
   }
   --stack->count;
+  if (stack->marked > stack->count) stack->marked = 0;
   if (code != nullptr) *code = stack->alerts[stack->count].code;
   if (text != nullptr) *text = stack->alerts[stack->count].text;
   return 0;
@@ -346,9 +351,27 @@ long cmn_alrt_clear(cmn_ty_alert_stack* stack) {
   long rc = resolve(stack, &stack);
   if (rc != 0) return rc;
   stack->count = 0;
+  stack->marked = 0;
   for (cmn_ty_alert_pool* p = stack->pools; p != nullptr; p = p->next_pool) {
     p->next = reinterpret_cast<char*>(p + 1);
     p->left = p->size;
   }
   return 0;
+}
+
+long cmn_alrt_mark(cmn_ty_alert_stack* stack, long code) {
+  if (stack == nullptr && cmn_alrt_cur == nullptr) return 0;
+  long rc = resolve(stack, &stack);
+  if (rc != 0) return rc;
+  if (stack->count > 0 && stack->alerts[stack->count - 1].code == code) stack->marked = stack->count;
+  return 0;
+}
+
+bool cmn_alrt_marked(cmn_ty_alert_stack* stack, long code) {
+  if (stack == nullptr) stack = cmn_alrt_cur;
+  if (stack == nullptr || !on_chain(stack)) return false;
+  for (long i = stack->count - 1; i >= 0; --i) {
+    if (stack->alerts[i].code == code) return stack->marked == i + 1;
+  }
+  return false;
 }

@@ -35,6 +35,10 @@ float cmn_cnum_strtof(const char* text, char** end) { return strtof_l(text, end,
 
 bool cmn_cnum_read_float(const char* text, float* out) { return cmn_cnum_float_text(text, cmn_cnum_locale(), out); }
 
+bool cmn_cnum_read_double(const char* text, double* out) {
+  return cmn_cnum_double_text(text, cmn_cnum_locale(), out);
+}
+
 int cmn_cnum_snprintf(char* buf, size_t size, const char* format, ...) {
   cmn_cnum_scope c;
   va_list args;

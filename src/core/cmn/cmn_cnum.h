@@ -37,6 +37,9 @@ float cmn_cnum_strtof(const char* text, char** end);
 // rounding to a finite float, so "3.4028235e38" is the largest float); false,
 // *out untouched, for any other text.
 bool cmn_cnum_read_float(const char* text, float* out);
+// The finite double a whole text stands for by the same rule; false, *out
+// untouched, for any other text.
+bool cmn_cnum_read_double(const char* text, double* out);
 
 // snprintf in the C locale: same result and truncation rules.
 int cmn_cnum_snprintf(char* buf, size_t size, const char* format, ...)

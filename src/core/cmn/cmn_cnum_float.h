@@ -32,10 +32,10 @@ inline bool cmn_cnum_float_blank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// The float the whole text stands for, read in `c_locale` (the caller's C
-// locale); false, *out untouched, for a text the rule above refuses (null
-// included).
-inline bool cmn_cnum_float_text(const char* text, locale_t c_locale, float* out) {
+// The finite double the whole text stands for by the same rule (a decimal
+// number in `c_locale`, blanks around it only); false, *out untouched, for
+// any other text (null included).
+inline bool cmn_cnum_double_text(const char* text, locale_t c_locale, double* out) {
   if (text == nullptr || c_locale == static_cast<locale_t>(nullptr)) return false;
   const char* p = text;
   while (cmn_cnum_float_blank(*p)) ++p;
@@ -46,7 +46,17 @@ inline bool cmn_cnum_float_text(const char* text, locale_t c_locale, float* out)
   const double d = strtod_l(p, &end, c_locale);
   if (end == p) return false;
   while (cmn_cnum_float_blank(*end)) ++end;
-  if (*end != '\0' || !cmn_cnum_fits_float(d)) return false;
+  if (*end != '\0' || !std::isfinite(d)) return false;
+  *out = d;
+  return true;
+}
+
+// The float the whole text stands for, read in `c_locale` (the caller's C
+// locale); false, *out untouched, for a text the rule above refuses (null
+// included).
+inline bool cmn_cnum_float_text(const char* text, locale_t c_locale, float* out) {
+  double d = 0;
+  if (!cmn_cnum_double_text(text, c_locale, &d) || !cmn_cnum_fits_float(d)) return false;
   *out = static_cast<float>(d);
   return true;
 }
