@@ -13,7 +13,8 @@
 // our time per item over the reference's, then per side the server's own
 // counters per item (SHOW GLOBAL STATUS, on the benchmark's private server,
 // the benchmark's own status queries taken off): statements received
-// ("Questions", one round trip each), transaction starts, commits,
+// ("Questions", one round trip each), statements prepared (a round trip
+// each that "Questions" leaves out), transaction starts, commits,
 // savepoints and SELECTs.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -83,15 +84,15 @@ long count(const std::string& text) { return std::stol(rows(text).at(0).at(0)); 
 
 // The server's counters of what its clients sent.
 struct ServerCounts {
-  long questions = 0, begins = 0, commits = 0, savepoints = 0, selects = 0;
+  long questions = 0, prepares = 0, begins = 0, commits = 0, savepoints = 0, selects = 0;
   ServerCounts& operator+=(const ServerCounts& o) {
-    questions += o.questions, begins += o.begins, commits += o.commits, savepoints += o.savepoints,
-        selects += o.selects;
+    questions += o.questions, prepares += o.prepares, begins += o.begins, commits += o.commits,
+        savepoints += o.savepoints, selects += o.selects;
     return *this;
   }
   ServerCounts operator-(const ServerCounts& o) const {
-    return {questions - o.questions, begins - o.begins, commits - o.commits, savepoints - o.savepoints,
-            selects - o.selects};
+    return {questions - o.questions, prepares - o.prepares, begins - o.begins, commits - o.commits,
+            savepoints - o.savepoints, selects - o.selects};
   }
 };
 
@@ -100,9 +101,11 @@ ServerCounts g_snapshot_cost;  // what one snapshot adds to the counters
 ServerCounts server_counts() {
   ServerCounts c;
   for (const auto& r : rows("show global status where variable_name in "
-                            "('Questions', 'Com_begin', 'Com_commit', 'Com_savepoint', 'Com_select')")) {
+                            "('Questions', 'Com_stmt_prepare', 'Com_begin', 'Com_commit', 'Com_savepoint', "
+                            "'Com_select')")) {
     const long v = std::stol(r.at(1));
     if (r[0] == "Questions") c.questions = v;
+    if (r[0] == "Com_stmt_prepare") c.prepares = v;
     if (r[0] == "Com_begin") c.begins = v;
     if (r[0] == "Com_commit") c.commits = v;
     if (r[0] == "Com_savepoint") c.savepoints = v;
@@ -302,8 +305,9 @@ void print_comparisons(const std::map<std::string, double>& times) {
       if (it == g_counted.end() || it->second.items == 0) continue;
       const ServerCounts& t = it->second.counts;
       const double n = static_cast<double>(it->second.items);
-      std::printf("%s %s: %.2f round trips, %.2f begins, %.2f commits, %.2f savepoints, %.2f selects\n", c.name,
-                  side, static_cast<double>(t.questions) / n, static_cast<double>(t.begins) / n,
+      std::printf("%s %s: %.2f round trips, %.2f prepares, %.2f begins, %.2f commits, %.2f savepoints, %.2f selects\n",
+                  c.name, side, static_cast<double>(t.questions) / n, static_cast<double>(t.prepares) / n,
+                  static_cast<double>(t.begins) / n,
                   static_cast<double>(t.commits) / n, static_cast<double>(t.savepoints) / n,
                   static_cast<double>(t.selects) / n);
     }

@@ -63,11 +63,13 @@ void dev_block(KAdpSqlBatch* b, const adp_obj_ctx& c, const std::string& detail,
 }
 
 // Oracle: the check after an update without a queued condition that it met
-// its row.
+// its row. The row's name goes as a bound value, so that the text is the
+// same for every row of a table (the data service prepares it once).
 long gone_row_check(KAdpSqlBatch* b, const adp_obj_ctx& c) {
   const std::string row = std::to_string(c.schema->type_id) + "/" + std::to_string(adp_obj_number(c));
-  return b->AppendSqlf(";\nif SQL%%ROWCOUNT <=0 THEN \nraise_application_error(%d,%Q);\nEND IF", ADP_GONE_ROW_ERROR,
-                       row.c_str());
+  b->AppendSqlf(";\nif SQL%%ROWCOUNT <=0 THEN \nraise_application_error(%d,", ADP_GONE_ROW_ERROR);
+  *b << KAdpBindParam(row.c_str()) << ");\nEND IF";
+  return b->GetStatus();
 }
 
 // The SET list: the dirty fields, then the folded columns.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "adapter/adp_batch.h"
 #include "adapter/adp_conn.h"
 #include "adapter/adp_db.h"
 #include "adapter/adp_fixture.h"
@@ -18,6 +19,8 @@
 #include "adapter/adp_obj.h"
 #include "adapter/adp_obj_int.h"
 #include "adapter/adp_obj_model.h"
+#include "adapter/adp_rel_int.h"
+#include "adapter/adp_sql.h"
 #include "adapter/adp_time.h"
 #include "adapter/adp_trn.h"
 #include "core/clk/clk_srv.h"
@@ -588,6 +591,31 @@ TEST_F(AdpObjSql, OracleBlocksWhole) {
     ASSERT_EQ(b.run(), 0) << b.what;
     EXPECT_EQ(adp_script_sent(), b.texts) << b.what;
   }
+}
+
+// An update of a commit names its row in the check that it met one by a
+// bound value, so that its text is the same for every row of the table (the
+// data service prepares it once, not once per row).
+TEST_F(AdpObjSql, OracleCommitUpdateTextIsTheSameForEveryRow) {
+  open("oracle", 0);
+  auto text_of = [&](long number) {
+    void* stmt = nullptr;
+    EXPECT_EQ(adp_sql_create(con_, &stmt), 0);
+    auto* b = static_cast<KAdpSqlBatch*>(stmt);
+    dbs_ty_lobj* o = make(kTicket, number);
+    text(o, kTitle, "Hi");
+    char wrote = 0, cond = 0;
+    EXPECT_EQ(adp_obj_put_sql(con_, b, o, adp_obj_batch_cols{}, nullptr, &wrote, &cond), 0);
+    EXPECT_EQ(wrote, 1);
+    std::string text = b->GetCurrentStmt() != nullptr ? b->GetCurrentStmt() : "";
+    EXPECT_EQ(adp_sql_free(con_, stmt), 0);
+    return text;
+  };
+  const std::string seven = text_of(7), eight = text_of(8);
+  EXPECT_NE(seven.find("raise_application_error(" + std::to_string(ADP_GONE_ROW_ERROR) + ",:B"), std::string::npos)
+      << seven;
+  EXPECT_EQ(seven.find("/7"), std::string::npos) << seven;
+  EXPECT_EQ(seven, eight);
 }
 
 }  // namespace
