@@ -572,6 +572,7 @@ std::vector<null_row> ClientNullsOnMariaDb::alert_and_utility_rows() {
       {"cpi_table_get_res_table", 0, "no pointer", nullptr, answered()},
       {"cpi_str_init", 0, "no pointer", nullptr, answered()},
       {"cpi_alert_clear", 0, "no pointer", nullptr, answered()},
+      {"cpi_alert_row_refused", 0, "no pointer", nullptr, answered()},
       {"cpi_alert_print", 1, "the client's standard output (top alert)",
        [] {
          cpi_alert_push_message("shown");
