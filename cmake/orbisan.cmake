@@ -139,6 +139,9 @@ function(orbisan_export_test)
   # sanitizer's allocator here; .ci/release reads it on the optimised
   # library, and runs the host under valgrind there).
   orbisan_c_host_test(SharedLibrary.CHostCycles cpi_c_cycles cpi_c_cycles_run.sh ARGS 6 heap)
+  # Assets moved to another location by a relate and an unrelate in either
+  # order: each at its new location, checked with plain SQL.
+  orbisan_c_host_test(SharedLibrary.CHostMoves cpi_c_moves cpi_c_moves_run.sh)
   # Handles kept past their free, rollback or logout: refused whatever is
   # made after them, the new ones working.
   orbisan_c_host_test(SharedLibrary.CHostStale cpi_c_stale cpi_c_stale_run.sh)

@@ -68,6 +68,7 @@ TEST_F(ost_main_test, MessageListTextsAndArgumentCounts) {
            {34, 3,
             "The %s of traversal map number %ld are not valid (count %ld): a count is not below 0, nor above 0 "
             "without its array.\n"},
+           {37, 2, "Object '%lx' is held by query result %ld: freeing the result frees it.\n"},
        }) {
     const char* text = nullptr;
     ASSERT_EQ(cmn_alrt_get_msg(0x2000000 + r.index, &text), 0) << r.index;

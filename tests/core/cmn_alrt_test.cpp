@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -162,11 +163,33 @@ TEST_F(CmnAlrt, PopAndIthEdgeCases) {
   EXPECT_EQ(code, 22);
   EXPECT_STREQ(text, "second");
   EXPECT_EQ(count(), 1);
-  // The popped text stays readable: pool space is not given back by a pop.
+  // The popped text stays readable until the next push, whose text takes
+  // its bytes.
+  EXPECT_EQ(text_at(0), "first");
   cmn_alrt_push_msg(nullptr, 33, "third");
-  EXPECT_STREQ(text, "second");
+  EXPECT_STREQ(text, "third");
+  EXPECT_EQ(text_at(0), "first");
   EXPECT_EQ(cmn_alrt_pop(nullptr, nullptr, nullptr), 0);
   EXPECT_EQ(count(), 1);
+}
+
+// A push and its pop keep nothing of the pools, however often they come and
+// whatever the texts' lengths (one of a pool of its own among them): the
+// alerts below stay as they were, and no pool is allocated after the first
+// round.
+TEST_F(CmnAlrt, APushAndItsPopKeepNothing) {
+  const std::string texts[] = {"a login's first refusal", std::string(300, 'm'), std::string(700, 'l'), ""};
+  ASSERT_EQ(cmn_alrt_push_msg(nullptr, 1, "below"), 0);
+  auto round = [&] {
+    for (const std::string& t : texts) ASSERT_EQ(cmn_alrt_push_msg(nullptr, 2, t.c_str()), 0);
+    for (size_t i = 0; i < std::size(texts); ++i) ASSERT_EQ(cmn_alrt_pop(nullptr, nullptr, nullptr), 0);
+  };
+  round();
+  const long before = osl_mem_get_mem_svc();
+  for (int i = 0; i < 1000; ++i) round();
+  EXPECT_EQ(osl_mem_get_mem_svc(), before);
+  EXPECT_EQ(count(), 1);
+  EXPECT_EQ(text_at(0), "below");
 }
 
 // The mark of a value refused where it was read holds for the newest alert

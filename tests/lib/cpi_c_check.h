@@ -12,6 +12,10 @@
 
 static int failures = 0;
 
+/* The refusal of a free of an object that a query result made without a
+ * state holds (the result frees it). */
+#define RESULT_HOLDS_OBJECT 0x2000025L
+
 #define CHECK(cond)                                                      \
   do {                                                                   \
     if (!(cond)) {                                                       \

@@ -5,7 +5,8 @@
  * commit (flag 2), flag 1 at once as well, its handle then freed; a
  * removed object's change is not written; an object not in a state is
  * freed, one in a state kept; cpi_obj_find_byid looks in the state only; a
- * freed object's handle is never given out again. Each effect on the rows
+ * freed object's handle is never given out again; an object of a query
+ * without a state is its result's to free. Each effect on the rows
  * is read back by a query of a fresh state. A second query in a
  * state answers the objects the state holds with the values they had.
  *
@@ -119,6 +120,49 @@ static void frees(long con) {
   CHECK(stored_pieces(con, "kept") == 0);
 }
 
+/* The objects of a query without a state are the result's: cpi_obj_free and
+ * cpi_obj_free_not_in_state refuse them, naming the result, and keep them
+ * (the result still lists them and they still read); cpi_obj_delete deletes
+ * the row and keeps the object. cpi_qry_free_results frees them. */
+static void result_objects(long con) {
+  static const cpi_ty_fcond by_label = {CPI_OP_STARTS_WITH, "label", "result "};
+  static const cpi_ty_forder by_name = {"label", 1};
+  cpi_ty_trav_map map;
+  cpi_ty_qry_result* result = NULL;
+  void** listed = NULL;
+  void* objects[2] = {NULL, NULL};
+  long n = 0, state = 0, pieces = 0, i;
+  store_asset(con, "result deleted", 1);
+  store_asset(con, "result kept", 2);
+  cpi_qry_trav_map_init(1, &map);
+  map.type_name = "asset";
+  map.cond_count = 1;
+  map.conds = (cpi_ty_fcond*)&by_label;
+  map.order_count = 1;
+  map.orders = (cpi_ty_forder*)&by_name;
+  CHECK(cpi_qry_traverse_map(con, 0, NULL, 1, &map, 0, &result) == 0);
+  CHECK(cpi_qry_get_result(result, 0, 0, &n, &listed) == 0 && n == 2);
+  if (n != 2) return;
+  objects[0] = listed[0];
+  objects[1] = listed[1];
+  CHECK(cpi_state_create(con, 0, &state) == 0);
+  for (i = 0; i < 2; ++i) {
+    refused_with(cpi_obj_free(objects[i]), RESULT_HOLDS_OBJECT, "is held by query result", "freeing its object");
+    refused_with(cpi_obj_free_not_in_state(state, objects[i]), RESULT_HOLDS_OBJECT, "is held by query result",
+                 "freeing its object not in a state");
+  }
+  CHECK(cpi_obj_delete(state, objects[0], 0) == 0);
+  CHECK(cpi_qry_get_result(result, 0, 0, &n, &listed) == 0 && n == 2);
+  CHECK(listed[0] == objects[0] && listed[1] == objects[1]);
+  for (i = 0; i < 2; ++i) CHECK(cpi_obj_get_field(objects[i], "pieces", 0, &pieces, NULL) == 0 && pieces == i + 1);
+  CHECK(cpi_state_rollback(state) == 0);
+  CHECK(cpi_qry_free_results(result) == 0);
+  for (i = 0; i < 2; ++i)
+    refused_with(cpi_obj_free(objects[i]), CPI_ALRT_BAD_OBJECT, "is invalid", "freeing an object its result freed");
+  CHECK(stored_pieces(con, "result deleted") == -1);
+  CHECK(stored_pieces(con, "result kept") == 2);
+}
+
 /* cpi_obj_find_byid finds an object of its own state only; a stored
  * object is loaded by a query on its id. */
 static void finds(long con) {
@@ -202,6 +246,7 @@ static void steps(long con) {
   deletes(con);
   removes_and_rollbacks(con);
   frees(con);
+  result_objects(con);
   finds(con);
   queried_twice(con);
   parameter_names(con);

@@ -61,7 +61,8 @@ static struct kept open_handles(long con) {
   return k;
 }
 
-/* Every use of the kept handles is refused; nothing is freed. */
+/* Every use of the kept handles is refused; nothing is freed (the object
+ * of the result without a state is the result's to free). */
 static void uses_refused(const struct kept* k) {
   void* objects[] = {k->held, k->loose, k->own};
   cpi_ty_qry_result* results[] = {k->in_state, k->no_state};
@@ -76,6 +77,7 @@ static void uses_refused(const struct kept* k) {
   for (i = 0; i < 2; ++i)
     refused_with(cpi_qry_get_result(results[i], 0, 0, &n, &got), CPI_ALRT_BAD_RESULTS, "results-col",
             "reading a result");
+  refused_with(cpi_obj_free(k->loose), RESULT_HOLDS_OBJECT, "is held by query result", "freeing a result's object");
   CHECK(n == 0 && got == NULL);
   refused_with(cpi_state_commit(k->state), STATE_REFUSED, "'tstate' is invalid", "committing the state");
 }

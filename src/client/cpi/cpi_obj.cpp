@@ -56,13 +56,25 @@ long live_check(void* object) {
   return cpi_alrt(CPI_ALRT_BAD_OBJECT, reinterpret_cast<long>(object));
 }
 
+// An object of a query result made without a state is the result's: it is
+// refused naming the object and the result (proc: the refusing call), and
+// kept. Neither is read: the result may be of a closed session, whose
+// schema is gone.
+long result_held_check(void* object, const char* proc) {
+  const cpi_ty_qry_result* result = cpi_qry_result_holding(cpi_obj_of(object));
+  if (!result) return 0;
+  return ost_alrt(proc, OST_RESULT_OBJECT, reinterpret_cast<long>(object), reinterpret_cast<long>(result));
+}
+
 long cpi_obj_free_not_in_state_do(long state, void* object) {
   if (!object) return 0;
   if (long st = cpi_utl_state_check(state, 1, "tstate")) return st;
   if (long st = live_check(object)) return st;
   long key = -1;
   if (long st = ost_obj_find_byhandle(cpi_state_of(state), cpi_obj_of(object), 0, &key, nullptr)) return st;
-  return key == -1 ? dbs_obj_free_local("cpi_obj_free_not_in_state", cpi_obj_of(object)) : 0;
+  if (key != -1) return 0;
+  if (long st = result_held_check(object, "cpi_obj_free_not_in_state")) return st;
+  return dbs_obj_free_local("cpi_obj_free_not_in_state", cpi_obj_of(object));
 }
 
 long cpi_obj_add_do(long state, void* object, long flags) {
@@ -89,7 +101,9 @@ long cpi_obj_create_do(long state, const char* type_name, long, void** out_objec
   return 0;
 }
 
+// A query result's object stays, its row deleted: the result frees it.
 long free_handle(long state, void* object) {
+  if (cpi_qry_result_holding(cpi_obj_of(object))) return 0;
   if (state) return ost_obj_free(cpi_state_of(state), cpi_obj_of(object));
   return dbs_obj_free_local("cpi_obj_delete", cpi_obj_of(object));
 }
@@ -250,8 +264,10 @@ ost_ty_state* holding_state(dbs_ty_lobj* object) {
 }
 
 // An object a state holds is the state's to free (its commit still writes
-// it): it is refused, and nothing of it is freed. One of a closed session is
-// held by no state and is freed; one already freed is refused.
+// it), and one of a query result without a state the result's: either is
+// refused, and nothing of it is freed. One of a closed session is held by
+// no state and is freed unless a result holds it; one already freed is
+// refused.
 long cpi_obj_free_do(void* object) {
   if (!object) return 0;
   if (long st = live_check(object)) return st;
@@ -261,6 +277,7 @@ long cpi_obj_free_do(void* object) {
       return ost_alrt("cpi_obj_free", OST_HELD_OBJECT, cpi_obj_typename(id.type & CPI_OBJID_TYPE_MASK), id.num,
                       reinterpret_cast<long>(s));
     }
+  if (long st = result_held_check(object, "cpi_obj_free")) return st;
   return dbs_obj_free_local("cpi_obj_free", cpi_obj_of(object));
 }
 

@@ -22,6 +22,33 @@ constexpr long kCachedFetchOptions = 7;
 // being read, and one already freed is refused.
 std::unordered_map<const cpi_ty_qry_result*, unsigned long> open_results;
 
+// The objects of every open result made without a state (its collection's):
+// they are the result's, and only its free frees them.
+std::unordered_map<const dbs_ty_lobj*, const cpi_ty_qry_result*> result_objects;
+
+template <class F>
+void each_object(void* objects_col, F&& visit) {
+  auto* col = static_cast<utl_ty_col*>(objects_col);
+  long n = 0;
+  if (!col || utl_col_num(col, &n) != 0) return;
+  for (long i = 0; i < n; ++i) {
+    void* slot = nullptr;
+    if (utl_col_ith(col, i, &slot) == 0 && slot) visit(*static_cast<const dbs_ty_lobj**>(slot));
+  }
+}
+
+void hold_objects(const cpi_ty_qry_result* result) {
+  if (!result->no_state) return;
+  each_object(result->objects_col, [&](const dbs_ty_lobj* o) {
+    if (o) result_objects[o] = result;
+  });
+}
+
+void release_objects(const cpi_ty_qry_result* result) {
+  if (!result->no_state) return;
+  each_object(result->objects_col, [](const dbs_ty_lobj* o) { result_objects.erase(o); });
+}
+
 long result_check(const cpi_ty_qry_result* result, bool closed_ok) {
   auto it = open_results.find(result);
   if (it != open_results.end() && (closed_ok || it->second == typ_sch_generation())) return 0;
@@ -84,6 +111,7 @@ long run_query(long con_id, long state, const cpi_qry_root& root, long count, cp
   }
   result->objects_col = col;
   result->no_state = state ? 0 : 1;
+  hold_objects(result);
   for (long i = 0; i < count; ++i) maps[i].result = &result->entries[i];
   *out_result = result;
   return 0;
@@ -130,6 +158,7 @@ long cpi_qry_free_results_do(cpi_ty_qry_result* result) {
   // state, its objects): they are freed as any result's are.
   if (long st = result_check(result, true)) return st;
   open_results.erase(result);
+  release_objects(result);
   free_collection(static_cast<utl_ty_col*>(result->objects_col), result->no_state);
   osl_fresh_free("cpi_qry_free_results", result);
   return 0;
@@ -138,6 +167,11 @@ long cpi_qry_free_results_do(cpi_ty_qry_result* result) {
 }  // namespace
 
 long cpi_qry_open_result_check(const cpi_ty_qry_result* result) { return result_check(result, false); }
+
+const cpi_ty_qry_result* cpi_qry_result_holding(const dbs_ty_lobj* object) {
+  auto it = result_objects.find(object);
+  return it != result_objects.end() ? it->second : nullptr;
+}
 
 long cpi_qry_one_level_result(utl_ty_col* objects, cpi_ty_qry_result** out_result) {
   cpi_ty_qry_result* result = nullptr;

@@ -62,6 +62,10 @@ long cpi_qry_in_operand_tokenize(long type_id, const char* field, const char* te
 // A result handle of one level over a plain collection (taken over).
 long cpi_qry_one_level_result(utl_ty_col* objects, cpi_ty_qry_result** out_result);
 
+// The open result made without a state whose objects include the object
+// (it frees them), or null.
+const cpi_ty_qry_result* cpi_qry_result_holding(const dbs_ty_lobj* object);
+
 // 0 when the result is open in the current session; else the results
 // alert: a result freed, or of a closed session, is never read.
 long cpi_qry_open_result_check(const cpi_ty_qry_result* result);

@@ -108,7 +108,8 @@ bool meets_pending(ost_ty_state* s, const rel_end& from, const rel_end& to, long
 
 // An unrelate names its pair: it cancels the state's pending relate of that
 // pair, else it is recorded only when the pair is related in the database,
-// so that the commit never clears a link to another object.
+// so that the commit never clears a link to another object (a pending
+// relate that moves the same key to another object is written after it).
 long unrelate(long state, dbs_ty_lobj* from_handle, const obj_id* from_id, dbs_ty_lobj* to_handle,
               const obj_id* to_id, long rel, const char* relation_name) {
   ost_ty_state* s = cpi_state_of(state);

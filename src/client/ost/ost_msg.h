@@ -1,10 +1,10 @@
 // The object-state engine's message list "ost" (subsystem 32, ids 7200 to
-// 7236; alert code 0x2000000 plus the index).
+// 7237; alert code 0x2000000 plus the index).
 #pragma once
 
 constexpr long OST_SUBSYS = 32;
 constexpr long OST_FIRST_ID = 7200;
-constexpr long OST_LAST_ID = 7236;
+constexpr long OST_LAST_ID = 7237;
 constexpr long OST_NUM_MSGS = OST_LAST_ID - OST_FIRST_ID + 1;
 
 constexpr long OST_BAD_APP_SIZE = 0x2000000;     // size
@@ -31,6 +31,7 @@ constexpr long OST_HELD_OBJECT = 0x2000021;      // type name, id, state
 constexpr long OST_BAD_LEVEL_LIST = 0x2000022;   // "conditions" or "sort orders", level, count
 constexpr long OST_NOT_RELATED = 0x2000023;      // from end, to end, relation
 constexpr long OST_NOT_IN_STATE = 0x2000024;     // type name, id, state
+constexpr long OST_RESULT_OBJECT = 0x2000025;    // object, query result
 
 // Registers the list and its compiled-in texts.
 long ost_str_init();

@@ -73,6 +73,54 @@ long append(ost_ty_state* s, const ost_ty_rel_entry& e) {
   return 0;
 }
 
+// The side of an entry whose row holds the relation's key (the column that
+// names the other side), with the relation's record; false for a relation
+// through a link table, or one the schema does not know.
+struct key_side {
+  const typ_sch_rrec* rel = nullptr;
+  dbs_ty_lobj* handle = nullptr;
+  obj_id id{};
+};
+
+bool key_side_of(const ost_ty_rel_entry& e, key_side* out) {
+  const obj_id from = ost_rel_from_id(e);
+  long is_mtm = 0, holds_key = 0;
+  typ_sch_rrec* rel = nullptr;
+  if (typ_sch_get_rel_info(nullptr, from.type & DBS_OID_TYPE_MASK, nullptr, e.rel, nullptr, nullptr, &is_mtm,
+                           nullptr, &holds_key, &rel) != 0 ||
+      !rel || is_mtm)
+    return false;
+  if (holds_key) *out = {rel, e.from_handle, from};
+  else *out = {rel, e.to_handle, ost_rel_to_id(e)};
+  return true;
+}
+
+// The index of the first pending relate that gives the key side of the
+// unrelate e a new link by the same relation (named from either end), or
+// -1. The commit writes a row's key as its last change says: the unrelate
+// goes before that relate, which then replaces the old link.
+long moving_relate_index(const ost_ty_state* s, const ost_ty_rel_entry& e) {
+  key_side mine;
+  if (!key_side_of(e, &mine)) return -1;
+  for (long i = 0; i < s->num_relations; ++i) {
+    const ost_ty_rel_entry& p = s->rel_array[i];
+    key_side theirs;
+    if (!(p.flags & OST_REL_RELATE) || !key_side_of(p, &theirs) || theirs.rel != mine.rel) continue;
+    if (same_side(theirs.handle, theirs.id, mine.handle, mine.id)) return i;
+  }
+  return -1;
+}
+
+// A new entry: an unrelate of a key that a pending relate moves goes before
+// it, anything else after every pending entry.
+long record(ost_ty_state* s, const ost_ty_rel_entry& e) {
+  const long before = (e.flags & OST_REL_UNRELATE) ? moving_relate_index(s, e) : -1;
+  if (before < 0) return append(s, e);
+  if (long st = utl_col_insert_expand(s->rel_col, &e, before, nullptr)) return st;
+  ost_state_reload(s);
+  return 0;
+}
+
 }  // namespace
 
 obj_id ost_rel_from_id(const ost_ty_rel_entry& e) {
@@ -85,7 +133,7 @@ long ost_rel_add_byhndl(ost_ty_state* s, dbs_ty_lobj* from_handle, const obj_id*
   if (long st = ost_state_check(s)) return st;
   ost_ty_rel_entry e = make_entry(from_handle, from_id, to_handle, to_id, rel, kind);
   const long i = pending_index(s, e);
-  if (i < 0) return append(s, e);
+  if (i < 0) return record(s, e);
   const long pending = s->rel_array[i].flags & (OST_REL_RELATE | OST_REL_UNRELATE);
   const long now = e.flags & (OST_REL_RELATE | OST_REL_UNRELATE);
   if (pending != now) {
@@ -152,7 +200,7 @@ long ost_rel_add(ost_ty_state* s, long from_key, const obj_id* from_id, long to_
                                   kind);
   if (from_key != -1 && !fh) e.flags = (e.flags & ~OST_REL_FROM_ID) | OST_REL_FROM_HNDL;
   if (to_key != -1 && !th) e.flags = (e.flags & ~OST_REL_TO_ID) | OST_REL_TO_HNDL;
-  return append(s, e);
+  return record(s, e);
 }
 
 long ost_obj_relate(ost_ty_state* s, long from_key, long to_key, long rel) {

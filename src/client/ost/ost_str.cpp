@@ -49,6 +49,7 @@ constexpr message kMessages[OST_NUM_MSGS] = {
         "without its array.\n"},
     {3, "The %s and the %s are not related by '%s': there is nothing to unrelate.\n"},
     {3, "The object of type '%s' and id %ld is not in object state %ld: there is nothing to remove.\n"},
+    {2, "Object '%lx' is held by query result %ld: freeing the result frees it.\n"},
 };
 
 constexpr ost_ty_msg_tables<OST_NUM_MSGS> kTables{kMessages};

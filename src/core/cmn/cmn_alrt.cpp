@@ -90,6 +90,20 @@ long alert_alloc(cmn_ty_alert_stack* stack, const char* text, const char** copy)
   return 0;
 }
 
+// Gives the text of the newest alert back to its pool. Texts are taken in
+// the order their alerts are pushed and given back in the reverse order, so
+// the text is the last one its pool handed out: a push and its pop (as a
+// login's first refused attempt makes) keep nothing of the pool.
+void alert_release(cmn_ty_alert_stack* stack, const char* text) {
+  const long len = static_cast<long>(std::strlen(text)) + 1;
+  for (cmn_ty_alert_pool* p = stack->pools; p != nullptr; p = p->next_pool) {
+    if (p->next - len != text) continue;
+    p->next -= len;
+    p->left += len;
+    return;
+  }
+}
+
 long store(cmn_ty_alert_stack* stack, long code, const char* text) {
   const char* copy = nullptr;
   long rc = alert_alloc(stack, text, &copy);
@@ -344,6 +358,8 @@ long cmn_alrt_pop(cmn_ty_alert_stack* stack, long* code, const char** text) {
   if (stack->marked > stack->count) stack->marked = 0;
   if (code != nullptr) *code = stack->alerts[stack->count].code;
   if (text != nullptr) *text = stack->alerts[stack->count].text;
+  // The popped text stays readable until the next push.
+  alert_release(stack, stack->alerts[stack->count].text);
   return 0;
 }
 

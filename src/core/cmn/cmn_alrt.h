@@ -77,7 +77,8 @@ ORB_API long cmn_alrt_push_special(long code, const char* text);
 ORB_API long cmn_alrt_push_no_memory(long bytes, const char* owner);
 
 // Readers. Text outputs point into the stack's pools and stay valid until the
-// stack is cleared or freed. Null outputs are allowed where noted.
+// stack is cleared or freed; a popped alert's text until the next push onto
+// its stack, whose text takes its place. Null outputs are allowed where noted.
 ORB_API long cmn_alrt_num(cmn_ty_alert_stack* stack, long* n);
 // i-th alert, 0 the oldest; i outside 0..count-1 leaves the outputs as they
 // are and returns 0. code and text may be null.
