@@ -175,8 +175,9 @@ TEST_F(CmnAlrt, PopAndIthEdgeCases) {
 
 // A push and its pop keep nothing of the pools, however often they come and
 // whatever the texts' lengths (one of a pool of its own among them): the
-// alerts below stay as they were, and no pool is allocated after the first
-// round.
+// alerts below stay as they were, and once the texts' places have settled
+// (a text may take a pool that an earlier round's longer text left empty)
+// no pool is allocated again.
 TEST_F(CmnAlrt, APushAndItsPopKeepNothing) {
   const std::string texts[] = {"a login's first refusal", std::string(300, 'm'), std::string(700, 'l'), ""};
   ASSERT_EQ(cmn_alrt_push_msg(nullptr, 1, "below"), 0);
@@ -184,7 +185,7 @@ TEST_F(CmnAlrt, APushAndItsPopKeepNothing) {
     for (const std::string& t : texts) ASSERT_EQ(cmn_alrt_push_msg(nullptr, 2, t.c_str()), 0);
     for (size_t i = 0; i < std::size(texts); ++i) ASSERT_EQ(cmn_alrt_pop(nullptr, nullptr, nullptr), 0);
   };
-  round();
+  for (int i = 0; i < 3; ++i) round();
   const long before = osl_mem_get_mem_svc();
   for (int i = 0; i < 1000; ++i) round();
   EXPECT_EQ(osl_mem_get_mem_svc(), before);

@@ -34,16 +34,22 @@ static inline void store_asset(long con, const char* label, long pieces) {
   CHECK(cpi_state_rollback(state) == 0);
 }
 
+/* The one stored object of a type whose field equals a value, queried into
+ * `state`. */
+static inline void* queried_one(long con, long state, const char* type, const char* field, const char* value) {
+  cpi_ty_fcond cond;
+  long n = 0;
+  void* found = NULL;
+  cond.op = CPI_OP_EQUAL;
+  cond.field = field;
+  cond.value = value;
+  CHECK(query_one_level(con, state, type, &cond, &n, &found) == 0 && n == 1);
+  return found;
+}
+
 /* The stored asset of a label, queried into `state`. */
 static inline void* queried(long con, long state, const char* label) {
-  cpi_ty_fcond by_label;
-  long n = 0;
-  void* asset = NULL;
-  by_label.op = CPI_OP_EQUAL;
-  by_label.field = "label";
-  by_label.value = label;
-  CHECK(query_one_level(con, state, "asset", &by_label, &n, &asset) == 0 && n == 1);
-  return asset;
+  return queried_one(con, state, "asset", "label", label);
 }
 
 #endif

@@ -52,26 +52,14 @@ static long rel(long state, enum form form, int from_asset, const struct end* as
   return cpi_rel_ids(state, &from->id, &to->id, relation, mode);
 }
 
-/* The stored location of an id, queried into the state. */
-static void* location(long con, long state, const char* id) {
-  cpi_ty_fcond by_id;
-  long n = 0;
-  void* found = NULL;
-  by_id.op = CPI_OP_EQUAL;
-  by_id.field = "objid";
-  by_id.value = id;
-  CHECK(query_one_level(con, state, "location", &by_id, &n, &found) == 0 && n == 1);
-  return found;
-}
-
 static void move(long con, const struct move_case* m) {
   long state = 0;
   const int failed_before = failures;
   struct end asset, three, four;
   CHECK(cpi_state_create(con, 0, &state) == 0);
   asset.object = queried(con, state, m->label);
-  three.object = location(con, state, "3");
-  four.object = location(con, state, "4");
+  three.object = queried_one(con, state, "location", "objid", "3");
+  four.object = queried_one(con, state, "location", "objid", "4");
   if (asset.object == NULL || three.object == NULL || four.object == NULL) return;
   CHECK(cpi_obj_id(asset.object, &asset.id, NULL, NULL, NULL) == 0);
   CHECK(cpi_obj_id(three.object, &three.id, NULL, NULL, NULL) == 0);

@@ -5,13 +5,14 @@
 # fresh CRM databases: its logins and logouts keep the heap flat (read from
 # the C library's allocator, which hands memory back at once), and under
 # valgrind's memcheck it reads no byte past a block nor one never written.
-# Few cycles: valgrind runs the host some thirty times slower.
+# 200 cycles for the heap; few under valgrind, which runs the host some
+# thirty times slower.
 #
 #   cpi_c_release_check.sh BUILD_DIR
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:?build folder}" && pwd)
-heap_cycles=10
+heap_cycles=200
 valgrind_cycles=3
 here=$(mktemp -d "${TMPDIR:-/tmp}/cpi_c_release.XXXXXX")
 finish() {
