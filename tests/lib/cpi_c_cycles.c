@@ -4,7 +4,10 @@
  * process holds in use is read after the first cycles (whose caches stay
  * for the process) and again after the rest: a logout releases what its
  * login made, so the heap stays flat, and a cycle that keeps more than a
- * few bytes fails the host. The heap is read from the allocator the
+ * few bytes fails the host. Then as many plain cycles (a login, one query,
+ * a logout) are measured the same way: the writes of the full cycle clear
+ * the alert stack on their way, which would hide what a login leaves on
+ * it. The heap is read from the allocator the
  * process runs on: AddressSanitizer's where the build has it, else the C
  * library's (mallinfo2).
  *
@@ -12,8 +15,8 @@
  *
  * Exit status 0 when every call and check went through, 1 otherwise (the
  * failed checks and the client's alerts on standard error), 2 on a wrong
- * command line. Standard output: one line, the cycles (and the heap before
- * and after). */
+ * command line. Standard output: the cycles; with `heap`, the heap before
+ * and after, one line for the full cycles and one for the plain ones. */
 #include <malloc.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -24,9 +27,11 @@
 /* Cycles run before the heap is first read: the first login loads what the
  * process keeps (locale data, message texts, the schema's names). */
 #define WARM_CYCLES 2
-/* The most bytes a cycle may keep on average: what the rounding of the
- * allocator's bins may move, far below what one login's session holds. */
-#define MOST_KEPT_PER_CYCLE 64
+/* The most bytes the heap may grow by over all the cycles, however many:
+ * what the rounding of the allocator's bins may move, far below what one
+ * login's session holds (a login that kept a few dozen bytes fails 200
+ * cycles). */
+#define MOST_KEPT 1024
 
 /* AddressSanitizer's count of the bytes in use, where the process has it. */
 size_t __sanitizer_get_current_allocated_bytes(void) __attribute__((weak));
@@ -37,6 +42,20 @@ static size_t heap_in_use(void) {
   info = mallinfo2();
   return info.uordblks + info.hblkhd;
 }
+
+/* A login, one query of the assets in a state, a logout. */
+static void plain_cycle(char** argv) {
+  long con = 0;
+  CHECK(cpi_sess_login(argv[1], argv[2], argv[3], argv[4], 0, &con) == 0 && con != 0);
+  if (con == 0) return;
+  CHECK(stored_pieces(con, "no such asset") == -1);
+  CHECK(cpi_sess_logout(con) == 0);
+}
+
+/* The heap in use after the warm cycles and after the rest. */
+struct heap_reading {
+  size_t before, after;
+};
 
 /* One login to logout: an asset stored under the cycle's label, queried
  * and updated in a state of its own, read back. */
@@ -60,9 +79,36 @@ static void cycle(char** argv, long number) {
   CHECK(cpi_sess_logout(con) == 0);
 }
 
+/* Cycle n of `cycles`: the numbered one when `full`, else a plain one. */
+static void any_cycle(char** argv, long n, int full) {
+  if (full) cycle(argv, n);
+  else plain_cycle(argv);
+}
+
+static struct heap_reading run_cycles(char** argv, long cycles, int full) {
+  struct heap_reading r;
+  long n = 0;
+  for (; n < WARM_CYCLES; ++n) any_cycle(argv, n, full);
+  r.before = heap_in_use();
+  for (; n < cycles; ++n) any_cycle(argv, n, full);
+  r.after = heap_in_use();
+  return r;
+}
+
+/* Prints the reading; fails the host where the cycles kept memory. */
+static void heap_check(struct heap_reading r, long cycles, const char* kind) {
+  printf("%ld %s cycles; heap in use after %d: %lu bytes, after %ld: %lu bytes\n", cycles, kind, WARM_CYCLES,
+         (unsigned long)r.before, cycles, (unsigned long)r.after);
+  if (r.after > r.before + MOST_KEPT) {
+    fprintf(stderr, "the heap grew by %lu bytes over %ld %s cycles\n", (unsigned long)(r.after - r.before),
+            cycles - WARM_CYCLES, kind);
+    ++failures;
+  }
+}
+
 int main(int argc, char** argv) {
-  long cycles = 0, n = 0;
-  size_t before = 0, after = 0;
+  long cycles = 0;
+  struct heap_reading full;
   int heap = 0;
   if (argc < 6 || argc > 7 || (cycles = strtol(argv[5], NULL, 10)) <= WARM_CYCLES ||
       (argc == 7 && strcmp(argv[6], "heap") != 0)) {
@@ -70,20 +116,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   heap = argc == 7;
-  for (; n < WARM_CYCLES; ++n) cycle(argv, n);
-  before = heap_in_use();
-  for (; n < cycles; ++n) cycle(argv, n);
-  after = heap_in_use();
+  full = run_cycles(argv, cycles, 1);
   if (!heap) {
     printf("%ld cycles\n", cycles);
     return cpi_c_status();
   }
-  printf("%ld cycles; heap in use after %d: %lu bytes, after %ld: %lu bytes\n", cycles, WARM_CYCLES,
-         (unsigned long)before, cycles, (unsigned long)after);
-  if (after > before + (size_t)(cycles - WARM_CYCLES) * MOST_KEPT_PER_CYCLE) {
-    fprintf(stderr, "the heap grew by %lu bytes over %ld cycles\n", (unsigned long)(after - before),
-            cycles - WARM_CYCLES);
-    ++failures;
-  }
+  heap_check(full, cycles, "full");
+  heap_check(run_cycles(argv, cycles, 0), cycles, "plain");
   return cpi_c_status();
 }
