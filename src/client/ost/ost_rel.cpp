@@ -74,12 +74,15 @@ long append(ost_ty_state* s, const ost_ty_rel_entry& e) {
 }
 
 // The side of an entry whose row holds the relation's key (the column that
-// names the other side), with the relation's record; false for a relation
-// through a link table, or one the schema does not know.
+// names the other side) and that other side, with the relation's record;
+// false for a relation through a link table, or one the schema does not
+// know.
 struct key_side {
   const typ_sch_rrec* rel = nullptr;
   dbs_ty_lobj* handle = nullptr;
   obj_id id{};
+  dbs_ty_lobj* other_handle = nullptr;
+  obj_id other_id{};
 };
 
 bool key_side_of(const ost_ty_rel_entry& e, key_side* out) {
@@ -90,15 +93,16 @@ bool key_side_of(const ost_ty_rel_entry& e, key_side* out) {
                            nullptr, &holds_key, &rel) != 0 ||
       !rel || is_mtm)
     return false;
-  if (holds_key) *out = {rel, e.from_handle, from};
-  else *out = {rel, e.to_handle, ost_rel_to_id(e)};
+  if (holds_key) *out = {rel, e.from_handle, from, e.to_handle, ost_rel_to_id(e)};
+  else *out = {rel, e.to_handle, ost_rel_to_id(e), e.from_handle, from};
   return true;
 }
 
 // The index of the first pending relate that gives the key side of the
-// unrelate e a new link by the same relation (named from either end), or
-// -1. The commit writes a row's key as its last change says: the unrelate
-// goes before that relate, which then replaces the old link.
+// unrelate e a link to another object by the same relation (named from
+// either end), or -1. The commit writes a row's key as its last change
+// says: the unrelate goes before that relate, which then replaces the old
+// link.
 long moving_relate_index(const ost_ty_state* s, const ost_ty_rel_entry& e) {
   key_side mine;
   if (!key_side_of(e, &mine)) return -1;
@@ -106,13 +110,16 @@ long moving_relate_index(const ost_ty_state* s, const ost_ty_rel_entry& e) {
     const ost_ty_rel_entry& p = s->rel_array[i];
     key_side theirs;
     if (!(p.flags & OST_REL_RELATE) || !key_side_of(p, &theirs) || theirs.rel != mine.rel) continue;
-    if (same_side(theirs.handle, theirs.id, mine.handle, mine.id)) return i;
+    if (same_side(theirs.handle, theirs.id, mine.handle, mine.id) &&
+        !same_side(theirs.other_handle, theirs.other_id, mine.other_handle, mine.other_id))
+      return i;
   }
   return -1;
 }
 
-// A new entry: an unrelate of a key that a pending relate moves goes before
-// it, anything else after every pending entry.
+// A new entry by handle or id: an unrelate of a key that a pending relate
+// moves goes before it, anything else after every pending entry. (The
+// entries by key are appended as they come.)
 long record(ost_ty_state* s, const ost_ty_rel_entry& e) {
   const long before = (e.flags & OST_REL_UNRELATE) ? moving_relate_index(s, e) : -1;
   if (before < 0) return append(s, e);
@@ -200,7 +207,7 @@ long ost_rel_add(ost_ty_state* s, long from_key, const obj_id* from_id, long to_
                                   kind);
   if (from_key != -1 && !fh) e.flags = (e.flags & ~OST_REL_FROM_ID) | OST_REL_FROM_HNDL;
   if (to_key != -1 && !th) e.flags = (e.flags & ~OST_REL_TO_ID) | OST_REL_TO_HNDL;
-  return record(s, e);
+  return append(s, e);
 }
 
 long ost_obj_relate(ost_ty_state* s, long from_key, long to_key, long rel) {

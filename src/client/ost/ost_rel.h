@@ -1,7 +1,7 @@
 // Relations in a state and the permanent-relation cache. Relating and
 // unrelating record entries that the save writes; a later change of the
-// opposite kind cancels a pending one, and an unrelate of a key that a
-// pending relate moves is written before that relate. Related objects merge what the
+// opposite kind cancels a pending one, and an unrelate (by handle or id) of
+// a key that a pending relate moves is written before that relate. Related objects merge what the
 // database or the cache says with the state's pending changes.
 #pragma once
 
