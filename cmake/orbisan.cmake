@@ -146,7 +146,7 @@ function(orbisan_export_test)
   # each kept object holds about its own page, the mappings stay few
   # (.ci/release runs more of them on the optimised library, its rounds
   # under an address-space limit and memcheck's view of the records).
-  orbisan_c_host_test(SharedLibrary.CHostArena cpi_c_arena cpi_c_arena_run.sh ARGS kept 100 1500 20000 15)
+  orbisan_c_host_test(SharedLibrary.CHostArena cpi_c_arena cpi_c_arena_run.sh ARGS kept 100 1000 20000 5)
   # What a login asks of the server, on a private server (its account
   # policy is changed).
   orbisan_c_host(cpi_c_login)

@@ -19,10 +19,10 @@
 char* osl_fresh_region_map(size_t bytes) {
   void* p = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (p == MAP_FAILED) return nullptr;
-  // Huge pages where the system gives them: a fresh page costs a fault, and
-  // one fault then serves 2 MiB of blocks (a page given back splits its
-  // huge page, so a kept block still keeps about its own 4 KiB).
-  madvise(p, bytes, MADV_HUGEPAGE);
+  // No huge pages, even where the system gives them unasked: the system
+  // would gather a kept block's page and its freed neighbours back into a
+  // huge page, and a kept block would hold 2 MiB.
+  madvise(p, bytes, MADV_NOHUGEPAGE);
 #ifdef OSL_FRESH_ASAN
   // The records in these blocks hold the only pointers to heap blocks of
   // theirs: the leak checker reads the region's accessible pages for them.
