@@ -118,6 +118,7 @@ bool osl_fresh_arena::fresh_run() {
 // pages freed longest ago, rather than a refusal for ever (the clock moves
 // only with blocks cut).
 bool osl_fresh_arena::reuse_run(size_t pages) {
+  if (regions_.empty()) return false;
   const uint64_t q = quarantine();
   if (clock_ >= q && find_run(pages, clock_ - q)) return true;
   const uint64_t oldest = oldest_free();
