@@ -43,6 +43,7 @@ create table mtm_contact2_tag0(contact2tag number null, tag2contact number null)
 constexpr const char* kStart = R"(
 update table_contact set first_name = 'Carol', phone = '555-0200', status = 1 where objid = 1;
 update table_contact set first_name = 'Dan', phone = '555-0300', status = 1 where objid = 2;
+update table_site set cust_billaddr2address = 2, cust_primaddr2address = 1 where objid = 1;
 delete from table_contact_role;
 insert into table_contact_role values(1, 'Buyer', 1, 1, 1);
 insert into table_contact_role values(2, 'Owner', 1, 2, 2);
@@ -65,6 +66,7 @@ select 'contact', objid, first_name, phone, status from table_contact where obji
 select 'role', objid, role_name, contact_role2contact, contact_role2site from table_contact_role order by objid;
 select 'tag', objid, label from table_tag order by objid;
 select 'link', contact2tag, tag2contact from mtm_contact2_tag0 order by contact2tag, tag2contact;
+select 'site', objid, cust_billaddr2address, cust_primaddr2address from table_site where objid = 1;
 )";
 
 constexpr const char* kContact = R"({"name": "Orbisan_Contact", "appText": "",
@@ -128,7 +130,8 @@ std::vector<std::string> child_app_verbs(const json& object) {
   const json values = object.value("values", json::object());
   for (const auto& item : values.items())
     for (const json& child : item.value().is_array() ? item.value() : json::array({item.value()}))
-      if (child.is_object()) verbs.push_back(child["appVerb"].is_string() ? child["appVerb"].get<std::string>() : "null");
+      if (child.is_object())
+        verbs.push_back(child["appVerb"].is_string() ? child["appVerb"].get<std::string>() : "null");
   return verbs;
 }
 
@@ -195,7 +198,7 @@ TEST_F(AgentReferenceDemo, WritesTreatChildrenKeysAndNullsAsTheReferenceSays) {
             "contact\t1\tCarol\t555-0200\t1\ncontact\t2\tDan\t555-0300\t1\n"
             "role\t1\tBuyer\t1\t1\nrole\t2\tOwner\t2\t2\nrole\t3\tPayer\t1\t2\n"
             "tag\t1\tvip\ntag\t2\tnew\ntag\t3\told\n"
-            "link\t1\t1\nlink\t1\t2\nlink\t2\t1\n");
+            "link\t1\t1\nlink\t1\t2\nlink\t2\t1\nsite\t1\t2\t1\n");
   // Contact 1's stored children unlinked, as every write does first.
   const row_edits unlinked = {{"role\t1\tBuyer\t1\t1", "role\t1\tBuyer\tNULL\t1"},
                               {"role\t3\tPayer\t1\t2", "role\t3\tPayer\tNULL\t2"},
@@ -208,44 +211,48 @@ TEST_F(AgentReferenceDemo, WritesTreatChildrenKeysAndNullsAsTheReferenceSays) {
   struct write_case {
     const char* what;
     bool own_objects;  // the test's definitions (roles and tags), else the demo's
+    const char* name;
     const char* verb;
     const char* values;
     row_edits edits;
     const char* child_app_verb;  // of every child in the answer
   };
   const write_case cases[] = {
-      {"the reference's Delete: a role unlinked, its name unwritten", false, "Delete",
+      {"the reference's Delete: a role unlinked, its name unwritten", false, "Orbisan_Contact", "Delete",
        R"({"ObjId": "1", "Orbisan_Contact_Role": {"values": {"ObjId": "1", "RoleName": "Gone"}}})",
        {{"role\t1\tBuyer\t1\t1", "role\t1\tBuyer\tNULL\t1"}, {"role\t3\tPayer\t1\t2", "role\t3\tPayer\tNULL\t2"}},
        "Delete"},
-      {"a Delete listing a role and a tag, with a field of its own: every stored child unlinked", true, "Delete",
-       R"({"ObjId": "1", "FirstName": "Closed", "Orbisan_Contact_Role": [{"values": {"ObjId": "1", "RoleName": "Gone"}}],
+      {"a Delete listing a role and a tag, with a field of its own: every stored child unlinked", true,
+       "Orbisan_Contact", "Delete",
+       R"({"ObjId": "1", "FirstName": "Closed",
+           "Orbisan_Contact_Role": [{"values": {"ObjId": "1", "RoleName": "Gone"}}],
            "Orbisan_Tag": [{"values": {"ObjId": "1", "Label": "gone"}}]})",
        with(unlinked, {{"contact\t1\tCarol\t555-0200\t1", "contact\t1\tClosed\t555-0200\t1"}}), "Delete"},
-      {"a Delete's child with a verb of its own runs it", true, "Delete",
+      {"a Delete's child with a verb of its own runs it", true, "Orbisan_Contact", "Delete",
        R"({"ObjId": "1", "Orbisan_Tag": [{"verb": "Update", "values": {"ObjId": "1", "Label": "kept"}}]})",
        with(unlinked, {{"tag\t1\tvip", "tag\t1\tkept"}, {"link\t1\t1", "link\t1\t1"}}), "null"},
-      {"a CASE_CLOSED carries its children out as an Update", true, "CASE_CLOSED",
-       R"({"ObjId": "1", "FirstName": "Closed", "Orbisan_Contact_Role": [{"values": {"ObjId": "1", "RoleName": "Gone"}}],
+      {"a CASE_CLOSED carries its children out as an Update", true, "Orbisan_Contact", "CASE_CLOSED",
+       R"({"ObjId": "1", "FirstName": "Closed",
+           "Orbisan_Contact_Role": [{"values": {"ObjId": "1", "RoleName": "Gone"}}],
            "Orbisan_Tag": [{"values": {"ObjId": "1", "Label": "gone"}}]})",
        with(unlinked, {{"contact\t1\tCarol\t555-0200\t1", "contact\t1\tClosed\t555-0200\t1"},
                        {"role\t1\tBuyer\t1\t1", "role\t1\tGone\t1\t1"},
                        {"tag\t1\tvip", "tag\t1\tgone"},
                        {"link\t1\t1", "link\t1\t1"}}),
        "CASE_CLOSED"},
-      {"the reference's move: another contact's role, its field written", false, "Update",
+      {"the reference's move: another contact's role, its field written", false, "Orbisan_Contact", "Update",
        R"({"ObjId": "1", "Orbisan_Contact_Role": {"values": {"ObjId": "2", "RoleName": "Partner"}}})",
        {{"role\t1\tBuyer\t1\t1", "role\t1\tBuyer\tNULL\t1"},
         {"role\t2\tOwner\t2\t2", "role\t2\tPartner\t1\t2"},
         {"role\t3\tPayer\t1\t2", "role\t3\tPayer\tNULL\t2"}},
        "Update"},
-      {"the reference's nulls: the phone cleared, the site kept", false, "Update",
+      {"the reference's nulls: the phone cleared, the site kept", false, "Orbisan_Contact", "Update",
        R"({"ObjId": "1", "Phone": null, "Orbisan_Contact_Role": {"values": {"ObjId": "1", "SiteObjId": null}}})",
        {{"contact\t1\tCarol\t555-0200\t1", "contact\t1\tCarol\tNULL\t1"},
         {"role\t3\tPayer\t1\t2", "role\t3\tPayer\tNULL\t2"}},
        "Update"},
       {"a foreign key null or empty keeps its site, one with a value links it; fields null are cleared", true,
-       "Update",
+       "Orbisan_Contact", "Update",
        R"({"ObjId": "1", "Phone": null, "Status": null,
            "Orbisan_Contact_Role": [{"values": {"ObjId": "1", "SiteObjId": null, "RoleName": null}},
                                     {"values": {"ObjId": "3", "SiteObjId": ""}},
@@ -255,11 +262,14 @@ TEST_F(AgentReferenceDemo, WritesTreatChildrenKeysAndNullsAsTheReferenceSays) {
         {"role\t1\tBuyer\t1\t1", "role\t1\tNULL\t1\t1"},
         {"role\t2\tOwner\t2\t2", "role\t2\tOwner\t1\t1"}},
        "Update"},
+      {"a site's Delete unlinks only the address relations its children name", false, "Orbisan_Site", "Delete",
+       R"({"ObjId": "1", "Orbisan_Address": [{"values": {"ObjId": "1", "AddressRoleType": "cust_primaddr2address"}}]})",
+       {{"site\t1\t2\t1", "site\t1\t2\tNULL"}}, "Delete"},
   };
   for (const write_case& c : cases) {
     SCOPED_TRACE(c.what);
     start_rows();
-    json answer = request("Orbisan_Contact", c.verb, c.values, c.own_objects);
+    json answer = request(c.name, c.verb, c.values, c.own_objects);
     EXPECT_EQ(answer["status"], 1) << logs();
     EXPECT_EQ(last_.status, 0);
     EXPECT_EQ(lines_at(last_.err, "ERROR"), std::vector<std::string>{}) << last_.err;
