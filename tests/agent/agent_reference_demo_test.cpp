@@ -80,15 +80,6 @@ constexpr const char* kContact = R"({"name": "Orbisan_Contact", "appText": "",
    {"name": "Orbisan_Contact_Role", "type": "Object", "flags": ["multiple"], "childType": "Orbisan_Contact_Role"},
    {"name": "Orbisan_Tag", "type": "Object", "flags": ["multiple"], "childType": "Orbisan_Tag"},
    {"name": "ObjectEventId", "type": "String", "appText": ""}]})";
-constexpr const char* kRole = R"({"name": "Orbisan_Contact_Role", "appText": "",
- "verbs": {"Create": "", "Update": "", "Retrieve": "", "RetrieveAll": ""},
- "attributes": [
-   {"name": "ObjId", "type": "String", "flags": ["key"],
-    "appText": "contact_role:objid:contact2contact_role:1:0:..ObjId"},
-   {"name": "SiteObjId", "type": "String", "flags": ["foreignKey"],
-    "appText": "site:objid:contact_role2site:1:1:ObjId"},
-   {"name": "RoleName", "type": "String", "appText": "contact_role:role_name"},
-   {"name": "Comment", "type": "String", "appText": ""}]})";
 constexpr const char* kTag = R"({"name": "Orbisan_Tag", "appText": "",
  "verbs": {"Create": "", "Update": "", "Retrieve": "", "RetrieveAll": ""},
  "attributes": [
@@ -143,10 +134,17 @@ class AgentReferenceDemo : public agent_test::AgentLocaleDemo {
     if (HasFatalFailure()) return;
     db_.sql(kTagSchema);
     add_object("contact.bo.json", kContact);
-    add_object("contact_role.bo.json", kRole);
+    // The demo's roles, with their site as a foreign key.
+    add_object("contact_role.bo.json", agent_test::slurp(db_.definitions() + "/contact_role.bo.json"));
     add_object("tag.bo.json", kTag);
     start_rows();
+    start_ = rows();
   }
+
+  // The parts of the one case below, on one demo server.
+  void writes();
+  void children_without_a_key();
+  void reads_and_poll();
 
   void start_rows() { db_.sql(kStart); }
   std::string rows() const { return db_.sql(kRows); }
@@ -190,10 +188,9 @@ class AgentReferenceDemo : public agent_test::AgentLocaleDemo {
 };
 
 // A Delete and a CASE_CLOSED carry their children out as an Update does up
-// to the children; an Update's children without a key, with another
-// parent's key, foreign keys and fields sent as null.
-TEST_F(AgentReferenceDemo, WritesTreatChildrenKeysAndNullsAsTheReferenceSays) {
-  start_ = rows();
+// to the children; an Update's child with another parent's key, foreign
+// keys and fields sent as null; a site's addresses.
+void AgentReferenceDemo::writes() {
   ASSERT_EQ(start_,
             "contact\t1\tCarol\t555-0200\t1\ncontact\t2\tDan\t555-0300\t1\n"
             "role\t1\tBuyer\t1\t1\nrole\t2\tOwner\t2\t2\nrole\t3\tPayer\t1\t2\n"
@@ -284,68 +281,65 @@ TEST_F(AgentReferenceDemo, WritesTreatChildrenKeysAndNullsAsTheReferenceSays) {
       for (const std::string& v : verbs) EXPECT_EQ(v, c.child_app_verb);
     }
   }
+}
 
-  // Children without a key go to the first stored child of their relation,
-  // as the relation's query returns it; the last one's values stay, the
-  // other stored children are left unlinked.
-  {
-    SCOPED_TRACE("children without a key");
-    start_rows();
-    const std::string role = first_row("select objid from table_contact_role where contact_role2contact in (1);");
-    const std::string tag = first_row(
-        "select t.objid from table_tag t, table_contact c, mtm_contact2_tag0 where c.objid = "
-        "mtm_contact2_tag0.contact2tag and t.objid = mtm_contact2_tag0.tag2contact and (c.objid = 1);");
-    ASSERT_TRUE((role == "1" || role == "3") && (tag == "1" || tag == "2")) << role << " " << tag;
-    const std::string other_role = role == "1" ? "3" : "1", other_tag = tag == "1" ? "2" : "1";
-    const std::map<std::string, std::string> role_row = {{"1", "\tBuyer\t1\t1"}, {"3", "\tPayer\t1\t2"}};
-    const std::map<std::string, std::string> tag_row = {{"1", "\tvip"}, {"2", "\tnew"}};
-    json answer = request("Orbisan_Contact", "Update",
-                          R"({"ObjId": "1", "Orbisan_Contact_Role": [{"values": {"RoleName": "K1"}},
-                              {"values": {"RoleName": "K2"}}], "Orbisan_Tag": [{"values": {"Label": "T"}}]})");
-    EXPECT_EQ(answer["status"], 1) << logs();
-    std::string role_site = role_row.at(role).substr(role_row.at(role).rfind('\t'));
-    std::string other_site = role_row.at(other_role).substr(role_row.at(other_role).rfind('\t'));
-    std::string other_name = other_role == "1" ? "Buyer" : "Payer";
-    EXPECT_EQ(rows(), rows_after({{"role\t" + role + role_row.at(role), "role\t" + role + "\tK2\t1" + role_site},
-                                  {"role\t" + other_role + role_row.at(other_role),
-                                   "role\t" + other_role + "\t" + other_name + "\tNULL" + other_site},
-                                  {"tag\t" + tag + tag_row.at(tag), "tag\t" + tag + "\tT"},
-                                  {"link\t1\t" + other_tag, ""}}));
-    const json& values = answer["object"]["values"];
-    EXPECT_EQ(values["Orbisan_Contact_Role"][0]["values"]["ObjId"], role) << answer.dump();
-    EXPECT_EQ(values["Orbisan_Contact_Role"][1]["values"]["ObjId"], role) << answer.dump();
-    EXPECT_EQ(values["Orbisan_Tag"][0]["values"]["ObjId"], tag) << answer.dump();
+// Children without a key go to the first stored child of their relation, as
+// the relation's query returns it; the last one's values stay, the other
+// stored children are left unlinked; with no stored child the request fails.
+void AgentReferenceDemo::children_without_a_key() {
+  const std::string role = first_row("select objid from table_contact_role where contact_role2contact in (1);");
+  const std::string tag = first_row(
+      "select t.objid from table_tag t, table_contact c, mtm_contact2_tag0 where c.objid = "
+      "mtm_contact2_tag0.contact2tag and t.objid = mtm_contact2_tag0.tag2contact and (c.objid = 1);");
+  ASSERT_TRUE((role == "1" || role == "3") && (tag == "1" || tag == "2")) << role << " " << tag;
+  const std::string other_role = role == "1" ? "3" : "1", other_tag = tag == "1" ? "2" : "1";
+  const std::map<std::string, std::string> role_row = {{"1", "\tBuyer\t1\t1"}, {"3", "\tPayer\t1\t2"}};
+  const std::map<std::string, std::string> tag_row = {{"1", "\tvip"}, {"2", "\tnew"}};
+  json answer = request("Orbisan_Contact", "Update",
+                        R"({"ObjId": "1", "Orbisan_Contact_Role": [{"values": {"RoleName": "K1"}},
+                            {"values": {"RoleName": "K2"}}], "Orbisan_Tag": [{"values": {"Label": "T"}}]})");
+  EXPECT_EQ(answer["status"], 1) << logs();
+  std::string role_site = role_row.at(role).substr(role_row.at(role).rfind('\t'));
+  std::string other_site = role_row.at(other_role).substr(role_row.at(other_role).rfind('\t'));
+  std::string other_name = other_role == "1" ? "Buyer" : "Payer";
+  EXPECT_EQ(rows(), rows_after({{"role\t" + role + role_row.at(role), "role\t" + role + "\tK2\t1" + role_site},
+                                {"role\t" + other_role + role_row.at(other_role),
+                                 "role\t" + other_role + "\t" + other_name + "\tNULL" + other_site},
+                                {"tag\t" + tag + tag_row.at(tag), "tag\t" + tag + "\tT"},
+                                {"link\t1\t" + other_tag, ""}}));
+  const json& values = answer["object"]["values"];
+  EXPECT_EQ(values["Orbisan_Contact_Role"][0]["values"]["ObjId"], role) << answer.dump();
+  EXPECT_EQ(values["Orbisan_Contact_Role"][1]["values"]["ObjId"], role) << answer.dump();
+  EXPECT_EQ(values["Orbisan_Tag"][0]["values"]["ObjId"], tag) << answer.dump();
 
-    // The reference's example on the demo's definitions.
-    start_rows();
-    answer = request("Orbisan_Contact", "Update",
-                     R"({"ObjId": "1", "Orbisan_Contact_Role": {"values": {"RoleName": "Signer"}}})", false);
-    EXPECT_EQ(answer["status"], 1) << logs();
-    EXPECT_EQ(answer["object"]["values"]["Orbisan_Contact_Role"]["values"]["ObjId"], role) << answer.dump();
-    EXPECT_EQ(db_.sql("select objid, role_name, contact_role2contact from table_contact_role where objid in (1, 3) "
-                      "order by objid;"),
-              role == "1" ? "1\tSigner\t1\n3\tPayer\tNULL\n" : "1\tBuyer\tNULL\n3\tSigner\t1\n");
+  // The reference's example on the demo's definitions.
+  start_rows();
+  answer = request("Orbisan_Contact", "Update",
+                   R"({"ObjId": "1", "Orbisan_Contact_Role": {"values": {"RoleName": "Signer"}}})", false);
+  EXPECT_EQ(answer["status"], 1) << logs();
+  EXPECT_EQ(answer["object"]["values"]["Orbisan_Contact_Role"]["values"]["ObjId"], role) << answer.dump();
+  EXPECT_EQ(db_.sql("select objid, role_name, contact_role2contact from table_contact_role where objid in (1, 3) "
+                    "order by objid;"),
+            role == "1" ? "1\tSigner\t1\n3\tPayer\tNULL\n" : "1\tBuyer\tNULL\n3\tSigner\t1\n");
 
-    // No stored child to match: the request fails and writes nothing.
-    start_rows();
-    db_.sql("delete from mtm_contact2_tag0 where contact2tag = 2;");
-    const std::string before = rows();
-    answer = request("Orbisan_Contact", "Update",
-                     R"({"ObjId": "2", "Phone": "555-0301", "Orbisan_Tag": [{"values": {"Label": "T"}}]})");
-    EXPECT_EQ(answer["status"], -1) << logs();
-    EXPECT_EQ(last_.status, 1);
-    const std::vector<std::string> errors = lines_at(last_.err, "ERROR");
-    EXPECT_FALSE(errors.empty()) << last_.err;
-    EXPECT_EQ(errors.empty() ? std::string() : errors[0], "22116: the object to update does not exist") << last_.err;
-    EXPECT_EQ(rows(), before);
-  }
+  // No stored child to match: the request fails and writes nothing.
+  start_rows();
+  db_.sql("delete from mtm_contact2_tag0 where contact2tag = 2;");
+  const std::string before = rows();
+  answer = request("Orbisan_Contact", "Update",
+                   R"({"ObjId": "2", "Phone": "555-0301", "Orbisan_Tag": [{"values": {"Label": "T"}}]})");
+  EXPECT_EQ(answer["status"], -1) << logs();
+  EXPECT_EQ(last_.status, 1);
+  const std::vector<std::string> errors = lines_at(last_.err, "ERROR");
+  EXPECT_FALSE(errors.empty()) << last_.err;
+  EXPECT_EQ(errors.empty() ? std::string() : errors[0], "22116: the object to update does not exist") << last_.err;
+  EXPECT_EQ(rows(), before);
 }
 
 // RetrieveByContent answers the first row of its search; the poll hands
 // each object on with its event's verb, and each sent back does what its
 // verb does; a poll takes only the rows whose status is exactly '0'.
-TEST_F(AgentReferenceDemo, ReadsAndPolledVerbsAsTheReferenceSays) {
-  start_ = rows();
+void AgentReferenceDemo::reads_and_poll() {
 
   // Two contacts of one last name: the answer is the first row the
   // search's SELECT returns, run here as the connector runs it.
@@ -366,19 +360,21 @@ TEST_F(AgentReferenceDemo, ReadsAndPolledVerbsAsTheReferenceSays) {
 
   // One event of each verb on contact 1, in this order, and rows whose
   // status is not exactly '0'.
-  const char* const verbs[] = {"Create", "Delete", "CASE_CLOSED", "Physical Delete", "Update"};
-  long id = 0;
-  for (const char* verb : verbs) {
-    ++id;
-    db_.event(id, id, "Contact:ObjId=1", verb, "1");
-  }
-  const char* const statuses[] = {"null", "' 0'", "'0 '", "'00'"};
+  struct event_row {
+    int id;
+    const char* verb;
+    const char* status;
+  };
+  const event_row events[] = {{1, "Create", "'0'"},        {2, "Delete", "'0'"},
+                              {3, "CASE_CLOSED", "'0'"},   {4, "Physical Delete", "'0'"},
+                              {5, "Update", "'0'"},        {11, "Update", "null"},
+                              {12, "Update", "' 0'"},      {13, "Update", "'0 '"},
+                              {14, "Update", "'00'"}};
   std::string sql;
-  for (int k = 0; k < 4; ++k) {
-    const std::string n = std::to_string(11 + k);
-    sql += "insert into table_orbisan_events values(" + n + ", 'Contact:ObjId=1', 'Update', '1', sysdate, " +
-           statuses[k] + ", 1);\ninsert into table_orbisan_archive values(" + n + ", " + n +
-           ", 'Contact:ObjId=1', 'Update', '1', 'Pending');\n";
+  for (const event_row& e : events) {
+    const std::string n = std::to_string(e.id), row = "'Contact:ObjId=1', '" + std::string(e.verb) + "', '1'";
+    sql += "insert into table_orbisan_events values(" + n + ", " + row + ", sysdate, " + e.status + ", " + n +
+           ");\ninsert into table_orbisan_archive values(" + n + ", " + n + ", " + row + ", 'Pending');\n";
   }
   db_.sql(sql);
   const std::string waiting =
@@ -423,6 +419,18 @@ TEST_F(AgentReferenceDemo, ReadsAndPolledVerbsAsTheReferenceSays) {
     EXPECT_EQ(lines_at(last_.err, "ERROR"), std::vector<std::string>{}) << last_.err;
     EXPECT_EQ(rows(), object["verb"] == "Delete" ? unlinked : start_);
   }
+}
+
+// What the reference says of writes, children, nulls, RetrieveByContent and
+// the poll, in one case: each part starts from the same rows.
+TEST_F(AgentReferenceDemo, RequestsAndPollsDoWhatTheReferenceSays) {
+  writes();
+  if (HasFatalFailure()) return;
+  start_rows();
+  children_without_a_key();
+  if (HasFatalFailure()) return;
+  start_rows();
+  reads_and_poll();
 }
 
 }  // namespace
