@@ -109,8 +109,10 @@ void strip_child(json& child) {
 json as_sent(json values) {
   for (auto& item : values.items()) {
     json& value = item.value();
-    if (!value.is_array()) strip_child(value);
-    for (json& child : value) strip_child(child);
+    if (!value.is_array())
+      strip_child(value);
+    else
+      for (json& child : value) strip_child(child);
   }
   return values;
 }
