@@ -63,7 +63,7 @@ host cpi_c_first cpi_c_first_run.sh "$build/liborbisan.so" "$build/dataservice/l
 host cpi_c_login cpi_c_login_run.sh
 # A long-running host: kept objects' pages, millions of rounds under an
 # address-space limit, memcheck's view of the records.
-host cpi_c_arena.kept cpi_c_arena_run.sh kept 100 20000 20000 300
+host cpi_c_arena.kept cpi_c_arena_run.sh kept 100 10000 20000 200
 host cpi_c_arena.limit cpi_c_arena_run.sh limit 2000000 384
 host cpi_c_arena.valgrind cpi_c_arena_run.sh valgrind
 wait

@@ -33,7 +33,7 @@
 #define MIB (1024L * 1024L)
 /* What the release of pages in batches and the heap's own rounding may
  * leave resident beyond the kept objects' pages. */
-#define RESIDENT_SLACK (8 * MIB)
+#define RESIDENT_SLACK (4 * MIB)
 /* A kept object's page, its fields on the heap and the page tables. */
 #define MOST_PER_KEPT (6L * 1024L)
 /* Mappings the library may add while it runs (its arena's regions). */
