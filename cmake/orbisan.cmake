@@ -147,6 +147,9 @@ function(orbisan_export_test)
   # (.ci/release runs more of them on the optimised library, its rounds
   # under an address-space limit and memcheck's view of the records).
   orbisan_c_host_test(SharedLibrary.CHostArena cpi_c_arena cpi_c_arena_run.sh ARGS kept 100 1000 20000 5)
+  # Rounds of state, object, field and rollback under an address-space
+  # limit 384 MiB above the host's size: all served, mappings flat.
+  orbisan_c_host_test(SharedLibrary.CHostArenaLimit cpi_c_arena cpi_c_arena_run.sh ARGS limit 40000 384)
   # What a login asks of the server, on a private server (its account
   # policy is changed).
   orbisan_c_host(cpi_c_login)

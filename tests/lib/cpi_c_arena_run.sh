@@ -3,13 +3,10 @@
 # own on the MariaDB server of ORB_TEST_MARIADB_SOCKET:
 #   kept EVERY KEPT [EVERY KEPT ...]  objects made and freed, one in EVERY
 #             kept: each kept object holds about its own page resident, the
-#             mappings stay few (the sanitizers' quarantine off, so that
-#             freed heap blocks do not count as held);
+#             mappings stay few;
 #   limit ROUNDS MIB  rounds of state, object, field and rollback under an
 #             address-space limit MIB MiB above the host's size, each call
-#             served, no crash, mappings and resident memory flat (the
-#             library built without sanitizers, whose shadow memory no such
-#             limit leaves room for);
+#             served, no crash, mappings and resident memory flat;
 #   valgrind  under memcheck: a host's read of a freed query result is
 #             reported as an invalid read, and an object never freed is
 #             listed by the leak check as made by cpi_obj_make (the library
@@ -21,9 +18,11 @@ program=${1:?the cpi_c_arena program}
 mode=${2:?kept, limit or valgrind}
 source "$(dirname "$0")/cpi_c_db.sh"
 
+# Under the sanitizers, freed heap blocks wait in a quarantine that would
+# count as held: it is off.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0:thread_local_quarantine_size_kb=0"
 case $mode in
   kept)
-    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0:thread_local_quarantine_size_kb=0"
     for ((i = 3; i < $#; i += 2)); do
       run_host "$program" kept "${!i}" "${@:i+1:1}"
       echo "$out"
