@@ -36,12 +36,12 @@ case $mode in
     command -v valgrind >/dev/null || { echo "valgrind not found: install it (.ci/packages)" >&2; exit 1; }
     # memcheck's own exit status for the errors it found (the host's are 1, 2).
     memcheck_failed=97
-    # under_valgrind LEAK_OPTIONS...: the host under memcheck, its status
-    # and output in $status and $out.
+    # under_valgrind LEAK_OPTIONS...: a wrapper that runs the host under
+    # memcheck, memcheck's report on its standard output.
     under_valgrind() {
       cat >"$work/under_valgrind" <<WRAP
 #!/usr/bin/env bash
-exec valgrind --error-exitcode=$memcheck_failed $* --num-callers=30 "$program" "\$@"
+exec valgrind --error-exitcode=$memcheck_failed $* --num-callers=30 "$program" "\$@" 2>&1
 WRAP
       chmod +x "$work/under_valgrind"
     }
