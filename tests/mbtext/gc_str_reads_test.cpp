@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "gc_guard_pages.h"
+#include "gc_read_way.h"
 #include "gc_testsort.h"
 #include "mbtext/gc_str.h"
 #include "mbtext/gc_str_case_scan_int.h"
@@ -52,13 +53,7 @@ const std::vector<Page>& pages() {
   return kPages;
 }
 
-// Takes one way of reading for the scope, then the way this process chose.
-struct ReadWay {
-  explicit ReadWay(bool exact) { gcStrSetExactReads(exact); }
-  ~ReadWay() { gcStrSetExactReads(gcStrExactReadsWanted()); }
-  ReadWay(const ReadWay&) = delete;
-  ReadWay& operator=(const ReadWay&) = delete;
-};
+using gctest::ReadWay;
 
 // The comparison of the measured texts: by value, the bytes up to the
 // shorter one's end, then the lengths; without regard to case, the whole
@@ -119,13 +114,6 @@ size_t pairCount() {
   }
   return n;
 }
-
-// A text copied into a heap block of exactly its bytes and its NUL.
-struct Exact {
-  std::unique_ptr<char[]> bytes;
-  explicit Exact(const std::string& s) : bytes(new char[s.size() + 1]) { std::memcpy(bytes.get(), s.c_str(), s.size() + 1); }
-  const char* get() const { return bytes.get(); }
-};
 
 // GCStrcmp of both ways against the measured texts' comparison, on random
 // pairs of every page at random places (within and across page ends), with
@@ -237,9 +225,9 @@ TEST(StrReadWays, EveryLengthInBlocksOfItsOwnSize) {
       std::vector<std::string> others = {a, flipAscii(a), changed, longest.substr(0, n + 1)};
       for (size_t m : {size_t(0), size_t(257), n / 2})
         others.push_back(flipAscii(longest.substr(0, m)));
-      const Exact ea(a);
+      const gctest::ExactBlock ea(a);
       for (const std::string& b : others) {
-        const Exact eb(b);
+        const gctest::ExactBlock eb(b);
         for (const uint32_t flags : {uint32_t(0), kCase}) {
           const int want = measured(loc, ea.get(), eb.get(), flags), back = measured(loc, eb.get(), ea.get(), flags);
           ASSERT_EQ(GCStrcmp(loc, ea.get(), -1, eb.get(), -1, flags), want) << p.locale << " n=" << n << " " << b.size();
