@@ -202,9 +202,10 @@ TEST(StrReadWays, FastWayReadsNothingOfThePageAfterAText) {
 // Every length from 0 to 1,100 bytes of either text, each in a heap block
 // of exactly its size, against texts of the same length (the same, the
 // same up to case, the last byte changed), one byte longer, empty, half as
-// long and just past the exact way's copies on the stack: the way this process takes
-// (the exact one under valgrind and in the sanitizer builds) reads no byte
-// past either block, by value and without regard to case.
+// long and past the exact way's copies on the stack (257 and 300 bytes):
+// the way this process takes (the exact one under valgrind and in the
+// sanitizer builds) reads no byte past either block, by value and without
+// regard to case.
 TEST(StrReadWays, EveryLengthInBlocksOfItsOwnSize) {
   if (RUNNING_ON_VALGRIND) {
     ASSERT_TRUE(gcStrExactReads) << "valgrind runs this process: the exact way is taken";
@@ -223,7 +224,7 @@ TEST(StrReadWays, EveryLengthInBlocksOfItsOwnSize) {
       std::string changed = flipAscii(a);
       if (n > 0) changed.back() = changed.back() == 'q' ? 'r' : 'q';
       std::vector<std::string> others = {a, flipAscii(a), changed, longest.substr(0, n + 1)};
-      for (size_t m : {size_t(0), size_t(257), n / 2})
+      for (size_t m : {size_t(0), size_t(257), size_t(300), n / 2})
         others.push_back(flipAscii(longest.substr(0, m)));
       const gctest::ExactBlock ea(a);
       for (const std::string& b : others) {
