@@ -141,6 +141,14 @@ function(orbisan_export_test)
   # Handles kept past their free, rollback or logout: refused whatever is
   # made after them, the new ones working.
   orbisan_c_host_test(SharedLibrary.CHostStale cpi_c_stale cpi_c_stale_run.sh)
+  # Objects made and freed with one in a hundred, and one in 20,000, kept:
+  # each kept object holds about its own page, the mappings stay few
+  # (.ci/release runs more of them on the optimised library, its rounds
+  # under an address-space limit and memcheck's view of the records).
+  orbisan_c_host_test(SharedLibrary.CHostArena cpi_c_arena cpi_c_arena_run.sh ARGS kept 100 1000 20000 5)
+  # Rounds of state, object, field and rollback under an address-space
+  # limit 384 MiB above the host's size: all served, mappings flat.
+  orbisan_c_host_test(SharedLibrary.CHostArenaLimit cpi_c_arena cpi_c_arena_run.sh ARGS limit 40000 384)
   # What a login asks of the server, on a private server (its account
   # policy is changed).
   orbisan_c_host(cpi_c_login)
