@@ -58,7 +58,8 @@ std::string adp_refused_target(const char* statement) {
 }  // namespace
 
 void adp_refused_note(const char* statement) {
-  adp_refused_table = adp_refused_target(statement != nullptr ? statement : "");
+  std::string table = adp_refused_target(statement != nullptr ? statement : "");
+  if (!table.empty()) adp_refused_table = table;
 }
 
 void adp_refused_forget() { adp_refused_table.clear(); }

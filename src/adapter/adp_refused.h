@@ -5,10 +5,10 @@
 
 #include "orb_api.h"
 
-// Notes the statement the server refused (the text the adapter sent, its
-// bind values as comments or not): the table it writes (DELETE FROM,
+// Notes the statement the server refused, as the data service names it
+// (the first parameter of its error): the table it writes (DELETE FROM,
 // UPDATE, INSERT INTO; a quoted or owner-prefixed name without its quotes
-// and owner), or none for any other statement.
+// and owner). Any other text leaves what was noted as it is.
 ORB_API void adp_refused_note(const char* statement);
 // Forgets the noted table: a unit of work begins.
 ORB_API void adp_refused_forget();

@@ -433,9 +433,10 @@ TEST_F(AgentPollRowsDemo, AnEventRowThatCannotBeDeletedIsNamedWithItsCause) {
     revokes += "revoke delete on " + table + " from 'orbisan'@'localhost';";
   }
   db_->sql("revoke delete on sa.* from 'orbisan'@'localhost';" + grants);
-  EXPECT_EQ(db_->sql("select count(*) from information_schema.table_privileges where grantee = "
-                     "\"'orbisan'@'localhost'\" and privilege_type = 'DELETE' and table_name = 'table_orbisan_archive';"),
-            "1\n");
+  EXPECT_EQ(db_->sql("select table_name from information_schema.table_privileges where grantee = "
+                     "'''orbisan''@''localhost''' and privilege_type = 'DELETE' "
+                     "and table_name in ('table_orbisan_archive', 'table_orbisan_events');"),
+            "table_orbisan_archive\n");
   RunResult r = db_->agent("poll");
   db_->sql(revokes + "grant delete on sa.* to 'orbisan'@'localhost';");
   EXPECT_EQ(r.status, 1) << r.err;
@@ -444,7 +445,8 @@ TEST_F(AgentPollRowsDemo, AnEventRowThatCannotBeDeletedIsNamedWithItsCause) {
   ASSERT_GE(errors.size(), 3u) << r.err;
   EXPECT_EQ(errors[0].text,
             "22129: event 10 could not be deleted from table orbisan_events; it stays in progress until the next "
-            "start");
+            "start")
+      << r.err;
   EXPECT_NE(r.err.find("DELETE command denied"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("table_orbisan_events"), std::string::npos) << r.err;
   EXPECT_EQ(db_->sql("select objid, event_status from table_orbisan_events order by objid;"), "10\t1\n11\t0\n");
