@@ -334,7 +334,7 @@ int main(int argc, char** argv) {
   std::string why;
   if (!db.start(&why)) bench_agent_fail("the demo database did not start: " + why);
   g_admin = mysql_init(nullptr);
-  if (!mysql_real_connect(g_admin, nullptr, "root", "", kDatabase, 0, (db.folder() + "/db/mysqld.sock").c_str(), 0))
+  if (!mysql_real_connect(g_admin, nullptr, "root", "", kDatabase, 0, db.socket().c_str(), 0))
     bench_agent_fail(mysql_error(g_admin));
   sql("set session sql_mode = 'ORACLE'");
   {
@@ -350,7 +350,7 @@ int main(int argc, char** argv) {
   if (g_stderr < 0 || log < 0 || dup2(log, STDERR_FILENO) < 0) bench_agent_fail("cannot open " + g_log);
   close(log);
   AgentSide ours(db);
-  ReferenceSide ref(db.folder() + "/db/mysqld.sock", kUser, kPassword, kDatabase);
+  ReferenceSide ref(db.socket(), kUser, kPassword, kDatabase);
   g_ours = &ours, g_ref = &ref;
 
   check_create("ours", create_ours, kChecked);

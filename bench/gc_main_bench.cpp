@@ -22,6 +22,7 @@
 #include "gc_testloc.h"
 #include "gc_testsort.h"
 #include "mbtext/gc_locobj.h"
+#include "mbtext/gc_str_reads_int.h"
 
 namespace gcbench {
 
@@ -148,6 +149,9 @@ std::string utf8Mix(size_t bytes, unsigned seed, bool latin1) {
 // timings.
 int countRows(const std::string& part) {
   constexpr int kPasses = 200;
+  // callgrind is valgrind, under which the comparisons read texts the exact
+  // way: the count is of the fast way, every other process's.
+  gcStrSetExactReads(false);
   for (const Row& r : rows()) {
     if (r.name.find(part) == std::string::npos) continue;
     std::printf("%s\t%.1f\n", r.name.c_str(), r.target); // the row and its goal, for bench/gc_count.py
@@ -174,19 +178,25 @@ int main(int argc, char** argv) {
   addNumRows();
   addCmpRows();
   addWideRows();
+  // Every row's inputs both ways the comparisons read texts (the fast way
+  // and the exact one, gc_str_reads_int.h), then the way this process takes.
   int bad = 0;
-  for (const Row& r : rows()) {
-    std::string why = r.check();
-    if (!why.empty()) {
-      std::fprintf(stderr, "MISMATCH %s: %s\n", r.name.c_str(), why.c_str());
-      ++bad;
+  for (const bool exact : {false, true}) {
+    gcStrSetExactReads(exact);
+    for (const Row& r : rows()) {
+      std::string why = r.check();
+      if (!why.empty()) {
+        std::fprintf(stderr, "MISMATCH %s (%s way): %s\n", r.name.c_str(), exact ? "exact" : "fast", why.c_str());
+        ++bad;
+      }
     }
   }
+  gcStrSetExactReads(gcStrExactReadsWanted());
   if (bad) {
     rows().clear();
     return 1;
   }
-  std::printf("all %zu rows agree with the C library on every input\n", rows().size());
+  std::printf("all %zu rows agree with the C library on every input, both ways of reading texts\n", rows().size());
   for (int i = 1; i < argc; ++i)
     if (std::strncmp(argv[i], "--count=", 8) == 0) return countRows(argv[i] + 8);
   for (const Row& r : rows()) {

@@ -85,16 +85,15 @@ function(orbisan_c_host_test name program runner)
     orbisan_c_host(${program})
     add_dependencies(${program} OraDataSvc ${arg_DEPENDS})
   endif()
-  set(env "TMPDIR=${ORBISAN_TEST_TMPDIR}" ${arg_ENV})
+  set(env ${arg_ENV})
   set(fixtures TestTmp MariaDB)
   if(arg_GERMAN)
     list(APPEND env "LC_ALL=${ORBISAN_LOCALE_PASS_NAME}")
     list(APPEND fixtures GermanLocale)
   endif()
-  add_test(NAME ${name} COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lib/${runner} $<TARGET_FILE:${program}> ${arg_ARGS})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}"
-                       ENVIRONMENT_MODIFICATION "ORB_TEST_MARIADB_SOCKET=set:${ORBISAN_MARIADB_DIR}/mysqld.sock"
-                       FIXTURES_REQUIRED "${fixtures}")
+  add_test(NAME ${name} COMMAND ${ORBISAN_TEST_LAUNCHER} bash ${CMAKE_SOURCE_DIR}/tests/lib/${runner}
+                                 $<TARGET_FILE:${program}> ${arg_ARGS})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" FIXTURES_REQUIRED "${fixtures}")
   if(arg_GERMAN)
     set_tests_properties(${name} PROPERTIES LABELS locale_de)
   endif()
@@ -142,14 +141,22 @@ function(orbisan_export_test)
   # Handles kept past their free, rollback or logout: refused whatever is
   # made after them, the new ones working.
   orbisan_c_host_test(SharedLibrary.CHostStale cpi_c_stale cpi_c_stale_run.sh)
+  # Objects made and freed with one in a hundred, and one in 20,000, kept:
+  # each kept object holds about its own page, the mappings stay few
+  # (.ci/release runs more of them on the optimised library, its rounds
+  # under an address-space limit and memcheck's view of the records).
+  orbisan_c_host_test(SharedLibrary.CHostArena cpi_c_arena cpi_c_arena_run.sh ARGS kept 100 1000 20000 5)
+  # Rounds of state, object, field and rollback under an address-space
+  # limit 384 MiB above the host's size: all served, mappings flat.
+  orbisan_c_host_test(SharedLibrary.CHostArenaLimit cpi_c_arena cpi_c_arena_run.sh ARGS limit 40000 384)
   # What a login asks of the server, on a private server (its account
   # policy is changed).
   orbisan_c_host(cpi_c_login)
   add_dependencies(cpi_c_login OraDataSvc)
   add_test(NAME SharedLibrary.CHostLogin
-           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lib/cpi_c_login_run.sh $<TARGET_FILE:cpi_c_login>)
+           COMMAND ${ORBISAN_TEST_LAUNCHER} bash ${CMAKE_SOURCE_DIR}/tests/lib/cpi_c_login_run.sh $<TARGET_FILE:cpi_c_login>)
   set_tests_properties(SharedLibrary.CHostLogin PROPERTIES
-                       ENVIRONMENT "TMPDIR=${ORBISAN_TEST_TMPDIR};ORB_MARIADB_TEMPLATE=${CMAKE_BINARY_DIR}/mariadb-template/data"
+                       ENVIRONMENT "ORB_MARIADB_TEMPLATE=${CMAKE_BINARY_DIR}/mariadb-template/data"
                        FIXTURES_REQUIRED TestTmp TIMEOUT 300)
   # A C host's calls before its login, refused with readable alerts and
   # nothing on its standard output; then its login as built and on a copy
@@ -161,16 +168,16 @@ function(orbisan_export_test)
   # example program built from the guide's folder against liborbisan.so and
   # run on a server of its own.
   add_test(NAME SharedLibrary.ClientGuide
-           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lib/client_guide_check.sh ${CMAKE_BINARY_DIR})
+           COMMAND ${ORBISAN_TEST_LAUNCHER} bash ${CMAKE_SOURCE_DIR}/tests/lib/client_guide_check.sh ${CMAKE_BINARY_DIR})
   set_tests_properties(SharedLibrary.ClientGuide PROPERTIES
-                       ENVIRONMENT "TMPDIR=${ORBISAN_TEST_TMPDIR};ORB_MARIADB_TEMPLATE=${CMAKE_BINARY_DIR}/mariadb-template/data"
+                       ENVIRONMENT "ORB_MARIADB_TEMPLATE=${CMAKE_BINARY_DIR}/mariadb-template/data"
                        FIXTURES_REQUIRED TestTmp TIMEOUT 300)
   # The same under the German locale of the locale pass (the example's
   # decimal reads back as "12,00").
   add_test(NAME SharedLibrary.de.ClientGuide
-           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lib/client_guide_check.sh ${CMAKE_BINARY_DIR})
+           COMMAND ${ORBISAN_TEST_LAUNCHER} bash ${CMAKE_SOURCE_DIR}/tests/lib/client_guide_check.sh ${CMAKE_BINARY_DIR})
   set_tests_properties(SharedLibrary.de.ClientGuide PROPERTIES
-                       ENVIRONMENT "TMPDIR=${ORBISAN_TEST_TMPDIR};ORB_MARIADB_TEMPLATE=${CMAKE_BINARY_DIR}/mariadb-template/data;LC_ALL=${ORBISAN_LOCALE_PASS_NAME}"
+                       ENVIRONMENT "ORB_MARIADB_TEMPLATE=${CMAKE_BINARY_DIR}/mariadb-template/data;LC_ALL=${ORBISAN_LOCALE_PASS_NAME}"
                        FIXTURES_REQUIRED "TestTmp;GermanLocale" TIMEOUT 300 LABELS locale_de)
   # The guide's reference: every call it names declared as its header does.
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
@@ -181,17 +188,13 @@ function(orbisan_export_test)
   # built with the moved orbisan.pc alone and run on a CRM database of the
   # shared test server with no LD_LIBRARY_PATH and no GC_LOCALEDIR.
   add_test(NAME SharedLibrary.Install
-           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lib/install_check.sh ${CMAKE_BINARY_DIR} ${CMAKE_COMMAND})
-  set_tests_properties(SharedLibrary.Install PROPERTIES
-                       ENVIRONMENT "TMPDIR=${ORBISAN_TEST_TMPDIR}"
-                       ENVIRONMENT_MODIFICATION "ORB_TEST_MARIADB_SOCKET=set:${ORBISAN_MARIADB_DIR}/mysqld.sock"
-                       FIXTURES_REQUIRED "TestTmp;MariaDB")
+           COMMAND ${ORBISAN_TEST_LAUNCHER} bash ${CMAKE_SOURCE_DIR}/tests/lib/install_check.sh
+                   ${CMAKE_BINARY_DIR} ${CMAKE_COMMAND})
+  set_tests_properties(SharedLibrary.Install PROPERTIES FIXTURES_REQUIRED "TestTmp;MariaDB")
   # The script that makes a CRM database ready for the connector.
-  add_test(NAME Tools.CrmDatabaseScript COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lib/orb_crm_db_check.sh)
-  set_tests_properties(Tools.CrmDatabaseScript PROPERTIES
-                       ENVIRONMENT "TMPDIR=${ORBISAN_TEST_TMPDIR}"
-                       ENVIRONMENT_MODIFICATION "ORB_TEST_MARIADB_SOCKET=set:${ORBISAN_MARIADB_DIR}/mysqld.sock"
-                       FIXTURES_REQUIRED "TestTmp;MariaDB")
+  add_test(NAME Tools.CrmDatabaseScript
+           COMMAND ${ORBISAN_TEST_LAUNCHER} bash ${CMAKE_SOURCE_DIR}/tests/lib/orb_crm_db_check.sh)
+  set_tests_properties(Tools.CrmDatabaseScript PROPERTIES FIXTURES_REQUIRED "TestTmp;MariaDB")
   add_test(NAME Layers.IncludesGoDownOnly
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lib/orb_layers_check.sh ${CMAKE_SOURCE_DIR}/src)
 endfunction()
@@ -306,17 +309,20 @@ endfunction()
 # FILES are the program's test files (of suite SUITE); when it holds more
 # than one, cmake/orbisan_shuffled.py lists each file's tests in a flag file
 # once the program is linked, so that a shuffled run is the program alone.
-# Every test writes its temporary files to the run's folder (fixture
-# "TestTmp", its TMPDIR). A program that links orbisan_testdb (tests/testdb)
-# needs the shared MariaDB server: its tests require the fixture "MariaDB"
-# and find the server's socket in ORB_TEST_MARIADB_SOCKET.
+# Every test runs through the run's launcher (ORBISAN_TEST_LAUNCHER) and
+# writes its temporary files to the run's folder (fixture "TestTmp", its
+# TMPDIR). A program that links orbisan_testdb (tests/testdb) needs the
+# shared MariaDB server: its tests require the fixture "MariaDB" and find the
+# server's socket in ORB_TEST_MARIADB_SOCKET.
 function(orbisan_test_program exe)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "SUITE" "FILES")
   set(uses_db "$<BOOL:$<TARGET_PROPERTY:${exe},ORBISAN_MARIADB>>")
-  set(environment "ORBISAN_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "TMPDIR=${ORBISAN_TEST_TMPDIR}"
-                  "ORB_TEST_SHARED_DIR=${ORBISAN_TEST_TMPDIR}.shared")
-  set(socket "ORB_TEST_MARIADB_SOCKET=set:${ORBISAN_MARIADB_DIR}/mysqld.sock")
+  set(environment "ORBISAN_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
   set(fixtures "TestTmp$<${uses_db}:;MariaDB>")
+  # The discovered tests, their discovery and the shuffled runs all start
+  # the program through the launcher (CMake takes a target's emulator for
+  # each, cross-compiled or not).
+  set_target_properties(${exe} PROPERTIES CROSSCOMPILING_EMULATOR "${ORBISAN_TEST_LAUNCHER}")
   orbisan_file_runs_filter(each SUITE ${arg_SUITE} FILES ${arg_FILES})
   gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES TEST_FILTER ${each}
                        WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
@@ -325,7 +331,7 @@ function(orbisan_test_program exe)
   set(listed ${CMAKE_CURRENT_BINARY_DIR}/${exe}_props.cmake)
   file(GENERATE OUTPUT ${listed} CONTENT "if(${exe}_TESTS)
   set_tests_properties(\${${exe}_TESTS} PROPERTIES ENVIRONMENT [==[${environment}]==]
-                       ENVIRONMENT_MODIFICATION [==[${socket}]==] FIXTURES_REQUIRED [==[${fixtures}]==])
+                       FIXTURES_REQUIRED [==[${fixtures}]==])
 endif()
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${listed})
@@ -335,7 +341,7 @@ endif()
   if(count EQUAL 0)
     add_test(NAME Shuffled.${exe} COMMAND ${exe} --gtest_shuffle WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set(shuffled Shuffled.${exe})
-    orbisan_locale_pass_add(${exe} "${environment}" "${socket}" "${fixtures}" ${exe} --gtest_shuffle)
+    orbisan_locale_pass_add(${exe} "${environment}" "${fixtures}" ${exe} --gtest_shuffle)
   endif()
   foreach(t ${arg_FILES})
     get_filename_component(stem ${t} NAME_WE)
@@ -346,7 +352,7 @@ endif()
     endif()
     add_test(NAME Shuffled.${name} COMMAND ${command} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     list(APPEND shuffled Shuffled.${name})
-    orbisan_locale_pass_add(${name} "${environment}" "${socket}" "${fixtures}" ${command})
+    orbisan_locale_pass_add(${name} "${environment}" "${fixtures}" ${command})
   endforeach()
   if(count GREATER 1)
     add_custom_command(TARGET ${exe} POST_BUILD
@@ -358,8 +364,8 @@ endif()
   # A file's whole run is the longest kind of test: started early (until
   # ctest has timings of its own), it does not hold up the end of a parallel
   # run.
-  set_tests_properties(${shuffled} PROPERTIES ENVIRONMENT "${environment}" ENVIRONMENT_MODIFICATION "${socket}"
-                       FIXTURES_REQUIRED "${fixtures}" COST 100)
+  set_tests_properties(${shuffled} PROPERTIES ENVIRONMENT "${environment}" FIXTURES_REQUIRED "${fixtures}"
+                       COST 100)
 endfunction()
 
 # Fails the configuration when a name in the list variable `listed` is not
@@ -381,32 +387,36 @@ endfunction()
 # afresh before the first test and removed after the last; the tests find it
 # in TMPDIR (tests/testdb/testdb_tmp.h). Removing it fails when a test left
 # something there. Next to it, the folder of what the run's tests share on
-# purpose (ORB_TEST_SHARED_DIR), made and removed with it.
+# purpose (ORB_TEST_SHARED_DIR), made and removed with it. Both are in the
+# run's own folder (testdb_run.sh).
 function(orbisan_tmp_fixture)
   set(fixture ${CMAKE_SOURCE_DIR}/tests/testdb/testdb_tmp.sh)
-  add_test(NAME TestTmp.Start COMMAND bash ${fixture} start ${ORBISAN_TEST_TMPDIR})
+  add_test(NAME TestTmp.Start COMMAND ${ORBISAN_TEST_LAUNCHER} bash ${fixture} start)
   set_tests_properties(TestTmp.Start PROPERTIES FIXTURES_SETUP TestTmp)
-  add_test(NAME TestTmp.Stop COMMAND bash ${fixture} stop ${ORBISAN_TEST_TMPDIR})
+  add_test(NAME TestTmp.Stop COMMAND ${ORBISAN_TEST_LAUNCHER} bash ${fixture} stop)
   set_tests_properties(TestTmp.Stop PROPERTIES FIXTURES_CLEANUP TestTmp)
 endfunction()
 
 # The fixture "MariaDB": one private server for the whole test run, started
 # before the first test that needs it and stopped after the last (also when
-# tests failed). Its folder depends on the build tree only, so that the next
-# run in the same tree clears whatever an interrupted run left there; it
-# lives under /tmp to keep the socket path short.
+# tests failed), in the run's own folder (testdb_run.sh).
 function(orbisan_mariadb_fixture)
   set(fixture ${CMAKE_SOURCE_DIR}/tests/testdb/testdb_fixture.sh)
-  add_test(NAME MariaDB.Start COMMAND bash ${fixture} start ${ORBISAN_MARIADB_DIR}
+  add_test(NAME MariaDB.Start COMMAND ${ORBISAN_TEST_LAUNCHER} bash ${fixture} start
                                       ${CMAKE_BINARY_DIR}/mariadb-template/data)
   set_tests_properties(MariaDB.Start PROPERTIES FIXTURES_SETUP MariaDB)
-  add_test(NAME MariaDB.Stop COMMAND bash ${fixture} stop ${ORBISAN_MARIADB_DIR})
+  add_test(NAME MariaDB.Stop COMMAND ${ORBISAN_TEST_LAUNCHER} bash ${fixture} stop)
   set_tests_properties(MariaDB.Stop PROPERTIES FIXTURES_CLEANUP MariaDB)
 endfunction()
+# Each ctest run has a folder of its own, /tmp/orb-ctest-<build tree>-<ctest's
+# process id>, so that two runs in one build folder at once (a whole run
+# and a rerun of failed tests beside it) keep apart; under /tmp, its
+# server's socket path is short whatever the build folder's. The tests
+# that use it run through the launcher, which gives them the run's folders
+# (tests/testdb/testdb_run.sh).
 string(MD5 _orbisan_tree "${CMAKE_BINARY_DIR}")
 string(SUBSTRING ${_orbisan_tree} 0 12 _orbisan_tree)
-set(ORBISAN_MARIADB_DIR /tmp/orb-ctest-${_orbisan_tree})
-set(ORBISAN_TEST_TMPDIR /tmp/orb-ctest-${_orbisan_tree}-tmp)
+set(ORBISAN_TEST_LAUNCHER sh ${CMAKE_SOURCE_DIR}/tests/testdb/testdb_run.sh /tmp/orb-ctest-${_orbisan_tree})
 
 set(THREADS_PREFER_PTHREAD_FLAG ON)
 find_package(Threads REQUIRED)

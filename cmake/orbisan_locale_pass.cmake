@@ -58,14 +58,13 @@ set(ORBISAN_LOCALE_PASS_POINT ",")
 # Adds "Shuffled.de.<name>" running COMMAND... when <name> is listed; the
 # environment and fixtures are those of the first run, with the locale and
 # the fixture that proves it is installed.
-function(orbisan_locale_pass_add name environment socket fixtures)
+function(orbisan_locale_pass_add name environment fixtures)
   if(NOT name IN_LIST ORBISAN_LOCALE_PASS)
     return()
   endif()
   add_test(NAME Shuffled.de.${name} COMMAND ${ARGN} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   set_tests_properties(Shuffled.de.${name} PROPERTIES
                        ENVIRONMENT "${environment};LC_ALL=${ORBISAN_LOCALE_PASS_NAME}"
-                       ENVIRONMENT_MODIFICATION "${socket}"
                        FIXTURES_REQUIRED "${fixtures};GermanLocale" COST 100 LABELS locale_de)
   set_property(GLOBAL APPEND PROPERTY ORBISAN_LOCALE_PASS_ADDED ${name})
 endfunction()

@@ -33,8 +33,8 @@ class ORB_API KAdpConnId {
   KAdpConnId(const KAdpConnId&) = delete;
   KAdpConnId& operator=(const KAdpConnId&) = delete;
   // A connection's address is its id at the client interface: made at an
-  // address never given out again, an id kept past its logout never names
-  // a later connection.
+  // address given out again only long after its end (osl_fresh.h), an id
+  // kept past its logout does not name a later connection.
   static void* operator new(std::size_t size);
   static void operator delete(void* p);
 

@@ -18,8 +18,8 @@
 // a pair of blocks only where their bytes differ.
 //
 // The scans read whole blocks and may read some bytes past a NUL (within
-// its page): GCStrcmp hands them copies of short texts padded with zeros
-// (onCopies); longer texts are scanned where they are.
+// its page): the exact way (gc_str_reads_int.h) hands them copies of the
+// texts padded with zeros (onCopies).
 
 // The first bytes looked at in line without looking at pages again: two
 // blocks (a power of two, so that one test a text tells whether they lie
@@ -229,62 +229,100 @@ inline bool plainLocale(const GCLocale* loc) { return caseWayIs<GC_LF_PLAIN_CASE
 inline bool trailLocale(const GCLocale* loc) { return caseWayIs<GC_LF_TRAIL_CASE>(loc); }
 
 // The case-blind scans read whole blocks, some of them past a text's NUL
-// (never past its page). So that no byte past either text's NUL is read,
-// they are run on copies: texts of at most kCopiedText bytes copied into
-// buffers whose bytes after the NUL are zeros, as many as any scan reads
-// past it. A longer text is still scanned where it is (its first bytes
-// measured here, no more): the scans read it only as far as the result
-// needs, which the whole comparison would not.
+// (never past its page). The exact way runs them on copies instead: each
+// text with its NUL and as many zeros after it as any scan reads past it,
+// short texts on the stack, longer ones in one heap block for both.
+// Texts of 2 GiB or more, and texts whose copies find no memory, are
+// scanned where they are (the scans read a long text only as far as the
+// result needs).
 constexpr size_t kCopiedText = 256;
 constexpr size_t kCopyPadding = 2 * kStep;
 
 struct CaseCopy {
   alignas(64) uint8_t bytes[kCopiedText + 1 + kCopyPadding];
-  // The text of n bytes at p with its NUL, zeros after it.
-  void take(const uint8_t* p, size_t n) {
-    std::memcpy(bytes, p, n);
-    std::memset(bytes + n, 0, 1 + kCopyPadding);
-  }
 };
 
-// scan(a, b) on copies of the texts where both are short, else on the
-// texts themselves; a missing text is handed to scan as it is (the scans
-// take it to the whole comparison without reading).
+// The text of n bytes at p with its NUL at `to`, zeros after it.
+inline void takeCopy(uint8_t* to, const uint8_t* p, size_t n) {
+  std::memcpy(to, p, n);
+  std::memset(to + n, 0, 1 + kCopyPadding);
+}
+
+// Room for a copy of n bytes: the text, its NUL and the padding, rounded
+// up to whole steps so that the second copy's blocks stay aligned.
+inline size_t copyRoom(size_t n) { return (n + 1 + kCopyPadding + kStep - 1) & ~(kStep - 1); }
+
+// scan(a, b) on copies of longer texts (la and lb bytes long) in a heap
+// block, else on the texts themselves.
+template <class Scan>
+__attribute__((noinline)) int onHeapCopies(const uint8_t* a, size_t la, const uint8_t* b, size_t lb, Scan scan) {
+  if ((la >= size_t(INT32_MAX)) | (lb >= size_t(INT32_MAX))) return scan(a, b);
+  auto* block = static_cast<uint8_t*>(std::malloc(copyRoom(la) + copyRoom(lb)));
+  if (block == nullptr) return scan(a, b);
+  takeCopy(block, a, la);
+  takeCopy(block + copyRoom(la), b, lb);
+  const int r = scan(block, block + copyRoom(la));
+  std::free(block);
+  return r;
+}
+
+// scan(a, b) as the exact way runs it: on copies of the texts; a missing
+// text is handed to scan as it is (the scans take it to the whole
+// comparison without reading).
 template <class Scan>
 inline int onCopies(const uint8_t* a, const uint8_t* b, Scan scan) {
   if (a == nullptr || b == nullptr) return scan(a, b);
   const size_t la = strnlen(reinterpret_cast<const char*>(a), kCopiedText + 1);
   const size_t lb = strnlen(reinterpret_cast<const char*>(b), kCopiedText + 1);
-  if ((la > kCopiedText) | (lb > kCopiedText)) return scan(a, b);
+  if ((la > kCopiedText) | (lb > kCopiedText))
+    return onHeapCopies(a, la + std::strlen(reinterpret_cast<const char*>(a + la)), b,
+                        lb + std::strlen(reinterpret_cast<const char*>(b + lb)), scan);
   CaseCopy ca, cb;
-  ca.take(a, la);
-  cb.take(b, lb);
+  takeCopy(ca.bytes, a, la);
+  takeCopy(cb.bytes, b, lb);
   return scan(ca.bytes, cb.bytes);
 }
 
-// casePlain on copies (the status in loc's).
-inline int casePlainCopied(GCLocale* loc, const uint8_t* a, const uint8_t* b) {
-  return onCopies(a, b, [loc](const uint8_t* x, const uint8_t* y) { return casePlain(loc, x, y); });
+// scan(a, b) the way gcStrExactReads chooses.
+template <class Scan>
+inline int eitherWay(const uint8_t* a, const uint8_t* b, Scan scan) {
+  if (__builtin_expect(gcStrExactReads, 0)) return onCopies(a, b, scan);
+  return scan(a, b);
 }
 
-// GCStrcmp on this build with flags other than 0: two NUL-terminated texts
+// casePlain the exact way (kExact) or the fast one (the status in loc's).
+template <bool kExact>
+inline int casePlainWay(GCLocale* loc, const uint8_t* a, const uint8_t* b) {
+  if constexpr (kExact)
+    return onCopies(a, b, [loc](const uint8_t* x, const uint8_t* y) { return casePlain(loc, x, y); });
+  else
+    return casePlain(loc, a, b);
+}
+
+// GCStrcmp on this build with flags other than 0 (the exact way where
+// kExact, else the fast one): two NUL-terminated texts
 // without regard to case in a locale without special upper cases here
 // (in gcStrCasePlain's pages, and in the double-byte pages' own way for
 // pages whose ASCII bytes case as ASCII does but may be trail bytes), in
 // others by gcStrCaseTerminated; anything else by gcStrcmpOther. The way
 // is told by one flag of the locale, worked out when its code page or
 // language changes (gcStrSetCaseFlags).
+template <bool kExact>
 inline int strcmpCaseEntry(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2,
                            uint32_t flags) {
   const auto* a = reinterpret_cast<const uint8_t*>(s1);
   const auto* b = reinterpret_cast<const uint8_t*>(s2);
   // The way through is laid out straight (each branch taken costs time).
   if (__builtin_expect(loc != nullptr && (len1 & len2) < 0 && plainCaseFlags(flags), 1)) {
-    if (__builtin_expect(plainLocale(loc), 1)) return casePlainCopied(loc, a, b);
-    if (trailLocale(loc))
-      return onCopies(a, b, [loc, flags](const uint8_t* x, const uint8_t* y) {
-        return dbcsEntry(loc, reinterpret_cast<const char*>(x), reinterpret_cast<const char*>(y), flags);
-      });
+    if (__builtin_expect(plainLocale(loc), 1)) return casePlainWay<kExact>(loc, a, b);
+    if (trailLocale(loc)) {
+      if constexpr (kExact)
+        return onCopies(a, b, [loc, flags](const uint8_t* x, const uint8_t* y) {
+          return dbcsEntry(loc, reinterpret_cast<const char*>(x), reinterpret_cast<const char*>(y), flags);
+        });
+      else
+        return dbcsEntry(loc, s1, s2, flags);
+    }
     return gcStrCaseTerminated(loc, s1, s2, flags);
   }
   return gcStrcmpOther(loc, s1, len1, s2, len2, flags);

@@ -94,6 +94,9 @@ inline int gcStrCasePlain(GCLocale* loc, const uint8_t* a, const uint8_t* b) {
 // blocks, every other call handed to gcStrCaseTerminated or gcStrcmpOther.
 int gcStrcase16(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags);
 int gcStrcase32(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags);
+// The same the exact way (gc_str_reads_int.h): the scans on copies.
+int gcStrcaseExact16(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags);
+int gcStrcaseExact32(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags);
 // From the character start from, the first byte below m at which the texts
 // do not agree (bytes the same in both, or ASCII letters of the same upper
 // case that start characters), or m; every byte before it agrees. Where

@@ -2,11 +2,13 @@
 // and the choice between it and the thirty-two-byte build.
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 
 #include "mbtext/gc_cp_int.h"
 #include "mbtext/gc_str_case_scan_int.h"
 #include "mbtext/gc_str_int.h"
+#include "mbtext/gc_str_reads_int.h"
 #include "mbtext/gc_str_scan_int.h"
 #include "mbtext/gc_types.h"
 
@@ -83,16 +85,27 @@ struct Blocks {
 
 const bool gcStrUse32 = gcStrCompare32Usable();
 
-GCStrcmpEntry gcStrcmpValueChosen = gcStrcmpValue16;
-GCStrcmpEntry gcStrcaseChosen = gcStrcase16;
+// The exact way's entries until the way and the build are chosen, before
+// main.
+GCStrcmpEntry gcStrcmpValueChosen = gcStrcmpValueExact;
+GCStrcmpEntry gcStrcaseChosen = gcStrcaseExact16;
+
+void gcStrSetExactReads(bool exact) {
+  gcStrExactReads = exact;
+  if (exact) {
+    gcStrcmpValueChosen = gcStrcmpValueExact;
+    gcStrcaseChosen = gcStrUse32 ? gcStrcaseExact32 : gcStrcaseExact16;
+  } else {
+    gcStrcmpValueChosen = gcStrUse32 ? gcStrcmpValue32 : gcStrcmpValue16;
+    gcStrcaseChosen = gcStrUse32 ? gcStrcase32 : gcStrcase16;
+  }
+}
 
 namespace {
-// The thirty-two-byte build of GCStrcmp where the processor has AVX2.
+// The way of reading, and the thirty-two-byte build of GCStrcmp where the
+// processor has AVX2.
 [[maybe_unused]] const bool kStrcmpChosen = [] {
-  if (gcStrUse32) {
-    gcStrcmpValueChosen = gcStrcmpValue32;
-    gcStrcaseChosen = gcStrcase32;
-  }
+  gcStrSetExactReads(gcStrExactReadsWanted());
   return true;
 }();
 } // namespace
@@ -100,6 +113,7 @@ namespace {
 int gcStrCompare16(const uint8_t* a, const uint8_t* b) { return compareOrTooLong(a, b); }
 
 int gcStrCompareInto16(const uint8_t* a, const uint8_t* b, uint32_t* status) {
+  if (__builtin_expect(gcStrExactReads, 0)) return gcStrCompareExact(a, b, status);
   return compare(StatusWord{status}, a, b);
 }
 
@@ -120,15 +134,21 @@ int gcStrCaseHead16(const uint8_t* a, const uint8_t* b) { return caseHeadWhereIt
 
 int gcStrCaseCompare16(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* trailsOf,
                        uint32_t* status) {
-  return onCopies(a, b, [=](const uint8_t* x, const uint8_t* y) {
+  return eitherWay(a, b, [=](const uint8_t* x, const uint8_t* y) {
     return caseCompareEither(loc, x, y, trailsOf, status);
   });
 }
 
-int gcStrCasePlain16(GCLocale* loc, const uint8_t* a, const uint8_t* b) { return casePlainCopied(loc, a, b); }
+int gcStrCasePlain16(GCLocale* loc, const uint8_t* a, const uint8_t* b) {
+  return eitherWay(a, b, [loc](const uint8_t* x, const uint8_t* y) { return casePlain(loc, x, y); });
+}
 
 int gcStrcase16(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags) {
-  return strcmpCaseEntry(loc, s1, len1, s2, len2, flags);
+  return strcmpCaseEntry<false>(loc, s1, len1, s2, len2, flags);
+}
+
+int gcStrcaseExact16(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags) {
+  return strcmpCaseEntry<true>(loc, s1, len1, s2, len2, flags);
 }
 
 #else
@@ -152,6 +172,9 @@ int gcStrCompareInto(const uint8_t* a, const uint8_t* b, uint32_t* status) {
   *status = r == kGCStrTooLong ? GC_E_ARG : GC_OK;
   return r == kGCStrTooLong ? 0 : r;
 }
+
+// The byte-by-byte comparisons here read only the texts' bytes.
+void gcStrSetExactReads(bool exact) { gcStrExactReads = exact; }
 
 int gcStrCaseCompare(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj*, uint32_t* status) {
   return gcStrCompareIgnoringCaseTerminated(loc, a, b, status);

@@ -3,11 +3,13 @@
 // standard headers come before it and keep the plain instruction set.
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 
 #include "mbtext/gc_cp_int.h"
 #include "mbtext/gc_str_case_scan_int.h"
 #include "mbtext/gc_str_int.h"
+#include "mbtext/gc_str_reads_int.h"
 #include "mbtext/gc_str_scan_int.h"
 #include "mbtext/gc_types.h"
 
@@ -127,6 +129,7 @@ struct Blocks {
 int gcStrCompare32(const uint8_t* a, const uint8_t* b) { return compareOrTooLong(a, b); }
 
 int gcStrCompareInto32(const uint8_t* a, const uint8_t* b, uint32_t* status) {
+  if (__builtin_expect(gcStrExactReads, 0)) return gcStrCompareExact(a, b, status);
   return compare(StatusWord{status}, a, b);
 }
 
@@ -147,15 +150,21 @@ int gcStrCaseHead32(const uint8_t* a, const uint8_t* b) { return caseHeadWhereIt
 
 int gcStrCaseCompare32(const GCLocale* loc, const uint8_t* a, const uint8_t* b, const GCObj* trailsOf,
                        uint32_t* status) {
-  return onCopies(a, b, [=](const uint8_t* x, const uint8_t* y) {
+  return eitherWay(a, b, [=](const uint8_t* x, const uint8_t* y) {
     return caseCompareEither(loc, x, y, trailsOf, status);
   });
 }
 
-int gcStrCasePlain32(GCLocale* loc, const uint8_t* a, const uint8_t* b) { return casePlainCopied(loc, a, b); }
+int gcStrCasePlain32(GCLocale* loc, const uint8_t* a, const uint8_t* b) {
+  return eitherWay(a, b, [loc](const uint8_t* x, const uint8_t* y) { return casePlain(loc, x, y); });
+}
 
 int gcStrcase32(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags) {
-  return strcmpCaseEntry(loc, s1, len1, s2, len2, flags);
+  return strcmpCaseEntry<false>(loc, s1, len1, s2, len2, flags);
+}
+
+int gcStrcaseExact32(GCLocale* loc, const char* s1, int32_t len1, const char* s2, int32_t len2, uint32_t flags) {
+  return strcmpCaseEntry<true>(loc, s1, len1, s2, len2, flags);
 }
 
 #if defined(__clang__)

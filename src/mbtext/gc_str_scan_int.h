@@ -1,9 +1,10 @@
-// GCStrcmp by value over two NUL-terminated texts: where they first differ
-// (or the first ends), no byte of either read past its NUL; the rest of a
-// text is measured only where one ends there (equal texts, a prefix). The
-// case-blind scans come in two builds, sixteen bytes a block on every x86-64
-// processor and thirty-two on those with AVX2 and BMI1; gcStrUse32 says once
-// which one this processor runs.
+// The one pass of GCStrcmp over two NUL-terminated texts: where they first
+// differ (or the first ends), read as strcmp reads them; the rest of a text
+// is measured only where one ends there (equal texts, a prefix). Two builds
+// of the same scan, sixteen bytes a block on every x86-64 processor and
+// thirty-two on those with AVX2 and BMI1; gcStrUse32 says once which one
+// this processor runs. Where a memory checker watches, the exact way
+// (gc_str_reads_int.h) is taken instead.
 #pragma once
 
 #include <cstddef>

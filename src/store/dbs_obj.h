@@ -43,7 +43,7 @@ struct dbs_ty_lobj {
   // The pool whose block holds this object's slots and dirty marks (it was
   // made with them; a move may have handed it to another object since). The
   // object itself is a block of osl_fresh_alloc: its address, a host's
-  // handle, is never given out again.
+  // handle, is given out again only long after its free.
   utl_ty_pool* home;
   // The schema generation (typ_sch_generation) its schema record belongs to.
   unsigned long generation;

@@ -62,9 +62,9 @@ int DemoDatabase::shell(const std::string& commands, std::string* out) const {
   const std::string stem = folder() + "/.shell" + std::to_string(++counter);
   std::ostringstream script;
   script << "export ROOT='" << source_dir() << "' WORK='" << folder() << "' BUILD='" << build_dir() << "'\n"
-         << "export DEMO_SOCK=\"$WORK/db/mysqld.sock\" ORB_MARIADB_OWNER=" << getpid()
-         << " ORB_MARIADB_TEMPLATE=\"$BUILD/mariadb-template/data\"\n"
+         << "export ORB_MARIADB_OWNER=" << getpid() << " ORB_MARIADB_TEMPLATE=\"$BUILD/mariadb-template/data\"\n"
          << "source \"$ROOT/tools/demo/demo_db.sh\"\nsource \"$ROOT/tools/demo/demo_agent.sh\"\n"
+         << "demo_db_socket && export DEMO_SOCK\n"
          << commands << "\n";
   dir_.write(".shell" + std::to_string(counter) + ".sh", script.str());
   int raw = std::system(("bash '" + stem + ".sh' >'" + stem + ".out' 2>'" + stem + ".err'").c_str());
@@ -75,6 +75,13 @@ int DemoDatabase::shell(const std::string& commands, std::string* out) const {
 bool DemoDatabase::start(std::string* why) {
   started_ = true;
   return shell("demo_db_start >/dev/null && demo_agent_setup", why) == 0;
+}
+
+std::string DemoDatabase::socket() const {
+  std::string out;
+  if (shell("demo_db_socket && echo \"$DEMO_SOCK\"", &out) != 0) return std::string();
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
 }
 
 bool DemoDatabase::kill_server() { return shell("\"$ROOT/tools/mariadb/orb_mariadb.sh\" kill \"$WORK/db\"") == 0; }

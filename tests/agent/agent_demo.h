@@ -46,6 +46,8 @@ class DemoDatabase {
   std::string read(const std::string& name) const;
 
   const std::string& folder() const { return dir_.path(); }
+  // The server's socket (empty before the start).
+  std::string socket() const;
   std::string properties() const { return folder() + "/demo.properties"; }
   std::string definitions() const;
 

@@ -132,8 +132,8 @@ class FollowingAgent {
 class EventWriter {
  public:
   explicit EventWriter(const DemoDatabase& db) {
-    std::string cmd = "mariadb --no-defaults --socket='" + db.folder() +
-                      "/db/mysqld.sock' -uroot --batch --skip-column-names sa >/dev/null";
+    std::string cmd =
+        "mariadb --no-defaults --socket='" + db.socket() + "' -uroot --batch --skip-column-names sa >/dev/null";
     // Close-on-exec: an agent started later must not hold the client's input
     // open, or the client never sees its end.
     client_ = popen(cmd.c_str(), "we");

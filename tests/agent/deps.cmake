@@ -13,14 +13,19 @@ add_dependencies(testhelp_agent orbisan-agent agent_fake_connector agent_no_glob
 target_compile_definitions(testhelp_agent PRIVATE ORBISAN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 add_dependencies(testhelp_agent orbisan OraDataSvc OraDataSvcTestHook)
 # The README's demo run on this build, its output checked.
-add_test(NAME agent_demo_run COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/demo_run_check.sh ${CMAKE_BINARY_DIR})
+add_test(NAME agent_demo_run COMMAND ${ORBISAN_TEST_LAUNCHER} bash ${CMAKE_CURRENT_LIST_DIR}/demo_run_check.sh ${CMAKE_BINARY_DIR})
 set_tests_properties(agent_demo_run PROPERTIES
-                     ENVIRONMENT "TMPDIR=${ORBISAN_TEST_TMPDIR};ORB_MARIADB_TEMPLATE=${CMAKE_BINARY_DIR}/mariadb-template/data"
+                     ENVIRONMENT "ORB_MARIADB_TEMPLATE=${CMAKE_BINARY_DIR}/mariadb-template/data"
                      FIXTURES_REQUIRED TestTmp TIMEOUT 300)
+# The demo database made from the tests' template and started under a build
+# folder whose path is long (the fixture MariaDB makes the template first).
+add_test(NAME agent_demo_long_path
+         COMMAND ${ORBISAN_TEST_LAUNCHER} bash ${CMAKE_CURRENT_LIST_DIR}/demo_long_path_check.sh ${CMAKE_BINARY_DIR})
+set_tests_properties(agent_demo_long_path PROPERTIES FIXTURES_REQUIRED "TestTmp;MariaDB" TIMEOUT 300)
 # The steps of tools/agent/own_database.md, run as written on this build.
-add_test(NAME agent_own_database COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/own_database_check.sh ${CMAKE_BINARY_DIR})
+add_test(NAME agent_own_database COMMAND ${ORBISAN_TEST_LAUNCHER} bash ${CMAKE_CURRENT_LIST_DIR}/own_database_check.sh ${CMAKE_BINARY_DIR})
 set_tests_properties(agent_own_database PROPERTIES
-                     ENVIRONMENT "TMPDIR=${ORBISAN_TEST_TMPDIR};ORB_MARIADB_TEMPLATE=${CMAKE_BINARY_DIR}/mariadb-template/data"
+                     ENVIRONMENT "ORB_MARIADB_TEMPLATE=${CMAKE_BINARY_DIR}/mariadb-template/data"
                      FIXTURES_REQUIRED TestTmp TIMEOUT 300)
 # The connector runs in a UTF-8 locale from the build's locale data.
 add_dependencies(testhelp_agent orbisan_locale_data)

@@ -50,23 +50,23 @@ TEST(OslFresh, NoAddressIsGivenOutTwice) {
   EXPECT_EQ(osl_fresh_live_bytes(), live_before);
 }
 
-// A block's bytes are zero and its own; the memory of freed blocks goes
-// back a chunk (64 KiB) at a time once the cut has passed it, while a live
-// block stays whole.
-TEST(OslFresh, FreedChunksGoBackLiveOnesStay) {
-  constexpr long kChunk = 64L << 10;
-  auto* freed = static_cast<unsigned char*>(osl_fresh_alloc("test", 3 * kChunk));
-  auto* kept = static_cast<unsigned char*>(osl_fresh_alloc("test", 3 * kChunk));
+// A block's bytes are zero and its own; the memory of freed pages goes
+// back (in batches of 2 MiB) once the cut has passed them, while a
+// live block stays whole.
+TEST(OslFresh, FreedPagesGoBackLiveOnesStay) {
+  constexpr long kPart = 1L << 20;
+  auto* freed = static_cast<unsigned char*>(osl_fresh_alloc("test", 3 * kPart));
+  auto* kept = static_cast<unsigned char*>(osl_fresh_alloc("test", 3 * kPart));
   ASSERT_NE(freed, nullptr);
   ASSERT_NE(kept, nullptr);
-  for (long i = 0; i < 3 * kChunk; ++i) ASSERT_EQ(freed[i] | kept[i], 0) << i;
-  std::memset(freed, 0x5a, static_cast<size_t>(3 * kChunk));
-  std::memset(kept, 0xa5, static_cast<size_t>(3 * kChunk));
-  unsigned char* middle = freed + kChunk + kChunk / 2;  // in a chunk of its own
+  for (long i = 0; i < 3 * kPart; ++i) ASSERT_EQ(freed[i] | kept[i], 0) << i;
+  std::memset(freed, 0x5a, static_cast<size_t>(3 * kPart));
+  std::memset(kept, 0xa5, static_cast<size_t>(3 * kPart));
+  unsigned char* middle = freed + kPart + kPart / 2;  // in a page of its own
   ASSERT_TRUE(resident(middle));
   osl_fresh_free("test", freed);
   EXPECT_FALSE(resident(middle));
-  for (long i = 0; i < 3 * kChunk; ++i) ASSERT_EQ(kept[i], 0xa5) << i;
+  for (long i = 0; i < 3 * kPart; ++i) ASSERT_EQ(kept[i], 0xa5) << i;
   osl_fresh_free("test", kept);
   EXPECT_EQ(osl_fresh_alloc("test", 0), nullptr);
   EXPECT_EQ(osl_fresh_free("test", nullptr), 1);

@@ -35,8 +35,9 @@ export ORB_TEST_MARIADB_SOCKET="$sock"
 
 "$work/cpi_c_host" >"$work/out" 2>&1 || { fail "cpi_c_host failed:"; cat "$work/out" >&2; }
 # host NAME RUNNER [ARGUMENTS...]: the runner of tests/lib on the host
-# program, in the background (each on a database of its own), as many at
-# once as there are cores; its output and status in $work/NAME.*.
+# program NAME (up to a '.', for a host run more than once), in the
+# background (each on a database of its own), as many at once as there are
+# cores; its output and status in $work/NAME.*.
 jobs=$(nproc)
 hosts=()
 host() {
@@ -46,7 +47,7 @@ host() {
   while (($(jobs -rp | wc -l) >= jobs)); do wait -n; done
   (
     start=$SECONDS
-    bash "$lib/$runner" "$work/$name" "$@" >"$work/$name.out" 2>&1
+    bash "$lib/$runner" "$work/${name%%.*}" "$@" >"$work/$name.out" 2>&1
     echo $? >"$work/$name.status"
     echo "$name ($runner): $((SECONDS - start)) s"
   ) &
@@ -60,6 +61,11 @@ host cpi_c_logout cpi_c_logout_run.sh
 host cpi_c_stale cpi_c_stale_run.sh
 host cpi_c_first cpi_c_first_run.sh "$build/liborbisan.so" "$build/dataservice/libOraDataSvc.so" "$build/locale"
 host cpi_c_login cpi_c_login_run.sh
+# A long-running host: kept objects' pages, millions of rounds under an
+# address-space limit, memcheck's view of the records.
+host cpi_c_arena.kept cpi_c_arena_run.sh kept 100 10000 20000 200
+host cpi_c_arena.limit cpi_c_arena_run.sh limit 2000000 384
+host cpi_c_arena.valgrind cpi_c_arena_run.sh valgrind
 wait
 for name in "${hosts[@]}"; do
   [[ "$(cat "$work/$name.status" 2>/dev/null)" == 0 ]] || { fail "$name failed:"; cat "$work/$name.out" >&2; }

@@ -23,9 +23,17 @@ bash "$root/tools/mariadb/orb_crm_db.sh" "$sock" "$db" "$login" "$password" "$ro
   "$root/tools/demo/demo_crm.sql" "$root/tests/data/crm_objects.sql" "$root/tests/data/crm_client.sql" \
   "$root/docs/own_type.sql" || exit 1
 
-# run_host PROGRAM [ARGUMENTS]: its output in $out; fails the runner when it
-# fails. The arguments follow the connection's four.
-run_host() {
+# try_host PROGRAM [ARGUMENTS]: its output in $out and its exit status in
+# $status. The arguments follow the connection's four.
+try_host() {
+  status=0
   out=$(cd "$work" && env -u LD_LIBRARY_PATH db_driver=oracle ORB_MARIADB_DATABASE="$db" \
-    "$1" "$sock" crm "$login" "$password" "${@:2}") || { echo "$(basename "$1") failed; it printed:" >&2; echo "$out" >&2; exit 1; }
+    "$1" "$sock" crm "$login" "$password" "${@:2}") || status=$?
+}
+
+# run_host PROGRAM [ARGUMENTS]: as try_host; fails the runner when the
+# program fails.
+run_host() {
+  try_host "$@"
+  ((status == 0)) || { echo "$(basename "$1") failed; it printed:" >&2; echo "$out" >&2; exit 1; }
 }

@@ -1,11 +1,13 @@
-// Two readable pages followed by one that cannot be read, for texts placed
-// so that a reader that looks one byte too far faults.
+// Texts placed so that a reader that looks one byte too far is caught:
+// before a page that cannot be read (it faults), or in a heap block of
+// exactly their size (the sanitizers and valgrind report it).
 #pragma once
 
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace gctest {
@@ -47,6 +49,18 @@ class GuardedPages {
  private:
   size_t page_ = 0;
   char* base_ = nullptr;
+};
+
+// A text with its NUL in a heap block of exactly their bytes.
+class ExactBlock {
+ public:
+  explicit ExactBlock(const std::string& text) : bytes_(new char[text.size() + 1]) {
+    std::memcpy(bytes_.get(), text.c_str(), text.size() + 1);
+  }
+  const char* get() const { return bytes_.get(); }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
 };
 
 } // namespace gctest

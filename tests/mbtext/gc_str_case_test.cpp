@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "gc_guard_pages.h"
+#include "gc_read_way.h"
 #include "gc_testloc.h"
 #include "gc_testsort.h"
 #include "mbtext/gc_coll.h"
@@ -80,7 +81,12 @@ std::string flipCase(std::string s, std::mt19937& rng) {
   return s;
 }
 
-TEST(GcStrCase, MultibyteAndLongTextsAsWrittenOutCharacterByCharacter) {
+// The scans' ways past blocks and page ends are those of the fast way, which
+// reads the texts where they are (the exact way runs the same scans on
+// copies: gc_str_reads_test.cpp).
+class GcStrCase : public gctest::FastReadsTest {};
+
+TEST_F(GcStrCase, MultibyteAndLongTextsAsWrittenOutCharacterByCharacter) {
   gctest::SortLib lib;
   const Family families[] = {
       {"English_UnitedStates.UTF-8@Binary",
@@ -262,7 +268,7 @@ void expectEveryWay(GCLocale* loc, const char* a, const char* b, const std::stri
 // texts in blocks that may lie at any address: each pair at every offset
 // within two blocks gives the same result (a build that loaded the blocks
 // as aligned would fault at most of them).
-TEST(GcStrCase, DoubleByteCaseBlindCallsTakeTextsAtAnyAddress) {
+TEST_F(GcStrCase, DoubleByteCaseBlindCallsTakeTextsAtAnyAddress) {
   gctest::SortLib lib;
   GCLocale* loc = lib.get("English_UnitedStates.DoubleByte");
   ASSERT_NE(loc, nullptr);
@@ -296,7 +302,7 @@ TEST(GcStrCase, DoubleByteCaseBlindCallsTakeTextsAtAnyAddress) {
       }
 }
 
-TEST(GcStrCase, DoubleByteLettersAfterHighBytesAtBlockEdges) {
+TEST_F(GcStrCase, DoubleByteLettersAfterHighBytesAtBlockEdges) {
   gctest::SortLib lib;
   GCLocale* loc = lib.get("English_UnitedStates.DoubleByte@Binary");
   ASSERT_NE(loc, nullptr);
@@ -374,7 +380,7 @@ TEST(GcStrCase, DoubleByteLettersAfterHighBytesAtBlockEdges) {
 // or past it, differing there in case only or in more. Each way (the
 // whole comparison of both builds, GCStrcmp near a page that cannot be
 // read) gives the result written out character by character.
-TEST(GcStrCase, DoubleByteLetterAfterLeadRunsOfEitherParity) {
+TEST_F(GcStrCase, DoubleByteLetterAfterLeadRunsOfEitherParity) {
   gctest::SortLib lib;
   GCLocale* loc = lib.get("English_UnitedStates.DoubleByte@Binary");
   ASSERT_NE(loc, nullptr);
@@ -436,7 +442,7 @@ TEST(GcStrCase, DoubleByteLetterAfterLeadRunsOfEitherParity) {
 // Texts that start at a page's very start (the byte before them not
 // readable), one or both, against texts anywhere: short and long, a
 // letter that differs in case as a trail byte or after a wide character.
-TEST(GcStrCase, DoubleByteTextsAtAPagesStart) {
+TEST_F(GcStrCase, DoubleByteTextsAtAPagesStart) {
   gctest::SortLib lib;
   GCLocale* loc = lib.get("English_UnitedStates.DoubleByte@Binary");
   ASSERT_NE(loc, nullptr);
@@ -467,7 +473,7 @@ TEST(GcStrCase, DoubleByteTextsAtAPagesStart) {
 // that differs otherwise decides, and a text that opens with an odd run of
 // lead bytes has the letter after it as its trail byte (a difference).
 // Short texts, and texts that go on past the first block and the head.
-TEST(GcStrCase, DoubleByteTextsRightAfterBytesAbove0x7F) {
+TEST_F(GcStrCase, DoubleByteTextsRightAfterBytesAbove0x7F) {
   gctest::SortLib lib;
   GCLocale* loc = lib.get("English_UnitedStates.DoubleByte@Binary");
   ASSERT_NE(loc, nullptr);
@@ -520,7 +526,7 @@ TEST(GcStrCase, DoubleByteTextsRightAfterBytesAbove0x7F) {
 // one text at a page's last readable byte and the other mid-page or across
 // a page's start, and GCStrcmp there) gives the result written out
 // character by character.
-TEST(GcStrCase, DoubleByteDoubtsInOneBlockOrSeveral) {
+TEST_F(GcStrCase, DoubleByteDoubtsInOneBlockOrSeveral) {
   gctest::SortLib lib;
   GCLocale* loc = lib.get("English_UnitedStates.DoubleByte@Binary");
   ASSERT_NE(loc, nullptr);
@@ -609,7 +615,7 @@ TEST(GcStrCase, DoubleByteDoubtsInOneBlockOrSeveral) {
 // of either parity (the letter a trail byte, or a character of its own).
 // The texts then end, go on equal up to case, differ by a letter, one
 // ends (a prefix), or a letter meets a double-byte character.
-TEST(GcStrCase, DoubleByteSameBlocksThenALetterAfterALeadRun) {
+TEST_F(GcStrCase, DoubleByteSameBlocksThenALetterAfterALeadRun) {
   gctest::SortLib lib;
   GCLocale* loc = lib.get("English_UnitedStates.DoubleByte@Binary");
   ASSERT_NE(loc, nullptr);
@@ -663,7 +669,7 @@ TEST(GcStrCase, DoubleByteSameBlocksThenALetterAfterALeadRun) {
 // one ends. Each text is placed mid-page or across a page's start before,
 // at or after the letter, or far before it. Each way gives the result
 // written out character by character.
-TEST(GcStrCase, DoubleByteLongTextsThatDifferInCaseThroughout) {
+TEST_F(GcStrCase, DoubleByteLongTextsThatDifferInCaseThroughout) {
   gctest::SortLib lib;
   GCLocale* loc = lib.get("English_UnitedStates.DoubleByte@Binary");
   ASSERT_NE(loc, nullptr);
@@ -739,7 +745,7 @@ TEST(GcStrCase, DoubleByteLongTextsThatDifferInCaseThroughout) {
 // first block, the head and the two-block windows after it: the texts the
 // same byte for byte before there, or only up to case. The lengths decide
 // a prefix; a character of one byte against one of two, their lengths.
-TEST(GcStrCase, DoubleBytePrefixesAndWideCharactersAroundBlockEdges) {
+TEST_F(GcStrCase, DoubleBytePrefixesAndWideCharactersAroundBlockEdges) {
   gctest::SortLib lib;
   GCLocale* loc = lib.get("English_UnitedStates.DoubleByte@Binary");
   ASSERT_NE(loc, nullptr);
@@ -788,7 +794,7 @@ TEST(GcStrCase, DoubleBytePrefixesAndWideCharactersAroundBlockEdges) {
 // The facts worked out when a code page is loaded: the double-byte test
 // page's lead bytes are 0x81 and 0x82 alone, and a double-byte page with a
 // lead-byte length above 2 is left to the general comparison.
-TEST(GcStrCase, LeadNibblesAndCaseFactsOfDoubleBytePages) {
+TEST_F(GcStrCase, LeadNibblesAndCaseFactsOfDoubleBytePages) {
   auto probeOf = [](const gctest::Bytes& main) {
     GCObj cp{};
     cp.cls = GC_CLASS_CODEPAGE;
@@ -813,7 +819,7 @@ TEST(GcStrCase, LeadNibblesAndCaseFactsOfDoubleBytePages) {
 // the nibble table where it has one or two runs of lead bytes, at either
 // end of 0x80-0xFF too; a table with none or more than two is not given
 // as ranges.
-TEST(GcStrCase, LeadRangesHoldTheNibbleTablesLeadBytes) {
+TEST_F(GcStrCase, LeadRangesHoldTheNibbleTablesLeadBytes) {
   struct Case {
     const char* name;
     std::vector<std::pair<int, int>> runs; // first and last lead byte
@@ -856,7 +862,7 @@ TEST(GcStrCase, LeadRangesHoldTheNibbleTablesLeadBytes) {
 // special upper cases, set again when the page comes back. Each time a
 // letter that differs in case right after a lead byte (its trail byte) or
 // after a whole wide character compares as the page has it.
-TEST(GcStrCase, TrailCaseFlagFollowsCodePageAndLanguage) {
+TEST_F(GcStrCase, TrailCaseFlagFollowsCodePageAndLanguage) {
   gctest::SortLib lib;
   GCLocale* loc = lib.get("English_UnitedStates.DoubleByte@Binary");
   GCLocale* latin = lib.get("English_UnitedStates.Latin1@Binary");

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gc_read_way.h"
 #include "gc_testsort.h"
 #include "mbtext/gc_map.h"
 #include "mbtext/gc_str.h"
@@ -31,6 +32,23 @@ struct CmpCase {
 
 int sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 
+// One row of the table, each way round where it succeeds.
+void checkCase(gctest::SortLib& lib, const CmpCase& c) {
+  GCLocale* loc = lib.get(c.locale);
+  loc->status = 99;
+  int r = GCStrcmp(loc, c.a.data(), c.la, c.b.data(), c.lb, c.flags);
+  if (c.exact)
+    EXPECT_EQ(r, c.expect) << c.name;
+  else
+    EXPECT_EQ(sign(r), c.expect) << c.name;
+  EXPECT_EQ(GCGetError(loc), c.status) << c.name;
+  if (c.status == 0) {
+    int back = GCStrcmp(loc, c.b.data(), c.lb, c.a.data(), c.la, c.flags);
+    EXPECT_EQ(sign(back), -sign(r)) << c.name;
+  }
+}
+
+// Each row both ways the comparisons read texts.
 TEST(GcStrCmp, Table) {
   gctest::SortLib lib;
   const CmpCase cases[] = {
@@ -63,19 +81,10 @@ TEST(GcStrCmp, Table) {
       {"special mapping, longer", kGerman, "\xDF", -1, "S", -1, 0x80000040, 1, true, 0},
       {"no special mapping in English", kLatin, "stra\xDF" "e", -1, "STRASSE", -1, 0x80000040, 1, false, 0},
   };
-  for (const CmpCase& c : cases) {
-    GCLocale* loc = lib.get(c.locale);
-    loc->status = 99;
-    int r = GCStrcmp(loc, c.a.data(), c.la, c.b.data(), c.lb, c.flags);
-    if (c.exact)
-      EXPECT_EQ(r, c.expect) << c.name;
-    else
-      EXPECT_EQ(sign(r), c.expect) << c.name;
-    EXPECT_EQ(GCGetError(loc), c.status) << c.name;
-    if (c.status == 0) {
-      int back = GCStrcmp(loc, c.b.data(), c.lb, c.a.data(), c.la, c.flags);
-      EXPECT_EQ(sign(back), -sign(r)) << c.name;
-    }
+  for (const bool exact : {false, true}) {
+    const gctest::ReadWay way(exact);
+    SCOPED_TRACE(exact ? "the exact way" : "the fast way");
+    for (const CmpCase& c : cases) checkCase(lib, c);
   }
 }
 

@@ -3,17 +3,18 @@
 // steps, both builds of the scan, texts that end at a page's last byte
 // before a page that cannot be read, prefixes, and counted texts with NULs
 // inside; in a locale, texts that end within their first sixteen bytes
-// (decided from one block of each) around page starts and ends; texts in
-// heap blocks of their own size, of which no byte past the NUL is read.
+// (decided from one block of each) around page starts and ends, all on the
+// fast way; texts in heap blocks of their own size, of which the exact way
+// reads no byte past the NUL.
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "gc_guard_pages.h"
+#include "gc_read_way.h"
 #include "gc_testsort.h"
 #include "mbtext/gc_str.h"
 #include "mbtext/gc_str_scan_int.h"
@@ -52,7 +53,11 @@ std::string randomText(std::mt19937& rng, size_t n) {
   return s;
 }
 
-TEST(StrcmpOnePass, AgreesWithMeasuringFirstAroundBlocksAndPages) {
+// The scan's ways past blocks and page ends are those of the fast way, which
+// reads the texts where they are (gc_str_reads_test.cpp has both ways).
+class StrcmpOnePass : public gctest::FastReadsTest {};
+
+TEST_F(StrcmpOnePass, AgreesWithMeasuringFirstAroundBlocksAndPages) {
   GuardedPages pages;
   ASSERT_TRUE(pages.ok());
   std::mt19937 rng(5600);
@@ -380,7 +385,7 @@ void checkEveryPrefix(int (*compare)(const uint8_t*, const uint8_t*)) {
     }
 }
 
-TEST(StrcmpOnePass, SixteenByteBuildAgreesWithMeasuringFirst) {
+TEST_F(StrcmpOnePass, SixteenByteBuildAgreesWithMeasuringFirst) {
   checkBuild(gcStrCompare16);
   checkShortTexts(gcStrCompare16);
   checkMeasuredRests(gcStrCompare16);
@@ -391,7 +396,7 @@ TEST(StrcmpOnePass, SixteenByteBuildAgreesWithMeasuringFirst) {
   checkEveryPrefix(gcStrCompare16);
 }
 
-TEST(StrcmpOnePass, ThirtyTwoByteBuildAgreesWithMeasuringFirst) {
+TEST_F(StrcmpOnePass, ThirtyTwoByteBuildAgreesWithMeasuringFirst) {
   if (!gcStrCompare32Usable()) GTEST_SKIP() << "this processor has no AVX2 and BMI1";
   checkBuild(gcStrCompare32);
   checkShortTexts(gcStrCompare32);
@@ -406,17 +411,13 @@ TEST(StrcmpOnePass, ThirtyTwoByteBuildAgreesWithMeasuringFirst) {
 
 // A text in a heap block of exactly its bytes and its NUL: a read of any
 // byte past it is a read past the block, which AddressSanitizer (the test
-// build) and valgrind report; the comparison reads none, whatever the
+// build) and valgrind report; the exact way reads none, whatever the
 // lengths (around the runs it measures and compares by: 256 bytes, then
 // 512 more) and wherever the texts part or one ends.
-struct ExactBlock {
-  std::unique_ptr<char[]> bytes;
-  explicit ExactBlock(const std::string& text) : bytes(new char[text.size() + 1]) {
-    std::memcpy(bytes.get(), text.c_str(), text.size() + 1);
-  }
-};
+using gctest::ExactBlock;
 
-TEST(StrcmpOnePass, ReadsNoBytePastEitherTextsNul) {
+TEST_F(StrcmpOnePass, ReadsNoBytePastEitherTextsNul) {
+  const gctest::ReadWay exact(true);
   std::vector<int (*)(const uint8_t*, const uint8_t*)> builds = {gcStrCompareTerminated};
 #if defined(__x86_64__)
   builds.push_back(gcStrCompare16);
@@ -438,7 +439,7 @@ TEST(StrcmpOnePass, ReadsNoBytePastEitherTextsNul) {
     }
     for (const auto& [a, b] : pairs) {
       const ExactBlock ea(a), eb(b);
-      for (auto* build : builds) ASSERT_TRUE(agreesBothWays(build, ea.bytes.get(), eb.bytes.get())) << n;
+      for (auto* build : builds) ASSERT_TRUE(agreesBothWays(build, ea.get(), eb.get())) << n;
     }
   }
 }
@@ -449,7 +450,7 @@ TEST(StrcmpOnePass, ReadsNoBytePastEitherTextsNul) {
 // just before the last offset whose block fits its page, at that offset,
 // past it, or ending at the last byte before the page that cannot be read;
 // the status is set every time, through GCStrcmp and each build's entry.
-TEST(StrcmpOnePass, ShortTextsInALocaleAtPageStartsAndEnds) {
+TEST_F(StrcmpOnePass, ShortTextsInALocaleAtPageStartsAndEnds) {
   gctest::SortLib lib;
   GCLocale* loc = lib.get("English_UnitedStates.Latin1@Binary");
   ASSERT_NE(loc, nullptr);
@@ -496,7 +497,7 @@ TEST(StrcmpOnePass, ShortTextsInALocaleAtPageStartsAndEnds) {
   EXPECT_EQ(GCStrcmp(loc, nullptr, -1, nullptr, -1, 0), 0);
 }
 
-TEST(StrcmpOnePass, PrefixesEmptyTextsAndNulsInside) {
+TEST_F(StrcmpOnePass, PrefixesEmptyTextsAndNulsInside) {
   struct Case {
     const char* a;
     int32_t la;

@@ -6,6 +6,9 @@
 #                           loaded by tools/mariadb/orb_crm_db.sh (with the
 #                           application account), or copied from its template
 #                           (demo_db_template); sets DEMO_SOCK
+#   demo_db_socket          sets DEMO_SOCK to the socket of the server
+#                           started in $WORK/db (as that start recorded it);
+#                           fails when none was
 #   demo_db_sql SQL         runs SQL in the CRM database as root (tab-separated
 #                           rows, no headers)
 #   demo_db_event ID PRIO NAME VERB KEY
@@ -55,11 +58,11 @@ demo_db_template() {
     flock 9
     [[ -d "$tpl/$DEMO_DB_NAME" ]] && exit 0
     local made="$tpl.work" maker=$BASHPID sock
-    rm -rf "$made"
+    "$ROOT/tools/mariadb/orb_mariadb.sh" stop "$made"
     sock=$(ORB_MARIADB_OWNER=$maker "$ROOT/tools/mariadb/orb_mariadb.sh" start "$made") || exit 1
     demo_db_load "$sock" || { "$ROOT/tools/mariadb/orb_mariadb.sh" stop "$made"; exit 1; }
     demo_db_shutdown "$sock" "$made" || exit 1
-    rm -rf "$tpl" && mv "$made/data" "$tpl" && rm -rf "$made"
+    rm -rf "$tpl" && mv "$made/data" "$tpl" && "$ROOT/tools/mariadb/orb_mariadb.sh" stop "$made"
   ) 9>"$tpl.lock" >&2 || return 1
   echo "$tpl"
 }
@@ -82,6 +85,11 @@ demo_db_start() {
   fi
   DEMO_SOCK=$(ORB_MARIADB_OWNER=$owner "$ROOT/tools/mariadb/orb_mariadb.sh" start "$WORK/db") || return 1
   [[ -n "$tpl" ]] || demo_db_load "$DEMO_SOCK"
+}
+
+demo_db_socket() {
+  [[ -r "$WORK/db/socket-path" ]] || return 1
+  DEMO_SOCK=$(<"$WORK/db/socket-path")
 }
 
 demo_db_event() {

@@ -8,7 +8,15 @@
 #                              one) and starts a server in DIR; prints the
 #                              socket path
 #   orb_mariadb.sh stop DIR    shuts the server of DIR down and removes DIR
+#                              and its socket's folder
 #   orb_mariadb.sh kill DIR    kills the server of DIR at once (DIR is kept)
+#
+# The socket is not in DIR, whose path may be of any length: it is in a
+# folder of its own, made under TMPDIR (/tmp when unset), and DIR/socket-path
+# names it (one line) while DIR is there, so that clients find it there or in
+# the start's output. A start in a DIR that has one again (after a kill) uses
+# the same socket. A socket path longer than a Unix socket can hold is
+# refused before the server starts.
 #
 # ORB_MARIADB_OWNER (a process id) ties the server to that process: it is shut
 # down when the process ends.
@@ -40,6 +48,43 @@ running() {
   [[ -n "$state" && "$state" != Z ]]
 }
 
+# The longest path a Unix socket takes (sun_path holds 108 bytes with the
+# closing zero).
+socket_path_max=107
+
+# The socket's path for DIR's server, recorded in DIR/socket-path: the
+# recorded one while its folder is there, else one in a new folder under
+# TMPDIR. Fails, saying why, when the path is too long for a socket.
+socket_place() {
+  local record=$dir/socket-path sock base folder bytes
+  if [[ -r "$record" ]]; then
+    sock=$(<"$record")
+    [[ -n "$sock" && -d "$(dirname "$sock")" ]] && { echo "$sock"; return 0; }
+  fi
+  base=${TMPDIR:-/tmp}
+  base=${base%/}
+  sock="$base/orb-db.XXXXXX/mysqld.sock"
+  bytes=$(LC_ALL=C; echo ${#sock})
+  if ((bytes > socket_path_max)); then
+    echo "$0: the socket path $sock would be $bytes bytes, more than a Unix socket path can" \
+         "hold ($socket_path_max): set TMPDIR to a shorter folder" >&2
+    return 1
+  fi
+  folder=$(mktemp -d "$base/orb-db.XXXXXX") || return 1
+  echo "$folder/mysqld.sock" >"$record"
+  echo "$folder/mysqld.sock"
+}
+
+# Removes the folder of DIR's socket (the one socket_place made).
+remove_socket_folder() {
+  local sock folder
+  [[ -r "$dir/socket-path" ]] || return 0
+  sock=$(<"$dir/socket-path")
+  folder=$(dirname "$sock")
+  [[ $(basename "$folder") == orb-db.* ]] && rm -rf "$folder"
+  return 0
+}
+
 install_into() {
   local data=$1
   mkdir -p "$data" "$data.tmp"
@@ -57,6 +102,8 @@ start() {
     command -v "$tool" >/dev/null 2>&1 || { echo "$tool not found: install mariadb-server (.ci/packages)" >&2; return 1; }
   done
   mkdir -p "$dir"
+  local sock
+  sock=$(socket_place) || return 1
   local data=$dir/data
   if [[ ! -d "$data/mysql" ]]; then
     if [[ -n "${ORB_MARIADB_TEMPLATE:-}" ]]; then
@@ -75,7 +122,6 @@ start() {
       install_into "$data"
     fi
   fi
-  local sock=$dir/mysqld.sock
   # A temporary folder of its own: a server clears "#sql*" files of its
   # temporary folder when it starts, which would take other servers' files.
   mkdir -p "$dir/tmp"
@@ -97,6 +143,7 @@ start() {
         kill -TERM "$server" 2>/dev/null || true
         for ((w = 0; w < 100; w++)); do running "$server" || break; sleep 0.1; done
         kill -KILL "$server" 2>/dev/null || true
+        remove_socket_folder
         rm -rf "$dir"
       fi
     ) >/dev/null 2>&1 </dev/null &
@@ -140,6 +187,7 @@ stop() {
     done
     kill -KILL "$pid" 2>/dev/null || true
   fi
+  remove_socket_folder
   rm -rf "$dir"
 }
 

@@ -93,8 +93,9 @@ long ost_state_create(const char* name, KAdpConnId* db_con, long num_callbacks, 
                       const void* app_data, long app_data_size, ost_ty_state** out) {
   *out = nullptr;
   long name_size = name ? static_cast<long>(std::strlen(name)) + 1 : 0;
-  // The state's address is the host's handle: a block whose address is never
-  // given out again, so that a state kept past its end never names a later one.
+  // The state's address is the host's handle: a block whose address is given
+  // out again only long after, so that a state kept past its end does not
+  // name a later one.
   auto* s = static_cast<ost_ty_state*>(osl_fresh_alloc("ost_state_create", sizeof(ost_ty_state) + name_size));
   if (!s) return cmn_alrt_push_no_memory(sizeof(ost_ty_state) + name_size, "ost_state_create");
   std::memset(s, 0, sizeof *s);

@@ -1,12 +1,15 @@
-// OS layer: blocks whose addresses are never given out again in the
-// process. The records a host holds by their address (objects, states,
+// OS layer: blocks whose addresses are given out again only long after
+// their end. The records a host holds by their address (objects, states,
 // query results) live in them: a handle kept past its record's end then
-// never names a record made later, and a check of the live records refuses
-// it whatever was made since.
+// names no record made later until at least quarantine bytes of blocks
+// (half the address range held: 32 MiB to 512 MiB) were made since, and a
+// check of the live records refuses it.
 //
-// The memory comes back: a page none of whose blocks is live any more is
-// returned to the system once later blocks are made past it, and the
-// address range it covered stays reserved and unused.
+// The range of addresses is bounded (see osl_fresh_arena.h): it grows only
+// while the process's address-space limit leaves room, and once it can
+// grow no more the pages freed longest ago are cut from again. A page none
+// of whose blocks is live is given back to the system once later blocks
+// are made past it.
 //
 // Threads: not safe from several threads (as the heap cover of osl_mem).
 #pragma once
@@ -14,7 +17,7 @@
 #include "orb_api.h"
 
 // A block of size bytes (size < 1 gives null) on a 16-byte boundary, its
-// bytes zero; null when no address range can be had.
+// bytes zero; null when no room can be had (freed blocks make room again).
 ORB_API void* osl_fresh_alloc(const char* owner, long size);
 // Ends a block of osl_fresh_alloc (null is allowed); returns 1.
 ORB_API long osl_fresh_free(const char* owner, void* p);

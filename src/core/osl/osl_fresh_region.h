@@ -1,0 +1,98 @@
+// OS layer: what the arena's files share (see osl_fresh_arena.h): a
+// region's pages and the calls that tell the memory checkers about blocks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/osl/osl_fresh_arena.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define OSL_FRESH_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OSL_FRESH_ASAN 1
+#endif
+#endif
+#ifdef OSL_FRESH_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+#if __has_include(<valgrind/memcheck.h>)
+#include <valgrind/memcheck.h>
+#define OSL_FRESH_MEMCHECK 1
+#endif
+
+// The stamp of a page never freed (never cut from, or not yet passed).
+constexpr uint64_t kNeverFreed = UINT64_MAX;
+
+struct osl_fresh_arena::region {
+  char* base = nullptr;
+  size_t writable = 0;             // bytes from base readable and writable
+  std::vector<uint16_t> live;      // live blocks per page
+  std::vector<uint64_t> freed_at;  // the clock at each page's last free
+};
+
+// A region of address space reserved, nothing of it accessible; null when
+// the system refuses.
+char* osl_fresh_region_map(size_t bytes);
+void osl_fresh_region_unmap(char* base, size_t bytes);
+// The process's address space in bytes (0 when it cannot be read).
+size_t osl_fresh_process_size();
+
+// A block of size bytes after its head is cut (total bytes in all).
+inline void osl_fresh_tell_made(void* head, size_t head_bytes, size_t size, size_t total) {
+#ifdef OSL_FRESH_ASAN
+  ASAN_UNPOISON_MEMORY_REGION(head, total);
+#else
+  (void)total;
+#endif
+#ifdef OSL_FRESH_MEMCHECK
+  VALGRIND_MAKE_MEM_UNDEFINED(head, head_bytes);
+  VALGRIND_MALLOCLIKE_BLOCK(static_cast<char*>(head) + head_bytes, size, 0, 1);
+#else
+  (void)head, (void)head_bytes, (void)size;
+#endif
+}
+
+// The head, written, is the allocator's alone again.
+inline void osl_fresh_tell_head_hidden(void* head, size_t head_bytes) {
+#ifdef OSL_FRESH_MEMCHECK
+  VALGRIND_MAKE_MEM_NOACCESS(head, head_bytes);
+#else
+  (void)head, (void)head_bytes;
+#endif
+}
+
+// The head is read by the free.
+inline void osl_fresh_tell_head_read(void* head, size_t head_bytes) {
+#ifdef OSL_FRESH_MEMCHECK
+  VALGRIND_MAKE_MEM_DEFINED(head, head_bytes);
+#else
+  (void)head, (void)head_bytes;
+#endif
+}
+
+// A block is freed: a read through a pointer kept past it is reported.
+inline void osl_fresh_tell_ended(void* head, size_t head_bytes, size_t total) {
+#ifdef OSL_FRESH_ASAN
+  ASAN_POISON_MEMORY_REGION(head, total);
+#else
+  (void)total;
+#endif
+#ifdef OSL_FRESH_MEMCHECK
+  VALGRIND_MAKE_MEM_NOACCESS(head, head_bytes);
+  VALGRIND_FREELIKE_BLOCK(static_cast<char*>(head) + head_bytes, 0);
+#else
+  (void)head, (void)head_bytes;
+#endif
+}
+
+// Bytes made writable that hold no block yet.
+inline void osl_fresh_tell_unused(void* p, size_t bytes) {
+#ifdef OSL_FRESH_MEMCHECK
+  VALGRIND_MAKE_MEM_NOACCESS(p, bytes);
+#else
+  (void)p, (void)bytes;
+#endif
+}

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Runs the C host program tests/lib/cpi_c_arena.c on a CRM database of its
+# own on the MariaDB server of ORB_TEST_MARIADB_SOCKET:
+#   kept EVERY KEPT [EVERY KEPT ...]  objects made and freed, one in EVERY
+#             kept: each kept object holds about its own page resident, the
+#             mappings stay few;
+#   limit ROUNDS MIB  rounds of state, object, field and rollback under an
+#             address-space limit MIB MiB above the host's size, each call
+#             served, no crash, mappings and resident memory flat;
+#   valgrind  under memcheck: a host's read of a freed query result is
+#             reported as an invalid read, and an object never freed is
+#             listed by the leak check as made by cpi_obj_make (the library
+#             built without sanitizers).
+#
+#   cpi_c_arena_run.sh PROGRAM MODE [ARGUMENTS...]
+set -uo pipefail
+program=${1:?the cpi_c_arena program}
+mode=${2:?kept, limit or valgrind}
+source "$(dirname "$0")/cpi_c_db.sh"
+
+# Under the sanitizers, freed heap blocks wait in a quarantine that would
+# count as held: it is off.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0:thread_local_quarantine_size_kb=0"
+case $mode in
+  kept)
+    for ((i = 3; i < $#; i += 2)); do
+      run_host "$program" kept "${!i}" "${@:i+1:1}"
+      echo "$out"
+    done
+    ;;
+  limit)
+    run_host "$program" limit "$3" "$4"
+    echo "$out"
+    ;;
+  valgrind)
+    command -v valgrind >/dev/null || { echo "valgrind not found: install it (.ci/packages)" >&2; exit 1; }
+    # memcheck's own exit status for the errors it found (the host's are 1, 2).
+    memcheck_failed=97
+    # under_valgrind LEAK_OPTIONS...: a wrapper that runs the host under
+    # memcheck, memcheck's report on its standard output.
+    under_valgrind() {
+      cat >"$work/under_valgrind" <<WRAP
+#!/usr/bin/env bash
+exec valgrind --error-exitcode=$memcheck_failed $* --num-callers=30 "$program" "\$@" 2>&1
+WRAP
+      chmod +x "$work/under_valgrind"
+    }
+    under_valgrind --leak-check=no
+    try_host "$work/under_valgrind" freed-result
+    if [[ $status != "$memcheck_failed" || "$out" != *"Invalid read of size"*"free'd"*"cpi_qry_free_results"* ]]; then
+      printf 'memcheck did not report the read of a freed result (status %s):\n%s\n' "$status" "$out" >&2
+      exit 1
+    fi
+    echo "memcheck reported the read of a freed result"
+    under_valgrind --leak-check=full --show-leak-kinds=all
+    try_host "$work/under_valgrind" leak
+    # The loss record whose stack holds cpi_obj_make: its first line.
+    leak_record=$(awk '/ in loss record /{record=$0} /cpi_obj_make/ && record {print record; exit}' <<<"$out")
+    if [[ ($status != 0 && $status != "$memcheck_failed") || -z "$leak_record" ]]; then
+      printf 'memcheck did not list the object never freed (status %s):\n%s\n' "$status" "$out" >&2
+      exit 1
+    fi
+    echo "memcheck listed the object never freed: ${leak_record#==*== }"
+    ;;
+  *) echo "mode '$mode' is neither kept, limit nor valgrind" >&2; exit 2 ;;
+esac
