@@ -13,6 +13,7 @@
 #include "adapter/adp_db.h"
 #include "adapter/adp_err.h"
 #include "adapter/adp_msg.h"
+#include "adapter/adp_refused.h"
 #include "adapter/adp_time.h"
 #include "adapter/dialects/adp_dbop_mssql.h"
 #include "adapter/dialects/adp_dbop_ora.h"
@@ -167,7 +168,9 @@ long KAdpConnId::ExecSelectStmt(KCLASSIC::tagPpmStats* stats, const char* text, 
 
 long KAdpConnId::ExecDmlStmt(KCLASSIC::tagPpmStats* stats, const char* text, long* rows) {
   m_lastSql = text != nullptr ? text : "";
-  return forward([&](KCLASSIC::tagPpmDataSvc& s) { s.ExecStatement(stats, text, rows); });
+  const long st = forward([&](KCLASSIC::tagPpmDataSvc& s) { s.ExecStatement(stats, text, rows); });
+  if (st != 0) adp_refused_note(m_lastSql);
+  return st;
 }
 
 long KAdpConnId::SetBindInfo(KAdpUtlRecord& record) {
@@ -175,7 +178,10 @@ long KAdpConnId::SetBindInfo(KAdpUtlRecord& record) {
 }
 
 long KAdpConnId::FetchNextSet(char flag, long& rows) {
-  return forward([&](KCLASSIC::tagPpmDataSvc& s) { s.FetchNextSet(flag, rows); });
+  // A batch's statement runs here: one the server refuses is noted.
+  const long st = forward([&](KCLASSIC::tagPpmDataSvc& s) { s.FetchNextSet(flag, rows); });
+  if (st != 0) adp_refused_note(m_lastSql);
+  return st;
 }
 
 long KAdpConnId::MoveRowset(KAdpUtlRecord& record, long first, long /*second*/) {

@@ -10,6 +10,7 @@
 #include "adapter/adp_db.h"
 #include "adapter/adp_msg.h"
 #include "adapter/adp_obj.h"
+#include "adapter/adp_refused.h"
 #include "adapter/adp_sql_log.h"
 #include "adapter/adp_rec.h"
 #include "core/cmn/cmn_alrt.h"
@@ -94,6 +95,9 @@ long KAdpProcessError::GetConvErrNo(long number) {
 
 long KAdpProcessError::ProcessError(const char* context, const KErr* err) {
   if (err == nullptr) return ProcessError(context);
+  // A data service names the statement the server refused as the error's
+  // first parameter.
+  if (err->GetParamCount() > 0) adp_refused_note(err->GetParam(0));
   long number = ProcessPPOMSError(context, err);
   long before = 0, after = 0;
   cmn_alrt_num(nullptr, &before);

@@ -4,6 +4,7 @@
 #include "adapter/adp_conn.h"
 #include "adapter/adp_db.h"
 #include "adapter/adp_msg.h"
+#include "adapter/adp_refused.h"
 #include "core/cmn/cmn_alrt.h"
 
 namespace {
@@ -24,6 +25,7 @@ long refused(long st) {
 long adp_trn_begin(KAdpConnId* cid) {
   if (long st = adp_db_check_conn(cid)) return st;
   if (appl_trans_level == 0) {
+    adp_refused_forget();
     if (long st = cid->BeginTransaction()) return st;
   }
   ++appl_trans_level;

@@ -63,6 +63,11 @@ ORB_API long cpi_alert_clear(void);
 // the server's (a missing column, a privilege, a failed fetch of the whole
 // result). 0 for any other status. Read before the alerts are cleared.
 ORB_API long cpi_alert_row_refused(long status);
+// 1 when the statement the server refused in the unit of work that failed
+// last writes the table of the CRM type `type_name` (a right the login
+// lacks there, say): of a commit's several writes, the one that failed. 0
+// for any other failure. Read right after the failed call.
+ORB_API long cpi_alert_refused_type(const char* type_name);
 ORB_API long cpi_alert_push(const char* proc_name, long code, long argc, ...);
 ORB_API long cpi_alert_push_message(const char* text);
 ORB_API long cpi_utl_get_msg(long code, long ignored, const char** out_text);

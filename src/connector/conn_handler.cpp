@@ -42,13 +42,22 @@ bool conn_verb_writes(const char* verb) {
   return conn_verb_in(verb, {"Create", "Update", "Delete", "CASE_CLOSED"});
 }
 
-// An object's app verb, or null where it does not count: an app verb that
-// asks for a read never decides what a write does (a RetrieveAll hands its
-// objects back with the app verb "RetrieveAll", and a broker sends them back
-// as an Update unchanged).
+// An object's app verb, or null where it does not count: one not set, empty
+// or "null", and one that asks for a read in a write (a RetrieveAll hands
+// its objects back with the app verb "RetrieveAll", and a broker sends them
+// back as an Update unchanged).
 const char* conn_app_verb(BusinessObject& bo, bool in_write) {
   const char* given = bo.getAppVerb();
+  if (!conn_verb_given(given)) return nullptr;
   return in_write && conn_verb_reads(given) ? nullptr : given;
+}
+
+// The verb an object runs: its app verb where that counts, else its verb
+// ("" when it has none).
+std::string conn_verb_of(BusinessObject& bo, bool in_write) {
+  const char* app = conn_app_verb(bo, in_write);
+  const char* verb = app ? app : bo.getVerb();
+  return verb ? verb : "";
 }
 
 // Marks the handler's request as a write or not while it runs; the request
@@ -131,8 +140,7 @@ int GenBOHandler::finish(BusinessObject& bo, const char* verb, int result, bool 
 int GenBOHandler::doVerbFor(BusinessObject& bo, ReturnStatusDescriptor* /*status*/) {
   // What was printed for an earlier request or event is not printed again.
   cpi_alert_clear();
-  const char* given = conn_app_verb(bo, conn_verb_writes(bo.getVerb()));
-  std::string verb = given ? given : bo.getVerb();
+  std::string verb = conn_verb_of(bo, conn_verb_writes(bo.getVerb()));
   if (globals->connectionId == 0 || globals->ping(globals->connectionId) != 0) {
     JToCPPVeneer::getTheHandlerStuff()->logMsg("Returning BON_APPRESPONSETIMEOUT.");
     logMessage(CONN_MSG_LOST_CONNECTION, KzMsgFormat::ORB_FATAL, 0);
@@ -250,8 +258,7 @@ int GenBOHandler::doDelete(BusinessObject& bo) { return doUpdate(bo); }
 
 int GenBOHandler::doRetrieve(BusinessObject& bo) {
   countMemoryUnit();
-  const char* given = bo.getAppVerb();
-  std::string verb = conn_verb_given(given) ? given : bo.getVerb();
+  std::string verb = conn_verb_of(bo, writeRequest);
   int result;
   if (verb == "RetrieveByContent") {
     result = verbSteps.retrieve_by_content(*this, bo);
@@ -288,12 +295,9 @@ int GenBOHandler::doRetrieve(BusinessObject& bo) {
 }
 
 int GenBOHandler::doSubVerbFor(BusinessObject& bo) {
-  const char* given = conn_app_verb(bo, writeRequest);
-  std::string verb = conn_verb_given(given) ? given : bo.getVerb();
+  std::string verb = conn_verb_of(bo, writeRequest);
   if (!conn_verb_given(verb.c_str()) && bo.getParent()) {
-    BusinessObject* parent = bo.getParent();
-    const char* parent_verb = conn_app_verb(*parent, writeRequest);
-    verb = conn_verb_given(parent_verb) ? parent_verb : parent->getVerb();
+    verb = conn_verb_of(*bo.getParent(), writeRequest);
     bo.setAppVerb(verb.c_str());
   }
   traceMessage(Tracing::LEVEL5, CONN_MSG_SUB_REQUEST, KzMsgFormat::ORB_INFO, 2, bo.getName(),

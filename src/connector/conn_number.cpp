@@ -142,6 +142,38 @@ double conn_num_prefix(const char* text) {
   return text ? cmn_cnum_strtod(text, nullptr) : 0.0;
 }
 
+namespace {
+
+// `value` (finite) in the exponent form with `digits` significant digits cut
+// toward zero, written as the general form writes an exponent ("1.7e+308":
+// no trailing zeros). Only for a value that rounding to nearest carried past
+// the largest double: its rounded digits are then one unit above the cut
+// ones, and taking that unit off the last digit gives them.
+std::string conn_num_write_cut(double value, int digits) {
+  std::vector<char> buf(static_cast<size_t>(digits) + 32, '\0');
+  auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::scientific,
+                                 digits - 1);
+  if (ec != std::errc()) return std::string();
+  std::string text(buf.data(), end);
+  const size_t exp = text.find('e');
+  std::string mantissa = text.substr(0, exp);
+  for (size_t i = mantissa.size(); i-- > 0;) {
+    if (!conn_num_digit(mantissa[i])) continue;
+    if (mantissa[i] != '0') {
+      --mantissa[i];
+      break;
+    }
+    mantissa[i] = '9';
+  }
+  if (mantissa.find('.') != std::string::npos) {
+    while (mantissa.back() == '0') mantissa.pop_back();
+    if (mantissa.back() == '.') mantissa.pop_back();
+  }
+  return mantissa + text.substr(exp);
+}
+
+}  // namespace
+
 std::string conn_num_write_real(double value, int digits) {
   if (digits < 1) digits = 1;
   if (digits > 400) digits = 400;
@@ -149,6 +181,11 @@ std::string conn_num_write_real(double value, int digits) {
   auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::general, digits);
   std::string text = ec == std::errc() ? std::string(buf.data(), end) : std::string();
   if (!text.empty() && text.back() == '.') text += "0";
+  // Near the largest double the nearest text of few digits can lie beyond
+  // it, and would read back as no number: it is cut toward zero there.
+  double back = 0;
+  if (std::isfinite(value) && !text.empty() && !cmn_cnum_read_double(text.c_str(), &back))
+    text = conn_num_write_cut(value, digits);
   return text;
 }
 

@@ -36,7 +36,10 @@ bool conn_num_round_decimal(const std::string& plain, long scale, std::string* o
 double conn_num_prefix(const char* text);
 
 // `value` with `digits` significant digits, as "%.*g" writes it in the C
-// locale (gcvt); a text that ends in '.' gets "0".
+// locale (gcvt); a text that ends in '.' gets "0". Every finite value's text
+// reads back: where rounding to nearest would pass the largest double (the
+// largest double to 15 digits), the digits are cut toward zero instead
+// ("1.79769313486231e+308").
 std::string conn_num_write_real(double value, int digits);
 
 // The fault in words for a message: "is not a number", ...

@@ -197,7 +197,11 @@ bool OrbisanGlobals::pollEvent(long number, const std::string& key, int* result,
     return stop(failedStep(st, CONN_MSG_EVENT_DELETE, eventTableName.c_str(), number_text));
   }
   if ((st = cpi_state_commit(scope.state)) != 0) {
-    const bool archive_named = archiving && archived == 0;
+    // The line names the write the server refused: the deletion when its
+    // statement was the one (a right the login lacks on the event table),
+    // else the archive status committed with it.
+    const bool archive_named =
+        archiving && archived == 0 && cpi_alert_refused_type(eventTableName.c_str()) == 0;
     archive.free_result();
     scope.release();
     return stop(failedStep(st, archive_named ? CONN_MSG_ARCHIVE_COMMIT : CONN_MSG_EVENT_DELETE,

@@ -376,4 +376,23 @@ TEST(OraErrors, DuplicateKeysReadAsOracleTexts) {
   EXPECT_EQ(ora_err::text(1064, "You have an error"), "You have an error");
 }
 
+// A right refused on a table names that command on that table, whatever
+// the text sent held; any other refusal names the text sent.
+TEST(OraErrors, ARightRefusedOnATableNamesItsCommandAndTable) {
+  const std::string block = "BEGIN\nDELETE FROM table_a WHERE objid = ? ;\nUPDATE table_b SET n = 1;\nEND;";
+  const struct {
+    unsigned e;
+    const char* message;
+    std::string named;
+  } cases[] = {
+      {1142, "DELETE command denied to user 'orbisan'@'localhost' for table `sa`.`table_b`", "DELETE FROM `table_b`"},
+      {1142, "UPDATE command denied to user 'u'@'h' for table `sa`.`table_a`", "UPDATE `table_a`"},
+      {1142, "INSERT command denied to user 'u'@'h' for table `table_a`", "INSERT INTO `table_a`"},
+      {1142, "SELECT command denied to user 'u'@'h' for table `sa`.`table_a`", block},
+      {1142, "command denied", block},
+      {1064, "You have an error", block},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ora_err::refused_statement(c.e, c.message, block), c.named) << c.message;
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // The adapter functions themselves, answering through the double.
 #include <string>
 
+#include "adapter/adp_refused.h"
 #include "adapter/adp_rel.h"
 #include "adapter/adp_sch.h"
 #include "adpdouble/adp_double.h"
@@ -31,6 +32,12 @@ long adp_sch_tbl_name_prefix(const char* name, const char** out) {
   long st = record("adp_sch_tbl_name_prefix", {name ? name : "null"});
   if (out) *out = name;
   return st;
+}
+
+// The double's statements are never refused by a server.
+long adp_refused_type_is(const char* type_name) {
+  record("adp_refused_type_is", {type_name ? type_name : "null"});
+  return 0;
 }
 
 long adp_sch_types_sch_reinit() { return record("adp_sch_types_sch_reinit", {}); }

@@ -412,26 +412,43 @@ TEST_F(AgentPollRowsDemo, AFaultOfTheEventTableDeletesNothing) {
   }
 }
 
-// A delivered event whose row the login may not delete (its privilege
-// revoked) is named with the server's refusal under the line; the poll
-// answers -1 and the row stays in progress, so that it is not delivered
-// again at every poll. Once the privilege is back, the next start hands it
-// back and it is delivered and archived with the others; nothing else
-// changed on the way.
+// A delivered event whose row the login may not delete (the right revoked
+// on the event table alone, every other table keeping it) is named with
+// the statement refused and its table, the server's refusal under the
+// line, though its archive status was written in the same unit of work;
+// the poll answers -1 and the row stays in progress, so that it is not
+// delivered again at every poll. Once the privilege is back, the next
+// start hands it back and it is delivered and archived with the others;
+// nothing else changed on the way.
 TEST_F(AgentPollRowsDemo, AnEventRowThatCannotBeDeletedIsNamedWithItsCause) {
   row("10", "1");
   row("11", "2", "'Contact:ObjId=2'", "'2'");
   const std::string crm_before = db_->sql("checksum table table_contact, table_contact_role;");
-  db_->sql("revoke delete on sa.* from 'orbisan'@'localhost';");
+  std::string grants, revokes;
+  std::string tables = db_->sql("select table_name from information_schema.tables where table_schema = 'sa' "
+                                "and table_name <> 'table_orbisan_events';");
+  for (size_t at = 0, end; (end = tables.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string table = "sa.`" + tables.substr(at, end - at) + "`";
+    grants += "grant delete on " + table + " to 'orbisan'@'localhost';";
+    revokes += "revoke delete on " + table + " from 'orbisan'@'localhost';";
+  }
+  db_->sql("revoke delete on sa.* from 'orbisan'@'localhost';" + grants);
+  EXPECT_EQ(db_->sql("select table_name from information_schema.table_privileges where grantee = "
+                     "'''orbisan''@''localhost''' and privilege_type = 'DELETE' "
+                     "and table_name in ('table_orbisan_archive', 'table_orbisan_events');"),
+            "table_orbisan_archive\n");
   RunResult r = db_->agent("poll");
-  db_->sql("grant delete on sa.* to 'orbisan'@'localhost';");
+  db_->sql(revokes + "grant delete on sa.* to 'orbisan'@'localhost';");
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(delivered_events(r.out), (std::vector<int>{10})) << r.err;
   std::vector<LogLine> errors = at_level(r.err, "ERROR");
   ASSERT_GE(errors.size(), 3u) << r.err;
   EXPECT_EQ(errors[0].text,
-            "22006: the archive status of event 10 written to table orbisan_archive could not be committed");
-  EXPECT_NE(errors[2].text.find("DELETE command denied"), std::string::npos) << r.err;
+            "22129: event 10 could not be deleted from table orbisan_events; it stays in progress until the next "
+            "start")
+      << r.err;
+  EXPECT_NE(r.err.find("DELETE command denied"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("table_orbisan_events"), std::string::npos) << r.err;
   EXPECT_EQ(db_->sql("select objid, event_status from table_orbisan_events order by objid;"), "10\t1\n11\t0\n");
   EXPECT_EQ(archive(), "10\tPending\n11\tPending\n");
   RunResult again = db_->agent("poll");

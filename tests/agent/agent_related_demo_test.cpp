@@ -7,7 +7,8 @@
 // The broker's round trip of every shape of object (several children, one
 // child, a site's addresses, grandchildren on a database of three levels,
 // NULLs and every value type, a polled object): sent back unchanged it
-// changes no row; a changed field is written and every link is kept.
+// changes no row; a changed field is written and every link is kept; an
+// app verb set empty or "null" counts as none.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -309,6 +310,35 @@ TEST_F(AgentRelatedDemo, ARoundTripOfEveryShapeChangesNoRowAndAChangedFieldKeeps
     EXPECT_EQ(db_.sql(std::string("set names utf8mb4;") + c.changed_query), c.changed_rows);
     db_.sql(std::string(c.put_back) + c.null_defaults);
     EXPECT_EQ(rows(), before);
+  }
+
+  // An app verb set empty or "null" is no app verb, on the request as on a
+  // child: the Update runs at both levels, writing what was changed and
+  // nothing else.
+  {
+    const std::string before = rows();
+    json object = retrieve_all()["object"];
+    object["verb"] = "Update";
+    values(object)["FirstName"] = "Caroline";
+    values(object)["Orbisan_Contact_Role"][2]["values"]["RoleName"] = "Chief";
+    const json kept = object["appVerb"];
+    const json child_kept = values(object)["Orbisan_Contact_Role"][2]["appVerb"];
+    const struct {
+      json request, child;
+    } app_verbs[] = {{"", child_kept}, {"null", child_kept}, {kept, ""}, {kept, "null"}, {"", "null"}};
+    for (const auto& a : app_verbs) {
+      SCOPED_TRACE(a.request.dump() + " / " + a.child.dump());
+      json sent = object;
+      sent["appVerb"] = a.request;
+      values(sent)["Orbisan_Contact_Role"][2]["appVerb"] = a.child;
+      EXPECT_EQ(send_back(sent, true)["status"], 1) << last_.out;
+      EXPECT_EQ(db_.sql("select c.first_name, r.objid, r.role_name from table_contact c join table_contact_role r "
+                        "on r.contact_role2contact = c.objid where c.objid = 1 order by r.objid;"),
+                "Caroline\t21\tRole 21\nCaroline\t22\tRole 22\nCaroline\t23\tChief\n");
+      db_.sql("update table_contact set first_name = 'Carol' where objid = 1;"
+              "update table_contact_role set role_name = 'Role 23' where objid = 23;");
+      EXPECT_EQ(rows(), before);
+    }
   }
 
   // A date the CRM refuses, late among the grandchildren: nothing is

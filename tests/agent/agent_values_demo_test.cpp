@@ -74,7 +74,7 @@ TEST_P(AgentValuesDemo, SentValuesAreStoredAndReadBack) {
       {"Exact", "\"1234.5\"", "1234.5", "1234.5"},
       {"Exact", "-0.001", "-0.001", "-0.001"},
       {"Exact", "1e300", "1e300", "1e+300"},
-      {"Exact", "1.7976931348623157e308", "1.7976931348623157e308", "1.79769313486232e+308"},
+      {"Exact", "1.7976931348623157e308", "1.7976931348623157e308", "1.79769313486231e+308"},
       {"RatingWhole", "7", "7", "7"},
       {"RatingText", "\"0.25\"", "0.25", "0.25"},
       // A decimal field.
@@ -113,7 +113,8 @@ TEST_P(AgentValuesDemo, SentValuesAreStoredAndReadBack) {
 }
 
 // Rows the CRM wrote with plain SQL, the edges of its 32-bit whole numbers
-// among them, read back by a Retrieve and delivered by an event.
+// and of a double among them, read back by a Retrieve and delivered by an
+// event, and sent back.
 TEST_P(AgentValuesDemo, StoredEdgesAreRetrievedAndDelivered) {
   struct Case {
     const char* kind;  // the row's type and rating, as read back
@@ -141,6 +142,45 @@ TEST_P(AgentValuesDemo, StoredEdgesAreRetrievedAndDelivered) {
   EXPECT_EQ(delivered[0]["values"]["Kind"], "-2147483648");
   EXPECT_EQ(delivered[0]["values"]["Exact"], "3.14159265358979");
   EXPECT_EQ(db_.sql("select count(*) from table_orbisan_archive where event_status = 'Success';"), "1\n");
+
+  // The top of a double's range and its neighbours: each read is a number
+  // the connector reads back, so the object read (or delivered) and sent
+  // back unchanged as an Update is taken and stores what it was given.
+  use_attributes({"Name", "Exact"});
+  auto send_back = [&](const json& object) {
+    json sent = request("Orbisan_Values", "Update", object["values"].dump());
+    EXPECT_EQ(sent["status"], 1) << logs();
+    EXPECT_EQ(logs().find("22036"), std::string::npos) << logs();
+    std::string given = object["values"]["Exact"];
+    given.erase(std::remove(given.begin(), given.end(), '+'), given.end());
+    EXPECT_EQ(stored("Exact"), given);
+  };
+  const struct {
+    const char* sql;
+    const char* read;
+  } edges[] = {
+      {"1.7976931348623157e308", "1.79769313486231e+308"},
+      {"-1.7976931348623157e308", "-1.79769313486231e+308"},
+      {"1e308", "1e+308"},
+      {"9.999999999999999e307", "1e+308"},
+      {"2.2250738585072014e-308", "2.2250738585072e-308"},
+  };
+  for (const auto& e : edges) {
+    SCOPED_TRACE(e.sql);
+    db_.sql(std::string("update table_site set rating = ") + e.sql + " where objid = 2;");
+    json read = request("Orbisan_Values", "Retrieve", R"({"ObjId": "2"})");
+    ASSERT_EQ(read["status"], 1) << logs();
+    EXPECT_EQ(read["object"]["values"]["Exact"], e.read);
+    send_back(read["object"]);
+  }
+  db_.sql("update table_site set rating = 1.7976931348623157e308 where objid = 2;");
+  db_.event(2, 1, "Values:ObjId=2", "Update", "2");
+  polled = poll();
+  EXPECT_EQ(polled.status, 0) << polled.err;
+  delivered = agent_test::json_lines(polled.out);
+  ASSERT_EQ(delivered.size(), 1u) << polled.out << polled.err;
+  EXPECT_EQ(delivered[0]["values"]["Exact"], "1.79769313486231e+308");
+  send_back(delivered[0]);
 }
 
 // The demo's own site object: its Float rating on a double column.

@@ -5,6 +5,7 @@
 #include <climits>
 #include <clocale>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "connector/conn_number.h"
@@ -178,6 +179,42 @@ TEST_F(conn_number_test, written_with_a_point_whatever_the_locale) {
   };
   for (const Case& c : cases) EXPECT_EQ(conn_num_write_real(c.value, c.digits), c.text) << c.value;
   EXPECT_EQ(conn_num_prefix("2.5 rest"), 2.5);
+}
+
+// At the top of the range the nearest text of few digits lies beyond the
+// largest double: the digits are cut toward zero there, and every text
+// written reads back as a number; elsewhere the rounding stays to nearest.
+TEST_F(conn_number_test, written_text_reads_back_at_the_top_of_the_range) {
+  const double max = std::numeric_limits<double>::max();
+  struct Case {
+    double value;
+    int digits;
+    const char* text;
+  } cases[] = {
+      {max, 15, "1.79769313486231e+308"},
+      {-max, 15, "-1.79769313486231e+308"},
+      {std::nextafter(max, 0.0), 15, "1.79769313486231e+308"},
+      {max, 16, "1.797693134862315e+308"},
+      {max, 17, "1.7976931348623157e+308"},
+      {max, 3, "1.79e+308"},
+      {max, 2, "1.7e+308"},
+      {max, 1, "1e+308"},
+      {-max, 1, "-1e+308"},
+      {1e308, 15, "1e+308"},
+      {1.5e308, 1, "1e+308"},
+      {1.4e308, 1, "1e+308"},
+      {std::numeric_limits<double>::min(), 15, "2.2250738585072e-308"},
+      {-std::numeric_limits<double>::min(), 17, "-2.2250738585072014e-308"},
+      {0.1234567890123456, 15, "0.123456789012346"},
+      {1.2345678901234567e300, 15, "1.23456789012346e+300"},
+      {-9.999999999999999e307, 15, "-1e+308"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = conn_num_write_real(c.value, c.digits);
+    EXPECT_EQ(text, c.text) << c.value << " to " << c.digits;
+    double back = 0;
+    EXPECT_EQ(conn_num_read_real(text.c_str(), false, &back), conn_num_fault::none) << text;
+  }
   EXPECT_EQ(conn_num_prefix("none"), 0.0);
 }
 

@@ -398,3 +398,5 @@ long cpi_alert_clear() {
 }
 
 long cpi_alert_row_refused(long status) { return status != 0 && status == dd().refused ? 1 : 0; }
+// A failure of the double is never a statement one table's server refused.
+long cpi_alert_refused_type(const char* /*type_name*/) { return 0; }

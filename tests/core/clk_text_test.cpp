@@ -202,6 +202,48 @@ TEST_F(ClkText, YearsBeyondAWordAreRefused) {
   }
 }
 
+// A month beyond what the region reader's part holds (ten digits and more)
+// is refused and named as the text writes it, in any order of the form's
+// parts, whether the reading ends at the month or goes on to the day; a
+// month that fits is named by its number as before.
+TEST_F(ClkText, MonthsBeyondAWordAreNamedAsWritten) {
+  struct {
+    const char* form;  // the date-time form; its date part is the short date
+    const char* text;
+    long flags;
+    const char* month;   // as the alert names it
+    bool form_refused;   // the reading ended at the month: the form is named
+  } cases[] = {
+      {"%m/%d/%Y %H:%M:%S", " 2200000000 2/%", 0, "2200000000", true},
+      {"%m/%d/%Y %H:%M:%S", " 5111115050/\x84/\x84", 0, "5111115050", true},
+      {"%m/%d/%Y %H:%M:%S", "02766666666\t2\t-", 0, "02766666666", true},
+      {"%m/%d/%Y %H:%M:%S", "2147483648/2/2000 00:00:00", 0, "2147483648", true},
+      {"%m/%d/%Y %H:%M:%S", "99999999999999999999999/2/2000", CLK_STR_DATE_ONLY, "99999999999999999999999", true},
+      {"%d/%m/%Y %H:%M:%S", "2/2200000000/2000 00:00:00", 0, "2200000000", false},
+      {"%Y/%m/%d %H:%M:%S", "3000000000/4400000000/5 00:00:00", 0, "4400000000", true},
+      {"%d/%m/%Y", "7/13/2000", CLK_STR_DATE_ONLY, "13", false},
+  };
+  loc_ty_region* r = loc_reg_get_region();
+  ASSERT_NE(r, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::strcpy(r->date_time, c.form);
+    const std::string form(c.form);
+    std::strcpy(r->short_date, form.substr(0, form.find(' ')).c_str());
+    cmn_alrt_clear(nullptr);
+    clk_ty_cmp cmp{};
+    EXPECT_EQ(clk_time_clkstr_to_cmp(c.text, &cmp, c.flags), CLK_BAD_TEXT);
+    const std::string named =
+        std::string("The month specified in the date/time (") + c.month + ") was invalid (must be between 1 and 12 "
+        "or Jan to Dec).\n";
+    const std::vector<std::string> texts = core_alert_texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(core_alert_codes(), c.form_refused ? (std::vector<long>{CLK_TEXT_MONTH, CLK_BAD_TEXT})
+                                                 : (std::vector<long>{CLK_BAD_TEXT, CLK_TEXT_MONTH}));
+    EXPECT_EQ(texts[c.form_refused ? 0 : 1], named);
+  }
+}
+
 TEST_F(ClkText, FormatStrWritesTwelveHourTexts) {
   struct {
     const char* hour;

@@ -3,7 +3,8 @@
 # (ORB_TEST_MARIADB_SOCKET): refused arguments, a failing SQL file named,
 # and a database that is ready for the connector: the set-up script's
 # objects, the login's rights on that database alone, the files loaded in
-# order, and a second run that keeps the data and sets the new password.
+# order (a four-byte character as written), and a second run that keeps
+# the data and sets the new password.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 script=$root/tools/mariadb/orb_crm_db.sh
@@ -25,6 +26,8 @@ fail() { echo "FAILED: $1" >&2; failures=$((failures + 1)); }
 
 printf 'create table t_one(n number);\ninsert into t_one values(1);\n' >"$work/one.sql"
 printf 'insert into t_one values(2);\n' >"$work/two.sql"
+# A four-byte character (U+1F680) in a file: loaded as written.
+printf 'create table t_text(n number, s varchar2(40));\ninsert into t_text values(1, '"'"'rocket \xF0\x9F\x9A\x80'"'"');\n' >"$work/text.sql"
 printf 'insert into t_missing values(1);\n' >"$work/bad.sql"
 
 # Refused arguments: exit status and a text naming the cause.
@@ -48,8 +51,11 @@ CASES
 # login reaches its database and no other.
 root_sql "CREATE DATABASE $other" || fail "cannot make $other"
 root_sql "DROP DATABASE IF EXISTS $db"
-bash "$script" "$sock" "$db" "$login" "first'pw" "$work/one.sql" "$work/two.sql" || fail "the first run failed"
+bash "$script" "$sock" "$db" "$login" "first'pw" "$work/one.sql" "$work/two.sql" "$work/text.sql" ||
+  fail "the first run failed"
 [[ $(as_login "first'pw" "select n from t_one order by n") == $'1\n2' ]] || fail "the files were not loaded in order"
+[[ $(as_login "first'pw" "select hex(s) from t_text") == 726F636B657420F09F9A80 ]] ||
+  fail "a four-byte character was not loaded as written"
 [[ $(as_login "first'pw" "select to_char(to_date('03/05/2004 14:07:09', 'MM/DD/YYYY HH24:MI:SS'), 'YYYY-MM-DD') from dual") == 2004-03-05 ]] ||
   fail "to_date of the set-up script is missing"
 [[ $(as_login "first'pw" "select count(*) from user_tables where lower(table_name) = 't_one'") == 1 ]] ||

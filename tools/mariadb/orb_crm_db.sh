@@ -10,7 +10,8 @@
 # the catalogue views, ...), makes the account LOGIN@localhost with PASSWORD
 # and every right on DATABASE (the password is set anew when the account
 # exists), then runs each SQL_FILE in DATABASE in the order given, in the
-# server's Oracle mode with strict tables. Runs as the server's root over
+# server's Oracle mode with strict tables, read as utf8mb4 (any character,
+# four-byte ones included). Runs as the server's root over
 # its socket. Exit status 0 when all went through; otherwise the client's
 # message and the file that failed are on standard error.
 set -euo pipefail
@@ -32,8 +33,10 @@ for f in "$@"; do
   [[ -r "$f" ]] || { echo "$0: cannot read $f" >&2; exit 2; }
 done
 
+# The files are read as utf8mb4, the database's character set: a client
+# left at its default (utf8mb3) refuses four-byte characters.
 client() {
-  mariadb --no-defaults --socket="$sock" -uroot --batch --skip-column-names "$@"
+  mariadb --no-defaults --socket="$sock" -uroot --batch --skip-column-names --default-character-set=utf8mb4 "$@"
 }
 
 # The password as an SQL text: quotes and backslashes doubled.

@@ -13,8 +13,9 @@ namespace ora_cell {
 
 using KCLASSIC::KErr;
 
-[[noreturn]] void raise(long number, const std::string& where, const std::string& text1, const std::string& text2) {
-  auto* e = new KErr(number, ("OraDataSvc::" + where).c_str());
+[[noreturn]] void raise(long number, const std::string& where, const std::string& text1, const std::string& text2,
+                        const std::string& statement) {
+  auto* e = new KErr(number, ("OraDataSvc::" + where).c_str(), statement.empty() ? nullptr : statement.c_str());
   e->m_strText1 = text1.c_str();
   e->m_strText2 = text2.c_str();
   throw e;

@@ -21,7 +21,10 @@ namespace ora_cell {
 using KCLASSIC::KUtlRecord;
 
 // The service's failure: a KErr of the number, from "OraDataSvc::<where>".
-[[noreturn]] void raise(long number, const std::string& where, const std::string& text1, const std::string& text2);
+// `statement`, when given, is the statement the server refused: the KErr's
+// first parameter, so that the adapter can name the table it writes.
+[[noreturn]] void raise(long number, const std::string& where, const std::string& text1, const std::string& text2,
+                        const std::string& statement = std::string());
 
 // Raw slots of a record (a pointer cell has no typed reader).
 struct rec_peek : KUtlRecord {

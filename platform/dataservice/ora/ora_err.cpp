@@ -30,4 +30,20 @@ std::string text(unsigned e, const std::string& message, const std::string& owne
   return "ORA-00001: unique constraint (" + owner + "." + key + ") violated";
 }
 
+std::string refused_statement(unsigned e, const std::string& message, const std::string& sent) {
+  if (e != 1142) return sent;
+  const size_t denied = message.find(" command denied to user ");
+  const size_t for_table = message.rfind(" for table ");
+  const size_t close = message.rfind('`');
+  const size_t open = close == std::string::npos || close == 0 ? std::string::npos : message.rfind('`', close - 1);
+  if (denied == std::string::npos || for_table == std::string::npos || open == std::string::npos || open < for_table)
+    return sent;
+  const std::string command = message.substr(0, denied);
+  const std::string table = message.substr(open, close - open + 1);
+  if (command == "DELETE") return "DELETE FROM " + table;
+  if (command == "UPDATE") return "UPDATE " + table;
+  if (command == "INSERT") return "INSERT INTO " + table;
+  return sent;
+}
+
 }  // namespace ora_err

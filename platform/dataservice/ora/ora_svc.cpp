@@ -657,7 +657,7 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
       // ends it.
       mysql_real_query(m_db, "START TRANSACTION", 17);
     }
-    raise(number, where, text1, text2);
+    raise(number, where, text1, text2, ora_err::refused_statement(e, message, what));
   }
 
   void query(const std::string& where, const std::string& sql) {

@@ -11,6 +11,7 @@
 #include "core/clk/clk_text.h"
 #include "core/cmn/cmn_alrt.h"
 #include "core/loc/loc_reg.h"
+#include "core/osl/osl_loc.h"
 
 namespace {
 
@@ -175,6 +176,23 @@ void clk_day_refused(long day, long month, long year) {
   cmn_alrt_push_msg(nullptr, CLK_TEXT_DAY, said.c_str());
 }
 
+// A month out of range: "The month specified in the date/time (<month>)
+// was invalid ..." (CLK_TEXT_MONTH). The region reader holds a month that
+// does not fit its part at the part's largest value: such a month is named
+// by its word as the text writes it, never by a sum that would overflow.
+void clk_month_refused(const char* text, bool date_only, int32_t month) {
+  char word[CLK_TEXT_SIZE] = "";
+  if (month != INT32_MAX ||
+      !osl_loc_strptime_word(text, loc_reg_get_dt_format(date_only ? 1 : 6), loc_reg_get_region(), "mBb", word,
+                             sizeof word)) {
+    clk_alrt("clk_time_clkstr_to_cmp", CLK_TEXT_MONTH, static_cast<long>(month) + 1);
+    return;
+  }
+  std::string said = std::string("The month specified in the date/time (") + word +
+                     ") was invalid (must be between 1 and 12 or Jan to Dec).\n";
+  cmn_alrt_push_msg(nullptr, CLK_TEXT_MONTH, said.c_str());
+}
+
 }  // namespace
 
 long clk_time_clkstr_to_cmp(const char* text, clk_ty_cmp* cmp, long flags) {
@@ -193,7 +211,7 @@ long clk_time_clkstr_to_cmp(const char* text, clk_ty_cmp* cmp, long flags) {
   if (!read || !month_given || (parts.day == kDayNotGiven && !writes_number(t, kDayNotGiven))) {
     // A month out of range ends the reading before the day: its alert stays
     // beneath the form's.
-    if (read && month_given && (parts.month < 0 || parts.month > 11)) clk_alrt(kProc, CLK_TEXT_MONTH, parts.month + 1);
+    if (read && month_given && (parts.month < 0 || parts.month > 11)) clk_month_refused(t, date_only, parts.month);
     return clk_not_in_form(t, date_only);
   }
   long year = clk_time_adjust_dateyear(parts.year);
@@ -203,7 +221,11 @@ long clk_time_clkstr_to_cmp(const char* text, clk_ty_cmp* cmp, long flags) {
     clk_alrt(kProc, code, value);
     return CLK_BAD_TEXT;
   };
-  if (month < 0 || month > 11) return bad(CLK_TEXT_MONTH, month + 1);
+  if (month < 0 || month > 11) {
+    clk_alrt(kProc, CLK_BAD_TEXT, t);
+    clk_month_refused(t, date_only, parts.month);
+    return CLK_BAD_TEXT;
+  }
   if (day < 1 || day > clk_time_month_days(year, month)) {
     clk_alrt(kProc, CLK_BAD_TEXT, t);
     clk_day_refused(day, month, year);

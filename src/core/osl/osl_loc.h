@@ -6,6 +6,7 @@
 // the client locale are process-wide and unguarded.
 #pragma once
 
+#include <cstddef>
 #include <ctime>
 
 #include "core/osl/osl_loc_region.h"
@@ -51,6 +52,12 @@ ORB_API long osl_loc_get_ampm(char* am, char* pm);
 // caller's range check reports it. Returns 0.
 ORB_API long osl_loc_strptime(const char* text, const char* format, long unused,
                               const loc_ty_region* region, loc_ty_tm* time);
+// The word of the text that osl_loc_strptime reads for the form's first
+// conversion whose letter is in `conversions` ("mBb": the month), as the
+// text writes it, copied into out (size bytes, cut to fit); false when the
+// text has no word for it.
+ORB_API bool osl_loc_strptime_word(const char* text, const char* format, const loc_ty_region* region,
+                                   const char* conversions, char* out, size_t size);
 ORB_API long osl_loc_get_locale_info();
 ORB_API long osl_loc_map_locale_info(long n);
 ORB_API long osl_loc_is_double_byte(long locale_id);

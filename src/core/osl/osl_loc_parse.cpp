@@ -23,7 +23,44 @@ bool osl_loc_is_ampm_word(const char* token, const char* local, const char* engl
   return (local[0] != '\0' && strcasecmp(token, local) == 0) || strcasecmp(token, english) == 0;
 }
 
+// The delimiters of the words of a date-time text in the region: blanks,
+// the region's date and time separators.
+void osl_loc_word_delims(const loc_ty_region* region, char delims[8]) {
+  const char list[8] = {' ', '\t', '\n', region->date_sep[0], region->time_sep[0], '\0'};
+  std::memcpy(delims, list, sizeof list);
+  if (delims[3] == '\0') delims[3] = ' ';
+}
+
+// The conversions of a form that take a word of the text.
+bool osl_loc_takes_word(char conversion) {
+  return conversion != '\0' && std::strchr("mBbdyYHIpMS", conversion) != nullptr;
+}
+
 }  // namespace
+
+bool osl_loc_strptime_word(const char* text, const char* format, const loc_ty_region* region,
+                           const char* conversions, char* out, size_t size) {
+  if (text == nullptr || format == nullptr || size == 0) return false;
+  if (std::strlen(text) >= kTextMax || std::strlen(format) >= kFormatMax) return false;
+  char delims[8];
+  osl_loc_word_delims(region, delims);
+  char work[kTextMax];
+  std::strcpy(work, text);
+  char* save = nullptr;
+  char* token = strtok_r(work, delims, &save);
+  for (const char* f = format; *f != '\0' && token != nullptr; ++f) {
+    if (*f != '%') continue;
+    const char c = *++f;
+    if (c == '\0') break;
+    if (!osl_loc_takes_word(c)) continue;
+    if (std::strchr(conversions, c) != nullptr) {
+      osl_loc_copy(out, size, token);
+      return true;
+    }
+    token = strtok_r(nullptr, delims, &save);
+  }
+  return false;
+}
 
 long osl_loc_month_atol(const loc_ty_region* region, const char* text) {
   if (text == nullptr) return -1;
@@ -74,8 +111,8 @@ long osl_loc_strptime(const char* text, const char* format, long, const loc_ty_r
     if ((am[0] == '\0' || strcasecmp(w, am) != 0) && (pm[0] == '\0' || strcasecmp(w, pm) != 0)) ++words;
   if (words < (std::strchr(text, ':') != nullptr ? 4 : 3)) return 0;
 
-  char delims[8] = {' ', '\t', '\n', region->date_sep[0], region->time_sep[0], '\0'};
-  if (delims[3] == '\0') delims[3] = ' ';
+  char delims[8];
+  osl_loc_word_delims(region, delims);
   std::strcpy(work, text);
   save = nullptr;
   char* token = strtok_r(work, delims, &save);

@@ -573,6 +573,8 @@ std::vector<null_row> ClientNullsOnMariaDb::alert_and_utility_rows() {
       {"cpi_str_init", 0, "no pointer", nullptr, answered()},
       {"cpi_alert_clear", 0, "no pointer", nullptr, answered()},
       {"cpi_alert_row_refused", 0, "no pointer", nullptr, answered()},
+      {"cpi_alert_refused_type", 1, "no type: no table named", [] { return cpi_alert_refused_type(nullptr); },
+       answered()},
       {"cpi_alert_print", 1, "the client's standard output (top alert)",
        [] {
          cpi_alert_push_message("shown");
