@@ -32,7 +32,10 @@ size_t round_up(size_t n, size_t to) { return (n + to - 1) / to * to; }
 }  // namespace
 
 osl_fresh_arena::osl_fresh_arena(osl_fresh_shape shape)
-    : shape_(shape), pages_per_region_(shape.region_bytes / kPage) {}
+    : shape_(shape), pages_per_region_(shape.region_bytes / kPage) {
+  // Its room is taken at once: a host's heap does not grow as the batch fills.
+  released_.reserve(kReleaseBatch);
+}
 
 osl_fresh_arena::~osl_fresh_arena() {
   for (auto& r : regions_) osl_fresh_region_unmap(r->base, shape_.region_bytes);
