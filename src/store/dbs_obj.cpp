@@ -86,8 +86,8 @@ namespace {
 
 // Frees an object's pool and the object; its slots and dirty marks, in its
 // home pool's block, let that block go. The object's own record is at an
-// address never given out again: a handle kept past the free never names a
-// later object.
+// address given out again only long after the free (osl_fresh.h): a handle
+// kept past the free does not name a later object.
 void release_object(const char* owner, dbs_ty_lobj* o) {
   live_objects.erase(o);
   utl_pl_free(owner, o->pool);

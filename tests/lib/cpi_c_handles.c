@@ -5,7 +5,7 @@
  * commit (flag 2), flag 1 at once as well, its handle then freed; a
  * removed object's change is not written; an object not in a state is
  * freed, one in a state kept; cpi_obj_find_byid looks in the state only; a
- * freed object's handle is never given out again; an object of a query
+ * freed object's handle is not given out again soon after; an object of a query
  * without a state is its result's to free. Each effect on the rows
  * is read back by a query of a fresh state. A second query in a
  * state answers the objects the state holds with the values they had.
@@ -100,7 +100,7 @@ static void removes_and_rollbacks(long con) {
 
 /* cpi_obj_free_not_in_state frees an object the state does not hold and
  * keeps one it holds (the state still writes it); cpi_obj_free frees an
- * object of no state. A freed object's handle is never given out again: a
+ * object of no state. A freed object's handle is not given out again soon after: a
  * second free of it is refused and leaves the object made after it alone. */
 static void frees(long con) {
   long state = 0;

@@ -55,8 +55,9 @@ long result_check(const cpi_ty_qry_result* result, bool closed_ok) {
   return cpi_alrt(CPI_ALRT_BAD_RESULTS);
 }
 
-// The result handle and its level entries in one block, at an address never
-// given out again: a result kept past its free never names a later one.
+// The result handle and its level entries in one block, at an address given
+// out again only long after its free (osl_fresh.h): a result kept past its
+// free does not name a later one.
 long make_result(long levels, cpi_ty_qry_result** out) {
   const long size =
       static_cast<long>(sizeof(cpi_ty_qry_result)) + levels * static_cast<long>(sizeof(cpi_ty_level_entry));
