@@ -641,7 +641,7 @@ TEST_F(cpi_obj_test, RelatedObjectsAsTheStateHoldsThemComeAsOneLevel) {
   EXPECT_EQ(cpi_state_rollback(s), 0);
 }
 
-// A freed object's handle is never given out again: every call that takes
+// A freed object's handle is not given out again soon after: every call that takes
 // an object refuses it as not valid, without reading it, and the objects
 // made after it (any of which memory coming back could have placed there)
 // keep their values.

@@ -1,5 +1,6 @@
-// Blocks at addresses never given out again: no address repeats however
-// blocks are freed and made, and the memory of freed pages goes back.
+// Blocks at addresses not given out again while fresh ones can be had: no
+// address repeats in these runs however blocks are freed and made, and the
+// memory of freed pages goes back.
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
