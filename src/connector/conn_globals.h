@@ -203,6 +203,11 @@ class ORB_API OrbisanGlobals : public GenGlobals {
   // archiveRowFor refuses).
   int archiveInState(long number, const char* status, long state,
                      struct cpi_ty_qry_result** result);
+  // The line for a commit that held an archive status and failed: the
+  // archive row could not be written (22005) when the server refused the
+  // archive table's statement, else the status could not be committed
+  // (22006).
+  int archiveCommitMessage() const;
 
   std::string stateDump_;
   bool hasStateDump_ = false;

@@ -199,12 +199,12 @@ bool OrbisanGlobals::pollEvent(long number, const std::string& key, int* result,
   if ((st = cpi_state_commit(scope.state)) != 0) {
     // The line names the write the server refused: the deletion when its
     // statement was the one (a right the login lacks on the event table),
-    // else the archive status committed with it.
+    // else the archive status written with it.
     const bool archive_named =
         archiving && archived == 0 && cpi_alert_refused_type(eventTableName.c_str()) == 0;
     archive.free_result();
     scope.release();
-    return stop(failedStep(st, archive_named ? CONN_MSG_ARCHIVE_COMMIT : CONN_MSG_EVENT_DELETE,
+    return stop(failedStep(st, archive_named ? archiveCommitMessage() : CONN_MSG_EVENT_DELETE,
                            archive_named ? archiveTableName.c_str() : eventTableName.c_str(), number_text));
   }
   archive.free_result();
@@ -311,6 +311,10 @@ int OrbisanGlobals::archiveRowFor(long number, long state, cpi_ty_qry_result** r
   if (!cause->empty()) return CONN_STEP_ROW_FAULT;
   if (count == 1) *row = rows[0];
   return CONN_STEP_OPEN;
+}
+
+int OrbisanGlobals::archiveCommitMessage() const {
+  return cpi_alert_refused_type(archiveTableName.c_str()) != 0 ? CONN_MSG_ARCHIVE_UPDATE : CONN_MSG_ARCHIVE_COMMIT;
 }
 
 int OrbisanGlobals::archiveWrite(long number, const char* status, long state, void* row) {

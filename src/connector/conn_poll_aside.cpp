@@ -139,7 +139,7 @@ int OrbisanGlobals::archiveAlone(long number, const char* status) {
   int archived = archiveInState(number, status, scope.state, &scope.result);
   if (archived != 0) return archived;
   if (long st = cpi_state_commit(scope.state)) {
-    return failedStep(st, CONN_MSG_ARCHIVE_COMMIT, archiveTableName.c_str(), conn_number_text(number));
+    return failedStep(st, archiveCommitMessage(), archiveTableName.c_str(), conn_number_text(number));
   }
   return 0;
 }

@@ -377,7 +377,8 @@ TEST(OraErrors, DuplicateKeysReadAsOracleTexts) {
 }
 
 // A right refused on a table names that command on that table, whatever
-// the text sent held; any other refusal names the text sent.
+// the text sent held and whatever language the server's message is in; any
+// other refusal names the text sent.
 TEST(OraErrors, ARightRefusedOnATableNamesItsCommandAndTable) {
   const std::string block = "BEGIN\nDELETE FROM table_a WHERE objid = ? ;\nUPDATE table_b SET n = 1;\nEND;";
   const struct {
@@ -388,7 +389,19 @@ TEST(OraErrors, ARightRefusedOnATableNamesItsCommandAndTable) {
       {1142, "DELETE command denied to user 'orbisan'@'localhost' for table `sa`.`table_b`", "DELETE FROM `table_b`"},
       {1142, "UPDATE command denied to user 'u'@'h' for table `sa`.`table_a`", "UPDATE `table_a`"},
       {1142, "INSERT command denied to user 'u'@'h' for table `table_a`", "INSERT INTO `table_a`"},
+      {1142, "DELETE Befehl nicht erlaubt für Benutzer 'orbisan'@'localhost' auf Tabelle `sa`.`table_orbisan_events`",
+       "DELETE FROM `table_orbisan_events`"},
+      {1142, "La commande 'UPDATE' est interdite à l'utilisateur: 'u'@'h' sur la table `sa`.`table_a`",
+       "UPDATE `table_a`"},
+      {1142, "Comando INSERT negato per l'utente: 'u'@'h' sulla tabella `sa`.`table_b`", "INSERT INTO `table_b`"},
+      {1142, "DELETE parancs a 'u'@'h' felhasznalo szamara nem engedelyezett a `sa`.`table_b` tablaban",
+       "DELETE FROM `table_b`"},
+      {1142, "コマンド UPDATE は ユーザー 'u'@'h' ,テーブル `sa`.`table_b` に対して許可されていません", "UPDATE `table_b`"},
+      {1142, "Команда DELETE запрещена пользователю 'u'@'h' для таблицы `sa`.`a``b`", "DELETE FROM `a``b`"},
+      // A login's name is no command.
+      {1142, "SELECT command denied to user 'DELETE'@'h' for table `sa`.`table_a`", block},
       {1142, "SELECT command denied to user 'u'@'h' for table `sa`.`table_a`", block},
+      {1142, "DELETE command denied to user 'u'@'h'", block},
       {1142, "command denied", block},
       {1064, "You have an error", block},
   };

@@ -95,6 +95,25 @@ class AgentPollRowsDemo : public ::testing::Test {
   static std::string archive() {
     return db_->sql("select event_id, event_status from table_orbisan_archive order by event_id;");
   }
+  // The login's `right` revoked on `table` alone, every other table of the
+  // CRM keeping it; checked, and the statements that give it back returned.
+  static std::string revoke_on_one(const std::string& right, const std::string& table) {
+    std::string grants, revokes;
+    const std::string tables = db_->sql("select table_name from information_schema.tables where table_schema = 'sa' "
+                                        "and table_name <> '" + table + "';");
+    for (size_t at = 0, end; (end = tables.find('\n', at)) != std::string::npos; at = end + 1) {
+      const std::string other = "sa.`" + tables.substr(at, end - at) + "`";
+      grants += "grant " + right + " on " + other + " to 'orbisan'@'localhost';";
+      revokes += "revoke " + right + " on " + other + " from 'orbisan'@'localhost';";
+    }
+    db_->sql("revoke " + right + " on sa.* from 'orbisan'@'localhost';" + grants);
+    const std::string other = table == "table_orbisan_archive" ? "table_orbisan_events" : "table_orbisan_archive";
+    EXPECT_EQ(db_->sql("select table_name from information_schema.table_privileges where grantee = "
+                       "'''orbisan''@''localhost''' and privilege_type = '" + right + "' "
+                       "and table_name in ('table_orbisan_archive', 'table_orbisan_events');"),
+              other + "\n");
+    return revokes + "grant " + right + " on sa.* to 'orbisan'@'localhost';";
+  }
   // The good events 10 (first) and 11 (last) delivered once and archived
   // Success, their rows gone.
   static void expect_good_done(const RunResult& r) {
@@ -419,42 +438,67 @@ TEST_F(AgentPollRowsDemo, AFaultOfTheEventTableDeletesNothing) {
 // the poll answers -1 and the row stays in progress, so that it is not
 // delivered again at every poll. Once the privilege is back, the next
 // start hands it back and it is delivered and archived with the others;
-// nothing else changed on the way.
+// nothing else changed on the way. The same whatever language the server's
+// messages are in.
 TEST_F(AgentPollRowsDemo, AnEventRowThatCannotBeDeletedIsNamedWithItsCause) {
+  const struct {
+    const char* messages;  // the server's lc_messages
+    const char* refusal;   // how its refusal starts
+  } languages[] = {{"en_US", "DELETE command denied"}, {"de_DE", "DELETE Befehl nicht erlaubt"}};
+  for (const auto& language : languages) {
+    SCOPED_TRACE(language.messages);
+    SetUp();
+    row("10", "1");
+    row("11", "2", "'Contact:ObjId=2'", "'2'");
+    const std::string crm_before = db_->sql("checksum table table_contact, table_contact_role;");
+    db_->sql(std::string("set global lc_messages = '") + language.messages + "';");
+    const std::string give_back = revoke_on_one("DELETE", "table_orbisan_events");
+    RunResult r = db_->agent("poll");
+    db_->sql(give_back + "set global lc_messages = 'en_US';");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(delivered_events(r.out), (std::vector<int>{10})) << r.err;
+    std::vector<LogLine> errors = at_level(r.err, "ERROR");
+    ASSERT_GE(errors.size(), 3u) << r.err;
+    EXPECT_EQ(errors[0].text,
+              "22129: event 10 could not be deleted from table orbisan_events; it stays in progress until the next "
+              "start")
+        << r.err;
+    EXPECT_NE(r.err.find(language.refusal), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("table_orbisan_events"), std::string::npos) << r.err;
+    EXPECT_EQ(db_->sql("select objid, event_status from table_orbisan_events order by objid;"), "10\t1\n11\t0\n");
+    EXPECT_EQ(archive(), "10\tPending\n11\tPending\n");
+    RunResult again = db_->agent("poll");
+    EXPECT_EQ(again.status, 0) << again.err;
+    expect_good_done(again);
+    EXPECT_EQ(db_->sql("checksum table table_contact, table_contact_role;"), crm_before);
+  }
+}
+
+// A delivered event whose archive row the login may not update (the right
+// revoked on the archive table alone) is named with its archive row that
+// could not be written, the server's refusal under the line; the deletion
+// of its row, committed with it, is not made: the row stays in progress and
+// its archive row Pending, and the poll answers -1. Once the privilege is
+// back, the next start hands it back and it is delivered and archived.
+TEST_F(AgentPollRowsDemo, AnArchiveRowThatCannotBeUpdatedIsNamedAsNotWritten) {
   row("10", "1");
   row("11", "2", "'Contact:ObjId=2'", "'2'");
-  const std::string crm_before = db_->sql("checksum table table_contact, table_contact_role;");
-  std::string grants, revokes;
-  std::string tables = db_->sql("select table_name from information_schema.tables where table_schema = 'sa' "
-                                "and table_name <> 'table_orbisan_events';");
-  for (size_t at = 0, end; (end = tables.find('\n', at)) != std::string::npos; at = end + 1) {
-    const std::string table = "sa.`" + tables.substr(at, end - at) + "`";
-    grants += "grant delete on " + table + " to 'orbisan'@'localhost';";
-    revokes += "revoke delete on " + table + " from 'orbisan'@'localhost';";
-  }
-  db_->sql("revoke delete on sa.* from 'orbisan'@'localhost';" + grants);
-  EXPECT_EQ(db_->sql("select table_name from information_schema.table_privileges where grantee = "
-                     "'''orbisan''@''localhost''' and privilege_type = 'DELETE' "
-                     "and table_name in ('table_orbisan_archive', 'table_orbisan_events');"),
-            "table_orbisan_archive\n");
+  const std::string give_back = revoke_on_one("UPDATE", "table_orbisan_archive");
   RunResult r = db_->agent("poll");
-  db_->sql(revokes + "grant delete on sa.* to 'orbisan'@'localhost';");
+  db_->sql(give_back);
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(delivered_events(r.out), (std::vector<int>{10})) << r.err;
   std::vector<LogLine> errors = at_level(r.err, "ERROR");
-  ASSERT_GE(errors.size(), 3u) << r.err;
-  EXPECT_EQ(errors[0].text,
-            "22129: event 10 could not be deleted from table orbisan_events; it stays in progress until the next "
-            "start")
+  ASSERT_GE(errors.size(), 2u) << r.err;
+  EXPECT_EQ(errors[0].text, "22005: the archive row of event 10 could not be written to table orbisan_archive")
       << r.err;
-  EXPECT_NE(r.err.find("DELETE command denied"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("table_orbisan_events"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("UPDATE command denied"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("table_orbisan_archive"), std::string::npos) << r.err;
   EXPECT_EQ(db_->sql("select objid, event_status from table_orbisan_events order by objid;"), "10\t1\n11\t0\n");
   EXPECT_EQ(archive(), "10\tPending\n11\tPending\n");
   RunResult again = db_->agent("poll");
   EXPECT_EQ(again.status, 0) << again.err;
   expect_good_done(again);
-  EXPECT_EQ(db_->sql("checksum table table_contact, table_contact_role;"), crm_before);
 }
 
 // Keys and names at their columns' full width in four-byte characters, in

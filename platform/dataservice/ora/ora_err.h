@@ -25,9 +25,10 @@ std::string text(unsigned server_errno, const std::string& message, const std::s
 
 // The statement the server refused, as the service names it to the adapter
 // (which names the table it writes): a right refused on a table (1142,
-// "DELETE command denied to user 'u'@'h' for table `db`.`t`") is that
-// command on that table ("DELETE FROM `t`"), whatever the text sent held (a
-// block of several statements); any other refusal is the text sent.
+// "DELETE command denied to user 'u'@'h' for table `db`.`t`", in whatever
+// language the server speaks) is that command on that table ("DELETE FROM
+// `t`"), whatever the text sent held (a block of several statements); any
+// other refusal is the text sent.
 std::string refused_statement(unsigned server_errno, const std::string& message, const std::string& sent);
 
 }  // namespace ora_err
