@@ -39,19 +39,20 @@ demo_db_load() {
     "$ROOT/tests/data/crm_fixture.sql" "$ROOT/tools/demo/demo_crm.sql" >&2
 }
 
-# Each file the loaded demo database is made from: a change to any of them
-# makes a new template.
+# Each file the loaded demo database is made from, one a line: a change to
+# any of them makes a new template.
 demo_db_sources() {
-  echo "$ROOT/tools/mariadb/orb_crm_db.sh" "$ROOT/platform/dataservice/ora/ora_setup.sql" \
-       "$ROOT/tests/data/crm_fixture.sql" "$ROOT/tools/demo/demo_crm.sql" "$ROOT/tools/demo/demo_db.sh"
+  printf '%s\n' "$ROOT/tools/mariadb/orb_crm_db.sh" "$ROOT/platform/dataservice/ora/ora_setup.sql" \
+    "$ROOT/tests/data/crm_fixture.sql" "$ROOT/tools/demo/demo_crm.sql" "$ROOT/tools/demo/demo_db.sh"
 }
 
 # With ORB_MARIADB_TEMPLATE set (the tests), the loaded demo database is kept
 # beside that template once, its name taken from its sources' checksum, and
 # each start copies it instead of loading the SQL again. Prints its folder.
 demo_db_template() {
-  local key tpl
-  key=$(cat $(demo_db_sources) | cksum | tr -d ' ')
+  local key tpl sources
+  mapfile -t sources < <(demo_db_sources)
+  key=$(cat "${sources[@]}" | cksum | tr -d ' ')
   tpl="$ORB_MARIADB_TEMPLATE-demo-$key"
   mkdir -p "$(dirname "$tpl")" || return 1
   (

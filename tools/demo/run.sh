@@ -38,7 +38,10 @@ elif [[ ! -x "$BUILD/orbisan-agent" ]]; then
   exit 2
 fi
 
-WORK=$(mktemp -d "${TMPDIR:-/tmp}/orbisan-demo.XXXXXX")
+# The run's folder, under TMPDIR (taken from the current folder when
+# relative: the agent runs in the run's folder).
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/orbisan-demo.XXXXXX") || { echo "run.sh: no folder under ${TMPDIR:-/tmp}" >&2; exit 2; }
+[[ "$WORK" = /* ]] || WORK=$PWD/$WORK
 # shellcheck source=tools/demo/demo_db.sh
 source "$ROOT/tools/demo/demo_db.sh"
 # shellcheck source=tools/demo/demo_agent.sh

@@ -16,7 +16,10 @@
 # names it (one line) while DIR is there, so that clients find it there or in
 # the start's output. A start in a DIR that has one again (after a kill) uses
 # the same socket. A socket path longer than a Unix socket can hold is
-# refused before the server starts.
+# refused before the server starts. DIR and TMPDIR may be relative (taken
+# from the current folder) and may hold spaces. A start that fails removes
+# what it made: the socket's folder, the data it installed, DIR when it made
+# DIR (the server's log is shown on standard error first).
 #
 # ORB_MARIADB_OWNER (a process id) ties the server to that process: it is shut
 # down when the process ends.
@@ -30,6 +33,14 @@ if [[ -z "$cmd" || -z "$dir" ]]; then
   echo "usage: $0 start|stop|kill DIR" >&2
   exit 2
 fi
+
+# A path taken from the current folder when relative (the server reads a
+# relative path from its data folder).
+absolute() {
+  if [[ "$1" == /* ]]; then echo "$1"; else echo "$PWD/$1"; fi
+}
+dir=$(absolute "$dir")
+[[ -z "${ORB_MARIADB_TEMPLATE:-}" ]] || ORB_MARIADB_TEMPLATE=$(absolute "$ORB_MARIADB_TEMPLATE")
 
 # The data directory is installed with the redo log size the server runs
 # with: a template of the default size (96 MB) would be copied at every
@@ -52,16 +63,18 @@ running() {
 # closing zero).
 socket_path_max=107
 
-# The socket's path for DIR's server, recorded in DIR/socket-path: the
-# recorded one while its folder is there, else one in a new folder under
-# TMPDIR. Fails, saying why, when the path is too long for a socket.
+# The socket's path for DIR's server, recorded in DIR/socket-path, in sock:
+# the recorded one while its folder is there, else one in a new folder under
+# TMPDIR (sock_made then names that folder). Fails, saying why, when the
+# path is too long for a socket.
+sock="" sock_made=""
 socket_place() {
-  local record=$dir/socket-path sock base folder bytes
+  local record=$dir/socket-path base folder bytes
   if [[ -r "$record" ]]; then
     sock=$(<"$record")
-    [[ -n "$sock" && -d "$(dirname "$sock")" ]] && { echo "$sock"; return 0; }
+    [[ -n "$sock" && -d "$(dirname "$sock")" ]] && return 0
   fi
-  base=${TMPDIR:-/tmp}
+  base=$(absolute "${TMPDIR:-/tmp}")
   base=${base%/}
   sock="$base/orb-db.XXXXXX/mysqld.sock"
   bytes=$(LC_ALL=C; echo ${#sock})
@@ -71,8 +84,9 @@ socket_place() {
     return 1
   fi
   folder=$(mktemp -d "$base/orb-db.XXXXXX") || return 1
-  echo "$folder/mysqld.sock" >"$record"
-  echo "$folder/mysqld.sock"
+  sock_made=$folder
+  sock=$folder/mysqld.sock
+  echo "$sock" >"$record"
 }
 
 # Removes the folder of DIR's socket (the one socket_place made).
@@ -85,15 +99,81 @@ remove_socket_folder() {
   return 0
 }
 
+# Whether the install tool takes path $1 as it is: it hands some paths on
+# through its shell unquoted, so a space (or a pattern character) splits them.
+plain_path() {
+  [[ "$1" =~ ^[A-Za-z0-9_./+,:@%=-]+$ ]]
+}
+
+# Installs a fresh data directory in $1. A path the install tool cannot take
+# is reached through a link in a plain folder of our own (under TMPDIR when
+# that is plain, else /tmp), removed afterwards.
 install_into() {
-  local data=$1
-  mkdir -p "$data" "$data.tmp"
-  mariadb-install-db $(server_opts) --datadir="$data" --auth-root-authentication-method=normal \
-    --skip-test-db --skip-name-resolve --tmpdir="$data.tmp" >"$data.install.log" 2>&1 || {
+  local data=$1 place=$1 via="" base
+  mkdir -p "$data" || return 1
+  if ! plain_path "$data"; then
+    base=$(absolute "${TMPDIR:-/tmp}")
+    plain_path "$base" || base=/tmp
+    via=$(mktemp -d "$base/orb-install.XXXXXX") || {
+      echo "$0: $data holds characters the server's install tool cannot take, and no folder" \
+           "could be made in $base to reach it through a link: start the server in a folder" \
+           "whose path has letters, digits and ./_- only" >&2
+      return 1
+    }
+    ln -s "$data" "$via/data"
+    place=$via/data
+  fi
+  mkdir -p "$place.tmp"
+  local ok=0
+  mariadb-install-db $(server_opts) --datadir="$place" --auth-root-authentication-method=normal \
+    --skip-test-db --skip-name-resolve --tmpdir="$place.tmp" >"$data.install.log" 2>&1 || {
     cat "$data.install.log" >&2
-    return 1
+    ok=1
   }
-  rm -rf "$data.tmp"
+  rm -rf "$place.tmp"
+  [[ -z "$via" ]] || rm -rf "$via"
+  return $ok
+}
+
+# Stops process $1 (a server that did not come up) and waits for its end.
+end_server() {
+  running "$1" || return 0
+  kill -TERM "$1" 2>/dev/null || true
+  local w
+  for ((w = 0; w < 100; w++)); do running "$1" || return 0; sleep 0.1; done
+  kill -KILL "$1" 2>/dev/null || true
+  while running "$1"; do sleep 0.05; done
+}
+
+# After a failed start: what that start made is removed (made_* name it).
+undo_start() {
+  [[ -z "$server" ]] || end_server "$server"
+  if [[ -n "$sock_made" ]]; then
+    rm -rf "$sock_made"
+    rm -f "$dir/socket-path"
+  fi
+  if [[ -n "$made_dir" ]]; then
+    rm -rf "$dir"
+    return 0
+  fi
+  [[ -z "$made_data" ]] || rm -rf "$dir/data" "$dir/data.install.log"
+  [[ -z "$made_tmp" ]] || rm -rf "$dir/tmp"
+}
+
+# A data directory in $1 copied from the template ORB_MARIADB_TEMPLATE, which
+# is installed first when it is not there (one start at a time).
+copy_template() {
+  mkdir -p "$(dirname "$ORB_MARIADB_TEMPLATE")" || return 1
+  (
+    flock 9
+    if [[ ! -d "$ORB_MARIADB_TEMPLATE/mysql" ]]; then
+      rm -rf "$ORB_MARIADB_TEMPLATE.tmp"
+      install_into "$ORB_MARIADB_TEMPLATE.tmp" || { rm -rf "$ORB_MARIADB_TEMPLATE.tmp"*; exit 1; }
+      rm -rf "$ORB_MARIADB_TEMPLATE"
+      mv "$ORB_MARIADB_TEMPLATE.tmp" "$ORB_MARIADB_TEMPLATE"
+    fi
+  ) 9>"$ORB_MARIADB_TEMPLATE.lock" || return 1
+  cp -a "$ORB_MARIADB_TEMPLATE" "$1"
 }
 
 start() {
@@ -101,29 +181,22 @@ start() {
   for tool in mariadbd mariadb-install-db mariadb-admin; do
     command -v "$tool" >/dev/null 2>&1 || { echo "$tool not found: install mariadb-server (.ci/packages)" >&2; return 1; }
   done
-  mkdir -p "$dir"
-  local sock
-  sock=$(socket_place) || return 1
+  made_dir="" made_data="" made_tmp="" server=""
+  [[ -d "$dir" ]] || made_dir=1
+  mkdir -p "$dir" || return 1
+  socket_place || { undo_start; return 1; }
   local data=$dir/data
   if [[ ! -d "$data/mysql" ]]; then
+    [[ -e "$data" ]] || made_data=1
     if [[ -n "${ORB_MARIADB_TEMPLATE:-}" ]]; then
-      mkdir -p "$(dirname "$ORB_MARIADB_TEMPLATE")"
-      (
-        flock 9
-        if [[ ! -d "$ORB_MARIADB_TEMPLATE/mysql" ]]; then
-          rm -rf "$ORB_MARIADB_TEMPLATE.tmp"
-          install_into "$ORB_MARIADB_TEMPLATE.tmp"
-          rm -rf "$ORB_MARIADB_TEMPLATE"
-          mv "$ORB_MARIADB_TEMPLATE.tmp" "$ORB_MARIADB_TEMPLATE"
-        fi
-      ) 9>"$ORB_MARIADB_TEMPLATE.lock"
-      cp -a "$ORB_MARIADB_TEMPLATE" "$data"
+      copy_template "$data" || { undo_start; return 1; }
     else
-      install_into "$data"
+      install_into "$data" || { undo_start; return 1; }
     fi
   fi
   # A temporary folder of its own: a server clears "#sql*" files of its
   # temporary folder when it starts, which would take other servers' files.
+  [[ -d "$dir/tmp" ]] || made_tmp=1
   mkdir -p "$dir/tmp"
   # Committed data is written to the files at each commit but not flushed to
   # the disk (no fsync, no doublewrite buffer): it survives the server being
@@ -133,7 +206,7 @@ start() {
     --innodb-buffer-pool-size=32M --skip-log-bin \
     --innodb-lock-wait-timeout=5 --performance-schema=OFF \
     >/dev/null 2>&1 </dev/null &
-  local server=$!
+  server=$!
   # ORB_MARIADB_OWNER: a process id; when that process ends (even by a
   # crash), the server is shut down and its folder removed.
   if [[ -n "${ORB_MARIADB_OWNER:-}" ]]; then
@@ -160,6 +233,7 @@ start() {
   done
   echo "MariaDB did not start in $dir" >&2
   cat "$dir/mysqld.err" >&2 2>/dev/null || true
+  undo_start
   return 1
 }
 
