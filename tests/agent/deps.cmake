@@ -22,6 +22,11 @@ set_tests_properties(agent_demo_run PROPERTIES
 add_test(NAME agent_demo_long_path
          COMMAND ${ORBISAN_TEST_LAUNCHER} bash ${CMAKE_CURRENT_LIST_DIR}/demo_long_path_check.sh ${CMAKE_BINARY_DIR})
 set_tests_properties(agent_demo_long_path PROPERTIES FIXTURES_REQUIRED "TestTmp;MariaDB" TIMEOUT 300)
+# The server's start and the demo in a folder with spaces and under a
+# relative TMPDIR; a failed start; what each leaves behind.
+add_test(NAME agent_demo_folders
+         COMMAND ${ORBISAN_TEST_LAUNCHER} bash ${CMAKE_CURRENT_LIST_DIR}/demo_folder_check.sh ${CMAKE_BINARY_DIR})
+set_tests_properties(agent_demo_folders PROPERTIES FIXTURES_REQUIRED "TestTmp;MariaDB" TIMEOUT 300)
 # The steps of tools/agent/own_database.md, run as written on this build.
 add_test(NAME agent_own_database COMMAND ${ORBISAN_TEST_LAUNCHER} bash ${CMAKE_CURRENT_LIST_DIR}/own_database_check.sh ${CMAKE_BINARY_DIR})
 set_tests_properties(agent_own_database PROPERTIES
