@@ -5,7 +5,8 @@
 #
 #   source tests/lib/private_db.sh NAME
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-work=$(mktemp -d "${TMPDIR:-/tmp}/${1:?a name for the work folder}.XXXXXX")
+work=$(mktemp -d "${TMPDIR:-/tmp}/${1:?a name for the work folder}.XXXXXX") || exit 1
+[[ "$work" == /* ]] || work=$PWD/$work
 finish() {
   bash "$root/tools/mariadb/orb_mariadb.sh" stop "$work/db" >/dev/null 2>&1
   rm -rf "$work"
