@@ -7,8 +7,8 @@
 // sent with its key unlink the stored line's own memos alike; a Float or
 // Double field sent as null stores 0; a value a float cannot hold, stored
 // in a double field, is refused for the Float attribute reading it, in a
-// Retrieve and in the poll, and one stored in a float field fails the read
-// of its row naming the value.
+// Retrieve and in the poll; in a float field it is refused when sent, and
+// one stored there fails the read of its row naming the value.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -297,9 +297,17 @@ void AgentOwnTypesDemo::floats() {
   }
   EXPECT_EQ(db_.sql("select event_id, event_status from table_orbisan_archive order by event_id;"), archived);
 
-  // The float field: the row's read fails naming the value and the field.
+  // The float field: such a value sent is refused and nothing written; one
+  // stored fails the read of its row, naming the value and the field.
   for (const char* stored : {"1e39", "1e-50"}) {
     SCOPED_TRACE(stored);
+    db_.sql("update table_purchase set fn = 2.5 where objid = 1;");
+    json written = request("Orbisan_Purchase", "Update", json{{"ObjId", "1"}, {"FN", stored}}.dump());
+    EXPECT_EQ(written["status"], -1) << written.dump();
+    const std::string sent = std::string("22036: attribute FN of Orbisan_Purchase: the value \"") + stored +
+                             "\" is out of range for field fn";
+    EXPECT_TRUE(has_line(last_.err, "ERROR", sent)) << sent << "\n" << last_.err;
+    EXPECT_EQ(db_.sql("select fn from table_purchase where objid = 1;"), "2.5\n");
     db_.sql(std::string("update table_purchase set fn = ") + stored + " where objid = 1;");
     json read = request("Orbisan_Purchase", "Retrieve", R"({"ObjId": "1"})");
     EXPECT_EQ(read["status"], -1) << read.dump();
