@@ -11,6 +11,7 @@ set(ORBISAN_FILE_RUNS_ONLY
     agent_agent_log_demo_test
     agent_agent_operator_demo_test
     agent_agent_options_demo_test
+    agent_agent_own_types_demo_test
     agent_agent_poll_rows_demo_test
     agent_agent_reads_demo_test
     agent_agent_reference_demo_test

@@ -171,6 +171,10 @@ class ORB_API GenBOHandler : public BOHandlerCPP {
   bool relatedOfChild(BusinessObject& bo, cpi_ty_qry_result* result, long m, void** children, long count,
                       long o, void** out);
   bool relatedById(BusinessObject& bo, long m, void* child, long n, void** objects, void** out);
+  // The walk of Update on a probe of `bo` (its key, its parent): the links
+  // of the stored object's children removed (committed at once under
+  // "Transactionality=Partial"); -1 after an ERROR line.
+  int unlinkStoredChildren(BusinessObject& bo);
   int removeRelationsOfLevels(BusinessObject& bo, cpi_ty_qry_result* result, long levels);
   int removeRelationsOfChildren(BusinessObject& bo, Map* map);
   int updateLevels(BusinessObject& bo, Map* map, cpi_ty_qry_result* result, int first_level,

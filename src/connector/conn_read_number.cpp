@@ -26,10 +26,16 @@ conn_num_fault conn_read_whole(double number, std::string* out) {
 conn_num_fault conn_read_number_as(double number, int type_code, const conn_read_digits& digits,
                                    std::string* out) {
   if (type_code == CONN_TC_LONG) return conn_read_whole(number, out);
-  if (type_code == CONN_TC_FLOAT && cmn_cnum_fits_float(number))
+  if (std::isnan(number)) return conn_num_fault::not_a_number;
+  if (type_code == CONN_TC_FLOAT) {
+    // Beyond a float, or below the smallest one, it is no float: never
+    // written with a double's digits, nor as the 0 it rounds to.
+    if (!cmn_cnum_fits_float(number)) return conn_num_fault::out_of_range;
     *out = conn_num_write_real(static_cast<float>(number), digits.float_digits);
-  else
-    *out = conn_num_write_real(number, digits.double_digits);
+    return conn_num_fault::none;
+  }
+  if (!std::isfinite(number)) return conn_num_fault::out_of_range;
+  *out = conn_num_write_real(number, digits.double_digits);
   return conn_num_fault::none;
 }
 

@@ -15,9 +15,10 @@ struct conn_read_digits {
 };
 
 // A number held by a number field, as the code's text: a whole-number code
-// takes only a whole value within a long; the float and double codes write
-// the value with their digits (one beyond a float's range keeps the
-// double's digits).
+// takes only a whole value within a long; the float code only a value that
+// rounds to a finite float, and to zero only when it is zero (1e39 and
+// 1e-50 are out of range); the double code any finite value. The float and
+// double codes write the value with their digits.
 conn_num_fault conn_read_number_as(double number, int type_code, const conn_read_digits& digits, std::string* out);
 
 // A field's text (a decimal's digits, a text or a date field's text) as the

@@ -250,9 +250,7 @@ int GenBOHandler::updateLevels(BusinessObject& bo, Map* map, cpi_ty_qry_result* 
   return 0;
 }
 
-int GenBOHandler::Update(BusinessObject& bo) {
-  Map* map = nullptr;
-  if (PrivatePreProcessBusObj(bo, &map) != 0) return -1;
+int GenBOHandler::unlinkStoredChildren(BusinessObject& bo) {
   walkFailed = false;
   {
     BusinessObject probe(bo.getName());
@@ -273,6 +271,16 @@ int GenBOHandler::Update(BusinessObject& bo) {
       return -1;
     }
   }
+  return 0;
+}
+
+int GenBOHandler::Update(BusinessObject& bo) {
+  Map* map = nullptr;
+  if (PrivatePreProcessBusObj(bo, &map) != 0) return -1;
+  // A child sent without a key: which stored child it is becomes known only
+  // when the query below matches it.
+  const bool keyless_child = bo.getParent() && !conn_step_value(bo.getAttrValue(0));
+  if (unlinkStoredChildren(bo) != 0) return -1;
   long levels = 0;
   bool changed = false;
   if (int r = prepareRetrieval(bo, map, &levels, false, true, &changed)) return r;
@@ -286,5 +294,9 @@ int GenBOHandler::Update(BusinessObject& bo) {
   int r = updateLevels(bo, map, query.result, conn_step_value(bo.getAttrValue(0)) ? 0 : 1,
                        &changed);
   if (changed || r != 0) return r == 0 ? 1 : r;
+  // The stored child it was matched to (its key now set) loses the links of
+  // its own stored children, as a child sent with that key does, before the
+  // children it lists are linked again.
+  if (keyless_child && conn_step_value(bo.getAttrValue(0)) && unlinkStoredChildren(bo) != 0) return -1;
   return doSubObjects(bo) == -1 ? -1 : 1;
 }

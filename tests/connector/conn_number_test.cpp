@@ -9,6 +9,8 @@
 #include <string>
 
 #include "connector/conn_number.h"
+#include "connector/conn_read_number.h"
+#include "connector/conn_map.h"
 #include "core/cmn_whole_text_cases.h"
 
 namespace {
@@ -93,7 +95,9 @@ TEST_F(conn_number_test, real_numbers_within_their_magnitude) {
       {"3.40282356e38", true, conn_num_fault::none, 3.40282356e38},
       {"3.4028236e38", true, conn_num_fault::out_of_range, 0},
       {"1e39", true, conn_num_fault::out_of_range, 0},
-      {"1e-50", true, conn_num_fault::none, 1e-50},
+      {"1e-50", true, conn_num_fault::out_of_range, 0},
+      {"1e-50", false, conn_num_fault::none, 1e-50},
+      {"1e-45", true, conn_num_fault::none, 1e-45},
       {"1e400", false, conn_num_fault::out_of_range, 0},
       {"2,5", false, conn_num_fault::not_a_number, 0},
       {"nan", false, conn_num_fault::not_a_number, 0},
@@ -216,6 +220,50 @@ TEST_F(conn_number_test, written_text_reads_back_at_the_top_of_the_range) {
     EXPECT_EQ(conn_num_read_real(text.c_str(), false, &back), conn_num_fault::none) << text;
   }
   EXPECT_EQ(conn_num_prefix("none"), 0.0);
+}
+
+// A field's number read with a float or a double code: the float code gives
+// what rounds to a float other than 0 (or 0 itself) with its digits, and
+// refuses any other value as out of range, never writing it with a double's
+// digits or as the 0 it rounds to.
+TEST_F(conn_number_test, a_number_read_with_the_float_code_is_a_float_or_refused) {
+  const double max = std::numeric_limits<double>::max();
+  const struct Case {
+    double value;
+    int code;
+    conn_num_fault fault;
+    const char* text;
+  } cases[] = {
+      {3.14159265358979, CONN_TC_FLOAT, conn_num_fault::none, "3.14159"},
+      {3.4028235e38, CONN_TC_FLOAT, conn_num_fault::none, "3.40282e+38"},
+      {-2.5, CONN_TC_FLOAT, conn_num_fault::none, "-2.5"},
+      {0.0, CONN_TC_FLOAT, conn_num_fault::none, "0"},
+      {1e-45, CONN_TC_FLOAT, conn_num_fault::none, "1.4013e-45"},
+      {1e39, CONN_TC_FLOAT, conn_num_fault::out_of_range, nullptr},
+      {-1e39, CONN_TC_FLOAT, conn_num_fault::out_of_range, nullptr},
+      {max, CONN_TC_FLOAT, conn_num_fault::out_of_range, nullptr},
+      {1e-50, CONN_TC_FLOAT, conn_num_fault::out_of_range, nullptr},
+      {-1e-50, CONN_TC_FLOAT, conn_num_fault::out_of_range, nullptr},
+      {std::numeric_limits<double>::infinity(), CONN_TC_FLOAT, conn_num_fault::out_of_range, nullptr},
+      {std::nan(""), CONN_TC_FLOAT, conn_num_fault::not_a_number, nullptr},
+      {1e39, CONN_TC_DOUBLE, conn_num_fault::none, "1e+39"},
+      {max, CONN_TC_DOUBLE, conn_num_fault::none, "1.79769313486231e+308"},
+      {1e-50, CONN_TC_DOUBLE, conn_num_fault::none, "1e-50"},
+      {std::numeric_limits<double>::infinity(), CONN_TC_DOUBLE, conn_num_fault::out_of_range, nullptr},
+  };
+  const conn_read_digits digits;
+  for (const Case& c : cases) {
+    std::string text = "untouched";
+    EXPECT_EQ(conn_read_number_as(c.value, c.code, digits, &text), c.fault) << c.value << " code " << c.code;
+    EXPECT_EQ(text, c.text ? c.text : "untouched") << c.value << " code " << c.code;
+  }
+  // A text field's number is held to the same.
+  std::string text = "untouched";
+  EXPECT_EQ(conn_read_text_as("1e39", CONN_TC_FLOAT, digits, &text), conn_num_fault::out_of_range);
+  EXPECT_EQ(conn_read_text_as("1e-50", CONN_TC_FLOAT, digits, &text), conn_num_fault::out_of_range);
+  EXPECT_EQ(text, "untouched");
+  EXPECT_EQ(conn_read_text_as("1e-50", CONN_TC_DOUBLE, digits, &text), conn_num_fault::none);
+  EXPECT_EQ(text, "1e-50");
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // shared by the tests of every reader that keeps it: the core's
 // cmn_cnum_read_float and the data services' ora_cnum::read_float. A decimal
 // number in the C locale with blanks around it only, finite and rounding to
-// a finite float is read; anything else is refused and leaves the output as
-// it was.
+// a finite float (to zero only when it is zero) is read; anything else is
+// refused and leaves the output as it was.
 #pragma once
 
 #include <cfloat>
@@ -29,7 +29,13 @@ inline const cmn_float_text_case kCmnFloatTextCases[] = {
     {"3.4028235e38", true, FLT_MAX},  // the largest float's shortest text
     {"-3.4028235e38", true, -FLT_MAX},
     {"3.40282356e38", true, FLT_MAX},  // just below the midpoint to 2^128
-    {"1e-50", true, 0.0f},             // rounds to zero, a finite float
+    {"1e-45", true, 1e-45f},           // the smallest float, 2^-149
+    {"8e-46", true, 1e-45f},           // above half of it: rounds up to it
+    {"-0.0", true, -0.0f},
+    {"0e-99", true, 0.0f},
+    {"1e-50", false, 0},               // rounds to zero: it is no float
+    {"-1e-50", false, 0},
+    {"7e-46", false, 0},               // below half the smallest float
     {"3.4028236e38", false, 0},        // rounds to infinity
     {"1e39", false, 0},
     {"-1e39", false, 0},

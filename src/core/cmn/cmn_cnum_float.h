@@ -5,9 +5,10 @@
 //
 // A float's text is a decimal number in the C locale ('.' as the point, an
 // optional sign and exponent, no grouping) with blanks around it and nothing
-// else; it must be finite and round to a finite float. Anything else is
-// refused, never read as another number: an empty or blank text, text after
-// the number, the hexadecimal, infinity and NaN forms, a value beyond a float.
+// else; it must be finite and round to a finite float, and to zero only when
+// it is zero. Anything else is refused, never read as another number: an
+// empty or blank text, text after the number, the hexadecimal, infinity and
+// NaN forms, a value beyond a float, one below the smallest float (1e-50).
 #pragma once
 
 #include <locale.h>
@@ -18,12 +19,17 @@
 // Whether a double stands for a finite float once rounded to one: the
 // largest float's shortest text, 3.4028235e38, reads as a double a little
 // above FLT_MAX and still rounds to it; a value at or beyond the midpoint
-// between FLT_MAX and 2^128 rounds to infinity and does not fit.
+// between FLT_MAX and 2^128 rounds to infinity and does not fit. Nor does a
+// value other than zero that rounds to zero (at or below half the smallest
+// float, 2^-150): it would be read as another number, 0.
 inline bool cmn_cnum_fits_float(double value) {
   // 2^128 - 2^103: half a unit in the last place above FLT_MAX, where
   // rounding to nearest (ties to even) turns to infinity.
   constexpr double float_overflow = 0x1.ffffffp127;
-  return std::isfinite(value) && std::fabs(value) < float_overflow;
+  // 2^-150: half the smallest float; it and all below round to zero.
+  constexpr double float_underflow = 0x1p-150;
+  const double magnitude = std::fabs(value);
+  return std::isfinite(value) && magnitude < float_overflow && (value == 0 || magnitude > float_underflow);
 }
 
 // The blanks a float's text may have around it (those strtod skips in the C
