@@ -4,6 +4,7 @@
 
 #include "client/cpi/cpi_int.h"
 #include "client/cpi/cpi_qry_int.h"
+#include "client/ost/ost_hold.h"
 #include "client/ost/ost_msg.h"
 #include "client/ost/ost_obj.h"
 #include "client/ost/ost_rel.h"
@@ -254,15 +255,6 @@ long cpi_obj_allocate_do(void* object, long size, void** out_block) {
   return utl_pl_alloc4(dbs_obj_get_pool(cpi_obj_of(object)), size + 1, out_block);
 }
 
-// The live state that holds the object, or null.
-ost_ty_state* holding_state(dbs_ty_lobj* object) {
-  for (ost_ty_state* s = ost_state_first(); s != nullptr; s = s->next) {
-    long key = -1;
-    if (ost_obj_find_byhandle(s, object, 0, &key, nullptr) == 0 && key != -1) return s;
-  }
-  return nullptr;
-}
-
 // An object a state holds is the state's to free (its commit still writes
 // it), and one of a query result without a state the result's: either is
 // refused, and nothing of it is freed. One of a closed session is held by
@@ -272,7 +264,7 @@ long cpi_obj_free_do(void* object) {
   if (!object) return 0;
   if (long st = live_check(object)) return st;
   if (dbs_obj_is_current(cpi_obj_of(object)))
-    if (ost_ty_state* s = holding_state(cpi_obj_of(object))) {
+    if (ost_ty_state* s = ost_hold_state_of(cpi_obj_of(object))) {
       const obj_id id = id_of(object);
       return ost_alrt("cpi_obj_free", OST_HELD_OBJECT, cpi_obj_typename(id.type & CPI_OBJID_TYPE_MASK), id.num,
                       reinterpret_cast<long>(s));
