@@ -34,6 +34,8 @@ constexpr long kLarge = 50000;
 constexpr long kFewStates = 0;
 constexpr long kManyStates = 3000;
 constexpr long kFreedPerRound = 1000;
+constexpr long kSmallFreeRounds = 20;
+constexpr long kLargeFreeRounds = 3;
 constexpr double kGoal = 2.0;
 
 long g_con = 0;
@@ -173,14 +175,15 @@ void register_all() {
         for (long tickets : {kSmall, kLarge}) {
           const std::string name = case_name(what, levels, with_state) + "/tickets:" + std::to_string(tickets);
           const bool is_query = what[0] == 'q';
-          benchmark::RegisterBenchmark(name.c_str(),
-                                       [=](benchmark::State& st) {
-                                         if (is_query) query(st, tickets, levels, with_state);
-                                         else free_results(st, tickets, levels, with_state);
-                                       })
-              ->Unit(benchmark::kMillisecond)
-              ->UseRealTime()
-              ->MinTime(1.0);
+          auto* b = benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& st) {
+            if (is_query) query(st, tickets, levels, with_state);
+            else free_results(st, tickets, levels, with_state);
+          });
+          b->Unit(benchmark::kMillisecond)->UseRealTime();
+          // A free is short beside the query each round needs first: a
+          // fixed number of rounds rather than a minimum time.
+          if (is_query) b->MinTime(1.0);
+          else b->Iterations(tickets == kSmall ? kSmallFreeRounds : kLargeFreeRounds);
         }
   for (long states : {kFewStates, kManyStates})
     benchmark::RegisterBenchmark(("cpi_obj_free/states:" + std::to_string(states)).c_str(),

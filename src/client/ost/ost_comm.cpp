@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "client/ost/ost_comm_int.h"
+#include "client/ost/ost_hold.h"
 #include "client/ost/ost_int.h"
 #include "client/ost/ost_msg.h"
 #include "client/ost/ost_obj.h"
@@ -143,7 +144,7 @@ void ost_comm_release(ost_comm_ctx& c, bool failed) {
         void* slot = nullptr;
         utl_col_ith(c.result, i, &slot);
         auto** h = static_cast<dbs_ty_lobj**>(slot);
-        if (*h && ost_obj_index_of_handle(c.state, *h) >= 0) *h = nullptr;
+        if (*h && ost_hold_by(*h, c.state)) *h = nullptr;
       }
     }
     ost_rel_community_free_col("ost_rel_community", c.result);

@@ -81,6 +81,14 @@ ost_ty_state* ost_hold_state_of(const dbs_ty_lobj* handle) {
   return it == g_holders.end() || it->second.empty() ? nullptr : it->second.front().first;
 }
 
+bool ost_hold_by(const dbs_ty_lobj* handle, const ost_ty_state* state) {
+  auto it = g_holders.find(handle);
+  if (it == g_holders.end()) return false;
+  for (const auto& h : it->second)
+    if (h.first == state) return true;
+  return false;
+}
+
 bool ost_hold_elsewhere(const dbs_ty_lobj* handle, const ost_ty_state* state) {
   auto it = g_holders.find(handle);
   if (it == g_holders.end()) return false;

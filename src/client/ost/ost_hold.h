@@ -17,6 +17,8 @@ void ost_hold_forget(ost_ty_state* state);
 // A live state whose entries hold the handle (the one that took it first),
 // or null.
 ost_ty_state* ost_hold_state_of(const dbs_ty_lobj* handle);
+// Whether the state's entries hold the handle.
+bool ost_hold_by(const dbs_ty_lobj* handle, const ost_ty_state* state);
 // Whether a live state other than `state` holds the handle.
 bool ost_hold_elsewhere(const dbs_ty_lobj* handle, const ost_ty_state* state);
 
