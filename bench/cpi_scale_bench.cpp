@@ -157,7 +157,7 @@ class per_item_reporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       auto it = r.counters.find("per_item");
-      if (r.run_type == Run::RT_Iteration && it != r.counters.end()) per_object[r.benchmark_name()] = it->second;
+      if (r.run_type == Run::RT_Iteration && it != r.counters.end()) per_object[r.run_name.function_name] = it->second;
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -194,7 +194,7 @@ void register_all() {
 }
 
 void print_ratios(const per_item_reporter& r) {
-  std::printf("\n%-34s %14s %14s %8s %6s  %s\n", "case", "small us/obj", "large us/obj", "ratio", "goal",
+  std::printf("\n%-34s %14s %14s %8s %6s  %s\n", "case", "small ns/obj", "large ns/obj", "ratio", "goal",
               "within goal?");
   auto row = [&](const std::string& label, const std::string& small, const std::string& large) {
     auto a = r.per_object.find(small), b = r.per_object.find(large);
@@ -203,7 +203,7 @@ void print_ratios(const per_item_reporter& r) {
       return;
     }
     const double ratio = b->second / a->second;
-    std::printf("%-34s %14.3f %14.3f %7.2fx %5.1fx  %s\n", label.c_str(), a->second * 1e6, b->second * 1e6, ratio,
+    std::printf("%-34s %14.2f %14.2f %7.2fx %5.1fx  %s\n", label.c_str(), a->second * 1e9, b->second * 1e9, ratio,
                 kGoal, ratio <= kGoal ? "within" : "MISS");
   };
   for (const char* what : {"query", "free_results"})
