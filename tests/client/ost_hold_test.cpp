@@ -72,16 +72,22 @@ TEST_F(ost_hold_test, AStateLetsGoOfAnObjectAnotherOwnerHolds) {
     ost_ty_state* t = r.owner == other::state ? new_state() : nullptr;
     dbs_ty_lobj* o = read(ACCOUNT, 5);
     ASSERT_EQ(ost_obj_add_local(s, o, nullptr), 0) << r.what;
-    if (t) ASSERT_EQ(ost_obj_add_local(t, o, nullptr), 0) << r.what;
+    if (t) {
+      ASSERT_EQ(ost_obj_add_local(t, o, nullptr), 0) << r.what;
+    }
     if (r.owner == other::keeper) {
       g_kept = o;
       ost_hold_set_keeper(keep_one);
     }
-    if (r.how == let_go::abort) EXPECT_EQ(ost_state_abort(s, 0), 0) << r.what;
-    if (r.how == let_go::free) EXPECT_EQ(ost_obj_free(s, o), 0) << r.what;
-    if (r.how == let_go::remove_freeing) EXPECT_EQ(ost_obj_remove(s, o, 1), 0) << r.what;
+    long let_go_status = 0;
+    if (r.how == let_go::abort) let_go_status = ost_state_abort(s, 0);
+    if (r.how == let_go::free) let_go_status = ost_obj_free(s, o);
+    if (r.how == let_go::remove_freeing) let_go_status = ost_obj_remove(s, o, 1);
+    EXPECT_EQ(let_go_status, 0) << r.what;
     EXPECT_EQ(dbs_obj_is_live(o), r.owner != other::none) << r.what;
-    if (r.how != let_go::abort) EXPECT_EQ(ost_state_abort(s, 0), 0) << r.what;
+    if (r.how != let_go::abort) {
+      EXPECT_EQ(ost_state_abort(s, 0), 0) << r.what;
+    }
     if (t) {
       EXPECT_EQ(ost_hold_state_of(o), t) << r.what;
       EXPECT_EQ(ost_state_abort(t, 0), 0) << r.what;
