@@ -8,8 +8,9 @@
  * frees it twice or reads it freed (valgrind's memcheck runs this host on
  * the optimised library). Between the steps the object still reads what
  * was set, a free of it is refused naming its owner, and objects made
- * after each case read what is set in them. The runner checks the rows
- * with plain SQL.
+ * after each case read what is set in them. An object two states hold is
+ * freed by the one that ends last. The runner checks the rows with plain
+ * SQL.
  *
  *   cpi_c_owners SOCKET DATABASE LOGIN PASSWORD
  *
@@ -138,12 +139,38 @@ static void one_case(long con, enum way way, enum end end, enum order order) {
   made_after();
 }
 
+/* An object two states hold: a third state's cpi_obj_free_not_in_state is
+ * refused (the holders free it), the first state's rollback leaves it to
+ * the second, whose commit writes it and whose rollback frees it. */
+static void two_states(long con) {
+  long first = 0, second = 0, other = 0, pieces = 8;
+  void* object = NULL;
+  store_asset(con, "owner two states", 1);
+  CHECK(cpi_state_create(con, 0, &first) == 0);
+  CHECK(cpi_state_create(con, 0, &second) == 0);
+  CHECK(cpi_state_create(con, 0, &other) == 0);
+  object = queried(con, first, "owner two states");
+  if (object == NULL) return;
+  CHECK(cpi_obj_set_field(object, "pieces", &pieces, 0) == 0);
+  CHECK(cpi_obj_update(second, object, 0) == 0);
+  refused_with(cpi_obj_free_not_in_state(other, object), STATE_HOLDS_OBJECT, "is held by object state",
+               "freeing another state's object");
+  CHECK(cpi_obj_free_not_in_state(first, object) == 0);
+  CHECK(cpi_state_rollback(first) == 0);
+  CHECK(pieces_of(object) == 8);
+  CHECK(cpi_state_commit(second) == 0);
+  CHECK(cpi_state_rollback(second) == 0);
+  CHECK(cpi_state_rollback(other) == 0);
+  made_after();
+}
+
 static void steps(long con) {
   int way, end, order;
   for (way = BY_UPDATE; way <= BY_DELETE; ++way)
     for (end = ROLLBACK; end <= COMMIT; ++end)
       for (order = RESULT_FREED_AFTER; order <= RESULT_FREED_BEFORE; ++order)
         one_case(con, (enum way)way, (enum end)end, (enum order)order);
+  two_states(con);
 }
 
 int main(int argc, char** argv) { return cpi_c_run_logged_in(argc, argv, "cpi_c_owners", steps); }

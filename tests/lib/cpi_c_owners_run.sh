@@ -3,7 +3,8 @@
 # own on the run's shared MariaDB server, then checks with plain SQL that
 # each case's row is as its state left it (a commit writes the update and
 # the delete, an added object unmarked is not written, a rollback writes
-# nothing) and that no other asset is there.
+# nothing), that the object two states held was written by the second, and
+# that no other asset is there.
 #
 #   cpi_c_owners_run.sh PROGRAM [valgrind]
 #
@@ -45,6 +46,9 @@ for way in add del upd; do
     done
   done
 done
-left=$(sql "select concat(label, '|', pieces) from table_asset order by label") || exit 1
-[[ "$left"$'\n' == "$expected" ]] || { printf 'the assets left:\n%s\nnot:\n%s' "$left" "$expected" >&2; exit 1; }
+# The object two states held: written by the second state's commit.
+expected+="owner two states|8"$'\n'
+expected=$(printf '%s' "$expected" | LC_ALL=C sort)
+left=$(sql "select concat(label, '|', pieces) from table_asset" | LC_ALL=C sort) || exit 1
+[[ "$left" == "$expected" ]] || { printf 'the assets left:\n%s\nnot:\n%s\n' "$left" "$expected" >&2; exit 1; }
 echo "a C host's result objects taken by states ($mode) were freed once and left the rows their states wrote"
