@@ -1,6 +1,7 @@
 // Object entries: the key counter, the entry compare and print procedures,
-// adding objects (one, up the chain of ancestors, a collection), look-ups,
-// removing and freeing, conditions and descriptions.
+// adding objects (one, up the chain of ancestors; a collection is in
+// ost_obj_col.cpp), look-ups, removing and freeing, conditions and
+// descriptions.
 #include "client/ost/ost_obj.h"
 
 #include <cstdio>
@@ -225,7 +226,7 @@ long ost_obj_free_remote(ost_ty_state* s, dbs_ty_lobj* handle) {
     if (long st = dbs_obj_delete(s->db_con, &id)) return st;
   }
   if (ost_obj_index_of_handle(s, handle) >= 0) return ost_obj_free(s, handle);
-  return dbs_obj_free_local("ost_obj_free_remote", handle);
+  return ost_hold_release(s, "ost_obj_free_remote", handle);
 }
 
 long ost_obj_cond_add(ost_ty_state* s, dbs_ty_lobj* handle, const ost_ty_cond* condition) {
