@@ -10,7 +10,7 @@
 #
 # valgrind: the host runs under valgrind's memcheck (the library built
 # without sanitizers), which fails it on a block freed twice or read after
-# its free.
+# its free, and on an object left to no owner (lost at the exit).
 set -uo pipefail
 program=${1:?the cpi_c_owners program}
 mode=${2:-plain}
@@ -23,7 +23,8 @@ case $mode in
     # memcheck's own exit status for the errors it found (the host's are 1, 2).
     cat >"$work/under_valgrind" <<WRAP
 #!/usr/bin/env bash
-exec valgrind --quiet --error-exitcode=97 --leak-check=no --num-callers=30 "$program" "\$@"
+exec valgrind --quiet --error-exitcode=97 --leak-check=full --show-leak-kinds=definite,indirect \
+  --errors-for-leak-kinds=definite,indirect --num-callers=30 "$program" "\$@"
 WRAP
     chmod +x "$work/under_valgrind"
     run_host "$work/under_valgrind"
