@@ -131,6 +131,11 @@ function(orbisan_export_test)
   orbisan_c_host_test(SharedLibrary.CHostOwnTypeBadDateForm cpi_c_own_type cpi_c_own_type_run.sh
                       ENV "ORBISAN_DATE_FORMAT=%d.%Q")
   orbisan_c_host_test(SharedLibrary.CHostHandles cpi_c_handles cpi_c_handles_run.sh)
+  # A query result's object taken by a state in each of the three ways,
+  # with a rollback and a commit, the result freed after or before: one
+  # owner at a time, the rows checked with plain SQL (.ci/release runs it
+  # under valgrind as well).
+  orbisan_c_host_test(SharedLibrary.CHostOwners cpi_c_owners cpi_c_owners_run.sh)
   orbisan_c_host_test(SharedLibrary.CHostSessions cpi_c_sessions cpi_c_sessions_run.sh)
   # Handles kept past a logout: refused after it and after a new login.
   orbisan_c_host_test(SharedLibrary.CHostLogout cpi_c_logout cpi_c_logout_run.sh)

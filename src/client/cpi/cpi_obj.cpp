@@ -4,6 +4,7 @@
 
 #include "client/cpi/cpi_int.h"
 #include "client/cpi/cpi_qry_int.h"
+#include "client/ost/ost_hold.h"
 #include "client/ost/ost_msg.h"
 #include "client/ost/ost_obj.h"
 #include "client/ost/ost_rel.h"
@@ -66,13 +67,23 @@ long result_held_check(void* object, const char* proc) {
   return ost_alrt(proc, OST_RESULT_OBJECT, reinterpret_cast<long>(object), reinterpret_cast<long>(result));
 }
 
+// The refusal of a free of an object a live state holds (the state frees it).
+long state_held_refusal(const char* proc, void* object, const ost_ty_state* holder) {
+  const obj_id id = id_of(object);
+  return ost_alrt(proc, OST_HELD_OBJECT, cpi_obj_typename(id.type & CPI_OBJID_TYPE_MASK), id.num,
+                  reinterpret_cast<long>(holder));
+}
+
+// Kept when the state holds the object; refused when another live state
+// does (that state frees it) or a query result does.
 long cpi_obj_free_not_in_state_do(long state, void* object) {
   if (!object) return 0;
   if (long st = cpi_utl_state_check(state, 1, "tstate")) return st;
   if (long st = live_check(object)) return st;
-  long key = -1;
-  if (long st = ost_obj_find_byhandle(cpi_state_of(state), cpi_obj_of(object), 0, &key, nullptr)) return st;
-  if (key != -1) return 0;
+  if (ost_hold_by(cpi_obj_of(object), cpi_state_of(state))) return 0;
+  if (dbs_obj_is_current(cpi_obj_of(object)))
+    if (const ost_ty_state* holder = ost_hold_state_of(cpi_obj_of(object)))
+      return state_held_refusal("cpi_obj_free_not_in_state", object, holder);
   if (long st = result_held_check(object, "cpi_obj_free_not_in_state")) return st;
   return dbs_obj_free_local("cpi_obj_free_not_in_state", cpi_obj_of(object));
 }
@@ -254,15 +265,6 @@ long cpi_obj_allocate_do(void* object, long size, void** out_block) {
   return utl_pl_alloc4(dbs_obj_get_pool(cpi_obj_of(object)), size + 1, out_block);
 }
 
-// The live state that holds the object, or null.
-ost_ty_state* holding_state(dbs_ty_lobj* object) {
-  for (ost_ty_state* s = ost_state_first(); s != nullptr; s = s->next) {
-    long key = -1;
-    if (ost_obj_find_byhandle(s, object, 0, &key, nullptr) == 0 && key != -1) return s;
-  }
-  return nullptr;
-}
-
 // An object a state holds is the state's to free (its commit still writes
 // it), and one of a query result without a state the result's: either is
 // refused, and nothing of it is freed. One of a closed session is held by
@@ -272,11 +274,8 @@ long cpi_obj_free_do(void* object) {
   if (!object) return 0;
   if (long st = live_check(object)) return st;
   if (dbs_obj_is_current(cpi_obj_of(object)))
-    if (ost_ty_state* s = holding_state(cpi_obj_of(object))) {
-      const obj_id id = id_of(object);
-      return ost_alrt("cpi_obj_free", OST_HELD_OBJECT, cpi_obj_typename(id.type & CPI_OBJID_TYPE_MASK), id.num,
-                      reinterpret_cast<long>(s));
-    }
+    if (const ost_ty_state* holder = ost_hold_state_of(cpi_obj_of(object)))
+      return state_held_refusal("cpi_obj_free", object, holder);
   if (long st = result_held_check(object, "cpi_obj_free")) return st;
   return dbs_obj_free_local("cpi_obj_free", cpi_obj_of(object));
 }

@@ -7,6 +7,7 @@
 #include "client/cpi/cpi_int.h"
 #include "client/cpi/cpi_qry_int.h"
 #include "client/ost/ost_comm.h"
+#include "client/ost/ost_hold.h"
 #include "core/cmn/cmn_alrt.h"
 #include "core/osl/osl_fresh.h"
 #include "core/utl/utl_col.h"
@@ -36,6 +37,11 @@ void each_object(void* objects_col, F&& visit) {
     if (utl_col_ith(col, i, &slot) == 0 && slot) visit(*static_cast<const dbs_ty_lobj**>(slot));
   }
 }
+
+// A state that lets go of an object leaves it to the open result that holds
+// it.
+bool kept_by_result(const dbs_ty_lobj* object) { return result_objects.count(object) != 0; }
+[[maybe_unused]] const bool keeper_set = (ost_hold_set_keeper(kept_by_result), true);
 
 void hold_objects(const cpi_ty_qry_result* result) {
   if (!result->no_state) return;
@@ -70,10 +76,24 @@ long make_result(long levels, cpi_ty_qry_result** out) {
   return 0;
 }
 
+// The objects of a result made without a state are its own, except those a
+// live state took meanwhile: they are left to that state, which writes them
+// at its commit and frees them at its end.
 void free_collection(utl_ty_col* col, char no_state) {
   if (!col) return;
-  if (no_state) ost_rel_community_free_col("cpi_qry_free_results", col);
-  else utl_col_free("cpi_qry_free_results", col);
+  if (!no_state) {
+    utl_col_free("cpi_qry_free_results", col);
+    return;
+  }
+  long n = 0;
+  utl_col_num(col, &n);
+  for (long i = 0; i < n; ++i) {
+    void* slot = nullptr;
+    if (utl_col_ith(col, i, &slot) != 0 || !slot) continue;
+    auto** object = static_cast<dbs_ty_lobj**>(slot);
+    if (*object && ost_hold_state_of(*object)) *object = nullptr;
+  }
+  ost_rel_community_free_col("cpi_qry_free_results", col);
 }
 
 bool has_root_level(long count, const cpi_ty_trav_map* maps) {

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <unordered_set>
 
 #include "client/ost/ost_comm_int.h"
+#include "client/ost/ost_hold.h"
 #include "client/ost/ost_int.h"
 #include "client/ost/ost_msg.h"
 #include "client/ost/ost_obj.h"
@@ -48,20 +50,23 @@ long ost_rel_community_init_trav(long count, ost_ty_trav_level* levels) {
   return 0;
 }
 
+// Each object once, in the order of its first place: a duplicate (one
+// object standing at several places) is cleared where it stands again.
 long ost_rel_community_free_col(const char* owner, utl_ty_col* col) {
   if (!col) return 0;
-  long n = ost_col_count(col);
+  const long n = ost_col_count(col);
+  std::unordered_set<const dbs_ty_lobj*> freed;
+  freed.reserve(static_cast<size_t>(n));
   for (long i = 0; i < n; ++i) {
     void* slot = nullptr;
     utl_col_ith(col, i, &slot);
-    auto* h = *static_cast<dbs_ty_lobj**>(slot);
-    if (!h) continue;
-    for (long j = i + 1; j < n; ++j) {
-      void* later = nullptr;
-      utl_col_ith(col, j, &later);
-      if (*static_cast<dbs_ty_lobj**>(later) == h) *static_cast<dbs_ty_lobj**>(later) = nullptr;
+    auto** h = static_cast<dbs_ty_lobj**>(slot);
+    if (!*h) continue;
+    if (!freed.insert(*h).second) {
+      *h = nullptr;
+      continue;
     }
-    dbs_obj_free_local(owner, h);
+    dbs_obj_free_local(owner, *h);
   }
   return utl_col_free(owner, col);
 }
@@ -115,7 +120,10 @@ long ost_comm_settle(ost_comm_ctx& c, long from) {
   // a batch that found them so (one level, or levels in order) stays as it is.
   long n = ost_col_count(c.result);
   const auto levels_begin = c.result_level.begin();
-  if (!std::is_sorted(levels_begin + from, levels_begin + n)) settle_order(c, from, n);
+  if (!std::is_sorted(levels_begin + from, levels_begin + n)) {
+    settle_order(c, from, n);
+    c.dups.clear();  // the places moved: the index is made again
+  }
   for (long l = 0; l < c.nlevels; ++l) {
     const bool ids = c.levels[l].flags & OST_LVL_IDS_ONLY;
     const std::vector<long>& owners = ids ? c.ids_level : c.result_level;
@@ -136,7 +144,7 @@ void ost_comm_release(ost_comm_ctx& c, bool failed) {
         void* slot = nullptr;
         utl_col_ith(c.result, i, &slot);
         auto** h = static_cast<dbs_ty_lobj**>(slot);
-        if (*h && ost_obj_index_of_handle(c.state, *h) >= 0) *h = nullptr;
+        if (*h && ost_hold_by(*h, c.state)) *h = nullptr;
       }
     }
     ost_rel_community_free_col("ost_rel_community", c.result);

@@ -1,12 +1,41 @@
 // The community fetch's working record, shared by its files.
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "client/ost/ost_comm.h"
 #include "store/dbs_qry.h"
+
+// An object id as duplicates are told apart: type (low 17 bits), number and
+// third word.
+struct ost_comm_oid_key {
+  long type;
+  long num;
+  long sub;
+  bool operator==(const ost_comm_oid_key& o) const { return type == o.type && num == o.num && sub == o.sub; }
+};
+struct ost_comm_oid_hash {
+  size_t operator()(const ost_comm_oid_key& k) const {
+    size_t h = static_cast<size_t>(k.num) * 0x9E3779B97F4A7C15ull;
+    h ^= static_cast<size_t>(k.type) + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
+    return h ^ (static_cast<size_t>(k.sub) + (h << 6) + (h >> 2));
+  }
+};
+
+// The objects of the result's first `indexed` places by id: for each id its
+// distinct objects in the order of their first place.
+struct ost_comm_dup_index {
+  std::unordered_map<ost_comm_oid_key, std::vector<dbs_ty_lobj*>, ost_comm_oid_hash> by_id;
+  long indexed = 0;
+  void clear() {
+    by_id.clear();
+    indexed = 0;
+  }
+};
 
 struct ost_comm_ctx {
   ost_comm_ctx(KAdpConnId* db_con, ost_ty_state* s, const obj_id& root_id, long n, const ost_ty_trav_level* map,
@@ -30,6 +59,9 @@ struct ost_comm_ctx {
   std::deque<std::vector<dbs_ty_qry_cond>> cond_store;
   std::deque<dbs_ty_qry_desc> desc_store;
   long root_key_type = 0;
+  // The earlier objects a new one may duplicate (index valid while the
+  // result's places keep their order).
+  ost_comm_dup_index dups;
 };
 
 // Runs one community step on the work items; empties them.

@@ -4,6 +4,7 @@
 // from the batch's result sets.
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -137,22 +138,39 @@ long make_sql(ost_comm_ctx& c, ost_ty_work_item& w, utl_ty_col* list, bool* has_
                                   const_cast<ost_ty_trav_order*>(l.orders), 0, ids);
 }
 
-// Replaces each new object that an earlier one of the collection already
-// stands for by the earlier handle (the new local object is freed).
-long remove_duplicates(utl_ty_col* col, long start) {
+ost_comm_oid_key key_of(const obj_id& id) { return {id.type & DBS_OID_TYPE_MASK, id.num, id.sub}; }
+
+// Brings the index of earlier objects up to the place `start`.
+void index_earlier(ost_comm_dup_index& d, utl_ty_col* col, long start) {
+  if (d.indexed > start) d.clear();
+  for (long j = d.indexed; j < start; ++j) {
+    auto* earlier = static_cast<dbs_ty_lobj*>(ost_ptr_ith(col, j));
+    if (!earlier) continue;
+    std::vector<dbs_ty_lobj*>& same = d.by_id[key_of(ost_oid_of(earlier))];
+    if (std::find(same.begin(), same.end(), earlier) == same.end()) same.push_back(earlier);
+  }
+  d.indexed = start;
+}
+
+// Replaces each new object (from `start` on) that an earlier one of the
+// collection already stands for by the earliest such object (the new local
+// object is freed). The earlier objects are found by id in the context's
+// index, kept from one call to the next.
+long remove_duplicates(ost_comm_ctx& c, long start) {
+  utl_ty_col* col = c.result;
+  index_earlier(c.dups, col, start);
   const long n = ost_col_count(col);
   for (long i = start; i < n; ++i) {
     void* slot = nullptr;
     utl_col_ith(col, i, &slot);
     auto** h = static_cast<dbs_ty_lobj**>(slot);
-    const obj_id id = ost_oid_of(*h);
-    for (long j = 0; j < start; ++j) {
-      auto* earlier = static_cast<dbs_ty_lobj*>(ost_ptr_ith(col, j));
-      if (earlier && earlier != *h && ost_oid_same(ost_oid_of(earlier), id)) {
-        dbs_obj_free_local("ost_rel_add_to_community", *h);
-        *h = earlier;
-        break;
-      }
+    auto found = c.dups.by_id.find(key_of(ost_oid_of(*h)));
+    if (found == c.dups.by_id.end()) continue;
+    for (dbs_ty_lobj* earlier : found->second) {
+      if (earlier == *h) continue;
+      dbs_obj_free_local("ost_rel_add_to_community", *h);
+      *h = earlier;
+      break;
     }
   }
   return 0;
@@ -215,7 +233,7 @@ long read_item(ost_comm_ctx& c, ost_ty_work_item& w, adp_ty_obj_buf* buf, utl_ty
   }
   const long n = ost_col_count(c.result);
   c.result_level.resize(static_cast<size_t>(n), w.level_index);
-  remove_duplicates(c.result, start);
+  remove_duplicates(c, start);
   const ost_ty_trav_level& l = *w.level;
   if ((l.flags & OST_LVL_CACHE) && c.state && l.rel != -1 && n > start) {
     void* array = nullptr;

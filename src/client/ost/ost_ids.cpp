@@ -135,6 +135,7 @@ long ost_save_retire_objects(ost_ty_state* s) {
     s->object_array[i].handle = nullptr;
   }
   if (long st = utl_col_reset(s->object_col)) return st;
+  // The retired objects stay the state's (its holds of them stand).
   ost_state_reload(s);
   return 0;
 }

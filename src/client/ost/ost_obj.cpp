@@ -1,10 +1,12 @@
 // Object entries: the key counter, the entry compare and print procedures,
-// adding objects (one, up the chain of ancestors, a collection), look-ups,
-// removing and freeing, conditions and descriptions.
+// adding objects (one, up the chain of ancestors; a collection is in
+// ost_obj_col.cpp), look-ups, removing and freeing, conditions and
+// descriptions.
 #include "client/ost/ost_obj.h"
 
 #include <cstdio>
 
+#include "client/ost/ost_hold.h"
 #include "client/ost/ost_int.h"
 #include "client/ost/ost_msg.h"
 #include "client/ost/ost_rel.h"
@@ -19,7 +21,6 @@
 namespace {
 
 constexpr long k_first_key = 1;
-constexpr long k_held_by_state = 16;
 constexpr long k_preserve_id = 32;
 long g_next_key = k_first_key;
 
@@ -79,6 +80,7 @@ long ost_obj_add_chain(ost_ty_state* s, ost_ty_state* stop, long key, const obj_
   for (ost_ty_state* p = s; p && p != stop; p = p->parent) {
     ost_ty_obj_entry e{key, id, first ? handle : nullptr, flags};
     if (long st = utl_col_push(p->object_col, &e, nullptr)) return st;
+    ost_hold_add(p, e.handle);
     ost_state_reload(p);
     first = false;
   }
@@ -130,49 +132,6 @@ long ost_obj_add_local(ost_ty_state* s, dbs_ty_lobj* handle, long* key) {
   return ost_obj_add_one(s, handle, key, OST_OBJ_MODIFIABLE, OST_ADD_KEEP_GIVEN);
 }
 
-long ost_obj_add_col(ost_ty_state* s, utl_ty_col* handles, utl_ty_col** keys) {
-  return ost_obj_add_col_option(s, handles, keys, 0);
-}
-
-namespace {
-
-// Puts the state's handle in place of every later occurrence of the duplicate
-// and frees the duplicate.
-long merge_duplicate(ost_ty_state* s, utl_ty_col* handles, long from, dbs_ty_lobj* dup, long* key) {
-  cmn_alrt_pop(nullptr, nullptr, nullptr);
-  obj_id id = ost_oid_of(dup);
-  dbs_ty_lobj* kept = nullptr;
-  if (long st = ost_obj_find_byid(s, &id, 0, key, &kept)) return st;
-  long n = ost_col_count(handles);
-  for (long j = from; j < n; ++j) {
-    void* e = nullptr;
-    utl_col_ith(handles, j, &e);
-    if (*static_cast<dbs_ty_lobj**>(e) == dup) *static_cast<dbs_ty_lobj**>(e) = kept;
-  }
-  return dbs_obj_free_local("ost_obj_add_col_option", dup);
-}
-
-}  // namespace
-
-long ost_obj_add_col_option(ost_ty_state* s, utl_ty_col* handles, utl_ty_col** keys, long options) {
-  if (long st = ost_state_check(s)) return st;
-  if (keys) {
-    *keys = nullptr;
-    if (long st = utl_col_make("ost_obj_add_col_option", CMN_TYP_LONG, 5, 10, 0, 0, keys)) return st;
-  }
-  const long mode = (options & 2) ? OST_ADD_REFUSE : OST_ADD_KEEP_GIVEN;
-  long n = ost_col_count(handles);
-  for (long i = 0; i < n; ++i) {
-    auto* h = static_cast<dbs_ty_lobj*>(ost_ptr_ith(handles, i));
-    long key = -1;
-    long st = ost_obj_add_one(s, h, &key, OST_OBJ_MODIFIABLE, mode);
-    if (st == OST_DUP_OBJECT) st = merge_duplicate(s, handles, i, h, &key);
-    if (st == 0 && keys) st = utl_col_push(*keys, &key, nullptr);
-    if (st) return st;
-  }
-  return 0;
-}
-
 long ost_obj_find_byid(ost_ty_state* s, const obj_id* id, long, long* key, dbs_ty_lobj** handle) {
   if (key) *key = -1;
   if (handle) *handle = nullptr;
@@ -221,9 +180,10 @@ long ost_obj_remove(ost_ty_state* s, dbs_ty_lobj* handle, long options) {
   if (i >= 0) {
     if (s->flags & OST_ST_CHECKPOINTED) return ost_alrt("ost_obj_remove", OST_REMOVE_CKPT);
     if (long st = utl_col_remove(s->object_col, nullptr, i)) return st;
+    ost_hold_drop(s, handle);
     ost_state_reload(s);
   }
-  if (options & 1) return dbs_obj_free_local("ost_obj_remove", handle);
+  if (options & 1) return ost_hold_release(s, "ost_obj_remove", handle);
   return 0;
 }
 
@@ -239,27 +199,16 @@ bool rel_side_names(const ost_ty_rel_entry& r, bool from, dbs_ty_lobj* handle, c
 
 }  // namespace
 
-namespace {
-
-// Whether an entry of a live state other than s holds the handle.
-bool held_elsewhere(ost_ty_state* s, dbs_ty_lobj* handle) {
-  for (ost_ty_state* p = ost_state_first(); p; p = p->next)
-    if (p != s && ost_obj_index_of_handle(p, handle) >= 0) return true;
-  return false;
-}
-
-}  // namespace
-
+// Its entries leave the state, and so do the relations naming it; it is
+// freed unless another owner (a query result, another live state) holds it.
 long ost_obj_free(ost_ty_state* s, dbs_ty_lobj* handle) {
   if (long st = ost_state_check(s)) return st;
-  // The held-by-a-state mark stands for the states' entries: once this
-  // state's entries are gone, only another state's entry keeps it alive.
-  char held = 0;
-  dbs_obj_get_flag(handle, k_held_by_state, &held);
-  held = held && held_elsewhere(s, handle);
   obj_id id = ost_oid_of(handle);
   for (long i = s->num_objects - 1; i >= 0; --i)
-    if (s->object_array[i].handle == handle) utl_col_remove(s->object_col, nullptr, i);
+    if (s->object_array[i].handle == handle) {
+      utl_col_remove(s->object_col, nullptr, i);
+      ost_hold_drop(s, handle);
+    }
   ost_state_reload(s);
   for (long i = s->num_relations - 1; i >= 0; --i) {
     const ost_ty_rel_entry& r = s->rel_array[i];
@@ -267,8 +216,7 @@ long ost_obj_free(ost_ty_state* s, dbs_ty_lobj* handle) {
       utl_col_remove(s->rel_col, nullptr, i);
   }
   ost_state_reload(s);
-  if (held) return 0;
-  return dbs_obj_free_local("ost_obj_free", handle);
+  return ost_hold_release(s, "ost_obj_free", handle);
 }
 
 long ost_obj_free_remote(ost_ty_state* s, dbs_ty_lobj* handle) {
@@ -278,7 +226,7 @@ long ost_obj_free_remote(ost_ty_state* s, dbs_ty_lobj* handle) {
     if (long st = dbs_obj_delete(s->db_con, &id)) return st;
   }
   if (ost_obj_index_of_handle(s, handle) >= 0) return ost_obj_free(s, handle);
-  return dbs_obj_free_local("ost_obj_free_remote", handle);
+  return ost_hold_release(s, "ost_obj_free_remote", handle);
 }
 
 long ost_obj_cond_add(ost_ty_state* s, dbs_ty_lobj* handle, const ost_ty_cond* condition) {

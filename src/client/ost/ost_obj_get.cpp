@@ -3,6 +3,7 @@
 // of a child state's entries.
 #include <cstdio>
 
+#include "client/ost/ost_hold.h"
 #include "client/ost/ost_int.h"
 #include "client/ost/ost_msg.h"
 #include "client/ost/ost_obj.h"
@@ -95,6 +96,7 @@ long ost_obj_get(ost_ty_state* s, dbs_ty_lobj* handle, long options) {
   if (options & OST_OBJ_GET_DELETE) flags |= OST_OBJ_DELETE;
   ost_ty_obj_entry e{ost_obj_take_key(), ost_oid_of(handle), handle, flags};
   if (long st = utl_col_push(s->object_col, &e, nullptr)) return st;
+  ost_hold_add(s, handle);
   ost_state_reload(s);
   if (s->flags & OST_ST_SAVING) return ost_state_put_object(s, s->num_objects - 1);
   return 0;
@@ -297,9 +299,12 @@ long ost_obj_promote(ost_ty_state* s, ost_ty_obj_entry* entry) {
     if (pe.flags & OST_OBJ_MODIFIED)
       return ost_state_do_callback(parent, OST_CB_MERGE_OBJECTS, reinterpret_cast<long>(entry->handle),
                                    reinterpret_cast<long>(pe.handle), 0, nullptr);
-    if (pe.handle && pe.handle != entry->handle) dbs_obj_free_local("ost_obj_promote", pe.handle);
+    dbs_ty_lobj* replaced = pe.handle;
+    ost_hold_drop(parent, replaced);
     pe.handle = entry->handle;
     pe.flags = entry->flags;
+    ost_hold_add(parent, pe.handle);
+    if (replaced && replaced != pe.handle) ost_hold_release(parent, "ost_obj_promote", replaced);
   } else {
     // Found higher up: the chain stops below the ancestor that holds it.
     ost_ty_state* stop = parent->parent;
@@ -309,6 +314,7 @@ long ost_obj_promote(ost_ty_state* s, ost_ty_obj_entry* entry) {
     long j = ost_obj_index_of(parent, entry->key, obj_id{}, nullptr);
     parent->object_array[j].flags |= OST_OBJ_MODIFIED;
   }
+  ost_hold_drop(s, entry->handle);
   entry->handle = nullptr;
   return 0;
 }

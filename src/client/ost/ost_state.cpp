@@ -3,7 +3,9 @@
 #include "client/ost/ost_state.h"
 
 #include <cstring>
+#include <unordered_set>
 
+#include "client/ost/ost_hold.h"
 #include "client/ost/ost_int.h"
 #include "client/ost/ost_msg.h"
 #include "client/ost/ost_obj.h"
@@ -35,6 +37,8 @@ struct callback_table {
 };
 
 ost_ty_state* g_states = nullptr;  // newest first
+// The same states, found without a walk over the list.
+std::unordered_set<const ost_ty_state*> g_live;
 callback_table g_class{};
 callback_table g_default{};
 
@@ -61,15 +65,11 @@ void free_record(ost_ty_state* s) {
   if (s->rel_col) utl_col_free("ost_state_free", s->rel_col);
   if (s->cond_col) utl_col_free("ost_state_free", s->cond_col);
   if (s->app_data) osl_mem_free("ost_state_free", s->app_data);
-  if (s->retired_col) dbs_obj_free_local_col(nullptr, s->retired_col);
+  if (s->retired_col) utl_col_free("ost_state_free", s->retired_col);
   osl_fresh_free("ost_state_free", s);
 }
 
-bool is_live(const ost_ty_state* s) {
-  for (ost_ty_state* p = g_states; p; p = p->next)
-    if (p == s) return true;
-  return false;
-}
+bool is_live(const ost_ty_state* s) { return g_live.count(s) != 0; }
 
 void unlink_from(ost_ty_state** head, ost_ty_state* s, ost_ty_state* ost_ty_state::*link) {
   for (ost_ty_state** p = head; *p; p = &((*p)->*link)) {
@@ -118,6 +118,7 @@ long ost_state_create(const char* name, KAdpConnId* db_con, long num_callbacks, 
   ost_state_reload(s);
   s->next = g_states;
   g_states = s;
+  g_live.insert(s);
   *out = s;
   return 0;
 }
@@ -253,7 +254,7 @@ void free_saved(ost_ty_state* s) {
       auto* saved = static_cast<ost_ty_obj_entry*>(e);
       bool shared = false;
       for (long j = 0; j < s->num_objects && !shared; ++j) shared = s->object_array[j].handle == saved->handle;
-      if (!shared && saved->handle) dbs_obj_free_local("ost_state_free", saved->handle);
+      if (!shared) ost_hold_release(s, "ost_state_free", saved->handle);
     }
     utl_col_free("ost_state_free", s->saved_object_col);
     s->saved_object_col = nullptr;
@@ -262,16 +263,26 @@ void free_saved(ost_ty_state* s) {
   s->saved_rel_col = nullptr;
 }
 
+// The objects a save retired: the state's, let go of with it.
+void release_retired(ost_ty_state* s) {
+  const long n = ost_col_count(s->retired_col);
+  for (long i = 0; i < n; ++i) ost_hold_release(s, "ost_state_free", static_cast<dbs_ty_lobj*>(ost_ptr_ith(s->retired_col, i)));
+}
+
 }  // namespace
 
+// A state lets go of its objects: each is freed unless another owner still
+// holds it (a query result made without a state, another live state).
 long ost_state_free(ost_ty_state* s) {
   free_saved(s);
-  for (long i = 0; i < s->num_objects; ++i)
-    if (s->object_array[i].handle) dbs_obj_free_local("ost_state_free", s->object_array[i].handle);
+  for (long i = 0; i < s->num_objects; ++i) ost_hold_release(s, "ost_state_free", s->object_array[i].handle);
+  release_retired(s);
   ost_rel_perm_clear_cache(s);
   if (s->parent) unlink_from(&s->parent->child, s, &ost_ty_state::sibling);
   for (ost_ty_state* c = s->child; c; c = c->sibling) c->parent = nullptr;
   unlink_from(&g_states, s, &ost_ty_state::next);
+  g_live.erase(s);
+  ost_hold_forget(s);
   free_record(s);
   return 0;
 }

@@ -1,5 +1,6 @@
 // Checkpoints of a state: the copy of its entries, rollback to it and the
 // commit that drops it.
+#include "client/ost/ost_hold.h"
 #include "client/ost/ost_int.h"
 #include "client/ost/ost_state.h"
 #include "core/utl/utl_col.h"
@@ -55,7 +56,8 @@ long ost_state_rollback(ost_ty_state* s) {
       }
       saved->handle = e.handle;
     } else if (!saved && e.handle) {
-      dbs_obj_free_local("ost_state_rollback", e.handle);
+      ost_hold_drop(s, e.handle);
+      ost_hold_release(s, "ost_state_rollback", e.handle);
     }
   }
   utl_col_free("ost_state_rollback", s->object_col);
@@ -65,6 +67,7 @@ long ost_state_rollback(ost_ty_state* s) {
   s->saved_object_col = nullptr;
   s->saved_rel_col = nullptr;
   ost_state_reload(s);
+  ost_hold_resync(s);
   for (long i = 0; i < s->num_objects; ++i) s->object_array[i].flags &= ~OST_OBJ_AT_CHECKPOINT;
   s->flags &= ~OST_ST_CHECKPOINTED;
   return 0;
@@ -80,7 +83,7 @@ long ost_state_commit(ost_ty_state* s, long options) {
       const ost_ty_obj_entry& e = s->object_array[i];
       if (e.flags & OST_OBJ_AT_CHECKPOINT) continue;
       ost_ty_obj_entry* saved = saved_by_key(s, e.key);
-      if (saved && saved->handle && saved->handle != e.handle) dbs_obj_free_local("ost_state_commit", saved->handle);
+      if (saved && saved->handle && saved->handle != e.handle) ost_hold_release(s, "ost_state_commit", saved->handle);
     }
     utl_col_free("ost_state_commit", s->saved_object_col);
     s->saved_object_col = nullptr;

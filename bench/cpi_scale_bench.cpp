@@ -1,0 +1,237 @@
+// A host's work at scale through liborbisan.so, per object: the query of
+// tickets (one level) and of tickets with their notes (two levels, the
+// relation level), with a state and without, and the free of its result;
+// and cpi_obj_free of objects made by cpi_obj_make with no state and with
+// 3,000 live states. Each at two sizes: the cost per object at the larger
+// one should stay within twice the cost at the smaller (linear work).
+// Run by bench/cpi_scale_bench.sh, which makes the database (tickets with
+// one note each, in sets of 1,000 and 50,000 told apart by their count).
+//
+//   cpi_scale_bench SOCKET DATABASE LOGIN PASSWORD [benchmark options]
+//
+// Prints Google Benchmark's table (per_item: the wall time per object, the
+// database's share in it), then one
+// line per case: the cost per object at each size, their ratio, and whether
+// it is within 2x.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "client/cpi_obj.h"
+#include "client/cpi_qry.h"
+#include "client/cpi_sess.h"
+#include "client/cpi_state.h"
+#include "client/cpi_utl.h"
+
+namespace {
+
+constexpr long kSmall = 1000;
+constexpr long kLarge = 50000;
+constexpr long kFewStates = 0;
+constexpr long kManyStates = 3000;
+constexpr long kFreedPerRound = 1000;
+constexpr long kSmallFreeRounds = 20;
+constexpr long kLargeFreeRounds = 3;
+constexpr double kGoal = 2.0;
+
+long g_con = 0;
+
+[[noreturn]] void fail(const char* what, long status) {
+  std::fprintf(stderr, "cpi_scale_bench: %s failed (0x%lx)\n", what, status);
+  cpi_alert_print(stderr, 0);
+  std::exit(1);
+}
+
+void must(long status, const char* what) {
+  if (status != 0) fail(what, status);
+}
+
+// The tickets of one set (count equal to the set's size), with their notes
+// when two levels are asked for.
+struct ticket_query {
+  std::string count;
+  cpi_ty_fcond by_count{};
+  cpi_ty_trav_map map[2]{};
+  long levels;
+
+  ticket_query(long tickets, long level_count) : count(std::to_string(tickets)), levels(level_count) {
+    by_count = cpi_ty_fcond{CPI_OP_EQUAL, "count", count.c_str()};
+    cpi_qry_trav_map_init(2, map);
+    map[0].type_name = "ticket";
+    map[0].cond_count = 1;
+    map[0].conds = &by_count;
+    map[1].kind = CPI_KIND_RELATED;
+    map[1].parent = 0;
+    map[1].rel_name = "ticket2note";
+  }
+  // The result, its objects counted and checked: one ticket and one note
+  // per ticket of the set.
+  cpi_ty_qry_result* run(long state, long tickets, long* objects) {
+    cpi_ty_qry_result* result = nullptr;
+    must(cpi_qry_traverse_map(g_con, state, nullptr, levels, map, 0, &result), "cpi_qry_traverse_map");
+    *objects = 0;
+    for (long l = 0; l < levels; ++l) {
+      long n = 0;
+      void** found = nullptr;
+      must(cpi_qry_get_result(result, l, 0, &n, &found), "cpi_qry_get_result");
+      if (n != tickets) fail("the count of a level", n);
+      *objects += n;
+    }
+    return result;
+  }
+};
+
+long new_state(bool with_state) {
+  long state = 0;
+  if (with_state) must(cpi_state_create(g_con, 0, &state), "cpi_state_create");
+  return state;
+}
+
+void end_state(long state) {
+  if (state) must(cpi_state_rollback(state), "cpi_state_rollback");
+}
+
+void per_item(benchmark::State& st, long items) {
+  st.counters["per_item"] = benchmark::Counter(static_cast<double>(items),
+                                               benchmark::Counter::kIsIterationInvariantRate |
+                                                   benchmark::Counter::kInvert);
+}
+
+// The query alone is timed.
+void query(benchmark::State& st, long tickets, long levels, bool with_state) {
+  ticket_query q(tickets, levels);
+  long objects = 0;
+  for (auto _ : st) {
+    st.PauseTiming();
+    const long state = new_state(with_state);
+    st.ResumeTiming();
+    cpi_ty_qry_result* result = q.run(state, tickets, &objects);
+    st.PauseTiming();
+    must(cpi_qry_free_results(result), "cpi_qry_free_results");
+    end_state(state);
+    st.ResumeTiming();
+  }
+  per_item(st, objects);
+}
+
+// The result's free alone is timed.
+void free_results(benchmark::State& st, long tickets, long levels, bool with_state) {
+  ticket_query q(tickets, levels);
+  long objects = 0;
+  for (auto _ : st) {
+    st.PauseTiming();
+    const long state = new_state(with_state);
+    cpi_ty_qry_result* result = q.run(state, tickets, &objects);
+    st.ResumeTiming();
+    must(cpi_qry_free_results(result), "cpi_qry_free_results");
+    st.PauseTiming();
+    end_state(state);
+    st.ResumeTiming();
+  }
+  per_item(st, objects);
+}
+
+// Objects made by cpi_obj_make (untimed), then freed, with `states` live
+// states that hold nothing of them.
+void obj_free(benchmark::State& st, long states) {
+  std::vector<long> live;
+  for (long i = 0; i < states; ++i) live.push_back(new_state(true));
+  std::vector<void*> objects(static_cast<size_t>(kFreedPerRound));
+  for (auto _ : st) {
+    st.PauseTiming();
+    for (void*& o : objects) must(cpi_obj_make("ticket", 0, &o), "cpi_obj_make");
+    st.ResumeTiming();
+    for (void* o : objects) must(cpi_obj_free(o), "cpi_obj_free");
+  }
+  for (long s : live) end_state(s);
+  per_item(st, kFreedPerRound);
+}
+
+// Keeps each benchmark's per-object time by its name.
+class per_item_reporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      auto it = r.counters.find("per_item");
+      if (r.run_type == Run::RT_Iteration && it != r.counters.end()) per_object[r.run_name.function_name] = it->second;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> per_object;
+};
+
+std::string case_name(const char* what, long levels, bool with_state) {
+  return std::string(what) + "/levels:" + std::to_string(levels) + (with_state ? "/state" : "/no_state");
+}
+
+void register_all() {
+  for (const char* what : {"query", "free_results"})
+    for (long levels : {1L, 2L})
+      for (bool with_state : {false, true})
+        for (long tickets : {kSmall, kLarge}) {
+          const std::string name = case_name(what, levels, with_state) + "/tickets:" + std::to_string(tickets);
+          const bool is_query = what[0] == 'q';
+          auto* b = benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& st) {
+            if (is_query) query(st, tickets, levels, with_state);
+            else free_results(st, tickets, levels, with_state);
+          });
+          b->Unit(benchmark::kMillisecond)->UseRealTime();
+          // A free is short beside the query each round needs first: a
+          // fixed number of rounds rather than a minimum time.
+          if (is_query) b->MinTime(1.0);
+          else b->Iterations(tickets == kSmall ? kSmallFreeRounds : kLargeFreeRounds);
+        }
+  for (long states : {kFewStates, kManyStates})
+    benchmark::RegisterBenchmark(("cpi_obj_free/states:" + std::to_string(states)).c_str(),
+                                 [=](benchmark::State& st) { obj_free(st, states); })
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime()
+        ->MinTime(0.5);
+}
+
+void print_ratios(const per_item_reporter& r) {
+  std::printf("\n%-34s %14s %14s %8s %6s  %s\n", "case", "small ns/obj", "large ns/obj", "ratio", "goal",
+              "within goal?");
+  auto row = [&](const std::string& label, const std::string& small, const std::string& large) {
+    auto a = r.per_object.find(small), b = r.per_object.find(large);
+    if (a == r.per_object.end() || b == r.per_object.end() || a->second <= 0) {
+      std::printf("%-34s not run\n", label.c_str());
+      return;
+    }
+    const double ratio = b->second / a->second;
+    std::printf("%-34s %14.2f %14.2f %7.2fx %5.1fx  %s\n", label.c_str(), a->second * 1e9, b->second * 1e9, ratio,
+                kGoal, ratio <= kGoal ? "within" : "MISS");
+  };
+  for (const char* what : {"query", "free_results"})
+    for (long levels : {1L, 2L})
+      for (bool with_state : {false, true}) {
+        const std::string base = case_name(what, levels, with_state);
+        row(base, base + "/tickets:" + std::to_string(kSmall), base + "/tickets:" + std::to_string(kLarge));
+      }
+  row("cpi_obj_free 0 / 3000 states", "cpi_obj_free/states:" + std::to_string(kFewStates),
+      "cpi_obj_free/states:" + std::to_string(kManyStates));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 5) {
+    std::fprintf(stderr, "usage: cpi_scale_bench SOCKET DATABASE LOGIN PASSWORD [benchmark options]\n");
+    return 2;
+  }
+  must(cpi_sess_login(argv[1], argv[2], argv[3], argv[4], 0, &g_con), "cpi_sess_login");
+  argv[4] = argv[0];
+  int rest = argc - 4;
+  benchmark::Initialize(&rest, argv + 4);
+  register_all();
+  per_item_reporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  print_ratios(reporter);
+  must(cpi_sess_logout(g_con), "cpi_sess_logout");
+  return 0;
+}

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Runs bench/cpi_scale_bench.cpp (BUILD_DIR/bench/cpi_scale_bench, on the
+# build's liborbisan.so) on a private MariaDB server: a CRM database with
+# tickets of one note each, a set of 1,000 (count 1000) and one of 50,000
+# (count 50000), written with plain SQL.
+#
+#   cpi_scale_bench.sh BUILD_DIR [benchmark options, e.g. --benchmark_filter=tickets:1000]
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:?build folder}" && pwd)
+shift
+program=$build/bench/cpi_scale_bench
+[[ -x "$program" ]] || { echo "no $program (configure with -DORBISAN_BENCH=ON and build cpi_scale_bench)" >&2; exit 1; }
+work=$(mktemp -d "${TMPDIR:-/tmp}/cpi_scale_bench.XXXXXX")
+finish() {
+  bash "$root/tools/mariadb/orb_mariadb.sh" stop "$work/db" >/dev/null 2>&1
+  rm -rf "$work"
+}
+trap finish EXIT
+export ORB_MARIADB_TEMPLATE="$work/template" TMPDIR="$work"
+sock=$(ORB_MARIADB_OWNER=$$ bash "$root/tools/mariadb/orb_mariadb.sh" start "$work/db") || exit 1
+db=scale_bench login=orbisan password=orbisan-demo
+
+# One set of tickets (ids from `base` on, count = the set's size), each with
+# one note.
+ticket_set() {
+  local size=$1 base=$2
+  cat <<SQL
+insert into table_ticket(objid, dev, title, S_title, count)
+  select $base + seq, 1, 'scale $size #' || seq, 'SCALE $size #' || seq, $size from seq_1_to_$size;
+insert into table_note(objid, dev, text, note2ticket)
+  select $base + seq, 1, 'note of #' || seq, $base + seq from seq_1_to_$size;
+SQL
+}
+{ ticket_set 1000 1000000; ticket_set 50000 2000000; } >"$work/tickets.sql"
+bash "$root/tools/mariadb/orb_crm_db.sh" "$sock" "$db" "$login" "$password" "$root/tests/data/crm_fixture.sql" \
+  "$root/tools/demo/demo_crm.sql" "$root/tests/data/crm_objects.sql" "$root/tests/data/crm_client.sql" \
+  "$work/tickets.sql" || exit 1
+cd "$work" && env -u LD_LIBRARY_PATH db_driver=oracle ORB_MARIADB_DATABASE="$db" \
+  "$program" "$sock" crm "$login" "$password" "$@"

@@ -1,0 +1,106 @@
+// The holders of objects: for each handle the states whose entries hold it
+// (with how many entries each), and for each state the handles it holds, so
+// that a state's end lets go of exactly what it held.
+#include "client/ost/ost_hold.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/utl/utl_col.h"
+#include "store/dbs_obj.h"
+
+namespace {
+
+using holder_list = std::vector<std::pair<ost_ty_state*, long>>;  // state, entries
+
+std::unordered_map<const dbs_ty_lobj*, holder_list> g_holders;
+std::unordered_map<const ost_ty_state*, std::unordered_map<const dbs_ty_lobj*, long>> g_held;
+ost_hold_keeper g_keeper = nullptr;
+
+void unlist(const dbs_ty_lobj* handle, const ost_ty_state* state) {
+  auto it = g_holders.find(handle);
+  if (it == g_holders.end()) return;
+  holder_list& list = it->second;
+  list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& h) { return h.first == state; }), list.end());
+  if (list.empty()) g_holders.erase(it);
+}
+
+}  // namespace
+
+void ost_hold_add(ost_ty_state* state, const dbs_ty_lobj* handle) {
+  if (!state || !handle) return;
+  ++g_held[state][handle];
+  holder_list& list = g_holders[handle];
+  for (auto& h : list)
+    if (h.first == state) {
+      ++h.second;
+      return;
+    }
+  list.emplace_back(state, 1);
+}
+
+void ost_hold_drop(ost_ty_state* state, const dbs_ty_lobj* handle) {
+  if (!state || !handle) return;
+  auto held = g_held.find(state);
+  if (held == g_held.end()) return;
+  auto one = held->second.find(handle);
+  if (one == held->second.end()) return;
+  if (--one->second > 0) {
+    for (auto& h : g_holders[handle])
+      if (h.first == state) --h.second;
+    return;
+  }
+  held->second.erase(one);
+  if (held->second.empty()) g_held.erase(held);
+  unlist(handle, state);
+}
+
+void ost_hold_forget(ost_ty_state* state) {
+  auto held = g_held.find(state);
+  if (held == g_held.end()) return;
+  for (const auto& [handle, count] : held->second) unlist(handle, state);
+  g_held.erase(held);
+}
+
+void ost_hold_resync(ost_ty_state* state) {
+  ost_hold_forget(state);
+  for (long i = 0; i < state->num_objects; ++i) ost_hold_add(state, state->object_array[i].handle);
+  // Objects a save retired are still the state's (freed with it).
+  long n = 0;
+  if (state->retired_col) utl_col_num(state->retired_col, &n);
+  for (long i = 0; i < n; ++i) {
+    void* slot = nullptr;
+    if (utl_col_ith(state->retired_col, i, &slot) == 0 && slot) ost_hold_add(state, *static_cast<dbs_ty_lobj**>(slot));
+  }
+}
+
+ost_ty_state* ost_hold_state_of(const dbs_ty_lobj* handle) {
+  auto it = g_holders.find(handle);
+  return it == g_holders.end() || it->second.empty() ? nullptr : it->second.front().first;
+}
+
+bool ost_hold_by(const dbs_ty_lobj* handle, const ost_ty_state* state) {
+  auto it = g_holders.find(handle);
+  if (it == g_holders.end()) return false;
+  for (const auto& h : it->second)
+    if (h.first == state) return true;
+  return false;
+}
+
+bool ost_hold_elsewhere(const dbs_ty_lobj* handle, const ost_ty_state* state) {
+  auto it = g_holders.find(handle);
+  if (it == g_holders.end()) return false;
+  for (const auto& h : it->second)
+    if (h.first != state) return true;
+  return false;
+}
+
+void ost_hold_set_keeper(ost_hold_keeper keeper) { g_keeper = keeper; }
+
+long ost_hold_release(ost_ty_state* state, const char* caller, dbs_ty_lobj* handle) {
+  if (!handle) return 0;
+  if ((g_keeper && g_keeper(handle)) || ost_hold_elsewhere(handle, state)) return 0;
+  return dbs_obj_free_local(caller, handle);
+}

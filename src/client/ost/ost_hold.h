@@ -1,0 +1,33 @@
+// Which live states hold each object: kept up to date as entries enter and
+// leave states' object collections and as states end, so that the holder of
+// an object is found without a walk over the states or their entries.
+#pragma once
+
+#include "client/ost/ost_ty.h"
+
+// An entry of the state now holds the handle (a null handle is ignored).
+void ost_hold_add(ost_ty_state* state, const dbs_ty_lobj* handle);
+// One entry of the state holding the handle is gone.
+void ost_hold_drop(ost_ty_state* state, const dbs_ty_lobj* handle);
+// The state's entries were replaced wholesale: its holds are read again
+// from its object array.
+void ost_hold_resync(ost_ty_state* state);
+// The state ends: it holds nothing any more.
+void ost_hold_forget(ost_ty_state* state);
+// A live state whose entries hold the handle (the one that took it first),
+// or null.
+ost_ty_state* ost_hold_state_of(const dbs_ty_lobj* handle);
+// Whether the state's entries hold the handle.
+bool ost_hold_by(const dbs_ty_lobj* handle, const ost_ty_state* state);
+// Whether a live state other than `state` holds the handle.
+bool ost_hold_elsewhere(const dbs_ty_lobj* handle, const ost_ty_state* state);
+
+// Who else may own an object a state lets go of: the client interface's
+// query results made without a state keep their objects. A null keeper
+// (the default) keeps nothing.
+using ost_hold_keeper = bool (*)(const dbs_ty_lobj* handle);
+void ost_hold_set_keeper(ost_hold_keeper keeper);
+// A state lets go of an object: freed unless a keeper or a live state other
+// than `state` still holds it (that owner frees it in its turn). 0 or the
+// free's status.
+long ost_hold_release(ost_ty_state* state, const char* caller, dbs_ty_lobj* handle);

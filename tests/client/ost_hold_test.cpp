@@ -1,0 +1,105 @@
+// The holders of objects: which live state holds an object follows its
+// entries (added, removed, freed, restored by a checkpoint's rollback, and
+// the state's end), and a state lets go of an object another owner still
+// holds (another live state, the keeper) without freeing it.
+#include "client/client_fixture.h"
+#include "client/ost/ost_hold.h"
+#include "client/ost/ost_obj.h"
+#include "client/ost/ost_state.h"
+#include "store/dbs_obj.h"
+
+namespace {
+
+class ost_hold_test : public client_test {
+ protected:
+  void SetUp() override {
+    client_test::SetUp();
+    seed(ACCOUNT, 5, "a");
+  }
+  void TearDown() override {
+    ost_hold_set_keeper(nullptr);
+    client_test::TearDown();
+  }
+};
+
+const dbs_ty_lobj* g_kept = nullptr;
+bool keep_one(const dbs_ty_lobj* object) { return object == g_kept; }
+
+TEST_F(ost_hold_test, TheHolderFollowsTheEntries) {
+  ost_ty_state* s = new_state();
+  dbs_ty_lobj* o = read(ACCOUNT, 5);
+  EXPECT_EQ(ost_hold_state_of(o), nullptr);
+  ASSERT_EQ(ost_obj_add_local(s, o, nullptr), 0);
+  EXPECT_EQ(ost_hold_state_of(o), s);
+  ASSERT_EQ(ost_obj_remove(s, o, 0), 0);
+  EXPECT_EQ(ost_hold_state_of(o), nullptr);
+  // Back in, checkpointed; an object added after the checkpoint leaves with
+  // the rollback (freed, no other owner), the one from before stays.
+  ASSERT_EQ(ost_obj_add_local(s, o, nullptr), 0);
+  ASSERT_EQ(ost_state_checkpoint(s), 0);
+  seed(ACCOUNT, 6, "b");
+  dbs_ty_lobj* later = read(ACCOUNT, 6);
+  ASSERT_EQ(ost_obj_add_local(s, later, nullptr), 0);
+  EXPECT_EQ(ost_hold_state_of(later), s);
+  ASSERT_EQ(ost_state_rollback(s), 0);
+  EXPECT_FALSE(dbs_obj_is_live(later));
+  EXPECT_EQ(ost_hold_state_of(later), nullptr);
+  EXPECT_EQ(ost_hold_state_of(o), s);
+  ASSERT_EQ(ost_state_abort(s, 0), 0);
+  EXPECT_EQ(ost_hold_state_of(o), nullptr);
+}
+
+// Each way a state lets go of an object (its end, ost_obj_free, a remove
+// that frees): freed when no other owner holds it, kept for the other live
+// state or the keeper, which frees it in its turn.
+TEST_F(ost_hold_test, AStateLetsGoOfAnObjectAnotherOwnerHolds) {
+  enum class let_go { abort, free, remove_freeing };
+  enum class other { none, state, keeper };
+  struct row {
+    const char* what;
+    let_go how;
+    other owner;
+  };
+  for (const row& r : std::vector<row>{{"abort, no other owner", let_go::abort, other::none},
+                                       {"abort, another state", let_go::abort, other::state},
+                                       {"abort, the keeper", let_go::abort, other::keeper},
+                                       {"free, another state", let_go::free, other::state},
+                                       {"free, the keeper", let_go::free, other::keeper},
+                                       {"free, no other owner", let_go::free, other::none},
+                                       {"remove freeing, another state", let_go::remove_freeing, other::state},
+                                       {"remove freeing, the keeper", let_go::remove_freeing, other::keeper}}) {
+    ost_ty_state* s = new_state();
+    ost_ty_state* t = r.owner == other::state ? new_state() : nullptr;
+    dbs_ty_lobj* o = read(ACCOUNT, 5);
+    ASSERT_EQ(ost_obj_add_local(s, o, nullptr), 0) << r.what;
+    if (t) {
+      ASSERT_EQ(ost_obj_add_local(t, o, nullptr), 0) << r.what;
+    }
+    if (r.owner == other::keeper) {
+      g_kept = o;
+      ost_hold_set_keeper(keep_one);
+    }
+    long let_go_status = 0;
+    if (r.how == let_go::abort) let_go_status = ost_state_abort(s, 0);
+    if (r.how == let_go::free) let_go_status = ost_obj_free(s, o);
+    if (r.how == let_go::remove_freeing) let_go_status = ost_obj_remove(s, o, 1);
+    EXPECT_EQ(let_go_status, 0) << r.what;
+    EXPECT_EQ(dbs_obj_is_live(o), r.owner != other::none) << r.what;
+    if (r.how != let_go::abort) {
+      EXPECT_EQ(ost_state_abort(s, 0), 0) << r.what;
+    }
+    if (t) {
+      EXPECT_EQ(ost_hold_state_of(o), t) << r.what;
+      EXPECT_EQ(ost_state_abort(t, 0), 0) << r.what;
+      EXPECT_FALSE(dbs_obj_is_live(o)) << r.what;
+    }
+    if (r.owner == other::keeper) {
+      ost_hold_set_keeper(nullptr);
+      EXPECT_EQ(ost_hold_state_of(o), nullptr) << r.what;
+      EXPECT_EQ(dbs_obj_free_local("t", o), 0) << r.what;
+    }
+  }
+  EXPECT_EQ(live_states(), 0);
+}
+
+}  // namespace
