@@ -29,3 +29,7 @@ long osl_fresh_free(const char* /*owner*/, void* p) {
 }
 
 long osl_fresh_live_bytes() { return static_cast<long>(arena().live_bytes()); }
+
+long long osl_fresh_made_bytes() { return static_cast<long long>(arena().clock()); }
+
+long long osl_fresh_quarantine_bytes() { return static_cast<long long>(arena().quarantine()); }

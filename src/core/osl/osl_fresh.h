@@ -24,3 +24,8 @@ ORB_API void* osl_fresh_alloc(const char* owner, long size);
 ORB_API long osl_fresh_free(const char* owner, void* p);
 // Bytes of the blocks made and not yet freed.
 ORB_API long osl_fresh_live_bytes();
+// Bytes of the blocks made so far (the clock of the quarantine).
+ORB_API long long osl_fresh_made_bytes();
+// Bytes made after a block's free before its address is given out again,
+// at the least, while the range has room.
+ORB_API long long osl_fresh_quarantine_bytes();
