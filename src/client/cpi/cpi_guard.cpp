@@ -2,6 +2,17 @@
 #include "client/cpi/cpi_guard.h"
 
 #include "core/cmn/cmn_alrt.h"
+#include "core/utl/utl_alrt.h"
+#include "core/utl/utl_msg.h"
+
+long cpi_guard_answer(const char* call, long code) noexcept {
+  if (code != UTL_NO_MEMORY) return code;
+  try {
+    return cmn_alrt_push_no_memory(utl_alrt_refused_bytes(), call);
+  } catch (...) {
+    return CMN_ALRT_NO_MEMORY;
+  }
+}
 
 long cpi_guard_no_memory(const char* call) noexcept {
   try {

@@ -2,6 +2,7 @@
 // program, for which one would end the process): a call whose work cannot
 // have memory answers the memory alert 0x100003, any other exception the
 // unexpected-error alert 0x100018, each pushed on the current alert stack.
+// The pools' own refusal for want of memory is answered as 0x100003 too.
 // A call that returns no code answers its type's empty value then.
 #pragma once
 
@@ -10,6 +11,9 @@
 
 // Push the alert for `call` and return its code; nothing thrown.
 long cpi_guard_no_memory(const char* call) noexcept;
+// A call's answer, with the pools' refusal (0x400010) answered as the
+// memory alert 0x100003 naming the bytes refused.
+long cpi_guard_answer(const char* call, long code) noexcept;
 long cpi_guard_unexpected(const char* call) noexcept;
 
 template <class F>
@@ -17,7 +21,8 @@ auto cpi_guarded(const char* call, F&& body) noexcept -> decltype(body()) {
   using result = decltype(body());
   long code = 0;
   try {
-    return body();
+    if constexpr (std::is_same_v<result, long>) return cpi_guard_answer(call, body());
+    else return body();
   } catch (const std::bad_alloc&) {
     code = cpi_guard_no_memory(call);
   } catch (...) {
