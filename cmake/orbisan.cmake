@@ -159,8 +159,9 @@ function(orbisan_export_test)
   # Survivors on most pages, an object freed: its handle refused through
   # the guide's figure of records made after its end (55,000 rounds).
   orbisan_c_host_test(SharedLibrary.CHostArenaFigure cpi_c_arena cpi_c_arena_run.sh ARGS figure 36 15000 55000 200)
-  # Under a data limit: refusals with the memory alert, no abort.
-  orbisan_c_host_test(SharedLibrary.CHostArenaDataLimit cpi_c_arena cpi_c_arena_run.sh ARGS data-limit 16)
+  # (A data limit is tried on the optimised library only, by
+  # tests/lib/c_hosts_release.sh: the address sanitizer's own allocator
+  # ends the process when its bookkeeping cannot be mapped.)
   # What a login asks of the server, on a private server (its account
   # policy is changed).
   orbisan_c_host(cpi_c_login)

@@ -43,9 +43,9 @@ case $mode in
     echo "$out"
     ;;
   data-limit)
-    # The sanitizers' heap answers null under the limit, as the C
-    # library's does, rather than ending the process.
-    ASAN_OPTIONS="$ASAN_OPTIONS:allocator_may_return_null=1" run_host "$program" "$mode" "${@:3}"
+    # On the optimised library: the address sanitizer's allocator ends the
+    # process when its own bookkeeping cannot be mapped under the limit.
+    run_host "$program" "$mode" "${@:3}"
     echo "$out"
     ;;
   valgrind)
