@@ -2,17 +2,30 @@
 // (see osl_fresh.h), from one arena for the process (osl_fresh_arena.h).
 #include "core/osl/osl_fresh.h"
 
+#include <cstdlib>
 #include <new>
 
 #include "core/osl/osl_fresh_arena.h"
 
 namespace {
 
+// The arena's shape: ORBISAN_KEEP_FREED_MIB (a whole number of MiB, up to
+// 1024) keeps that much of the pages whose records all ended in memory,
+// to be cut from again, rather than giving them back to the system.
+osl_fresh_shape process_shape() {
+  osl_fresh_shape shape;
+  const char* keep = std::getenv("ORBISAN_KEEP_FREED_MIB");
+  char* end = nullptr;
+  const long mib = keep ? std::strtol(keep, &end, 10) : 0;
+  if (keep && end != keep && *end == '\0' && mib > 0 && mib <= 1024) shape.keep_bytes = static_cast<size_t>(mib) << 20;
+  return shape;
+}
+
 // Never destroyed: a record freed by a static destructor at exit still
 // finds its region. Made in static storage: its making takes no heap.
 osl_fresh_arena& arena() {
   alignas(osl_fresh_arena) static unsigned char storage[sizeof(osl_fresh_arena)];
-  static auto* the = new (storage) osl_fresh_arena();
+  static auto* the = new (storage) osl_fresh_arena(process_shape());
   return *the;
 }
 

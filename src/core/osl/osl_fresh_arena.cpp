@@ -22,6 +22,7 @@ namespace {
 constexpr size_t kAlign = 16;
 constexpr size_t kSmallMost = 32768;  // the largest class's bytes
 constexpr size_t kBlocksPerSpan = 8;  // at the least, beyond a page
+constexpr unsigned kMagicShift = 40;    // exact for offsets in a span below 2^24 bytes
 constexpr uint32_t kLive = 0x6c697665;
 constexpr uint32_t kWaiting = 0x77616974;
 constexpr uint32_t kFreeBlock = 0x66726565;
@@ -67,6 +68,7 @@ osl_fresh_arena::osl_fresh_arena(osl_fresh_shape shape) : shape_(shape), page_(s
                                   pages_per_region_);
     class_pages_[i] = static_cast<uint32_t>(pages);
     class_cap_[i] = static_cast<uint32_t>(pages * page_ / class_bytes_[i]);
+    class_magic_[i] = ((uint64_t{1} << kMagicShift) + class_bytes_[i] - 1) / class_bytes_[i];
   }
   for (size_t units = 0, i = 0; units < class_by_units_.size(); ++units) {
     while (i + 1 < c && class_bytes_[i] < units * kAlign) ++i;
@@ -117,7 +119,7 @@ bool osl_fresh_arena::new_span(size_t cls) {
   e.cls = static_cast<uint8_t>(cls);
   e.pages = class_pages_[cls];
   e.parked = e.pending = 0;
-  e.live = e.held = e.free_head = e.carved = 0;
+  e.live = e.held = e.free_head = e.carved = e.dirty = 0;
   pages_in_use_ += e.pages;
   partial_push(cls, osl_fresh_ref(r, first));
   return true;
@@ -130,8 +132,8 @@ void* osl_fresh_arena::from_span(size_t cls, size_t size) {
   const uint32_t span = osl_fresh_ref_page(ref);
   page_entry& e = reg.pages[span];
   size_t offset = 0;
-  const bool dirty = e.free_head != 0;
-  if (dirty) {
+  const bool dirty = e.free_head != 0 || e.dirty != 0;
+  if (e.free_head != 0) {
     offset = (e.free_head - 1) * kAlign;
     auto* head = reinterpret_cast<block_head*>(reg.base + span * page_ + offset);
     osl_fresh_head_open(head, sizeof(block_head));
@@ -158,7 +160,7 @@ void* osl_fresh_arena::alloc_large(size_t pages, size_t size) {
   e.pages = static_cast<uint32_t>(pages);
   e.parked = e.pending = 0;
   e.live = e.held = e.carved = 1;
-  e.free_head = 0;
+  e.free_head = e.dirty = 0;
   pages_in_use_ += pages;
   return cut(regions_[r], first, 0, pages * page_, size, false);
 }
@@ -203,8 +205,12 @@ bool osl_fresh_arena::find_live(void* p, size_t& r, uint32_t& span, size_t& offs
     span = reg.pages[page].span;
     const page_entry& e = reg.pages[span];
     offset = at - base - span * page_;
-    const size_t bytes = block_bytes(e);
-    if (offset % bytes != 0 || offset / bytes >= e.carved) return false;
+    if (e.kind == kPageLarge) {
+      if (offset != 0) return false;
+    } else {
+      const uint64_t index = offset * class_magic_[e.cls] >> kMagicShift;
+      if (index * class_bytes_[e.cls] != offset || index >= e.carved) return false;
+    }
     auto* head = reinterpret_cast<block_head*>(at);
     if (osl_fresh_head_poisoned(head)) return false;
     osl_fresh_tell_head_read(head, sizeof(block_head));
@@ -241,7 +247,11 @@ void osl_fresh_arena::release(size_t r, uint32_t unit) {
   page_entry& e = reg.pages[span];
   quarantined_bytes_ -= block_bytes(e);
   --e.held;
-  if (e.parked) {
+  if (e.parked == kParkedKept) {
+    if (e.held == 0) reuse_kept(r, span);
+    return;
+  }
+  if (e.parked == kParkedGiven) {
     if (e.held != 0) return;
     if (e.pending) flush_released();
     give_run(r, span, e.pages);
@@ -258,14 +268,32 @@ void osl_fresh_arena::release(size_t r, uint32_t unit) {
 }
 
 // A span with no live block: off its class's list, its free blocks
-// forgotten, its pages given back with the next batch.
+// forgotten, its pages given back with the next batch, or kept in memory
+// while the shape's allowance lasts.
 void osl_fresh_arena::park(size_t r, uint32_t span) {
   page_entry& e = regions_[r].pages[span];
   if (e.kind == kPageSpan && e.free_head != 0) partial_unlink(e.cls, osl_fresh_ref(r, span));
   e.free_head = 0;
-  e.parked = 1;
   pages_in_use_ -= e.pages;
+  if (e.kind == kPageSpan && (kept_pages_ + e.pages) * page_ <= shape_.keep_bytes) {
+    e.parked = kParkedKept;
+    kept_pages_ += e.pages;
+    return;
+  }
+  e.parked = kParkedGiven;
   release_later(r, span, e.pages);
+}
+
+// A span kept in memory whose last block left the quarantine: cut from
+// again for its class from its start, its blocks zeroed as they are cut.
+void osl_fresh_arena::reuse_kept(size_t r, uint32_t span) {
+  page_entry& e = regions_[r].pages[span];
+  kept_pages_ -= e.pages;
+  pages_in_use_ += e.pages;
+  e.parked = kParkedNot;
+  e.carved = e.free_head = e.live = 0;
+  e.dirty = 1;
+  partial_push(e.cls, osl_fresh_ref(r, span));
 }
 
 void osl_fresh_arena::partial_push(size_t cls, uint64_t ref) {

@@ -31,6 +31,7 @@ struct osl_fresh_shape {
   size_t max_regions = 16;                     // the arena's bound: 1 GiB (at most kMaxRegions)
   size_t room_regions = 4;                     // kept free under RLIMIT_AS after a growth
   size_t quarantine_bytes = size_t{32} << 20;  // bytes made before a freed block is reused
+  size_t keep_bytes = 0;  // spans with no live block kept in memory, at most (else given back)
 };
 
 class osl_fresh_arena {
@@ -62,6 +63,8 @@ class osl_fresh_arena {
   // Pages of the spans and runs kept in memory: those with a live block,
   // and the one of each class being cut from.
   size_t pages_in_use() const { return pages_in_use_; }
+  // Pages of spans with no live block kept in memory (shape's keep_bytes).
+  size_t kept_pages() const { return kept_pages_; }
   // Blocks given out again before their quarantine was over (the range full).
   uint64_t early_reuses() const { return early_; }
   size_t page_size() const { return page_; }
@@ -71,7 +74,7 @@ class osl_fresh_arena {
   struct page_entry {
     uint8_t kind;     // kPageFree, kPageSpan or kPageLarge (osl_fresh_region.h)
     uint8_t cls;      // a span's class
-    uint8_t parked;   // no block live any more: given back, waiting for its last blocks
+    uint8_t parked;   // no block live any more, waiting for its last blocks: kParked...
     uint8_t pending;  // in the batch of pages not yet given back
     uint32_t span;    // the first page of its span or run (a free run: on its last page)
     uint32_t pages;   // on the first page: the length in pages
@@ -79,7 +82,7 @@ class osl_fresh_arena {
     uint32_t held;    // blocks live or in the quarantine
     uint32_t free_head;  // the first free block (offset in 16-byte units + 1), 0: none
     uint32_t carved;     // blocks cut so far from the span's start
-    uint32_t unused;
+    uint32_t dirty;      // a span used before, kept in memory: its blocks are zeroed when cut
     uint64_t prev, next;  // links of a bin or a class's list (page references)
   };
   // A region: its blocks from base, then the ring of its quarantined blocks
@@ -112,6 +115,7 @@ class osl_fresh_arena {
   void ended(size_t r, uint32_t span, size_t offset);
   void release(size_t r, uint32_t unit);
   void park(size_t r, uint32_t span);
+  void reuse_kept(size_t r, uint32_t span);
   void partial_push(size_t cls, uint64_t span);
   void partial_unlink(size_t cls, uint64_t span);
   size_t class_of(size_t total) const;
@@ -155,6 +159,7 @@ class osl_fresh_arena {
   std::array<uint32_t, kClasses> class_bytes_{};
   std::array<uint32_t, kClasses> class_pages_{};
   std::array<uint32_t, kClasses> class_cap_{};  // blocks a span
+  std::array<uint64_t, kClasses> class_magic_{};  // offset * magic >> kMagicShift: offset / bytes
   std::array<uint8_t, 2049> class_by_units_{};  // a total's class, by 16-byte units
   std::array<uint64_t, kClasses> partial_{};    // spans with blocks to give (global page + 1)
 
@@ -173,6 +178,7 @@ class osl_fresh_arena {
   size_t live_bytes_ = 0;
   size_t quarantined_bytes_ = 0;
   size_t pages_in_use_ = 0;
+  size_t kept_pages_ = 0;  // pages of spans with no live block kept in memory
   uint64_t early_ = 0;
   uint64_t grow_failed_at_ = UINT64_MAX;  // the clock at the last refused growth
   uint64_t grow_failed_limit_ = 0;        // RLIMIT_AS then

@@ -29,6 +29,13 @@ enum : uint8_t {
   kPageLarge = 2  // a run holding one large block
 };
 
+// What a span with no live block waits as (page_entry::parked).
+enum : uint8_t {
+  kParkedNot = 0,
+  kParkedGiven = 1,  // its pages given back to the system
+  kParkedKept = 2    // its pages kept in memory, to be cut from again
+};
+
 // A page reference: a region and a page in it, 0 for none.
 inline uint64_t osl_fresh_ref(size_t r, uint32_t page) { return (uint64_t{r} << 32 | page) + 1; }
 inline size_t osl_fresh_ref_region(uint64_t ref) { return static_cast<size_t>((ref - 1) >> 32); }
