@@ -272,6 +272,29 @@ TEST(OslFreshArena, NewBlocksAreZeroWhereFreedPagesStay) {
   EXPECT_EQ(status, 0) << "10: mlockall refused (the test needs the right to lock memory), 12: a byte not zero";
 }
 
+// With an allowance of emptied spans kept in memory, spans whose blocks all
+// ended are cut from again after the quarantine: their blocks read as zeros,
+// the allowance holds, and addresses still wait the quarantine.
+TEST(OslFreshArena, SpansKeptInMemoryAreCutFromAgainZeroed) {
+  osl_fresh_shape shape = kSmall;
+  shape.keep_bytes = size_t{1} << 20;
+  osl_fresh_arena a(shape);
+  void* ended = take(a, 200, 1);
+  ASSERT_TRUE(ended && a.free(ended));
+  const uint64_t freed_at = a.clock();
+  size_t most_kept = 0;
+  for (size_t n = 0; a.clock() < 4 * kArena; ++n) {
+    void* p = take(a, 64 + n % 7 * 40, 0xee);
+    ASSERT_NE(p, nullptr) << n;
+    ASSERT_FALSE(p == ended && a.clock() - freed_at <= a.quarantine());
+    ASSERT_TRUE(a.free(p));
+    most_kept = std::max(most_kept, a.kept_pages());
+  }
+  EXPECT_GT(most_kept, 0u);
+  EXPECT_LE(most_kept * a.page_size(), shape.keep_bytes);
+  EXPECT_EQ(a.live_bytes(), 0u);
+}
+
 // Growth refused under an address-space limit, then the limit lifted: the
 // next call grows the arena at once.
 TEST(OslFreshArena, ALiftedLimitIsSeenAtTheNextCall) {
