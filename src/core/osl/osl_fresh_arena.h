@@ -14,7 +14,9 @@
 // alive and those waiting fill the range, and it can grow no more, do the
 // blocks freed longest ago come back sooner. A span none of whose blocks is
 // live any more is given back to the system (madvise), in batches, and its
-// pages come back to the bins once its last block has left the quarantine.
+// pages come back to the bins once its last block has left the quarantine;
+// within the shape's keep_bytes such spans stay in memory instead and are
+// cut from again, zeroed, once their last block has left it.
 //
 // Every block has a head that says whether it is live, with a check value:
 // a second free, or the free of a pointer the arena never gave out, is
