@@ -2,7 +2,9 @@
 // (see osl_fresh.h), from one arena for the process (osl_fresh_arena.h).
 #include "core/osl/osl_fresh.h"
 
+#include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "core/osl/osl_fresh_arena.h"
@@ -15,9 +17,11 @@ namespace {
 osl_fresh_shape process_shape() {
   osl_fresh_shape shape;
   const char* keep = std::getenv("ORBISAN_KEEP_FREED_MIB");
-  char* end = nullptr;
-  const long mib = keep ? std::strtol(keep, &end, 10) : 0;
-  if (keep && end != keep && *end == '\0' && mib > 0 && mib <= 1024) shape.keep_bytes = static_cast<size_t>(mib) << 20;
+  if (!keep) return shape;
+  const char* end = keep + std::strlen(keep);
+  long mib = 0;
+  const auto read = std::from_chars(keep, end, mib);
+  if (read.ec == std::errc() && read.ptr == end && mib > 0 && mib <= 1024) shape.keep_bytes = static_cast<size_t>(mib) << 20;
   return shape;
 }
 
