@@ -55,7 +55,7 @@ long cpi_utl_set_stdout_do(FILE* stream) {
 long cpi_alert_print(FILE* stream, long options) { return CPI_GUARDED(cpi_alert_print_do(stream, options)); }
 long cpi_alert_clear() { return CPI_GUARDED(cpi_alert_clear_do()); }
 long cpi_alert_row_refused(long status) { return status != 0 && cmn_alrt_marked(nullptr, status) ? 1 : 0; }
-long cpi_alert_refused_type(const char* type_name) { return adp_refused_type_is(type_name); }
+long cpi_alert_refused_type(const char* type_name) { return CPI_GUARDED(adp_refused_type_is(type_name)); }
 
 // At most five arguments are handed on, each one word wide.
 long cpi_alert_push(const char* proc_name, long code, long argc, ...) {

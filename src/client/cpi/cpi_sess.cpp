@@ -125,7 +125,7 @@ long cpi_sess_logout(long con_id) { return CPI_GUARDED(cpi_sess_logout_do(con_id
 
 long cpi_sess_ping(long con_id) {
   if (long st = cpi_utl_conid_check(con_id)) return st;
-  return dbs_sql_ping(cpi_con_of(con_id), nullptr);
+  return CPI_GUARDED(dbs_sql_ping(cpi_con_of(con_id), nullptr));
 }
 
 long cpi_sess_use(long con_id) {
@@ -138,4 +138,4 @@ long cpi_sess_reconnect() {
   return CPI_GUARDED(oab_db_fast_reconnect());
 }
 
-long cpi_sess_disconnect() { return oab_db_fast_disconnect(); }
+long cpi_sess_disconnect() { return CPI_GUARDED(oab_db_fast_disconnect()); }
