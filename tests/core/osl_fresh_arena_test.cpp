@@ -8,6 +8,7 @@
 
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -252,7 +253,8 @@ TEST(OslFreshArena, ASecondFreeIsRefusedAndChangesNothing) {
 // cut from them again are zeroed by hand.
 TEST(OslFreshArena, NewBlocksAreZeroWhereFreedPagesStay) {
   const int status = in_child([] {
-    if (mlockall(MCL_FUTURE) != 0) return 10;
+    // The system call itself: the address sanitizer makes mlockall a no-op.
+    if (syscall(SYS_mlockall, MCL_FUTURE) != 0) return 10;
     osl_fresh_arena a(kSmall);
     for (int round = 0; round < 2000; ++round) {
       std::vector<unsigned char*> made;
