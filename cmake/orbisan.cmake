@@ -157,6 +157,16 @@ function(orbisan_export_test)
   # Rounds of state, object, field and rollback under an address-space
   # limit 384 MiB above the host's size: all served, mappings flat.
   orbisan_c_host_test(SharedLibrary.CHostArenaLimit cpi_c_arena cpi_c_arena_run.sh ARGS limit 40000 384)
+  # Objects kept one a page and more under that limit, then rounds: all
+  # served, the last within twice the cost of the first.
+  orbisan_c_host_test(SharedLibrary.CHostArenaSurvivors cpi_c_arena cpi_c_arena_run.sh
+                      ARGS survivors 36 8192 40000 384)
+  # Survivors on most pages, an object freed: its handle refused through
+  # the guide's figure of records made after its end (55,000 rounds).
+  orbisan_c_host_test(SharedLibrary.CHostArenaFigure cpi_c_arena cpi_c_arena_run.sh ARGS figure 36 15000 55000 200)
+  # (A data limit is tried on the optimised library only, by
+  # tests/lib/c_hosts_release.sh: the address sanitizer's own allocator
+  # ends the process when its bookkeeping cannot be mapped.)
   # What a login asks of the server, on a private server (its account
   # policy is changed).
   orbisan_c_host(cpi_c_login)

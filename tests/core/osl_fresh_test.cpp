@@ -1,5 +1,5 @@
-// Blocks at addresses not given out again while fresh ones can be had: no
-// address repeats in these runs however blocks are freed and made, and the
+// Blocks at addresses not given out again before the quarantine's bytes
+// were made after their free, however blocks are freed and made, and the
 // memory of freed pages goes back.
 #include <gtest/gtest.h>
 
@@ -8,14 +8,14 @@
 
 #include <cstdint>
 #include <cstring>
-#include <set>
+#include <map>
 #include <vector>
 
 #include "core/osl/osl_fresh.h"
 
 namespace {
 
-constexpr long kBig = 5L << 20;  // 60 of them pass a region's end
+constexpr long kBig = 5L << 20;  // 60 of them: 300 MiB
 
 // Whether the page holding p is in memory.
 bool resident(const void* p) {
@@ -28,26 +28,39 @@ bool resident(const void* p) {
 
 // Sizes made and freed in every order a host's records meet: one at a time
 // (each freed before the next is made), all freed at once, freed in the
-// order made and in its reverse; big blocks move the cut into new regions.
-TEST(OslFresh, NoAddressIsGivenOutTwice) {
+// order made and in its reverse; big blocks pass the quarantine many times
+// over, and their addresses come back only after it.
+TEST(OslFresh, NoAddressIsGivenOutAgainBeforeTheQuarantine) {
   const long live_before = osl_fresh_live_bytes();
-  std::set<uintptr_t> seen;
+  const long long quarantine = osl_fresh_quarantine_bytes();
+  EXPECT_EQ(quarantine, 32LL << 20);
+  std::map<uintptr_t, long long> freed_at;  // address: the bytes made at its free
+  size_t again = 0;
   auto take = [&](long size) {
     void* p = osl_fresh_alloc("test", size);
     EXPECT_NE(p, nullptr);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u);
-    EXPECT_TRUE(seen.insert(reinterpret_cast<uintptr_t>(p)).second) << "given out again: " << p;
+    const auto before = freed_at.find(reinterpret_cast<uintptr_t>(p));
+    if (before != freed_at.end()) {
+      ++again;
+      EXPECT_GE(osl_fresh_made_bytes() - size - before->second, quarantine) << "given out again: " << p;
+    }
     return p;
   };
+  auto end = [&](void* p) {
+    EXPECT_EQ(osl_fresh_free("test", p), 1);
+    freed_at[reinterpret_cast<uintptr_t>(p)] = osl_fresh_made_bytes();
+  };
   for (long size : {1L, 80L, 300L, 5000L, 70000L, kBig}) {
-    for (int i = 0; i < 20; ++i) osl_fresh_free("test", take(size));
+    for (int i = 0; i < 20; ++i) end(take(size));
     std::vector<void*> kept;
     for (int i = 0; i < 20; ++i) kept.push_back(take(size));
-    for (void* p : kept) osl_fresh_free("test", p);
+    for (void* p : kept) end(p);
     kept.clear();
     for (int i = 0; i < 20; ++i) kept.push_back(take(size));
-    for (auto it = kept.rbegin(); it != kept.rend(); ++it) osl_fresh_free("test", *it);
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it) end(*it);
   }
+  EXPECT_GT(again, 0u) << "300 MiB of big blocks: their addresses come back";
   EXPECT_EQ(osl_fresh_live_bytes(), live_before);
 }
 
@@ -71,6 +84,7 @@ TEST(OslFresh, FreedPagesGoBackLiveOnesStay) {
   osl_fresh_free("test", kept);
   EXPECT_EQ(osl_fresh_alloc("test", 0), nullptr);
   EXPECT_EQ(osl_fresh_free("test", nullptr), 1);
+  EXPECT_EQ(osl_fresh_free("test", kept), 0) << "freed twice";
 }
 
 }  // namespace

@@ -10,6 +10,25 @@
  *   ... kept EVERY KEPT
  *     objects made and freed, one in EVERY kept until KEPT are: a kept
  *     object holds about its own page, and the mappings stay few;
+ *   ... dense EVERY KEPT
+ *     the same, many kept: the resident memory added is within three
+ *     times the records' bytes (their blocks and their heap) plus the
+ *     allowance the guide states;
+ *   ... survivors EVERY KEPT ROUNDS MIB
+ *     under an address-space limit MIB MiB above the process's size,
+ *     objects made and freed with one in EVERY kept until KEPT are (one a
+ *     page and more), then ROUNDS rounds of state, object, field and
+ *     rollback: each served, the last rounds within twice the cost of the
+ *     first;
+ *   ... figure EVERY KEPT ROUNDS MIB
+ *     under an address-space limit MIB MiB above the process's size (none
+ *     for 0), one object in EVERY kept until KEPT are (survivors on most
+ *     pages), then an object freed and ROUNDS rounds made (the guide's
+ *     figure of records after its end): its handle refused at every round;
+ *   ... data-limit MIB
+ *     under a data limit (RLIMIT_DATA) MIB MiB above the process's data,
+ *     objects kept until a call is refused: refused with the memory alert,
+ *     nothing aborts, and calls are served again once they are freed;
  *   ... freed-result
  *     a result's level count read after the result was freed (memcheck
  *     reports the read);
@@ -23,7 +42,9 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
+#include <malloc.h>
 
 #include "cpi_c_check.h"
 #include "client/cpi_obj.h"
@@ -38,6 +59,17 @@
 #define MOST_PER_KEPT (6L * 1024L)
 /* Mappings the library may add while it runs (its arena's regions). */
 #define MOST_NEW_MAPPINGS 40
+/* The guide's allowance beyond three times the records alive: the
+ * quarantine where it shares pages with them, the batch of pages waiting
+ * to go back and the bookkeeping. */
+#define ALLOWANCE (36 * MIB)
+/* An object's record in the library's range of addresses (80 bytes, its
+ * head and rounding). */
+#define OBJECT_RECORD 96L
+/* The memory alert. */
+#define NO_MEMORY 0x100003L
+/* An object used after its free. */
+#define OBJECT_INVALID 0x2c0000dL
 
 /* The process's size (field 0) or resident memory (field 1) in bytes. */
 static long statm(int field) {
@@ -104,6 +136,7 @@ static void kept_pattern(long every, long count) {
   maps_before = mappings();
   resident_before = statm(1);
   while (n < count) {
+    object = NULL;
     CHECK(cpi_obj_make("asset", 0, &object) == 0 && cpi_obj_set_field(object, "pieces", &pieces, 0) == 0);
     if (object == NULL) break;
     if (made++ % every == 0) kept[n++] = object;
@@ -117,6 +150,155 @@ static void kept_pattern(long every, long count) {
   CHECK(resident_after - resident_before <= count * MOST_PER_KEPT + RESIDENT_SLACK);
   CHECK(maps_after - maps_before <= MOST_NEW_MAPPINGS);
   for (n = 0; n < count; ++n) CHECK(cpi_obj_free(kept[n]) == 0);
+  free(kept);
+}
+
+static double now_ns(void) {
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return (double)t.tv_sec * 1e9 + (double)t.tv_nsec;
+}
+
+/* Objects made and freed, one in `every` kept until `count` are; the kept
+ * ones in *kept (null when the memory for the list is not there). */
+static void** keep_objects(long every, long count) {
+  void** kept = calloc((size_t)count, sizeof *kept);
+  long made = 0, n = 0, pieces = 7;
+  CHECK(kept != NULL);
+  while (kept != NULL && n < count) {
+    void* object = NULL;
+    CHECK(cpi_obj_make("asset", 0, &object) == 0 && cpi_obj_set_field(object, "pieces", &pieces, 0) == 0);
+    if (object == NULL) break;
+    if (made++ % every == 0) kept[n++] = object;
+    else CHECK(cpi_obj_free(object) == 0);
+  }
+  return kept;
+}
+
+static void free_objects(void** kept, long count) {
+  long n = 0;
+  if (kept == NULL) return;
+  for (; n < count; ++n)
+    if (kept[n] != NULL) CHECK(cpi_obj_free(kept[n]) == 0);
+  free(kept);
+}
+
+static void dense(long every, long count) {
+  const long resident_before = statm(1);
+  const size_t heap_before = mallinfo2().uordblks;
+  void** kept = keep_objects(every, count);
+  const long resident = statm(1) - resident_before;
+  const long heap = (long)(mallinfo2().uordblks - heap_before);
+  const long records = count * OBJECT_RECORD + heap;
+  printf("one in %ld kept, %ld kept: %ld KiB resident added for %ld KiB of records (%ld KiB of heap), "
+         "%.2f times, bound 3 times + %ld MiB\n", every, count, resident / 1024, records / 1024, heap / 1024,
+         (double)resident / (double)records, ALLOWANCE / MIB);
+  CHECK(resident <= 3 * records + ALLOWANCE);
+  free_objects(kept, count);
+}
+
+static void survivors(long con, long every, long count, long rounds, long mib) {
+  struct rlimit limit;
+  long n = 0, chunk = rounds / 10 > 0 ? rounds / 10 : 1;
+  double start = 0, first = 0, last = 0;
+  double chunks[10] = {0};
+  void** kept = NULL;
+  limit.rlim_cur = limit.rlim_max = (rlim_t)(statm(0) + mib * MIB);
+  CHECK(setrlimit(RLIMIT_AS, &limit) == 0);
+  kept = keep_objects(every, count);
+  start = now_ns();
+  for (; n < rounds; ++n) {
+    if (!round_served(con, n)) {
+      fprintf(stderr, "round %ld was refused after %ld objects kept one in %ld\n", n, count, every);
+      CHECK(0);
+      break;
+    }
+    if ((n + 1) % chunk == 0 && (n + 1) / chunk <= 10) {
+      const double t = now_ns();
+      chunks[(n + 1) / chunk - 1] = (t - start) / (double)chunk;
+      start = t;
+    }
+  }
+  /* The cheapest of the first three tenths and of the last three: a
+   * moment of a busy machine does not count. */
+  first = chunks[0] < chunks[1] ? chunks[0] : chunks[1];
+  first = first < chunks[2] ? first : chunks[2];
+  last = chunks[7] < chunks[8] ? chunks[7] : chunks[8];
+  last = last < chunks[9] ? last : chunks[9];
+  printf("%ld objects kept one in %ld under a limit %ld MiB above the start, then %ld rounds: "
+         "%.0f ns a round in the first tenths, %.0f in the last; size %ld MiB, resident %ld MiB\n", count, every,
+         mib, n, first, last, statm(0) / MIB, statm(1) / MIB);
+  CHECK(last <= 2 * first);
+  free_objects(kept, count);
+}
+
+static void figure(long con, long every, long count, long rounds, long mib) {
+  struct rlimit limit;
+  void** kept = NULL;
+  void* ended = NULL;
+  long pieces = 1, n = 0, accepted = 0;
+  limit.rlim_cur = limit.rlim_max = (rlim_t)(statm(0) + mib * MIB);
+  if (mib > 0) CHECK(setrlimit(RLIMIT_AS, &limit) == 0);
+  kept = keep_objects(every, count);
+  CHECK(cpi_obj_make("asset", 0, &ended) == 0 && ended != NULL);
+  CHECK(cpi_obj_free(ended) == 0);
+  cpi_alert_clear();
+  for (; n < rounds; ++n) {
+    if (!round_served(con, n)) {
+      fprintf(stderr, "round %ld was refused\n", n);
+      CHECK(0);
+      break;
+    }
+    if (cpi_obj_set_field(ended, "pieces", &pieces, 0) == 0) ++accepted;
+    cpi_alert_clear();
+  }
+  printf("%ld objects kept one in %ld, then %ld rounds: the ended handle accepted %ld times\n", count, every, n,
+         accepted);
+  CHECK(accepted == 0);
+  free_objects(kept, count);
+}
+
+/* The process's data in bytes (VmData), -1 when it cannot be read. */
+static long vm_data(void) {
+  char line[256];
+  long kib = -1;
+  FILE* f = fopen("/proc/self/status", "r");
+  if (f == NULL) return -1;
+  while (fgets(line, sizeof line, f) != NULL)
+    if (sscanf(line, "VmData: %ld", &kib) == 1) break;
+  fclose(f);
+  return kib < 0 ? -1 : kib * 1024;
+}
+
+static void data_limit(long con, long mib) {
+  enum { most = 4000000 };
+  struct rlimit limit, before;
+  void** kept = calloc(most, sizeof *kept);
+  long n = 0, code = 0, pieces = 3, served = 0, i = 0;
+  char text[512];
+  CHECK(kept != NULL && getrlimit(RLIMIT_DATA, &before) == 0);
+  if (kept == NULL) return;
+  limit = before;
+  limit.rlim_cur = (rlim_t)(vm_data() + mib * MIB);
+  CHECK(setrlimit(RLIMIT_DATA, &limit) == 0);
+  while (n < most && code == 0) {
+    void* object = NULL;
+    code = cpi_obj_make("asset", 0, &object);
+    if (code == 0) code = cpi_obj_set_field(object, "pieces", &pieces, 0);
+    if (object != NULL) kept[n++] = object;
+    if (code == 0 && n % 8 == 0 && !round_served(con, n)) code = -1;
+  }
+  top_alert(text, sizeof text);
+  printf("under a data limit %ld MiB above the start: %ld objects kept, then refused with 0x%lx: %s\n", mib, n, code,
+         text);
+  CHECK(code == NO_MEMORY && strstr(text, "Not enough memory to allocate") != NULL);
+  cpi_alert_clear();
+  for (i = 0; i < n; ++i) cpi_obj_free(kept[i]);
+  cpi_alert_clear();
+  for (i = 0; i < 1000; ++i) served += round_served(con, i);
+  printf("after the objects were freed: %ld of 1000 rounds served\n", served);
+  CHECK(served == 1000);
+  CHECK(setrlimit(RLIMIT_DATA, &before) == 0);
   free(kept);
 }
 
@@ -138,16 +320,28 @@ static void freed_result(long con) {
 int main(int argc, char** argv) {
   long con = 0;
   const char* mode = argc > 5 ? argv[5] : "";
-  const int arguments = strcmp(mode, "limit") == 0 || strcmp(mode, "kept") == 0 ? 8 : 6;
+  int arguments = 6;
+  if (strcmp(mode, "limit") == 0 || strcmp(mode, "kept") == 0 || strcmp(mode, "dense") == 0) arguments = 8;
+  if (strcmp(mode, "survivors") == 0) arguments = 10;
+  if (strcmp(mode, "figure") == 0) arguments = 10;
+  if (strcmp(mode, "data-limit") == 0) arguments = 7;
   if (argc != arguments || (arguments == 6 && strcmp(mode, "freed-result") != 0 && strcmp(mode, "leak") != 0)) {
-    fprintf(stderr, "usage: %s SOCKET DATABASE LOGIN PASSWORD limit ROUNDS MIB|kept EVERY KEPT|freed-result|leak\n",
-            argv[0]);
+    fprintf(stderr, "usage: %s SOCKET DATABASE LOGIN PASSWORD limit ROUNDS MIB|kept EVERY KEPT|dense EVERY KEPT|"
+            "survivors EVERY KEPT ROUNDS MIB|figure EVERY KEPT ROUNDS MIB|data-limit MIB|freed-result|leak\n", argv[0]);
     return 2;
   }
   CHECK(cpi_sess_login(argv[1], argv[2], argv[3], argv[4], 0, &con) == 0 && con != 0);
   if (con == 0) return 1;
   if (strcmp(mode, "limit") == 0) under_limit(con, strtol(argv[6], NULL, 10), strtol(argv[7], NULL, 10));
   if (strcmp(mode, "kept") == 0) kept_pattern(strtol(argv[6], NULL, 10), strtol(argv[7], NULL, 10));
+  if (strcmp(mode, "dense") == 0) dense(strtol(argv[6], NULL, 10), strtol(argv[7], NULL, 10));
+  if (strcmp(mode, "survivors") == 0)
+    survivors(con, strtol(argv[6], NULL, 10), strtol(argv[7], NULL, 10), strtol(argv[8], NULL, 10),
+              strtol(argv[9], NULL, 10));
+  if (strcmp(mode, "figure") == 0)
+    figure(con, strtol(argv[6], NULL, 10), strtol(argv[7], NULL, 10), strtol(argv[8], NULL, 10),
+           strtol(argv[9], NULL, 10));
+  if (strcmp(mode, "data-limit") == 0) data_limit(con, strtol(argv[6], NULL, 10));
   if (strcmp(mode, "freed-result") == 0) freed_result(con);
   if (strcmp(mode, "leak") == 0) {
     void* object = NULL;

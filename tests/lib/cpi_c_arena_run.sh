@@ -7,6 +7,16 @@
 #   limit ROUNDS MIB  rounds of state, object, field and rollback under an
 #             address-space limit MIB MiB above the host's size, each call
 #             served, no crash, mappings and resident memory flat;
+#   dense EVERY KEPT  many objects kept: resident memory within three times
+#             the records' bytes plus the guide's allowance;
+#   survivors EVERY KEPT ROUNDS MIB  objects kept one a page and more under
+#             an address-space limit, then rounds: all served, the last as
+#             cheap as the first within twice;
+#   figure EVERY KEPT ROUNDS MIB  survivors on most pages (under an
+#             address-space limit unless MIB is 0), then an ended object's
+#             handle refused through the guide's figure of records;
+#   data-limit MIB  under a data limit: refusals with the memory alert, no
+#             abort, calls served again once objects are freed;
 #   valgrind  under memcheck: a host's read of a freed query result is
 #             reported as an invalid read, and an object never freed is
 #             listed by the leak check as made by cpi_obj_make (the library
@@ -15,7 +25,7 @@
 #   cpi_c_arena_run.sh PROGRAM MODE [ARGUMENTS...]
 set -uo pipefail
 program=${1:?the cpi_c_arena program}
-mode=${2:?kept, limit or valgrind}
+mode=${2:?kept, limit, dense, survivors, figure, data-limit or valgrind}
 source "$(dirname "$0")/cpi_c_db.sh"
 
 # Under the sanitizers, freed heap blocks wait in a quarantine that would
@@ -28,8 +38,14 @@ case $mode in
       echo "$out"
     done
     ;;
-  limit)
-    run_host "$program" limit "$3" "$4"
+  limit | dense | survivors | figure)
+    run_host "$program" "$mode" "${@:3}"
+    echo "$out"
+    ;;
+  data-limit)
+    # On the optimised library: the address sanitizer's allocator ends the
+    # process when its own bookkeeping cannot be mapped under the limit.
+    run_host "$program" "$mode" "${@:3}"
     echo "$out"
     ;;
   valgrind)
@@ -62,5 +78,5 @@ WRAP
     fi
     echo "memcheck listed the object never freed: ${leak_record#==*== }"
     ;;
-  *) echo "mode '$mode' is neither kept, limit nor valgrind" >&2; exit 2 ;;
+  *) echo "mode '$mode' is none of kept, limit, dense, survivors, figure, data-limit, valgrind" >&2; exit 2 ;;
 esac

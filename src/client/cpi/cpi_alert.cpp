@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "adapter/adp_refused.h"
+#include "client/cpi/cpi_guard.h"
 #include "client/cpi/cpi_int.h"
 #include "core/cmn/cmn_alrt.h"
 #include "core/cmn/cmn_alrt_mark.h"
@@ -51,10 +52,10 @@ long cpi_utl_set_stdout_do(FILE* stream) {
 
 }  // namespace
 
-long cpi_alert_print(FILE* stream, long options) { return cpi_alert_print_do(stream, options); }
-long cpi_alert_clear() { return cpi_alert_clear_do(); }
+long cpi_alert_print(FILE* stream, long options) { return CPI_GUARDED(cpi_alert_print_do(stream, options)); }
+long cpi_alert_clear() { return CPI_GUARDED(cpi_alert_clear_do()); }
 long cpi_alert_row_refused(long status) { return status != 0 && cmn_alrt_marked(nullptr, status) ? 1 : 0; }
-long cpi_alert_refused_type(const char* type_name) { return adp_refused_type_is(type_name); }
+long cpi_alert_refused_type(const char* type_name) { return CPI_GUARDED(adp_refused_type_is(type_name)); }
 
 // At most five arguments are handed on, each one word wide.
 long cpi_alert_push(const char* proc_name, long code, long argc, ...) {
@@ -66,7 +67,7 @@ long cpi_alert_push(const char* proc_name, long code, long argc, ...) {
   return cmn_alrt_push(nullptr, proc_name, code, argc, words[0], words[1], words[2], words[3], words[4]);
 }
 
-long cpi_alert_push_message(const char* text) { return cpi_alert_push_message_do(text); }
-long cpi_utl_get_msg(long code, long ignored, const char** out_text) { return cpi_utl_get_msg_do(code, ignored, out_text); }
-long cpi_utl_set_msg_mode(long mode) { return cpi_utl_set_msg_mode_do(mode); }
-long cpi_utl_set_stdout(FILE* stream) { return cpi_utl_set_stdout_do(stream); }
+long cpi_alert_push_message(const char* text) { return CPI_GUARDED(cpi_alert_push_message_do(text)); }
+long cpi_utl_get_msg(long code, long ignored, const char** out_text) { return CPI_GUARDED(cpi_utl_get_msg_do(code, ignored, out_text)); }
+long cpi_utl_set_msg_mode(long mode) { return CPI_GUARDED(cpi_utl_set_msg_mode_do(mode)); }
+long cpi_utl_set_stdout(FILE* stream) { return CPI_GUARDED(cpi_utl_set_stdout_do(stream)); }

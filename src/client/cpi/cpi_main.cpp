@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "client/com/com_rbld.h"
+#include "client/cpi/cpi_guard.h"
 #include "client/cpi/cpi_int.h"
 #include "client/cpi_utl.h"
 #include "client/gen/gen_num.h"
@@ -69,9 +70,7 @@ void cpi_main_unwind(long failed) {
   oab_main_reset_flags();
 }
 
-}  // namespace
-
-long cpi_main_init() {
+long cpi_main_init_do() {
   if (api_main_init_done == 1) return 0;
   api_main_busy = true;
   const long n = static_cast<long>(std::size(kSteps));
@@ -86,6 +85,10 @@ long cpi_main_init() {
   api_main_busy = false;
   return 0;
 }
+
+}  // namespace
+
+long cpi_main_init() { return CPI_GUARDED(cpi_main_init_do()); }
 
 // Only where no alert stack is current: modules started otherwise (one by
 // one) are left as they are.

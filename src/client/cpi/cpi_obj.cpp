@@ -2,6 +2,7 @@
 // finding and copying objects, and what they are.
 #include "client/cpi_obj.h"
 
+#include "client/cpi/cpi_guard.h"
 #include "client/cpi/cpi_int.h"
 #include "client/cpi/cpi_qry_int.h"
 #include "client/ost/ost_hold.h"
@@ -306,47 +307,47 @@ long cpi_obj_get_obj_type_do(void* object, long* out_type_id) {
 
 }  // namespace
 
-long cpi_obj_allocate(void* object, long size, void** out_block) { return cpi_obj_allocate_do(object, size, out_block); }
+long cpi_obj_allocate(void* object, long size, void** out_block) { return CPI_GUARDED(cpi_obj_allocate_do(object, size, out_block)); }
 
 long cpi_obj_make(const char* type_name, long reserved, void** out_object) {
-  return cpi_obj_make_do(type_name, reserved, out_object);
+  return CPI_GUARDED(cpi_obj_make_do(type_name, reserved, out_object));
 }
-long cpi_obj_free(void* object) { return cpi_obj_free_do(object); }
-long cpi_obj_free_not_in_state(long state, void* object) { return cpi_obj_free_not_in_state_do(state, object); }
-long cpi_obj_add(long state, void* object, long flags) { return cpi_obj_add_do(state, object, flags); }
-long cpi_obj_update(long state, void* object, long flags) { return cpi_obj_update_do(state, object, flags); }
+long cpi_obj_free(void* object) { return CPI_GUARDED(cpi_obj_free_do(object)); }
+long cpi_obj_free_not_in_state(long state, void* object) { return CPI_GUARDED(cpi_obj_free_not_in_state_do(state, object)); }
+long cpi_obj_add(long state, void* object, long flags) { return CPI_GUARDED(cpi_obj_add_do(state, object, flags)); }
+long cpi_obj_update(long state, void* object, long flags) { return CPI_GUARDED(cpi_obj_update_do(state, object, flags)); }
 long cpi_obj_create(long state, const char* type_name, long reserved, void** out_object) {
-  return cpi_obj_create_do(state, type_name, reserved, out_object);
+  return CPI_GUARDED(cpi_obj_create_do(state, type_name, reserved, out_object));
 }
-long cpi_obj_delete(long state, void* object, long flags) { return cpi_obj_delete_do(state, object, flags); }
-long cpi_obj_remove(long state, void* object) { return cpi_obj_remove_do(state, object); }
-long cpi_obj_set_modified(long state, void* object) { return cpi_obj_set_modified_do(state, object); }
+long cpi_obj_delete(long state, void* object, long flags) { return CPI_GUARDED(cpi_obj_delete_do(state, object, flags)); }
+long cpi_obj_remove(long state, void* object) { return CPI_GUARDED(cpi_obj_remove_do(state, object)); }
+long cpi_obj_set_modified(long state, void* object) { return CPI_GUARDED(cpi_obj_set_modified_do(state, object)); }
 long cpi_obj_find_byid(long state, const cpi_ty_objid* objid, long reserved, void** out_object) {
-  return cpi_obj_find_byid_do(state, objid, reserved, out_object);
+  return CPI_GUARDED(cpi_obj_find_byid_do(state, objid, reserved, out_object));
 }
 long cpi_obj_find_obj_hdl_in_state(long state, void* object, long option, long* out_found) {
-  return cpi_obj_find_obj_hdl_in_state_do(state, object, option, out_found);
+  return CPI_GUARDED(cpi_obj_find_obj_hdl_in_state_do(state, object, option, out_found));
 }
 long cpi_obj_find_related_in_state(long state, void* object, const char* relation_name, long reserved,
                                    cpi_ty_qry_result** out_result) {
-  return cpi_obj_find_related_in_state_do(state, object, relation_name, reserved, out_result);
+  return CPI_GUARDED(cpi_obj_find_related_in_state_do(state, object, relation_name, reserved, out_result));
 }
-long cpi_obj_copy(void* object, void** out_copy, long flags) { return cpi_obj_copy_do(object, out_copy, flags); }
+long cpi_obj_copy(void* object, void** out_copy, long flags) { return CPI_GUARDED(cpi_obj_copy_do(object, out_copy, flags)); }
 long cpi_obj_id(void* object, cpi_ty_objid* out_objid, long* out_saved, const char** out_type_name,
                 long* out_id_number) {
-  return cpi_obj_id_do(object, out_objid, out_saved, out_type_name, out_id_number);
+  return CPI_GUARDED(cpi_obj_id_do(object, out_objid, out_saved, out_type_name, out_id_number));
 }
 long cpi_obj_num_fields(void* object, long reserved, long* out_count) {
-  return cpi_obj_num_fields_do(object, reserved, out_count);
+  return CPI_GUARDED(cpi_obj_num_fields_do(object, reserved, out_count));
 }
 long cpi_obj_exists(void* object, long reserved, long* out_exists) {
-  return cpi_obj_exists_do(object, reserved, out_exists);
+  return CPI_GUARDED(cpi_obj_exists_do(object, reserved, out_exists));
 }
-long cpi_obj_dump(void* object, FILE* stream) { return cpi_obj_dump_do(object, stream); }
-const char* cpi_obj_typename(long type_id) { return cpi_obj_typename_do(type_id); }
-long cpi_obj_get_obj_type(void* object, long* out_type_id) { return cpi_obj_get_obj_type_do(object, out_type_id); }
+long cpi_obj_dump(void* object, FILE* stream) { return CPI_GUARDED(cpi_obj_dump_do(object, stream)); }
+const char* cpi_obj_typename(long type_id) { return CPI_GUARDED(cpi_obj_typename_do(type_id)); }
+long cpi_obj_get_obj_type(void* object, long* out_type_id) { return CPI_GUARDED(cpi_obj_get_obj_type_do(object, out_type_id)); }
 long cpi_obj_get_field_length(const char* type_name, const char* field_name, long* out_length) {
-  return cpi_obj_get_field_length_do(type_name, field_name, out_length);
+  return CPI_GUARDED(cpi_obj_get_field_length_do(type_name, field_name, out_length));
 }
 long cpi_obj_get_field_scale(const char* type_name, const char* field_name, long* out_scale) {
   return cpi_obj_get_field_scale_do(type_name, field_name, out_scale);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "client/cpi/cpi_fld.h"
+#include "client/cpi/cpi_guard.h"
 #include "client/cpi/cpi_int.h"
 #include "client/cpi_obj.h"
 #include "core/clk/clk_text.h"
@@ -296,16 +297,16 @@ long cpi_obj_set_field(void* object, const char* field_name, const void* value, 
   return cpi_obj_set_field_inf(object, field_name, value, reserved, 0);
 }
 long cpi_obj_set_field_inf(void* object, const char* field_name, const void* value, long reserved, long inf_flag) {
-  return cpi_obj_set_field_do_inf(object, field_name, value, reserved, static_cast<signed char>(inf_flag));
+  return CPI_GUARDED(cpi_obj_set_field_do_inf(object, field_name, value, reserved, static_cast<signed char>(inf_flag)));
 }
 long cpi_obj_set_mult_fields(void* object, long count, const char* const names[], void* const values[],
                              long reserved) {
-  return cpi_obj_set_mult_fields_do(object, count, names, values, reserved);
+  return CPI_GUARDED(cpi_obj_set_mult_fields_do(object, count, names, values, reserved));
 }
 long cpi_obj_get_field(void* object, const char* field_name, long reserved, void* out_value, long* out_type) {
-  return cpi_obj_get_field_do(object, field_name, reserved, out_value, out_type);
+  return CPI_GUARDED(cpi_obj_get_field_do(object, field_name, reserved, out_value, out_type));
 }
 long cpi_obj_get_mult_fields(void* object, long count, const char* const names[], long reserved, long out_values[],
                              long* out_flags) {
-  return cpi_obj_get_mult_fields_do(object, count, names, reserved, out_values, out_flags);
+  return CPI_GUARDED(cpi_obj_get_mult_fields_do(object, count, names, reserved, out_values, out_flags));
 }

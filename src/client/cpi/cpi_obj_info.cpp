@@ -6,6 +6,7 @@
 
 #include "client/cpi/cpi_col.h"
 #include "client/cpi/cpi_fld.h"
+#include "client/cpi/cpi_guard.h"
 #include "client/cpi/cpi_int.h"
 #include "client/cpi_obj.h"
 #include "client/oab/oab_rel.h"
@@ -229,21 +230,21 @@ long cpi_obj_check_dirty_do(void* object, const char* field_name, long* out_dirt
 
 long cpi_obj_check_minmax_date(void* object, const char* field_name, long reserved, long* out_is_date,
                                long* out_kind) {
-  return cpi_obj_check_minmax_date_do(object, field_name, reserved, out_is_date, out_kind);
+  return CPI_GUARDED(cpi_obj_check_minmax_date_do(object, field_name, reserved, out_is_date, out_kind));
 }
 long cpi_obj_get_field_ids(long type_id, long count, const char* const names[], long* out_ids, long* out_types) {
-  return cpi_obj_get_field_ids_do(type_id, count, names, out_ids, out_types);
+  return CPI_GUARDED(cpi_obj_get_field_ids_do(type_id, count, names, out_ids, out_types));
 }
 long cpi_obj_transform(void* source, void* source_names, void* target, void* target_names) {
-  return cpi_obj_transform_do(source, source_names, target, target_names);
+  return CPI_GUARDED(cpi_obj_transform_do(source, source_names, target, target_names));
 }
 long cpi_obj_get_path_value(void* root_object, const char* path, char open_char, char close_char, void** out_text,
                             long* out_found) {
-  return cpi_obj_get_path_value_do(root_object, path, open_char, close_char, out_text, out_found);
+  return CPI_GUARDED(cpi_obj_get_path_value_do(root_object, path, open_char, close_char, out_text, out_found));
 }
 long cpi_obj_to_conds(void* object, void* conds_col, long reserved) {
-  return cpi_obj_to_conds_do(object, conds_col, reserved);
+  return CPI_GUARDED(cpi_obj_to_conds_do(object, conds_col, reserved));
 }
 long cpi_obj_check_dirty(void* object, const char* field_name, long* out_dirty) {
-  return cpi_obj_check_dirty_do(object, field_name, out_dirty);
+  return CPI_GUARDED(cpi_obj_check_dirty_do(object, field_name, out_dirty));
 }

@@ -2,6 +2,7 @@
 #include "client/cpi_obj_take.h"
 
 #include "adapter/adp_obj_take.h"
+#include "client/cpi/cpi_guard.h"
 #include "client/cpi/cpi_int.h"
 
 namespace {
@@ -94,13 +95,13 @@ long cpi_obj_first_numbers_do(long con_id, const char* type_name, const char* fi
 long cpi_obj_first_numbers(long con_id, const char* type_name, const char* field_name, const char* value,
                            long order_count, const char* const* order_fields, long max_rows, long* numbers,
                            long* out_count) {
-  return cpi_obj_first_numbers_do(con_id, type_name, field_name, value, order_count, order_fields, max_rows, numbers,
-                                  out_count);
+  return CPI_GUARDED(cpi_obj_first_numbers_do(con_id, type_name, field_name, value, order_count, order_fields, max_rows, numbers,
+                                  out_count));
 }
 
 long cpi_obj_take_field(long con_id, const char* type_name, long id_number, const char* field_name, const char* from,
                         const char* to, long* out_taken) {
-  return cpi_obj_take_field_do(con_id, type_name, id_number, field_name, from, to, out_taken);
+  return CPI_GUARDED(cpi_obj_take_field_do(con_id, type_name, id_number, field_name, from, to, out_taken));
 }
 
 long cpi_obj_first_keys(long con_id, const char* type_name, const char* field_name, const char* value,

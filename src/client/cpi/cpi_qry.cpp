@@ -4,6 +4,7 @@
 
 #include <unordered_map>
 
+#include "client/cpi/cpi_guard.h"
 #include "client/cpi/cpi_int.h"
 #include "client/cpi/cpi_qry_int.h"
 #include "client/ost/ost_comm.h"
@@ -230,17 +231,17 @@ long cpi_qry_trav_map_init_do(long count, cpi_ty_trav_map* maps) {
 
 }  // namespace
 
-long cpi_qry_trav_map_init(long count, cpi_ty_trav_map* maps) { return cpi_qry_trav_map_init_do(count, maps); }
+long cpi_qry_trav_map_init(long count, cpi_ty_trav_map* maps) { return CPI_GUARDED(cpi_qry_trav_map_init_do(count, maps)); }
 
 long cpi_qry_traverse_map(long con_id, long state, const cpi_ty_objid* root_objid, long count, cpi_ty_trav_map* maps,
                           long option, cpi_ty_qry_result** out_result) {
-  return cpi_qry_traverse_map_do(con_id, state, root_objid, count, maps, option, out_result);
+  return CPI_GUARDED(cpi_qry_traverse_map_do(con_id, state, root_objid, count, maps, option, out_result));
 }
 long cpi_qry_traverse_map_cached(long con_id, long state, void* root_object, long count, cpi_ty_trav_map* maps,
                                  long option, cpi_ty_qry_result** out_result) {
-  return cpi_qry_traverse_map_cached_do(con_id, state, root_object, count, maps, option, out_result);
+  return CPI_GUARDED(cpi_qry_traverse_map_cached_do(con_id, state, root_object, count, maps, option, out_result));
 }
 long cpi_qry_get_result(cpi_ty_qry_result* result, long level, long reserved, long* out_count, void*** out_objects) {
-  return cpi_qry_get_result_do(result, level, reserved, out_count, out_objects);
+  return CPI_GUARDED(cpi_qry_get_result_do(result, level, reserved, out_count, out_objects));
 }
-long cpi_qry_free_results(cpi_ty_qry_result* result) { return cpi_qry_free_results_do(result); }
+long cpi_qry_free_results(cpi_ty_qry_result* result) { return CPI_GUARDED(cpi_qry_free_results_do(result)); }

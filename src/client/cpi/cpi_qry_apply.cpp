@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "client/cpi/cpi_int.h"
+#include "client/cpi/cpi_guard.h"
 #include "client/cpi/cpi_qry_int.h"
 #include "client/cpi_qry.h"
 #include "core/osl/osl_file.h"
@@ -93,8 +94,8 @@ long cpi_qry_field_apply_do(void* object, void*, cpi_ty_field_proc field_proc, v
 
 long cpi_qry_object_apply(cpi_ty_qry_result* result, cpi_ty_level_entry* level_entry, void* user_arg, long apply_type,
                           cpi_ty_obj_proc obj_proc, void* obj_args, cpi_ty_field_proc field_proc, void* field_arg) {
-  return cpi_qry_object_apply_do(result, level_entry, user_arg, apply_type, obj_proc, obj_args, field_proc, field_arg);
+  return CPI_GUARDED(cpi_qry_object_apply_do(result, level_entry, user_arg, apply_type, obj_proc, obj_args, field_proc, field_arg));
 }
 long cpi_qry_field_apply(void* object, void* user_arg, cpi_ty_field_proc field_proc, void* field_arg) {
-  return cpi_qry_field_apply_do(object, user_arg, field_proc, field_arg);
+  return CPI_GUARDED(cpi_qry_field_apply_do(object, user_arg, field_proc, field_arg));
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "client/cpi/cpi_guard.h"
 #include "client/cpi_obj.h"
 
 #include "client/cpi/cpi_int.h"
@@ -181,14 +182,14 @@ long cpi_rel_ids_do(long state, const cpi_ty_objid* from, const cpi_ty_objid* to
 
 // The mode counts by its low byte only.
 long cpi_rel_objs(long state, void* from, void* to, const char* relation_name, long mode) {
-  return cpi_rel_objs_do(state, from, to, relation_name, static_cast<signed char>(mode));
+  return CPI_GUARDED(cpi_rel_objs_do(state, from, to, relation_name, static_cast<signed char>(mode)));
 }
 long cpi_rel_toid(long state, void* from, const cpi_ty_objid* to, const char* relation_name, long mode) {
-  return cpi_rel_toid_do(state, from, to, relation_name, static_cast<signed char>(mode));
+  return CPI_GUARDED(cpi_rel_toid_do(state, from, to, relation_name, static_cast<signed char>(mode)));
 }
 long cpi_rel_fromid(long state, const cpi_ty_objid* from, void* to, const char* relation_name, long mode) {
-  return cpi_rel_fromid_do(state, from, to, relation_name, static_cast<signed char>(mode));
+  return CPI_GUARDED(cpi_rel_fromid_do(state, from, to, relation_name, static_cast<signed char>(mode)));
 }
 long cpi_rel_ids(long state, const cpi_ty_objid* from, const cpi_ty_objid* to, const char* relation_name, long mode) {
-  return cpi_rel_ids_do(state, from, to, relation_name, static_cast<signed char>(mode));
+  return CPI_GUARDED(cpi_rel_ids_do(state, from, to, relation_name, static_cast<signed char>(mode)));
 }

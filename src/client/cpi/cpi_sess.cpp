@@ -5,6 +5,7 @@
 #include <string>
 
 #include "adapter/adp_loc.h"
+#include "client/cpi/cpi_guard.h"
 #include "client/cpi/cpi_int.h"
 #include "client/cpi_main.h"
 #include "client/oab/oab_db.h"
@@ -87,7 +88,7 @@ long cpi_sess_set_cache_dir(const char* cache_dir) {
 long cpi_sess_login(const char* server_name, const char* database_name, const char* login_name,
                     const char* password, long /*reserved*/, long* out_con_id) {
   if (cpi_sess_null_input(server_name, database_name, login_name, password)) return cpi_alrt(CPI_ALRT_NULL_INPUT);
-  return cpi_sess_login_do(server_name, database_name, login_name, password, out_con_id);
+  return CPI_GUARDED(cpi_sess_login_do(server_name, database_name, login_name, password, out_con_id));
 }
 
 long cpi_sess_login_with_options(const char* server_name, const char* database_name, const char* login_name,
@@ -96,10 +97,12 @@ long cpi_sess_login_with_options(const char* server_name, const char* database_n
   if (cache_dir != nullptr) {
     if (long st = cpi_sess_set_cache_dir(cache_dir)) return st;
   }
-  return cpi_sess_login_do(server_name, database_name, login_name, password, out_con_id);
+  return CPI_GUARDED(cpi_sess_login_do(server_name, database_name, login_name, password, out_con_id));
 }
 
-long cpi_sess_logout(long con_id) {
+namespace {
+
+long cpi_sess_logout_do(long con_id) {
   // Without a session there is nothing to log out of, whatever the id.
   if (oab_db_con_id == nullptr) {
     if (long st = cpi_session_check()) return st;
@@ -116,9 +119,13 @@ long cpi_sess_logout(long con_id) {
   return first != 0 ? first : st;
 }
 
+}  // namespace
+
+long cpi_sess_logout(long con_id) { return CPI_GUARDED(cpi_sess_logout_do(con_id)); }
+
 long cpi_sess_ping(long con_id) {
   if (long st = cpi_utl_conid_check(con_id)) return st;
-  return dbs_sql_ping(cpi_con_of(con_id), nullptr);
+  return CPI_GUARDED(dbs_sql_ping(cpi_con_of(con_id), nullptr));
 }
 
 long cpi_sess_use(long con_id) {
@@ -128,7 +135,7 @@ long cpi_sess_use(long con_id) {
 
 long cpi_sess_reconnect() {
   if (long st = cpi_session_check()) return st;
-  return oab_db_fast_reconnect();
+  return CPI_GUARDED(oab_db_fast_reconnect());
 }
 
-long cpi_sess_disconnect() { return oab_db_fast_disconnect(); }
+long cpi_sess_disconnect() { return CPI_GUARDED(oab_db_fast_disconnect()); }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "adapter/adp_sql_log.h"
+#include "client/cpi/cpi_guard.h"
 #include "client/cpi/cpi_int.h"
 #include "client/cpi_sess.h"
 #include "core/cmn/cmn_alrt.h"
@@ -61,9 +62,7 @@ long cpi_sess_log_to_stdout(const cpi_ty_opt_value& value) {
   return 0;
 }
 
-}  // namespace
-
-long cpi_sess_set_option(long con_id, long option, const cpi_ty_opt_value* value) {
+long cpi_sess_set_option_do(long con_id, long option, const cpi_ty_opt_value* value) {
   if (cpi_utl_conid_check(con_id) != 0) {
     cmn_alrt_clear(nullptr);
     return cpi_alrt(CPI_ALRT_NO_SESSION);
@@ -80,6 +79,12 @@ long cpi_sess_set_option(long con_id, long option, const cpi_ty_opt_value* value
   if (option == kOptLogStdout) return cpi_sess_log_to_stdout(*value);
   osl_print_set_msg_mode(value->flag == 1 ? 1 : 0);
   return 0;
+}
+
+}  // namespace
+
+long cpi_sess_set_option(long con_id, long option, const cpi_ty_opt_value* value) {
+  return CPI_GUARDED(cpi_sess_set_option_do(con_id, option, value));
 }
 
 long cpi_sess_get_option(long /*con_id*/, long option, cpi_ty_opt_value* out_value) {

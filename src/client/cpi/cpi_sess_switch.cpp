@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "client/cpi/cpi_int.h"
+#include "client/cpi/cpi_guard.h"
 #include "client/cpi_qry.h"
 #include "client/cpi_sess.h"
 #include "client/oab/oab_glb.h"
@@ -150,7 +151,7 @@ long cpi_sess_revert_do(char* out_login_name) {
 long cpi_sess_switch_user(const char* current_login_name, const char* new_login_name, long con_id) {
   if (current_login_name == nullptr) return cpi_bad_param(1, "current_login_name");
   if (new_login_name == nullptr) return cpi_bad_param(2, "new_login_name");
-  return cpi_sess_switch_do(con_id, current_login_name, new_login_name);
+  return CPI_GUARDED(cpi_sess_switch_do(con_id, current_login_name, new_login_name));
 }
 
-long cpi_sess_revert_user(char* out_login_name) { return cpi_sess_revert_do(out_login_name); }
+long cpi_sess_revert_user(char* out_login_name) { return CPI_GUARDED(cpi_sess_revert_do(out_login_name)); }

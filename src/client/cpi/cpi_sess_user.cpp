@@ -4,6 +4,7 @@
 #include <string>
 
 #include "adapter/adp_db.h"
+#include "client/cpi/cpi_guard.h"
 #include "client/cpi/cpi_int.h"
 #include "client/cpi_sess.h"
 #include "client/oab/oab_glb.h"
@@ -32,9 +33,7 @@ bool cpi_sess_test_login(const char* server, const char* login, const char* pass
   return false;
 }
 
-}  // namespace
-
-long cpi_sess_validate_user(const char* login_name, const char* password, long /*reserved*/, long* out_valid) {
+long cpi_sess_validate_user_do(const char* login_name, const char* password, long* out_valid) {
   if (out_valid != nullptr) *out_valid = 0;
   KAdpConnId* con = cpi_current_con();
   adp_db_dhead* header = nullptr;
@@ -62,6 +61,12 @@ long cpi_sess_validate_user(const char* login_name, const char* password, long /
   if (!valid && scrambled != password) valid = cpi_sess_test_login(server, login_name, password);
   if (valid && out_valid != nullptr) *out_valid = 1;
   return 0;
+}
+
+}  // namespace
+
+long cpi_sess_validate_user(const char* login_name, const char* password, long /*reserved*/, long* out_valid) {
+  return CPI_GUARDED(cpi_sess_validate_user_do(login_name, password, out_valid));
 }
 
 long cpi_sess_dspch_flush_cache() {

@@ -1,6 +1,7 @@
 // States at the client interface: the public face of the object states.
 #include "client/cpi_state.h"
 
+#include "client/cpi/cpi_guard.h"
 #include "client/cpi/cpi_int.h"
 #include "client/ost/ost_main.h"
 #include "client/ost/ost_state.h"
@@ -80,18 +81,18 @@ long cpi_state_get_obj_by_index_do(long state, long index, const char* type_name
 }  // namespace
 
 long cpi_state_create(long con_id, long reserved, long* out_state) {
-  return cpi_state_create_do(con_id, reserved, out_state);
+  return CPI_GUARDED(cpi_state_create_do(con_id, reserved, out_state));
 }
-long cpi_state_commit(long state) { return cpi_state_commit_do(state); }
-long cpi_state_rollback(long state) { return cpi_state_rollback_do(state); }
-long cpi_state_dump(long state, FILE* stream) { return cpi_state_dump_do(state, stream); }
+long cpi_state_commit(long state) { return CPI_GUARDED(cpi_state_commit_do(state)); }
+long cpi_state_rollback(long state) { return CPI_GUARDED(cpi_state_rollback_do(state)); }
+long cpi_state_dump(long state, FILE* stream) { return CPI_GUARDED(cpi_state_dump_do(state, stream)); }
 long cpi_state_install_callback(long state, long callback_number, void* procedure) {
-  return cpi_state_install_callback_do(state, callback_number, procedure);
+  return CPI_GUARDED(cpi_state_install_callback_do(state, callback_number, procedure));
 }
-long cpi_state_get_dbid(long state, long* out_con_id) { return cpi_state_get_dbid_do(state, out_con_id); }
+long cpi_state_get_dbid(long state, long* out_con_id) { return CPI_GUARDED(cpi_state_get_dbid_do(state, out_con_id)); }
 long cpi_state_count(long state, const char* type_name, long* out_count) {
-  return cpi_state_count_do(state, type_name, out_count);
+  return CPI_GUARDED(cpi_state_count_do(state, type_name, out_count));
 }
 long cpi_state_get_obj_by_index(long state, long index, const char* type_name, void** out_object) {
-  return cpi_state_get_obj_by_index_do(state, index, type_name, out_object);
+  return CPI_GUARDED(cpi_state_get_obj_by_index_do(state, index, type_name, out_object));
 }

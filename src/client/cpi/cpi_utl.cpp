@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "client/cpi/cpi_col.h"
+#include "client/cpi/cpi_guard.h"
 #include "client/cpi/cpi_int.h"
 #include "client/gen/gen_num.h"
 #include "client/oab/oab_cln.h"
@@ -127,24 +128,24 @@ long cpi_utl_mem_alloc_do(const char* proc_name, long size, void** out_block) {
 
 }  // namespace
 
-long cpi_utl_current_time(char* out_text) { return cpi_utl_current_time_do(out_text); }
+long cpi_utl_current_time(char* out_text) { return CPI_GUARDED(cpi_utl_current_time_do(out_text)); }
 long cpi_utl_current_time_bin(clktime* out_clktime) {
   if (long st = cpi_ptr_check(out_clktime, 1, "clktime")) return st;
   return clk_time_get(out_clktime);
 }
 
 long cpi_utl_num_gen(const char* scheme_name, long size, char* out_buffer) {
-  return cpi_utl_num_gen_do(scheme_name, size, out_buffer);
+  return CPI_GUARDED(cpi_utl_num_gen_do(scheme_name, size, out_buffer));
 }
 
-long cpi_utl_id_assign(const cpi_ty_objid* from, cpi_ty_objid* to) { return cpi_utl_id_assign_do(from, to); }
+long cpi_utl_id_assign(const cpi_ty_objid* from, cpi_ty_objid* to) { return CPI_GUARDED(cpi_utl_id_assign_do(from, to)); }
 
 long cpi_utl_empl_available(const cpi_ty_objid* user_objid, long arg, const char* time_text, long* out_flag) {
-  return cpi_utl_empl_available_do(user_objid, arg, time_text, out_flag);
+  return CPI_GUARDED(cpi_utl_empl_available_do(user_objid, arg, time_text, out_flag));
 }
 
 long cpi_utl_site_in_business(const cpi_ty_objid* site_objid, const char* time_text, long* out_flag) {
-  return cpi_utl_site_in_business_do(site_objid, time_text, out_flag);
+  return CPI_GUARDED(cpi_utl_site_in_business_do(site_objid, time_text, out_flag));
 }
 
 long cpi_utl_copy(void* dst, const void* src, long n) {
@@ -153,19 +154,19 @@ long cpi_utl_copy(void* dst, const void* src, long n) {
   return osl_mem_cpy(dst, src, n);
 }
 
-long cpi_utl_zero(void* p, long n) { return cpi_utl_zero_do(p, n); }
+long cpi_utl_zero(void* p, long n) { return CPI_GUARDED(cpi_utl_zero_do(p, n)); }
 
 long cpi_utl_match_field_in_col(void* col, const char* field_name, const void* value, long* out_index,
                                 void** out_object) {
-  return cpi_utl_match_field_in_col_do(col, field_name, value, out_index, out_object);
+  return CPI_GUARDED(cpi_utl_match_field_in_col_do(col, field_name, value, out_index, out_object));
 }
 
 long cpi_utl_sort_col_by_field(void* col, const char* field_name) {
-  return cpi_utl_sort_col_by_field_do(col, field_name);
+  return CPI_GUARDED(cpi_utl_sort_col_by_field_do(col, field_name));
 }
 
 long cpi_utl_mem_alloc(const char* proc_name, long size, void** out_block) {
-  return cpi_utl_mem_alloc_do(proc_name, size, out_block);
+  return CPI_GUARDED(cpi_utl_mem_alloc_do(proc_name, size, out_block));
 }
 
 long cpi_utl_mem_free(const char* proc_name, void* block) { return utl_mem_free(proc_name, block); }

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "core/osl/osl_fresh_arena.h"
 
@@ -23,15 +22,24 @@
 #define OSL_FRESH_MEMCHECK 1
 #endif
 
-// The stamp of a page never freed (never cut from, or not yet passed).
-constexpr uint64_t kNeverFreed = UINT64_MAX;
-
-struct osl_fresh_arena::region {
-  char* base = nullptr;
-  size_t writable = 0;             // bytes from base readable and writable
-  std::vector<uint16_t> live;      // live blocks per page
-  std::vector<uint64_t> freed_at;  // the clock at each page's last free
+// What a page of a region is part of.
+enum : uint8_t {
+  kPageFree = 0,  // a free run (only its first and last page say how long)
+  kPageSpan = 1,  // a span of blocks of one class
+  kPageLarge = 2  // a run holding one large block
 };
+
+// What a span with no live block waits as (page_entry::parked).
+enum : uint8_t {
+  kParkedNot = 0,
+  kParkedGiven = 1,  // its pages given back to the system
+  kParkedKept = 2    // its pages kept in memory, to be cut from again
+};
+
+// A page reference: a region and a page in it, 0 for none.
+inline uint64_t osl_fresh_ref(size_t r, uint32_t page) { return (uint64_t{r} << 32 | page) + 1; }
+inline size_t osl_fresh_ref_region(uint64_t ref) { return static_cast<size_t>((ref - 1) >> 32); }
+inline uint32_t osl_fresh_ref_page(uint64_t ref) { return static_cast<uint32_t>(ref - 1); }
 
 // A region of address space reserved, nothing of it accessible; null when
 // the system refuses.
@@ -96,3 +104,39 @@ inline void osl_fresh_tell_unused(void* p, size_t bytes) {
   (void)p, (void)bytes;
 #endif
 }
+
+// Whether the head of a block is poisoned (the block is not live) where
+// AddressSanitizer keeps track; false elsewhere.
+inline bool osl_fresh_head_poisoned(const void* head) {
+#ifdef OSL_FRESH_ASAN
+  return __asan_address_is_poisoned(head) != 0;
+#else
+  (void)head;
+  return false;
+#endif
+}
+
+// The head of an ended block is read or written by the allocator
+// (osl_fresh_head_open), then hidden again (osl_fresh_head_close).
+inline void osl_fresh_head_open(void* head, size_t head_bytes) {
+#ifdef OSL_FRESH_ASAN
+  ASAN_UNPOISON_MEMORY_REGION(head, head_bytes);
+#endif
+#ifdef OSL_FRESH_MEMCHECK
+  VALGRIND_MAKE_MEM_DEFINED(head, head_bytes);
+#endif
+  (void)head, (void)head_bytes;
+}
+
+inline void osl_fresh_head_close(void* head, size_t head_bytes) {
+#ifdef OSL_FRESH_ASAN
+  ASAN_POISON_MEMORY_REGION(head, head_bytes);
+#endif
+#ifdef OSL_FRESH_MEMCHECK
+  VALGRIND_MAKE_MEM_NOACCESS(head, head_bytes);
+#endif
+  (void)head, (void)head_bytes;
+}
+
+// Zeroes pages the system would not give back; they stay hidden.
+void osl_fresh_zero_by_hand(void* p, size_t bytes);

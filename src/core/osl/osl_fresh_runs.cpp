@@ -1,13 +1,15 @@
-// OS layer: the runs of pages the arena cuts blocks from (see
-// osl_fresh_arena.h): the newest region's fresh pages while regions can be
-// added, else pages done with long enough ago, searched for in a ring.
+// OS layer: the arena's runs of pages (see osl_fresh_arena.h): regions
+// reserved and made writable, free runs in bins by length and joined with
+// their neighbours, pages given back to the system in batches.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstring>
 
 #include "core/osl/osl_fresh_arena.h"
 #include "core/osl/osl_fresh_region.h"
@@ -15,6 +17,15 @@
 #ifdef OSL_FRESH_ASAN
 #include <sanitizer/lsan_interface.h>
 #endif
+
+namespace {
+
+constexpr size_t kCommitStep = size_t{2} << 20;  // made writable at a time: a huge page
+constexpr size_t kExactBins = 32;                // runs of 1 to 32 pages, a bin each
+constexpr uint64_t kRetryBytes = uint64_t{1} << 20;  // made before a refused growth is tried again
+constexpr unsigned kPagesBits = 24;              // a batch entry: global page, then its length
+
+}  // namespace
 
 char* osl_fresh_region_map(size_t bytes) {
   void* p = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
@@ -50,114 +61,200 @@ size_t osl_fresh_process_size() {
   return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
 
-// A new run for a block of total bytes: more of the fresh region, a new
-// region, or pages done with; false when none can be had.
-bool osl_fresh_arena::next_run(size_t total) {
-  if (fresh_ && cut_ + total <= shape_.region_bytes && make_writable(cut_ + total)) {
-    limit_ = regions_[cur_]->writable;
-    return true;
+void osl_fresh_zero_by_hand(void* p, size_t bytes) {
+#ifdef OSL_FRESH_ASAN
+  ASAN_UNPOISON_MEMORY_REGION(p, bytes);
+#endif
+#ifdef OSL_FRESH_MEMCHECK
+  VALGRIND_MAKE_MEM_UNDEFINED(p, bytes);
+#endif
+  std::memset(p, 0, bytes);
+#ifdef OSL_FRESH_ASAN
+  ASAN_POISON_MEMORY_REGION(p, bytes);
+#endif
+#ifdef OSL_FRESH_MEMCHECK
+  VALGRIND_MAKE_MEM_NOACCESS(p, bytes);
+#endif
+}
+
+size_t osl_fresh_arena::bin_of(size_t pages) const {
+  if (pages <= kExactBins) return pages - 1;
+  return kExactBins + static_cast<size_t>(std::bit_width(pages)) - 6;
+}
+
+// A run of `pages` free pages, taken from the bins (the rest of the run
+// they held stays free), writable; false when no free run is long enough.
+bool osl_fresh_arena::pick_run(size_t pages, size_t& r, uint32_t& first) {
+  const size_t bin = bin_of(pages);
+  // Every run of a bin above holds enough; in the bin itself, only in the
+  // exact bins.
+  const size_t from = pages <= kExactBins ? bin : bin + 1;
+  const uint64_t above = from < kBins ? bin_mask_ >> from << from : 0;
+  uint64_t ref = above ? bins_[static_cast<size_t>(std::countr_zero(above))] : 0;
+  for (uint64_t c = ref ? 0 : bins_[bin]; c && !ref; c = at(c).next)
+    if (at(c).pages >= pages) ref = c;
+  if (!ref) return false;
+  r = osl_fresh_ref_region(ref);
+  first = osl_fresh_ref_page(ref);
+  region& reg = regions_[r];
+  const size_t length = reg.pages[first].pages;
+  bin_remove(r, first);
+  if (!make_writable(reg, (first + pages) * page_)) {
+    bin_insert(r, first, length);
+    return false;
   }
-  leave_run();
-  if (grow()) {
-    if (make_writable(total)) {
-      limit_ = regions_[cur_]->writable;
-      return true;
-    }
-    fresh_ = false;
-  }
-  return reuse_run((total + kPage - 1) / kPage);
-}
-
-// The page the cut is in is passed now; a fresh region's writable pages
-// never cut from are free from the start (they never held a block).
-void osl_fresh_arena::leave_run() {
-  if (regions_.empty()) return;
-  region& r = *regions_[cur_];
-  const size_t cut_page = cut_ / kPage;
-  const size_t end_page = limit_ / kPage;
-  limit_ = cut_;
-  if (cut_ % kPage != 0 && r.live[cut_page] == 0) page_done(cur_, cut_page);
-  if (fresh_)
-    for (size_t page = (cut_ + kPage - 1) / kPage; page < end_page; ++page) r.freed_at[page] = 0;
-  fresh_ = false;
-}
-
-// Address space is added while the arena is under its bound and the
-// process's limit keeps room for the rest of the process after it. The
-// limit and the process's size are read only then; after a refusal, not
-// again before a region's worth of blocks was cut.
-bool osl_fresh_arena::grow() {
-  if (regions_.size() >= shape_.max_regions || (!regions_.empty() && clock_ < next_grow_try_)) return false;
-  if (room_for_region() && fresh_run()) return true;
-  next_grow_try_ = clock_ + shape_.region_bytes;
-  return false;
-}
-
-bool osl_fresh_arena::room_for_region() const {
-  rlimit limit{};
-  if (regions_.empty() || getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
-  const size_t size = osl_fresh_process_size();
-  return size != 0 && size + shape_.region_bytes * (1 + shape_.room_regions) <= limit.rlim_cur;
-}
-
-bool osl_fresh_arena::fresh_run() {
-  char* base = osl_fresh_region_map(shape_.region_bytes);
-  if (!base) return false;
-  auto r = std::make_unique<region>();
-  r->base = base;
-  r->live.assign(pages_per_region_, 0);
-  r->freed_at.assign(pages_per_region_, kNeverFreed);
-  regions_.push_back(std::move(r));
-  cur_ = regions_.size() - 1;
-  cut_ = limit_ = 0;
-  fresh_ = true;
+  if (length > pages) bin_insert(r, static_cast<uint32_t>(first + pages), length - pages);
   return true;
 }
 
-// Pages last freed at least the quarantine back; when there are none, the
-// pages freed longest ago, rather than a refusal for ever (the clock moves
-// only with blocks cut).
-bool osl_fresh_arena::reuse_run(size_t pages) {
-  if (regions_.empty()) return false;
-  const uint64_t q = quarantine();
-  if (clock_ >= q && find_run(pages, clock_ - q)) return true;
-  const uint64_t oldest = oldest_free();
-  if (oldest == kNeverFreed) return false;
-  return find_run(pages, oldest + (clock_ - oldest) / 2) || find_run(pages, clock_);
+// A run for a large block when the bins hold none: from a new region, else
+// from what the quarantine gives back before its time.
+bool osl_fresh_arena::take_run_when_full(size_t pages, size_t& r, uint32_t& first) {
+  if (grow(false)) return pick_run(pages, r, first);
+  while (drain_oldest())
+    if (pick_run(pages, r, first)) return true;
+  return grow(true) && pick_run(pages, r, first);
 }
 
-// The first run of at least `pages` free pages stamped at or before
-// cutoff, from the ring's place on, taken whole; false when there is none.
-bool osl_fresh_arena::find_run(size_t pages, uint64_t cutoff) {
-  const size_t all = regions_.size() * pages_per_region_;
-  size_t first = 0, n = 0;
-  for (size_t step = 0; step < all + pages; ++step) {
-    const size_t g = (ring_ + step) % all;
-    const size_t r = g / pages_per_region_, page = g % pages_per_region_;
-    const bool ok = regions_[r]->live[page] == 0 && regions_[r]->freed_at[page] <= cutoff;
-    if (ok && (n == 0 || page == 0)) first = g, n = 0;
-    if (ok) ++n;
-    const bool ends = !ok || page + 1 == pages_per_region_;
-    if (n >= pages && ends) {
-      // Pages of the run done with lately are given back before a block is
-      // cut from them (their bytes must read as zeros).
-      if (std::any_of(released_.begin(), released_.end(), [&](uint32_t p) { return p >= first && p < first + n; }))
-        flush_released();
-      cur_ = first / pages_per_region_;
-      cut_ = first % pages_per_region_ * kPage;
-      limit_ = cut_ + n * kPage;
-      ring_ = (first + n) % all;
-      return true;
-    }
-    if (!ok) n = 0;
+// A run no block uses any more, its pages zero: back to the bins, joined
+// with the free runs on either side.
+void osl_fresh_arena::give_run(size_t r, uint32_t first, size_t pages) {
+  page_entry* pt = regions_[r].pages;
+  for (size_t i = first; i < first + pages; ++i) pt[i].kind = kPageFree;
+  if (first > 0 && pt[first - 1].kind == kPageFree) {
+    const uint32_t before = pt[first - 1].span;
+    bin_remove(r, before);
+    pages += first - before;
+    first = before;
   }
+  const size_t after = first + pages;
+  if (after < pages_per_region_ && pt[after].kind == kPageFree) {
+    const size_t more = pt[after].pages;
+    bin_remove(r, static_cast<uint32_t>(after));
+    pages += more;
+  }
+  bin_insert(r, first, pages);
+}
+
+// A free run's first page holds its length and links, its last page names
+// its first.
+void osl_fresh_arena::bin_insert(size_t r, uint32_t first, size_t pages) {
+  page_entry* pt = regions_[r].pages;
+  const uint64_t ref = osl_fresh_ref(r, first);
+  const size_t bin = bin_of(pages);
+  page_entry& e = pt[first];
+  e.kind = kPageFree;
+  e.span = first;
+  e.pages = static_cast<uint32_t>(pages);
+  e.prev = 0;
+  e.next = bins_[bin];
+  if (e.next) at(e.next).prev = ref;
+  bins_[bin] = ref;
+  bin_mask_ |= uint64_t{1} << bin;
+  pt[first + pages - 1].kind = kPageFree;
+  pt[first + pages - 1].span = first;
+}
+
+void osl_fresh_arena::bin_remove(size_t r, uint32_t first) {
+  page_entry& e = regions_[r].pages[first];
+  const size_t bin = bin_of(e.pages);
+  if (e.prev) at(e.prev).next = e.next;
+  else bins_[bin] = e.next;
+  if (e.next) at(e.next).prev = e.prev;
+  if (!bins_[bin]) bin_mask_ &= ~(uint64_t{1} << bin);
+  e.prev = e.next = 0;
+}
+
+// Makes the region writable up to end, in steps where the system allows;
+// false when it refuses (a data limit).
+bool osl_fresh_arena::make_writable(region& reg, size_t end) {
+  if (end <= reg.writable) return true;
+  size_t to = std::min((end + kCommitStep - 1) / kCommitStep * kCommitStep, shape_.region_bytes);
+  if (mprotect(reg.base + reg.writable, to - reg.writable, PROT_READ | PROT_WRITE) != 0) {
+    to = end;
+    if (mprotect(reg.base + reg.writable, to - reg.writable, PROT_READ | PROT_WRITE) != 0) return false;
+  }
+  osl_fresh_tell_unused(reg.base + reg.writable, to - reg.writable);
+  reg.writable = to;
+  return true;
+}
+
+// Address space is added while the arena is under its bound and the
+// process's limit keeps room for the rest of the process after it. After
+// a refusal it is tried again once the limit has changed or a little was
+// made since (the process may have shrunk), and always when must_try.
+bool osl_fresh_arena::grow(bool must_try) {
+  if (count_ >= shape_.max_regions) return false;
+  rlimit limit{};
+  const uint64_t now_limit = getrlimit(RLIMIT_AS, &limit) == 0 ? limit.rlim_cur : RLIM_INFINITY;
+  if (!must_try && grow_failed_at_ != UINT64_MAX && clock_ - grow_failed_at_ < kRetryBytes &&
+      now_limit == grow_failed_limit_)
+    return false;
+  if (room_for_region(now_limit) && add_region()) {
+    grow_failed_at_ = UINT64_MAX;
+    return true;
+  }
+  grow_failed_at_ = clock_;
+  grow_failed_limit_ = now_limit;
   return false;
 }
 
-uint64_t osl_fresh_arena::oldest_free() const {
-  uint64_t oldest = kNeverFreed;
-  for (const auto& r : regions_)
-    for (size_t page = 0; page < pages_per_region_; ++page)
-      if (r->live[page] == 0 && r->freed_at[page] < oldest) oldest = r->freed_at[page];
-  return oldest;
+bool osl_fresh_arena::room_for_region(uint64_t limit) const {
+  if (count_ == 0 || limit == RLIM_INFINITY) return true;
+  const size_t size = osl_fresh_process_size();
+  return size != 0 && size + map_bytes_ * (1 + shape_.room_regions) <= limit;
+}
+
+// A region reserved, its ring and page table writable, all of its pages
+// one free run; false (nothing kept) when the system refuses.
+bool osl_fresh_arena::add_region() {
+  char* base = osl_fresh_region_map(map_bytes_);
+  if (!base) return false;
+  const size_t meta = map_bytes_ - shape_.region_bytes;
+  if (mprotect(base + shape_.region_bytes, meta, PROT_READ | PROT_WRITE) != 0) {
+    osl_fresh_region_unmap(base, map_bytes_);
+    return false;
+  }
+  const size_t r = count_++;
+  region& reg = regions_[r];
+  reg.base = base;
+  reg.writable = 0;
+  reg.ring = reinterpret_cast<uint32_t*>(base + shape_.region_bytes);
+  const size_t table = (pages_per_region_ * sizeof(page_entry) + page_ - 1) / page_ * page_;
+  reg.pages = reinterpret_cast<page_entry*>(base + map_bytes_ - table);
+  reg.ring_head = reg.ring_tail = 0;
+  bin_insert(r, 0, pages_per_region_);
+  return true;
+}
+
+// A span or run with no live block: its pages are given back with the
+// next batch (at most about 2 MiB wait).
+void osl_fresh_arena::release_later(size_t r, uint32_t first, size_t pages) {
+  regions_[r].pages[first].pending = 1;
+  released_[released_count_++] = (uint64_t{r * pages_per_region_ + first} << kPagesBits) | pages;
+  released_pages_ += pages;
+  if (released_count_ == kReleaseBatch || released_pages_ >= release_pages_) flush_released();
+}
+
+// Gives the batch back to the system, one call per run of neighbours:
+// their bytes read as zeros from then on (zeroed by hand where the system
+// keeps them, as it does for locked pages).
+void osl_fresh_arena::flush_released() {
+  std::sort(released_.begin(), released_.begin() + static_cast<std::ptrdiff_t>(released_count_));
+  const uint64_t mask = (uint64_t{1} << kPagesBits) - 1;
+  for (size_t i = 0; i < released_count_;) {
+    const size_t global = released_[i] >> kPagesBits;
+    size_t pages = released_[i] & mask;
+    size_t j = i + 1;
+    for (; j < released_count_ && (released_[j] >> kPagesBits) == global + pages &&
+           global / pages_per_region_ == (released_[j] >> kPagesBits) / pages_per_region_;
+         ++j)
+      pages += released_[j] & mask;
+    region& reg = regions_[global / pages_per_region_];
+    char* start = reg.base + global % pages_per_region_ * page_;
+    if (madvise(start, pages * page_, MADV_DONTNEED) != 0) osl_fresh_zero_by_hand(start, pages * page_);
+    for (; i < j; ++i) reg.pages[(released_[i] >> kPagesBits) % pages_per_region_].pending = 0;
+  }
+  released_count_ = 0;
+  released_pages_ = 0;
 }

@@ -141,6 +141,7 @@ long utl_col_make(const char* owner, long type, long capacity, long extend, long
 
   const long htype = UTL_COL_HEADER_TYPE;
   const long hsize = sizeof(utl_ty_col);
+  if (!g_live.room_for_one()) return utl_alrt(UTL_NO_MEMORY, hsize, owner ? owner : "");
   void* haddr = nullptr;
   if (long st = utl_mem_alloc(owner, 1, &htype, &hsize, &haddr)) return st;
   auto* col = static_cast<utl_ty_col*>(haddr);
@@ -171,7 +172,7 @@ long utl_col_make(const char* owner, long type, long capacity, long extend, long
   if (options & UTL_COL_OPT_NO_DUPLS) col->flags |= UTL_COL_NO_DUPLS;
   if (options & UTL_COL_OPT_KEEP_SORTED) col->flags |= UTL_COL_KEEP_SORTED;
   if (options & UTL_COL_OPT_DROP_DUPLS) col->flags |= UTL_COL_DROP_DUPLS;
-  g_live.link(col);
+  (void)g_live.link(col);  // room was made above
   *out = col;
   return 0;
 }

@@ -95,6 +95,7 @@ long utl_estr_create(const char* owner, const char* text, long size, long extend
   }
   const long htype = kTypeEstrHeader;
   const long hsize = sizeof(utl_ty_estr);
+  if (!g_live.room_for_one()) return utl_alrt(UTL_NO_MEMORY, hsize, owner ? owner : utl_mem_name());
   void* haddr = nullptr;
   if (long st = utl_mem_alloc(owner, 1, &htype, &hsize, &haddr)) return st;
   const long ttype = CMN_TYP_CHAR;
@@ -113,7 +114,7 @@ long utl_estr_create(const char* owner, const char* text, long size, long extend
   e->text[len] = '\0';
   e->max = -1;
   e->flags = 0;
-  g_live.link(e);
+  (void)g_live.link(e);  // room was made above
   *estr = e;
   return 0;
 }

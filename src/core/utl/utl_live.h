@@ -9,6 +9,8 @@
 // Threads: a list belongs to its module and is not guarded (no lock).
 #pragma once
 
+#include <new>
+
 #include "core/utl/utl_ptr_set.h"
 
 template <class T>
@@ -21,13 +23,21 @@ struct utl_live_list {
 
   bool contains(const T* r) const { return index != nullptr && index->contains(r); }
 
-  void link(T* r) {
-    if (index == nullptr) index = new utl_ptr_set;
-    index->insert(r);
+  // Whether one more record can be linked: after true, the next link
+  // cannot fail. False when no memory can be had for the index.
+  [[nodiscard]] bool room_for_one() {
+    if (index == nullptr) index = new (std::nothrow) utl_ptr_set;
+    return index != nullptr && index->room_for_one();
+  }
+
+  // False, nothing linked, when the index cannot grow (no memory).
+  [[nodiscard]] bool link(T* r) {
+    if (!room_for_one() || !index->insert(r)) return false;
     r->prev = nullptr;
     r->next = head;
     if (head) head->prev = r;
     head = r;
+    return true;
   }
 
   // Unlinking a record that is not in the list changes nothing.

@@ -75,9 +75,11 @@ void unlink_head(mem_head* h) {
   --g_num_checked;
 }
 
-void link_head(mem_head* h) {
-  g_live.link(h);
+// False, nothing linked, when the live list cannot grow.
+bool link_head(mem_head* h) {
+  if (!g_live.link(h)) return false;
   ++g_num_checked;
+  return true;
 }
 
 // A copy of the owner name for a checked block's header. The name pool's own
@@ -162,7 +164,10 @@ long utl_mem_alloc(const char* owner, long n, const long* type_ids, const long* 
     h->checkpoint = g_checkpoint;
     h->owner = keep_owner(owner);
     fill_head(h, n, type_ids, sizes, total);
-    link_head(h);
+    if (!link_head(h)) {
+      osl_mem_free(owner, h);
+      return out_of_memory(owner, total);
+    }
     place_segments(h->data, n, sizes, addresses);
     return 0;
   }
@@ -182,14 +187,15 @@ long utl_mem_realloc(const char* owner, long n, const long* sizes, void** addres
       if (total == 0) total = 1;  // a checked block keeps at least one byte
       long hs = head_size(n);
       if (total > std::numeric_limits<long>::max() / 2 - hs) return utl_alrt(UTL_TOO_LARGE, total);
-      // The block leaves the live list while it may move.
+      // The block leaves the live list while it may move (its place in the
+      // list's table stays free for it: linking it back cannot fail).
       unlink_head(h);
       auto* nh = static_cast<mem_head*>(osl_mem_realloc(owner, h, hs + total));
       if (!nh) {
-        link_head(h);
+        (void)link_head(h);
         return out_of_memory(owner, total);
       }
-      link_head(nh);
+      (void)link_head(nh);
       // The descriptors moved with the header; their types are kept.
       fill_head(nh, n, nullptr, sizes, total);
       addresses[0] = nh->data;

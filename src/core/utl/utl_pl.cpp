@@ -94,7 +94,13 @@ void start_pool(utl_ty_pool* p, long extent_size, long block_size) {
   p->first = p->last = nullptr;
   p->own = nullptr;
   p->holders = kHeldByPool;
-  g_live.link(p);
+  (void)g_live.link(p);  // room was made before the pool's block was taken
+}
+
+// 0 when one more pool can be linked, else the memory alert.
+long live_room(const char* owner) {
+  if (g_live.room_for_one()) return 0;
+  return utl_alrt(UTL_NO_MEMORY, static_cast<long>(sizeof(utl_ty_pool)), owner ? owner : utl_mem_name());
 }
 
 // The block of a pool goes when its last holder lets it go.
@@ -115,6 +121,7 @@ long utl_pl_create(const char* owner, long extent_size, utl_ty_pool** pool) {
   const long size = sizeof(utl_ty_pool);
   void* addr = nullptr;
   long total = 0;
+  if (long st = live_room(owner)) return st;
   if (long st = take_block(owner, 1, &type, &size, &addr, &total)) return st;
   auto* p = static_cast<utl_ty_pool*>(addr);
   start_pool(p, extent_size, total);
@@ -129,6 +136,7 @@ long utl_pl_create_with_extent(const char* owner, long extent_size, utl_ty_pool*
                          extent_size};
   void* addr[3] = {nullptr, nullptr, nullptr};
   long total = 0;
+  if (long st = live_room(owner)) return st;
   if (long st = take_block(owner, 3, types, sizes, addr, &total)) return st;
   auto* p = static_cast<utl_ty_pool*>(addr[0]);
   start_pool(p, extent_size, total);
@@ -153,6 +161,7 @@ long utl_pl_create_with_tenant(const char* owner, long extent_size, long n, cons
   block_sizes[2 + n] = extent_size;
   void* addr[kMaxTenantSegments + 3];
   long total = 0;
+  if (long st = live_room(owner)) return st;
   // The segments' types are needed only for a block from the heap.
   if (!take_kept_block(n + 3, block_sizes, addr, &total)) {
     long block_types[kMaxTenantSegments + 3] = {kTypePool};

@@ -2,7 +2,8 @@
 // internal): linear probing, a power-of-two capacity at most half full, and
 // removal by shifting the following entries back, so that no entry needs an
 // allocation of its own and no removed entry leaves a mark behind. The null
-// address is never a member.
+// address is never a member. Nothing throws: a table that cannot grow
+// refuses the insert.
 //
 // Threads: a set belongs to its module and is not guarded (no lock).
 #pragma once
@@ -10,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 
 class utl_ptr_set {
  public:
@@ -21,10 +23,16 @@ class utl_ptr_set {
     }
   }
 
-  // False when p is null or already a member.
+  // Whether one more member fits: the table grown when it must be; false
+  // when no memory can be had for it.
+  bool room_for_one() {
+    return (count_ + 1) * 2 <= capacity_ || grow();
+  }
+
+  // False when p is null or already a member, or when there is no room for
+  // it (see room_for_one).
   bool insert(const void* p) {
-    if (!p) return false;
-    if ((count_ + 1) * 2 > capacity_) grow();
+    if (!p || !room_for_one()) return false;
     size_t i = home(p);
     for (; slots_[i]; i = next(i))
       if (slots_[i] == p) return false;
@@ -66,16 +74,20 @@ class utl_ptr_set {
   // Steps from slot from forward to slot to, wrapping around.
   size_t distance(size_t from, size_t to) const { return (to - from) & (capacity_ - 1); }
 
-  void grow() {
+  bool grow() {
+    const size_t capacity = capacity_ ? capacity_ * 2 : kFirstCapacity;
+    std::unique_ptr<const void*[]> slots(new (std::nothrow) const void*[capacity]());
+    if (!slots) return false;
     std::unique_ptr<const void*[]> old = std::move(slots_);
     const size_t old_capacity = capacity_;
-    capacity_ = capacity_ ? capacity_ * 2 : kFirstCapacity;
+    capacity_ = capacity;
     shift_ = 64;
     for (size_t c = capacity_; c > 1; c >>= 1) --shift_;
-    slots_ = std::make_unique<const void*[]>(capacity_);
+    slots_ = std::move(slots);
     count_ = 0;
     for (size_t i = 0; i < old_capacity; ++i)
       if (old[i]) insert(old[i]);
+    return true;
   }
 
   std::unique_ptr<const void*[]> slots_;
