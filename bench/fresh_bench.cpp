@@ -5,10 +5,14 @@
 // good", one in 40 kept until 250,000 are, then all freed). For each
 // pattern and side it prints the wall time, the CPU time in the process
 // and in the kernel, and the minor page faults a record, and the ratio of
-// our CPU time outside the kernel to malloc's (goal: at most 2):
-// ./bench/fresh_bench.
+// our CPU time outside the kernel to malloc's (goal: at most 2). Two more
+// references show what the records' promises cost on their own: calloc
+// (blocks zeroed, as ours are) and a ring of zeroed blocks over 32 MiB, no
+// bookkeeping at all (an address not given out again before 32 MiB of
+// blocks were made, as ours): ./bench/fresh_bench.
 #include <benchmark/benchmark.h>
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 
 #include <chrono>
@@ -39,6 +43,33 @@ struct malloc_side {
   static constexpr const char* kName = "malloc";
   static void* make(long size) { return std::malloc(static_cast<size_t>(size)); }
   static void end(void* p) { std::free(p); }
+};
+
+struct calloc_side {
+  static constexpr const char* kName = "calloc";
+  static void* make(long size) { return std::calloc(1, static_cast<size_t>(size)); }
+  static void end(void* p) { std::free(p); }
+};
+// Blocks cut one after the other from 32 MiB made resident beforehand,
+// zeroed, a 16-byte head before each; the cut starts over at the end.
+struct ring_side {
+  static constexpr const char* kName = "ring";
+  static constexpr size_t kBytes = size_t{32} << 20;
+  static char* base() {
+    static char* the = static_cast<char*>(
+        mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0));
+    return the;
+  }
+  static void* make(long size) {
+    static size_t cut = 0;
+    const size_t total = (static_cast<size_t>(size) + 16 + 15) / 16 * 16;
+    if (cut + total > kBytes) cut = 0;
+    char* p = base() + cut;
+    cut += total;
+    std::memset(p, 0, total);
+    return p + 16;
+  }
+  static void end(void*) {}
 };
 
 double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
@@ -97,7 +128,9 @@ void BM_made_and_freed(benchmark::State& state) {
 
 #define FRESH_PATTERN(label, arg)                                                                           \
   BENCHMARK_TEMPLATE(BM_made_and_freed, fresh_side)->Name("BM_fresh_" label)->Arg(arg)->MinTime(1.0);     \
-  BENCHMARK_TEMPLATE(BM_made_and_freed, malloc_side)->Name("BM_malloc_" label)->Arg(arg)->MinTime(1.0)
+  BENCHMARK_TEMPLATE(BM_made_and_freed, malloc_side)->Name("BM_malloc_" label)->Arg(arg)->MinTime(1.0);    \
+  BENCHMARK_TEMPLATE(BM_made_and_freed, calloc_side)->Name("BM_calloc_" label)->Arg(arg)->MinTime(1.0);    \
+  BENCHMARK_TEMPLATE(BM_made_and_freed, ring_side)->Name("BM_ring_" label)->Arg(arg)->MinTime(1.0)
 FRESH_PATTERN("keep100", 100);
 FRESH_PATTERN("keep20000", 20000);
 FRESH_PATTERN("keep40_for_good", -40);
@@ -114,9 +147,12 @@ int main(int argc, char** argv) {
     const auto ours = g_costs.find("fresh" + std::to_string(arg));
     const auto ref = g_costs.find("malloc" + std::to_string(arg));
     if (ours == g_costs.end() || ref == g_costs.end()) continue;
-    for (const auto* side : {&*ours, &*ref})
-      std::printf("%-18s %-7s %9.1f %9.1f %9.1f %9.4f\n", pattern, side == &*ours ? "fresh" : "malloc",
-                  side->second.wall_ns, side->second.user_ns, side->second.sys_ns, side->second.faults);
+    for (const char* side : {"fresh", "malloc", "calloc", "ring"}) {
+      const auto c = g_costs.find(side + std::to_string(arg));
+      if (c == g_costs.end()) continue;
+      std::printf("%-18s %-7s %9.1f %9.1f %9.1f %9.4f\n", pattern, side, c->second.wall_ns, c->second.user_ns,
+                  c->second.sys_ns, c->second.faults);
+    }
     const double ratio = ref->second.user_ns > 0 ? ours->second.user_ns / ref->second.user_ns : 0;
     std::printf("%-18s user time ratio %.2f (goal: at most 2)\n", pattern, ratio);
   }
