@@ -265,20 +265,25 @@ void osl_fresh_arena::flush_released() {
 
 // The ranges of the batch given back: all in one call while the system
 // takes them so; what it did not take, one call a range, zeroed by hand
-// where that is refused too.
+// where that is refused too. The list call is dropped for good once it
+// failed where each range alone went through (a system without it).
 void osl_fresh_arena::give_back(size_t ranges) {
   size_t done = 0;
+  bool list_failed = false;
   if (list_advice_ && ranges > 1) {
     const ssize_t bytes = process_madvise(kSelfProcess, released_ranges_.data(), ranges, MADV_DONTNEED, 0);
     // Whole ranges, from the first: the system stops at the first it refuses.
     for (size_t left = bytes > 0 ? static_cast<size_t>(bytes) : 0;
          done < ranges && released_ranges_[done].iov_len <= left; ++done)
       left -= released_ranges_[done].iov_len;
-    if (bytes < 0) list_advice_ = false;  // refused as a call: one call a range from then on
+    list_failed = bytes < 0;
   }
+  bool refused = false;
   for (; done < ranges; ++done) {
     const iovec& range = released_ranges_[done];
-    if (madvise(range.iov_base, range.iov_len, MADV_DONTNEED) != 0)
-      osl_fresh_zero_by_hand(range.iov_base, range.iov_len);
+    if (madvise(range.iov_base, range.iov_len, MADV_DONTNEED) == 0) continue;
+    refused = true;
+    osl_fresh_zero_by_hand(range.iov_base, range.iov_len);
   }
+  if (list_failed && !refused) list_advice_ = false;
 }
