@@ -13,9 +13,7 @@
 
 namespace {
 
-constexpr size_t kRingGiveBack = 16;   // pages of a ring given back at a time
-constexpr uint32_t kPrefetchAhead = 8;  // ring entries between a block's page entry fetched and its release
-constexpr size_t kUnit = 16;            // a ring entry counts 16-byte units from its region's base
+constexpr size_t kRingGiveBack = 16;  // pages of a ring given back at a time
 
 }  // namespace
 
@@ -45,29 +43,9 @@ void osl_fresh_arena::drain_expired() {
   }
 }
 
-// The blocks freed on each region up to the epoch's end leave, in the
-// order they were freed; the page entry of a block kPrefetchAhead further
-// on is fetched meanwhile (freed long ago, it is seldom in the cache).
 void osl_fresh_arena::drain_to(const epoch& e) {
-  for (size_t r = 0; r < count_; ++r) {
-    region& reg = regions_[r];
-    while (reg.ring_head != e.tail[r]) {
-      const uint32_t left = e.tail[r] - reg.ring_head;
-      if (left > kPrefetchAhead) {
-        const uint32_t ahead = reg.ring[(reg.ring_head + kPrefetchAhead) & (ring_entries_ - 1)];
-        __builtin_prefetch(&reg.pages[size_t{ahead} * kUnit >> page_shift_]);
-      }
-      if (left > kPrefetchAhead / 2) {
-        // Its page entry fetched by now: the head of a block that goes
-        // back to its span's free list is written there.
-        const uint32_t ahead = reg.ring[(reg.ring_head + kPrefetchAhead / 2) & (ring_entries_ - 1)];
-        const size_t at = size_t{ahead} * kUnit;
-        const page_entry& p = reg.pages[at >> page_shift_];
-        if (p.kind == kPageSpan && reg.pages[p.span].parked == kParkedNot) __builtin_prefetch(reg.base + at, 1);
-      }
-      release(r, ring_pop(reg));
-    }
-  }
+  for (size_t r = 0; r < count_; ++r)
+    while (regions_[r].ring_head != e.tail[r]) release(r, ring_pop(regions_[r]));
 }
 
 // The range is full: the block freed longest ago leaves the quarantine
