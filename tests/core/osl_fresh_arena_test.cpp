@@ -249,29 +249,40 @@ TEST(OslFreshArena, ASecondFreeIsRefusedAndChangesNothing) {
   EXPECT_EQ(a.live_bytes(), 0u);
 }
 
-// Under mlockall the system keeps freed pages (madvise refuses): blocks
-// cut from them again are zeroed by hand.
+// Where the system keeps freed pages (locked: madvise refuses), blocks cut
+// from them again are zeroed by hand: all pages locked (no batch goes back
+// at all), or one page, a round's last block's (a batch's ranges before it
+// go back in one call, it and those after it one at a time).
 TEST(OslFreshArena, NewBlocksAreZeroWhereFreedPagesStay) {
-  const int status = in_child([] {
-    // The system call itself: the address sanitizer makes mlockall a no-op.
-    if (syscall(SYS_mlockall, MCL_FUTURE) != 0) return 10;
-    osl_fresh_arena a(kSmall);
-    for (int round = 0; round < 2000; ++round) {
-      std::vector<unsigned char*> made;
-      for (int i = 0; i < 40; ++i) {
-        auto* p = static_cast<unsigned char*>(a.alloc(1000 + 3000 * (i % 3)));
-        if (!p) return 11;
-        for (size_t b = 0; b < 1000; ++b)
-          if (p[b] != 0) return std::fprintf(stderr, "round %d block %d byte %zu: %d\n", round, i, b, p[b]), 12;
-        std::memset(p, 0xab, 1000);
-        made.push_back(p);
+  enum class locked { all, one_page };
+  for (const locked lock : {locked::all, locked::one_page}) {
+    const int status = in_child([lock] {
+      // The system calls themselves: the address sanitizer makes the
+      // locking calls no-ops.
+      if (lock == locked::all && syscall(SYS_mlockall, MCL_FUTURE) != 0) return 10;
+      osl_fresh_arena a(kSmall);
+      for (int round = 0; round < 2000; ++round) {
+        std::vector<unsigned char*> made;
+        for (int i = 0; i < 40; ++i) {
+          auto* p = static_cast<unsigned char*>(a.alloc(1000 + 3000 * (i % 3)));
+          if (!p) return 11;
+          for (size_t b = 0; b < 1000; ++b)
+            if (p[b] != 0) return std::fprintf(stderr, "round %d block %d byte %zu: %d\n", round, i, b, p[b]), 12;
+          std::memset(p, 0xab, 1000);
+          made.push_back(p);
+        }
+        if (lock == locked::one_page && round == 0) {
+          const auto at = reinterpret_cast<uintptr_t>(made[39]) & ~uintptr_t{a.page_size() - 1};
+          if (syscall(SYS_mlock, at, a.page_size()) != 0) return 10;
+        }
+        for (unsigned char* p : made)
+          if (!a.free(p)) return 13;
       }
-      for (unsigned char* p : made)
-        if (!a.free(p)) return 13;
-    }
-    return 0;
-  });
-  EXPECT_EQ(status, 0) << "10: mlockall refused (the test needs the right to lock memory), 12: a byte not zero";
+      return 0;
+    });
+    EXPECT_EQ(status, 0) << (lock == locked::all ? "all pages" : "one page") << " locked; "
+                         << "10: locking refused (the test needs the right to lock memory), 12: a byte not zero";
+  }
 }
 
 // With an allowance of emptied spans kept in memory, spans whose blocks all

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "core/osl/osl_fresh_region.h"
@@ -45,10 +46,13 @@ size_t system_page() {
 
 }  // namespace
 
-osl_fresh_arena::osl_fresh_arena(osl_fresh_shape shape) : shape_(shape), page_(system_page()) {
+osl_fresh_arena::osl_fresh_arena(osl_fresh_shape shape)
+    : shape_(shape), page_(system_page()), memcheck_(osl_fresh_under_memcheck()) {
   shape_.region_bytes = round_up(std::max(shape_.region_bytes, size_t{16} * page_), page_);
   shape_.max_regions = std::clamp<size_t>(shape_.max_regions, 1, kMaxRegions);
   pages_per_region_ = shape_.region_bytes / page_;
+  page_shift_ = static_cast<unsigned>(std::countr_zero(page_));
+  epoch_bytes_ = std::max<uint64_t>(shape_.quarantine_bytes / kEpochParts, page_);
   release_pages_ = std::max<size_t>(1, (size_t{2} << 20) / page_);
   ring_entries_ = 1;
   while (ring_entries_ < shape_.region_bytes / (2 * kAlign)) ring_entries_ *= 2;
@@ -85,7 +89,7 @@ size_t osl_fresh_arena::class_of(size_t total) const { return class_by_units_[to
 void* osl_fresh_arena::alloc(size_t size) {
   if (size == 0 || size > shape_.region_bytes - kAlign) return nullptr;
   const size_t total = round_up(sizeof(block_head) + size, kAlign);
-  drain_expired();
+  if (epoch_count_ != 0 && epochs_[epoch_first_].end + shape_.quarantine_bytes <= clock_) drain_expired();
   if (total <= kSmallMost) return alloc_small(class_of(total), size);
   return alloc_large(round_up(total, page_) / page_, size);
 }
@@ -136,7 +140,7 @@ void* osl_fresh_arena::from_span(size_t cls, size_t size) {
   if (e.free_head != 0) {
     offset = (e.free_head - 1) * kAlign;
     auto* head = reinterpret_cast<block_head*>(reg.base + span * page_ + offset);
-    osl_fresh_head_open(head, sizeof(block_head));
+    osl_fresh_head_open(memcheck_, head, sizeof(block_head));
     e.free_head = head->next;
   } else {
     offset = e.carved++ * class_bytes_[cls];
@@ -170,15 +174,15 @@ void* osl_fresh_arena::alloc_large(size_t pages, size_t size) {
 // given back since its last use.
 void* osl_fresh_arena::cut(region& reg, uint32_t span, size_t offset, size_t total, size_t size, bool dirty) {
   auto* head = reinterpret_cast<block_head*>(reg.base + span * page_ + offset);
-  osl_fresh_tell_made(head, sizeof(block_head), size, total);
+  osl_fresh_tell_made(memcheck_, head, sizeof(block_head), size, total);
   head->check = reinterpret_cast<uintptr_t>(head) ^ secret_;
   head->state = kLive;
   head->next = 0;
-  osl_fresh_tell_head_hidden(head, sizeof(block_head));
+  osl_fresh_tell_head_hidden(memcheck_, head, sizeof(block_head));
   if (dirty) std::memset(head + 1, 0, size);
   clock_ += total;
   live_bytes_ += total;
-  if (clock_ - epoch_start_ >= std::max<uint64_t>(shape_.quarantine_bytes / 32, page_)) close_epoch();
+  if (clock_ - epoch_start_ >= epoch_bytes_) close_epoch();
   return head + 1;
 }
 
@@ -200,7 +204,7 @@ bool osl_fresh_arena::find_live(void* p, size_t& r, uint32_t& span, size_t& offs
     const auto base = reinterpret_cast<uintptr_t>(regions_[r].base);
     if (at_p <= base || at >= base + shape_.region_bytes) continue;
     const region& reg = regions_[r];
-    const size_t page = (at - base) / page_;
+    const size_t page = (at - base) >> page_shift_;
     if (reg.pages[page].kind == kPageFree) return false;
     span = reg.pages[page].span;
     const page_entry& e = reg.pages[span];
@@ -213,9 +217,9 @@ bool osl_fresh_arena::find_live(void* p, size_t& r, uint32_t& span, size_t& offs
     }
     auto* head = reinterpret_cast<block_head*>(at);
     if (osl_fresh_head_poisoned(head)) return false;
-    osl_fresh_tell_head_read(head, sizeof(block_head));
+    osl_fresh_tell_head_read(memcheck_, head, sizeof(block_head));
     const bool live = head->state == kLive && head->check == (at ^ secret_);
-    osl_fresh_tell_head_hidden(head, sizeof(block_head));
+    osl_fresh_tell_head_hidden(memcheck_, head, sizeof(block_head));
     return live;
   }
   return false;
@@ -228,9 +232,9 @@ void osl_fresh_arena::ended(size_t r, uint32_t span, size_t offset) {
   page_entry& e = reg.pages[span];
   const size_t total = block_bytes(e);
   auto* head = reinterpret_cast<block_head*>(reg.base + span * page_ + offset);
-  osl_fresh_tell_head_read(head, sizeof(block_head));
+  osl_fresh_tell_head_read(memcheck_, head, sizeof(block_head));
   head->state = kWaiting;
-  osl_fresh_tell_ended(head, sizeof(block_head), total);
+  osl_fresh_tell_ended(memcheck_, head, sizeof(block_head), total);
   live_bytes_ -= total;
   quarantined_bytes_ += total;
   --e.live;
@@ -243,7 +247,7 @@ void osl_fresh_arena::ended(size_t r, uint32_t span, size_t offset) {
 void osl_fresh_arena::release(size_t r, uint32_t unit) {
   region& reg = regions_[r];
   const size_t at = size_t{unit} * kAlign;
-  const uint32_t span = reg.pages[at / page_].span;
+  const uint32_t span = reg.pages[at >> page_shift_].span;
   page_entry& e = reg.pages[span];
   quarantined_bytes_ -= block_bytes(e);
   --e.held;
@@ -259,10 +263,10 @@ void osl_fresh_arena::release(size_t r, uint32_t unit) {
   }
   const bool listed = e.free_head != 0 || e.carved < class_cap_[e.cls];
   auto* head = reinterpret_cast<block_head*>(reg.base + at);
-  osl_fresh_head_open(head, sizeof(block_head));
+  osl_fresh_head_open(memcheck_, head, sizeof(block_head));
   head->state = kFreeBlock;
   head->next = e.free_head;
-  osl_fresh_head_close(head, sizeof(block_head));
+  osl_fresh_head_close(memcheck_, head, sizeof(block_head));
   e.free_head = static_cast<uint32_t>((at - span * page_) / kAlign + 1);
   if (!listed) partial_push(e.cls, osl_fresh_ref(r, span));
 }

@@ -28,6 +28,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <sys/uio.h>
+
 struct osl_fresh_shape {
   size_t region_bytes = size_t{64} << 20;      // reserved at a time, a multiple of the page
   size_t max_regions = 16;                     // the arena's bound: 1 GiB (at most kMaxRegions)
@@ -103,6 +105,7 @@ class osl_fresh_arena {
     std::array<uint32_t, kMaxRegions> tail{};  // each region's ring end then
   };
   static constexpr size_t kEpochs = 64;
+  static constexpr size_t kEpochParts = 32;  // epochs a quarantine: an epoch's bytes, at the least
   static constexpr size_t kClasses = 56;
   static constexpr size_t kBins = 64;
   static constexpr size_t kReleaseBatch = 256;
@@ -139,6 +142,7 @@ class osl_fresh_arena {
   bool room_for_region(uint64_t limit) const;
   void release_later(size_t r, uint32_t first, size_t pages);
   void flush_released();
+  void give_back(size_t ranges);
 
   // The quarantine (osl_fresh_quarantine.cpp).
   void quarantine_push(size_t r, uint32_t unit);
@@ -150,6 +154,8 @@ class osl_fresh_arena {
 
   osl_fresh_shape shape_;
   size_t page_;
+  unsigned page_shift_;  // page_ is 1 << page_shift_
+  bool memcheck_;  // under memcheck: it is told about the blocks
   size_t release_pages_;  // pages waiting to be given back, at most
   size_t pages_per_region_;
   size_t map_bytes_;     // a region's mapping: its blocks, its ring, its page table
@@ -171,10 +177,13 @@ class osl_fresh_arena {
   std::array<epoch, kEpochs> epochs_{};
   size_t epoch_first_ = 0, epoch_count_ = 0;
   uint64_t epoch_start_ = 0;
+  uint64_t epoch_bytes_ = 0;  // made in an epoch before it closes
 
   std::array<uint64_t, kReleaseBatch> released_{};  // (global page << 20) | pages
   size_t released_count_ = 0;
   size_t released_pages_ = 0;
+  std::array<iovec, kReleaseBatch> released_ranges_{};  // the batch's runs of neighbours
+  bool list_advice_ = true;  // the system gives back a list of ranges in one call
 
   uint64_t clock_ = 0;
   size_t live_bytes_ = 0;

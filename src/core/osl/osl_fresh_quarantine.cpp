@@ -6,8 +6,16 @@
 // at least that long after its free; each block is handled once.
 #include <sys/mman.h>
 
+#include <algorithm>
+
 #include "core/osl/osl_fresh_arena.h"
 #include "core/osl/osl_fresh_region.h"
+
+namespace {
+
+constexpr size_t kRingGiveBack = 16;  // pages of a ring given back at a time
+
+}  // namespace
 
 void osl_fresh_arena::quarantine_push(size_t r, uint32_t unit) {
   region& reg = regions_[r];
@@ -60,15 +68,16 @@ bool osl_fresh_arena::drain_oldest() {
   return false;
 }
 
-// The oldest entry of a region's ring; each page of the ring passed is
-// given back (unless the ring is nearly full and still holds entries there).
+// The oldest entry of a region's ring; the ring's pages passed are given
+// back, kRingGiveBack at a time (unless the ring is nearly full and still
+// holds entries there).
 uint32_t osl_fresh_arena::ring_pop(region& reg) {
   const uint32_t unit = reg.ring[reg.ring_head & (ring_entries_ - 1)];
   ++reg.ring_head;
-  const size_t per_page = page_ / sizeof(uint32_t);
-  if ((reg.ring_head & (per_page - 1)) == 0 && reg.ring_tail - reg.ring_head <= ring_entries_ - per_page) {
-    const size_t passed = (reg.ring_head - per_page) & (ring_entries_ - 1);
-    madvise(reg.ring + passed, page_, MADV_DONTNEED);
+  const size_t per_chunk = std::min(kRingGiveBack * page_ / sizeof(uint32_t), ring_entries_);
+  if ((reg.ring_head & (per_chunk - 1)) == 0 && reg.ring_tail - reg.ring_head <= ring_entries_ - per_chunk) {
+    const size_t passed = (reg.ring_head - per_chunk) & (ring_entries_ - 1);
+    madvise(reg.ring + passed, per_chunk * sizeof(uint32_t), MADV_DONTNEED);
   }
   return unit;
 }

@@ -48,60 +48,75 @@ void osl_fresh_region_unmap(char* base, size_t bytes);
 // The process's address space in bytes (0 when it cannot be read).
 size_t osl_fresh_process_size();
 
+// Whether the process runs under memcheck (valgrind), read once by an
+// arena: the calls below pass its answer, and make memcheck's client
+// requests only then (AddressSanitizer's poisoning always, where built).
+inline bool osl_fresh_under_memcheck() {
+#ifdef OSL_FRESH_MEMCHECK
+  return RUNNING_ON_VALGRIND != 0;
+#else
+  return false;
+#endif
+}
+
 // A block of size bytes after its head is cut (total bytes in all).
-inline void osl_fresh_tell_made(void* head, size_t head_bytes, size_t size, size_t total) {
+inline void osl_fresh_tell_made(bool memcheck, void* head, size_t head_bytes, size_t size, size_t total) {
 #ifdef OSL_FRESH_ASAN
   ASAN_UNPOISON_MEMORY_REGION(head, total);
 #else
   (void)total;
 #endif
 #ifdef OSL_FRESH_MEMCHECK
-  VALGRIND_MAKE_MEM_UNDEFINED(head, head_bytes);
-  VALGRIND_MALLOCLIKE_BLOCK(static_cast<char*>(head) + head_bytes, size, 0, 1);
+  if (memcheck) {
+    VALGRIND_MAKE_MEM_UNDEFINED(head, head_bytes);
+    VALGRIND_MALLOCLIKE_BLOCK(static_cast<char*>(head) + head_bytes, size, 0, 1);
+  }
 #else
-  (void)head, (void)head_bytes, (void)size;
+  (void)memcheck, (void)head, (void)head_bytes, (void)size;
 #endif
 }
 
 // The head, written, is the allocator's alone again.
-inline void osl_fresh_tell_head_hidden(void* head, size_t head_bytes) {
+inline void osl_fresh_tell_head_hidden(bool memcheck, void* head, size_t head_bytes) {
 #ifdef OSL_FRESH_MEMCHECK
-  VALGRIND_MAKE_MEM_NOACCESS(head, head_bytes);
+  if (memcheck) VALGRIND_MAKE_MEM_NOACCESS(head, head_bytes);
 #else
-  (void)head, (void)head_bytes;
+  (void)memcheck, (void)head, (void)head_bytes;
 #endif
 }
 
 // The head is read by the free.
-inline void osl_fresh_tell_head_read(void* head, size_t head_bytes) {
+inline void osl_fresh_tell_head_read(bool memcheck, void* head, size_t head_bytes) {
 #ifdef OSL_FRESH_MEMCHECK
-  VALGRIND_MAKE_MEM_DEFINED(head, head_bytes);
+  if (memcheck) VALGRIND_MAKE_MEM_DEFINED(head, head_bytes);
 #else
-  (void)head, (void)head_bytes;
+  (void)memcheck, (void)head, (void)head_bytes;
 #endif
 }
 
 // A block is freed: a read through a pointer kept past it is reported.
-inline void osl_fresh_tell_ended(void* head, size_t head_bytes, size_t total) {
+inline void osl_fresh_tell_ended(bool memcheck, void* head, size_t head_bytes, size_t total) {
 #ifdef OSL_FRESH_ASAN
   ASAN_POISON_MEMORY_REGION(head, total);
 #else
   (void)total;
 #endif
 #ifdef OSL_FRESH_MEMCHECK
-  VALGRIND_MAKE_MEM_NOACCESS(head, head_bytes);
-  VALGRIND_FREELIKE_BLOCK(static_cast<char*>(head) + head_bytes, 0);
+  if (memcheck) {
+    VALGRIND_MAKE_MEM_NOACCESS(head, head_bytes);
+    VALGRIND_FREELIKE_BLOCK(static_cast<char*>(head) + head_bytes, 0);
+  }
 #else
-  (void)head, (void)head_bytes;
+  (void)memcheck, (void)head, (void)head_bytes;
 #endif
 }
 
 // Bytes made writable that hold no block yet.
-inline void osl_fresh_tell_unused(void* p, size_t bytes) {
+inline void osl_fresh_tell_unused(bool memcheck, void* p, size_t bytes) {
 #ifdef OSL_FRESH_MEMCHECK
-  VALGRIND_MAKE_MEM_NOACCESS(p, bytes);
+  if (memcheck) VALGRIND_MAKE_MEM_NOACCESS(p, bytes);
 #else
-  (void)p, (void)bytes;
+  (void)memcheck, (void)p, (void)bytes;
 #endif
 }
 
@@ -118,24 +133,24 @@ inline bool osl_fresh_head_poisoned(const void* head) {
 
 // The head of an ended block is read or written by the allocator
 // (osl_fresh_head_open), then hidden again (osl_fresh_head_close).
-inline void osl_fresh_head_open(void* head, size_t head_bytes) {
+inline void osl_fresh_head_open(bool memcheck, void* head, size_t head_bytes) {
 #ifdef OSL_FRESH_ASAN
   ASAN_UNPOISON_MEMORY_REGION(head, head_bytes);
 #endif
 #ifdef OSL_FRESH_MEMCHECK
-  VALGRIND_MAKE_MEM_DEFINED(head, head_bytes);
+  if (memcheck) VALGRIND_MAKE_MEM_DEFINED(head, head_bytes);
 #endif
-  (void)head, (void)head_bytes;
+  (void)memcheck, (void)head, (void)head_bytes;
 }
 
-inline void osl_fresh_head_close(void* head, size_t head_bytes) {
+inline void osl_fresh_head_close(bool memcheck, void* head, size_t head_bytes) {
 #ifdef OSL_FRESH_ASAN
   ASAN_POISON_MEMORY_REGION(head, head_bytes);
 #endif
 #ifdef OSL_FRESH_MEMCHECK
-  VALGRIND_MAKE_MEM_NOACCESS(head, head_bytes);
+  if (memcheck) VALGRIND_MAKE_MEM_NOACCESS(head, head_bytes);
 #endif
-  (void)head, (void)head_bytes;
+  (void)memcheck, (void)head, (void)head_bytes;
 }
 
 // Zeroes pages the system would not give back; they stay hidden.

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +25,7 @@ constexpr size_t kCommitStep = size_t{2} << 20;  // made writable at a time: a h
 constexpr size_t kExactBins = 32;                // runs of 1 to 32 pages, a bin each
 constexpr uint64_t kRetryBytes = uint64_t{1} << 20;  // made before a refused growth is tried again
 constexpr unsigned kPagesBits = 24;              // a batch entry: global page, then its length
+constexpr int kSelfProcess = -10000;             // a process file descriptor: the calling thread (PIDFD_SELF)
 
 }  // namespace
 
@@ -174,7 +176,7 @@ bool osl_fresh_arena::make_writable(region& reg, size_t end) {
     to = end;
     if (mprotect(reg.base + reg.writable, to - reg.writable, PROT_READ | PROT_WRITE) != 0) return false;
   }
-  osl_fresh_tell_unused(reg.base + reg.writable, to - reg.writable);
+  osl_fresh_tell_unused(memcheck_, reg.base + reg.writable, to - reg.writable);
   reg.writable = to;
   return true;
 }
@@ -236,12 +238,14 @@ void osl_fresh_arena::release_later(size_t r, uint32_t first, size_t pages) {
   if (released_count_ == kReleaseBatch || released_pages_ >= release_pages_) flush_released();
 }
 
-// Gives the batch back to the system, one call per run of neighbours:
+// Gives the batch back to the system, a range per run of neighbours, in
+// one call where the system takes a list of ranges (else one call each):
 // their bytes read as zeros from then on (zeroed by hand where the system
 // keeps them, as it does for locked pages).
 void osl_fresh_arena::flush_released() {
   std::sort(released_.begin(), released_.begin() + static_cast<std::ptrdiff_t>(released_count_));
   const uint64_t mask = (uint64_t{1} << kPagesBits) - 1;
+  size_t ranges = 0;
   for (size_t i = 0; i < released_count_;) {
     const size_t global = released_[i] >> kPagesBits;
     size_t pages = released_[i] & mask;
@@ -251,10 +255,35 @@ void osl_fresh_arena::flush_released() {
          ++j)
       pages += released_[j] & mask;
     region& reg = regions_[global / pages_per_region_];
-    char* start = reg.base + global % pages_per_region_ * page_;
-    if (madvise(start, pages * page_, MADV_DONTNEED) != 0) osl_fresh_zero_by_hand(start, pages * page_);
+    released_ranges_[ranges++] = {reg.base + global % pages_per_region_ * page_, pages * page_};
     for (; i < j; ++i) reg.pages[(released_[i] >> kPagesBits) % pages_per_region_].pending = 0;
   }
+  give_back(ranges);
   released_count_ = 0;
   released_pages_ = 0;
+}
+
+// The ranges of the batch given back: all in one call while the system
+// takes them so; what it did not take, one call a range, zeroed by hand
+// where that is refused too. The list call is dropped for good once it
+// failed where each range alone went through (a system without it).
+void osl_fresh_arena::give_back(size_t ranges) {
+  size_t done = 0;
+  bool list_failed = false;
+  if (list_advice_ && ranges > 1) {
+    const ssize_t bytes = process_madvise(kSelfProcess, released_ranges_.data(), ranges, MADV_DONTNEED, 0);
+    // Whole ranges, from the first: the system stops at the first it refuses.
+    for (size_t left = bytes > 0 ? static_cast<size_t>(bytes) : 0;
+         done < ranges && released_ranges_[done].iov_len <= left; ++done)
+      left -= released_ranges_[done].iov_len;
+    list_failed = bytes < 0;
+  }
+  bool refused = false;
+  for (; done < ranges; ++done) {
+    const iovec& range = released_ranges_[done];
+    if (madvise(range.iov_base, range.iov_len, MADV_DONTNEED) == 0) continue;
+    refused = true;
+    osl_fresh_zero_by_hand(range.iov_base, range.iov_len);
+  }
+  if (list_failed && !refused) list_advice_ = false;
 }
