@@ -126,7 +126,8 @@ class osl_fresh_arena {
   size_t class_of(size_t total) const;
   // The entry of a page reference (not 0).
   page_entry& at(uint64_t ref) { return regions_[(ref - 1) >> 32].pages[static_cast<uint32_t>(ref - 1)]; }
-  size_t block_bytes(const page_entry& e) const { return e.kind == 2 ? e.pages * page_ : class_bytes_[e.cls]; }
+  // A block's bytes on the span or run whose first page is e (osl_fresh_region.h).
+  size_t block_bytes(const page_entry& e) const;
 
   // Page runs (osl_fresh_runs.cpp).
   bool take_run(size_t pages, size_t& r, uint32_t& first);

@@ -36,6 +36,10 @@ enum : uint8_t {
   kParkedKept = 2    // its pages kept in memory, to be cut from again
 };
 
+inline size_t osl_fresh_arena::block_bytes(const page_entry& e) const {
+  return e.kind == kPageLarge ? e.pages * page_ : class_bytes_[e.cls];
+}
+
 // A page reference: a region and a page in it, 0 for none.
 inline uint64_t osl_fresh_ref(size_t r, uint32_t page) { return (uint64_t{r} << 32 | page) + 1; }
 inline size_t osl_fresh_ref_region(uint64_t ref) { return static_cast<size_t>((ref - 1) >> 32); }
