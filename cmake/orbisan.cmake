@@ -136,6 +136,11 @@ function(orbisan_export_test)
   # owner at a time, the rows checked with plain SQL (.ci/release runs it
   # under valgrind as well).
   orbisan_c_host_test(SharedLibrary.CHostOwners cpi_c_owners cpi_c_owners_run.sh)
+  # Deletes, updates and commits where they meet: a marked row that is gone,
+  # two states writing one row, an update after a delete at the commit, a
+  # delete of another state's object, the links of a deleted location;
+  # the rows checked with plain SQL (.ci/release runs it under valgrind).
+  orbisan_c_host_test(SharedLibrary.CHostDeletes cpi_c_deletes cpi_c_deletes_run.sh)
   orbisan_c_host_test(SharedLibrary.CHostSessions cpi_c_sessions cpi_c_sessions_run.sh)
   # Handles kept past a logout: refused after it and after a new login.
   orbisan_c_host_test(SharedLibrary.CHostLogout cpi_c_logout cpi_c_logout_run.sh)

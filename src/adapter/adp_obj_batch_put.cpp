@@ -130,13 +130,15 @@ long adp_obj_put_sql(KAdpConnId* con, KAdpSqlBatch* b, dbs_ty_lobj* object, cons
   *cond = 0;
   adp_obj_ctx c;
   if (long st = adp_obj_prologue(con, object, false, ADP_OBJ_KEEP_TEXTS, &c)) return st;
-  if (!any_change(object, cols)) return 0;
+  // A row marked with nothing to write is still met: an update of its id
+  // alone, which fails the run as any update does when the row is gone.
+  const bool touch = !any_change(object, cols);
   const bool oracle = adp_db_is_db_oracle() != 0;
   // The switch found is put back when the text is written.
   adp_obj_bind_switch binding(con, c.roamer != 0, 1);
   if (oracle) *b << "\nBEGIN\n";
   long k = 0;
-  if (c.roamer) {
+  if (c.roamer && !touch) {
     std::string detail;
     if (long st = folded_detail(object, cols, &detail)) return st;
     if (!detail.empty()) {
@@ -145,8 +147,10 @@ long adp_obj_put_sql(KAdpConnId* con, KAdpSqlBatch* b, dbs_ty_lobj* object, cons
     }
     if (long st = adp_obj_increment_rows(b, c, &k, "")) return st;
   }
-  if (long st = set_list(b, c, cols, k, long_texts)) return st;
-  b->AppendSqlf("\n where %I = ", c.schema->fields[c.oid_index].name);
+  const char* oid = c.schema->fields[c.oid_index].name;
+  if (touch) b->AppendSqlf(" update %I\n set %I=%I", c.table, oid, oid);
+  else if (long st = set_list(b, c, cols, k, long_texts)) return st;
+  b->AppendSqlf("\n where %I = ", oid);
   *b << KAdpBindParam(adp_obj_number(c));
   if (long st = adp_obj_get_cond_sql(con, b, object, cond)) return st;
   if (oracle && !*cond)

@@ -58,6 +58,8 @@ host cpi_c_own_type cpi_c_own_type_run.sh
 host cpi_c_handles cpi_c_handles_run.sh
 host cpi_c_owners cpi_c_owners_run.sh
 host cpi_c_owners.valgrind cpi_c_owners_run.sh valgrind
+host cpi_c_deletes cpi_c_deletes_run.sh
+host cpi_c_deletes.valgrind cpi_c_deletes_run.sh valgrind
 host cpi_c_sessions cpi_c_sessions_run.sh
 host cpi_c_logout cpi_c_logout_run.sh
 host cpi_c_stale cpi_c_stale_run.sh

@@ -52,4 +52,24 @@ static inline void* queried(long con, long state, const char* label) {
   return queried_one(con, state, "asset", "label", label);
 }
 
+/* The stored asset of a label, loaded as the guide says: a query of its type
+ * without a state. The result holds the object. */
+static inline void* loaded(long con, const char* label, cpi_ty_qry_result** result) {
+  cpi_ty_fcond by_label;
+  cpi_ty_trav_map map;
+  void** objects = NULL;
+  long n = 0;
+  by_label.op = CPI_OP_EQUAL;
+  by_label.field = "label";
+  by_label.value = label;
+  cpi_qry_trav_map_init(1, &map);
+  map.type_name = "asset";
+  map.cond_count = 1;
+  map.conds = &by_label;
+  *result = NULL;
+  CHECK(cpi_qry_traverse_map(con, 0, NULL, 1, &map, 0, result) == 0);
+  CHECK(*result != NULL && cpi_qry_get_result(*result, 0, 0, &n, &objects) == 0 && n == 1);
+  return n == 1 ? objects[0] : NULL;
+}
+
 #endif

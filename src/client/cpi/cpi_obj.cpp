@@ -114,10 +114,18 @@ long cpi_obj_create_do(long state, const char* type_name, long, void** out_objec
 }
 
 // A query result's object stays, its row deleted: the result frees it.
+// Otherwise the object ends with its row: it leaves the state and every
+// other live state that holds it (with their relations naming it), and the
+// last of them frees it.
 long free_handle(long state, void* object) {
-  if (cpi_qry_result_holding(cpi_obj_of(object))) return 0;
-  if (state) return ost_obj_free(cpi_state_of(state), cpi_obj_of(object));
-  return dbs_obj_free_local("cpi_obj_delete", cpi_obj_of(object));
+  dbs_ty_lobj* o = cpi_obj_of(object);
+  if (cpi_qry_result_holding(o)) return 0;
+  if (long st = ost_obj_free(cpi_state_of(state), o)) return st;
+  while (ost_ty_state* holder = ost_hold_state_of(o)) {
+    if (long st = ost_obj_free(holder, o)) return st;
+    if (ost_hold_by(o, holder)) break;  // kept past a save of that state: freed with it
+  }
+  return 0;
 }
 
 long cpi_obj_delete_do(long state, void* object, long flags) {

@@ -158,11 +158,13 @@ struct save_run {
     // write the same changes again.
     s->flags &= ~OST_ST_SAVING;
     ost_state_do_callback(s, OST_CB_AFTER_COMMIT, 0, 0, 0, nullptr);
+    // A delete written is done: the object stays in the state, and a later
+    // mark asks for an update, which meets no row.
     for (long i = 0; i < s->num_objects; ++i) {
       ost_ty_obj_entry& e = s->object_array[i];
       if (!(e.flags & OST_OBJ_MODIFIED)) continue;
       if (e.handle) dbs_obj_mark_dirty(e.handle, 0);
-      e.flags &= ~(OST_OBJ_MODIFIED | OST_OBJ_NEW_ID);
+      e.flags &= ~(OST_OBJ_MODIFIED | OST_OBJ_NEW_ID | OST_OBJ_DELETE | OST_OBJ_DEL_MODE1 | OST_OBJ_DEL_MODE2);
     }
     if (options & OST_SAVE_CACHE_RELS) {
       for (long i = 0; i < s->num_relations; ++i)
