@@ -237,7 +237,7 @@ bool has(const std::vector<std::string>& lines, const std::string& text) {
   return false;
 }
 
-TEST_F(AdpRelTexts, SupersededChangesAbsorbedRelatesAndRunsThatWriteNothing) {
+TEST_F(AdpRelTexts, SupersededChangesAbsorbedRelatesAndUpdatesWithoutChanges) {
   obj_id none{};
   obj_id c = rel_case(55), s1 = rel_site(1), s2 = rel_site(2);
   dbs_ty_lobj* object = nullptr;
@@ -268,10 +268,15 @@ TEST_F(AdpRelTexts, SupersededChangesAbsorbedRelatesAndRunsThatWriteNothing) {
        },
        {" update table_case\n set case2site=1\n where objid = 55"},
        "SINGLE SQL BATCH DONE"},
-      {"an update without changes writes nothing",
-       [&] { adp_obj_add_to_batch(object, 0); },
-       {},
-       "ALL SQL in this batch optimized away..."},
+      {"an update without changes still meets its row",
+       [&] {
+         ds_script::result met;
+         met.count = 1;
+         ds_script::push_result(met);
+         adp_obj_add_to_batch(object, 0);
+       },
+       {" update table_case\n set objid=objid\n where objid = 55"},
+       "SINGLE SQL BATCH DONE"},
   };
   for (const auto& r : rows) {
     ds_script::reset();
@@ -324,6 +329,31 @@ TEST_F(AdpRelTexts, AConditionalUpdateCountingNoRowFailsOnSqlServer) {
         << r.rows;
     EXPECT_EQ(ds_script::count("EndTransaction 0"), r.status != 0 ? 1 : 0) << r.rows;
     EXPECT_EQ(adp_rel_queue(), nullptr);
+  }
+  dbs_obj_free_local("test", object);
+}
+
+// An update without changes of a row that is gone fails the run as an
+// update with changes does (its row count 0), and ends the transaction by
+// a rollback.
+TEST_F(AdpRelTexts, AnUpdateWithoutChangesCountingNoRowFailsOnSqlServer) {
+  dbs_ty_lobj* object = nullptr;
+  ASSERT_EQ(dbs_obj_make(nullptr, kCase, &object), 0);
+  long number = 55;
+  ASSERT_EQ(dbs_fld_set_local(object, TYP_GENERIC | 3, &number, 1), 0);
+  const struct {
+    long rows;
+    long status;
+  } rows[] = {{1, 0}, {0, 0x70002d}};
+  for (const auto& r : rows) {
+    ds_script::reset();
+    ds_script::result counted;
+    counted.count = r.rows;
+    ds_script::push_result(counted);
+    ASSERT_EQ(adp_obj_add_to_batch(object, 0), 0);
+    EXPECT_EQ(adp_rel_do_batch(con_, 1, 0), r.status) << r.rows;
+    EXPECT_EQ(sent(), std::vector<std::string>{" update table_case\n set objid=objid\n where objid = 55"}) << r.rows;
+    EXPECT_EQ(ds_script::count("EndTransaction 0"), r.status != 0 ? 1 : 0) << r.rows;
   }
   dbs_obj_free_local("test", object);
 }

@@ -55,14 +55,18 @@ static void commit_refused(long state, const char* words, const char* what) {
   refused_with(cpi_state_commit(state), ROW_GONE, words, what);
 }
 
-/* 1. An asset loaded without a state, deleted at once through a state and
- * then marked for update there, with a field set or not: the commit is
- * refused, and the other object the state marked is not written. */
-static const struct {
+/* A case of a marked asset whose row is gone: its label, the commit's
+ * refusal, and whether a field is set before the mark. */
+struct gone_case {
   const char* label;
   const char* refusal;
   int set_field;
-} gone_rows[] = {
+};
+
+/* 1. An asset loaded without a state, deleted at once through a state and
+ * then marked for update there, with a field set or not: the commit is
+ * refused, and the other object the state marked is not written. */
+static const struct gone_case gone_rows[] = {
     {"gone plain", "There is no 'asset' with ID number 301", 0},
     {"gone set", "There is no 'asset' with ID number 302", 1},
 };
@@ -129,11 +133,7 @@ static void two_states_one_row(long con) {
 
 /* 3. Deleted by a commit, then marked for update (a field set or not): the
  * next commit is refused, the object staying in the state. */
-static const struct {
-  const char* label;
-  const char* refusal;
-  int set_field;
-} deleted_at_commit[] = {
+static const struct gone_case deleted_at_commit[] = {
     {"commit gone set", "There is no 'asset' with ID number 321", 1},
     {"commit gone plain", "There is no 'asset' with ID number 322", 0},
 };
@@ -199,8 +199,35 @@ static void delete_of_another_states_object(long con) {
   }
 }
 
+/* The locations a query finds through the asset of a label's
+ * asset2location, or -1. */
+static long locations_of(long con, const char* label) {
+  cpi_ty_fcond by_label;
+  cpi_ty_trav_map map[2];
+  cpi_ty_qry_result* result = NULL;
+  void** found = NULL;
+  long n = -1;
+  by_label.op = CPI_OP_EQUAL;
+  by_label.field = "label";
+  by_label.value = label;
+  cpi_qry_trav_map_init(2, map);
+  map[0].type_name = "asset";
+  map[0].cond_count = 1;
+  map[0].conds = &by_label;
+  map[1].kind = CPI_KIND_RELATED;
+  map[1].parent = 0;
+  map[1].rel_name = "asset2location";
+  CHECK(cpi_qry_traverse_map(con, 0, NULL, 2, map, 0, &result) == 0);
+  if (result != NULL) {
+    CHECK(cpi_qry_get_result(result, 1, 0, &n, &found) == 0);
+    CHECK(cpi_qry_free_results(result) == 0);
+  }
+  return n;
+}
+
 /* 5. A location with one asset, deleted with each flag (flag 2 then the
- * commit); with flag 2 a state may unrelate the asset as well. */
+ * commit); with flag 2 a state may unrelate the asset as well. Whatever
+ * the asset's column keeps, a query through it finds no location. */
 static const struct {
   const char* name;
   long flags;
@@ -216,6 +243,7 @@ static void references_at_delete(long con) {
     long state = 0;
     void* location = NULL;
     snprintf(label, sizeof label, "at %s", locations[i].name);
+    CHECK(locations_of(con, label) == 1);
     CHECK(cpi_state_create(con, 0, &state) == 0);
     location = queried_one(con, state, "location", "name", locations[i].name);
     if (location != NULL && locations[i].unrelate) {
@@ -226,6 +254,7 @@ static void references_at_delete(long con) {
     if (location != NULL) CHECK(cpi_obj_delete(state, location, locations[i].flags) == 0);
     CHECK(cpi_state_commit(state) == 0);
     CHECK(cpi_state_rollback(state) == 0);
+    CHECK(locations_of(con, label) == 0);
   }
 }
 

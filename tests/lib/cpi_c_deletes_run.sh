@@ -28,20 +28,7 @@ sql "insert into table_location(objid, name) values
        (361, 'at loc 0', 1, 0, 341), (362, 'at loc 1', 1, 0, 342), (363, 'at loc 3', 1, 0, 343),
        (364, 'at loc 2', 1, 0, 344), (365, 'at loc 2 unrelated', 1, 0, 345)" || exit 1
 
-case $mode in
-  plain) run_host "$program" ;;
-  valgrind)
-    command -v valgrind >/dev/null || { echo "valgrind not found: install it (.ci/packages)" >&2; exit 1; }
-    cat >"$work/under_valgrind" <<WRAP
-#!/usr/bin/env bash
-exec valgrind --quiet --error-exitcode=97 --leak-check=full --show-leak-kinds=definite,indirect \
-  --errors-for-leak-kinds=definite,indirect --num-callers=30 "$program" "\$@"
-WRAP
-    chmod +x "$work/under_valgrind"
-    run_host "$work/under_valgrind"
-    ;;
-  *) echo "mode '$mode' is neither plain nor valgrind" >&2; exit 2 ;;
-esac
+run_host_in "$mode" "$program"
 
 # objid|label|pieces|weight|asset2location of every asset left.
 expected="303|gone bystander|1|0|NULL 311|two unchanged|5|0|NULL 312|two other field|5|2.5|NULL "
