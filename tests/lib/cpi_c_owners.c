@@ -46,21 +46,7 @@ static const char* const order_names[] = {"af", "bf"};
 /* The stored asset of a label, loaded as the guide says: a query of its type
  * without a state. The result holds the object. */
 static void* loaded(long con, const char* label, cpi_ty_qry_result** result) {
-  cpi_ty_fcond by_label;
-  cpi_ty_trav_map map;
-  void** objects = NULL;
-  long n = 0;
-  by_label.op = CPI_OP_EQUAL;
-  by_label.field = "label";
-  by_label.value = label;
-  cpi_qry_trav_map_init(1, &map);
-  map.type_name = "asset";
-  map.cond_count = 1;
-  map.conds = &by_label;
-  *result = NULL;
-  CHECK(cpi_qry_traverse_map(con, 0, NULL, 1, &map, 0, result) == 0);
-  CHECK(*result != NULL && cpi_qry_get_result(*result, 0, 0, &n, &objects) == 0 && n == 1);
-  return n == 1 ? objects[0] : NULL;
+  return loaded_one(con, "asset", "label", label, result);
 }
 
 static long pieces_of(void* object) {
@@ -81,23 +67,8 @@ static void end_state(long state, enum end end) {
   else CHECK(cpi_state_rollback(state) == 0);
 }
 
-/* Objects made after a case: each reads what is set in it (a page given
- * back under a live object would read zeros or crash here). */
-static void made_after(void) {
-  void* made[40];
-  long i, pieces = 0;
-  for (i = 0; i < 40; ++i) {
-    made[i] = NULL;
-    CHECK(cpi_obj_make("asset", 0, &made[i]) == 0);
-    pieces = 4200 + i;
-    CHECK(made[i] != NULL && cpi_obj_set_field(made[i], "pieces", &pieces, 0) == 0);
-    CHECK(cpi_obj_set_field(made[i], "label", "made after", 0) == 0);
-  }
-  for (i = 0; i < 40; ++i) {
-    CHECK(pieces_of(made[i]) == 4200 + i);
-    CHECK(cpi_obj_free(made[i]) == 0);
-  }
-}
+/* Objects made after a case: each reads what is set in it. */
+static void made_after(void) { made_and_freed(40); }
 
 /* One case, its label naming it. */
 static void one_case(long con, enum way way, enum end end, enum order order) {
