@@ -92,6 +92,11 @@ void ost_hold_end(ost_ty_state* state, dbs_ty_lobj* handle) {
   if (g_ends[state].insert(handle).second) ost_hold_add(state, handle);
 }
 
+bool ost_hold_is_end(const ost_ty_state* state, const dbs_ty_lobj* handle) {
+  auto ends = g_ends.find(state);
+  return ends != g_ends.end() && ends->second.count(const_cast<dbs_ty_lobj*>(handle)) != 0;
+}
+
 void ost_hold_release_ends(ost_ty_state* state, const char* caller) {
   auto ends = g_ends.find(state);
   if (ends == g_ends.end()) return;

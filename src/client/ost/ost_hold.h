@@ -21,6 +21,8 @@ void ost_hold_forget(ost_ty_state* state);
 // meanwhile: its free is refused naming the state, and a query result's
 // free or another state's end leaves it to this state.
 void ost_hold_end(ost_ty_state* state, dbs_ty_lobj* handle);
+// Whether a relation entry of the state holds the handle as its end.
+bool ost_hold_is_end(const ost_ty_state* state, const dbs_ty_lobj* handle);
 // The state ends: lets go of the objects its relation entries named (each
 // as ost_hold_release does).
 void ost_hold_release_ends(ost_ty_state* state, const char* caller);

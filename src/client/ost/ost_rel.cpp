@@ -69,19 +69,21 @@ long pending_index(const ost_ty_state* s, const ost_ty_rel_entry& e) {
 }
 
 // The one way an entry enters a state's relations: at `before`, or after
-// every entry (-1). The objects it names by handle are the state's from
-// now on (ost_hold_end): the save reads their ids.
-long put_entry(ost_ty_state* s, const ost_ty_rel_entry& e, long before) {
+// every entry (-1). With `hold` the objects it names by handle are the
+// state's from now on (ost_hold_end): its save reads their ids, whoever
+// else let go of them meanwhile. The client interface's relations hold
+// their ends; the state layer's own callers keep the objects they relate.
+long put_entry(ost_ty_state* s, const ost_ty_rel_entry& e, long before, bool hold) {
   const long st = before < 0 ? utl_col_push(s->rel_col, &e, nullptr)
                              : utl_col_insert_expand(s->rel_col, &e, before, nullptr);
   if (st) return st;
-  if (e.flags & OST_REL_FROM_HNDL) ost_hold_end(s, e.from_handle);
-  if (e.flags & OST_REL_TO_HNDL) ost_hold_end(s, e.to_handle);
+  if (hold && (e.flags & OST_REL_FROM_HNDL)) ost_hold_end(s, e.from_handle);
+  if (hold && (e.flags & OST_REL_TO_HNDL)) ost_hold_end(s, e.to_handle);
   ost_state_reload(s);
   return 0;
 }
 
-long append(ost_ty_state* s, const ost_ty_rel_entry& e) { return put_entry(s, e, -1); }
+long append(ost_ty_state* s, const ost_ty_rel_entry& e, bool hold) { return put_entry(s, e, -1, hold); }
 
 // The side of an entry whose row holds the relation's key (the column that
 // names the other side) and that other side, with the relation's record;
@@ -130,8 +132,23 @@ long moving_relate_index(const ost_ty_state* s, const ost_ty_rel_entry& e) {
 // A new entry by handle or id: an unrelate of a key that a pending relate
 // moves goes before it, anything else after every pending entry. (The
 // entries by key are appended as they come.)
-long record(ost_ty_state* s, const ost_ty_rel_entry& e) {
-  return put_entry(s, e, (e.flags & OST_REL_UNRELATE) ? moving_relate_index(s, e) : -1);
+long record(ost_ty_state* s, const ost_ty_rel_entry& e, bool hold) {
+  return put_entry(s, e, (e.flags & OST_REL_UNRELATE) ? moving_relate_index(s, e) : -1, hold);
+}
+
+// Records e unless a pending entry of its pair meets it: an opposite one
+// cancels out, the same one is there already.
+long add_entry(ost_ty_state* s, const ost_ty_rel_entry& e, bool hold) {
+  if (long st = ost_state_check(s)) return st;
+  const long i = pending_index(s, e);
+  if (i < 0) return record(s, e, hold);
+  const long pending = s->rel_array[i].flags & (OST_REL_RELATE | OST_REL_UNRELATE);
+  const long now = e.flags & (OST_REL_RELATE | OST_REL_UNRELATE);
+  if (pending != now) {
+    if (long st = utl_col_remove(s->rel_col, nullptr, i)) return st;
+    ost_state_reload(s);
+  }
+  return 0;
 }
 
 }  // namespace
@@ -146,23 +163,13 @@ ost_rel_end ost_rel_end_of(dbs_ty_lobj* handle, const obj_id* id) {
 }
 
 long ost_rel_add_ends(ost_ty_state* s, const ost_rel_end& from, const ost_rel_end& to, long rel, long kind) {
-  if (long st = ost_state_check(s)) return st;
-  const ost_ty_rel_entry e = make_entry(from, to, rel, kind);
-  const long i = pending_index(s, e);
-  if (i < 0) return record(s, e);
-  const long pending = s->rel_array[i].flags & (OST_REL_RELATE | OST_REL_UNRELATE);
-  const long now = e.flags & (OST_REL_RELATE | OST_REL_UNRELATE);
-  if (pending != now) {
-    if (long st = utl_col_remove(s->rel_col, nullptr, i)) return st;
-    ost_state_reload(s);
-  }
-  // An opposite pending change cancels out; the same one is already there.
-  return 0;
+  return add_entry(s, make_entry(from, to, rel, kind), true);
 }
 
 long ost_rel_add_byhndl(ost_ty_state* s, dbs_ty_lobj* from_handle, const obj_id* from_id, dbs_ty_lobj* to_handle,
                         const obj_id* to_id, long rel, long kind) {
-  return ost_rel_add_ends(s, ost_rel_end_of(from_handle, from_id), ost_rel_end_of(to_handle, to_id), rel, kind);
+  const ost_rel_end from = ost_rel_end_of(from_handle, from_id), to = ost_rel_end_of(to_handle, to_id);
+  return add_entry(s, make_entry(from, to, rel, kind), false);
 }
 
 long ost_rel_pending_kind(ost_ty_state* s, const ost_rel_end& from, const ost_rel_end& to, long rel, long* kind) {
@@ -220,7 +227,7 @@ long ost_rel_add(ost_ty_state* s, long from_key, const obj_id* from_id, long to_
                                   ost_rel_end_of(to_key != -1 ? th : nullptr, to_id), rel, kind);
   if (from_key != -1 && !fh) e.flags = (e.flags & ~OST_REL_FROM_ID) | OST_REL_FROM_HNDL;
   if (to_key != -1 && !th) e.flags = (e.flags & ~OST_REL_TO_ID) | OST_REL_TO_HNDL;
-  return append(s, e);
+  return append(s, e, false);
 }
 
 long ost_obj_relate(ost_ty_state* s, long from_key, long to_key, long rel) {
@@ -258,7 +265,11 @@ long ost_rel_cache_saved(ost_ty_state* s, const ost_ty_rel_entry& e) {
 long ost_rel_promote(ost_ty_state* s, const ost_ty_rel_entry* e) {
   if (long st = ost_state_check(s)) return st;
   if (!s->parent) return 0;
-  return append(s->parent, *e);
+  if (long st = append(s->parent, *e, false)) return st;
+  // The parent holds what the child's entry held.
+  if ((e->flags & OST_REL_FROM_HNDL) && ost_hold_is_end(s, e->from_handle)) ost_hold_end(s->parent, e->from_handle);
+  if ((e->flags & OST_REL_TO_HNDL) && ost_hold_is_end(s, e->to_handle)) ost_hold_end(s->parent, e->to_handle);
+  return 0;
 }
 
 long ost_rel_reset_all(ost_ty_state* s) {

@@ -32,10 +32,13 @@ struct ost_rel_end {
 // The end of a handle, or else of an id (none: a zero id).
 ost_rel_end ost_rel_end_of(dbs_ty_lobj* handle, const obj_id* id);
 
-// Records a relate or an unrelate (kind) of the pair in the state: an
-// opposite pending change of the pair cancels out, the same one is there
-// already, else the entry is recorded (an unrelate of a key that a pending
-// relate moves before that relate).
+// The client interface's relate or unrelate (kind) of the pair in the
+// state: an opposite pending change of the pair cancels out, the same one
+// is there already, else the entry is recorded (an unrelate of a key that a
+// pending relate moves before that relate). The state holds the objects
+// given by handle from now until it ends (ost_hold_end), as its entries
+// hold theirs. ost_rel_add_byhndl records the same way for the state
+// layer's own callers, who keep the objects they relate.
 long ost_rel_add_ends(ost_ty_state* state, const ost_rel_end& from, const ost_rel_end& to, long rel, long kind);
 ORB_API long ost_rel_add_byhndl(ost_ty_state* state, dbs_ty_lobj* from_handle, const obj_id* from_id,
                                 dbs_ty_lobj* to_handle, const obj_id* to_id, long rel, long kind);
