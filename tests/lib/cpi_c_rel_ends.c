@@ -128,6 +128,14 @@ static void ends_refused(const struct end* ends, long code, const char* words, c
     if (ends[i].object != NULL) refused_with(cpi_obj_free(ends[i].object), code, words, what);
 }
 
+/* The state keeps each end named by handle: its free-not-in-state leaves
+ * it. */
+static void kept_by(long state, const struct end* ends) {
+  int i;
+  for (i = 0; i < 2; ++i)
+    if (ends[i].object != NULL) CHECK(cpi_obj_free_not_in_state(state, ends[i].object) == 0);
+}
+
 static void one_case(long con, enum way way, enum form form) {
   char label[32], other[32], place[24];
   const char* text = NULL;
@@ -148,6 +156,7 @@ static void one_case(long con, enum way way, enum form form) {
   CHECK(relate(state, form, &ends[0], &ends[1]) == 0);
   let_go(way, &from, ends);
   ends_refused(ends, STATE_HOLDS_OBJECT, "is held by object state", place);
+  kept_by(state, ends);
   made_and_freed(MADE_BETWEEN);
   /* An asset loaded after: its row keeps no link. */
   (void)loaded_one(con, "asset", "label", other, &other_result);
