@@ -37,3 +37,26 @@ run_host() {
   try_host "$@"
   ((status == 0)) || { echo "$(basename "$1") failed; it printed:" >&2; echo "$out" >&2; exit 1; }
 }
+
+# run_host_as MODE PROGRAM [ARGUMENTS]: as run_host, MODE plain, or valgrind:
+# the program under valgrind's memcheck (the library built without
+# sanitizers), which fails it (status 97) on a block freed twice or read
+# after its free, and on a block left to no owner (lost at the exit).
+run_host_as() {
+  local mode=$1
+  shift
+  case $mode in
+    plain) run_host "$@" ;;
+    valgrind)
+      command -v valgrind >/dev/null || { echo "valgrind not found: install it (.ci/packages)" >&2; exit 1; }
+      cat >"$work/under_valgrind" <<WRAP
+#!/usr/bin/env bash
+exec valgrind --quiet --error-exitcode=97 --leak-check=full --show-leak-kinds=definite,indirect \
+  --errors-for-leak-kinds=definite,indirect --num-callers=30 "$1" "\$@"
+WRAP
+      chmod +x "$work/under_valgrind"
+      run_host "$work/under_valgrind" "${@:2}"
+      ;;
+    *) echo "mode '$mode' is neither plain nor valgrind" >&2; exit 2 ;;
+  esac
+}

@@ -16,21 +16,7 @@ program=${1:?the cpi_c_owners program}
 mode=${2:-plain}
 source "$(dirname "$0")/cpi_c_db.sh"
 
-case $mode in
-  plain) run_host "$program" ;;
-  valgrind)
-    command -v valgrind >/dev/null || { echo "valgrind not found: install it (.ci/packages)" >&2; exit 1; }
-    # memcheck's own exit status for the errors it found (the host's are 1, 2).
-    cat >"$work/under_valgrind" <<WRAP
-#!/usr/bin/env bash
-exec valgrind --quiet --error-exitcode=97 --leak-check=full --show-leak-kinds=definite,indirect \
-  --errors-for-leak-kinds=definite,indirect --num-callers=30 "$program" "\$@"
-WRAP
-    chmod +x "$work/under_valgrind"
-    run_host "$work/under_valgrind"
-    ;;
-  *) echo "mode '$mode' is neither plain nor valgrind" >&2; exit 2 ;;
-esac
+run_host_as "$mode" "$program"
 
 expected=""
 # Labels "owner WAY END ORDER": add, del(ete) or upd(ate); cm (commit) or rb
