@@ -10,13 +10,10 @@
 #include "client/cpi_obj.h"
 
 #include "client/cpi/cpi_int.h"
-#include "client/ost/ost_msg.h"
 #include "client/ost/ost_rel.h"
-#include "client/ost/ost_state.h"
 #include "schema/typ_rel.h"
 #include "schema/typ_sch.h"
 #include "store/dbs_obj.h"
-#include "store/dbs_rel.h"
 
 namespace {
 
