@@ -1,7 +1,7 @@
-// Relation entries: recording by handle and by key (one place puts an entry
-// into a state and holds the objects it names by handle), cancelling, the save of
-// an entry, the cache update after a save, promotion and the print
-// procedure of type 608.
+// Relation entries: recording by handle and by key (one place puts an
+// entry into a state and holds the objects it names by handle),
+// cancelling, the save of an entry, the cache update after a save,
+// promotion and the print procedure of type 608.
 #include "client/ost/ost_rel.h"
 
 #include <cstdio>

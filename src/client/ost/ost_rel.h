@@ -23,8 +23,7 @@ constexpr long OST_RELS_CACHE_ONLY = 32;
 // The cache's user word once it holds no duplicates.
 constexpr long OST_PERM_OPTIMIZED = 0x54617261;
 
-// One end of a relation entry: an object by handle, or else by id. The
-// state whose entry names an object by handle holds it until it ends.
+// One end of a relation entry: an object by handle, or else by id.
 struct ost_rel_end {
   dbs_ty_lobj* handle;
   obj_id id;
