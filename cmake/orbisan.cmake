@@ -151,6 +151,11 @@ function(orbisan_export_test)
   # Assets moved to another location by a relate and an unrelate in either
   # order: each at its new location, checked with plain SQL.
   orbisan_c_host_test(SharedLibrary.CHostMoves cpi_c_moves cpi_c_moves_run.sh)
+  # Objects related by handle whose other owner (the host's copy, a query
+  # result, the state that made them) lets go of them before the commit:
+  # the state holds them, and the commit links the assets related, checked
+  # with plain SQL (.ci/release runs it under valgrind as well).
+  orbisan_c_host_test(SharedLibrary.CHostRelEnds cpi_c_rel_ends cpi_c_rel_ends_run.sh)
   # Handles kept past their free, rollback or logout: refused whatever is
   # made after them, the new ones working.
   orbisan_c_host_test(SharedLibrary.CHostStale cpi_c_stale cpi_c_stale_run.sh)

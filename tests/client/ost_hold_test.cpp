@@ -1,10 +1,13 @@
 // The holders of objects: which live state holds an object follows its
 // entries (added, removed, freed, restored by a checkpoint's rollback, and
 // the state's end), and a state lets go of an object another owner still
-// holds (another live state, the keeper) without freeing it.
+// holds (another live state, the keeper) without freeing it. A state holds
+// the objects its client-interface relation entries name by handle until
+// it ends.
 #include "client/client_fixture.h"
 #include "client/ost/ost_hold.h"
 #include "client/ost/ost_obj.h"
+#include "client/ost/ost_rel.h"
 #include "client/ost/ost_state.h"
 #include "store/dbs_obj.h"
 
@@ -98,6 +101,74 @@ TEST_F(ost_hold_test, AStateLetsGoOfAnObjectAnotherOwnerHolds) {
       EXPECT_EQ(ost_hold_state_of(o), nullptr) << r.what;
       EXPECT_EQ(dbs_obj_free_local("t", o), 0) << r.what;
     }
+  }
+  EXPECT_EQ(live_states(), 0);
+}
+
+// The objects a relation entry of the client interface names by handle
+// are the state's from the relate on: a save that writes the entry, a
+// cancelling unrelate, a checkpoint's rollback and another owner letting go
+// leave them to the state, whose end frees them; ost_obj_free of one frees
+// it once. The state layer's own relate (the rule builder's) holds nothing.
+TEST_F(ost_hold_test, ARelationsEndsAreTheStatesUntilItEnds) {
+  enum class then { save, cancel, checkpoint_rollback, other_state_ends, obj_free, own_relate };
+  struct row {
+    const char* what;
+    then step;
+  };
+  seed(CONTACT, 8, "ann");
+  for (const row& r : std::vector<row>{{"saved", then::save},
+                                       {"cancelled", then::cancel},
+                                       {"a checkpoint rolled back", then::checkpoint_rollback},
+                                       {"another state holding it ends", then::other_state_ends},
+                                       {"freed in the state", then::obj_free},
+                                       {"the state layer's own relate", then::own_relate}}) {
+    ost_ty_state* s = new_state();
+    dbs_ty_lobj* a = read(ACCOUNT, 5);
+    dbs_ty_lobj* c = read(CONTACT, 8);
+    const ost_rel_end from{a, obj_id{}}, to{nullptr, obj_id{CONTACT, 8, 0}};
+    if (r.step == then::checkpoint_rollback) {
+      ASSERT_EQ(ost_state_checkpoint(s), 0) << r.what;
+    }
+    if (r.step == then::other_state_ends) {
+      ost_ty_state* t = new_state();
+      ASSERT_EQ(ost_obj_add_local(t, a, nullptr), 0) << r.what;
+      ASSERT_EQ(ost_rel_add_ends(s, from, to, ACCOUNT2CONTACT, OST_KIND_RELATE), 0) << r.what;
+      ASSERT_EQ(ost_state_abort(t, 0), 0) << r.what;
+    } else if (r.step == then::own_relate) {
+      ASSERT_EQ(ost_obj_relate_byhndl(s, a, c, ACCOUNT2CONTACT), 0) << r.what;
+    } else {
+      ASSERT_EQ(ost_rel_add_ends(s, from, to, ACCOUNT2CONTACT, OST_KIND_RELATE), 0) << r.what;
+    }
+    if (r.step == then::save) {
+      EXPECT_EQ(ost_state_save(s, 0), 0) << r.what;
+    }
+    if (r.step == then::cancel) {
+      ASSERT_EQ(ost_rel_add_ends(s, from, to, ACCOUNT2CONTACT, OST_KIND_UNRELATE), 0) << r.what;
+      EXPECT_EQ(s->num_relations, 0) << r.what;
+    }
+    if (r.step == then::checkpoint_rollback) {
+      EXPECT_EQ(ost_state_rollback(s), 0) << r.what;
+    }
+    if (r.step == then::obj_free) {
+      EXPECT_EQ(ost_obj_free(s, a), 0) << r.what;
+      EXPECT_FALSE(dbs_obj_is_live(a)) << r.what;
+      EXPECT_EQ(s->num_relations, 0) << r.what;
+    } else if (r.step == then::own_relate) {
+      EXPECT_EQ(ost_hold_state_of(a), nullptr) << r.what;
+      EXPECT_EQ(ost_hold_state_of(c), nullptr) << r.what;
+    } else {
+      EXPECT_EQ(ost_hold_state_of(a), s) << r.what;
+      EXPECT_TRUE(dbs_obj_is_live(a)) << r.what;
+    }
+    EXPECT_EQ(ost_hold_state_of(c), nullptr) << r.what;
+    ASSERT_EQ(ost_state_abort(s, 0), 0) << r.what;
+    EXPECT_EQ(ost_hold_state_of(a), nullptr) << r.what;
+    EXPECT_EQ(dbs_obj_is_live(a), r.step == then::own_relate) << r.what;
+    if (r.step == then::own_relate) {
+      EXPECT_EQ(dbs_obj_free_local("t", a), 0) << r.what;
+    }
+    EXPECT_EQ(dbs_obj_free_local("t", c), 0) << r.what;
   }
   EXPECT_EQ(live_states(), 0);
 }

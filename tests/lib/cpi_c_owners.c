@@ -61,23 +61,8 @@ static void end_state(long state, enum end end) {
   else CHECK(cpi_state_rollback(state) == 0);
 }
 
-/* Objects made after a case: each reads what is set in it (a page given
- * back under a live object would read zeros or crash here). */
-static void made_after(void) {
-  void* made[40];
-  long i, pieces = 0;
-  for (i = 0; i < 40; ++i) {
-    made[i] = NULL;
-    CHECK(cpi_obj_make("asset", 0, &made[i]) == 0);
-    pieces = 4200 + i;
-    CHECK(made[i] != NULL && cpi_obj_set_field(made[i], "pieces", &pieces, 0) == 0);
-    CHECK(cpi_obj_set_field(made[i], "label", "made after", 0) == 0);
-  }
-  for (i = 0; i < 40; ++i) {
-    CHECK(pieces_of(made[i]) == 4200 + i);
-    CHECK(cpi_obj_free(made[i]) == 0);
-  }
-}
+/* Objects made after a case: each reads what is set in it. */
+static void made_after(void) { made_and_freed(40); }
 
 /* One case, its label naming it. */
 static void one_case(long con, enum way way, enum end end, enum order order) {

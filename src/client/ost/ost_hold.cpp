@@ -1,10 +1,12 @@
 // The holders of objects: for each handle the states whose entries hold it
 // (with how many entries each), and for each state the handles it holds, so
-// that a state's end lets go of exactly what it held.
+// that a state's end lets go of exactly what it held; beside them, the
+// objects each state's relation entries named by handle.
 #include "client/ost/ost_hold.h"
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -18,6 +20,9 @@ using holder_list = std::vector<std::pair<ost_ty_state*, long>>;  // state, entr
 std::unordered_map<const dbs_ty_lobj*, holder_list> g_holders;
 std::unordered_map<const ost_ty_state*, std::unordered_map<const dbs_ty_lobj*, long>> g_held;
 ost_hold_keeper g_keeper = nullptr;
+// The ends a state's relation entries named by handle, each counted once
+// in g_held (an entry of the state may hold the same handle as well).
+std::unordered_map<const ost_ty_state*, std::unordered_set<dbs_ty_lobj*>> g_ends;
 
 void unlist(const dbs_ty_lobj* handle, const ost_ty_state* state) {
   auto it = g_holders.find(handle);
@@ -25,6 +30,26 @@ void unlist(const dbs_ty_lobj* handle, const ost_ty_state* state) {
   holder_list& list = it->second;
   list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& h) { return h.first == state; }), list.end());
   if (list.empty()) g_holders.erase(it);
+}
+
+// Every hold of the state on the handle is gone.
+void unhold(ost_ty_state* state, const dbs_ty_lobj* handle) {
+  auto held = g_held.find(state);
+  if (held != g_held.end()) {
+    held->second.erase(handle);
+    if (held->second.empty()) g_held.erase(held);
+  }
+  unlist(handle, state);
+  auto ends = g_ends.find(state);
+  if (ends != g_ends.end()) ends->second.erase(const_cast<dbs_ty_lobj*>(handle));
+}
+
+// The holds of the state's entries and ends are gone (its ends stay known).
+void unhold_all(ost_ty_state* state) {
+  auto held = g_held.find(state);
+  if (held == g_held.end()) return;
+  for (const auto& [handle, count] : held->second) unlist(handle, state);
+  g_held.erase(held);
 }
 
 }  // namespace
@@ -58,14 +83,33 @@ void ost_hold_drop(ost_ty_state* state, const dbs_ty_lobj* handle) {
 }
 
 void ost_hold_forget(ost_ty_state* state) {
-  auto held = g_held.find(state);
-  if (held == g_held.end()) return;
-  for (const auto& [handle, count] : held->second) unlist(handle, state);
-  g_held.erase(held);
+  unhold_all(state);
+  g_ends.erase(state);
+}
+
+void ost_hold_end(ost_ty_state* state, dbs_ty_lobj* handle) {
+  if (!state || !handle) return;
+  if (g_ends[state].insert(handle).second) ost_hold_add(state, handle);
+}
+
+bool ost_hold_is_end(const ost_ty_state* state, const dbs_ty_lobj* handle) {
+  auto ends = g_ends.find(state);
+  return ends != g_ends.end() && ends->second.count(const_cast<dbs_ty_lobj*>(handle)) != 0;
+}
+
+void ost_hold_release_ends(ost_ty_state* state, const char* caller) {
+  auto ends = g_ends.find(state);
+  if (ends == g_ends.end()) return;
+  // A release that frees an end takes it out of the set.
+  const std::vector<dbs_ty_lobj*> handles(ends->second.begin(), ends->second.end());
+  for (dbs_ty_lobj* handle : handles) ost_hold_release(state, caller, handle);
+  g_ends.erase(state);
 }
 
 void ost_hold_resync(ost_ty_state* state) {
-  ost_hold_forget(state);
+  unhold_all(state);
+  if (auto ends = g_ends.find(state); ends != g_ends.end())
+    for (dbs_ty_lobj* handle : ends->second) ost_hold_add(state, handle);
   for (long i = 0; i < state->num_objects; ++i) ost_hold_add(state, state->object_array[i].handle);
   // Objects a save retired are still the state's (freed with it).
   long n = 0;
@@ -102,5 +146,6 @@ void ost_hold_set_keeper(ost_hold_keeper keeper) { g_keeper = keeper; }
 long ost_hold_release(ost_ty_state* state, const char* caller, dbs_ty_lobj* handle) {
   if (!handle) return 0;
   if ((g_keeper && g_keeper(handle)) || ost_hold_elsewhere(handle, state)) return 0;
+  unhold(state, handle);
   return dbs_obj_free_local(caller, handle);
 }

@@ -1,6 +1,7 @@
 // Which live states hold each object: kept up to date as entries enter and
-// leave states' object collections and as states end, so that the holder of
-// an object is found without a walk over the states or their entries.
+// leave states' object collections, as relation entries name objects by
+// handle and as states end, so that the holder of an object is found
+// without a walk over the states or their entries.
 #pragma once
 
 #include "client/ost/ost_ty.h"
@@ -14,6 +15,17 @@ void ost_hold_drop(ost_ty_state* state, const dbs_ty_lobj* handle);
 void ost_hold_resync(ost_ty_state* state);
 // The state ends: it holds nothing any more.
 void ost_hold_forget(ost_ty_state* state);
+// A relation entry of the state names the handle as one of its ends: the
+// state holds it from now until it ends, beside its entries (a null handle
+// is ignored). The commit reads the end's id, so no other owner frees it
+// meanwhile: its free is refused naming the state, and a query result's
+// free or another state's end leaves it to this state.
+void ost_hold_end(ost_ty_state* state, dbs_ty_lobj* handle);
+// Whether a relation entry of the state holds the handle as its end.
+bool ost_hold_is_end(const ost_ty_state* state, const dbs_ty_lobj* handle);
+// The state ends: lets go of the objects its relation entries named (each
+// as ost_hold_release does).
+void ost_hold_release_ends(ost_ty_state* state, const char* caller);
 // A live state whose entries hold the handle (the one that took it first),
 // or null.
 ost_ty_state* ost_hold_state_of(const dbs_ty_lobj* handle);
@@ -28,6 +40,6 @@ bool ost_hold_elsewhere(const dbs_ty_lobj* handle, const ost_ty_state* state);
 using ost_hold_keeper = bool (*)(const dbs_ty_lobj* handle);
 void ost_hold_set_keeper(ost_hold_keeper keeper);
 // A state lets go of an object: freed unless a keeper or a live state other
-// than `state` still holds it (that owner frees it in its turn). 0 or the
-// free's status.
+// than `state` still holds it (that owner frees it in its turn); an object
+// freed is held by no state any more. 0 or the free's status.
 long ost_hold_release(ost_ty_state* state, const char* caller, dbs_ty_lobj* handle);

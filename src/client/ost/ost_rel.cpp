@@ -1,10 +1,12 @@
-// Relation entries: recording by handle and by key, cancelling, the save of
-// an entry, the cache update after a save, promotion and the print
-// procedure of type 608.
+// Relation entries: recording by handle and by key (one place puts an
+// entry into a state and holds the objects it names by handle),
+// cancelling, the save of an entry, the cache update after a save,
+// promotion and the print procedure of type 608.
 #include "client/ost/ost_rel.h"
 
 #include <cstdio>
 
+#include "client/ost/ost_hold.h"
 #include "client/ost/ost_int.h"
 #include "client/ost/ost_main.h"
 #include "client/ost/ost_obj.h"
@@ -31,21 +33,20 @@ bool same_side(dbs_ty_lobj* h1, const obj_id& id1, dbs_ty_lobj* h2, const obj_id
   return h1 && h1 == h2;
 }
 
-ost_ty_rel_entry make_entry(dbs_ty_lobj* from_handle, const obj_id* from_id, dbs_ty_lobj* to_handle,
-                            const obj_id* to_id, long rel, long kind) {
+ost_ty_rel_entry make_entry(const ost_rel_end& from, const ost_rel_end& to, long rel, long kind) {
   ost_ty_rel_entry e{};
-  if (from_handle) {
-    e.from_handle = from_handle;
+  if (from.handle) {
+    e.from_handle = from.handle;
     e.flags |= OST_REL_FROM_HNDL;
   } else {
-    e.from_id = from_id ? *from_id : obj_id{};
+    e.from_id = from.id;
     e.flags |= OST_REL_FROM_ID;
   }
-  if (to_handle) {
-    e.to_handle = to_handle;
+  if (to.handle) {
+    e.to_handle = to.handle;
     e.flags |= OST_REL_TO_HNDL;
   } else {
-    e.to_id = to_id ? *to_id : obj_id{};
+    e.to_id = to.id;
     e.flags |= OST_REL_TO_ID;
   }
   e.rel = rel;
@@ -67,11 +68,22 @@ long pending_index(const ost_ty_state* s, const ost_ty_rel_entry& e) {
   return -1;
 }
 
-long append(ost_ty_state* s, const ost_ty_rel_entry& e) {
-  if (long st = utl_col_push(s->rel_col, &e, nullptr)) return st;
+// The one way an entry enters a state's relations: at `before`, or after
+// every entry (-1). With `hold` the objects it names by handle are the
+// state's from now on (ost_hold_end): its save reads their ids, whoever
+// else let go of them meanwhile. The client interface's relations hold
+// their ends; the state layer's own callers keep the objects they relate.
+long put_entry(ost_ty_state* s, const ost_ty_rel_entry& e, long before, bool hold) {
+  const long st = before < 0 ? utl_col_push(s->rel_col, &e, nullptr)
+                             : utl_col_insert_expand(s->rel_col, &e, before, nullptr);
+  if (st) return st;
+  if (hold && (e.flags & OST_REL_FROM_HNDL)) ost_hold_end(s, e.from_handle);
+  if (hold && (e.flags & OST_REL_TO_HNDL)) ost_hold_end(s, e.to_handle);
   ost_state_reload(s);
   return 0;
 }
+
+long append(ost_ty_state* s, const ost_ty_rel_entry& e, bool hold) { return put_entry(s, e, -1, hold); }
 
 // The side of an entry whose row holds the relation's key (the column that
 // names the other side) and that other side, with the relation's record;
@@ -120,11 +132,22 @@ long moving_relate_index(const ost_ty_state* s, const ost_ty_rel_entry& e) {
 // A new entry by handle or id: an unrelate of a key that a pending relate
 // moves goes before it, anything else after every pending entry. (The
 // entries by key are appended as they come.)
-long record(ost_ty_state* s, const ost_ty_rel_entry& e) {
-  const long before = (e.flags & OST_REL_UNRELATE) ? moving_relate_index(s, e) : -1;
-  if (before < 0) return append(s, e);
-  if (long st = utl_col_insert_expand(s->rel_col, &e, before, nullptr)) return st;
-  ost_state_reload(s);
+long record(ost_ty_state* s, const ost_ty_rel_entry& e, bool hold) {
+  return put_entry(s, e, (e.flags & OST_REL_UNRELATE) ? moving_relate_index(s, e) : -1, hold);
+}
+
+// Records e unless a pending entry of its pair meets it: an opposite one
+// cancels out, the same one is there already.
+long add_entry(ost_ty_state* s, const ost_ty_rel_entry& e, bool hold) {
+  if (long st = ost_state_check(s)) return st;
+  const long i = pending_index(s, e);
+  if (i < 0) return record(s, e, hold);
+  const long pending = s->rel_array[i].flags & (OST_REL_RELATE | OST_REL_UNRELATE);
+  const long now = e.flags & (OST_REL_RELATE | OST_REL_UNRELATE);
+  if (pending != now) {
+    if (long st = utl_col_remove(s->rel_col, nullptr, i)) return st;
+    ost_state_reload(s);
+  }
   return 0;
 }
 
@@ -135,27 +158,24 @@ obj_id ost_rel_from_id(const ost_ty_rel_entry& e) {
 }
 obj_id ost_rel_to_id(const ost_ty_rel_entry& e) { return side_id(e.to_handle, e.to_id, e.flags & OST_REL_TO_HNDL); }
 
-long ost_rel_add_byhndl(ost_ty_state* s, dbs_ty_lobj* from_handle, const obj_id* from_id, dbs_ty_lobj* to_handle,
-                        const obj_id* to_id, long rel, long kind) {
-  if (long st = ost_state_check(s)) return st;
-  ost_ty_rel_entry e = make_entry(from_handle, from_id, to_handle, to_id, rel, kind);
-  const long i = pending_index(s, e);
-  if (i < 0) return record(s, e);
-  const long pending = s->rel_array[i].flags & (OST_REL_RELATE | OST_REL_UNRELATE);
-  const long now = e.flags & (OST_REL_RELATE | OST_REL_UNRELATE);
-  if (pending != now) {
-    if (long st = utl_col_remove(s->rel_col, nullptr, i)) return st;
-    ost_state_reload(s);
-  }
-  // An opposite pending change cancels out; the same one is already there.
-  return 0;
+ost_rel_end ost_rel_end_of(dbs_ty_lobj* handle, const obj_id* id) {
+  return {handle, handle || !id ? obj_id{} : *id};
 }
 
-long ost_rel_pending_kind(ost_ty_state* s, dbs_ty_lobj* from_handle, const obj_id* from_id, dbs_ty_lobj* to_handle,
-                          const obj_id* to_id, long rel, long* kind) {
+long ost_rel_add_ends(ost_ty_state* s, const ost_rel_end& from, const ost_rel_end& to, long rel, long kind) {
+  return add_entry(s, make_entry(from, to, rel, kind), true);
+}
+
+long ost_rel_add_byhndl(ost_ty_state* s, dbs_ty_lobj* from_handle, const obj_id* from_id, dbs_ty_lobj* to_handle,
+                        const obj_id* to_id, long rel, long kind) {
+  const ost_rel_end from = ost_rel_end_of(from_handle, from_id), to = ost_rel_end_of(to_handle, to_id);
+  return add_entry(s, make_entry(from, to, rel, kind), false);
+}
+
+long ost_rel_pending_kind(ost_ty_state* s, const ost_rel_end& from, const ost_rel_end& to, long rel, long* kind) {
   *kind = 0;
   if (long st = ost_state_check(s)) return st;
-  const long i = pending_index(s, make_entry(from_handle, from_id, to_handle, to_id, rel, OST_KIND_RELATE));
+  const long i = pending_index(s, make_entry(from, to, rel, OST_KIND_RELATE));
   if (i >= 0) *kind = (s->rel_array[i].flags & OST_REL_RELATE) ? OST_KIND_RELATE : OST_KIND_UNRELATE;
   return 0;
 }
@@ -203,11 +223,11 @@ long ost_rel_add(ost_ty_state* s, long from_key, const obj_id* from_id, long to_
   if (to_key != -1) {
     if (long st = key_handle(s, to_key, "TO", &th)) return st;
   }
-  ost_ty_rel_entry e = make_entry(from_key != -1 ? fh : nullptr, from_id, to_key != -1 ? th : nullptr, to_id, rel,
-                                  kind);
+  ost_ty_rel_entry e = make_entry(ost_rel_end_of(from_key != -1 ? fh : nullptr, from_id),
+                                  ost_rel_end_of(to_key != -1 ? th : nullptr, to_id), rel, kind);
   if (from_key != -1 && !fh) e.flags = (e.flags & ~OST_REL_FROM_ID) | OST_REL_FROM_HNDL;
   if (to_key != -1 && !th) e.flags = (e.flags & ~OST_REL_TO_ID) | OST_REL_TO_HNDL;
-  return append(s, e);
+  return append(s, e, false);
 }
 
 long ost_obj_relate(ost_ty_state* s, long from_key, long to_key, long rel) {
@@ -245,7 +265,11 @@ long ost_rel_cache_saved(ost_ty_state* s, const ost_ty_rel_entry& e) {
 long ost_rel_promote(ost_ty_state* s, const ost_ty_rel_entry* e) {
   if (long st = ost_state_check(s)) return st;
   if (!s->parent) return 0;
-  return append(s->parent, *e);
+  if (long st = append(s->parent, *e, false)) return st;
+  // The parent holds what the child's entry held.
+  if ((e->flags & OST_REL_FROM_HNDL) && ost_hold_is_end(s, e->from_handle)) ost_hold_end(s->parent, e->from_handle);
+  if ((e->flags & OST_REL_TO_HNDL) && ost_hold_is_end(s, e->to_handle)) ost_hold_end(s->parent, e->to_handle);
+  return 0;
 }
 
 long ost_rel_reset_all(ost_ty_state* s) {

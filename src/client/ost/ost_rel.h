@@ -23,13 +23,34 @@ constexpr long OST_RELS_CACHE_ONLY = 32;
 // The cache's user word once it holds no duplicates.
 constexpr long OST_PERM_OPTIMIZED = 0x54617261;
 
+// One end of a relation entry: an object by handle, or else by id.
+struct ost_rel_end {
+  dbs_ty_lobj* handle;
+  obj_id id;
+};
+// The end of a handle, or else of an id (none: a zero id).
+ost_rel_end ost_rel_end_of(dbs_ty_lobj* handle, const obj_id* id);
+
+// The client interface's relate or unrelate (kind) of the pair in the
+// state: an opposite pending change of the pair cancels out, the same one
+// is there already, else the entry is recorded (an unrelate of a key that a
+// pending relate moves before that relate). The state holds the objects
+// given by handle from now until it ends (ost_hold_end), as its entries
+// hold theirs. ost_rel_add_byhndl records the same way for the state
+// layer's own callers, who keep the objects they relate.
+long ost_rel_add_ends(ost_ty_state* state, const ost_rel_end& from, const ost_rel_end& to, long rel, long kind);
 ORB_API long ost_rel_add_byhndl(ost_ty_state* state, dbs_ty_lobj* from_handle, const obj_id* from_id,
                                 dbs_ty_lobj* to_handle, const obj_id* to_id, long rel, long kind);
 // The kind of the state's pending entry for a pair by a relation
-// (OST_KIND_RELATE or OST_KIND_UNRELATE), 0 when it holds none; each side as
-// ost_rel_add_byhndl takes it.
-long ost_rel_pending_kind(ost_ty_state* state, dbs_ty_lobj* from_handle, const obj_id* from_id,
-                          dbs_ty_lobj* to_handle, const obj_id* to_id, long rel, long* kind);
+// (OST_KIND_RELATE or OST_KIND_UNRELATE), 0 when it holds none.
+long ost_rel_pending_kind(ost_ty_state* state, const ost_rel_end& from, const ost_rel_end& to, long rel, long* kind);
+// The client interface's unrelate of a pair (relation_name names the
+// relation in a refusal): it cancels the state's pending relate of the pair,
+// named from either end, or meets its pending unrelate; else it is recorded
+// only when the pair is related in the database, and refused naming both
+// ends otherwise, so that the commit never clears a link to another object.
+long ost_rel_unrelate_pair(ost_ty_state* state, const ost_rel_end& from, const ost_rel_end& to, long rel,
+                           const char* relation_name);
 ORB_API long ost_obj_relate_byhndl(ost_ty_state* state, dbs_ty_lobj* from, dbs_ty_lobj* to, long rel);
 ORB_API long ost_obj_relate_id_byhndl(ost_ty_state* state, dbs_ty_lobj* from, const obj_id* to, long rel);
 ORB_API long ost_obj_relate_hndl_byid(ost_ty_state* state, const obj_id* from, dbs_ty_lobj* to, long rel);

@@ -271,12 +271,14 @@ void release_retired(ost_ty_state* s) {
 
 }  // namespace
 
-// A state lets go of its objects: each is freed unless another owner still
-// holds it (a query result made without a state, another live state).
+// A state lets go of its objects (its entries' and those its relation
+// entries named): each is freed unless another owner still holds it (a
+// query result made without a state, another live state).
 long ost_state_free(ost_ty_state* s) {
   free_saved(s);
   for (long i = 0; i < s->num_objects; ++i) ost_hold_release(s, "ost_state_free", s->object_array[i].handle);
   release_retired(s);
+  ost_hold_release_ends(s, "ost_state_free");
   ost_rel_perm_clear_cache(s);
   if (s->parent) unlink_from(&s->parent->child, s, &ost_ty_state::sibling);
   for (ost_ty_state* c = s->child; c; c = c->sibling) c->parent = nullptr;
