@@ -18,7 +18,6 @@
 
 #include "agent_locale_demo.h"
 
-using agent_test::LogLine;
 using agent_test::RunResult;
 using nlohmann::json;
 
@@ -204,11 +203,6 @@ class AgentRoundTripDemo : public agent_test::AgentLocaleDemo {
     return none;
   }
 
-  static bool has_line(const std::string& err, const std::string& level, const std::string& part) {
-    for (const LogLine& l : agent_test::log_lines(err))
-      if (l.level == level && l.text.find(part) != std::string::npos) return true;
-    return false;
-  }
 };
 
 // What a read hands on at one setting of the digits, and what the same
@@ -306,7 +300,7 @@ TEST_F(AgentRoundTripDemo, ChildrenAreLinkedThroughTheParentsObjId) {
       "Lines": [{"values": {"Item": "a", "Memos": [{"values": {"Note": "ma"}}]}}, {"values": {"Item": "b"}}],
       "Tags": [{"values": {"ObjId": "3"}}]})");
   EXPECT_EQ(made["status"], 1) << logs();
-  EXPECT_FALSE(has_line(last_.err, "ERROR", "")) << last_.err;
+  EXPECT_FALSE(agent_test::has_log_line(last_.err, "ERROR", "")) << last_.err;
   EXPECT_EQ(db_.sql(links),
             "A-1\televen\tm111\nA-1\televen\tm112\nA-1\ttwelve\tm121\nN-5\ta\tma\nN-5\tb\t-\n"
             "A-1\tpaid\nA-1\turgent\nN-5\tlate\n"
@@ -322,7 +316,7 @@ TEST_F(AgentRoundTripDemo, ChildrenAreLinkedThroughTheParentsObjId) {
       "Lines": [{"values": {"ObjId": "11"}}, {"verb": "Create", "values": {"Item": "new"}}],
       "Tags": [{"values": {"ObjId": "3"}}]})");
   EXPECT_EQ(updated["status"], 1) << logs();
-  EXPECT_FALSE(has_line(last_.err, "ERROR", "")) << last_.err;
+  EXPECT_FALSE(agent_test::has_log_line(last_.err, "ERROR", "")) << last_.err;
   EXPECT_EQ(db_.sql(links),
             "A-1\televen\t-\nA-1\tnew\t-\n"
             "A-1\tlate\n"
@@ -357,7 +351,7 @@ TEST_F(AgentRoundTripDemo, ALinkThroughAnAttributeWithoutObjectRefusesTheRequest
     if (HasFatalFailure()) return;
     json answer = request("Orbisan_Order", c.verb, c.values);
     EXPECT_EQ(answer["status"], -1) << answer.dump();
-    EXPECT_TRUE(has_line(last_.err, "ERROR", refusal)) << refusal << "\n" << last_.err;
+    EXPECT_TRUE(agent_test::has_log_line(last_.err, "ERROR", refusal)) << refusal << "\n" << last_.err;
     EXPECT_EQ(rows(), kStartRows);
   }
 }
