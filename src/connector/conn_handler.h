@@ -175,7 +175,7 @@ class ORB_API GenBOHandler : public BOHandlerCPP {
   // of the stored object's children removed (committed at once under
   // "Transactionality=Partial"); -1 after an ERROR line.
   int unlinkStoredChildren(BusinessObject& bo);
-  int removeRelationsOfLevels(BusinessObject& bo, cpi_ty_qry_result* result, long levels);
+  int removeRelationsOfLevels(BusinessObject& bo, Map* map, cpi_ty_qry_result* result, long levels);
   int removeRelationsOfChildren(BusinessObject& bo, Map* map);
   int updateLevels(BusinessObject& bo, Map* map, cpi_ty_qry_result* result, int first_level,
                    bool* changed);

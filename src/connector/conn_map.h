@@ -119,6 +119,11 @@ class Map {
 
   // Writes the values of the attributes mapped on `table` into the CRM object.
   long write_obj_new(void* object, const char* table, const char* ignored);
+  // The same into a stored object, except a number that a read hands on
+  // rounded (FloatPrecision, DoublePrecision digits): a field whose value
+  // is sent as its stored value reads keeps that stored value, so that an
+  // object sent back as it was read changes no stored number.
+  long write_obj_stored(void* object, const char* table);
   // Runs the map and loads each level's first hit; -9999 when level 0 finds
   // nothing.
   long load_data(long con_id, long state, cpi_ty_trav_map* map, long levels);
@@ -146,6 +151,10 @@ class Map {
   void report(int number, const char* attr_name);
   void reportTooLong(const char* attr_name);
   bool setLoaded(int i, const std::string& text);
+  long write_fields(void* object, const char* table, bool stored);
+  // Whether the field of `r` in the object reads (by its type code, with
+  // the globals' digits) as the number `text` though the read rounded it.
+  bool readRounded(void* object, const conn_ty_map_attr& r, const char* text);
 
   BusinessObject* bo_;
   std::vector<conn_ty_map_attr> records_;

@@ -185,6 +185,12 @@ long Map::set_field(const char* value, const char* table, const char* field,
 }
 
 long Map::write_obj_new(void* object, const char* table, const char* /*ignored*/) {
+  return write_fields(object, table, false);
+}
+
+long Map::write_obj_stored(void* object, const char* table) { return write_fields(object, table, true); }
+
+long Map::write_fields(void* object, const char* table, bool stored) {
   for (int i = 0; i < bo_->getAttrCount(); ++i) {
     const conn_ty_map_attr* r = rec(i);
     if (!table || strcmp(r->table, table) != 0 || !r->field[0] || strcmp(r->field, "objid") == 0)
@@ -192,6 +198,7 @@ long Map::write_obj_new(void* object, const char* table, const char* /*ignored*/
     void* raw = bo_->getAttrValue(i);
     if (!raw || BusinessObject::isIgnoreValue(raw)) continue;
     const char* text = static_cast<const char*>(raw);
+    if (stored && readRounded(object, *r, text)) continue;
     conn_field_value v;
     v.type_name = table;
     v.field = r->field;
@@ -306,7 +313,34 @@ conn_num_fault conn_loaded_text(long field_type, const conn_field_slot& slot, in
   return conn_num_fault::none;
 }
 
+// Whether a read of the field hands on its value exactly: a held text read
+// as the number it names, a held number read as that very number.
+bool conn_read_exact(long field_type, const conn_field_slot& slot, const std::string& read) {
+  if (const char* held = conn_held_text(field_type, slot.s)) return conn_num_same_decimal(held, read.c_str());
+  double number = 0, as_read = 0;
+  int own = 0;
+  if (!conn_held_number(field_type, slot.l, slot.f, slot.d, &number, &own)) return true;
+  return conn_num_read_real(read.c_str(), false, &as_read) == conn_num_fault::none && as_read == number;
+}
+
 }  // namespace
+
+bool Map::readRounded(void* object, const conn_ty_map_attr& r, const char* text) {
+  conn_field_slot slot{};
+  long field_type = 0;
+  if (cpi_obj_get_field(object, r.field, 0, &slot, &field_type) != 0) {
+    // The write that follows reports what is wrong with the field.
+    cpi_alert_clear();
+    return false;
+  }
+  const cmn_fkind kind = cmn_fkind_of(field_type).kind;
+  if (kind == cmn_fkind::date || kind == cmn_fkind::other) return false;
+  std::string read, shown;
+  if (conn_loaded_text(field_type, slot, r.type_code, &read, &shown) != conn_num_fault::none) return false;
+  // Sent as it reads, and the read rounded the stored value: writing the
+  // text would store the rounded number in place of the one read.
+  return conn_num_same_decimal(text, read.c_str()) && !conn_read_exact(field_type, slot, read);
+}
 
 long Map::load_field(void* object, const char* field, int type_code, std::string& value, int attr) {
   value.clear();

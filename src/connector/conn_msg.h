@@ -69,6 +69,10 @@ constexpr int CONN_MSG_AFTER_COMMIT = 22130;
 // A child of a container that failed its request: object, attribute, the
 // child's place (from 0), how many the container holds.
 constexpr int CONN_MSG_CHILD_FAILED = 22131;
+// An object that cannot be linked because the attribute its link names
+// stands for no object: object, its attribute, the attribute named, the
+// object that holds it, relation.
+constexpr int CONN_MSG_NO_LINK_OBJECT = 22134;
 // A date or time form of the environment that the region does not use.
 constexpr int CONN_MSG_DATE_FORM = 22126;
 constexpr int CONN_MSG_TIME_FORM = 22127;

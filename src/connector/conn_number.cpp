@@ -138,6 +138,40 @@ bool conn_num_round_decimal(const std::string& plain, long scale, std::string* o
   return true;
 }
 
+namespace {
+
+// A number as its significant digits (no leading or trailing zeros; empty
+// for zero), its sign and the power of ten of its last digit.
+struct conn_num_canonical {
+  bool negative = false;
+  std::string digits;
+  long exponent = 0;
+  bool operator==(const conn_num_canonical&) const = default;
+};
+
+bool conn_num_canonical_of(const char* text, conn_num_canonical* c) {
+  conn_num_parts p;
+  if (!conn_num_split(text, &p)) return false;
+  c->digits = p.whole + p.fraction;
+  c->exponent = p.exponent - static_cast<long>(p.fraction.size());
+  const size_t lead = c->digits.find_first_not_of('0');
+  c->digits.erase(0, lead == std::string::npos ? c->digits.size() : lead);
+  while (!c->digits.empty() && c->digits.back() == '0') {
+    c->digits.pop_back();
+    ++c->exponent;
+  }
+  if (c->digits.empty()) c->exponent = 0;
+  c->negative = p.negative && !c->digits.empty();
+  return true;
+}
+
+}  // namespace
+
+bool conn_num_same_decimal(const char* a, const char* b) {
+  conn_num_canonical ca, cb;
+  return conn_num_canonical_of(a, &ca) && conn_num_canonical_of(b, &cb) && ca == cb;
+}
+
 double conn_num_prefix(const char* text) {
   return text ? cmn_cnum_strtod(text, nullptr) : 0.0;
 }

@@ -31,6 +31,11 @@ conn_num_fault conn_num_plain_decimal(const char* text, std::string* out);
 // negative (no scale set).
 bool conn_num_round_decimal(const std::string& plain, long scale, std::string* out);
 
+// Whether two number texts name the same decimal number, digit for digit,
+// whatever their form ("1.50", "1.5" and "15e-1" do; "0.1" and
+// "0.10000000000000001" do not); false when either is no number.
+bool conn_num_same_decimal(const char* a, const char* b);
+
 // Reads the number at the start of a text, as strtod does in the C locale;
 // 0 when it has none.
 double conn_num_prefix(const char* text);

@@ -70,7 +70,19 @@ int GenBOHandler::PrivateRelateObjects(BusinessObject& bo, Map* map, int i) {
       logMessage(CONN_MSG_NO_REL_TARGET, KzMsgFormat::ORB_ERROR, 1, name.c_str());
       continue;
     }
-    if (!owner_map->getIsObject(j)) continue;  // nothing stored or made to relate from
+    // The object the named attribute stands for. An attribute that names
+    // a relation and has no object this time (a foreign key left out)
+    // leaves the link unmade; one that can stand for no object would leave
+    // this object without its link: the request is refused.
+    int o = conn_step_object_attr(owner_map, j);
+    if (o < 0 && conn_step_carries(owner_map, j)) continue;
+    if (o < 0 || (o != j && owner_map == map && o == i)) {
+      logMessage(CONN_MSG_NO_LINK_OBJECT, KzMsgFormat::ORB_ERROR, 5, bo.getName(), bo.getAttrName(i),
+                 name.c_str(), owner->getName(), rel_list[p].c_str());
+      refused = true;
+      continue;
+    }
+    j = o;
     conn_end from{owner_map, j};
     conn_end to{map, i};
     const char* rel = rel_list[p].c_str();

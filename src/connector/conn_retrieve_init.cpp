@@ -92,10 +92,20 @@ int conn_ancestor_level(GenBOHandler& h, BusinessObject& bo, Map* map, cpi_ty_fc
     return -1;
   }
   const char* text = conn_step_value(ancestor->getAttrValue(k));
-  const char* value = conn_step_cond_value(h, *ancestor, amap, k, amap->getTable(k), amap->getField(k),
-                                           text ? text : "0");
+  const char* field = amap->getField(k);
+  int type_code = amap->getTypeCode(k);
+  // Without a value, the object the ancestor's request found or made for
+  // the attribute (its own object for its objid) is found by its id.
+  std::string id;
+  if (!text && conn_step_object_id(amap, k, &id)) {
+    text = id.c_str();
+    field = CONN_OBJID_FIELD;
+    type_code = CONN_TC_LONG;
+  }
+  const char* value = conn_step_cond_value(h, *ancestor, ancestor->getAttrName(k), type_code, amap->getTable(k),
+                                           field, text ? text : "0");
   if (!value) return -1;
-  *cond = cpi_ty_fcond{CPI_OP_EQUAL, amap->getField(k), value};
+  *cond = cpi_ty_fcond{CPI_OP_EQUAL, field, value};
   *type = amap->getTable(k);
   return 0;
 }

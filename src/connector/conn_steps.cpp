@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "client/cpi_obj.h"
+#include "client/cpi_utl.h"
 #include "connector/conn_cond.h"
 #include "connector/conn_msg.h"
 
@@ -40,6 +42,27 @@ BusinessObject* conn_step_ancestor(BusinessObject& bo, const std::string& ref, s
   BusinessObject* target = &bo;
   for (size_t k = 1; k < dots && target; ++k) target = target->getParent();
   return target;
+}
+
+int conn_step_object_attr(Map* map, int k) {
+  if (map->getIsObject(k)) return k;
+  const bool own_id = k != 0 && !conn_step_carries(map, k) && strcmp(map->getField(k), CONN_OBJID_FIELD) == 0 &&
+                      strcmp(map->getTable(k), map->getTable(0)) == 0;
+  return own_id && map->getIsObject(0) ? 0 : -1;
+}
+
+bool conn_step_object_id(Map* map, int k, std::string* text) {
+  const int o = conn_step_object_attr(map, k);
+  if (o < 0) return false;
+  const cpi_ty_objid* held = map->getObjid(o);
+  cpi_ty_objid id = held ? *held : cpi_ty_objid{};
+  if (map->getIsInMemory(o) && map->getObj(o) && cpi_obj_id(map->getObj(o), &id, nullptr, nullptr, nullptr) != 0) {
+    cpi_alert_clear();
+    return false;
+  }
+  if (id.id_number == 0) return false;
+  *text = conn_step_long_text(id.id_number);
+  return true;
 }
 
 std::string conn_step_long_text(long value) {

@@ -7,6 +7,9 @@
 #include "connector/conn_handler.h"
 #include "connector/conn_map.h"
 
+// The field of every CRM object's id number.
+constexpr const char* CONN_OBJID_FIELD = "objid";
+
 // Frees a query result when it goes out of scope.
 struct conn_result_guard {
   cpi_ty_qry_result* result = nullptr;
@@ -28,6 +31,14 @@ BusinessObject* conn_step_new_child(BusinessObject& bo, int i);
 // the first goes one business object further up. Null when there is none;
 // `name` receives the rest of the reference.
 BusinessObject* conn_step_ancestor(BusinessObject& bo, const std::string& ref, std::string* name);
+// The attribute whose object stands for attribute k of an object mapped by
+// `map`: k when the request found or made an object for it; attribute 0
+// when k holds the object's own id (the objid field of attribute 0's type,
+// naming no relation) and attribute 0 has its object; else -1.
+int conn_step_object_attr(Map* map, int k);
+// The id number of that object as text; false when there is none (or the
+// object, made by this request, has no number yet).
+bool conn_step_object_id(Map* map, int k, std::string* text);
 std::string conn_step_long_text(long value);
 // The key values an object carries, "name=value" joined by ", ".
 std::string conn_step_key_text(BusinessObject& bo);

@@ -62,7 +62,7 @@ void conn_fill_probe(BusinessObject& bo, BusinessObject& probe) {
 
 }  // namespace
 
-int GenBOHandler::removeRelationsOfLevels(BusinessObject& bo, cpi_ty_qry_result* result,
+int GenBOHandler::removeRelationsOfLevels(BusinessObject& bo, Map* map, cpi_ty_qry_result* result,
                                           long levels) {
   cpi_ty_objid own{};
   for (long j = 0; j < levels; ++j) {
@@ -81,6 +81,9 @@ int GenBOHandler::removeRelationsOfLevels(BusinessObject& bo, cpi_ty_qry_result*
         return -1;
       }
       if (bAlreadyInChild == 0) conn_root_objid = own;
+      // Level 0 is the object's own when it is found by its key: its
+      // children find it by its id through an attribute holding it.
+      if (conn_step_value(bo.getAttrValue(0))) map->setObjid(0, own);
       continue;
     }
     // Only the objects related to this call's own level-0 object.
@@ -153,7 +156,7 @@ int GenBOHandler::RetrieveChildrenAndRemoveRelations(BusinessObject& bo) {
     conn_drop_map(bo);
     return -1;
   }
-  int r = removeRelationsOfLevels(bo, result, levels);
+  int r = removeRelationsOfLevels(bo, map, result, levels);
   cpi_qry_free_results(result);
   if (r == 1 && bAlreadyInChild == 0) {
     bAlreadyInChild = 1;
@@ -239,7 +242,7 @@ int GenBOHandler::updateLevels(BusinessObject& bo, Map* map, cpi_ty_qry_result* 
       traceMessage(Tracing::LEVEL1, CONN_MSG_TWO_MATCHES, KzMsgFormat::ORB_WARNING, 2, type,
                    value0 ? value0 : "");
     if (count > 0 && !map->getIsInMemory(i) && !foreign &&
-        (map->write_obj_new(objects[0], type, nullptr) != 0 ||
+        (map->write_obj_stored(objects[0], type) != 0 ||
          cpi_obj_update(state, objects[0], 0) != 0)) {
       logMessage(CONN_MSG_UPDATE_WRITE, KzMsgFormat::ORB_ERROR, 1, type);
       return -1;

@@ -53,6 +53,12 @@ std::vector<LogLine> log_lines(const std::string& err) {
   return lines;
 }
 
+bool has_log_line(const std::string& err, const std::string& level, const std::string& part) {
+  for (const LogLine& l : log_lines(err))
+    if (l.level == level && l.text.find(part) != std::string::npos) return true;
+  return false;
+}
+
 DemoDatabase::~DemoDatabase() {
   if (started_) shell("demo_db_stop >/dev/null 2>&1");
 }

@@ -74,5 +74,7 @@ struct LogLine {
 };
 // The log's lines; a line not in the log's form fails the test.
 std::vector<LogLine> log_lines(const std::string& err);
+// Whether a line of the log at `level` holds `part`.
+bool has_log_line(const std::string& err, const std::string& level, const std::string& part);
 
 }  // namespace agent_test

@@ -156,9 +156,7 @@ class AgentOwnTypesDemo : public agent_test::AgentLocaleDemo {
     return out;
   }
   static bool has_line(const std::string& err, const std::string& level, const std::string& part) {
-    for (const std::string& l : lines_at(err, level))
-      if (l.find(part) != std::string::npos) return true;
-    return false;
+    return agent_test::has_log_line(err, level, part);
   }
 
   std::string purchase_;

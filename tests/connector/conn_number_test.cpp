@@ -165,6 +165,33 @@ TEST_F(conn_number_test, decimals_as_plain_digits) {
   }
 }
 
+// Two texts name the same number only when every digit agrees, whatever
+// their form: a read rounded to fewer digits names another number.
+TEST_F(conn_number_test, the_same_decimal_digit_for_digit) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"1.5", "1.50", true},
+      {"1.5", "15e-1", true},
+      {"+001.500", "1.5", true},
+      {"1.79769313486231e+308", "1.79769313486231e308", true},
+      {"0", "-0.000", true},
+      {"120", "1.2e2", true},
+      {"-2.5", "2.5", false},
+      {"0.1", "0.10000000000000001", false},
+      {"1.23456789012346", "1.2345678901234567", false},
+      {"1.2e2", "1.2e3", false},
+      {"1,5", "1,5", false},
+      {"N/A", "1", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(conn_num_same_decimal(c.a, c.b), c.same) << c.a << " / " << c.b;
+    EXPECT_EQ(conn_num_same_decimal(c.b, c.a), c.same) << c.b << " / " << c.a;
+  }
+}
+
 TEST_F(conn_number_test, written_with_a_point_whatever_the_locale) {
   struct Case {
     double value;
