@@ -138,11 +138,15 @@ void AgentRowsDemo::reserved_column() {
   const struct {
     const char* verb;
     const char* values;
-  } cases[] = {{"Retrieve", R"({"ObjId": "1"})"}, {"Create", R"({"Body": "new"})"}};
+    const char* error;  // the first ERROR line begins so
+  } cases[] = {{"Retrieve", R"({"ObjId": "1"})", "22030: Orbisan_Note could not be retrieved"},
+               {"Create", R"({"Body": "new"})", "22012: the changes to Orbisan_Note could not be committed"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.verb);
     json answer = request("Orbisan_Note", c.verb, c.values);
     EXPECT_EQ(answer["status"], -1) << answer.dump();
+    const std::vector<std::string> errors = lines_at(last_.err, "ERROR");
+    EXPECT_TRUE(!errors.empty() && errors[0].rfind(c.error, 0) == 0) << c.error << "\n" << last_.err;
     EXPECT_NE(last_.err.find("You have an error in your SQL syntax"), std::string::npos) << last_.err;
     EXPECT_NE(last_.err.find("near 'body"), std::string::npos) << last_.err;
   }
