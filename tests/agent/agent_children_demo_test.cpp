@@ -14,7 +14,6 @@
 
 #include "agent_locale_demo.h"
 
-using agent_test::LogLine;
 using nlohmann::json;
 
 namespace {
@@ -47,13 +46,6 @@ class AgentChildrenDemo : public agent_test::AgentLocaleDemo {
 
   void creates();
   void missing_children();
-
-  static std::vector<std::string> lines_at(const std::string& err, const std::string& level) {
-    std::vector<std::string> out;
-    for (const LogLine& l : agent_test::log_lines(err))
-      if (l.level == level) out.push_back(l.text);
-    return out;
-  }
 };
 
 // A role sent with a key that names no role is made anew: the next number,
@@ -140,7 +132,7 @@ void AgentChildrenDemo::missing_children() {
         EXPECT_FALSE(values.contains("Orbisan_Contact_Role")) << answer.dump();
       else
         EXPECT_EQ(values["Orbisan_Contact_Role"]["values"], sent) << answer.dump();
-      const std::vector<std::string> errors = lines_at(last_.err, "ERROR");
+      const std::vector<std::string> errors = agent_test::log_texts(last_.err, "ERROR");
       if (status == 1)
         EXPECT_EQ(errors, std::vector<std::string>{}) << last_.err;
       else

@@ -53,6 +53,13 @@ std::vector<LogLine> log_lines(const std::string& err) {
   return lines;
 }
 
+std::vector<std::string> log_texts(const std::string& err, const std::string& level) {
+  std::vector<std::string> texts;
+  for (const LogLine& l : log_lines(err))
+    if (l.level == level) texts.push_back(l.text);
+  return texts;
+}
+
 DemoDatabase::~DemoDatabase() {
   if (started_) shell("demo_db_stop >/dev/null 2>&1");
 }

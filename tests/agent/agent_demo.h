@@ -74,5 +74,7 @@ struct LogLine {
 };
 // The log's lines; a line not in the log's form fails the test.
 std::vector<LogLine> log_lines(const std::string& err);
+// The texts of the log's lines of one level ("ERROR"), in order.
+std::vector<std::string> log_texts(const std::string& err, const std::string& level);
 
 }  // namespace agent_test

@@ -12,7 +12,6 @@
 
 #include "agent_locale_demo.h"
 
-using agent_test::LogLine;
 using nlohmann::json;
 
 namespace {
@@ -59,13 +58,6 @@ class AgentRowsDemo : public agent_test::AgentLocaleDemo {
   void booleans();
   void first_archive_status();
   void reserved_column();
-
-  static std::vector<std::string> lines_at(const std::string& err, const std::string& level) {
-    std::vector<std::string> out;
-    for (const LogLine& l : agent_test::log_lines(err))
-      if (l.level == level) out.push_back(l.text);
-    return out;
-  }
 };
 
 // A Boolean on the whole-number status takes whole numbers, JSON's included,
@@ -93,7 +85,7 @@ void AgentRowsDemo::booleans() {
                                                         c.sent + "}");
     EXPECT_EQ(answer["status"], c.status) << logs();
     EXPECT_EQ(db_.sql(row), std::string(c.stored) + "\n");
-    const std::vector<std::string> errors = lines_at(last_.err, "ERROR");
+    const std::vector<std::string> errors = agent_test::log_texts(last_.err, "ERROR");
     if (c.status == 1) {
       EXPECT_EQ(errors, std::vector<std::string>{}) << last_.err;
       continue;
@@ -145,7 +137,7 @@ void AgentRowsDemo::reserved_column() {
     SCOPED_TRACE(c.verb);
     json answer = request("Orbisan_Note", c.verb, c.values);
     EXPECT_EQ(answer["status"], -1) << answer.dump();
-    const std::vector<std::string> errors = lines_at(last_.err, "ERROR");
+    const std::vector<std::string> errors = agent_test::log_texts(last_.err, "ERROR");
     EXPECT_TRUE(!errors.empty() && errors[0].rfind(c.error, 0) == 0) << c.error << "\n" << last_.err;
     EXPECT_NE(last_.err.find("You have an error in your SQL syntax"), std::string::npos) << last_.err;
     EXPECT_NE(last_.err.find("near 'body"), std::string::npos) << last_.err;
