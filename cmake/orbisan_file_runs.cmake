@@ -5,6 +5,7 @@
 # process, so a case is already apart from the others whatever process
 # runs it: its own process would only run it a second time.
 set(ORBISAN_FILE_RUNS_ONLY
+    agent_agent_children_demo_test
     agent_agent_dates_demo_test
     agent_agent_demo_test
     agent_agent_keys_demo_test
@@ -17,6 +18,7 @@ set(ORBISAN_FILE_RUNS_ONLY
     agent_agent_reference_demo_test
     agent_agent_related_demo_test
     agent_agent_round_trip_demo_test
+    agent_agent_rows_demo_test
     agent_agent_shared_table_test
     agent_agent_text_demo_test
     agent_agent_unreadable_demo_test

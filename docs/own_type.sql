@@ -24,6 +24,7 @@ insert into adp_sch_info values(4201, 'pieces', 512, 0, 1, -1, -1, 1, -1, 2, nul
 insert into adp_sch_info values(4201, 'weight', 613, 4, 1, -1, -1, 1, -1, 3, null, null);
 insert into adp_sch_info values(4201, 'price', 766, 11, 1, 9, 2, 1, -1, 4, null, null);
 insert into adp_sch_info values(4201, 'bought', 609, 9, 1, -1, -1, 1, -1, 5, null, null);
+insert into adp_sch_info values(4201, 'ratio', 514, 3, 1, -1, -1, 1, -1, 6, null, null);
 
 -- 4. The relation, once from each end: type, name, kind (1 one to many,
 --    10 many to one), far type, relation ids (its place among the type's
@@ -40,6 +41,6 @@ insert into adp_sch_rel_info values(4201, 'asset2location', 10, 'location', 0, 0
 create table table_location(objid number not null, name varchar(40) null);
 create unique index idx_location_objid on table_location(objid);
 create table table_asset(objid number not null, label varchar(20) null, pieces number null, weight number null,
-  price number(9,2) null, bought date null, asset2location number null);
+  price number(9,2) null, bought date null, ratio number null, asset2location number null);
 create unique index idx_asset_objid on table_asset(objid);
 create index idx_asset2location on table_asset(asset2location);

@@ -140,7 +140,11 @@ int GenBOHandler::PrivateRetrievalInit(BusinessObject& bo, cpi_ty_trav_map* leve
         return -1;
       }
       snprintf(msgBuf, sizeof msgBuf, "%s", CONN_MISSING_ID_MSG);
-      return ignoreMissingChild ? 1 : -1;
+      if (ignoreMissingChild) return 1;
+      // A child that fails its request names the cause, as a top-level
+      // object does: the buffer above reaches no log.
+      logMessage(CONN_MSG_NO_KEY, KzMsgFormat::ORB_ERROR, 1, "Retrieve");
+      return -1;
     }
     if (update && conn_step_missing_id(conds[0].value)) {
       JToCPPVeneer::getTheHandlerStuff()->logMsg(CONN_MISSING_ID_UPDATE);

@@ -59,6 +59,13 @@ bool has_log_line(const std::string& err, const std::string& level, const std::s
   return false;
 }
 
+std::vector<std::string> log_texts(const std::string& err, const std::string& level) {
+  std::vector<std::string> texts;
+  for (const LogLine& l : log_lines(err))
+    if (l.level == level) texts.push_back(l.text);
+  return texts;
+}
+
 DemoDatabase::~DemoDatabase() {
   if (started_) shell("demo_db_stop >/dev/null 2>&1");
 }

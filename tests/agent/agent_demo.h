@@ -76,5 +76,7 @@ struct LogLine {
 std::vector<LogLine> log_lines(const std::string& err);
 // Whether a line of the log at `level` holds `part`.
 bool has_log_line(const std::string& err, const std::string& level, const std::string& part);
+// The texts of the log's lines of one level ("ERROR"), in order.
+std::vector<std::string> log_texts(const std::string& err, const std::string& level);
 
 }  // namespace agent_test

@@ -8,7 +8,8 @@
 // Double field sent as null stores 0; a value a float cannot hold, stored
 // in a double field, is refused for the Float attribute reading it, in a
 // Retrieve and in the poll; in a float field it is refused when sent, and
-// one stored there fails the read of its row naming the value.
+// one stored there fails the read of its row naming the value. The page's
+// float and decimal fields, declared as it shows, hold what it says.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -147,6 +148,7 @@ class AgentOwnTypesDemo : public agent_test::AgentLocaleDemo {
   void children_of_a_child();
   void nulls();
   void floats();
+  void number_fields();
 
   // The log's lines of this level.
   static std::vector<std::string> lines_at(const std::string& err, const std::string& level) {
@@ -315,6 +317,34 @@ void AgentOwnTypesDemo::floats() {
   }
 }
 
+// The page's parcel, declared by its own SQL and definition: a float weight
+// and a decimal price written, stored and read back as the page says, and a
+// price with more digits than its column holds refused.
+void AgentOwnTypesDemo::number_fields() {
+  const std::string page = agent_test::slurp(agent_test::source_dir() + "/tools/agent/own_database.md");
+  const std::string sql = page_block(page, "<!-- sql: number-fields -->");
+  const std::string parcel = page_block(page, "<!-- definition: parcel.bo.json -->");
+  ASSERT_FALSE(sql.empty() || parcel.empty()) << "the page's parcel is not found";
+  db_.sql(sql);
+  add_object("parcel.bo.json", parcel);
+  const std::string rows = "select objid, weight, price, weight = 0.1 from table_parcel order by objid;";
+  json answer = request("Orbisan_Parcel", "Create", R"({"Weight": "2.5", "Price": "19.999"})");
+  ASSERT_EQ(answer["status"], 1) << logs();
+  EXPECT_EQ(db_.sql(rows), "1\t2.5\t20.00\t0\n");
+  answer = request("Orbisan_Parcel", "Retrieve", R"({"ObjId": "1"})");
+  ASSERT_EQ(answer["status"], 1) << logs();
+  EXPECT_EQ(answer["object"]["values"], json::parse(R"({"ObjId": "1", "Weight": "2.5", "Price": "20.00"})"));
+  answer = request("Orbisan_Parcel", "Create", R"({"Weight": "0.1", "Price": "1"})");
+  EXPECT_EQ(answer["status"], 1) << logs();
+  EXPECT_EQ(db_.sql(rows), "1\t2.5\t20.00\t0\n2\t0.1\t1.00\t1\n");
+  answer = request("Orbisan_Parcel", "Create", R"({"Weight": "1", "Price": "12345678901.5"})");
+  EXPECT_EQ(answer["status"], -1) << answer.dump();
+  EXPECT_TRUE(has_line(last_.err, "ERROR",
+                       "22035: field price could not be written (status 0x700027): the value \"12345678901.5\""))
+      << last_.err;
+  EXPECT_EQ(db_.sql(rows), "1\t2.5\t20.00\t0\n2\t0.1\t1.00\t1\n");
+}
+
 // The page's many-to-many example and the test's types, in one case on one
 // demo server: each part starts from the same rows.
 TEST_F(AgentOwnTypesDemo, DeclaredAsThePageSaysTheyLinkReadAndRefuseAsTheReferenceSays) {
@@ -326,6 +356,7 @@ TEST_F(AgentOwnTypesDemo, DeclaredAsThePageSaysTheyLinkReadAndRefuseAsTheReferen
   nulls();
   db_.sql(kStart);
   floats();
+  number_fields();
 }
 
 }  // namespace

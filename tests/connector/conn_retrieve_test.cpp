@@ -87,6 +87,8 @@ TEST_F(conn_retrieve_test, kz_missing_id) {
     if (c.on_child) {
       EXPECT_STREQ(handler()->msgBuf, "Error: <KzMissingId> key value for Retrieve.\n");
       EXPECT_EQ(text(*child, "First"), "<ignore>");
+      // The child that fails the request names its cause; one ignored does not.
+      EXPECT_EQ(logged("2 20024: Retrieve"), c.result == -1);
     } else {
       EXPECT_TRUE(logged("2 20024: Retrieve"));
       EXPECT_EQ(cpi_double::count_of("cpi_qry_traverse_map"), before);

@@ -3,7 +3,8 @@
  * it creates a location and assets, relates them, commits, queries the
  * location with its assets and re-reads their fields; then it writes and
  * re-reads the values a host must know the rules of (fields left unset, an
- * empty text, a decimal finer than its column, dates at the ends of the
+ * empty text, a decimal finer than its column, a float that is no finite number,
+ * dates at the ends of the
  * range, without a time and with PM, short years, an id naming no object) and runs
  * a table of conditions (empty texts, case, wildcards, in-lists, doubles).
  * The caller checks the table with plain SQL.
@@ -12,6 +13,7 @@
  *
  * Exit status 0 when every call and check went through, 1 otherwise (the
  * failed checks and the client's alerts on standard error). */
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -27,6 +29,7 @@
 #include "cpi_c_values.h"
 
 #define ID_NAMING_NOTHING 999L
+#define REFUSED_VALUE 0x700027L /* a value no field of its type holds */
 
 /* A date written and read back, in the form ORBISAN_DATE_FORMAT chooses:
  * the default's (%m/%d/%Y, also for a form that is unusable) or %d.%m.%Y. */
@@ -69,6 +72,7 @@ static void write_assets(long con) {
   static const char* const labels[] = {"Spare", "", "drill", "50%_off", "50 off", "a'b,c", "x"};
   long state = 0, pieces = 3;
   double weight = 2.5;
+  float ratio = 0.1f, refused[] = {NAN, INFINITY, -INFINITY};
   cmn_ty_decimal price;
   void *depot = NULL, *drill = NULL, *far = NULL, *other = NULL;
   cpi_ty_objid nowhere = {4200, ID_NAMING_NOTHING, 0};
@@ -82,6 +86,11 @@ static void write_assets(long con) {
   CHECK(cpi_obj_set_field(drill, "pieces", &pieces, 0) == 0);
   CHECK(cpi_obj_set_field(drill, "weight", &weight, 0) == 0);
   CHECK(cpi_obj_set_field(drill, "price", &price, 0) == 0);
+  CHECK(cpi_obj_set_field(drill, "ratio", &ratio, 0) == 0);
+  for (i = 0; i < sizeof refused / sizeof refused[0]; ++i) { /* the 0.1f stays */
+    CHECK(cpi_obj_set_field(drill, "ratio", &refused[i], 0) == REFUSED_VALUE);
+    cpi_alert_clear();
+  }
   CHECK(cpi_obj_set_field(drill, "bought", date_written(&date_cases[0]), 0) == 0);
   CHECK(cpi_rel_objs(state, drill, depot, "asset2location", 1) == 0);
   for (i = 0; i < sizeof labels / sizeof labels[0]; ++i) {
@@ -101,6 +110,7 @@ static void write_assets(long con) {
 static void read_assets(long con) {
   long state = 0, n = 0, assets = 0, pieces = 0;
   double weight = 0;
+  float ratio = 0;
   const char *label = NULL, *bought = NULL;
   const cmn_ty_decimal* price = NULL;
   char rounded[CMN_DEC_TEXT_SIZE];
@@ -124,6 +134,7 @@ static void read_assets(long con) {
     CHECK(cpi_obj_get_field(at_depot[0], "label", 0, &label, NULL) == 0 && strcmp(label, "Drill") == 0);
     CHECK(cpi_obj_get_field(at_depot[0], "pieces", 0, &pieces, NULL) == 0 && pieces == 3);
     CHECK(cpi_obj_get_field(at_depot[0], "weight", 0, &weight, NULL) == 0 && weight == 2.5);
+    CHECK(cpi_obj_get_field(at_depot[0], "ratio", 0, &ratio, NULL) == 0 && ratio == 0.1f);
     user_form("12.35", rounded, sizeof rounded);
     CHECK(cpi_obj_get_field(at_depot[0], "price", 0, &price, NULL) == 0 && strcmp(price->text, rounded) == 0);
     CHECK(cpi_obj_get_field(at_depot[0], "bought", 0, &bought, NULL) == 0 &&

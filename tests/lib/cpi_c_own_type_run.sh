@@ -3,7 +3,7 @@
 # its own on the run's shared MariaDB server (with the types of
 # docs/own_type.sql), then checks with plain SQL what it wrote: the asset
 # with every field set and its location, the fields left unset (0, 0.0,
-# 0.00, 1 January 1753 rather than NULL), the empty label and the one never
+# 0.00, 1 January 1753 rather than NULL), the float field, the empty label and the one never
 # set (NULL), the id
 # naming no location (written as given) and each date as stored.
 #
@@ -29,6 +29,11 @@ nulls=$(sql "select count(*) from table_asset where label is null and pieces = 0
              and bought = '1753-01-01 00:00:00' and asset2location is null") || exit 1
 [[ "$nulls" == 2 ]] || { echo "$nulls assets without a label, 2 written (one empty, one never set)" >&2; failures=1; }
 row "label = 'Far'" "Far|0|0|0.00|1753-01-01 00:00:00|999"
+# The float field: the C float 0.1f stored as the number 0.1 (its shortest
+# text), not as the float's binary value widened; 0 where it was never set.
+ratios=$(sql "select concat_ws('|', label, ratio, ratio = 0.1) from table_asset where label in ('Drill', 'Spare')
+              order by label") || exit 1
+[[ "$ratios" == $'Drill|0.1|1\nSpare|0|0' ]] || { echo "the float field holds '$ratios'" >&2; failures=$((failures + 1)); }
 while IFS='|' read -r label stored; do
   row "label = '$label'" "$label|0|0|0.00|$stored|NULL"
 done <<'CASES'

@@ -4,7 +4,8 @@
 # and a database that is ready for the connector: the set-up script's
 # objects, the login's rights on that database alone, the files loaded in
 # order (a four-byte character as written), and a second run that keeps
-# the data and sets the new password.
+# the data and sets the new password; a load that fails half way and its
+# mends; a column named with a word the Oracle mode reserves.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 script=$root/tools/mariadb/orb_crm_db.sh
@@ -67,5 +68,61 @@ bash "$script" "$sock" "$db" "$login" second-pw "$work/two.sql" || fail "the sec
 [[ $(as_login second-pw "select count(*) from t_one") == 3 ]] || fail "the second run lost or did not add rows"
 [[ $(as_login "first'pw" "select 1 from dual") == *denied* ]] || fail "the old password still logs in"
 
+# A load that fails half way (tools/agent/own_database.md, "When a load
+# fails"): the failed statement's line in its file named, what ran before it
+# kept, nothing after it run; the same files again fail on what is there;
+# the rest alone loads; the page's steps load the database anew.
+printf 'create table t_half(n number);\ninsert into t_half values(1);\ninsert into t_nothere values(2);\ninsert into t_half values(3);\n' \
+  >"$work/half.sql"
+printf 'insert into t_half values(2);\ninsert into t_half values(3);\n' >"$work/rest.sql"
+printf 'create table t_after(n number);\n' >"$work/after.sql"
+root_sql "DROP DATABASE IF EXISTS $db"
+for round in first again; do
+  out=$(bash "$script" "$sock" "$db" "$login" pw "$work/one.sql" "$work/half.sql" "$work/after.sql" 2>&1)
+  status=$?
+  if [[ $round == first ]]; then
+    [[ $status == 1 && "$out" == *"ERROR 1146 (42S02) at line 3: Table '$db.t_nothere' doesn't exist"* &&
+      "$out" == *"half.sql failed in $db" ]] || fail "the failed statement's line and file are not named: '$out'"
+  else
+    [[ $status == 1 && "$out" == *"at line 1: Table 't_one' already exists"* && "$out" == *"one.sql failed in $db" ]] ||
+      fail "the load again does not fail on what ran: '$out'"
+  fi
+  [[ $(as_login pw "select n from t_half order by n") == 1 ]] || fail "the $round load did not stop at line 3"
+  [[ $(as_login pw "select count(*) from t_after") == *"doesn't exist"* ]] || fail "a file after the failed one ran"
+done
+bash "$script" "$sock" "$db" "$login" pw "$work/rest.sql" "$work/after.sql" || fail "the rest did not load"
+[[ $(as_login pw "select n from t_half order by n") == $'1\n2\n3' ]] || fail "the rest was not added"
+page=$root/tools/agent/own_database.md
+reload=$(awk '/^<!-- steps: reload -->$/ {marked = 1; next}
+              marked && /^```sh$/ {inside = 1; next}
+              inside && /^```$/ {exit}
+              inside {print}' "$page")
+[[ -n "$reload" ]] || fail "no reload steps in $page"
+# The page's names made the check's own on the shared server.
+reload=${reload//mycrm/$db}
+reload=${reload//orbisan/$login}
+reload=${reload//my-secret/pw}
+mkdir -p "$work/checkout/my-crm"
+for part in tools tests platform; do ln -s "$root/$part" "$work/checkout/$part"; done
+echo "insert into table_employee values(2, 'Pat', 'Planner', 'pat@example.com', null, null);" \
+  >"$work/checkout/my-crm/employees.sql"
+(cd "$work/checkout" && sock=$sock bash -e -o pipefail -c "$reload") >/dev/null || fail "the page's reload failed"
+[[ $(as_login pw "select count(*) from table_employee") == 2 ]] || fail "the reload did not load the files"
+[[ $(as_login pw "select count(*) from t_half") == *"doesn't exist"* ]] || fail "the reload kept the old tables"
+
+# A word MariaDB's Oracle mode reserves fails as a column's name there (the
+# script stops, as the page shows for body), though the default mode takes
+# it.
+printf 'create table table_note(objid number not null, body varchar(40) null);\n' >"$work/note.sql"
+out=$(bash "$script" "$sock" "$db" "$login" pw "$work/note.sql" 2>&1)
+[[ $? == 1 && "$out" == *"ERROR 1064 (42000) at line 1: You have an error in your SQL syntax"*"near 'body varchar(40) null)'"* ]] ||
+  fail "a column named body: '$out'"
+for word in body elsif goto minus others package raise rownum rowtype sysdate; do
+  create="CREATE TABLE $db.t_$word($word varchar(40))"
+  out=$(root_sql "SET SESSION sql_mode = 'ORACLE'; $create" 2>&1)
+  [[ "$out" == *"ERROR 1064"*"near '$word varchar(40))'"* ]] || fail "the Oracle mode takes a column named $word: '$out'"
+  root_sql "SET SESSION sql_mode = ''; $create; DROP TABLE $db.t_$word" || fail "the default mode refuses $word"
+done
+
 ((failures == 0)) || exit 1
-echo "orb_crm_db.sh: arguments refused, database made, loaded and reloaded"
+echo "orb_crm_db.sh: arguments refused, database made, loaded, reloaded, and loaded again after a failure"

@@ -56,7 +56,9 @@ client -e "CREATE DATABASE IF NOT EXISTS \`$db\` CHARACTER SET utf8mb4 COLLATE u
   echo "DELIMITER ;"
 } | client "$db" || { echo "$0: the set-up script failed in $db" >&2; exit 1; }
 
+# The mode is set as the client connects, not by a line before the file's:
+# the client's message then names the failed statement's line in the file.
 for f in "$@"; do
-  { echo "SET SESSION sql_mode = 'ORACLE,STRICT_ALL_TABLES';"; cat "$f"; } | client "$db" ||
+  client --init-command="SET SESSION sql_mode = 'ORACLE,STRICT_ALL_TABLES'" "$db" <"$f" ||
     { echo "$0: $f failed in $db" >&2; exit 1; }
 done
