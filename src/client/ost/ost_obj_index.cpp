@@ -144,6 +144,16 @@ obj_index* kept(ost_ty_state* s, long extra) {
   return nullptr;
 }
 
+// The same, when `position` names one of its entries.
+obj_index* kept_at(ost_ty_state* s, long extra, long position) {
+  obj_index* x = kept(s, extra);
+  if (x && (position < 0 || position >= static_cast<long>(x->ords.size()))) {
+    x->col = nullptr;
+    return nullptr;
+  }
+  return x;
+}
+
 long position_of(const obj_index& x, ordinal o) {
   auto it = std::lower_bound(x.ords.begin(), x.ords.end(), o);
   return it != x.ords.end() && *it == o ? static_cast<long>(it - x.ords.begin()) : -1;
@@ -213,24 +223,16 @@ long ost_obj_index_push(ost_ty_state* s, const ost_ty_obj_entry& entry) {
 }
 
 void ost_obj_index_removed(ost_ty_state* s, long position) {
-  obj_index* x = kept(s, 1);
+  obj_index* x = kept_at(s, 1, position);
   if (!x) return;
-  if (position < 0 || position >= static_cast<long>(x->ords.size())) {
-    x->col = nullptr;
-    return;
-  }
   unnote(*x, x->shadows[position], x->ords[position]);
   x->ords.erase(x->ords.begin() + position);
   x->shadows.erase(x->shadows.begin() + position);
 }
 
 void ost_obj_index_changed(ost_ty_state* s, long position) {
-  obj_index* x = kept(s, 0);
+  obj_index* x = kept_at(s, 0, position);
   if (!x) return;
-  if (position < 0 || position >= static_cast<long>(x->ords.size())) {
-    x->col = nullptr;
-    return;
-  }
   shadow& sh = x->shadows[position];
   unnote(*x, sh, x->ords[position]);
   sh = shadow_of(entries_of(s).at[position]);
