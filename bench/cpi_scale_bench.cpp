@@ -2,7 +2,7 @@
 // tickets (one level) and of tickets with their notes (two levels, the
 // relation level), with a state and without, and the free of its result;
 // and cpi_obj_free of objects made by cpi_obj_make with no state and with
-// 3,000 live states. Each at two sizes: the cost per object at the larger
+// 3,000 live states; and filling one state (cpi_scale_fill.cpp). Each at two sizes: the cost per object at the larger
 // one should stay within twice the cost at the smaller (linear work).
 // Run by bench/cpi_scale_bench.sh, which makes the database (tickets with
 // one note each, in sets of 1,000 and 50,000 told apart by their count).
@@ -26,6 +26,7 @@
 #include "client/cpi_sess.h"
 #include "client/cpi_state.h"
 #include "client/cpi_utl.h"
+#include "cpi_scale_fill.h"
 
 namespace {
 
@@ -191,6 +192,7 @@ void register_all() {
         ->Unit(benchmark::kMicrosecond)
         ->UseRealTime()
         ->MinTime(0.5);
+  cpi_scale_fill_register(g_con, kSmall, kLarge);
 }
 
 void print_ratios(const per_item_reporter& r) {
@@ -214,6 +216,7 @@ void print_ratios(const per_item_reporter& r) {
       }
   row("cpi_obj_free 0 / 3000 states", "cpi_obj_free/states:" + std::to_string(kFewStates),
       "cpi_obj_free/states:" + std::to_string(kManyStates));
+  cpi_scale_fill_rows(kSmall, kLarge, row);
 }
 
 }  // namespace

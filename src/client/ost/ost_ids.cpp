@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "client/ost/ost_int.h"
+#include "client/ost/ost_obj_index.h"
 #include "client/ost/ost_rel.h"
 #include "client/ost/ost_save.h"
 #include "client/ost/ost_state.h"
@@ -73,6 +74,7 @@ long give_id(ost_ty_state* s, const ost_ty_id_req& r, long site, long number, bo
     return 1;
   }
   e.id = ost_oid_of(r.handle);
+  ost_obj_index_changed(s, r.index);
   e.flags |= OST_OBJ_NEW_ID;
   return dbs_obj_add_to_batch(r.handle, 1);
 }
@@ -135,6 +137,7 @@ long ost_save_retire_objects(ost_ty_state* s) {
     s->object_array[i].handle = nullptr;
   }
   if (long st = utl_col_reset(s->object_col)) return st;
+  ost_obj_index_replaced(s);
   // The retired objects stay the state's (its holds of them stand).
   ost_state_reload(s);
   return 0;

@@ -9,6 +9,7 @@
 #include "client/ost/ost_hold.h"
 #include "client/ost/ost_int.h"
 #include "client/ost/ost_msg.h"
+#include "client/ost/ost_obj_index.h"
 #include "client/ost/ost_rel.h"
 #include "client/ost/ost_state.h"
 #include "core/cmn/cmn_alrt.h"
@@ -23,8 +24,6 @@ namespace {
 constexpr long k_first_key = 1;
 constexpr long k_preserve_id = 32;
 long g_next_key = k_first_key;
-
-ost_ty_obj_entry probe_of(long key, const obj_id& id, dbs_ty_lobj* handle) { return {key, id, handle, 0}; }
 
 }  // namespace
 
@@ -61,25 +60,21 @@ long ost_obj_entry_print(FILE* f, long indent, const void* element, long, long) 
   return 0;
 }
 
+// As ost_obj_entry_cmp matches a probe: by key, else by id, else by handle.
 long ost_obj_index_of(ost_ty_state* s, long key, const obj_id& id, dbs_ty_lobj* handle) {
-  ost_ty_obj_entry probe = probe_of(key, id, handle);
-  for (long i = 0; i < s->num_objects; ++i)
-    if (ost_obj_entry_cmp(&probe, &s->object_array[i]) == 0) return i;
-  return -1;
+  if (key != -1) return ost_obj_index_find_key(s, key);
+  if (ost_oid_has_number(id)) return ost_obj_index_find_id(s, id);
+  return ost_obj_index_find_handle(s, handle);
 }
 
-long ost_obj_index_of_handle(ost_ty_state* s, dbs_ty_lobj* handle) {
-  for (long i = 0; i < s->num_objects; ++i)
-    if (s->object_array[i].handle == handle) return i;
-  return -1;
-}
+long ost_obj_index_of_handle(ost_ty_state* s, dbs_ty_lobj* handle) { return ost_obj_index_find_handle(s, handle); }
 
 long ost_obj_add_chain(ost_ty_state* s, ost_ty_state* stop, long key, const obj_id& id, dbs_ty_lobj* handle,
                        long flags) {
   bool first = true;
   for (ost_ty_state* p = s; p && p != stop; p = p->parent) {
     ost_ty_obj_entry e{key, id, first ? handle : nullptr, flags};
-    if (long st = utl_col_push(p->object_col, &e, nullptr)) return st;
+    if (long st = ost_obj_index_push(p, e)) return st;
     ost_hold_add(p, e.handle);
     ost_state_reload(p);
     first = false;
@@ -180,6 +175,7 @@ long ost_obj_remove(ost_ty_state* s, dbs_ty_lobj* handle, long options) {
   if (i >= 0) {
     if (s->flags & OST_ST_CHECKPOINTED) return ost_alrt("ost_obj_remove", OST_REMOVE_CKPT);
     if (long st = utl_col_remove(s->object_col, nullptr, i)) return st;
+    ost_obj_index_removed(s, i);
     ost_hold_drop(s, handle);
     ost_state_reload(s);
   }
@@ -204,11 +200,11 @@ bool rel_side_names(const ost_ty_rel_entry& r, bool from, dbs_ty_lobj* handle, c
 long ost_obj_free(ost_ty_state* s, dbs_ty_lobj* handle) {
   if (long st = ost_state_check(s)) return st;
   obj_id id = ost_oid_of(handle);
-  for (long i = s->num_objects - 1; i >= 0; --i)
-    if (s->object_array[i].handle == handle) {
-      utl_col_remove(s->object_col, nullptr, i);
-      ost_hold_drop(s, handle);
-    }
+  for (long i; (i = ost_obj_index_find_handle(s, handle)) >= 0;) {
+    if (utl_col_remove(s->object_col, nullptr, i)) break;
+    ost_obj_index_removed(s, i);
+    ost_hold_drop(s, handle);
+  }
   ost_state_reload(s);
   for (long i = s->num_relations - 1; i >= 0; --i) {
     const ost_ty_rel_entry& r = s->rel_array[i];

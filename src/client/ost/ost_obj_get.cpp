@@ -7,6 +7,7 @@
 #include "client/ost/ost_int.h"
 #include "client/ost/ost_msg.h"
 #include "client/ost/ost_obj.h"
+#include "client/ost/ost_obj_index.h"
 #include "client/ost/ost_state.h"
 #include "core/osl/osl_print.h"
 #include "core/utl/utl_col.h"
@@ -95,7 +96,7 @@ long ost_obj_get(ost_ty_state* s, dbs_ty_lobj* handle, long options) {
   long flags = (options & OST_OBJ_GET_CHANGE) ? (OST_OBJ_MODIFIABLE | OST_OBJ_MODIFIED) : 0;
   if (options & OST_OBJ_GET_DELETE) flags |= OST_OBJ_DELETE;
   ost_ty_obj_entry e{ost_obj_take_key(), ost_oid_of(handle), handle, flags};
-  if (long st = utl_col_push(s->object_col, &e, nullptr)) return st;
+  if (long st = ost_obj_index_push(s, e)) return st;
   ost_hold_add(s, handle);
   ost_state_reload(s);
   if (s->flags & OST_ST_SAVING) return ost_state_put_object(s, s->num_objects - 1);
@@ -119,6 +120,7 @@ long ost_obj_get_into(ost_ty_state* s, dbs_ty_lobj* handle, obj_id* id, long opt
   if (long st = dbs_obj_get(s->db_con, id, fresh, &h)) return st;
   ost_ty_obj_entry& e = s->object_array[i];
   e.id = *id;
+  ost_obj_index_changed(s, i);
   if (options & OST_OBJ_GET_CHANGE) e.flags |= OST_OBJ_MODIFIABLE | OST_OBJ_MODIFIED;
   return mark_found(s, i, options);
 }
@@ -303,6 +305,7 @@ long ost_obj_promote(ost_ty_state* s, ost_ty_obj_entry* entry) {
     ost_hold_drop(parent, replaced);
     pe.handle = entry->handle;
     pe.flags = entry->flags;
+    ost_obj_index_changed(parent, i);
     ost_hold_add(parent, pe.handle);
     if (replaced && replaced != pe.handle) ost_hold_release(parent, "ost_obj_promote", replaced);
   } else {
@@ -316,5 +319,6 @@ long ost_obj_promote(ost_ty_state* s, ost_ty_obj_entry* entry) {
   }
   ost_hold_drop(s, entry->handle);
   entry->handle = nullptr;
+  ost_obj_index_changed_entry(s, entry);
   return 0;
 }

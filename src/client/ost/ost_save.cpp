@@ -7,6 +7,7 @@
 #include "client/ost/ost_int.h"
 #include "client/ost/ost_msg.h"
 #include "client/ost/ost_obj.h"
+#include "client/ost/ost_obj_index.h"
 #include "client/ost/ost_rel.h"
 #include "client/ost/ost_save.h"
 #include "client/ost/ost_state.h"
@@ -123,6 +124,7 @@ struct save_run {
       if (!(e.flags & OST_OBJ_NEW_ID)) continue;
       if (dbs_obj_change_to_new(e.handle)) ost_alrt("ost_state_save", OST_RESET_NEW, reinterpret_cast<long>(e.handle));
       e.id = ost_oid_of(e.handle);
+      ost_obj_index_changed(s, i);
       e.flags &= ~OST_OBJ_NEW_ID;
     }
     for (long i = 0; i < s->num_relations; ++i) s->rel_array[i].row_id = obj_id{};

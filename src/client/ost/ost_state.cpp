@@ -9,6 +9,7 @@
 #include "client/ost/ost_int.h"
 #include "client/ost/ost_msg.h"
 #include "client/ost/ost_obj.h"
+#include "client/ost/ost_obj_index.h"
 #include "client/ost/ost_rel.h"
 #include "core/cmn/cmn_alrt.h"
 #include "core/cmn/cmn_typ.h"
@@ -285,6 +286,7 @@ long ost_state_free(ost_ty_state* s) {
   unlink_from(&g_states, s, &ost_ty_state::next);
   g_live.erase(s);
   ost_hold_forget(s);
+  ost_obj_index_forget(s);
   free_record(s);
   return 0;
 }

@@ -1,0 +1,164 @@
+// Filling one state through liborbisan.so, per object, with the state's
+// other objects already in it: each round makes what the case needs (a
+// query of one set of tickets, states, objects), untimed, then times one
+// call per object, then ends it all, untimed.
+#include "cpi_scale_fill.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "client/cpi_obj.h"
+#include "client/cpi_qry.h"
+#include "client/cpi_state.h"
+#include "client/cpi_utl.h"
+
+namespace {
+
+constexpr long kSmallRounds = 20;
+constexpr long kLargeRounds = 3;
+
+enum class fill_case { update_own, update_result, add_second, create, refused_free };
+
+struct fill_info {
+  fill_case what;
+  const char* name;
+  const char* label;
+};
+
+constexpr fill_info kCases[] = {
+    {fill_case::update_own, "fill_update_own", "update of the state's query objects"},
+    {fill_case::update_result, "fill_update_result", "update of a stateless result's"},
+    {fill_case::add_second, "fill_add_second", "add into a second state"},
+    {fill_case::create, "fill_create", "create in the state"},
+    {fill_case::refused_free, "fill_refused_free", "free refused (the state's)"},
+};
+
+long g_con = 0;
+
+void check(long status, const char* what) {
+  if (status == 0) return;
+  std::fprintf(stderr, "cpi_scale_bench: %s failed (0x%lx)\n", what, status);
+  cpi_alert_print(stderr, 0);
+  std::exit(1);
+}
+
+long new_state() {
+  long state = 0;
+  check(cpi_state_create(g_con, 0, &state), "cpi_state_create");
+  return state;
+}
+
+// What one round works on.
+struct fill_round {
+  long state = 0;
+  long other = 0;  // the state a query's objects were taken into first
+  cpi_ty_qry_result* result = nullptr;
+  std::vector<void*> objects;
+
+  // The tickets of the set of `tickets` (one level), into `into` (0: no state).
+  void query(long into, long tickets) {
+    const std::string count = std::to_string(tickets);
+    cpi_ty_fcond by_count{CPI_OP_EQUAL, "count", count.c_str()};
+    cpi_ty_trav_map map[1]{};
+    cpi_qry_trav_map_init(1, map);
+    map[0].type_name = "ticket";
+    map[0].cond_count = 1;
+    map[0].conds = &by_count;
+    check(cpi_qry_traverse_map(g_con, into, nullptr, 1, map, 0, &result), "cpi_qry_traverse_map");
+    long n = 0;
+    void** found = nullptr;
+    check(cpi_qry_get_result(result, 0, 0, &n, &found), "cpi_qry_get_result");
+    if (n != tickets) check(n ? n : -1, "the count of the query");
+    objects.assign(found, found + n);
+  }
+
+  void make(fill_case what, long n) {
+    switch (what) {
+      case fill_case::update_own:
+        state = new_state();
+        query(state, n);
+        break;
+      case fill_case::update_result:
+        query(0, n);
+        state = new_state();
+        break;
+      case fill_case::add_second:
+        other = new_state();
+        query(other, n);
+        state = new_state();
+        break;
+      case fill_case::create:
+        state = new_state();
+        objects.assign(static_cast<size_t>(n), nullptr);
+        break;
+      case fill_case::refused_free:
+        state = new_state();
+        objects.assign(static_cast<size_t>(n), nullptr);
+        for (void*& o : objects) check(cpi_obj_create(state, "ticket", 0, &o), "cpi_obj_create");
+        break;
+    }
+  }
+
+  // The timed part: one call per object.
+  void fill(fill_case what) {
+    for (void*& o : objects) switch (what) {
+        case fill_case::update_own:
+        case fill_case::update_result:
+          check(cpi_obj_update(state, o, 0), "cpi_obj_update");
+          break;
+        case fill_case::add_second:
+          check(cpi_obj_add(state, o, 0), "cpi_obj_add");
+          break;
+        case fill_case::create:
+          check(cpi_obj_create(state, "ticket", 0, &o), "cpi_obj_create");
+          break;
+        case fill_case::refused_free:
+          if (cpi_obj_free(o) == 0) check(-1, "the refusal of cpi_obj_free");
+          cpi_alert_clear();  // as a host does after handling a refusal
+          break;
+      }
+  }
+
+  void end() {
+    if (result) check(cpi_qry_free_results(result), "cpi_qry_free_results");
+    if (state) check(cpi_state_rollback(state), "cpi_state_rollback");
+    if (other) check(cpi_state_rollback(other), "cpi_state_rollback");
+  }
+};
+
+void run_case(benchmark::State& st, fill_case what, long n) {
+  for (auto _ : st) {
+    st.PauseTiming();
+    fill_round r;
+    r.make(what, n);
+    st.ResumeTiming();
+    r.fill(what);
+    st.PauseTiming();
+    r.end();
+    st.ResumeTiming();
+  }
+  st.counters["per_item"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                                           benchmark::Counter::kInvert);
+}
+
+std::string name_of(const fill_info& c, long n) { return std::string(c.name) + "/objects:" + std::to_string(n); }
+
+}  // namespace
+
+void cpi_scale_fill_register(long con, long small, long large) {
+  g_con = con;
+  for (const fill_info& c : kCases)
+    for (long n : {small, large})
+      benchmark::RegisterBenchmark(name_of(c, n).c_str(), [=](benchmark::State& st) { run_case(st, c.what, n); })
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime()
+          ->Iterations(n == small ? kSmallRounds : kLargeRounds);
+}
+
+void cpi_scale_fill_rows(long small, long large,
+                         const std::function<void(const std::string&, const std::string&, const std::string&)>& row) {
+  for (const fill_info& c : kCases) row(c.label, name_of(c, small), name_of(c, large));
+}

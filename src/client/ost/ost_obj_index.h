@@ -1,0 +1,42 @@
+// The index of a state's object entries by key, by id and by handle, kept in
+// step with the state's object collection, so that finding an entry costs
+// the same however many entries the state holds. A look-up answers the
+// position in the object array that a walk from the first entry would find
+// (the first entry that matches), or -1.
+//
+// Entries are appended through ost_obj_index_push; whoever else changes the
+// collection tells the index: an entry removed, an entry's key, id or handle
+// written in place, the entries replaced wholesale. An index that finds itself out of step with its
+// collection (another collection, another count) is read again from it.
+#pragma once
+
+#include "client/ost/ost_ty.h"
+
+// The first entry with the key.
+long ost_obj_index_find_key(ost_ty_state* state, long key);
+// The first entry with an id of the same number and type (low 17 bits); an
+// id without a number matches nothing.
+long ost_obj_index_find_id(ost_ty_state* state, const obj_id& id);
+// The first entry holding the handle (null: the first with no handle).
+long ost_obj_index_find_handle(ost_ty_state* state, const dbs_ty_lobj* handle);
+
+// Appends the entry to the state's collection (whose array grows by half
+// its size when full, so that filling it costs the same per entry however
+// large it grows) and tells the index. 0 or the collection's status.
+long ost_obj_index_push(ost_ty_state* state, const ost_ty_obj_entry& entry);
+// The entry at `position` was removed from the state's collection.
+void ost_obj_index_removed(ost_ty_state* state, long position);
+// The key, id or handle of the entry at `position` was written in place.
+void ost_obj_index_changed(ost_ty_state* state, long position);
+// The same for an entry given by its address (one of the state's array, else
+// the index is read again when next asked).
+void ost_obj_index_changed_entry(ost_ty_state* state, const ost_ty_obj_entry* entry);
+// The state's entries were replaced wholesale (another collection, a reset):
+// read again when next asked.
+void ost_obj_index_replaced(ost_ty_state* state);
+// The state ends.
+void ost_obj_index_forget(ost_ty_state* state);
+
+// Whether the index answers, for every entry's key, id and handle, what a
+// walk of the state's object array answers (for the tests).
+bool ost_obj_index_agrees(ost_ty_state* state);
