@@ -278,6 +278,31 @@ TEST_F(CmnAlrt, ClearReusesThePoolsWithoutNewAllocations) {
   EXPECT_EQ(text_at(9), mid);
 }
 
+// A stack never cleared piles up thousands of full pools (a push looks for
+// room in the newest only); a clear then empties them all, and filling it
+// again takes every one of them back before any new pool is made.
+TEST_F(CmnAlrt, ManyFullPoolsAreTakenAgainAfterAClear) {
+  constexpr int kAlerts = 3000;
+  auto fill = [&](char mark) {
+    for (int i = 0; i < kAlerts; ++i) {
+      const std::string text(300 + i % 7, static_cast<char>(mark + i % 3));
+      ASSERT_EQ(cmn_alrt_push_msg(nullptr, i, text.c_str()), 0);
+    }
+  };
+  auto check = [&](char mark) {
+    ASSERT_EQ(count(), kAlerts);
+    for (int i = 0; i < kAlerts; i += 97)
+      EXPECT_EQ(text_at(i), std::string(300 + i % 7, static_cast<char>(mark + i % 3))) << i;
+  };
+  fill('a');
+  check('a');
+  ASSERT_EQ(cmn_alrt_clear(nullptr), 0);
+  const long before = osl_mem_get_mem_svc();
+  fill('k');
+  EXPECT_EQ(osl_mem_get_mem_svc(), before);
+  check('k');
+}
+
 TEST_F(CmnAlrt, FailedAllocationsAreReturnedAndStoreNothing) {
   const std::string long_arg(600, 'n');  // its text needs a pool of its own
   osl_mem_reset_fail_num();              // the first allocation fails

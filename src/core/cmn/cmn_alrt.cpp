@@ -1,5 +1,6 @@
 // Alert stacks: the chain of live stacks, the current stack, push and the
 // stack readers.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -23,6 +24,7 @@ struct cmn_ty_alert_stack {
   long count;
   long capacity;
   cmn_ty_alert_pool* pools;  // newest pool first
+  cmn_ty_alert_pool* spare;  // pools a clear emptied beyond the searched ones
   cmn_ty_alert* alerts;      // oldest first
   long marked;               // 1 + index of the newest marked alert, 0 none
   cmn_ty_alert_stack* newer;
@@ -35,6 +37,10 @@ namespace {
 
 constexpr long kPoolSize = 512;
 constexpr long kGrowth = 20;
+// A text looks for room in the newest pools only: a stack that is never
+// cleared piles up full pools, and walking them all made each push cost
+// as much as every alert before it.
+constexpr int kPoolsSearched = 4;
 
 cmn_ty_alert_stack* cmn_alrt_first = nullptr;  // newest live stack
 cmn_ty_alert_stack* cmn_alrt_cur = nullptr;
@@ -57,6 +63,31 @@ cmn_ty_alert_pool* new_pool(long size, const char* owner) {
   return pool;
 }
 
+// Empties every pool. Those past the ones a push searches wait on the spare
+// list, to be taken again before any new pool is made.
+void empty_pools(cmn_ty_alert_stack* stack) {
+  int seen = 0;
+  for (cmn_ty_alert_pool *p = stack->pools, *next = nullptr; p != nullptr; p = next) {
+    next = p->next_pool;
+    p->next = reinterpret_cast<char*>(p + 1);
+    p->left = p->size;
+    if (++seen > kPoolsSearched) {
+      p->next_pool = stack->spare;
+      stack->spare = p;
+    } else if (seen == kPoolsSearched) {
+      p->next_pool = nullptr;
+    }
+  }
+}
+
+void free_pools(cmn_ty_alert_pool* p) {
+  while (p != nullptr) {
+    cmn_ty_alert_pool* next = p->next_pool;
+    osl_mem_free("cmn_alrt_free", p);
+    p = next;
+  }
+}
+
 bool on_chain(const cmn_ty_alert_stack* stack) {
   for (const cmn_ty_alert_stack* s = cmn_alrt_first; s != nullptr; s = s->older) {
     if (s == stack) return true;
@@ -76,8 +107,14 @@ long resolve(cmn_ty_alert_stack* stack, cmn_ty_alert_stack** out) {
 long alert_alloc(cmn_ty_alert_stack* stack, const char* text, const char** copy) {
   long len = static_cast<long>(std::strlen(text)) + 1;
   cmn_ty_alert_pool* pool = stack->pools;
-  while (pool != nullptr && pool->left < len) pool = pool->next_pool;
-  if (pool == nullptr) {
+  for (int seen = 1; pool != nullptr && pool->left < len; ++seen)
+    pool = seen < kPoolsSearched ? pool->next_pool : nullptr;
+  if (pool == nullptr && stack->spare != nullptr && stack->spare->left >= len) {
+    pool = stack->spare;
+    stack->spare = pool->next_pool;
+    pool->next_pool = stack->pools;
+    stack->pools = pool;
+  } else if (pool == nullptr) {
     pool = new_pool(len > kPoolSize ? len : kPoolSize, "cmn_alrt_alloc");
     if (pool == nullptr) return CMN_ALRT_NO_MEMORY;
     pool->next_pool = stack->pools;
@@ -109,7 +146,8 @@ long store(cmn_ty_alert_stack* stack, long code, const char* text) {
   long rc = alert_alloc(stack, text, &copy);
   if (rc != 0) return rc;
   if (stack->count >= stack->capacity) {
-    long cap = stack->capacity + kGrowth;
+    // Grows by half, so that a long stack is not copied at every push.
+    long cap = stack->capacity + std::max(kGrowth, stack->capacity / 2);
     long bytes = cap * static_cast<long>(sizeof(cmn_ty_alert));
     void* grown = osl_mem_realloc("cmn_alrt_push", stack->alerts, bytes);
     if (grown == nullptr) return cmn_alrt_push_no_memory(bytes, "cmn_alrt_push");
@@ -182,6 +220,7 @@ long cmn_alrt_new(long capacity, cmn_ty_alert_stack** out) {
     osl_mem_free("cmn_alrt_new", stack);
     return CMN_ALRT_NO_MEMORY;
   }
+  stack->spare = nullptr;
   stack->count = 0;
   stack->marked = 0;
   stack->capacity = capacity;
@@ -197,11 +236,8 @@ long cmn_alrt_free(const char* /*proc*/, cmn_ty_alert_stack* stack) {
   long rc = resolve(stack, &stack);
   if (rc != 0) return rc;
   osl_mem_free("cmn_alrt_free", stack->alerts);
-  for (cmn_ty_alert_pool* p = stack->pools; p != nullptr;) {
-    cmn_ty_alert_pool* next = p->next_pool;
-    osl_mem_free("cmn_alrt_free", p);
-    p = next;
-  }
+  free_pools(stack->pools);
+  free_pools(stack->spare);
   if (stack->newer != nullptr) stack->newer->older = stack->older;
   if (stack->older != nullptr) stack->older->newer = stack->newer;
   if (cmn_alrt_first == stack) cmn_alrt_first = stack->older;
@@ -368,10 +404,7 @@ long cmn_alrt_clear(cmn_ty_alert_stack* stack) {
   if (rc != 0) return rc;
   stack->count = 0;
   stack->marked = 0;
-  for (cmn_ty_alert_pool* p = stack->pools; p != nullptr; p = p->next_pool) {
-    p->next = reinterpret_cast<char*>(p + 1);
-    p->left = p->size;
-  }
+  empty_pools(stack);
   return 0;
 }
 
