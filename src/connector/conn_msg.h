@@ -72,6 +72,10 @@ constexpr int CONN_MSG_CHILD_FAILED = 22131;
 // A date or time form of the environment that the region does not use.
 constexpr int CONN_MSG_DATE_FORM = 22126;
 constexpr int CONN_MSG_TIME_FORM = 22127;
+// A log file the connector cannot write: its path, the system's reason.
+constexpr int CONN_MSG_LOG_UNWRITABLE = 22134;
+// A login refused because "DatabaseName" is not the CRM's own name: the name.
+constexpr int CONN_MSG_NOT_CRM_NAME = 22135;
 constexpr int CONN_MSG_BAD_VERB = 20027;
 constexpr int CONN_MSG_REQUEST_START = 20053;
 constexpr int CONN_MSG_REQUEST_END = 20060;

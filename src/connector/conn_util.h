@@ -11,6 +11,9 @@
 // Object-store alerts that mean the database connection is gone.
 constexpr long CONN_ALRT_CONNECTION_LOST = 0x70002e;
 constexpr long CONN_ALRT_SQL_FAILED = 0x70002f;
+// The adapter's alert of a login whose database name is not the CRM's own
+// (the name in the CRM's header row).
+constexpr long CONN_ALRT_NO_SUCH_DB = 0x60000c;
 // Whether a failed read (its status) failed on one row's own value: a cell
 // its reader refused (a number, date, text or bytes beyond what its field
 // holds), as the reader marked it on the alert stack. Any other failed read

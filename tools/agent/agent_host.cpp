@@ -61,7 +61,7 @@ const char* AgentHost::version() {
   return v ? v : "";
 }
 
-int AgentHost::init(const AgentProperties& props, const AgentSpecs& specs, FILE* out) {
+int AgentHost::init(const AgentProperties& props, const AgentSpecs& specs, FILE* out, bool again) {
   props.apply();
   if (!subscriber_) {
     subscriber_ = new AgentSubscriber(specs, out);
@@ -70,7 +70,7 @@ int AgentHost::init(const AgentProperties& props, const AgentSpecs& specs, FILE*
   KzVersion version;
   int r = globals_->init(&version);
   started_ = r == 0;
-  agent_log(r == 0 ? "INFO" : r == kLostConnection ? "WARNING" : "ERROR", "init returned " + std::to_string(r));
+  agent_log(r == 0 ? "INFO" : r == kLostConnection || again ? "WARNING" : "ERROR", "init returned " + std::to_string(r));
   KlJournal::clear();
   return r;
 }

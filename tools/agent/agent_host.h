@@ -22,8 +22,11 @@ class AgentHost {
   void load(const std::string& path);
 
   // Properties to the framework, the subscriber installed (the connector's
-  // globals delete it), then init; returns init's answer.
-  int init(const AgentProperties& props, const AgentSpecs& specs, FILE* out);
+  // globals delete it), then init; returns init's answer. A failed start
+  // is an ERROR, or a WARNING when it is a start again after a lost
+  // connection (`again`: the agent tries once more, and only giving up is
+  // an error).
+  int init(const AgentProperties& props, const AgentSpecs& specs, FILE* out, bool again = false);
   int request(BusinessObject& bo);
   int poll();
   int terminate();
