@@ -13,6 +13,10 @@
 #include "connector/conn_globals.h"
 #include "connector/conn_msg.h"
 
+int conn_step_fail_type(long status) {
+  return status == CONN_ALRT_CONNECTION_LOST ? KzMsgFormat::ORB_WARNING : KzMsgFormat::ORB_ERROR;
+}
+
 long OrbisanUtilityFn::log_error(long status, const char* /*ignored*/) {
   if (status == CONN_ALRT_CONNECTION_LOST || status == CONN_ALRT_SQL_FAILED) {
     JToCPPVeneer* veneer = JToCPPVeneer::getTheHandlerStuff();
@@ -102,7 +106,7 @@ long OrbisanUtilityFn::run_query(long con_id, long state, cpi_ty_trav_map* map,
   // answers -2 and the broker starts the connector again.
   auto report = [&](int number, long status = -1) {
     if (!globals) return;
-    int type = status == CONN_ALRT_CONNECTION_LOST ? KzMsgFormat::ORB_WARNING : KzMsgFormat::ORB_ERROR;
+    int type = conn_step_fail_type(status);
     char* text = globals->generateTraceMsg(number, type, nullptr, 0);
     if (*text) veneer->logMsg(text, type);
   };

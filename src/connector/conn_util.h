@@ -21,6 +21,11 @@ constexpr long CONN_ALRT_NO_SUCH_DB = 0x60000c;
 // fetch, a timeout, an engine error). Read before the stack is cleared.
 inline bool conn_row_fault(long status) { return cpi_alert_row_refused(status) != 0; }
 
+// The message type of a step that failed with `status`: a warning when the
+// connection was lost (the request or poll answers -2 for it, and the broker
+// starts the connector again), else an error.
+int conn_step_fail_type(long status);
+
 constexpr const char* CONN_ERROR_LOG = "orbisan.err";
 constexpr long CONN_NOT_FOUND = -9999;
 
