@@ -76,9 +76,10 @@ void print_json(FILE* out, const AgentObjects::json& j) {
 
 void load_messages() {
   AgentMessages messages;
-  std::string path = agent_program_dir() + "/" + AgentMessages::kFileName;
-  if (access(path.c_str(), R_OK) != 0) {
-    agent_log("WARNING", "no message file " + path + ": messages print as numbers");
+  std::string path = agent_find_beside({AgentMessages::kFileName, AgentMessages::kInstalledFileName});
+  if (path.empty() || access(path.c_str(), R_OK) != 0) {
+    agent_log("WARNING", "no message file " + agent_program_dir() + "/" + AgentMessages::kFileName +
+                             " (or " + AgentMessages::kInstalledFileName + " from there): messages print as numbers");
     return;
   }
   messages.load(path);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 class AgentProperties;
@@ -50,3 +51,9 @@ void agent_default_driver();
 
 // The folder of the running program.
 std::string agent_program_dir();
+// What the agent needs, relative to its program's folder: beside it, as a
+// build folder holds them, else where `cmake --install` puts them (the
+// program in bin/): the first of `places` (paths relative to that folder)
+// that exists, as a path; empty when none does. An installed tree moved
+// whole keeps working.
+std::string agent_find_beside(std::initializer_list<const char*> places);
