@@ -183,6 +183,4 @@ class ORB_API GenBOHandler : public BOHandlerCPP {
   int dispatch(BusinessObject& bo, const char* verb);
   int releaseState();
   int finish(BusinessObject& bo, const char* verb, int result, bool trace_end);
-  // Logs the lost connection a request answers (-2, returned).
-  int connectionLost();
 };

@@ -82,7 +82,7 @@ class AgentLoginDemo : public ::testing::Test {
 // not: the start fails with exit 3, the refusal says why and which
 // characters the connector takes, and neither the output, the log (traced
 // at every level) nor any file the run writes (error log, server log, SQL
-// and state dumps) holds the password.
+// and state dumps) holds the password; nor do they hold the right one.
 TEST_F(AgentLoginDemo, ARefusedOrWrongPasswordIsNeverShown) {
   const std::string refused = "(a password, not shown: it holds a character the connector does not take; ";
   struct Case {
@@ -113,7 +113,17 @@ TEST_F(AgentLoginDemo, ARefusedOrWrongPasswordIsNeverShown) {
     EXPECT_EQ(files_holding(c.password), std::vector<std::string>{});
   }
   EXPECT_FALSE(db_.read("server.log").empty()) << "the wrong password left no entry in the server log";
+  // The password taken: a request with every dump and trace on shows it
+  // nowhere either.
+  const std::string taken = "orbisan-demo";
+  property("ApplicationPassword", taken);
+  RunResult r = db_.agent("request '" + agent_test::source_dir() + "/tools/demo/create_contact.json'");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find(taken), std::string::npos) << r.out;
+  EXPECT_EQ(r.err.find(taken), std::string::npos) << r.err;
+  EXPECT_EQ(files_holding(taken), std::vector<std::string>{});
   EXPECT_FALSE(db_.read("state.dump").empty()) << "no state dump was written";
+  EXPECT_FALSE(db_.read("sql.dump").empty()) << "no SQL dump was written";
 }
 
 // The CRM's own name given for the MariaDB database's: the refusal says
