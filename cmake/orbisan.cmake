@@ -214,11 +214,13 @@ function(orbisan_export_test)
                    ${CMAKE_SOURCE_DIR}/docs/client-interface.md ${CMAKE_SOURCE_DIR}/src)
   # The build installed into a fresh prefix, then moved: the guide's example
   # built with the moved orbisan.pc alone and run on a CRM database of the
-  # shared test server with no LD_LIBRARY_PATH and no GC_LOCALEDIR.
+  # shared test server with no LD_LIBRARY_PATH and no GC_LOCALEDIR, and the
+  # installed agent running the demo on a server of its own.
   add_test(NAME SharedLibrary.Install
            COMMAND ${ORBISAN_TEST_LAUNCHER} bash ${CMAKE_SOURCE_DIR}/tests/lib/install_check.sh
                    ${CMAKE_BINARY_DIR} ${CMAKE_COMMAND})
-  set_tests_properties(SharedLibrary.Install PROPERTIES FIXTURES_REQUIRED "TestTmp;MariaDB")
+  set_tests_properties(SharedLibrary.Install PROPERTIES FIXTURES_REQUIRED "TestTmp;MariaDB" TIMEOUT 300
+                       ENVIRONMENT "ORB_MARIADB_TEMPLATE=${CMAKE_BINARY_DIR}/mariadb-template/data")
   # The script that makes a CRM database ready for the connector.
   add_test(NAME Tools.CrmDatabaseScript
            COMMAND ${ORBISAN_TEST_LAUNCHER} bash ${CMAKE_SOURCE_DIR}/tests/lib/orb_crm_db_check.sh)

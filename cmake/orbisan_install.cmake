@@ -8,16 +8,21 @@
 #                                      beside itself
 #   lib/pkgconfig/orbisan.pc           -I, -L, -rpath and -lorbisan for a host,
 #                                      relative to where the file lies
+#   bin/orbisan-agent                  the agent, which finds the library
+#                                      (RUNPATH $ORIGIN/../lib, and
+#                                      ../lib/liborbisan.so by its own path),
+#                                      the locale data in ../lib/Locale and
+#   share/orbisan/orbisan_messages.txt its message file relative to itself
 #   include/orbisan/client/cpi_*.h     the client interface's C headers, with the
 #   include/orbisan/orb_api.h          records they include, laid out as they
 #   include/orbisan/core/cmn/cmn_dec_rec.h   include each other
 #
 # The installed library finds the others relative to itself (RUNPATH
-# $ORIGIN); the build tree keeps its own RUNPATHs. The agent is not
-# installed: it finds the library, its locale data and its message file
-# beside itself, as the build folder has them. Nothing in the tree names the
-# prefix: the tree works wherever it is moved (a host is built after the
-# move, its RUNPATH naming the lib/ it was built against).
+# $ORIGIN), the installed agent relative to itself too; the build tree keeps
+# its own RUNPATHs (there the agent finds the library, its locale data and
+# its message file beside itself). Nothing in the tree names the prefix: the
+# tree works wherever it is moved (a host is built after the move, its
+# RUNPATH naming the lib/ it was built against).
 #
 # The target orbisan_install_parts builds everything the install takes from
 # the build folder, so that a build of only some targets (the demo's) can be
@@ -30,9 +35,12 @@ function(orbisan_install)
   endif()
   set(libraries orbisan KlConnector OraDataSvc ScriptDataSvc)
   add_custom_target(orbisan_install_parts)
-  add_dependencies(orbisan_install_parts ${libraries} orbisan_locale_data)
+  add_dependencies(orbisan_install_parts ${libraries} orbisan_locale_data orbisan-agent)
   set_target_properties(orbisan PROPERTIES INSTALL_RPATH "$ORIGIN")
+  set_target_properties(orbisan-agent PROPERTIES INSTALL_RPATH "$ORIGIN/../lib")
   install(TARGETS ${libraries} LIBRARY DESTINATION lib)
+  install(TARGETS orbisan-agent RUNTIME DESTINATION bin)
+  install(FILES ${CMAKE_BINARY_DIR}/orbisan_messages.txt DESTINATION share/orbisan)
   install(DIRECTORY ${ORBISAN_LOCALE_DIR}/ DESTINATION lib/Locale)
   orbisan_install_headers()
   orbisan_install_pkg_config()

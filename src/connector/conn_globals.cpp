@@ -86,6 +86,8 @@ int OrbisanGlobals::init(KzVersion* /*version*/) {
       fclose(f);
     }
   }
+  if (!logsChecked_) conn_logs_warn(*this);
+  logsChecked_ = true;
   // A session lost earlier is logged out before the new login.
   logoutLostSession();
   beginRequestCount();

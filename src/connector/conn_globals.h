@@ -215,6 +215,8 @@ class ORB_API OrbisanGlobals : public GenGlobals {
   bool hasSqlDump_ = false;
   GenBOHandler* handler_ = nullptr;
   long lostSession_ = 0;
+  // Whether the log files were checked (at the first start).
+  bool logsChecked_ = false;
 };
 
 // The globals object made when the library is loaded.
@@ -226,3 +228,7 @@ extern "C" ORB_API void gcInitialize(int enable);
 // Warns in the connector's log about a date or time form of the
 // environment that the region does not use (it fell back to its default).
 void conn_forms_warn(OrbisanGlobals& globals);
+// Warns in the connector's log about each of its log files (the error log
+// "orbisan.err", the client's server log) that cannot be written, naming it
+// and the system's reason.
+void conn_logs_warn(OrbisanGlobals& globals);

@@ -65,10 +65,13 @@ long conn_event_read(void* row, conn_ty_event& event) {
 }
 
 long OrbisanGlobals::login() {
-  if (cpi_sess_login(serverName.c_str(), databaseName.c_str(), applicationUserName.c_str(),
-                     applicationPassword.c_str(), 0, &connectionId) != 0) {
+  if (long st = cpi_sess_login(serverName.c_str(), databaseName.c_str(), applicationUserName.c_str(),
+                               applicationPassword.c_str(), 0, &connectionId)) {
     conn_alerts_flush();
     connectionId = 0;
+    // The CRM's own name is easily taken for the database's: say which it is.
+    if (st == CONN_ALRT_NO_SUCH_DB)
+      logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_NOT_CRM_NAME, KzMsgFormat::ORB_ERROR, 1, databaseName.c_str());
     return -1;
   }
   if (hasSqlDump_) {
@@ -160,7 +163,7 @@ long OrbisanGlobals::unreadableOrLost(long status, const char* table, const std:
 
 int OrbisanGlobals::failedStep(long status, int number, const char* table, const std::string& what) {
   if (connectionLostBy(status)) {
-    logMessage(KzMsgFormat::ORB_ERROR, number, KzMsgFormat::ORB_ERROR, 2, table, what.c_str());
+    logMessage(KzMsgFormat::ORB_WARNING, number, KzMsgFormat::ORB_WARNING, 2, table, what.c_str());
     connectionGone(status, CONN_MSG_LOST_CONNECTION, CONN_NAME);
     return -2;
   }
@@ -175,11 +178,13 @@ void OrbisanGlobals::connectionGone(long status, int number, const char* table, 
   conn_alerts_flush();
   utility->log_error(status);
   keepLostSession();
-  int type = number == CONN_MSG_LOST_CONNECTION ? KzMsgFormat::ORB_FATAL : KzMsgFormat::ORB_ERROR;
+  // The step's own message is a warning: the connection, not the step, failed.
+  int type = number == CONN_MSG_LOST_CONNECTION ? KzMsgFormat::ORB_FATAL : KzMsgFormat::ORB_WARNING;
+  int log_type = number == CONN_MSG_LOST_CONNECTION ? KzMsgFormat::ORB_ERROR : KzMsgFormat::ORB_WARNING;
   if (what)
-    logMessage(KzMsgFormat::ORB_ERROR, number, type, 2, table, what);
+    logMessage(log_type, number, type, 2, table, what);
   else
-    logMessage(KzMsgFormat::ORB_ERROR, number, type, 1, table);
+    logMessage(log_type, number, type, 1, table);
 }
 
 void OrbisanGlobals::keepLostSession() {

@@ -137,15 +137,24 @@ int GenBOHandler::finish(BusinessObject& bo, const char* verb, int result, bool 
   return result;
 }
 
+namespace {
+
+// Logs the lost connection a request answers, -2 (returned): a warning, as
+// the broker starts the connector again, and the lost connection naming the
+// connector.
+int conn_request_lost(GenBOHandler& handler) {
+  JToCPPVeneer::getTheHandlerStuff()->logMsg("Returning BON_APPRESPONSETIMEOUT.", KzMsgFormat::ORB_WARNING);
+  handler.logMessage(CONN_MSG_LOST_CONNECTION, KzMsgFormat::ORB_FATAL, 1, CONN_NAME);
+  return -2;
+}
+
+}  // namespace
+
 int GenBOHandler::doVerbFor(BusinessObject& bo, ReturnStatusDescriptor* /*status*/) {
   // What was printed for an earlier request or event is not printed again.
   cpi_alert_clear();
   std::string verb = conn_verb_of(bo, conn_verb_writes(bo.getVerb()));
-  if (globals->connectionId == 0 || globals->ping(globals->connectionId) != 0) {
-    JToCPPVeneer::getTheHandlerStuff()->logMsg("Returning BON_APPRESPONSETIMEOUT.");
-    logMessage(CONN_MSG_LOST_CONNECTION, KzMsgFormat::ORB_FATAL, 0);
-    return -2;
-  }
+  if (globals->connectionId == 0 || globals->ping(globals->connectionId) != 0) return conn_request_lost(*this);
   ++requestCounter;
   long status = cpi_state_create(globals->connectionId, 0, &state);
   if (status != 0) {
@@ -167,11 +176,7 @@ int GenBOHandler::doVerbFor(BusinessObject& bo, ReturnStatusDescriptor* /*status
     int result = dispatch(bo, verb.c_str());
     // A step that failed because the connection went away answers -2, so
     // that the broker (and the poll) take it for a lost connection.
-    if (result == -1 && globals->ping(globals->connectionId) != 0) {
-      JToCPPVeneer::getTheHandlerStuff()->logMsg("Returning BON_APPRESPONSETIMEOUT.");
-      logMessage(CONN_MSG_LOST_CONNECTION, KzMsgFormat::ORB_FATAL, 0);
-      result = -2;
-    }
+    if (result == -1 && globals->ping(globals->connectionId) != 0) result = conn_request_lost(*this);
     return finish(bo, verb.c_str(), result, true);
   } catch (...) {
     char* text = generateTraceMsg(CONN_MSG_EXCEPTION, KzMsgFormat::ORB_INFO, nullptr, 2,

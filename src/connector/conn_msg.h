@@ -72,10 +72,14 @@ constexpr int CONN_MSG_CHILD_FAILED = 22131;
 // An object that cannot be linked because the attribute its link names
 // stands for no object: object, its attribute, the attribute named, the
 // object that holds it, relation.
-constexpr int CONN_MSG_NO_LINK_OBJECT = 22134;
+constexpr int CONN_MSG_NO_LINK_OBJECT = 22136;
 // A date or time form of the environment that the region does not use.
 constexpr int CONN_MSG_DATE_FORM = 22126;
 constexpr int CONN_MSG_TIME_FORM = 22127;
+// A log file the connector cannot write: its path, the system's reason.
+constexpr int CONN_MSG_LOG_UNWRITABLE = 22134;
+// A login refused because "DatabaseName" is not the CRM's own name: the name.
+constexpr int CONN_MSG_NOT_CRM_NAME = 22135;
 constexpr int CONN_MSG_BAD_VERB = 20027;
 constexpr int CONN_MSG_REQUEST_START = 20053;
 constexpr int CONN_MSG_REQUEST_END = 20060;

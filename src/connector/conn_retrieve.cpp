@@ -174,7 +174,7 @@ bool GenBOHandler::relatedById(BusinessObject& bo, long m, void* child, long n, 
   if (st == 0) st = cpi_qry_get_result(own.result, 1, 0, &found, &related);
   if (st != 0) {
     cpi_alert_print(nullptr, 0);
-    logMessage(CONN_MSG_QRY_TRAVERSE, KzMsgFormat::ORB_ERROR, 1, bo.getName());
+    logMessage(CONN_MSG_QRY_TRAVERSE, conn_step_fail_type(st), 1, bo.getName());
     return false;
   }
   cpi_ty_objid want{};
@@ -274,10 +274,9 @@ int GenBOHandler::RetrieveAll(BusinessObject& bo) {
   bool changed = false;
   if (int r = prepareRetrieval(bo, map, &levels, false, false, &changed)) return r;
   cpi_ty_qry_result* result = nullptr;
-  if (cpi_qry_traverse_map(globals->connectionId, state, nullptr, levels, travMap, 0, &result) !=
-      0) {
+  if (long st = cpi_qry_traverse_map(globals->connectionId, state, nullptr, levels, travMap, 0, &result)) {
     cpi_alert_print(nullptr, 0);
-    logMessage(CONN_MSG_QRY_TRAVERSE, KzMsgFormat::ORB_ERROR, 1, bo.getName());
+    logMessage(CONN_MSG_QRY_TRAVERSE, conn_step_fail_type(st), 1, bo.getName());
     return -1;
   }
   int read = retrieveAllLevels(bo, map, result, levels);

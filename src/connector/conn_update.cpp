@@ -148,10 +148,9 @@ int GenBOHandler::RetrieveChildrenAndRemoveRelations(BusinessObject& bo) {
     return r;
   }
   cpi_ty_qry_result* result = nullptr;
-  if (cpi_qry_traverse_map(globals->connectionId, state, nullptr, levels, travMap, 0, &result) !=
-      0) {
+  if (long st = cpi_qry_traverse_map(globals->connectionId, state, nullptr, levels, travMap, 0, &result)) {
     cpi_alert_print(nullptr, 0);
-    logMessage(CONN_MSG_QRY_TRAVERSE, KzMsgFormat::ORB_ERROR, 1, bo.getName());
+    logMessage(CONN_MSG_QRY_TRAVERSE, conn_step_fail_type(st), 1, bo.getName());
     walkFailed = true;
     conn_drop_map(bo);
     return -1;

@@ -13,6 +13,10 @@
 #include "connector/conn_globals.h"
 #include "connector/conn_msg.h"
 
+int conn_step_fail_type(long status) {
+  return status == CONN_ALRT_CONNECTION_LOST ? KzMsgFormat::ORB_WARNING : KzMsgFormat::ORB_ERROR;
+}
+
 long OrbisanUtilityFn::log_error(long status, const char* /*ignored*/) {
   if (status == CONN_ALRT_CONNECTION_LOST || status == CONN_ALRT_SQL_FAILED) {
     JToCPPVeneer* veneer = JToCPPVeneer::getTheHandlerStuff();
@@ -98,19 +102,22 @@ long OrbisanUtilityFn::run_query(long con_id, long state, cpi_ty_trav_map* map,
                                  long field_count, int mode, int keep) {
   JToCPPVeneer* veneer = JToCPPVeneer::getTheHandlerStuff();
   OrbisanGlobals* globals = OrbisanGlobals::current();
-  auto report = [&](int number) {
+  // A step that failed on a lost connection is a warning: the request
+  // answers -2 and the broker starts the connector again.
+  auto report = [&](int number, long status = -1) {
     if (!globals) return;
-    char* text = globals->generateTraceMsg(number, KzMsgFormat::ORB_ERROR, nullptr, 0);
-    if (*text) veneer->logMsg(text, KzMsgFormat::ORB_ERROR);
+    int type = conn_step_fail_type(status);
+    char* text = globals->generateTraceMsg(number, type, nullptr, 0);
+    if (*text) veneer->logMsg(text, type);
   };
   if (globals) {
     char* text = globals->generateTraceMsg(CONN_MSG_RUN_QUERY, KzMsgFormat::ORB_INFO, nullptr, 0);
     if (*text) veneer->traceWrite(Tracing::LEVEL5, text, nullptr);
   }
-  if (cpi_qry_traverse_map(con_id, state, nullptr, 1, map, 0, result) != 0) {
+  if (long st = cpi_qry_traverse_map(con_id, state, nullptr, 1, map, 0, result)) {
     cpi_alert_print(nullptr, 0);
     cpi_alert_clear();
-    report(CONN_MSG_QRY_TRAVERSE);
+    report(CONN_MSG_QRY_TRAVERSE, st);
     return -1;
   }
   if (cpi_qry_get_result(*result, 0, 0, count, objects) != 0) {

@@ -11,12 +11,20 @@
 // Object-store alerts that mean the database connection is gone.
 constexpr long CONN_ALRT_CONNECTION_LOST = 0x70002e;
 constexpr long CONN_ALRT_SQL_FAILED = 0x70002f;
+// The adapter's alert of a login whose database name is not the CRM's own
+// (the name in the CRM's header row).
+constexpr long CONN_ALRT_NO_SUCH_DB = 0x60000c;
 // Whether a failed read (its status) failed on one row's own value: a cell
 // its reader refused (a number, date, text or bytes beyond what its field
 // holds), as the reader marked it on the alert stack. Any other failed read
 // is the table's or the server's (a missing column or privilege, a failed
 // fetch, a timeout, an engine error). Read before the stack is cleared.
 inline bool conn_row_fault(long status) { return cpi_alert_row_refused(status) != 0; }
+
+// The message type of a step that failed with `status`: a warning when the
+// connection was lost (the request or poll answers -2 for it, and the broker
+// starts the connector again), else an error.
+int conn_step_fail_type(long status);
 
 constexpr const char* CONN_ERROR_LOG = "orbisan.err";
 constexpr long CONN_NOT_FOUND = -9999;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <unordered_set>
 
 #include "adapter/adp_main.h"
@@ -459,22 +460,33 @@ long dbs_obj_id_to_oid_col(utl_ty_col* numbers, long type_id, utl_ty_col* ids) {
   return 0;
 }
 
-long dbs_obj_chk_name(const char* name) {
-  static const char* const kProc = "dbs_obj_chk_name";
-  auto refuse = [&] { return dbs_alrt(kProc, DBS_BAD_NAME, name ? name : ""); };
-  if (!name) return refuse();
+const char* dbs_obj_name_fault(const char* name) {
+  if (!name || !*name) return "it is empty";
   long len = static_cast<long>(std::strlen(name));
-  if (len < 1 || len > 30) return refuse();
+  if (len > 30) return "it is longer than 30 characters";
   long server = adp_main_server_type();
   auto c0 = static_cast<unsigned char>(name[0]);
-  if ((server & 1) && (c0 == '_' || c0 == '#' || c0 == '$')) return refuse();
-  if ((server & 0x102) && !loc_st_isalpha(c0)) return refuse();
+  if ((server & 1) && (c0 == '_' || c0 == '#' || c0 == '$')) return "it starts with _, # or $";
+  if ((server & 0x102) && !loc_st_isalpha(c0)) return "its first character is not a letter";
   for (long i = 1; i < len; ++i) {
     auto c = static_cast<unsigned char>(name[i]);
-    if (loc_st_isalnum(c) || (c && std::strchr("#$&*-@!^_", c))) continue;
-    return refuse();
+    if (!loc_st_isalnum(c) && !(c && std::strchr(DBS_OBJ_NAME_SIGNS, c)))
+      return "it holds a character the connector does not take";
   }
-  return 0;
+  return nullptr;
+}
+
+std::string dbs_obj_name_rule() {
+  long server = adp_main_server_type();
+  std::string rule = "1 to 30 characters, each a letter A-Z or a-z, a digit or one of # $ & * - @ ! ^ _";
+  if (server & 0x102) return rule + ", the first a letter";
+  if (server & 1) return rule + ", the first none of _ # $";
+  return rule;
+}
+
+long dbs_obj_chk_name(const char* name) {
+  if (!dbs_obj_name_fault(name)) return 0;
+  return dbs_alrt("dbs_obj_chk_name", DBS_BAD_NAME, name ? name : "");
 }
 
 long dbs_obj_chk_type(long type_id) {

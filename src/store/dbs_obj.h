@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "orb_api.h"
@@ -134,6 +135,13 @@ ORB_API long dbs_obj_find_field_id(dbs_ty_lobj* object, const char* name, long* 
 ORB_API long dbs_obj_find_field_name(dbs_ty_lobj* object, long field_id, const char** name);
 ORB_API long dbs_obj_id_to_oid_col(utl_ty_col* numbers, long type_id, utl_ty_col* ids);
 ORB_API long dbs_obj_chk_name(const char* name);
+// The check of dbs_obj_chk_name without its alert (for a text that must not
+// be shown, such as a password): why the name fails it, in words that do
+// not quote it ("it holds a character the connector does not take"), null
+// when it passes; and the check's rule on the current server, in words.
+constexpr const char* DBS_OBJ_NAME_SIGNS = "#$&*-@!^_";
+const char* dbs_obj_name_fault(const char* name);
+std::string dbs_obj_name_rule();
 ORB_API long dbs_obj_chk_type(long type_id);
 
 // Database operations.

@@ -2,6 +2,7 @@
 #include "store/dbs_usr.h"
 
 #include <cstring>
+#include <string>
 
 #include "adapter/adp_obj.h"
 #include "core/cmn/cmn_alrt.h"
@@ -14,6 +15,17 @@ namespace {
 
 char encrypt_password = 1;
 char scrambled_text[64];
+
+// A password that fails the object-name check: the check's alert says why
+// without the password itself (which no alert, log or dump may show), and
+// 0x700035 goes on top of it.
+long refuse_password(const char* fault) {
+  static const char* const kProc = "dbs_usr_password_encrypt";
+  std::string why = std::string("(a password, not shown: ") + fault + "; the connector takes " +
+                    dbs_obj_name_rule() + ")";
+  dbs_alrt(kProc, DBS_BAD_NAME, why.c_str());
+  return dbs_alrt(kProc, DBS_BAD_PASSWORD);
+}
 
 }  // namespace
 
@@ -31,7 +43,7 @@ long dbs_usr_password_encrypt(KAdpConnId* con, const char* login, const char* pa
     *out = password;
     return 0;
   }
-  if (dbs_obj_chk_name(password) != 0) return dbs_alrt("dbs_usr_password_encrypt", DBS_BAD_PASSWORD);
+  if (const char* fault = dbs_obj_name_fault(password)) return refuse_password(fault);
   bool scramble = force != 0;
   if (!scramble && encrypt_password) {
     long flags = 0;

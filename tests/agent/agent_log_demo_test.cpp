@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -120,6 +121,64 @@ TEST_F(AgentLogDemo, ACauseIsLoggedWhenItHappensAndSurvivesAKill) {
   // What was written before the kill is all there after it.
   EXPECT_EQ(db_.read("agent.err").compare(0, running.size(), running), 0);
   ASSERT_TRUE(db_.restart_server());
+}
+
+// The server dies under a follower in the middle of a backlog and comes
+// back: the lost connection and each start again that fails are warnings
+// with their causes under them, no line is an error, the lost connection
+// names the connector, and every event is delivered.
+TEST_F(AgentLogDemo, ALostConnectionUnderAFollowerIsAWarning) {
+  constexpr int kEvents = 300;
+  db_.set_property("PollFrequency", "200");
+  std::string rows;
+  for (int id = 1; id <= kEvents; ++id) {
+    const std::string n = std::to_string(id);
+    rows += "insert into table_orbisan_events values(" + n + ", 'Contact:ObjId=1', 'Update', '1', sysdate, '0', 1);\n"
+            "insert into table_orbisan_archive values(" + n + ", " + n + ", 'Contact:ObjId=1', 'Update', '1', 'Pending');\n";
+  }
+  db_.sql(rows);
+  std::string out;
+  std::string script =
+      "until_true() { for i in $(seq 600); do eval \"$1\" && return 0; sleep 0.05; done; return 1; }\n"
+      "demo_agent_bg \"$WORK/agent.out\" \"$WORK/agent.err\" poll --follow\n"
+      "trap 'kill -KILL $DEMO_AGENT_PID 2>/dev/null' EXIT\n"
+      "until_true '[[ -s \"$WORK/agent.out\" ]]' || exit 11\n"
+      "\"$ROOT/tools/mariadb/orb_mariadb.sh\" kill \"$WORK/db\"\n"
+      "until_true 'grep -q \"(try 2)\" \"$WORK/agent.err\"' || exit 12\n"
+      "\"$ROOT/tools/mariadb/orb_mariadb.sh\" start \"$WORK/db\" >/dev/null || exit 13\n"
+      "until_true '(( $(grep -c . \"$WORK/agent.out\") >= " + std::to_string(kEvents) + " ))' || exit 14\n"
+      "kill -TERM $DEMO_AGENT_PID\nwait $DEMO_AGENT_PID";
+  ASSERT_EQ(db_.shell(script, &out), 0) << out << db_.read("agent.err");
+  const std::string err = db_.read("agent.err");
+  std::vector<LogLine> lines = log_lines(err);
+  long lost = 0, again = 0;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const LogLine& l = lines[i];
+    SCOPED_TRACE(l.text);
+    EXPECT_TRUE(l.level == "INFO" || l.level == "WARNING") << l.level;
+    if (size_t at = l.text.find("20018: "); at != std::string::npos) {
+      EXPECT_EQ(l.text.substr(at), "20018: OrbisanConnector: the connection to the CRM database is lost");
+      ++lost;
+    }
+    if (l.text == "Returning BON_APPRESPONSETIMEOUT.") {
+      EXPECT_EQ(l.level, "WARNING");
+    }
+    if (l.text == "init returned -1") {
+      // Its cause under it: the client's alert stack.
+      ASSERT_LT(i + 2, lines.size());
+      EXPECT_NE(lines[i + 1].text.find(" entries):"), std::string::npos);
+      EXPECT_NE(lines[i + 2].text.find("#"), std::string::npos);
+      EXPECT_EQ(lines[i + 1].level, "WARNING");
+      ++again;
+    }
+  }
+  EXPECT_GE(lost, 1) << err;
+  EXPECT_GE(again, 1) << err;
+  std::vector<int> ids = delivered_events(db_.read("agent.out"));
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  EXPECT_EQ(ids.size(), static_cast<size_t>(kEvents));
+  EXPECT_EQ(db_.sql("select count(*) from table_orbisan_events;"), "0\n");
 }
 
 // Standard output on a full disk: the follower stops with exit 3 and a

@@ -343,7 +343,7 @@ TEST_F(AgentRoundTripDemo, ALinkThroughAnAttributeWithoutObjectRefusesTheRequest
       {"an Update listing a line", "Update", R"({"OrderNo": "A-1", "Lines": [{"values": {"ObjId": "12"}}]})"},
   };
   const std::string refusal =
-      "22134: Orbisan_OLine (attribute ObjId) cannot be linked by relation sorder2oline: attribute Note of "
+      "22136: Orbisan_OLine (attribute ObjId) cannot be linked by relation sorder2oline: attribute Note of "
       "Orbisan_Order has no object to link it to";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -231,8 +231,10 @@ TEST_F(conn_handler_test, a_lost_connection_answers_minus_two_without_counting) 
   EXPECT_EQ(h->requestCounter, 0);
   EXPECT_EQ(cpi_double::count_of("cpi_state_create"), 0);
   EXPECT_TRUE(rec.calls.empty());
-  const std::vector<std::string> expected = {"-1 Returning BON_APPRESPONSETIMEOUT.", "1 20018",
-                                             "-1 Returning BON_APPRESPONSETIMEOUT.", "1 20018"};
+  // A warning and the lost connection naming the connector (never an empty
+  // name), each time.
+  const std::vector<std::string> expected = {"3 Returning BON_APPRESPONSETIMEOUT.", "1 20018: OrbisanConnector",
+                                             "3 Returning BON_APPRESPONSETIMEOUT.", "1 20018: OrbisanConnector"};
   EXPECT_EQ(logs(), expected);
 }
 

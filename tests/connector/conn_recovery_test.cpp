@@ -22,6 +22,25 @@ class conn_recovery_test : public conn_poll_test {
   }
   static constexpr std::pair<const char*, const char*> archive{"ArchiveTableName",
                                                                "orbisan_archive"};
+
+  // What a poll cut short by a lost connection logs: the lost connection
+  // naming the connector, and no step of it as an error (the broker starts
+  // the connector again; nothing failed on its own).
+  void expect_lost_connection_logs() const {
+    static const std::string lost = "20018: ";
+    bool named = false;
+    for (const std::string& line : logs()) {
+      size_t at = line.find(lost);
+      if (at != std::string::npos) {
+        EXPECT_EQ(line.substr(at), lost + CONN_NAME) << line;
+        named = true;
+      } else {
+        EXPECT_NE(line.rfind(std::to_string(KzMsgFormat::ORB_ERROR) + " ", 0), 0u) << line;
+        EXPECT_NE(line.rfind(std::to_string(KzMsgFormat::ORB_FATAL) + " ", 0), 0u) << line;
+      }
+    }
+    EXPECT_TRUE(named);
+  }
 };
 
 TEST_F(conn_recovery_test, a_lost_connection_at_any_call_of_a_poll_loses_no_event) {
@@ -36,9 +55,11 @@ TEST_F(conn_recovery_test, a_lost_connection_at_any_call_of_a_poll_loses_no_even
     ASSERT_EQ(fresh_world({archive}), 0);
     std::vector<long> events = populate();
     cpi_double::lose_connection_at(k);
+    KlJournal::clear();
     int first = poll();
     EXPECT_TRUE(first == -2 || first == 0) << first;
     EXPECT_EQ(poll(), -2);
+    expect_lost_connection_logs();
     // A deleted row was delivered first.
     std::map<std::string, int> times;
     for (const std::string& id : delivered_ids()) ++times[id];

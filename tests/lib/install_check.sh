@@ -11,7 +11,12 @@
 #   the moved orbisan.pc alone, runs on a CRM database of the run's shared
 #   MariaDB server with no LD_LIBRARY_PATH and no GC_LOCALEDIR;
 # - the locale data is the build's, in "Locale" beside the library, where the
-#   library looks when GC_LOCALEDIR is unset.
+#   library looks when GC_LOCALEDIR is unset;
+# - the agent is in bin/ with its message file in share/orbisan/; from the
+#   moved tree, with no LD_LIBRARY_PATH and no GC_LOCALEDIR, it runs the
+#   demo (tools/demo/run.sh: init, a request and a poll on a private server
+#   of the demo's own) on the installed library, its message file and its
+#   locale data, and its log says of none of them that it is missing.
 #
 #   install_check.sh BUILD_DIR CMAKE [PREFIX]
 #
@@ -35,7 +40,7 @@ fi
 
 # Each program and library installed, with the RUNPATH it must have.
 declare -A runpath=([lib/liborbisan.so]='$ORIGIN' [lib/libKlConnector.so]='' [lib/libOraDataSvc.so]=''
-                    [lib/libScriptDataSvc.so]='')
+                    [lib/libScriptDataSvc.so]='' [bin/orbisan-agent]='$ORIGIN/../lib')
 # The RUNPATH (or RPATH) entries of the ELF file $1, as "TAG=[path]" words.
 search_paths() {
   local dynamic line paths=()
@@ -60,6 +65,8 @@ while IFS= read -r -d '' file; do
 done < <(find "$prefix" -type f -print0)
 [[ -f "$prefix/lib/pkgconfig/orbisan.pc" ]] || fail "not installed: lib/pkgconfig/orbisan.pc"
 diff -r "$build/locale" "$prefix/lib/Locale" >/dev/null || fail "lib/Locale does not hold the build's locale data"
+cmp -s "$root/tools/agent/orbisan_messages.txt" "$prefix/share/orbisan/orbisan_messages.txt" ||
+  fail "share/orbisan/orbisan_messages.txt is not the agent's message file"
 
 # The headers: every client/cpi_*.h of the sources, and exactly the headers
 # they reach through their includes.
@@ -131,4 +138,17 @@ if ((failures > 0)); then
   echo "--- the example's output" >&2; echo "$out" >&2; cat "$work/err" >&2
   exit 1
 fi
-echo "installed, then moved: a host built with the moved orbisan.pc alone ran on MariaDB"
+
+# The moved tree's agent runs the demo, and finds everything it needs.
+(cd "$work/run" && bash "$root/tools/demo/run.sh" "$prefix") >"$work/demo.out" 2>"$work/demo.err" ||
+  fail "the installed agent did not run the demo from the moved tree"
+library=$(sed -n 's/.* INFO loading //p' "$work/demo.err" | sort -u)
+[[ "$library" == "$prefix/bin/../lib/liborbisan.so" ]] || fail "the installed agent loaded '$library'"
+for missing in "no message file" "no locale data" "cannot load"; do
+  ! grep -q "$missing" "$work/demo.err" || fail "the installed agent's log says: $(grep -m1 "$missing" "$work/demo.err")"
+done
+if ((failures > 0)); then
+  echo "--- the demo's output" >&2; cat "$work/demo.out" "$work/demo.err" >&2
+  exit 1
+fi
+echo "installed, then moved: a host built with the moved orbisan.pc alone ran on MariaDB, and the agent ran the demo"

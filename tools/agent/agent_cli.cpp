@@ -36,7 +36,8 @@ const char* const kAgentHelp =
     "Options:\n"
     "  --properties FILE  connector properties, one name=value a line\n"
     "  --objects DIR      the definitions (*.bo.json); default: FILE's folder\n"
-    "  --library PATH     the connector; default: liborbisan.so beside the program\n"
+    "  --library PATH     the connector; default: liborbisan.so beside the program,\n"
+    "                     else ../lib/liborbisan.so from its folder (installed)\n"
     "  --help             this text\n"
     "Standard output carries only JSON lines; standard error is the log.\n"
     "Exit status:\n"
@@ -76,9 +77,10 @@ void print_json(FILE* out, const AgentObjects::json& j) {
 
 void load_messages() {
   AgentMessages messages;
-  std::string path = agent_program_dir() + "/" + AgentMessages::kFileName;
-  if (access(path.c_str(), R_OK) != 0) {
-    agent_log("WARNING", "no message file " + path + ": messages print as numbers");
+  std::string path = agent_find_beside({AgentMessages::kFileName, AgentMessages::kInstalledFileName});
+  if (path.empty() || access(path.c_str(), R_OK) != 0) {
+    agent_log("WARNING", "no message file " + agent_program_dir() + "/" + AgentMessages::kFileName +
+                             " (or " + AgentMessages::kInstalledFileName + " from there): messages print as numbers");
     return;
   }
   messages.load(path);

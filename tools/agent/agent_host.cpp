@@ -18,6 +18,7 @@
 namespace {
 
 constexpr const char* kLibrary = "liborbisan.so";
+constexpr const char* kInstalledLibrary = "../lib/liborbisan.so";
 constexpr int kFixPrematureFrees = 1;
 constexpr int kLostConnection = -2;
 
@@ -31,13 +32,22 @@ std::string agent_program_dir() {
   return p.substr(0, p.find_last_of('/'));
 }
 
+std::string agent_find_beside(std::initializer_list<const char*> places) {
+  const std::string dir = agent_program_dir();
+  for (const char* place : places) {
+    std::string path = dir + "/" + place;
+    if (access(path.c_str(), F_OK) == 0) return path;
+  }
+  return std::string();
+}
+
 void agent_default_driver() { setenv("db_driver", kAgentDefaultDriver, 0); }
 
 void AgentHost::load(const std::string& path) {
   std::string name = path;
   if (name.empty()) {
-    std::string beside = agent_program_dir() + "/" + kLibrary;
-    name = access(beside.c_str(), F_OK) == 0 ? beside : kLibrary;
+    name = agent_find_beside({kLibrary, kInstalledLibrary});
+    if (name.empty()) name = kLibrary;
   }
   agent_log("INFO", "loading " + name);
   library_ = dlopen(name.c_str(), RTLD_NOW | RTLD_GLOBAL);
@@ -61,7 +71,7 @@ const char* AgentHost::version() {
   return v ? v : "";
 }
 
-int AgentHost::init(const AgentProperties& props, const AgentSpecs& specs, FILE* out) {
+int AgentHost::init(const AgentProperties& props, const AgentSpecs& specs, FILE* out, bool again) {
   props.apply();
   if (!subscriber_) {
     subscriber_ = new AgentSubscriber(specs, out);
@@ -70,7 +80,7 @@ int AgentHost::init(const AgentProperties& props, const AgentSpecs& specs, FILE*
   KzVersion version;
   int r = globals_->init(&version);
   started_ = r == 0;
-  agent_log(r == 0 ? "INFO" : r == kLostConnection ? "WARNING" : "ERROR", "init returned " + std::to_string(r));
+  agent_log(r == 0 ? "INFO" : r == kLostConnection || again ? "WARNING" : "ERROR", "init returned " + std::to_string(r));
   KlJournal::clear();
   return r;
 }

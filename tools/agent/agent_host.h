@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 class AgentProperties;
@@ -22,8 +23,11 @@ class AgentHost {
   void load(const std::string& path);
 
   // Properties to the framework, the subscriber installed (the connector's
-  // globals delete it), then init; returns init's answer.
-  int init(const AgentProperties& props, const AgentSpecs& specs, FILE* out);
+  // globals delete it), then init; returns init's answer. A failed start
+  // is an ERROR, or a WARNING when it is a start again after a lost
+  // connection (`again`: the agent tries once more, and only giving up is
+  // an error).
+  int init(const AgentProperties& props, const AgentSpecs& specs, FILE* out, bool again = false);
   int request(BusinessObject& bo);
   int poll();
   int terminate();
@@ -47,3 +51,9 @@ void agent_default_driver();
 
 // The folder of the running program.
 std::string agent_program_dir();
+// What the agent needs, relative to its program's folder: beside it, as a
+// build folder holds them, else where `cmake --install` puts them (the
+// program in bin/): the first of `places` (paths relative to that folder)
+// that exists, as a path; empty when none does. An installed tree moved
+// whole keeps working.
+std::string agent_find_beside(std::initializer_list<const char*> places);

@@ -10,8 +10,10 @@
 
 class AgentMessages {
  public:
-  // The file's name, shipped beside the agent.
+  // The file's name, beside the agent in a build folder; where the install
+  // puts it, relative to the installed agent's folder (bin/).
   static constexpr const char* kFileName = "orbisan_messages.txt";
+  static constexpr const char* kInstalledFileName = "../share/orbisan/orbisan_messages.txt";
 
   // Reads the file and hands its texts to the framework; refused
   // (AgentError BAD_INPUT) with the line of a malformed or repeated number.

@@ -44,7 +44,7 @@ int restart(AgentHost& host, const AgentProperties& props, const AgentSpecs& spe
     agent_log("WARNING", "connection lost; starting the connector again in " + std::to_string(wait / 1000) +
                              " s (try " + std::to_string(failed + 1) + ")");
     if (!wait_ms(wait)) return r;
-    r = host.init(props, specs, out);
+    r = host.init(props, specs, out, true);
     if (r == 0) return r;
     ++failed;
   }

@@ -92,12 +92,13 @@ std::string agent_utf8_repair(std::string_view text, bool* repaired) {
 }
 
 // The multibyte library's locale data, without which it knows no UTF-8:
-// GC_LOCALEDIR when set; else "Locale/" beside the program, where the
-// library itself looks; else the build's generated "locale/" beside it.
+// GC_LOCALEDIR when set; else "Locale/" beside the program or the installed
+// library (../lib/Locale), where the library itself looks; else the build's
+// generated "locale/" beside the program.
 void find_locale_data() {
   if (std::getenv("GC_LOCALEDIR")) return;
   const std::string dir = agent_program_dir();
-  if (access((dir + "/Locale/control.nls").c_str(), R_OK) == 0) return;
+  if (!agent_find_beside({"Locale/control.nls", "../lib/Locale/control.nls"}).empty()) return;
   const std::string built = dir + "/locale";
   if (access((built + "/control.nls").c_str(), R_OK) == 0) {
     setenv("GC_LOCALEDIR", built.c_str(), 1);

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The agent on the demo database: sourced after demo_db.sh, with BUILD (a
-# build folder holding orbisan-agent, liborbisan.so and dataservice/) and
-# WORK (the run's folder, the connector's working folder).
+# build folder holding orbisan-agent, liborbisan.so and dataservice/, or a
+# prefix `cmake --install` made, holding bin/orbisan-agent) and WORK (the
+# run's folder, the connector's working folder). An installed agent runs
+# without LD_LIBRARY_PATH and GC_LOCALEDIR: it finds what it needs itself.
 #
 #   demo_agent_setup        the properties ($WORK/demo.properties) and the CRM
 #                           environment file ($WORK/orbisan.env: the "oracle"
@@ -21,17 +23,23 @@ demo_agent_setup() {
   echo "db_driver=oracle" >"$WORK/orbisan.env"
 }
 
+# Becomes the agent of BUILD with the demo's files, in the current folder.
+demo_agent_exec() {
+  local files=(--properties "$WORK/demo.properties" --objects "$ROOT/tools/demo/objects")
+  if [[ -x "$BUILD/bin/orbisan-agent" ]]; then
+    exec env -u LD_LIBRARY_PATH -u GC_LOCALEDIR "$BUILD/bin/orbisan-agent" "${files[@]}" "$@"
+  fi
+  LD_LIBRARY_PATH="$BUILD/dataservice${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" exec "$BUILD/orbisan-agent" "${files[@]}" "$@"
+}
+
 demo_agent() {
-  (cd "$WORK" && LD_LIBRARY_PATH="$BUILD/dataservice${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" \
-    exec "$BUILD/orbisan-agent" --properties "$WORK/demo.properties" --objects "$ROOT/tools/demo/objects" "$@")
+  (cd "$WORK" && demo_agent_exec "$@")
 }
 
 demo_agent_bg() {
   local out=$1 err=$2
   shift 2
-  (cd "$WORK" && LD_LIBRARY_PATH="$BUILD/dataservice${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" \
-    exec "$BUILD/orbisan-agent" --properties "$WORK/demo.properties" --objects "$ROOT/tools/demo/objects" "$@") \
-    >"$out" 2>"$err" &
+  (cd "$WORK" && demo_agent_exec "$@") >"$out" 2>"$err" &
   DEMO_AGENT_PID=$!
 }
 

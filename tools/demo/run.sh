@@ -5,7 +5,8 @@
 #
 # BUILD_DIR is a build of this checkout (default build-release/, configured
 # in Release when it is not, and its agent and everything `cmake --install`
-# takes built when they are missing or out of date). A private MariaDB server
+# takes built when they are missing or out of date), or a prefix `cmake
+# --install` made (its bin/orbisan-agent runs as installed). A private MariaDB server
 # starts in a temporary folder with the demo database; the agent starts the
 # connector (init), creates a contact (create_contact.json), the CRM writes
 # three events (the new contact's Create, an Update of a seeded contact and
@@ -33,8 +34,8 @@ if [[ "$BUILD" == "$ROOT/build-release" ]]; then
       -DORBISAN_TESTS=OFF >&2 || exit 2
   fi
   cmake --build "$BUILD" -j "$(nproc)" --target orbisan-agent orbisan_install_parts >&2 || exit 2
-elif [[ ! -x "$BUILD/orbisan-agent" ]]; then
-  echo "run.sh: no orbisan-agent in $BUILD" >&2
+elif [[ ! -x "$BUILD/orbisan-agent" && ! -x "$BUILD/bin/orbisan-agent" ]]; then
+  echo "run.sh: no orbisan-agent in $BUILD (or $BUILD/bin)" >&2
   exit 2
 fi
 

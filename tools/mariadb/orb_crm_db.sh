@@ -9,7 +9,9 @@
 # (platform/dataservice/ora/ora_setup.sql: to_date, raise_application_error,
 # the catalogue views, ...), makes the account LOGIN@localhost with PASSWORD
 # and every right on DATABASE (the password is set anew when the account
-# exists), then runs each SQL_FILE in DATABASE in the order given, in the
+# exists; a password the connector would refuse at login, refused first:
+# 1 to 30 letters A-Z a-z, digits and # $ & * - @ ! ^ _, the first a letter),
+# then runs each SQL_FILE in DATABASE in the order given, in the
 # server's Oracle mode with strict tables, read as utf8mb4 (any character,
 # four-byte ones included). Runs as the server's root over
 # its socket. Exit status 0 when all went through; otherwise the client's
@@ -29,6 +31,15 @@ shift 4
 # Names go into SQL as identifiers and texts: plain names only.
 [[ "$db" =~ ^[A-Za-z_][A-Za-z0-9_]*$ ]] || { echo "$0: database name '$db': letters, digits and _ only" >&2; exit 2; }
 [[ "$login" =~ ^[A-Za-z_][A-Za-z0-9_]*$ ]] || { echo "$0: login '$login': letters, digits and _ only" >&2; exit 2; }
+# A password the connector refuses at login is refused here, before the
+# account is made (and never shown): the rule of the connector's check.
+password_rule='1 to 30 characters, each a letter A-Z or a-z, a digit or one of # $ & * - @ ! ^ _, the first a letter'
+password_taken() {
+  local LC_ALL=C
+  [[ "$1" =~ ^[A-Za-z][A-Za-z0-9#\$\&*@!^_-]{0,29}$ ]]
+}
+password_taken "$password" ||
+  { echo "$0: the password (not shown) is not one the connector takes: $password_rule" >&2; exit 2; }
 for f in "$@"; do
   [[ -r "$f" ]] || { echo "$0: cannot read $f" >&2; exit 2; }
 done

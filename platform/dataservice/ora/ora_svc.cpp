@@ -218,10 +218,10 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
     }
     const std::string database = database_name();
     if (mysql_select_db(m_db, database.c_str()) != 0) {
-      if (mysql_errno(m_db) != kUnknownDatabase) fail("Connect", "use " + database);
+      if (mysql_errno(m_db) != kUnknownDatabase) fail_use(database);
       query("Connect", "CREATE DATABASE IF NOT EXISTS " + quoted_name(database) +
                            " CHARACTER SET utf8mb4 COLLATE utf8mb4_nopad_bin");
-      if (mysql_select_db(m_db, database.c_str()) != 0) fail("Connect", "use " + database);
+      if (mysql_select_db(m_db, database.c_str()) != 0) fail_use(database);
       run_setup();
     }
     // As on Oracle, a backslash in a literal is a plain character (a value
@@ -677,11 +677,35 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
     }
   }
 
-  // The configured database, else the process's setting, else sa.
-  std::string database_name() const {
+  // The configured database, else the process's setting, else sa; *origin
+  // (when given) says which, for an operator who reads the name.
+  std::string database_name(std::string* origin = nullptr) const {
     std::string name = m_config ? static_cast<const char*>(m_config->GetPropertyStr(adp_cfg::kDatabase)) : "";
-    if (name.empty()) name = config_string(kDatabaseSetting);
-    return name.empty() ? kDatabase : name;
+    if (!name.empty()) {
+      if (origin) *origin = "the MariaDB database the connection names";
+      return name;
+    }
+    name = config_string(kDatabaseSetting);
+    if (!name.empty()) {
+      if (origin) *origin = "the MariaDB database ORB_MARIADB_DATABASE names (orbisan.env or the environment)";
+      return name;
+    }
+    if (origin)
+      *origin = std::string("the MariaDB database taken when ORB_MARIADB_DATABASE is set neither in the working "
+                            "folder's orbisan.env nor in the environment");
+    return kDatabase;
+  }
+
+  // The database of the connection cannot be used: the server's words, then
+  // what the name is and where it came from (the CRM's own name, property
+  // DatabaseName, is another name).
+  [[noreturn]] void fail_use(const std::string& database) {
+    std::string origin;
+    database_name(&origin);
+    const std::string message = std::string(mysql_error(m_db)) + " (" + database + ": " + origin +
+                                "; the property DatabaseName is the CRM's own name, not this one)";
+    const std::string state = mysql_sqlstate(m_db);
+    fail("Connect", "use " + database, mysql_errno(m_db), message.c_str(), state.c_str());
   }
 
   void run_setup() {
