@@ -298,7 +298,9 @@ TEST_F(AdpRelTexts, SupersededChangesAbsorbedRelatesAndUpdatesWithoutChanges) {
   dbs_obj_free_local("test", object);
 }
 
-TEST_F(AdpRelTexts, AConditionalUpdateCountingNoRowFailsOnSqlServer) {
+// An update whose row count is 0 fails the run, with a queued condition
+// (and a relate folded into it) and without a change at all.
+TEST_F(AdpRelTexts, AnUpdateCountingNoRowFailsOnSqlServer) {
   obj_id none{};
   obj_id c = rel_case(55), s1 = rel_site(1);
   dbs_ty_lobj* object = nullptr;
@@ -307,53 +309,34 @@ TEST_F(AdpRelTexts, AConditionalUpdateCountingNoRowFailsOnSqlServer) {
   ASSERT_EQ(dbs_fld_set_local(object, TYP_GENERIC | 3, &number, 1), 0);
   static const char* kTitle = "x";
   adp_ty_qry_pcond cond{kCaseTitle, ADP_OPR_EQ, reinterpret_cast<long>(kTitle), 0};
+  const std::string conditional = " update table_case\n set case2site=1\n where objid = 55 AND   (  title = 'x' ) ";
+  const std::string unchanged = " update table_case\n set objid=objid\n where objid = 55";
   const struct {
+    bool condition;
     long rows;
     long status;
-  } rows[] = {{1, 0}, {0, 0x70002d}};
+  } rows[] = {{true, 1, 0}, {true, 0, 0x70002d}, {false, 1, 0}, {false, 0, 0x70002d}};
   for (const auto& r : rows) {
     ds_script::reset();
     ds_script::result counted;
     counted.count = r.rows;
     ds_script::push_result(counted);
-    long entry[3] = {reinterpret_cast<long>(object), 1, reinterpret_cast<long>(&cond)};
-    utl_ty_col* conds = nullptr;
-    ASSERT_EQ(utl_col_make("test", 594, 1, 1, 0, 0, &conds), 0);
-    ASSERT_EQ(utl_col_push(conds, entry, nullptr), 0);
-    ASSERT_EQ(adp_obj_cond_add_to_batch(conds), 0);
-    utl_col_free("test", conds);
+    if (r.condition) {
+      long entry[3] = {reinterpret_cast<long>(object), 1, reinterpret_cast<long>(&cond)};
+      utl_ty_col* conds = nullptr;
+      ASSERT_EQ(utl_col_make("test", 594, 1, 1, 0, 0, &conds), 0);
+      ASSERT_EQ(utl_col_push(conds, entry, nullptr), 0);
+      ASSERT_EQ(adp_obj_cond_add_to_batch(conds), 0);
+      utl_col_free("test", conds);
+    }
     ASSERT_EQ(adp_obj_add_to_batch(object, 0), 0);
-    ASSERT_EQ(adp_rel_add_to_batch(&c, &s1, &none, rel(kCase, "case2site"), 1), 0);
-    EXPECT_EQ(adp_rel_do_batch(con_, 1, 0), r.status) << r.rows;
-    EXPECT_EQ(sent(), std::vector<std::string>{" update table_case\n set case2site=1\n where objid = 55 AND   (  title = 'x' ) "})
-        << r.rows;
-    EXPECT_EQ(ds_script::count("EndTransaction 0"), r.status != 0 ? 1 : 0) << r.rows;
+    if (r.condition) {
+      ASSERT_EQ(adp_rel_add_to_batch(&c, &s1, &none, rel(kCase, "case2site"), 1), 0);
+    }
+    EXPECT_EQ(adp_rel_do_batch(con_, 1, 0), r.status) << r.condition << r.rows;
+    EXPECT_EQ(sent(), std::vector<std::string>{r.condition ? conditional : unchanged}) << r.condition << r.rows;
+    EXPECT_EQ(ds_script::count("EndTransaction 0"), r.status != 0 ? 1 : 0) << r.condition << r.rows;
     EXPECT_EQ(adp_rel_queue(), nullptr);
-  }
-  dbs_obj_free_local("test", object);
-}
-
-// An update without changes of a row that is gone fails the run as an
-// update with changes does (its row count 0), and ends the transaction by
-// a rollback.
-TEST_F(AdpRelTexts, AnUpdateWithoutChangesCountingNoRowFailsOnSqlServer) {
-  dbs_ty_lobj* object = nullptr;
-  ASSERT_EQ(dbs_obj_make(nullptr, kCase, &object), 0);
-  long number = 55;
-  ASSERT_EQ(dbs_fld_set_local(object, TYP_GENERIC | 3, &number, 1), 0);
-  const struct {
-    long rows;
-    long status;
-  } rows[] = {{1, 0}, {0, 0x70002d}};
-  for (const auto& r : rows) {
-    ds_script::reset();
-    ds_script::result counted;
-    counted.count = r.rows;
-    ds_script::push_result(counted);
-    ASSERT_EQ(adp_obj_add_to_batch(object, 0), 0);
-    EXPECT_EQ(adp_rel_do_batch(con_, 1, 0), r.status) << r.rows;
-    EXPECT_EQ(sent(), std::vector<std::string>{" update table_case\n set objid=objid\n where objid = 55"}) << r.rows;
-    EXPECT_EQ(ds_script::count("EndTransaction 0"), r.status != 0 ? 1 : 0) << r.rows;
   }
   dbs_obj_free_local("test", object);
 }
