@@ -1,8 +1,6 @@
 // OS layer: the arena of the library's pieces (see osl_piece.h).
 #include "core/osl/osl_piece.h"
 
-#include <new>
-
 #include "core/osl/osl_fresh_arena.h"
 
 namespace {
@@ -15,13 +13,7 @@ osl_fresh_shape piece_shape() {
   return shape;
 }
 
-// Never destroyed: a piece freed by a static destructor at exit still
-// finds its region. Made in static storage: its making takes no heap.
-osl_fresh_arena& arena() {
-  alignas(osl_fresh_arena) static unsigned char storage[sizeof(osl_fresh_arena)];
-  static auto* the = new (storage) osl_fresh_arena(piece_shape());
-  return *the;
-}
+osl_fresh_arena& arena() { return osl_fresh_process_arena<piece_shape>(); }
 
 }  // namespace
 
