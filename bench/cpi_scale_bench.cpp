@@ -2,8 +2,11 @@
 // tickets (one level) and of tickets with their notes (two levels, the
 // relation level), with a state and without, and the free of its result;
 // and cpi_obj_free of objects made by cpi_obj_make with no state and with
-// 3,000 live states; and filling one state (cpi_scale_fill.cpp). Each at two sizes: the cost per object at the larger
-// one should stay within twice the cost at the smaller (linear work).
+// 3,000 live states; and filling one state (cpi_scale_fill.cpp). Each at
+// two sizes: the cost per object at the larger one should stay within twice
+// the cost at the smaller (linear work). Then the resident memory a host
+// keeps after 300,000 and 600,000 objects made and freed, against the
+// allowance the client guide names.
 // Run by bench/cpi_scale_bench.sh, which makes the database (tickets with
 // one note each, in sets of 1,000 and 50,000 told apart by their count).
 //
@@ -17,9 +20,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "client/cpi_obj.h"
 #include "client/cpi_qry.h"
@@ -219,6 +225,34 @@ void print_ratios(const per_item_reporter& r) {
   cpi_scale_fill_rows(kSmall, kLarge, row);
 }
 
+// The process's resident memory in bytes (/proc/self/statm), 0 when it
+// cannot be read.
+long resident_bytes() {
+  std::ifstream statm("/proc/self/statm");
+  long size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * sysconf(_SC_PAGESIZE);
+}
+
+// Objects made by cpi_obj_make, all kept, then all freed: the resident
+// memory added since before the first, within the guide's allowance
+// beyond the records alive (none are).
+void print_resident_after_free() {
+  constexpr long kAllowance = 36L << 20;
+  std::printf("\n%-34s %14s %14s  %s\n", "objects made, then freed", "resident KiB", "allowance KiB",
+              "within allowance?");
+  for (long records : {300000L, 600000L}) {
+    const long before = resident_bytes();
+    std::vector<void*> objects(static_cast<size_t>(records));
+    for (void*& o : objects) must(cpi_obj_make("ticket", 0, &o), "cpi_obj_make");
+    for (void* o : objects) must(cpi_obj_free(o), "cpi_obj_free");
+    std::vector<void*>().swap(objects);
+    const long added = resident_bytes() - before;
+    std::printf("%-34ld %14ld %14ld  %s\n", records, added / 1024, kAllowance / 1024,
+                added <= kAllowance ? "within" : "MISS");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -235,6 +269,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   print_ratios(reporter);
+  print_resident_after_free();
   must(cpi_sess_logout(g_con), "cpi_sess_logout");
   return 0;
 }

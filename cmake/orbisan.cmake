@@ -167,6 +167,12 @@ function(orbisan_export_test)
   # Rounds of state, object, field and rollback under an address-space
   # limit 384 MiB above the host's size: all served, mappings flat.
   orbisan_c_host_test(SharedLibrary.CHostArenaLimit cpi_c_arena cpi_c_arena_run.sh ARGS limit 40000 384)
+  # Objects made and kept, all freed (then one in 40 kept), more made and
+  # freed one at a time: the resident memory follows those kept, within
+  # the guide's allowance (.ci/release runs 300,000 and 600,000 of them,
+  # and memcheck over them).
+  orbisan_c_host_test(SharedLibrary.CHostArenaFreed cpi_c_arena cpi_c_arena_run.sh
+                      ARGS freed 20000 0 20000 20000 40 20000)
   # Objects kept one a page and more under that limit, then rounds: all
   # served, the last within twice the cost of the first.
   orbisan_c_host_test(SharedLibrary.CHostArenaSurvivors cpi_c_arena cpi_c_arena_run.sh

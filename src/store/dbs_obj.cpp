@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unordered_set>
 
 #include "adapter/adp_main.h"
 #include "adapter/adp_obj.h"
@@ -18,6 +17,7 @@
 #include "core/osl/osl_fresh.h"
 #include "core/utl/utl_col.h"
 #include "core/utl/utl_pl.h"
+#include "core/utl/utl_ptr_set.h"
 #include "schema/typ_fld.h"
 #include "schema/typ_sch.h"
 #include "store/dbs_fld.h"
@@ -27,8 +27,9 @@
 namespace {
 
 dbs_ty_lobj* debug_list = nullptr;
-// Every object made and not yet freed.
-std::unordered_set<const dbs_ty_lobj*> live_objects;
+// Every object made and not yet freed: a flat table, no allocation of its
+// own per object, halved as objects go.
+utl_ptr_set live_objects;
 long num_objects = 0;
 bool show_count = false;
 long local_debug_mode = 0;
@@ -148,7 +149,11 @@ long dbs_obj_make_with(const dbs_ty_obj_maker* maker, dbs_ty_lobj** out) {
     return st;
   }
   o->generation = typ_sch_generation();
-  live_objects.insert(o);
+  if (!live_objects.insert(o)) {
+    unlink(o);
+    release_object("dbs_obj_make", o);
+    return cmn_alrt_push_no_memory(sizeof(void*), "dbs_obj_make");
+  }
   count_change(1);
   *out = o;
   return 0;
@@ -418,7 +423,7 @@ long dbs_obj_update_schema(dbs_ty_lobj* o, long type_id) {
   return 0;
 }
 
-bool dbs_obj_is_live(const dbs_ty_lobj* o) { return live_objects.count(o) != 0; }
+bool dbs_obj_is_live(const dbs_ty_lobj* o) { return live_objects.contains(o); }
 
 bool dbs_obj_is_current(const dbs_ty_lobj* o) { return dbs_obj_is_live(o) && o->generation == typ_sch_generation(); }
 

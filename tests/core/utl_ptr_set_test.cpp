@@ -1,7 +1,9 @@
 // The flat address set behind the live-record lists: membership after any
-// mix of inserts and removals, across growth and wrapped-around runs.
+// mix of inserts and removals, across growth and wrapped-around runs, and
+// the table halved as members go.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <set>
@@ -71,6 +73,39 @@ TEST(UtlPtrSet, AgreesWithAnOrderedSetUnderRandomChanges) {
     for (auto it = model.rbegin(); it != model.rend(); ++it) EXPECT_TRUE(set.erase(*it));
     EXPECT_EQ(set.size(), 0u);
     expect_same(set, {}, a, c.stride, c.distinct);
+  }
+}
+
+// Many members, then removed in the order of insertion and in random
+// order: the table follows them down to its first size, and every member
+// left is found at each halving.
+TEST(UtlPtrSet, TheTableShrinksAsMembersGo) {
+  constexpr size_t kMembers = 100000;
+  std::vector<char> bytes(kMembers * 8);
+  std::vector<const void*> members;
+  for (size_t i = 0; i < kMembers; ++i) members.push_back(bytes.data() + i * 8);
+  for (bool shuffled : {false, true}) {
+    SCOPED_TRACE(shuffled);
+    utl_ptr_set set;
+    for (const void* p : members) ASSERT_TRUE(set.insert(p));
+    const size_t full = set.capacity();
+    EXPECT_GE(full, kMembers * 2);
+    std::vector<const void*> order = members;
+    if (shuffled) std::shuffle(order.begin(), order.end(), std::mt19937(7));
+    size_t seen = full;
+    for (size_t i = 0; i < order.size(); ++i) {
+      ASSERT_TRUE(set.erase(order[i]));
+      if (set.capacity() != seen) {
+        seen = set.capacity();
+        EXPECT_LE(set.size() * 8, seen * 2) << "halved no sooner than an eighth full";
+        for (size_t j = i + 1; j < order.size(); j += 97) ASSERT_TRUE(set.contains(order[j])) << j;
+        EXPECT_FALSE(set.contains(order[i]));
+      }
+    }
+    EXPECT_EQ(set.size(), 0u);
+    EXPECT_LE(set.capacity(), 128u);
+    for (const void* p : members) ASSERT_TRUE(set.insert(p)) << "grows again";
+    EXPECT_EQ(set.capacity(), full);
   }
 }
 

@@ -14,6 +14,12 @@
  *     the same, many kept: the resident memory added is within three
  *     times the records' bytes (their blocks and their heap) plus the
  *     allowance the guide states;
+ *   ... freed COUNT EVERY ROUNDS
+ *     COUNT objects made and kept, then all freed but one in EVERY (0:
+ *     none), then ROUNDS objects made and freed one at a time: the
+ *     resident memory added since the login is within the guide's
+ *     allowance plus two pages for each object still kept (its record's
+ *     page and the page of its fields);
  *   ... survivors EVERY KEPT ROUNDS MIB
  *     under an address-space limit MIB MiB above the process's size,
  *     objects made and freed with one in EVERY kept until KEPT are (one a
@@ -63,9 +69,15 @@
  * quarantine where it shares pages with them, the batch of pages waiting
  * to go back and the bookkeeping. */
 #define ALLOWANCE (36 * MIB)
+/* What an object kept among freed ones holds: its record's page and the
+ * page of its pool (its fields), each shared with ended ones. */
+#define PAGES_PER_SURVIVOR 2L
 /* An object's record in the library's range of addresses (80 bytes, its
  * head and rounding). */
 #define OBJECT_RECORD 96L
+/* An object's pool (its fields' slots and values) in the arena of the
+ * library's pieces, head and rounding: at least this much. */
+#define OBJECT_POOL 384L
 /* The memory alert. */
 #define NO_MEMORY 0x100003L
 /* An object used after its free. */
@@ -189,12 +201,48 @@ static void dense(long every, long count) {
   void** kept = keep_objects(every, count);
   const long resident = statm(1) - resident_before;
   const long heap = (long)(mallinfo2().uordblks - heap_before);
-  const long records = count * OBJECT_RECORD + heap;
+  const long records = count * (OBJECT_RECORD + OBJECT_POOL) + heap;
   printf("one in %ld kept, %ld kept: %ld KiB resident added for %ld KiB of records (%ld KiB of heap), "
          "%.2f times, bound 3 times + %ld MiB\n", every, count, resident / 1024, records / 1024, heap / 1024,
          (double)resident / (double)records, ALLOWANCE / MIB);
   CHECK(resident <= 3 * records + ALLOWANCE);
   free_objects(kept, count);
+}
+
+/* The heap's bytes in use and free (glibc's count), for the figures. */
+static void print_resident(const char* when, long resident_before) {
+  const struct mallinfo2 heap = mallinfo2();
+  printf("%-34s resident %7ld KiB (%+7ld KiB), heap %6zu KiB in use, %6zu KiB free\n", when, statm(1) / 1024,
+         (statm(1) - resident_before) / 1024, heap.uordblks / 1024, heap.fordblks / 1024);
+}
+
+static void freed(long count, long every, long rounds) {
+  const long resident_before = statm(1), page = sysconf(_SC_PAGESIZE);
+  void** made = calloc((size_t)count, sizeof *made);
+  long n = 0, kept = 0, pieces = 5, bound = 0;
+  CHECK(made != NULL);
+  if (made == NULL) return;
+  print_resident("after the login", resident_before);
+  for (; n < count; ++n)
+    CHECK(cpi_obj_make("asset", 0, &made[n]) == 0 && cpi_obj_set_field(made[n], "pieces", &pieces, 0) == 0);
+  print_resident("all made", resident_before);
+  for (n = 0; n < count; ++n) {
+    if (every > 0 && n % every == 0) ++kept;
+    else CHECK(cpi_obj_free(made[n]) == 0);
+  }
+  print_resident("freed but the kept", resident_before);
+  for (n = 0; n < rounds; ++n) {
+    void* object = NULL;
+    CHECK(cpi_obj_make("asset", 0, &object) == 0 && cpi_obj_set_field(object, "pieces", &pieces, 0) == 0);
+    CHECK(cpi_obj_free(object) == 0);
+  }
+  print_resident("then made and freed one at a time", resident_before);
+  bound = kept * PAGES_PER_SURVIVOR * page + ALLOWANCE;
+  printf("%ld made, %ld kept, %ld more made and freed: %ld KiB resident added, bound %ld KiB\n", count, kept, rounds,
+         (statm(1) - resident_before) / 1024, bound / 1024);
+  CHECK(statm(1) - resident_before <= bound);
+  for (n = 0; every > 0 && n < count; n += every) CHECK(cpi_obj_free(made[n]) == 0);
+  free(made);
 }
 
 static void survivors(long con, long every, long count, long rounds, long mib) {
@@ -323,11 +371,12 @@ int main(int argc, char** argv) {
   int arguments = 6;
   if (strcmp(mode, "limit") == 0 || strcmp(mode, "kept") == 0 || strcmp(mode, "dense") == 0) arguments = 8;
   if (strcmp(mode, "survivors") == 0) arguments = 10;
+  if (strcmp(mode, "freed") == 0) arguments = 9;
   if (strcmp(mode, "figure") == 0) arguments = 10;
   if (strcmp(mode, "data-limit") == 0) arguments = 7;
   if (argc != arguments || (arguments == 6 && strcmp(mode, "freed-result") != 0 && strcmp(mode, "leak") != 0)) {
     fprintf(stderr, "usage: %s SOCKET DATABASE LOGIN PASSWORD limit ROUNDS MIB|kept EVERY KEPT|dense EVERY KEPT|"
-            "survivors EVERY KEPT ROUNDS MIB|figure EVERY KEPT ROUNDS MIB|data-limit MIB|freed-result|leak\n", argv[0]);
+            "freed COUNT EVERY ROUNDS|survivors EVERY KEPT ROUNDS MIB|figure EVERY KEPT ROUNDS MIB|data-limit MIB|freed-result|leak\n", argv[0]);
     return 2;
   }
   CHECK(cpi_sess_login(argv[1], argv[2], argv[3], argv[4], 0, &con) == 0 && con != 0);
@@ -335,6 +384,8 @@ int main(int argc, char** argv) {
   if (strcmp(mode, "limit") == 0) under_limit(con, strtol(argv[6], NULL, 10), strtol(argv[7], NULL, 10));
   if (strcmp(mode, "kept") == 0) kept_pattern(strtol(argv[6], NULL, 10), strtol(argv[7], NULL, 10));
   if (strcmp(mode, "dense") == 0) dense(strtol(argv[6], NULL, 10), strtol(argv[7], NULL, 10));
+  if (strcmp(mode, "freed") == 0)
+    freed(strtol(argv[6], NULL, 10), strtol(argv[7], NULL, 10), strtol(argv[8], NULL, 10));
   if (strcmp(mode, "survivors") == 0)
     survivors(con, strtol(argv[6], NULL, 10), strtol(argv[7], NULL, 10), strtol(argv[8], NULL, 10),
               strtol(argv[9], NULL, 10));

@@ -9,6 +9,10 @@
 #             served, no crash, mappings and resident memory flat;
 #   dense EVERY KEPT  many objects kept: resident memory within three times
 #             the records' bytes plus the guide's allowance;
+#   freed COUNT EVERY ROUNDS [COUNT EVERY ROUNDS ...]  objects made and
+#             kept, all freed but one in EVERY (0: none), more made and
+#             freed one at a time: resident memory within the guide's
+#             allowance and the kept objects' pages;
 #   survivors EVERY KEPT ROUNDS MIB  objects kept one a page and more under
 #             an address-space limit, then rounds: all served, the last as
 #             cheap as the first within twice;
@@ -18,14 +22,15 @@
 #   data-limit MIB  under a data limit: refusals with the memory alert, no
 #             abort, calls served again once objects are freed;
 #   valgrind  under memcheck: a host's read of a freed query result is
-#             reported as an invalid read, and an object never freed is
-#             listed by the leak check as made by cpi_obj_make (the library
-#             built without sanitizers).
+#             reported as an invalid read, an object never freed is listed
+#             by the leak check as made by cpi_obj_make, and objects made,
+#             freed and made again give no error (the library built without
+#             sanitizers).
 #
 #   cpi_c_arena_run.sh PROGRAM MODE [ARGUMENTS...]
 set -uo pipefail
 program=${1:?the cpi_c_arena program}
-mode=${2:?kept, limit, dense, survivors, figure, data-limit or valgrind}
+mode=${2:?kept, limit, dense, freed, survivors, figure, data-limit or valgrind}
 source "$(dirname "$0")/cpi_c_db.sh"
 
 # Under the sanitizers, freed heap blocks wait in a quarantine that would
@@ -35,6 +40,12 @@ case $mode in
   kept)
     for ((i = 3; i < $#; i += 2)); do
       run_host "$program" kept "${!i}" "${@:i+1:1}"
+      echo "$out"
+    done
+    ;;
+  freed)
+    for ((i = 3; i < $#; i += 3)); do
+      run_host "$program" freed "${@:i:3}"
       echo "$out"
     done
     ;;
@@ -77,6 +88,15 @@ WRAP
       exit 1
     fi
     echo "memcheck listed the object never freed: ${leak_record#==*== }"
+    # Objects made, freed (one in 40 kept) and made again: their records
+    # and their pools in the library's arenas, memcheck finds no error.
+    under_valgrind --leak-check=no
+    try_host "$work/under_valgrind" freed 4000 40 4000
+    if [[ $status != 0 || "$out" != *"ERROR SUMMARY: 0 errors"* ]]; then
+      printf 'memcheck found errors in objects made and freed (status %s):\n%s\n' "$status" "$out" >&2
+      exit 1
+    fi
+    echo "memcheck found no error in objects made, freed and made again"
     ;;
-  *) echo "mode '$mode' is none of kept, limit, dense, survivors, figure, data-limit, valgrind" >&2; exit 2 ;;
+  *) echo "mode '$mode' is none of kept, limit, dense, freed, survivors, figure, data-limit, valgrind" >&2; exit 2 ;;
 esac

@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "core/osl/osl_fresh_arena.h"
 
@@ -25,13 +24,7 @@ osl_fresh_shape process_shape() {
   return shape;
 }
 
-// Never destroyed: a record freed by a static destructor at exit still
-// finds its region. Made in static storage: its making takes no heap.
-osl_fresh_arena& arena() {
-  alignas(osl_fresh_arena) static unsigned char storage[sizeof(osl_fresh_arena)];
-  static auto* the = new (storage) osl_fresh_arena(process_shape());
-  return *the;
-}
+osl_fresh_arena& arena() { return osl_fresh_process_arena<process_shape>(); }
 
 }  // namespace
 

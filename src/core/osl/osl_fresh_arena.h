@@ -28,6 +28,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <new>
+
 #include <sys/uio.h>
 
 struct osl_fresh_shape {
@@ -195,3 +197,13 @@ class osl_fresh_arena {
   uint64_t grow_failed_at_ = UINT64_MAX;  // the clock at the last refused growth
   uint64_t grow_failed_limit_ = 0;        // RLIMIT_AS then
 };
+
+// The process's arena of a shape (one for each shape function), never
+// destroyed: a block freed by a static destructor at exit still finds its
+// region. Made in static storage: its making takes no heap.
+template <osl_fresh_shape (*Shape)()>
+osl_fresh_arena& osl_fresh_process_arena() {
+  alignas(osl_fresh_arena) static unsigned char storage[sizeof(osl_fresh_arena)];
+  static auto* the = new (storage) osl_fresh_arena(Shape());
+  return *the;
+}

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/osl/osl_piece.h"
 #include "core/utl/utl_alrt.h"
 #include "core/utl/utl_live.h"
 #include "core/utl/utl_mem.h"
@@ -16,6 +17,8 @@ constexpr long kTypePool = 519;
 constexpr long kTypeExtentHead = 520;
 constexpr long kTypeExtentData = 521;
 constexpr long kSearchAll = 9999999;
+// The largest block taken from the pieces' arena (its span classes' most).
+constexpr long kPieceMost = 32L * 1024;
 // Holders of a pool's block (bits of utl_ty_pool::holders).
 constexpr long kHeldByPool = 1;
 constexpr long kHeldByTenant = 2;
@@ -54,24 +57,44 @@ long cacheable_total(long n, const long* sizes) {
   return total <= UTL_PL_CACHE_MAX_BLOCK ? total : 0;
 }
 
-// A kept block for n segments laid end to end (as utl_mem_alloc lays them);
-// false when there is none. *total receives the block's size when it may be
-// kept at its release, else 0.
+// n segments laid end to end in block (as utl_mem_alloc lays them).
+void lay_segments(char* block, long n, const long* sizes, void** addr) {
+  for (long i = 0; i < n; ++i) {
+    addr[i] = sizes[i] == 0 ? nullptr : block;
+    block += sizes[i];
+  }
+}
+
+// A kept block for n segments; false when there is none. *total receives
+// the block's size when it may be kept at its release, else 0.
 bool take_kept_block(long n, const long* sizes, void** addr, long* total) {
   *total = utl_pl_cache_size(cacheable_total(n, sizes));
   char* kept = *total > 0 ? static_cast<char*>(utl_pl_cache_take(*total)) : nullptr;
   if (kept == nullptr) return false;
-  for (long i = 0; i < n; ++i) {
-    addr[i] = sizes[i] == 0 ? nullptr : kept;
-    kept += sizes[i];
-  }
+  lay_segments(kept, n, sizes, addr);
   return true;
 }
 
-// A block of n segments, a kept one of the same size when there is one (see
-// take_kept_block).
+// A new block for n segments from the pieces' arena; false when it is to
+// come from the heap (see utl_pl_piece_take; larger blocks always do).
+bool take_piece_block(long n, const long* sizes, void** addr) {
+  long total = 0;
+  for (long i = 0; i < n; ++i) {
+    if (sizes[i] < 0 || sizes[i] > kPieceMost) return false;
+    total += sizes[i];
+  }
+  if (total > kPieceMost) return false;
+  char* block = total > 0 ? static_cast<char*>(utl_pl_piece_take(total)) : nullptr;
+  if (block == nullptr) return false;
+  lay_segments(block, n, sizes, addr);
+  return true;
+}
+
+// A block of n segments: a kept one of the same size when there is one
+// (see take_kept_block), else one of the pieces' arena, else one of the
+// heap.
 long take_block(const char* owner, long n, const long* types, const long* sizes, void** addr, long* total) {
-  if (take_kept_block(n, sizes, addr, total)) return 0;
+  if (take_kept_block(n, sizes, addr, total) || take_piece_block(n, sizes, addr)) return 0;
   return utl_mem_alloc(owner, n, types, sizes, addr);
 }
 
@@ -163,7 +186,7 @@ long utl_pl_create_with_tenant(const char* owner, long extent_size, long n, cons
   long total = 0;
   if (long st = live_room(owner)) return st;
   // The segments' types are needed only for a block from the heap.
-  if (!take_kept_block(n + 3, block_sizes, addr, &total)) {
+  if (!take_kept_block(n + 3, block_sizes, addr, &total) && !take_piece_block(n + 3, block_sizes, addr)) {
     long block_types[kMaxTenantSegments + 3] = {kTypePool};
     for (long i = 0; i < n; ++i) block_types[1 + i] = types[i];
     block_types[1 + n] = kTypeExtentHead;

@@ -1,6 +1,7 @@
 #include "core/utl/utl_pl_cache.h"
 
 #include "core/osl/osl_mem.h"
+#include "core/osl/osl_piece.h"
 #include "core/utl/utl_mem.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -79,7 +80,7 @@ void utl_pl_cache_release(const char* owner, void* block, long size) {
   if (block == nullptr) return;
   bin& b = bin_of(size);
   if (!keepable(size) || (b.head != nullptr && b.size != size)) {
-    utl_mem_free(owner, block);
+    utl_pl_block_free(owner, block);
     return;
   }
   b.size = size;
@@ -96,7 +97,7 @@ void utl_pl_cache_clear() {
     while (kept_block* k = b.head) {
       unpoison(k, b.size);
       b.head = k->next;
-      utl_mem_free(utl_mem_name(), k);
+      utl_pl_block_free(utl_mem_name(), k);
     }
     b.size = 0;
   }
@@ -112,3 +113,12 @@ long utl_pl_cache_size(long size) {
 
 long utl_pl_cache_bytes() { return g_bytes; }
 long utl_pl_cache_blocks() { return g_blocks; }
+
+void* utl_pl_piece_take(long total) {
+  if (utl_mem_is_mode_on() != 0 || osl_mem_is_fail_mode() != 0) return nullptr;
+  return osl_piece_alloc(total);
+}
+
+void utl_pl_block_free(const char* owner, void* block) {
+  if (!osl_piece_free(block)) utl_mem_free(owner, block);
+}

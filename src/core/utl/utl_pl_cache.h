@@ -35,6 +35,16 @@ void utl_pl_cache_release(const char* owner, void* block, long size);
 // Frees every kept block (the module's end).
 void utl_pl_cache_clear();
 
+// A new pool block of total bytes from the arena of the library's pieces
+// (osl_piece.h), whose pages go back to the system once no block on them
+// lives; null when the block is to come from the heap: in the checked mode
+// of the memory front end (its blocks have headers), while the heap
+// cover's fail-test mode is on (it sees every allocation), or when the
+// arena cannot serve it.
+void* utl_pl_piece_take(long total);
+// Frees a pool block, from the pieces' arena or from the heap.
+void utl_pl_block_free(const char* owner, void* block);
+
 // Bytes and blocks kept now.
 ORB_API long utl_pl_cache_bytes();
 ORB_API long utl_pl_cache_blocks();

@@ -1,20 +1,33 @@
 // A set of record addresses kept in one open-addressed table (module
 // internal): linear probing, a power-of-two capacity at most half full, and
 // removal by shifting the following entries back, so that no entry needs an
-// allocation of its own and no removed entry leaves a mark behind. The null
-// address is never a member. Nothing throws: a table that cannot grow
-// refuses the insert.
+// allocation of its own and no removed entry leaves a mark behind. A table
+// left an eighth full is halved, so that its memory follows the members
+// (tables come from the arena of the library's pieces, whose pages go back
+// to the system, or from the heap when it has no room). The null address
+// is never a member. Nothing throws: a table that cannot grow refuses the
+// insert; one that cannot be halved stays as it is.
 //
 // Threads: a set belongs to its module and is not guarded (no lock).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <new>
+#include <cstdlib>
+
+#include "core/osl/osl_piece.h"
 
 class utl_ptr_set {
  public:
+  utl_ptr_set() = default;
+  utl_ptr_set(const utl_ptr_set&) = delete;
+  utl_ptr_set& operator=(const utl_ptr_set&) = delete;
+  ~utl_ptr_set() {
+    release(slots_);
+    slots_ = nullptr;
+    capacity_ = count_ = 0;
+  }
+
   bool contains(const void* p) const {
     if (!p || !slots_) return false;
     for (size_t i = home(p);; i = next(i)) {
@@ -57,10 +70,13 @@ class utl_ptr_set {
     }
     slots_[hole] = nullptr;
     --count_;
+    if (capacity_ > kFirstCapacity && count_ * 8 <= capacity_) (void)resize(capacity_ / 2);
     return true;
   }
 
   size_t size() const { return count_; }
+  // Slots of the table (0 before the first insert).
+  size_t capacity() const { return capacity_; }
 
  private:
   static constexpr size_t kFirstCapacity = 64;
@@ -74,23 +90,41 @@ class utl_ptr_set {
   // Steps from slot from forward to slot to, wrapping around.
   size_t distance(size_t from, size_t to) const { return (to - from) & (capacity_ - 1); }
 
-  bool grow() {
-    const size_t capacity = capacity_ ? capacity_ * 2 : kFirstCapacity;
-    std::unique_ptr<const void*[]> slots(new (std::nothrow) const void*[capacity]());
+  bool grow() { return resize(capacity_ ? capacity_ * 2 : kFirstCapacity); }
+
+  // The members moved to a table of capacity slots (a power of two that
+  // holds them at most half full); false, nothing changed, without memory.
+  bool resize(size_t capacity) {
+    const size_t bytes = capacity * sizeof(const void*);
+    auto** slots = static_cast<const void**>(osl_piece_alloc(static_cast<long>(bytes)));
+    if (!slots) slots = static_cast<const void**>(std::calloc(capacity, sizeof(const void*)));
     if (!slots) return false;
-    std::unique_ptr<const void*[]> old = std::move(slots_);
+    const void** old = slots_;
     const size_t old_capacity = capacity_;
     capacity_ = capacity;
     shift_ = 64;
     for (size_t c = capacity_; c > 1; c >>= 1) --shift_;
-    slots_ = std::move(slots);
+    slots_ = slots;
     count_ = 0;
     for (size_t i = 0; i < old_capacity; ++i)
-      if (old[i]) insert(old[i]);
+      if (old[i]) place(old[i]);
+    release(old);
     return true;
   }
 
-  std::unique_ptr<const void*[]> slots_;
+  // p into its run of a table with room for it.
+  void place(const void* p) {
+    size_t i = home(p);
+    while (slots_[i]) i = next(i);
+    slots_[i] = p;
+    ++count_;
+  }
+
+  static void release(const void** slots) {
+    if (slots && !osl_piece_free(slots)) std::free(slots);
+  }
+
+  const void** slots_ = nullptr;
   size_t capacity_ = 0;
   size_t count_ = 0;
   unsigned shift_ = 64;
