@@ -145,15 +145,15 @@ TEST_P(AgentValuesDemo, StoredEdgesAreRetrievedAndDelivered) {
 
   // The top of a double's range and its neighbours: each read is a number
   // the connector reads back, so the object read (or delivered) and sent
-  // back unchanged as an Update is taken and stores what it was given.
+  // back unchanged as an Update is taken, and the number stored stays as
+  // it was, however the read rounded it.
   use_attributes({"Name", "Exact"});
   auto send_back = [&](const json& object) {
+    const std::string before = stored("Exact");
     json sent = request("Orbisan_Values", "Update", object["values"].dump());
     EXPECT_EQ(sent["status"], 1) << logs();
     EXPECT_EQ(logs().find("22036"), std::string::npos) << logs();
-    std::string given = object["values"]["Exact"];
-    given.erase(std::remove(given.begin(), given.end(), '+'), given.end());
-    EXPECT_EQ(stored("Exact"), given);
+    EXPECT_EQ(stored("Exact"), before);
   };
   const struct {
     const char* sql;
