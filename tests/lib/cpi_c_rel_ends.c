@@ -185,18 +185,26 @@ static const struct {
   long flags;
   int holders;
   enum state_end end;
+  int results_open; /* the results freed after the delete, not before */
 } deletes[] = {
-    {"d end 0", 0, A_END, BY_COMMIT},
-    {"d end 1", 1, A_END, BY_ROLLBACK},
-    {"d entry 0", 0, A_END | A_ENTRY, AT_LOGOUT},
-    {"d entry 1", 1, A_END | A_ENTRY, BY_COMMIT},
-    {"d both 0", 0, B_END | A_END, BY_COMMIT},
-    {"d both 1", 1, B_END | A_END, AT_LOGOUT},
-    {"d mixed 0", 0, B_END | A_ENTRY, BY_ROLLBACK},
-    {"d mixed 1", 1, B_END | A_ENTRY | A_END, BY_COMMIT},
-    {"d own 0", 0, B_END, BY_ROLLBACK},
-    {"d own 1", 1, B_END, AT_LOGOUT},
+    {"d end 0", 0, A_END, BY_COMMIT, 0},
+    {"d end 1", 1, A_END, BY_ROLLBACK, 0},
+    {"d entry 0", 0, A_END | A_ENTRY, AT_LOGOUT, 0},
+    {"d entry 1", 1, A_END | A_ENTRY, BY_COMMIT, 0},
+    {"d both 0", 0, B_END | A_END, BY_COMMIT, 0},
+    {"d both 1", 1, B_END | A_END, AT_LOGOUT, 0},
+    {"d mixed 0", 0, B_END | A_ENTRY, BY_ROLLBACK, 0},
+    {"d mixed 1", 1, B_END | A_ENTRY | A_END, BY_COMMIT, 0},
+    {"d own 0", 0, B_END, BY_ROLLBACK, 0},
+    {"d own 1", 1, B_END, AT_LOGOUT, 0},
+    {"d open 0", 0, A_END | A_ENTRY, BY_COMMIT, 1},
+    {"d open 1", 1, B_END | A_END, BY_COMMIT, 1},
 };
+
+static void free_both(cpi_ty_qry_result** results) {
+  CHECK(cpi_qry_free_results(results[0]) == 0);
+  CHECK(cpi_qry_free_results(results[1]) == 0);
+}
 
 static void state_ends(long state, enum state_end end) {
   if (end == BY_COMMIT) CHECK(cpi_state_commit(state) == 0);
@@ -227,9 +235,13 @@ static void deleted_end(long con, size_t c) {
   if (holders & A_ENTRY) CHECK(cpi_obj_add(a, location, 0) == 0);
   if (holders & A_END) CHECK(cpi_rel_objs(a, asset, location, "asset2location", 1) == 0);
   CHECK(cpi_obj_create(a, "asset", 0, &fresh) == 0 && cpi_obj_set_field(fresh, "label", made, 0) == 0);
-  CHECK(cpi_qry_free_results(results[0]) == 0);
-  CHECK(cpi_qry_free_results(results[1]) == 0);
+  if (!deletes[c].results_open) free_both(results);
   CHECK(cpi_obj_delete(b, location, deletes[c].flags) == 0);
+  if (deletes[c].results_open) {
+    /* The result keeps it, its row gone, until the result's free. */
+    CHECK(cpi_obj_get_field(location, "name", 0, &text, NULL) == 0 && text != NULL && strcmp(text, place) == 0);
+    free_both(results);
+  }
   refused_with(cpi_obj_get_field(location, "name", 0, &text, NULL), INVALID_OBJECT, "is invalid", place);
   refused_with(cpi_obj_free(location), INVALID_OBJECT, "is invalid", place);
   refused_with(cpi_obj_free(asset), STATE_HOLDS_OBJECT, "is held by object state", place);

@@ -38,7 +38,7 @@ places=$(sql "select count(*), count(distinct name) from table_location where na
 # state a's asset made before the delete is stored when a committed.
 expected=$(printf '%s\n' "d end 0 x|-" "d end 0 n|-" "d end 1 x|-" "d entry 0 x|-" "d entry 1 x|-" "d entry 1 n|-" \
   "d both 0 x|-" "d both 0 n|-" "d both 1 x|-" "d mixed 0 x|-" "d mixed 1 x|-" "d mixed 1 n|-" \
-  "d own 0 x|-" "d own 1 x|-" | LC_ALL=C sort)
+  "d own 0 x|-" "d own 1 x|-" "d open 0 x|-" "d open 0 n|-" "d open 1 x|-" "d open 1 n|-" | LC_ALL=C sort)
 left=$(sql "select concat(label, '|', coalesce(asset2location, '-')) from table_asset where label like 'd %'" |
   LC_ALL=C sort) || exit 1
 [[ "$left" == "$expected" ]] || { printf 'the deletes'"'"' assets:\n%s\nnot:\n%s\n' "$left" "$expected" >&2; exit 1; }
