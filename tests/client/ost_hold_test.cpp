@@ -3,7 +3,7 @@
 // the state's end), and a state lets go of an object another owner still
 // holds (another live state, the keeper) without freeing it. A state holds
 // the objects its client-interface relation entries name by handle until
-// it ends.
+// it ends, or until the object is freed out of it.
 #include "client/client_fixture.h"
 #include "client/ost/ost_hold.h"
 #include "client/ost/ost_obj.h"
@@ -170,6 +170,32 @@ TEST_F(ost_hold_test, ARelationsEndsAreTheStatesUntilItEnds) {
     }
     EXPECT_EQ(dbs_obj_free_local("t", c), 0) << r.what;
   }
+  EXPECT_EQ(live_states(), 0);
+}
+
+// An object a state's relation names by handle, freed out of that state
+// while another state holds it (as a delete at once does in each state
+// holding it, the deleting one first): the state lets go of it with the
+// relation, so the other state's free of it frees it, and once.
+TEST_F(ost_hold_test, AnEndFreedOutOfItsStateIsNoLongerItsToFree) {
+  seed(CONTACT, 8, "ann");
+  ost_ty_state* s = new_state();
+  ost_ty_state* t = new_state();
+  dbs_ty_lobj* a = read(ACCOUNT, 5);
+  const ost_rel_end from{a, obj_id{}}, to{nullptr, obj_id{CONTACT, 8, 0}};
+  ASSERT_EQ(ost_rel_add_ends(s, from, to, ACCOUNT2CONTACT, OST_KIND_RELATE), 0);
+  ASSERT_EQ(ost_obj_add_local(t, a, nullptr), 0);
+  ASSERT_EQ(ost_obj_free(s, a), 0);
+  EXPECT_TRUE(dbs_obj_is_live(a));
+  EXPECT_EQ(s->num_relations, 0);
+  EXPECT_FALSE(ost_hold_by(a, s));
+  EXPECT_FALSE(ost_hold_is_end(s, a));
+  EXPECT_EQ(ost_hold_state_of(a), t);
+  ASSERT_EQ(ost_obj_free(t, a), 0);
+  EXPECT_FALSE(dbs_obj_is_live(a));
+  EXPECT_EQ(ost_hold_state_of(a), nullptr);
+  ASSERT_EQ(ost_state_abort(s, 0), 0);
+  ASSERT_EQ(ost_state_abort(t, 0), 0);
   EXPECT_EQ(live_states(), 0);
 }
 

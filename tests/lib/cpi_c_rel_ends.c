@@ -9,7 +9,11 @@
  * meanwhile do not disturb them, the commit writes the link on the asset
  * related (and on no other asset loaded meanwhile), and the state's
  * rollback frees them (valgrind's memcheck runs this host on the
- * optimised library). The runner checks the rows with plain SQL.
+ * optimised library). Then a location so related in one state or two,
+ * deleted at once by one of them (flags 0 and 1): it leaves every state
+ * holding it, with their relations naming it, and is freed once, whoever
+ * took it first; the states end by a commit, a rollback or the logout.
+ * The runner checks the rows with plain SQL.
  *
  *   cpi_c_rel_ends SOCKET DATABASE LOGIN PASSWORD
  *
@@ -170,10 +174,91 @@ static void one_case(long con, enum way way, enum form form) {
   if (failures > failed_before) fprintf(stderr, "the failures above: %s\n", place);
 }
 
+/* A location related by handle, loaded by a query without a state whose
+ * result is freed, then deleted at once (flags 0, or 1: the row whatever
+ * refers to it) by state b: who holds it before the delete (bits), and how
+ * both states end after it. */
+enum { A_END = 1, A_ENTRY = 2, B_END = 4 };
+enum state_end { BY_COMMIT, BY_ROLLBACK, AT_LOGOUT };
+static const struct {
+  const char* place;
+  long flags;
+  int holders;
+  enum state_end end;
+  int results_open; /* the results freed after the delete, not before */
+} deletes[] = {
+    {"d end 0", 0, A_END, BY_COMMIT, 0},
+    {"d end 1", 1, A_END, BY_ROLLBACK, 0},
+    {"d entry 0", 0, A_END | A_ENTRY, AT_LOGOUT, 0},
+    {"d entry 1", 1, A_END | A_ENTRY, BY_COMMIT, 0},
+    {"d both 0", 0, B_END | A_END, BY_COMMIT, 0},
+    {"d both 1", 1, B_END | A_END, AT_LOGOUT, 0},
+    {"d mixed 0", 0, B_END | A_ENTRY, BY_ROLLBACK, 0},
+    {"d mixed 1", 1, B_END | A_ENTRY | A_END, BY_COMMIT, 0},
+    {"d own 0", 0, B_END, BY_ROLLBACK, 0},
+    {"d own 1", 1, B_END, AT_LOGOUT, 0},
+    {"d open 0", 0, A_END | A_ENTRY, BY_COMMIT, 1},
+    {"d open 1", 1, B_END | A_END, BY_COMMIT, 1},
+};
+
+static void free_both(cpi_ty_qry_result** results) {
+  CHECK(cpi_qry_free_results(results[0]) == 0);
+  CHECK(cpi_qry_free_results(results[1]) == 0);
+}
+
+static void state_ends(long state, enum state_end end) {
+  if (end == BY_COMMIT) CHECK(cpi_state_commit(state) == 0);
+  if (end != AT_LOGOUT) CHECK(cpi_state_rollback(state) == 0);
+}
+
+/* The location leaves every state holding it, with their relations naming
+ * it, and is freed once: a call on it after is refused; the asset stays
+ * with the states that related it until they end. State a's asset made
+ * before the delete is still found there and written by its commit. */
+static void deleted_end(long con, size_t c) {
+  char label[32], made[32];
+  const char* place = deletes[c].place;
+  const int holders = deletes[c].holders, failed_before = failures;
+  cpi_ty_qry_result* results[2] = {NULL, NULL};
+  void *asset, *location, *fresh = NULL;
+  const char* text = NULL;
+  long a = 0, b = 0, found = 0;
+  snprintf(label, sizeof label, "%s x", place);
+  snprintf(made, sizeof made, "%s n", place);
+  store_asset(con, label, 1);
+  store_location(con, place);
+  asset = loaded_one(con, "asset", "label", label, &results[0]);
+  location = loaded_one(con, "location", "name", place, &results[1]);
+  CHECK(cpi_state_create(con, 0, &a) == 0);
+  CHECK(cpi_state_create(con, 0, &b) == 0);
+  if (holders & B_END) CHECK(cpi_rel_objs(b, asset, location, "asset2location", 1) == 0);
+  if (holders & A_ENTRY) CHECK(cpi_obj_add(a, location, 0) == 0);
+  if (holders & A_END) CHECK(cpi_rel_objs(a, asset, location, "asset2location", 1) == 0);
+  CHECK(cpi_obj_create(a, "asset", 0, &fresh) == 0 && cpi_obj_set_field(fresh, "label", made, 0) == 0);
+  if (!deletes[c].results_open) free_both(results);
+  CHECK(cpi_obj_delete(b, location, deletes[c].flags) == 0);
+  if (deletes[c].results_open) {
+    /* The result keeps it, its row gone, until the result's free. */
+    CHECK(cpi_obj_get_field(location, "name", 0, &text, NULL) == 0 && text != NULL && strcmp(text, place) == 0);
+    free_both(results);
+  }
+  refused_with(cpi_obj_get_field(location, "name", 0, &text, NULL), INVALID_OBJECT, "is invalid", place);
+  refused_with(cpi_obj_free(location), INVALID_OBJECT, "is invalid", place);
+  refused_with(cpi_obj_free(asset), STATE_HOLDS_OBJECT, "is held by object state", place);
+  CHECK(cpi_obj_find_obj_hdl_in_state(a, fresh, 0, &found) == 0 && found == 1);
+  made_and_freed(MADE_BETWEEN);
+  state_ends(a, deletes[c].end);
+  state_ends(b, deletes[c].end);
+  if (deletes[c].end != AT_LOGOUT) refused_with(cpi_obj_free(asset), INVALID_OBJECT, "is invalid", place);
+  if (failures > failed_before) fprintf(stderr, "the failures above: %s\n", place);
+}
+
 static void steps(long con) {
   int way, form;
+  size_t c;
   for (way = HOST_COPIES; way <= MAKER_ROLLED_BACK; ++way)
     for (form = BY_HANDLES; form <= FROM_BY_ID; ++form) one_case(con, (enum way)way, (enum form)form);
+  for (c = 0; c < sizeof deletes / sizeof deletes[0]; ++c) deleted_end(con, c);
 }
 
 int main(int argc, char** argv) { return cpi_c_run_logged_in(argc, argv, "cpi_c_rel_ends", steps); }

@@ -113,13 +113,12 @@ long cpi_obj_create_do(long state, const char* type_name, long, void** out_objec
   return 0;
 }
 
-// A query result's object stays, its row deleted: the result frees it.
-// Otherwise the object ends with its row: it leaves the state and every
-// other live state that holds it (with their relations naming it), and the
-// last of them frees it.
+// The object ends with its row: it leaves the state and every other live
+// state that holds it (with their relations naming it, which no commit may
+// write now), and the last of them frees it; a query result's object stays,
+// its row deleted, and the result frees it.
 long free_handle(long state, void* object) {
   dbs_ty_lobj* o = cpi_obj_of(object);
-  if (cpi_qry_result_holding(o)) return 0;
   if (long st = ost_obj_free(cpi_state_of(state), o)) return st;
   while (ost_ty_state* holder = ost_hold_state_of(o)) {
     if (long st = ost_obj_free(holder, o)) return st;

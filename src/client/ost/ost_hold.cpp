@@ -92,6 +92,12 @@ void ost_hold_end(ost_ty_state* state, dbs_ty_lobj* handle) {
   if (g_ends[state].insert(handle).second) ost_hold_add(state, handle);
 }
 
+void ost_hold_end_drop(ost_ty_state* state, const dbs_ty_lobj* handle) {
+  auto ends = g_ends.find(state);
+  if (!handle || ends == g_ends.end() || ends->second.erase(const_cast<dbs_ty_lobj*>(handle)) == 0) return;
+  ost_hold_drop(state, handle);
+}
+
 bool ost_hold_is_end(const ost_ty_state* state, const dbs_ty_lobj* handle) {
   auto ends = g_ends.find(state);
   return ends != g_ends.end() && ends->second.count(const_cast<dbs_ty_lobj*>(handle)) != 0;

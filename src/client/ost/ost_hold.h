@@ -21,6 +21,10 @@ void ost_hold_forget(ost_ty_state* state);
 // meanwhile: its free is refused naming the state, and a query result's
 // free or another state's end leaves it to this state.
 void ost_hold_end(ost_ty_state* state, dbs_ty_lobj* handle);
+// The state's relation entries naming the handle are gone (the object
+// leaves the state): its hold as their end is let go of, the object not
+// freed here (a null handle or one not an end of the state is ignored).
+void ost_hold_end_drop(ost_ty_state* state, const dbs_ty_lobj* handle);
 // Whether a relation entry of the state holds the handle as its end.
 bool ost_hold_is_end(const ost_ty_state* state, const dbs_ty_lobj* handle);
 // The state ends: lets go of the objects its relation entries named (each

@@ -212,6 +212,8 @@ long ost_obj_free(ost_ty_state* s, dbs_ty_lobj* handle) {
       utl_col_remove(s->rel_col, nullptr, i);
   }
   ost_state_reload(s);
+  // No relation of the state names it now: it is no end the state holds.
+  ost_hold_end_drop(s, handle);
   return ost_hold_release(s, "ost_obj_free", handle);
 }
 
