@@ -20,7 +20,7 @@ namespace {
 constexpr long kSmallRounds = 20;
 constexpr long kLargeRounds = 3;
 
-enum class fill_case { update_own, update_result, add_second, create, refused_free };
+enum class fill_case { update_own, update_result, add_second, create, refused_free, refused_free_kept };
 
 struct fill_info {
   fill_case what;
@@ -34,6 +34,7 @@ constexpr fill_info kCases[] = {
     {fill_case::add_second, "fill_add_second", "add into a second state"},
     {fill_case::create, "fill_create", "create in the state"},
     {fill_case::refused_free, "fill_refused_free", "free refused (the state's)"},
+    {fill_case::refused_free_kept, "fill_refused_free_kept", "free refused, alerts never cleared"},
 };
 
 long g_con = 0;
@@ -95,6 +96,7 @@ struct fill_round {
         objects.assign(static_cast<size_t>(n), nullptr);
         break;
       case fill_case::refused_free:
+      case fill_case::refused_free_kept:
         state = new_state();
         objects.assign(static_cast<size_t>(n), nullptr);
         for (void*& o : objects) check(cpi_obj_create(state, "ticket", 0, &o), "cpi_obj_create");
@@ -119,10 +121,14 @@ struct fill_round {
           if (cpi_obj_free(o) == 0) check(-1, "the refusal of cpi_obj_free");
           cpi_alert_clear();  // as a host does after handling a refusal
           break;
+        case fill_case::refused_free_kept:  // a host that never clears its alerts
+          if (cpi_obj_free(o) == 0) check(-1, "the refusal of cpi_obj_free");
+          break;
       }
   }
 
   void end() {
+    cpi_alert_clear();
     if (result) check(cpi_qry_free_results(result), "cpi_qry_free_results");
     if (state) check(cpi_state_rollback(state), "cpi_state_rollback");
     if (other) check(cpi_state_rollback(other), "cpi_state_rollback");
