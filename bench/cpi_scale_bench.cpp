@@ -23,6 +23,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -41,8 +42,7 @@ constexpr long kLarge = 50000;
 constexpr long kFewStates = 0;
 constexpr long kManyStates = 3000;
 constexpr long kFreedPerRound = 1000;
-constexpr long kSmallFreeRounds = 20;
-constexpr long kLargeFreeRounds = 3;
+constexpr long kFreeRounds = 3;
 constexpr double kGoal = 2.0;
 
 long g_con = 0;
@@ -125,21 +125,28 @@ void query(benchmark::State& st, long tickets, long levels, bool with_state) {
   per_item(st, objects);
 }
 
-// The result's free alone is timed.
+// The results' free alone is timed. A round frees as many objects at
+// either size (kLarge / tickets results, each in a state of its own when
+// with a state), so that both free memory of the same temperature (see
+// cpi_scale_fill.cpp).
 void free_results(benchmark::State& st, long tickets, long levels, bool with_state) {
   ticket_query q(tickets, levels);
+  const long results = kLarge / tickets;
   long objects = 0;
   for (auto _ : st) {
     st.PauseTiming();
-    const long state = new_state(with_state);
-    cpi_ty_qry_result* result = q.run(state, tickets, &objects);
+    std::vector<std::pair<long, cpi_ty_qry_result*>> round;
+    for (long i = 0; i < results; ++i) {
+      const long state = new_state(with_state);
+      round.emplace_back(state, q.run(state, tickets, &objects));
+    }
     st.ResumeTiming();
-    must(cpi_qry_free_results(result), "cpi_qry_free_results");
+    for (auto& made : round) must(cpi_qry_free_results(made.second), "cpi_qry_free_results");
     st.PauseTiming();
-    end_state(state);
+    for (auto& made : round) end_state(made.first);
     st.ResumeTiming();
   }
-  per_item(st, objects);
+  per_item(st, objects * results);
 }
 
 // Objects made by cpi_obj_make (untimed), then freed, with `states` live
@@ -187,10 +194,10 @@ void register_all() {
             else free_results(st, tickets, levels, with_state);
           });
           b->Unit(benchmark::kMillisecond)->UseRealTime();
-          // A free is short beside the query each round needs first: a
+          // A free is short beside the queries each round needs first: a
           // fixed number of rounds rather than a minimum time.
           if (is_query) b->MinTime(1.0);
-          else b->Iterations(tickets == kSmall ? kSmallFreeRounds : kLargeFreeRounds);
+          else b->Iterations(kFreeRounds);
         }
   for (long states : {kFewStates, kManyStates})
     benchmark::RegisterBenchmark(("cpi_obj_free/states:" + std::to_string(states)).c_str(),

@@ -1,7 +1,16 @@
-// Filling one state through liborbisan.so, per object, with the state's
-// other objects already in it: each round makes what the case needs (a
-// query of one set of tickets, states, objects), untimed, then times one
+// Filling states through liborbisan.so, per object, with each state's
+// other objects already in it: each round makes what the case needs
+// (queries of one set of tickets, states, objects), untimed, then times one
 // call per object, then ends it all, untimed.
+//
+// A round fills states of the size asked for until it has made as many
+// calls as one state of the larger size takes: 50 states of 1,000 or one of
+// 50,000. Each round so touches as much new memory at either size, and the
+// two costs per object differ only by how many objects a state holds. (A
+// round of one state of 1,000 works on memory its round before warmed; one
+// of 50,000 on pages that went back to the system, each a page fault when
+// first written again: a cost of the memory's temperature, not of the
+// state's size.) The page faults per call are counted beside the time.
 #include "cpi_scale_fill.h"
 
 #include <benchmark/benchmark.h>
@@ -10,6 +19,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "client/cpi_obj.h"
 #include "client/cpi_qry.h"
 #include "client/cpi_state.h"
@@ -17,8 +28,7 @@
 
 namespace {
 
-constexpr long kSmallRounds = 20;
-constexpr long kLargeRounds = 3;
+constexpr long kRounds = 3;
 
 enum class fill_case { update_own, update_result, add_second, create, refused_free, refused_free_kept };
 
@@ -52,8 +62,8 @@ long new_state() {
   return state;
 }
 
-// What one round works on.
-struct fill_round {
+// One state being filled, and what it is filled from.
+struct fill_group {
   long state = 0;
   long other = 0;  // the state a query's objects were taken into first
   cpi_ty_qry_result* result = nullptr;
@@ -135,21 +145,33 @@ struct fill_round {
   }
 };
 
-void run_case(benchmark::State& st, fill_case what, long n) {
-  for (auto _ : st) {
-    st.PauseTiming();
-    fill_round r;
-    r.make(what, n);
-    st.ResumeTiming();
-    r.fill(what);
-    st.PauseTiming();
-    r.end();
-    st.ResumeTiming();
-  }
-  st.counters["per_item"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
-                                                                           benchmark::Counter::kInvert);
+long minor_faults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
 }
 
+// Each round fills `calls / n` states of `n` objects.
+void run_case(benchmark::State& st, fill_case what, long n, long calls) {
+  const long groups = calls / n;
+  long faults = 0;
+  for (auto _ : st) {
+    st.PauseTiming();
+    std::vector<fill_group> round(static_cast<size_t>(groups));
+    for (fill_group& g : round) g.make(what, n);
+    const long before = minor_faults();
+    st.ResumeTiming();
+    for (fill_group& g : round) g.fill(what);
+    st.PauseTiming();
+    faults += minor_faults() - before;
+    for (fill_group& g : round) g.end();
+    st.ResumeTiming();
+  }
+  const double per_round = static_cast<double>(groups * n);
+  st.counters["per_item"] =
+      benchmark::Counter(per_round, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  st.counters["faults_per_item"] = static_cast<double>(faults) / (per_round * static_cast<double>(st.iterations()));
+}
 std::string name_of(const fill_info& c, long n) { return std::string(c.name) + "/objects:" + std::to_string(n); }
 
 }  // namespace
@@ -158,10 +180,11 @@ void cpi_scale_fill_register(long con, long small, long large) {
   g_con = con;
   for (const fill_info& c : kCases)
     for (long n : {small, large})
-      benchmark::RegisterBenchmark(name_of(c, n).c_str(), [=](benchmark::State& st) { run_case(st, c.what, n); })
+      benchmark::RegisterBenchmark(name_of(c, n).c_str(),
+                                   [=](benchmark::State& st) { run_case(st, c.what, n, large); })
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime()
-          ->Iterations(n == small ? kSmallRounds : kLargeRounds);
+          ->Iterations(kRounds);
 }
 
 void cpi_scale_fill_rows(long small, long large,

@@ -1,4 +1,4 @@
-// The cost per object of filling one state, at two sizes (cpi_scale_fill.cpp):
+// The cost per object of filling states of two sizes (cpi_scale_fill.cpp):
 // an update of the state's own query objects, an update of the objects of a
 // query result without a state, an add into a second state, a create, and a
 // free refused because the state holds the object.

@@ -71,13 +71,15 @@ host cpi_c_login cpi_c_login_run.sh
 # A long-running host: kept objects' pages, millions of rounds under an
 # address-space limit, many objects kept and the memory they hold, 300,000
 # and 600,000 objects made and freed (none kept, one in 40 kept) and the
-# memory that stays, survivors one a page, an ended handle through the
+# memory that stays, 50,000 made and freed over and over on the pages kept
+# by ORBISAN_KEEP_FREED_MIB, survivors one a page, an ended handle through the
 # guide's figure, a data limit, memcheck's view of the records.
 host cpi_c_arena.kept cpi_c_arena_run.sh kept 100 10000 20000 200
 host cpi_c_arena.limit cpi_c_arena_run.sh limit 2000000 384
 host cpi_c_arena.dense cpi_c_arena_run.sh dense 40 250000
 host cpi_c_arena.freed cpi_c_arena_run.sh freed 300000 0 200000 600000 0 200000
 host cpi_c_arena.freed-kept cpi_c_arena_run.sh freed 300000 40 200000 600000 40 200000
+host cpi_c_arena.refill cpi_c_arena_run.sh refill 40 50000 24 40
 host cpi_c_arena.survivors cpi_c_arena_run.sh survivors 36 32768 400000 384
 host cpi_c_arena.figure cpi_c_arena_run.sh figure 36 15000 55000 200
 host cpi_c_arena.data-limit cpi_c_arena_run.sh data-limit 64

@@ -20,6 +20,12 @@
  *     resident memory added since the login is within the guide's
  *     allowance plus two pages for each object still kept (its record's
  *     page and the page of its fields);
+ *   ... refill COUNT ROUNDS MOST
+ *     ROUNDS rounds of COUNT objects made (a field set) and kept, then all
+ *     freed: the minor page faults per object made over the last half of
+ *     the rounds, at most MOST per thousand (run with
+ *     ORBISAN_KEEP_FREED_MIB, the pages of ended records and of their
+ *     fields stay in memory and are cut from again);
  *   ... survivors EVERY KEPT ROUNDS MIB
  *     under an address-space limit MIB MiB above the process's size,
  *     objects made and freed with one in EVERY kept until KEPT are (one a
@@ -245,6 +251,33 @@ static void freed(long count, long every, long rounds) {
   free(made);
 }
 
+static long minor_faults(void) {
+  struct rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+static void refill(long count, long rounds, long most) {
+  void** made = calloc((size_t)count, sizeof *made);
+  long n = 0, round = 0, pieces = 5, faults = 0, measured = 0;
+  CHECK(made != NULL);
+  if (made == NULL) return;
+  for (; round < rounds; ++round) {
+    const long before = minor_faults();
+    for (n = 0; n < count; ++n)
+      CHECK(cpi_obj_make("asset", 0, &made[n]) == 0 && cpi_obj_set_field(made[n], "pieces", &pieces, 0) == 0);
+    if (round >= rounds / 2) {
+      faults += minor_faults() - before;
+      measured += count;
+    }
+    for (n = 0; n < count; ++n) CHECK(cpi_obj_free(made[n]) == 0);
+  }
+  printf("%ld rounds of %ld objects made and freed: %.4f page faults per object made in the last %ld rounds, "
+         "at most %.3f\n", rounds, count, (double)faults / (double)measured, rounds - rounds / 2, most / 1000.0);
+  CHECK(faults * 1000 <= most * measured);
+  free(made);
+}
+
 static void survivors(long con, long every, long count, long rounds, long mib) {
   struct rlimit limit;
   long n = 0, chunk = rounds / 10 > 0 ? rounds / 10 : 1;
@@ -371,12 +404,12 @@ int main(int argc, char** argv) {
   int arguments = 6;
   if (strcmp(mode, "limit") == 0 || strcmp(mode, "kept") == 0 || strcmp(mode, "dense") == 0) arguments = 8;
   if (strcmp(mode, "survivors") == 0) arguments = 10;
-  if (strcmp(mode, "freed") == 0) arguments = 9;
+  if (strcmp(mode, "freed") == 0 || strcmp(mode, "refill") == 0) arguments = 9;
   if (strcmp(mode, "figure") == 0) arguments = 10;
   if (strcmp(mode, "data-limit") == 0) arguments = 7;
   if (argc != arguments || (arguments == 6 && strcmp(mode, "freed-result") != 0 && strcmp(mode, "leak") != 0)) {
     fprintf(stderr, "usage: %s SOCKET DATABASE LOGIN PASSWORD limit ROUNDS MIB|kept EVERY KEPT|dense EVERY KEPT|"
-            "freed COUNT EVERY ROUNDS|survivors EVERY KEPT ROUNDS MIB|figure EVERY KEPT ROUNDS MIB|data-limit MIB|freed-result|leak\n", argv[0]);
+            "freed COUNT EVERY ROUNDS|refill COUNT ROUNDS MOST|survivors EVERY KEPT ROUNDS MIB|figure EVERY KEPT ROUNDS MIB|data-limit MIB|freed-result|leak\n", argv[0]);
     return 2;
   }
   CHECK(cpi_sess_login(argv[1], argv[2], argv[3], argv[4], 0, &con) == 0 && con != 0);
@@ -386,6 +419,8 @@ int main(int argc, char** argv) {
   if (strcmp(mode, "dense") == 0) dense(strtol(argv[6], NULL, 10), strtol(argv[7], NULL, 10));
   if (strcmp(mode, "freed") == 0)
     freed(strtol(argv[6], NULL, 10), strtol(argv[7], NULL, 10), strtol(argv[8], NULL, 10));
+  if (strcmp(mode, "refill") == 0)
+    refill(strtol(argv[6], NULL, 10), strtol(argv[7], NULL, 10), strtol(argv[8], NULL, 10));
   if (strcmp(mode, "survivors") == 0)
     survivors(con, strtol(argv[6], NULL, 10), strtol(argv[7], NULL, 10), strtol(argv[8], NULL, 10),
               strtol(argv[9], NULL, 10));

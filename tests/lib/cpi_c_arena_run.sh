@@ -13,6 +13,9 @@
 #             kept, all freed but one in EVERY (0: none), more made and
 #             freed one at a time: resident memory within the guide's
 #             allowance and the kept objects' pages;
+#   refill KEEP COUNT ROUNDS MOST  with ORBISAN_KEEP_FREED_MIB=KEEP, rounds
+#             of COUNT objects made and all freed: at most MOST page faults
+#             per thousand objects made once the rounds run on kept pages;
 #   survivors EVERY KEPT ROUNDS MIB  objects kept one a page and more under
 #             an address-space limit, then rounds: all served, the last as
 #             cheap as the first within twice;
@@ -30,7 +33,7 @@
 #   cpi_c_arena_run.sh PROGRAM MODE [ARGUMENTS...]
 set -uo pipefail
 program=${1:?the cpi_c_arena program}
-mode=${2:?kept, limit, dense, freed, survivors, figure, data-limit or valgrind}
+mode=${2:?kept, limit, dense, freed, refill, survivors, figure, data-limit or valgrind}
 source "$(dirname "$0")/cpi_c_db.sh"
 
 # Under the sanitizers, freed heap blocks wait in a quarantine that would
@@ -48,6 +51,10 @@ case $mode in
       run_host "$program" freed "${@:i:3}"
       echo "$out"
     done
+    ;;
+  refill)
+    ORBISAN_KEEP_FREED_MIB=$3 run_host "$program" refill "${@:4}"
+    echo "$out"
     ;;
   limit | dense | survivors | figure)
     run_host "$program" "$mode" "${@:3}"

@@ -10,23 +10,26 @@
 
 namespace {
 
-// The arena's shape: ORBISAN_KEEP_FREED_MIB (a whole number of MiB, up to
-// 1024) keeps that much of the pages whose records all ended in memory,
-// to be cut from again, rather than giving them back to the system.
+// The arena's shape: the pages whose records all ended that a host asked
+// to keep in memory, to be cut from again, rather than give back.
 osl_fresh_shape process_shape() {
   osl_fresh_shape shape;
-  const char* keep = std::getenv("ORBISAN_KEEP_FREED_MIB");
-  if (!keep) return shape;
-  const char* end = keep + std::strlen(keep);
-  long mib = 0;
-  const auto read = std::from_chars(keep, end, mib);
-  if (read.ec == std::errc() && read.ptr == end && mib > 0 && mib <= 1024) shape.keep_bytes = static_cast<size_t>(mib) << 20;
+  shape.keep_bytes = osl_fresh_keep_asked();
   return shape;
 }
 
 osl_fresh_arena& arena() { return osl_fresh_process_arena<process_shape>(); }
 
 }  // namespace
+
+size_t osl_fresh_keep_asked() {
+  const char* keep = std::getenv("ORBISAN_KEEP_FREED_MIB");
+  if (!keep) return 0;
+  const char* end = keep + std::strlen(keep);
+  long mib = 0;
+  const auto read = std::from_chars(keep, end, mib);
+  return read.ec == std::errc() && read.ptr == end && mib > 0 && mib <= 1024 ? static_cast<size_t>(mib) << 20 : 0;
+}
 
 void* osl_fresh_alloc(const char* /*owner*/, long size) {
   if (size < 1) return nullptr;

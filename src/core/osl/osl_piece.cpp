@@ -6,10 +6,12 @@
 namespace {
 
 // No quarantine: a piece is never named by a host's handle, its block is
-// given out again once a page of blocks was made after its free.
+// given out again once a page of blocks was made after its free. The pages
+// of pieces all ended are kept as the records' are, when a host asks.
 osl_fresh_shape piece_shape() {
   osl_fresh_shape shape;
   shape.quarantine_bytes = 0;
+  shape.keep_bytes = osl_fresh_keep_asked();
   return shape;
 }
 
