@@ -364,9 +364,16 @@ function(orbisan_test_program exe)
                        WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   # The discovered tests get their properties once ctest has listed them: a
   # value that is a list does not pass through gtest_discover_tests.
+  # Under the sanitizers a case alone skips the leak check at its exit: the
+  # file's shuffled run does it for every case, once per process rather
+  # than once per case.
+  set(alone ${environment})
+  if(ORBISAN_SANITIZE)
+    list(APPEND alone "ASAN_OPTIONS=detect_leaks=0")
+  endif()
   set(listed ${CMAKE_CURRENT_BINARY_DIR}/${exe}_props.cmake)
   file(GENERATE OUTPUT ${listed} CONTENT "if(${exe}_TESTS)
-  set_tests_properties(\${${exe}_TESTS} PROPERTIES ENVIRONMENT [==[${environment}]==]
+  set_tests_properties(\${${exe}_TESTS} PROPERTIES ENVIRONMENT [==[${alone}]==]
                        FIXTURES_REQUIRED [==[${fixtures}]==])
 endif()
 ")

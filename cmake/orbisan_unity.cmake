@@ -7,7 +7,7 @@
 # in an unnamed namespace of its own (so the files' own names never clash)
 # with the macros it defines undefined after it. Compiler messages and
 # sanitizer reports still name the test file and its lines.
-set(ORBISAN_TEST_BATCH 8 CACHE STRING "Test files compiled together as one unit (1: each file alone)")
+set(ORBISAN_TEST_BATCH 16 CACHE STRING "Test files compiled together as one unit (1: each file alone)")
 
 # Sets `var` to the sources that compile the test files after `var` for
 # program `exe`: the generated units, or the files themselves when they are
