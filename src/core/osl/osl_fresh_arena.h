@@ -198,14 +198,14 @@ class osl_fresh_arena {
   uint64_t grow_failed_limit_ = 0;        // RLIMIT_AS then
 };
 
-// The process's arena of a shape (one for each shape function), never
-// destroyed: a block freed by a static destructor at exit still finds its
-// region. Made in static storage: its making takes no heap.
 // The keep_bytes a host asked for with ORBISAN_KEEP_FREED_MIB (a whole
 // number of MiB, 1 to 1024); 0 when it is unset or anything else. Each of
 // the process's arenas keeps that much.
 size_t osl_fresh_keep_asked();
 
+// The process's arena of a shape (one for each shape function), never
+// destroyed: a block freed by a static destructor at exit still finds its
+// region. Made in static storage: its making takes no heap.
 template <osl_fresh_shape (*Shape)()>
 osl_fresh_arena& osl_fresh_process_arena() {
   alignas(osl_fresh_arena) static unsigned char storage[sizeof(osl_fresh_arena)];
