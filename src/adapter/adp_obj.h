@@ -24,6 +24,9 @@ ORB_API long adp_obj_get(KAdpConnId* con, long type_id, long number, long option
 ORB_API long adp_obj_put_options(KAdpConnId* con, dbs_ty_lobj* object, long options);
 ORB_API long adp_obj_delete(KAdpConnId* con, obj_id* id, long force);
 ORB_API long adp_obj_exist(KAdpConnId* con, long type_id, long number, long option, char* out);
+// Whether each of count numbers of a type names a row: found[i] 1 or 0, a
+// statement for each chunk of the dialect's list size.
+ORB_API long adp_obj_exist_many(KAdpConnId* con, long type_id, const long* numbers, long count, char* found);
 ORB_API long adp_obj_valid_number(long type_id, long unused);
 ORB_API long adp_obj_subnumber(KAdpConnId* con, long* out);
 // Adds 1 to a numeric field in the database, in a transaction of its own:

@@ -35,6 +35,8 @@ namespace {
 constexpr long kObjState = 6;
 constexpr long kNoLockSuperFlag = 8;
 constexpr long kInListSize = 8;
+// The numbers of one existence statement when the dialect sets no list size.
+constexpr long kExistChunk = 500;
 
 struct read_target {
   typ_sch_srec* schema = nullptr;
@@ -370,4 +372,39 @@ long adp_obj_exist(KAdpConnId* con, long type_id, long number, long options, cha
   if (st != 0) return st;
   adp_sql_free(con, stmt);
   return trn.commit();
+}
+
+long adp_obj_exist_many(KAdpConnId* con, long type_id, const long* numbers, long count, char* found) {
+  return adp_err_guard([&]() -> long {
+    read_target t;
+    if (long st = find_target(type_id, &t)) return st;
+    std::fill(found, found + std::max(0L, count), 0);
+    const long listed = con->GetDbOperation()->GetDbSpecificLong(static_cast<KAdpDbOperation::long_type>(kInListSize));
+    const long chunk = listed > 0 ? listed : kExistChunk;
+    std::vector<long> first_at;  // the numbers' places, sorted by number
+    for (long i = 0; i < count; ++i) first_at.push_back(i);
+    std::sort(first_at.begin(), first_at.end(), [&](long a, long b) { return numbers[a] < numbers[b]; });
+    for (long first = 0; first < count; first += chunk) {
+      const long last = std::min(count, first + chunk);
+      void* stmt = nullptr;
+      if (long st = adp_sql_create(con, &stmt)) return st;
+      long st = adp_sqlf_append(con, stmt, "select %I from %I where %I in (", oid_name(t), t.table, oid_name(t));
+      for (long i = first; st == 0 && i < last; ++i)
+        st = adp_sqlf_append(con, stmt, i == first ? "%ld" : ", %ld", numbers[first_at[static_cast<size_t>(i)]]);
+      if (st == 0) st = adp_sqlf_append(con, stmt, ")");
+      long row = 0;
+      char more = 0;
+      if (st == 0) st = adp_sql_define(con, KAdpBindCol(row));
+      if (st == 0) st = adp_sql_parse(con, stmt);
+      if (st == 0) st = adp_sql_exec_and_fetch(con, &more);
+      for (; st == 0 && more; st = adp_sql_nextrow(con, nullptr, &more)) {
+        auto at = std::lower_bound(first_at.begin() + first, first_at.begin() + last, row,
+                                   [&](long place, long number) { return numbers[place] < number; });
+        for (; at != first_at.begin() + last && numbers[*at] == row; ++at) found[*at] = 1;
+      }
+      if (st != 0) return st;
+      adp_sql_free(con, stmt);
+    }
+    return 0;
+  });
 }

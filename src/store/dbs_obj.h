@@ -163,6 +163,8 @@ ORB_API long dbs_obj_put_options(KAdpConnId* con, dbs_ty_lobj* object, long opti
 ORB_API long dbs_obj_delete(KAdpConnId* con, obj_id* id);
 ORB_API long dbs_obj_delete_force(KAdpConnId* con, obj_id* id);
 ORB_API long dbs_obj_exist(KAdpConnId* con, obj_id* id, char* out);
+// Whether each of count numbers of a type names a row (found[i] 1 or 0).
+ORB_API long dbs_obj_exist_many(KAdpConnId* con, long type_id, const long* numbers, long count, char* found);
 // Reads of an SQL batch: the objects of the current result set appended to
 // objects (the adapter's multi-object read buffer), or only their numbers.
 ORB_API long dbs_obj_get_from_buf(KAdpConnId* con, void* batch, long type_id, void* constructor,

@@ -137,6 +137,11 @@ long dbs_obj_exist(KAdpConnId* con, obj_id* id, char* out) {
   return adp_obj_exist(con, type, id->num, 0, out);
 }
 
+long dbs_obj_exist_many(KAdpConnId* con, long type_id, const long* numbers, long count, char* found) {
+  if (long st = dbs_obj_chk_type(type_id)) return st;
+  return adp_obj_exist_many(con, type_id, numbers, count, found);
+}
+
 long dbs_obj_order_by_id(utl_ty_col* ids, long first, long last, utl_ty_col* objects) {
   for (long i = first; i <= last; ++i) {
     long pos = i - first;

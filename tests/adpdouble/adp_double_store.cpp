@@ -315,12 +315,22 @@ long adp_obj_delete(KAdpConnId*, obj_id* id, long force) {
   if (!s && adp_mem::on()) return adp_mem::obj_delete(*id);
   return s;
 }
-long adp_obj_exist(KAdpConnId*, long type, long number, long, char* out) {
-  *out = 0;
+namespace {
+// Whether the double's rows (or its memory tables, when on) hold the number.
+char row_there(long type, long number) {
+  if (adp_mem::on()) return adp_mem::has_row({type, number, 0}) ? 1 : 0;
   for (const auto& r : st().rows)
-    if (r.id.type == type && r.id.num == number) *out = 1;
-  if (adp_mem::on()) *out = adp_mem::has_row({type, number, 0}) ? 1 : 0;
+    if (r.id.type == type && r.id.num == number) return 1;
+  return 0;
+}
+}  // namespace
+long adp_obj_exist(KAdpConnId*, long type, long number, long, char* out) {
+  *out = row_there(type, number);
   return record("adp_obj_exist", {num(type), num(number)});
+}
+long adp_obj_exist_many(KAdpConnId*, long type, const long* numbers, long count, char* found) {
+  for (long i = 0; i < count; ++i) found[i] = row_there(type, numbers[i]);
+  return record("adp_obj_exist_many", {num(type), num(count)});
 }
 long adp_obj_valid_number(long type, long) { return record("adp_obj_valid_number", {num(type)}); }
 long adp_obj_incr_field(KAdpConnId*, long type_id, const char* key, const char* key_column, long number,

@@ -10,6 +10,7 @@
 #include "client/ost/ost_obj.h"
 #include "client/ost/ost_rel.h"
 #include "client/ost/ost_state.h"
+#include "client/ost/ost_state_held.h"
 #include "core/cmn/cmn_alrt.h"
 #include "core/cmn/cmn_typ.h"
 #include "core/osl/osl_file.h"
@@ -146,7 +147,7 @@ long cpi_obj_find_byid_do(long state, const cpi_ty_objid* objid, long, void** ou
   if (long st = cpi_ptr_check(out_object, 4, "obj")) return st;
   obj_id id = cpi_to_oid(*objid);
   dbs_ty_lobj* handle = nullptr;
-  long st = ost_obj_find_byid(cpi_state_of(state), &id, 0, nullptr, &handle);
+  long st = ost_state_find_held_byid(cpi_state_of(state), id, &handle);
   *out_object = handle;
   return st;
 }

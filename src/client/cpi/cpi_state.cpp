@@ -4,7 +4,9 @@
 #include "client/cpi/cpi_guard.h"
 #include "client/cpi/cpi_int.h"
 #include "client/ost/ost_main.h"
+#include "client/ost/ost_save_ends.h"
 #include "client/ost/ost_state.h"
+#include "client/ost/ost_state_held.h"
 #include "core/osl/osl_file.h"
 
 namespace {
@@ -24,6 +26,8 @@ long cpi_state_create_do(long con_id, long, long* out_state) {
 
 long cpi_state_commit_do(long state) {
   if (long st = cpi_utl_state_check(state, 1, "tstate")) return st;
+  // A relation whose end has no row is refused before anything is written.
+  if (long st = ost_save_check_ends(cpi_state_of(state))) return st;
   return ost_state_save(cpi_state_of(state), 0);
 }
 
@@ -62,7 +66,7 @@ long cpi_state_count_do(long state, const char* type_name, long* out_count) {
   if (long st = cpi_ptr_check(out_count, 3, "count")) return st;
   long type = 0;
   if (long st = type_or_all(type_name, &type)) return st;
-  return ost_state_count(cpi_state_of(state), type, out_count);
+  return ost_state_held_count(cpi_state_of(state), type, out_count);
 }
 
 long cpi_state_get_obj_by_index_do(long state, long index, const char* type_name, void** out_object) {
@@ -72,7 +76,7 @@ long cpi_state_get_obj_by_index_do(long state, long index, const char* type_name
   if (long st = type_or_all(type_name, &type)) return st;
   dbs_ty_lobj* handle = nullptr;
   long found = 0;
-  if (long st = ost_state_get_obj_by_index(cpi_state_of(state), index, type, &handle, &found)) return st;
+  if (long st = ost_state_held_by_index(cpi_state_of(state), index, type, &handle, &found)) return st;
   if (!found) return cpi_alrt(CPI_ALRT_BAD_OBJ_INDEX, index);
   *out_object = handle;
   return 0;

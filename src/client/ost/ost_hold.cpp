@@ -17,8 +17,26 @@ namespace {
 
 using holder_list = std::vector<std::pair<ost_ty_state*, long>>;  // state, entries
 
+// One object a state holds: how many of its entries (and its ends, once)
+// hold it, and its type.
+struct hold_count {
+  long count = 0;
+  long type = 0;
+};
+// What a state holds: each object, and how many objects of each type.
+struct state_holds {
+  std::unordered_map<const dbs_ty_lobj*, hold_count> by_handle;
+  std::unordered_map<long, long> by_type;
+  // One object fewer: its type's count drops.
+  void erase(std::unordered_map<const dbs_ty_lobj*, hold_count>::iterator it) {
+    auto t = by_type.find(it->second.type);
+    if (t != by_type.end() && --t->second == 0) by_type.erase(t);
+    by_handle.erase(it);
+  }
+};
+
 std::unordered_map<const dbs_ty_lobj*, holder_list> g_holders;
-std::unordered_map<const ost_ty_state*, std::unordered_map<const dbs_ty_lobj*, long>> g_held;
+std::unordered_map<const ost_ty_state*, state_holds> g_held;
 ost_hold_keeper g_keeper = nullptr;
 // The ends a state's relation entries named by handle, each counted once
 // in g_held (an entry of the state may hold the same handle as well).
@@ -36,8 +54,9 @@ void unlist(const dbs_ty_lobj* handle, const ost_ty_state* state) {
 void unhold(ost_ty_state* state, const dbs_ty_lobj* handle) {
   auto held = g_held.find(state);
   if (held != g_held.end()) {
-    held->second.erase(handle);
-    if (held->second.empty()) g_held.erase(held);
+    auto one = held->second.by_handle.find(handle);
+    if (one != held->second.by_handle.end()) held->second.erase(one);
+    if (held->second.by_handle.empty()) g_held.erase(held);
   }
   unlist(handle, state);
   auto ends = g_ends.find(state);
@@ -48,7 +67,7 @@ void unhold(ost_ty_state* state, const dbs_ty_lobj* handle) {
 void unhold_all(ost_ty_state* state) {
   auto held = g_held.find(state);
   if (held == g_held.end()) return;
-  for (const auto& [handle, count] : held->second) unlist(handle, state);
+  for (const auto& [handle, count] : held->second.by_handle) unlist(handle, state);
   g_held.erase(held);
 }
 
@@ -56,7 +75,12 @@ void unhold_all(ost_ty_state* state) {
 
 void ost_hold_add(ost_ty_state* state, const dbs_ty_lobj* handle) {
   if (!state || !handle) return;
-  ++g_held[state][handle];
+  state_holds& holds = g_held[state];
+  hold_count& held = holds.by_handle[handle];
+  if (held.count++ == 0) {
+    dbs_obj_type(const_cast<dbs_ty_lobj*>(handle), &held.type);
+    ++holds.by_type[held.type];
+  }
   holder_list& list = g_holders[handle];
   for (auto& h : list)
     if (h.first == state) {
@@ -70,15 +94,15 @@ void ost_hold_drop(ost_ty_state* state, const dbs_ty_lobj* handle) {
   if (!state || !handle) return;
   auto held = g_held.find(state);
   if (held == g_held.end()) return;
-  auto one = held->second.find(handle);
-  if (one == held->second.end()) return;
-  if (--one->second > 0) {
+  auto one = held->second.by_handle.find(handle);
+  if (one == held->second.by_handle.end()) return;
+  if (--one->second.count > 0) {
     for (auto& h : g_holders[handle])
       if (h.first == state) --h.second;
     return;
   }
   held->second.erase(one);
-  if (held->second.empty()) g_held.erase(held);
+  if (held->second.by_handle.empty()) g_held.erase(held);
   unlist(handle, state);
 }
 
@@ -145,6 +169,19 @@ bool ost_hold_elsewhere(const dbs_ty_lobj* handle, const ost_ty_state* state) {
   for (const auto& h : it->second)
     if (h.first != state) return true;
   return false;
+}
+
+long ost_hold_count(const ost_ty_state* state, long type) {
+  auto held = g_held.find(state);
+  if (held == g_held.end()) return 0;
+  if (type == -1) return static_cast<long>(held->second.by_handle.size());
+  auto t = held->second.by_type.find(type);
+  return t == held->second.by_type.end() ? 0 : t->second;
+}
+
+const std::unordered_set<dbs_ty_lobj*>* ost_hold_ends(const ost_ty_state* state) {
+  auto ends = g_ends.find(state);
+  return ends == g_ends.end() || ends->second.empty() ? nullptr : &ends->second;
 }
 
 void ost_hold_set_keeper(ost_hold_keeper keeper) { g_keeper = keeper; }

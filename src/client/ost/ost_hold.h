@@ -4,6 +4,8 @@
 // without a walk over the states or their entries.
 #pragma once
 
+#include <unordered_set>
+
 #include "client/ost/ost_ty.h"
 
 // An entry of the state now holds the handle (a null handle is ignored).
@@ -33,6 +35,11 @@ void ost_hold_release_ends(ost_ty_state* state, const char* caller);
 // A live state whose entries hold the handle (the one that took it first),
 // or null.
 ost_ty_state* ost_hold_state_of(const dbs_ty_lobj* handle);
+// How many objects the state holds (its entries' and its relations' ends,
+// each once) of a type, or of every type (-1), without a walk.
+long ost_hold_count(const ost_ty_state* state, long type);
+// The ends the state's relation entries hold by handle, or null for none.
+const std::unordered_set<dbs_ty_lobj*>* ost_hold_ends(const ost_ty_state* state);
 // Whether the state's entries hold the handle.
 bool ost_hold_by(const dbs_ty_lobj* handle, const ost_ty_state* state);
 // Whether a live state other than `state` holds the handle.

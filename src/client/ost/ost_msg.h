@@ -1,10 +1,14 @@
 // The object-state engine's message list "ost" (subsystem 32, ids 7200 to
-// 7237; alert code 0x2000000 plus the index).
+// 7238; alert code 0x2000000 plus the index).
 #pragma once
+
+#include <string>
+
+#include "store/dbs_oid.h"
 
 constexpr long OST_SUBSYS = 32;
 constexpr long OST_FIRST_ID = 7200;
-constexpr long OST_LAST_ID = 7237;
+constexpr long OST_LAST_ID = 7238;
 constexpr long OST_NUM_MSGS = OST_LAST_ID - OST_FIRST_ID + 1;
 
 constexpr long OST_BAD_APP_SIZE = 0x2000000;     // size
@@ -32,8 +36,12 @@ constexpr long OST_BAD_LEVEL_LIST = 0x2000022;   // "conditions" or "sort orders
 constexpr long OST_NOT_RELATED = 0x2000023;      // from end, to end, relation
 constexpr long OST_NOT_IN_STATE = 0x2000024;     // type name, id, state
 constexpr long OST_RESULT_OBJECT = 0x2000025;    // object, query result
+constexpr long OST_END_NO_ROW = 0x2000026;       // relation, from end, to end, the end without a row
 
 // Registers the list and its compiled-in texts.
 long ost_str_init();
+// An object as a message names it: "'asset' of id 191", or "new 'asset'"
+// for an id without a number.
+std::string ost_end_text(const obj_id& id);
 // Pushes code with its arguments on the current alert stack; returns code.
 long ost_alrt(const char* proc, long code, ...);

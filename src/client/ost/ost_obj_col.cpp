@@ -1,12 +1,14 @@
 // Adding a collection of objects to a state (a query's objects): each looked
 // up by id, or by handle when it has no id yet, in the state and up its chain
-// of ancestors, through the states' indexes of their entries, so that the
-// cost grows with the objects, not with their product.
+// of ancestors, through the states' indexes of their entries (and, merging,
+// among the ends its relations hold, indexed once a call), so that the cost
+// grows with the objects, not with their product.
 #include <unordered_map>
 
 #include "client/ost/ost_int.h"
 #include "client/ost/ost_obj.h"
 #include "client/ost/ost_state.h"
+#include "client/ost/ost_state_held.h"
 #include "core/cmn/cmn_typ.h"
 #include "core/utl/utl_col.h"
 #include "store/dbs_obj.h"
@@ -20,6 +22,26 @@ long other_of_same_id(ost_ty_state* s, dbs_ty_lobj* handle) {
   return at >= 0 && s->object_array[at].handle != handle ? at : -1;
 }
 
+// The state's objects a merged object gives way to: its entries, else the
+// ends its relations hold by handle (indexed by id at the first need).
+struct merge_target {
+  ost_ty_state* s;
+  ost_held_ends_by_id ends;
+  bool ends_read = false;
+
+  // The state's other object of the handle's id, or null.
+  dbs_ty_lobj* other_of(dbs_ty_lobj* handle) {
+    if (!handle) return nullptr;
+    if (const long at = other_of_same_id(s, handle); at >= 0) return s->object_array[at].handle;
+    const obj_id id = ost_oid_of(handle);
+    if (!ost_oid_has_number(id)) return nullptr;
+    if (!ends_read) ost_state_ends_by_id(s, &ends);
+    ends_read = true;
+    auto end = ends.find({id.type & DBS_OID_TYPE_MASK, id.num});
+    return end == ends.end() || end->second == handle ? nullptr : end->second;
+  }
+};
+
 }  // namespace
 
 long ost_obj_add_col(ost_ty_state* s, utl_ty_col* handles, utl_ty_col** keys) {
@@ -27,8 +49,9 @@ long ost_obj_add_col(ost_ty_state* s, utl_ty_col* handles, utl_ty_col** keys) {
 }
 
 // With option 2 an object whose id the state already holds under another
-// handle is merged: the state's handle takes its place at this and every
-// later place of the collection, and it is freed.
+// handle (an entry's, or an end's of its relations) is merged: the state's
+// handle takes its place at this and every later place of the collection,
+// and it is freed; an end so found becomes an entry as well.
 long ost_obj_add_col_option(ost_ty_state* s, utl_ty_col* handles, utl_ty_col** keys, long options) {
   if (long st = ost_state_check(s)) return st;
   if (keys) {
@@ -37,6 +60,7 @@ long ost_obj_add_col_option(ost_ty_state* s, utl_ty_col* handles, utl_ty_col** k
   }
   const bool merge = (options & 2) != 0;
   std::unordered_map<const dbs_ty_lobj*, dbs_ty_lobj*> merged;  // freed duplicate -> the state's object
+  merge_target target{s, {}};
   const long n = ost_col_count(handles);
   for (long i = 0; i < n; ++i) {
     void* slot = nullptr;
@@ -44,16 +68,13 @@ long ost_obj_add_col_option(ost_ty_state* s, utl_ty_col* handles, utl_ty_col** k
     auto** h = static_cast<dbs_ty_lobj**>(slot);
     if (auto m = merged.find(*h); m != merged.end()) *h = m->second;
     long key = -1;
-    if (const long at = merge ? other_of_same_id(s, *h) : -1; at >= 0) {
-      dbs_ty_lobj* kept = s->object_array[at].handle;
-      key = s->object_array[at].key;
+    if (dbs_ty_lobj* kept = merge ? target.other_of(*h) : nullptr) {
       merged[*h] = kept;
       dbs_ty_lobj* freed = *h;
       *h = kept;
       dbs_obj_free_local("ost_obj_add_col_option", freed);
-    } else if (long st = ost_obj_add_one(s, *h, &key, OST_OBJ_MODIFIABLE, OST_ADD_KEEP_GIVEN)) {
-      return st;
     }
+    if (long st = ost_obj_add_one(s, *h, &key, OST_OBJ_MODIFIABLE, OST_ADD_KEEP_GIVEN)) return st;
     if (keys)
       if (long st = utl_col_push(*keys, &key, nullptr)) return st;
   }

@@ -24,15 +24,6 @@ obj_id end_id(const ost_rel_end& end) {
   return out;
 }
 
-// An end as the refusal names it: "'asset' of id 191", or "new 'asset'".
-std::string end_text(const obj_id& id) {
-  const long type = id.type & DBS_OID_TYPE_MASK;
-  const char* name = nullptr;
-  if (typ_sch_id_to_name(type, -1, &name, nullptr) != 0 || !name) name = cmn_typ_name(type);
-  const std::string quoted = std::string("'") + (name ? name : "") + "'";
-  return id.num == 0 ? "new " + quoted : quoted + " of id " + std::to_string(id.num);
-}
-
 // The pair is related in the database (an object not yet saved is related
 // to nothing there); else refused naming both ends and the relation.
 long stored_pair_check(ost_ty_state* s, const obj_id& from, const obj_id& to, long rel, const char* relation_name) {
@@ -45,7 +36,7 @@ long stored_pair_check(ost_ty_state* s, const obj_id& from, const obj_id& to, lo
     if (st != 0 && st != kNoForeignRow) return st;
   }
   if (related) return 0;
-  return ost_alrt("cpi_rel", OST_NOT_RELATED, end_text(from).c_str(), end_text(to).c_str(), relation_name);
+  return ost_alrt("cpi_rel", OST_NOT_RELATED, ost_end_text(from).c_str(), ost_end_text(to).c_str(), relation_name);
 }
 
 // The state's pending entry of the pair by rel meets an unrelate: a relate

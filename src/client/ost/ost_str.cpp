@@ -5,6 +5,9 @@
 #include "client/ost/ost_msg.h"
 #include "client/ost/ost_msgtab.h"
 #include "core/cmn/cmn_alrt.h"
+#include "core/cmn/cmn_typ.h"
+#include "schema/typ_sch.h"
+#include "store/dbs_obj.h"
 
 namespace {
 
@@ -50,6 +53,8 @@ constexpr message kMessages[OST_NUM_MSGS] = {
     {3, "The %s and the %s are not related by '%s': there is nothing to unrelate.\n"},
     {3, "The object of type '%s' and id %ld is not in object state %ld: there is nothing to remove.\n"},
     {2, "Object '%lx' is held by query result %ld: freeing the result frees it.\n"},
+    {4, "The relation '%s' of the %s and the %s was not written, nor anything of the state: the %s has no "
+        "row (not saved yet, or deleted).\n"},
 };
 
 constexpr ost_ty_msg_tables<OST_NUM_MSGS> kTables{kMessages};
@@ -58,6 +63,14 @@ constexpr ost_ty_msg_tables<OST_NUM_MSGS> kTables{kMessages};
 
 long ost_str_init() {
   return ost_msg_install("ost", OST_SUBSYS, OST_FIRST_ID, OST_LAST_ID, kTables);
+}
+
+std::string ost_end_text(const obj_id& id) {
+  const long type = id.type & DBS_OID_TYPE_MASK;
+  const char* name = nullptr;
+  if (typ_sch_id_to_name(type, -1, &name, nullptr) != 0 || !name) name = cmn_typ_name(type);
+  const std::string quoted = std::string("'") + (name ? name : "") + "'";
+  return id.num == 0 ? "new " + quoted : quoted + " of id " + std::to_string(id.num);
 }
 
 long ost_alrt(const char* proc, long code, ...) {

@@ -1,0 +1,70 @@
+// The objects a state holds, its entries and its relations' other ends.
+#include "client/ost/ost_state_held.h"
+
+#include "client/ost/ost_hold.h"
+#include "client/ost/ost_int.h"
+#include "client/ost/ost_obj.h"
+#include "client/ost/ost_obj_index.h"
+#include "client/ost/ost_state.h"
+#include "store/dbs_obj.h"
+
+namespace {
+
+long type_of(dbs_ty_lobj* handle) {
+  long type = 0;
+  dbs_obj_type(handle, &type);
+  return type;
+}
+
+// An end that is not one of the state's entries.
+bool end_only(ost_ty_state* s, dbs_ty_lobj* handle) { return ost_obj_index_find_handle(s, handle) < 0; }
+
+}  // namespace
+
+long ost_state_held_count(ost_ty_state* s, long type, long* count) {
+  if (long st = ost_state_check(s)) return st;
+  *count = ost_hold_count(s, type);
+  return 0;
+}
+
+long ost_state_held_by_index(ost_ty_state* s, long index, long type, dbs_ty_lobj** handle, long* found) {
+  if (long st = ost_state_get_obj_by_index(s, index, type, handle, found)) return st;
+  const auto* ends = ost_hold_ends(s);
+  if (*found || !ends || index < 0) return 0;
+  long entries = 0;
+  if (long st = ost_state_count(s, type, &entries)) return st;
+  long seen = entries;
+  for (dbs_ty_lobj* end : *ends) {
+    if ((type != -1 && type_of(end) != type) || !end_only(s, end)) continue;
+    if (seen++ == index) {
+      *handle = end;
+      *found = 1;
+      return 0;
+    }
+  }
+  return 0;
+}
+
+long ost_state_find_held_byid(ost_ty_state* s, const obj_id& id, dbs_ty_lobj** handle) {
+  *handle = nullptr;
+  obj_id wanted = id;
+  if (long st = ost_obj_find_byid(s, &wanted, 0, nullptr, handle)) return st;
+  const auto* ends = ost_hold_ends(s);
+  if (*handle || !ends || !ost_oid_has_number(id)) return 0;
+  for (dbs_ty_lobj* end : *ends)
+    if (ost_oid_same(ost_oid_of(end), id)) {
+      *handle = end;
+      return 0;
+    }
+  return 0;
+}
+
+void ost_state_ends_by_id(ost_ty_state* s, ost_held_ends_by_id* out) {
+  out->clear();
+  const auto* ends = ost_hold_ends(s);
+  if (!ends) return;
+  for (dbs_ty_lobj* end : *ends) {
+    const obj_id id = ost_oid_of(end);
+    if (ost_oid_has_number(id) && end_only(s, end)) out->emplace(std::make_pair(id.type & DBS_OID_TYPE_MASK, id.num), end);
+  }
+}

@@ -1,0 +1,25 @@
+// The objects a state holds as the client interface counts them: its
+// entries, then the ends its relation entries hold by handle that are not
+// among its entries, each object once.
+#pragma once
+
+#include <map>
+#include <utility>
+
+#include "client/ost/ost_ty.h"
+
+// The number of objects the state holds, of a type or of every type (-1),
+// without a walk.
+long ost_state_held_count(ost_ty_state* state, long type, long* count);
+// The state's held object number `index` (from 0) of a type or of every type
+// (-1): its entries in their order, then its other ends; *found 0 past the
+// last.
+long ost_state_held_by_index(ost_ty_state* state, long index, long type, dbs_ty_lobj** handle, long* found);
+// The object of the id the state holds (an entry first, else an end), or
+// null: the state is not left.
+long ost_state_find_held_byid(ost_ty_state* state, const obj_id& id, dbs_ty_lobj** handle);
+
+// The state's ends that are not its entries, by their id's type (low 17
+// bits) and number; those without a number are left out.
+using ost_held_ends_by_id = std::map<std::pair<long, long>, dbs_ty_lobj*>;
+void ost_state_ends_by_id(ost_ty_state* state, ost_held_ends_by_id* out);
