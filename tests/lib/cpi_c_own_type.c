@@ -5,7 +5,8 @@
  * re-reads the values a host must know the rules of (fields left unset, an
  * empty text, a decimal finer than its column, a float that is no finite number,
  * dates at the ends of the
- * range, without a time and with PM, short years, an id naming no object) and runs
+ * range, without a time and with PM, short years, a relation to an id naming no
+ * object, whose commit is refused until it is cancelled) and runs
  * a table of conditions (empty texts, case, wildcards, in-lists, doubles).
  * The caller checks the table with plain SQL.
  *
@@ -30,6 +31,7 @@
 
 #define ID_NAMING_NOTHING 999L
 #define REFUSED_VALUE 0x700027L /* a value no field of its type holds */
+#define END_HAS_NO_ROW 0x2000026L  /* a commit's relation names no row */
 
 /* A date written and read back, in the form ORBISAN_DATE_FORMAT chooses:
  * the default's (%m/%d/%Y, also for a form that is unusable) or %d.%m.%Y. */
@@ -67,7 +69,8 @@ static const char* date_read(const struct date_case* c) { return dotted_dates() 
 
 /* A location and the asset "Drill" at it, with every field set; assets
  * with their label only (or an empty one) and one related by id to a
- * location id number that names no stored location. */
+ * location id number that names no stored location: the commit is refused
+ * naming it and writes nothing until the relation is cancelled. */
 static void write_assets(long con) {
   static const char* const labels[] = {"Spare", "", "drill", "50%_off", "50 off", "a'b,c", "x"};
   long state = 0, pieces = 3;
@@ -101,6 +104,8 @@ static void write_assets(long con) {
   CHECK(cpi_obj_create(state, "asset", 0, &far) == 0);
   CHECK(cpi_obj_set_field(far, "label", "Far", 0) == 0);
   CHECK(cpi_rel_toid(state, far, &nowhere, "asset2location", 1) == 0);
+  refused_with(cpi_state_commit(state), END_HAS_NO_ROW, "the 'location' of id 999 has no row", "Far");
+  CHECK(cpi_rel_toid(state, far, &nowhere, "asset2location", 0) == 0);
   CHECK(cpi_state_commit(state) == 0);
   CHECK(cpi_state_rollback(state) == 0);
 }

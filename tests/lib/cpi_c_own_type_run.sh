@@ -4,8 +4,9 @@
 # docs/own_type.sql), then checks with plain SQL what it wrote: the asset
 # with every field set and its location, the fields left unset (0, 0.0,
 # 0.00, 1 January 1753 rather than NULL), the float field, the empty label and the one never
-# set (NULL), the id
-# naming no location (written as given) and each date as stored.
+# set (NULL), the asset related to an id naming no location (no link: its
+# commit was refused until the relation was cancelled) and each date as
+# stored.
 #
 #   cpi_c_own_type_run.sh PROGRAM
 set -uo pipefail
@@ -28,7 +29,7 @@ row "label = 'Spare'" "Spare|0|0|0.00|1753-01-01 00:00:00|NULL"
 nulls=$(sql "select count(*) from table_asset where label is null and pieces = 0 and weight = 0 and price = 0
              and bought = '1753-01-01 00:00:00' and asset2location is null") || exit 1
 [[ "$nulls" == 2 ]] || { echo "$nulls assets without a label, 2 written (one empty, one never set)" >&2; failures=1; }
-row "label = 'Far'" "Far|0|0|0.00|1753-01-01 00:00:00|999"
+row "label = 'Far'" "Far|0|0|0.00|1753-01-01 00:00:00|NULL"
 # The float field: the C float 0.1f stored as the number 0.1 (its shortest
 # text), not as the float's binary value widened; 0 where it was never set.
 ratios=$(sql "select concat_ws('|', label, ratio, ratio = 0.1) from table_asset where label in ('Drill', 'Spare')
