@@ -156,15 +156,15 @@ function(orbisan_export_test)
   # the state holds them, and the commit links the assets related, checked
   # with plain SQL (.ci/release runs it under valgrind as well).
   orbisan_c_host_test(SharedLibrary.CHostRelEnds cpi_c_rel_ends cpi_c_rel_ends_run.sh)
+  # Handles kept past their free, rollback or logout: refused whatever is
+  # made after them, the new ones working.
+  orbisan_c_host_test(SharedLibrary.CHostStale cpi_c_stale cpi_c_stale_run.sh)
   # Relations whose end has no row (made by another state not saved yet, made
   # by no state, an id of no row, a row deleted at once or at the commit):
   # the commit refused naming the end, with nothing written, and the same
   # commit writing the relation once the end's row exists; the ends a state
   # holds counted, listed and found (.ci/release runs it under valgrind).
   orbisan_c_host_test(SharedLibrary.CHostRelRows cpi_c_rel_rows cpi_c_rel_rows_run.sh)
-  # Handles kept past their free, rollback or logout: refused whatever is
-  # made after them, the new ones working.
-  orbisan_c_host_test(SharedLibrary.CHostStale cpi_c_stale cpi_c_stale_run.sh)
   # Objects made and freed with one in a hundred, and one in 20,000, kept:
   # each kept object holds about its own page, the mappings stay few
   # (.ci/release runs more of them on the optimised library, its rounds

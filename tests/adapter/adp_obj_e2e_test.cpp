@@ -156,6 +156,11 @@ TEST_F(AdpObjE2e, CreateReadUpdateAndDeleteRowsOfEveryValueType) {
   EXPECT_EQ(exists, 0);
   EXPECT_EQ(dbs_obj_exist(cid, &id, &exists), 0);
   EXPECT_EQ(exists, 1);
+  // Many numbers at once, in any order, one of them asked twice.
+  const long numbers[] = {id.num, missing.num, id.num};
+  char found[] = {0, 1, 0};
+  EXPECT_EQ(dbs_obj_exist_many(cid, kTicket, numbers, 3, found), 0);
+  EXPECT_EQ(std::string(found, 3), std::string("\1\0\1", 3));
 }
 
 // A structure type (a view of other types) has no rows of its own: its

@@ -61,13 +61,13 @@ host cpi_c_owners.valgrind cpi_c_owners_run.sh valgrind
 host cpi_c_deletes cpi_c_deletes_run.sh
 host cpi_c_deletes.valgrind cpi_c_deletes_run.sh valgrind
 host cpi_c_sessions cpi_c_sessions_run.sh
+host cpi_c_rel_rows cpi_c_rel_rows_run.sh
+host cpi_c_rel_rows.valgrind cpi_c_rel_rows_run.sh valgrind
 host cpi_c_logout cpi_c_logout_run.sh
 host cpi_c_stale cpi_c_stale_run.sh
 host cpi_c_moves cpi_c_moves_run.sh
 host cpi_c_rel_ends cpi_c_rel_ends_run.sh
 host cpi_c_rel_ends.valgrind cpi_c_rel_ends_run.sh valgrind
-host cpi_c_rel_rows cpi_c_rel_rows_run.sh
-host cpi_c_rel_rows.valgrind cpi_c_rel_rows_run.sh valgrind
 host cpi_c_first cpi_c_first_run.sh "$build/liborbisan.so" "$build/dataservice/libOraDataSvc.so" "$build/locale"
 host cpi_c_login cpi_c_login_run.sh
 # A long-running host: kept objects' pages, millions of rounds under an
