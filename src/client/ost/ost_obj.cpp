@@ -11,6 +11,7 @@
 #include "client/ost/ost_msg.h"
 #include "client/ost/ost_obj_index.h"
 #include "client/ost/ost_rel.h"
+#include "client/ost/ost_rel_index.h"
 #include "client/ost/ost_state.h"
 #include "core/cmn/cmn_alrt.h"
 #include "core/cmn/cmn_typ.h"
@@ -208,8 +209,9 @@ long ost_obj_free(ost_ty_state* s, dbs_ty_lobj* handle) {
   ost_state_reload(s);
   for (long i = s->num_relations - 1; i >= 0; --i) {
     const ost_ty_rel_entry& r = s->rel_array[i];
-    if (rel_side_names(r, true, handle, id) || rel_side_names(r, false, handle, id))
-      utl_col_remove(s->rel_col, nullptr, i);
+    if ((rel_side_names(r, true, handle, id) || rel_side_names(r, false, handle, id)) &&
+        utl_col_remove(s->rel_col, nullptr, i) == 0)
+      ost_rel_index_removed(s, i);
   }
   ost_state_reload(s);
   // No relation of the state names it now: it is no end the state holds.
