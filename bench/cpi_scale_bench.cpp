@@ -2,7 +2,8 @@
 // tickets (one level) and of tickets with their notes (two levels, the
 // relation level), with a state and without, and the free of its result;
 // and cpi_obj_free of objects made by cpi_obj_make with no state and with
-// 3,000 live states; and filling one state (cpi_scale_fill.cpp). Each at
+// 3,000 live states; filling one state (cpi_scale_fill.cpp); relations
+// pending in a state, their commit, and cpi_obj_remove (cpi_scale_rel.cpp). Each at
 // two sizes: the cost per object at the larger one should stay within twice
 // the cost at the smaller (linear work). Then the resident memory a host
 // keeps after 300,000 and 600,000 objects made and freed, against the
@@ -34,6 +35,7 @@
 #include "client/cpi_state.h"
 #include "client/cpi_utl.h"
 #include "cpi_scale_fill.h"
+#include "cpi_scale_rel.h"
 
 namespace {
 
@@ -206,6 +208,7 @@ void register_all() {
         ->UseRealTime()
         ->MinTime(0.5);
   cpi_scale_fill_register(g_con, kSmall, kLarge);
+  cpi_scale_rel_register(g_con, kSmall, kLarge);
 }
 
 void print_ratios(const per_item_reporter& r) {
@@ -230,6 +233,7 @@ void print_ratios(const per_item_reporter& r) {
   row("cpi_obj_free 0 / 3000 states", "cpi_obj_free/states:" + std::to_string(kFewStates),
       "cpi_obj_free/states:" + std::to_string(kManyStates));
   cpi_scale_fill_rows(kSmall, kLarge, row);
+  cpi_scale_rel_rows(kSmall, kLarge, row);
 }
 
 // The process's resident memory in bytes (/proc/self/statm), 0 when it

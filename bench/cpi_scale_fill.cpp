@@ -12,6 +12,7 @@
 // first written again: a cost of the memory's temperature, not of the
 // state's size.) The page faults per call are counted beside the time.
 #include "cpi_scale_fill.h"
+#include "cpi_scale_quarters.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,7 +31,7 @@ namespace {
 
 constexpr long kRounds = 3;
 
-enum class fill_case { update_own, update_result, add_second, create, refused_free, refused_free_kept };
+enum class fill_case { update_own, update_result, add_second, add_second_marked, create, refused_free, refused_free_kept };
 
 struct fill_info {
   fill_case what;
@@ -42,6 +43,7 @@ constexpr fill_info kCases[] = {
     {fill_case::update_own, "fill_update_own", "update of the state's query objects"},
     {fill_case::update_result, "fill_update_result", "update of a stateless result's"},
     {fill_case::add_second, "fill_add_second", "add into a second state"},
+    {fill_case::add_second_marked, "fill_add_second_marked", "add of a first state's marked"},
     {fill_case::create, "fill_create", "create in the state"},
     {fill_case::refused_free, "fill_refused_free", "free refused (the state's)"},
     {fill_case::refused_free_kept, "fill_refused_free_kept", "free refused, alerts never cleared"},
@@ -101,6 +103,12 @@ struct fill_group {
         query(other, n);
         state = new_state();
         break;
+      case fill_case::add_second_marked:  // the first state's own query, each object updated there
+        other = new_state();
+        query(other, n);
+        for (void* o : objects) check(cpi_obj_update(other, o, 0), "cpi_obj_update");
+        state = new_state();
+        break;
       case fill_case::create:
         state = new_state();
         objects.assign(static_cast<size_t>(n), nullptr);
@@ -115,26 +123,27 @@ struct fill_group {
   }
 
   // The timed part: one call per object.
-  void fill(fill_case what) {
-    for (void*& o : objects) switch (what) {
-        case fill_case::update_own:
-        case fill_case::update_result:
-          check(cpi_obj_update(state, o, 0), "cpi_obj_update");
-          break;
-        case fill_case::add_second:
-          check(cpi_obj_add(state, o, 0), "cpi_obj_add");
-          break;
-        case fill_case::create:
-          check(cpi_obj_create(state, "ticket", 0, &o), "cpi_obj_create");
-          break;
-        case fill_case::refused_free:
-          if (cpi_obj_free(o) == 0) check(-1, "the refusal of cpi_obj_free");
-          cpi_alert_clear();  // as a host does after handling a refusal
-          break;
-        case fill_case::refused_free_kept:  // a host that never clears its alerts
-          if (cpi_obj_free(o) == 0) check(-1, "the refusal of cpi_obj_free");
-          break;
-      }
+  void fill_one(fill_case what, void*& o) {
+    switch (what) {
+      case fill_case::update_own:
+      case fill_case::update_result:
+        check(cpi_obj_update(state, o, 0), "cpi_obj_update");
+        break;
+      case fill_case::add_second:
+      case fill_case::add_second_marked:
+        check(cpi_obj_add(state, o, 0), "cpi_obj_add");
+        break;
+      case fill_case::create:
+        check(cpi_obj_create(state, "ticket", 0, &o), "cpi_obj_create");
+        break;
+      case fill_case::refused_free:
+        if (cpi_obj_free(o) == 0) check(-1, "the refusal of cpi_obj_free");
+        cpi_alert_clear();  // as a host does after handling a refusal
+        break;
+      case fill_case::refused_free_kept:  // a host that never clears its alerts
+        if (cpi_obj_free(o) == 0) check(-1, "the refusal of cpi_obj_free");
+        break;
+    }
   }
 
   void end() {
@@ -151,17 +160,26 @@ long minor_faults() {
   return usage.ru_minflt;
 }
 
-// Each round fills `calls / n` states of `n` objects.
+// Each round fills `calls / n` states of `n` objects. Beside the cost per
+// call, the cost per call in each quarter of each state's calls (q1 to q4, in
+// microseconds): a cost that grows with the state grows through the quarters.
 void run_case(benchmark::State& st, fill_case what, long n, long calls) {
   const long groups = calls / n;
   long faults = 0;
+  cpi_scale_quarters quarters(n);
   for (auto _ : st) {
     st.PauseTiming();
     std::vector<fill_group> round(static_cast<size_t>(groups));
     for (fill_group& g : round) g.make(what, n);
     const long before = minor_faults();
     st.ResumeTiming();
-    for (fill_group& g : round) g.fill(what);
+    for (fill_group& g : round) {
+      quarters.start();
+      for (long i = 0; i < n; ++i) {
+        g.fill_one(what, g.objects[static_cast<size_t>(i)]);
+        quarters.done(i);
+      }
+    }
     st.PauseTiming();
     faults += minor_faults() - before;
     for (fill_group& g : round) g.end();
@@ -171,6 +189,7 @@ void run_case(benchmark::State& st, fill_case what, long n, long calls) {
   st.counters["per_item"] =
       benchmark::Counter(per_round, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   st.counters["faults_per_item"] = static_cast<double>(faults) / (per_round * static_cast<double>(st.iterations()));
+  quarters.report(st);
 }
 std::string name_of(const fill_info& c, long n) { return std::string(c.name) + "/objects:" + std::to_string(n); }
 

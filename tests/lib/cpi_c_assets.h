@@ -34,6 +34,17 @@ static inline void store_asset(long con, const char* label, long pieces) {
   CHECK(cpi_state_rollback(state) == 0);
 }
 
+/* A new location of a name, committed. */
+static inline void store_location(long con, const char* name) {
+  long state = 0;
+  void* location = NULL;
+  CHECK(cpi_state_create(con, 0, &state) == 0);
+  CHECK(cpi_obj_create(state, "location", 0, &location) == 0);
+  CHECK(cpi_obj_set_field(location, "name", name, 0) == 0);
+  CHECK(cpi_state_commit(state) == 0);
+  CHECK(cpi_state_rollback(state) == 0);
+}
+
 /* The one stored object of a type whose field equals a value, queried into
  * `state`. */
 static inline void* queried_one(long con, long state, const char* type, const char* field, const char* value) {

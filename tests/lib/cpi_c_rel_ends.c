@@ -59,16 +59,6 @@ struct source {
   long maker;
 };
 
-static void store_location(long con, const char* name) {
-  long state = 0;
-  void* location = NULL;
-  CHECK(cpi_state_create(con, 0, &state) == 0);
-  CHECK(cpi_obj_create(state, "location", 0, &location) == 0);
-  CHECK(cpi_obj_set_field(location, "name", name, 0) == 0);
-  CHECK(cpi_state_commit(state) == 0);
-  CHECK(cpi_state_rollback(state) == 0);
-}
-
 static void* copy_of(void* object) {
   void* copy = NULL;
   CHECK(object != NULL && cpi_obj_copy(object, &copy, 0) == 0);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <unordered_map>
 #include <vector>
 
@@ -52,8 +53,9 @@ constexpr unsigned k_handles = 4;
 struct obj_index {
   const utl_ty_col* col = nullptr;  // null: to be read again
   unsigned maps = 0;                // those made
-  std::vector<ordinal> ords;        // per position
-  std::vector<shadow> shadows;      // per position
+  // Per position; a removal moves the nearer end (as the collection's does).
+  std::deque<ordinal> ords;
+  std::deque<shadow> shadows;
   ordinal next = 0;
   std::unordered_multimap<long, ordinal> by_key;
   std::unordered_multimap<id_key, ordinal, id_hash> by_id;
@@ -116,8 +118,6 @@ void read_again(obj_index& x, ost_ty_state* s) {
   x = obj_index{};
   x.col = s->object_col;
   const entries es = entries_of(s);
-  x.ords.reserve(static_cast<size_t>(es.count));
-  x.shadows.reserve(static_cast<size_t>(es.count));
   for (long i = 0; i < es.count; ++i) append(x, es.at[i]);
 }
 

@@ -15,6 +15,7 @@
 #include "core/cmn/cmn_typ.h"
 #include "core/osl/osl_print.h"
 #include "core/utl/utl_col.h"
+#include "core/utl/utl_col_near.h"
 #include "schema/typ_rel.h"
 #include "schema/typ_sch.h"
 #include "store/dbs_obj.h"
@@ -89,7 +90,7 @@ long add_entry(ost_ty_state* s, const ost_ty_rel_entry& e, bool hold) {
   const long pending = s->rel_array[i].flags & (OST_REL_RELATE | OST_REL_UNRELATE);
   const long now = e.flags & (OST_REL_RELATE | OST_REL_UNRELATE);
   if (pending != now) {
-    if (long st = utl_col_remove(s->rel_col, nullptr, i)) return st;
+    if (long st = utl_col_remove_near(s->rel_col, i)) return st;
     ost_state_reload(s);
     ost_rel_index_removed(s, i);
   }

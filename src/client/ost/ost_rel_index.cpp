@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <unordered_map>
 #include <vector>
 
@@ -128,8 +129,9 @@ struct shadow {
 
 struct rel_index {
   const utl_ty_col* col = nullptr;  // null: to be read again
-  std::vector<ordinal> ords;        // per position
-  std::vector<shadow> shadows;      // per position
+  // Per position; a removal moves the nearer end (as the collection's does).
+  std::deque<ordinal> ords;
+  std::deque<shadow> shadows;
   key_map by_pair;
   key_map by_mover;
   long late = 0;             // entries keyed with an end by handle without an id
@@ -198,8 +200,6 @@ void read_again(rel_index& x, ost_ty_state* s) {
   x.col = s->rel_col;
   x.epoch = g_epoch;
   const entries es = entries_of(s);
-  x.ords.reserve(static_cast<size_t>(es.count));
-  x.shadows.reserve(static_cast<size_t>(es.count));
   for (long i = 0; i < es.count; ++i) {
     x.ords.push_back(static_cast<ordinal>(i + 1) * k_spacing);
     x.shadows.push_back(shadow_of(es.at[i]));
