@@ -90,7 +90,7 @@ struct ticket_set {
     void** objects = nullptr;
     check(cpi_qry_get_result(result, l, 0, &found, &objects), "cpi_qry_get_result");
     if (found != n) check(found ? found : -1, "the count of a level");
-    return {objects, objects + found};
+    return std::vector<void*>(objects, objects + found);
   }
 
   static std::vector<cpi_ty_objid> ids_of(const std::vector<void*>& objects) {

@@ -43,13 +43,13 @@ static const struct {
   int linked; /* the asset is at the location before */
   struct call first, second;
 } cases[] = {
-    {"p unrelate twice", 1, {UNRELATE, 0, 0, 0}, {UNRELATE, 0, 1, 0}},
-    {"p relate twice", 0, {RELATE, 0, 0, 0}, {RELATE, 0, 1, 0}},
-    {"p relate twice both", 0, {RELATE, 0, 0, 0}, {RELATE, 1, 1, 0}},
-    {"p relate unrelate", 0, {RELATE, 0, 0, 0}, {UNRELATE, 0, 1, 0}},
-    {"p relate unrelate far", 0, {RELATE, 0, 0, 0}, {UNRELATE, 1, 1, 1}},
-    {"p unrelate relate", 1, {UNRELATE, 0, 0, 0}, {RELATE, 0, 1, 0}},
-    {"p unrelate relate asset", 1, {UNRELATE, 0, 0, 0}, {RELATE, 1, 0, 0}},
+    {"p uu", 1, {UNRELATE, 0, 0, 0}, {UNRELATE, 0, 1, 0}},
+    {"p rr", 0, {RELATE, 0, 0, 0}, {RELATE, 0, 1, 0}},
+    {"p rr both", 0, {RELATE, 0, 0, 0}, {RELATE, 1, 1, 0}},
+    {"p ru", 0, {RELATE, 0, 0, 0}, {UNRELATE, 0, 1, 0}},
+    {"p ru far", 0, {RELATE, 0, 0, 0}, {UNRELATE, 1, 1, 1}},
+    {"p ur", 1, {UNRELATE, 0, 0, 0}, {RELATE, 0, 1, 0}},
+    {"p ur asset", 1, {UNRELATE, 0, 0, 0}, {RELATE, 1, 0, 0}},
 };
 
 /* The asset of a name, stored at the location of that name or at none. */

@@ -16,9 +16,10 @@ source "$(dirname "$0")/cpi_c_db.sh"
 
 run_host_in "$mode" "$program"
 
-expected=$(printf '%s\n' "p unrelate twice|-" "p relate twice|p relate twice" "p relate twice both|p relate twice both" \
-  "p relate unrelate|-" "p relate unrelate far|-" "p unrelate relate|p unrelate relate" \
-  "p unrelate relate asset|p unrelate relate asset" | LC_ALL=C sort)
+# Cases "p FIRST SECOND [how]": r a relate, u an unrelate; the asset starts
+# at the location of its name for uu, ur and ur asset, at none otherwise.
+expected=$(printf '%s\n' "p uu|-" "p rr|p rr" "p rr both|p rr both" "p ru|-" "p ru far|-" "p ur|p ur" \
+  "p ur asset|p ur asset" | LC_ALL=C sort)
 left=$(sql "select concat(a.label, '|', coalesce(l.name, '-')) from table_asset a
             left join table_location l on l.objid = a.asset2location where a.label like 'p %'" | LC_ALL=C sort) ||
   exit 1
