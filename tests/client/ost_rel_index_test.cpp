@@ -63,10 +63,12 @@ TEST_F(ost_rel_index_test, FindsWhatAWalkFindsAfterEachChange) {
       {"the moving relate", [&] { return ost_obj_relate_id_byhndl(s, a, &c23id, ACCOUNT2CONTACT); }, 6},
       {"an unrelate before it", [&] { return ost_obj_unrelate_hndl_byid(s, &c23id, b, CONTACT2ACCOUNT); }, 7},
       {"a cancel by a second handle", [&] { return ost_obj_unrelate_byhndl(s, a, c20_again, ACCOUNT2CONTACT); }, 6},
-      {"a cancel by ids", [&] { return ost_obj_unrelate_id_to_id(s, &aid, &c22id, ACCOUNT2CONTACT); }, 5},
-      {"a relate by key", [&] { return ost_obj_relate_id(s, a_key, &c22id, ACCOUNT2CONTACT); }, 6},
-      {"the new contact freed", [&] { return ost_obj_free(s, fresh); }, 5},
-      {"the relates cancelled in turn", [&] { return ost_obj_unrelate_byhndl(s, c21, b, CONTACT2ACCOUNT); }, 4},
+      {"a cancel of the relate by ids", [&] { return ost_obj_unrelate_id_byhndl(s, a, &c22id, ACCOUNT2CONTACT); }, 5},
+      // The key family appends its unrelate.
+      {"an unrelate by ids", [&] { return ost_obj_unrelate_id_to_id(s, &aid, &c23id, ACCOUNT2CONTACT); }, 6},
+      {"a relate by key", [&] { return ost_obj_relate_id(s, a_key, &c22id, ACCOUNT2CONTACT); }, 7},
+      {"the new contact freed", [&] { return ost_obj_free(s, fresh); }, 6},
+      {"the relates cancelled in turn", [&] { return ost_obj_unrelate_byhndl(s, c21, b, CONTACT2ACCOUNT); }, 5},
   };
   for (const auto& step : steps) {
     ASSERT_EQ(step.change(), 0) << step.what;

@@ -562,6 +562,30 @@ TEST_F(UtlCol, RemoveNearKeepsTheOrderAndTheSlotsItLeaves) {
   EXPECT_EQ(free_now(c), 0);
 }
 
+// Room for one more grows a full collection by half its size (its extend
+// at the least), and nothing while it has room.
+TEST_F(UtlCol, RoomForOneGrowsByHalfItsSize) {
+  utl_ty_col* c = make(kLong, 0, 4, 2);
+  long capacity = 0;
+  auto capacity_now = [&] {
+    EXPECT_EQ(utl_col_info(c, nullptr, nullptr, &capacity, nullptr, nullptr, nullptr), 0);
+    return capacity;
+  };
+  const struct {
+    long count;     // elements before the call
+    long capacity;  // after it
+  } steps[] = {{0, 4}, {3, 4}, {4, 6}, {6, 9}, {9, 13}, {13, 19}, {100, 141}};
+  for (const auto& s : steps) {
+    for (long v = static_cast<long>(longs(c).size()); v < s.count; ++v) {
+      ASSERT_EQ(utl_col_room_for_one(c), 0);
+      ASSERT_EQ(utl_col_push(c, &v, nullptr), 0);
+    }
+    ASSERT_EQ(utl_col_room_for_one(c), 0);
+    EXPECT_EQ(capacity_now(), s.capacity) << "with " << s.count;
+  }
+  EXPECT_EQ(longs(c)[99], 99);
+}
+
 TEST_F(UtlCol, RemoveNeedsAnElementOrAnIndex) {
   utl_ty_col* c = make(kLong);
   push_longs(c, {1});

@@ -18,6 +18,7 @@
 
 #include "client/ost/ost_int.h"
 #include "core/utl/utl_col.h"
+#include "core/utl/utl_col_near.h"
 #include "store/dbs_obj.h"
 
 namespace {
@@ -212,11 +213,7 @@ long ost_obj_index_find_handle(ost_ty_state* s, const dbs_ty_lobj* handle) {
 }
 
 long ost_obj_index_push(ost_ty_state* s, const ost_ty_obj_entry& entry) {
-
-  long count = 0, capacity = 0;
-  if (long st = utl_col_info(s->object_col, nullptr, &count, &capacity, nullptr, nullptr, nullptr)) return st;
-  if (count == capacity)
-    if (long st = utl_col_extend(s->object_col, count + count / 2)) return st;
+  if (long st = utl_col_room_for_one(s->object_col)) return st;
   if (long st = utl_col_push(s->object_col, &entry, nullptr)) return st;
   if (obj_index* x = kept(s, -1)) append(*x, entries_of(s).at[x->ords.size()]);
   return 0;

@@ -61,6 +61,7 @@ void hold_ends(ost_ty_state* s, const ost_ty_rel_entry& e) {
 // handle are the state's from now on: the client interface's relations hold
 // their ends; the state layer's own callers keep the objects they relate.
 long put_entry(ost_ty_state* s, const ost_ty_rel_entry& e, long before, bool hold) {
+  if (long st = utl_col_room_for_one(s->rel_col)) return st;
   const long st = before < 0 ? utl_col_push(s->rel_col, &e, nullptr)
                              : utl_col_insert_expand(s->rel_col, &e, before, nullptr);
   if (st) return st;

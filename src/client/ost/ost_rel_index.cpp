@@ -8,18 +8,17 @@
 // is the first entry. The keys each entry was put under (its shadow) tell
 // what to take out when it leaves.
 //
-// An end is keyed by its handle (an end by handle) and by its id when that
-// has a number. Ends by handle that had no id when they entered are listed
-// apart and keyed again when new objects were given ids since (an entry
-// left under an id its object lost again is weeded out by the check of
-// every candidate against the entry itself).
+// An end is keyed by its id when that has a number (so that another handle
+// of the object, or its id, finds it), else by its handle. An index with
+// ends by handle that had no id when they entered is read again when new
+// objects were given ids since, keying them by their ids (a candidate the
+// maps give is checked against the entry itself all the same).
 #include "client/ost/ost_rel_index.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <unordered_map>
-#include <vector>
 
 #include "client/ost/ost_int.h"
 #include "client/ost/ost_rel.h"
@@ -87,18 +86,17 @@ struct end_key {
   bool operator==(const end_key& o) const { return type == o.type && value == o.value; }
 };
 
-// The keys of an end: its handle when given by handle, its id when that has
-// a number.
-struct end_keys {
-  end_key at[2];
-  int count = 0;
-};
-
-end_keys keys_of(dbs_ty_lobj* handle, const obj_id& id) {
-  end_keys k;
-  if (handle) k.at[k.count++] = {-1, static_cast<long>(reinterpret_cast<std::uintptr_t>(handle))};
-  if (ost_oid_has_number(id)) k.at[k.count++] = {id.type & DBS_OID_TYPE_MASK, id.num};
-  return k;
+// The key of an end: its id when that has a number (whatever handle names
+// it), else its handle; false for an end that names no object (a new
+// object's end without a handle matches nothing).
+bool key_of(dbs_ty_lobj* handle, const obj_id& id, end_key* out) {
+  if (ost_oid_has_number(id)) {
+    *out = {id.type & DBS_OID_TYPE_MASK, id.num};
+    return true;
+  }
+  if (!handle) return false;
+  *out = {-1, static_cast<long>(reinterpret_cast<std::uintptr_t>(handle))};
+  return true;
 }
 
 // A key of the maps: the relation (its id, or the record of a key-side
@@ -120,10 +118,13 @@ struct map_hash {
 
 using key_map = std::unordered_multimap<map_key, ordinal, map_hash>;
 
-// The keys one entry was put under.
+// The keys one entry was put under: its pair, and for a relate its key
+// side (when the relation has one).
 struct shadow {
-  std::vector<map_key> pairs;
-  std::vector<map_key> movers;
+  map_key pair{};
+  map_key mover{};
+  bool has_pair = false;
+  bool has_mover = false;
   bool late = false;  // an end by handle without an id when keyed
 };
 
@@ -163,20 +164,19 @@ shadow shadow_of(const ost_ty_rel_entry& e) {
   dbs_ty_lobj* th = (e.flags & OST_REL_TO_HNDL) ? e.to_handle : nullptr;
   const obj_id from = ost_rel_from_id(e), to = ost_rel_to_id(e);
   sh.late = late_end(fh, from) || late_end(th, to);
-  const end_keys fk = keys_of(fh, from), tk = keys_of(th, to);
-  for (int i = 0; i < fk.count; ++i)
-    for (int j = 0; j < tk.count; ++j) sh.pairs.push_back({e.rel, fk.at[i], tk.at[j]});
+  end_key fk{}, tk{};
+  sh.has_pair = key_of(fh, from, &fk) && key_of(th, to, &tk);
+  if (sh.has_pair) sh.pair = {e.rel, fk, tk};
   key_side side;
-  if ((e.flags & OST_REL_RELATE) && key_side_of(e, &side)) {
-    const end_keys kk = keys_of(side.handle, side.id);
-    for (int i = 0; i < kk.count; ++i) sh.movers.push_back({rel_word(side.rel), kk.at[i], end_key{0, 0}});
-  }
+  end_key kk{};
+  sh.has_mover = (e.flags & OST_REL_RELATE) && key_side_of(e, &side) && key_of(side.handle, side.id, &kk);
+  if (sh.has_mover) sh.mover = {rel_word(side.rel), kk, end_key{0, 0}};
   return sh;
 }
 
 void note(rel_index& x, const shadow& sh, ordinal o) {
-  for (const map_key& k : sh.pairs) x.by_pair.emplace(k, o);
-  for (const map_key& k : sh.movers) x.by_mover.emplace(k, o);
+  if (sh.has_pair) x.by_pair.emplace(sh.pair, o);
+  if (sh.has_mover) x.by_mover.emplace(sh.mover, o);
   if (sh.late) ++x.late;
 }
 
@@ -190,8 +190,8 @@ void unlist(key_map& map, const map_key& k, ordinal o) {
 }
 
 void unnote(rel_index& x, const shadow& sh, ordinal o) {
-  for (const map_key& k : sh.pairs) unlist(x.by_pair, k, o);
-  for (const map_key& k : sh.movers) unlist(x.by_mover, k, o);
+  if (sh.has_pair) unlist(x.by_pair, sh.pair, o);
+  if (sh.has_mover) unlist(x.by_mover, sh.mover, o);
   if (sh.late) --x.late;
 }
 
@@ -237,19 +237,16 @@ long position_of(const rel_index& x, ordinal o) {
   return it != x.ords.end() && *it == o ? static_cast<long>(it - x.ords.begin()) : -1;
 }
 
-// The first position among the map's entries under the keys that the check
+// The first position among the map's entries under the key that the check
 // accepts, or -1.
 template <class Accept>
-long first_of(ost_ty_state* s, const rel_index& x, const key_map& map, const std::vector<map_key>& keys,
-              Accept accept) {
+long first_of(ost_ty_state* s, const rel_index& x, const key_map& map, const map_key& key, Accept accept) {
   const entries es = entries_of(s);
   long best = -1;
-  for (const map_key& k : keys) {
-    auto [b, e] = map.equal_range(k);
-    for (auto it = b; it != e; ++it) {
-      const long i = position_of(x, it->second);
-      if (i >= 0 && (best < 0 || i < best) && accept(es.at[i])) best = i;
-    }
+  auto [b, e] = map.equal_range(key);
+  for (auto it = b; it != e; ++it) {
+    const long i = position_of(x, it->second);
+    if (i >= 0 && (best < 0 || i < best) && accept(es.at[i])) best = i;
   }
   return best;
 }
@@ -266,17 +263,17 @@ ost_ty_rel_entry without_kind(const ost_ty_rel_entry& e) {
 long ost_rel_index_find_pair(ost_ty_state* s, const ost_ty_rel_entry& probe) {
   rel_index& x = index_of(s);
   const shadow sh = shadow_of(without_kind(probe));
-  return first_of(s, x, x.by_pair, sh.pairs, [&](const ost_ty_rel_entry& p) { return same_pair(p, probe); });
+  if (!sh.has_pair) return -1;
+  return first_of(s, x, x.by_pair, sh.pair, [&](const ost_ty_rel_entry& p) { return same_pair(p, probe); });
 }
 
 long ost_rel_index_find_moving(ost_ty_state* s, const ost_ty_rel_entry& probe) {
   key_side mine;
-  if (!key_side_of(probe, &mine)) return -1;
+  end_key kk{};
+  if (!key_side_of(probe, &mine) || !key_of(mine.handle, mine.id, &kk)) return -1;
   rel_index& x = index_of(s);
-  std::vector<map_key> keys;
-  const end_keys kk = keys_of(mine.handle, mine.id);
-  for (int i = 0; i < kk.count; ++i) keys.push_back({rel_word(mine.rel), kk.at[i], end_key{0, 0}});
-  return first_of(s, x, x.by_mover, keys, [&](const ost_ty_rel_entry& p) { return moves(p, mine); });
+  const map_key key{rel_word(mine.rel), kk, end_key{0, 0}};
+  return first_of(s, x, x.by_mover, key, [&](const ost_ty_rel_entry& p) { return moves(p, mine); });
 }
 
 void ost_rel_index_inserted(ost_ty_state* s, long position) {

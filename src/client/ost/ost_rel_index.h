@@ -5,9 +5,9 @@
 // answers the position a walk from the first entry would find (the first
 // entry that matches), or -1.
 //
-// An end by handle is found by its handle and, once its object has an id,
-// by the id as well: another handle of the object, or its id, names the
-// same end. Whoever changes the collection tells the index: an entry put in
+// An end whose object has an id is found by it, however it was named:
+// another handle of the object, or its id, names the same end; an end by
+// handle of an object given an id since is found by it too. Whoever changes the collection tells the index: an entry put in
 // at a position, an entry removed, the entries replaced wholesale. An index
 // out of step with its collection (another collection, another count) is
 // read again from it.

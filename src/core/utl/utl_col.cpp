@@ -462,6 +462,12 @@ long utl_col_remove(utl_ty_col* col, const void* element, long index) {
   return 0;
 }
 
+long utl_col_room_for_one(utl_ty_col* col) {
+  if (long st = utl_col_check(col)) return st;
+  if (col->count < col->capacity) return 0;
+  return reach_slot(col, col->count + std::max(col->extend, col->count / 2) - 1);
+}
+
 long utl_col_remove_near(utl_ty_col* col, long index) {
   if (long st = utl_col_check(col)) return st;
   if (long st = refuse_ref_copy(col)) return st;
