@@ -13,6 +13,7 @@
 // state's size.) The page faults per call are counted beside the time.
 #include "cpi_scale_fill.h"
 #include "cpi_scale_quarters.h"
+#include "cpi_scale_tickets.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,7 +32,16 @@ namespace {
 
 constexpr long kRounds = 3;
 
-enum class fill_case { update_own, update_result, add_second, add_second_marked, create, refused_free, refused_free_kept };
+enum class fill_case {
+  update_own,
+  update_result,
+  add_second,
+  add_second_marked,
+  add_second_counted,
+  create,
+  refused_free,
+  refused_free_kept
+};
 
 struct fill_info {
   fill_case what;
@@ -44,6 +54,7 @@ constexpr fill_info kCases[] = {
     {fill_case::update_result, "fill_update_result", "update of a stateless result's"},
     {fill_case::add_second, "fill_add_second", "add into a second state"},
     {fill_case::add_second_marked, "fill_add_second_marked", "add of a first state's marked"},
+    {fill_case::add_second_counted, "fill_add_second_counted", "the same, the state counted each"},
     {fill_case::create, "fill_create", "create in the state"},
     {fill_case::refused_free, "fill_refused_free", "free refused (the state's)"},
     {fill_case::refused_free_kept, "fill_refused_free_kept", "free refused, alerts never cleared"},
@@ -51,12 +62,7 @@ constexpr fill_info kCases[] = {
 
 long g_con = 0;
 
-void check(long status, const char* what) {
-  if (status == 0) return;
-  std::fprintf(stderr, "cpi_scale_bench: %s failed (0x%lx)\n", what, status);
-  cpi_alert_print(stderr, 0);
-  std::exit(1);
-}
+void check(long status, const char* what) { cpi_scale_check(status, what); }
 
 long new_state() {
   long state = 0;
@@ -72,21 +78,7 @@ struct fill_group {
   std::vector<void*> objects;
 
   // The tickets of the set of `tickets` (one level), into `into` (0: no state).
-  void query(long into, long tickets) {
-    const std::string count = std::to_string(tickets);
-    cpi_ty_fcond by_count{CPI_OP_EQUAL, "count", count.c_str()};
-    cpi_ty_trav_map map[1]{};
-    cpi_qry_trav_map_init(1, map);
-    map[0].type_name = "ticket";
-    map[0].cond_count = 1;
-    map[0].conds = &by_count;
-    check(cpi_qry_traverse_map(g_con, into, nullptr, 1, map, 0, &result), "cpi_qry_traverse_map");
-    long n = 0;
-    void** found = nullptr;
-    check(cpi_qry_get_result(result, 0, 0, &n, &found), "cpi_qry_get_result");
-    if (n != tickets) check(n ? n : -1, "the count of the query");
-    objects.assign(found, found + n);
-  }
+  void query(long into, long tickets) { result = cpi_scale_tickets(g_con, into, tickets, 1, &objects); }
 
   void make(fill_case what, long n) {
     switch (what) {
@@ -104,6 +96,7 @@ struct fill_group {
         state = new_state();
         break;
       case fill_case::add_second_marked:  // the first state's own query, each object updated there
+      case fill_case::add_second_counted:
         other = new_state();
         query(other, n);
         for (void* o : objects) check(cpi_obj_update(other, o, 0), "cpi_obj_update");
@@ -133,6 +126,12 @@ struct fill_group {
       case fill_case::add_second_marked:
         check(cpi_obj_add(state, o, 0), "cpi_obj_add");
         break;
+      case fill_case::add_second_counted: {  // a host that checks the state's count after each add
+        long count = 0;
+        check(cpi_obj_add(state, o, 0), "cpi_obj_add");
+        check(cpi_state_count(state, nullptr, &count), "cpi_state_count");
+        break;
+      }
       case fill_case::create:
         check(cpi_obj_create(state, "ticket", 0, &o), "cpi_obj_create");
         break;
@@ -188,6 +187,7 @@ void run_case(benchmark::State& st, fill_case what, long n, long calls) {
   const double per_round = static_cast<double>(groups * n);
   st.counters["per_item"] =
       benchmark::Counter(per_round, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  st.counters["items"] = per_round;
   st.counters["faults_per_item"] = static_cast<double>(faults) / (per_round * static_cast<double>(st.iterations()));
   quarters.report(st);
 }

@@ -24,6 +24,7 @@
 #include "client/cpi_state.h"
 #include "client/cpi_utl.h"
 #include "cpi_scale_quarters.h"
+#include "cpi_scale_tickets.h"
 
 namespace {
 
@@ -52,12 +53,7 @@ constexpr rel_info kCases[] = {
 
 long g_con = 0;
 
-void check(long status, const char* what) {
-  if (status == 0) return;
-  std::fprintf(stderr, "cpi_scale_bench: %s failed (0x%lx)\n", what, status);
-  cpi_alert_print(stderr, 0);
-  std::exit(1);
-}
+void check(long status, const char* what) { cpi_scale_check(status, what); }
 
 // The tickets of one set and their notes (note i of ticket i), with their
 // ids, loaded by a query without a state (its result holds them) or into a
@@ -68,29 +64,12 @@ struct ticket_set {
   std::vector<cpi_ty_objid> ticket_ids, note_ids;
 
   void load(long state, long n) {
-    const std::string count = std::to_string(n);
-    cpi_ty_fcond by_count{CPI_OP_EQUAL, "count", count.c_str()};
-    cpi_ty_trav_map map[2]{};
-    cpi_qry_trav_map_init(2, map);
-    map[0].type_name = "ticket";
-    map[0].cond_count = 1;
-    map[0].conds = &by_count;
-    map[1].kind = CPI_KIND_RELATED;
-    map[1].parent = 0;
-    map[1].rel_name = "ticket2note";
-    check(cpi_qry_traverse_map(g_con, state, nullptr, 2, map, 0, &result), "cpi_qry_traverse_map");
-    tickets = level(0, n);
-    notes = level(1, n);
+    std::vector<void*> levels[2];
+    result = cpi_scale_tickets(g_con, state, n, 2, levels);
+    tickets = levels[0];
+    notes = levels[1];
     ticket_ids = ids_of(tickets);
     note_ids = ids_of(notes);
-  }
-
-  std::vector<void*> level(long l, long n) const {
-    long found = 0;
-    void** objects = nullptr;
-    check(cpi_qry_get_result(result, l, 0, &found, &objects), "cpi_qry_get_result");
-    if (found != n) check(found ? found : -1, "the count of a level");
-    return std::vector<void*>(objects, objects + found);
   }
 
   static std::vector<cpi_ty_objid> ids_of(const std::vector<void*>& objects) {
@@ -202,6 +181,7 @@ void run_case(benchmark::State& st, rel_case what, long n, long calls) {
   const double per_round = static_cast<double>(groups * n);
   st.counters["per_item"] =
       benchmark::Counter(per_round, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  st.counters["items"] = per_round;
   if (!is_commit(what)) quarters.report(st);
 }
 
