@@ -2,7 +2,8 @@
 // tickets (one level) and of tickets with their notes (two levels, the
 // relation level), with a state and without, and the free of its result;
 // and cpi_obj_free of objects made by cpi_obj_make with no state and with
-// 3,000 live states; and filling one state (cpi_scale_fill.cpp). Each at
+// 3,000 live states; filling one state (cpi_scale_fill.cpp); relations
+// pending in a state, their commit, and cpi_obj_remove (cpi_scale_rel.cpp). Each at
 // two sizes: the cost per object at the larger one should stay within twice
 // the cost at the smaller (linear work). Then the resident memory a host
 // keeps after 300,000 and 600,000 objects made and freed, against the
@@ -15,7 +16,8 @@
 // Prints Google Benchmark's table (per_item: the wall time per object, the
 // database's share in it), then one
 // line per case: the cost per object at each size, their ratio, and whether
-// it is within 2x.
+// it is within 2x; beside them the same from the benchmark thread's CPU time,
+// which other work on a shared machine does not inflate.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -34,6 +36,8 @@
 #include "client/cpi_state.h"
 #include "client/cpi_utl.h"
 #include "cpi_scale_fill.h"
+#include "cpi_scale_rel.h"
+#include "cpi_scale_tickets.h"
 
 namespace {
 
@@ -47,48 +51,19 @@ constexpr double kGoal = 2.0;
 
 long g_con = 0;
 
-[[noreturn]] void fail(const char* what, long status) {
-  std::fprintf(stderr, "cpi_scale_bench: %s failed (0x%lx)\n", what, status);
-  cpi_alert_print(stderr, 0);
-  std::exit(1);
-}
-
-void must(long status, const char* what) {
-  if (status != 0) fail(what, status);
-}
+void must(long status, const char* what) { cpi_scale_check(status, what); }
 
 // The tickets of one set (count equal to the set's size), with their notes
 // when two levels are asked for.
 struct ticket_query {
-  std::string count;
-  cpi_ty_fcond by_count{};
-  cpi_ty_trav_map map[2]{};
   long levels;
 
-  ticket_query(long tickets, long level_count) : count(std::to_string(tickets)), levels(level_count) {
-    by_count = cpi_ty_fcond{CPI_OP_EQUAL, "count", count.c_str()};
-    cpi_qry_trav_map_init(2, map);
-    map[0].type_name = "ticket";
-    map[0].cond_count = 1;
-    map[0].conds = &by_count;
-    map[1].kind = CPI_KIND_RELATED;
-    map[1].parent = 0;
-    map[1].rel_name = "ticket2note";
-  }
+  ticket_query(long, long level_count) : levels(level_count) {}
   // The result, its objects counted and checked: one ticket and one note
   // per ticket of the set.
-  cpi_ty_qry_result* run(long state, long tickets, long* objects) {
-    cpi_ty_qry_result* result = nullptr;
-    must(cpi_qry_traverse_map(g_con, state, nullptr, levels, map, 0, &result), "cpi_qry_traverse_map");
-    *objects = 0;
-    for (long l = 0; l < levels; ++l) {
-      long n = 0;
-      void** found = nullptr;
-      must(cpi_qry_get_result(result, l, 0, &n, &found), "cpi_qry_get_result");
-      if (n != tickets) fail("the count of a level", n);
-      *objects += n;
-    }
-    return result;
+  cpi_ty_qry_result* run(long state, long tickets, long* objects) const {
+    *objects = tickets * levels;
+    return cpi_scale_tickets(g_con, state, tickets, levels);
   }
 };
 
@@ -106,6 +81,7 @@ void per_item(benchmark::State& st, long items) {
   st.counters["per_item"] = benchmark::Counter(static_cast<double>(items),
                                                benchmark::Counter::kIsIterationInvariantRate |
                                                    benchmark::Counter::kInvert);
+  st.counters["items"] = static_cast<double>(items);
 }
 
 // The query alone is timed.
@@ -171,11 +147,19 @@ class per_item_reporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       auto it = r.counters.find("per_item");
-      if (r.run_type == Run::RT_Iteration && it != r.counters.end()) per_object[r.run_name.function_name] = it->second;
+      if (r.run_type != Run::RT_Iteration || it == r.counters.end()) continue;
+      per_object[r.run_name.function_name] = it->second;
+      // The CPU time of the benchmark's thread per object: on a machine
+      // shared with other work the wall time counts their turns too.
+      auto items = r.counters.find("items");
+      if (items != r.counters.end() && items->second > 0)
+        cpu_per_object[r.run_name.function_name] =
+            r.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) / items->second;
     }
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> per_object;
+  std::map<std::string, double> cpu_per_object;
 };
 
 std::string case_name(const char* what, long levels, bool with_state) {
@@ -206,11 +190,12 @@ void register_all() {
         ->UseRealTime()
         ->MinTime(0.5);
   cpi_scale_fill_register(g_con, kSmall, kLarge);
+  cpi_scale_rel_register(g_con, kSmall, kLarge);
 }
 
 void print_ratios(const per_item_reporter& r) {
-  std::printf("\n%-34s %14s %14s %8s %6s  %s\n", "case", "small ns/obj", "large ns/obj", "ratio", "goal",
-              "within goal?");
+  std::printf("\n%-34s %14s %14s %8s %6s  %-12s %12s %12s %8s\n", "case", "small ns/obj", "large ns/obj", "ratio",
+              "goal", "within goal?", "small cpu ns", "large cpu ns", "cpu ratio");
   auto row = [&](const std::string& label, const std::string& small, const std::string& large) {
     auto a = r.per_object.find(small), b = r.per_object.find(large);
     if (a == r.per_object.end() || b == r.per_object.end() || a->second <= 0) {
@@ -218,8 +203,12 @@ void print_ratios(const per_item_reporter& r) {
       return;
     }
     const double ratio = b->second / a->second;
-    std::printf("%-34s %14.2f %14.2f %7.2fx %5.1fx  %s\n", label.c_str(), a->second * 1e9, b->second * 1e9, ratio,
+    std::printf("%-34s %14.2f %14.2f %7.2fx %5.1fx  %-12s", label.c_str(), a->second * 1e9, b->second * 1e9, ratio,
                 kGoal, ratio <= kGoal ? "within" : "MISS");
+    auto ca = r.cpu_per_object.find(small), cb = r.cpu_per_object.find(large);
+    if (ca != r.cpu_per_object.end() && cb != r.cpu_per_object.end() && ca->second > 0)
+      std::printf(" %12.2f %12.2f %7.2fx", ca->second * 1e9, cb->second * 1e9, cb->second / ca->second);
+    std::printf("\n");
   };
   for (const char* what : {"query", "free_results"})
     for (long levels : {1L, 2L})
@@ -230,6 +219,7 @@ void print_ratios(const per_item_reporter& r) {
   row("cpi_obj_free 0 / 3000 states", "cpi_obj_free/states:" + std::to_string(kFewStates),
       "cpi_obj_free/states:" + std::to_string(kManyStates));
   cpi_scale_fill_rows(kSmall, kLarge, row);
+  cpi_scale_rel_rows(kSmall, kLarge, row);
 }
 
 // The process's resident memory in bytes (/proc/self/statm), 0 when it

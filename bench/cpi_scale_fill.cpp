@@ -12,6 +12,8 @@
 // first written again: a cost of the memory's temperature, not of the
 // state's size.) The page faults per call are counted beside the time.
 #include "cpi_scale_fill.h"
+#include "cpi_scale_quarters.h"
+#include "cpi_scale_tickets.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,7 +32,16 @@ namespace {
 
 constexpr long kRounds = 3;
 
-enum class fill_case { update_own, update_result, add_second, create, refused_free, refused_free_kept };
+enum class fill_case {
+  update_own,
+  update_result,
+  add_second,
+  add_second_marked,
+  add_second_counted,
+  create,
+  refused_free,
+  refused_free_kept
+};
 
 struct fill_info {
   fill_case what;
@@ -42,6 +53,8 @@ constexpr fill_info kCases[] = {
     {fill_case::update_own, "fill_update_own", "update of the state's query objects"},
     {fill_case::update_result, "fill_update_result", "update of a stateless result's"},
     {fill_case::add_second, "fill_add_second", "add into a second state"},
+    {fill_case::add_second_marked, "fill_add_second_marked", "add of a first state's marked"},
+    {fill_case::add_second_counted, "fill_add_second_counted", "the same, the state counted each"},
     {fill_case::create, "fill_create", "create in the state"},
     {fill_case::refused_free, "fill_refused_free", "free refused (the state's)"},
     {fill_case::refused_free_kept, "fill_refused_free_kept", "free refused, alerts never cleared"},
@@ -49,12 +62,7 @@ constexpr fill_info kCases[] = {
 
 long g_con = 0;
 
-void check(long status, const char* what) {
-  if (status == 0) return;
-  std::fprintf(stderr, "cpi_scale_bench: %s failed (0x%lx)\n", what, status);
-  cpi_alert_print(stderr, 0);
-  std::exit(1);
-}
+void check(long status, const char* what) { cpi_scale_check(status, what); }
 
 long new_state() {
   long state = 0;
@@ -70,21 +78,7 @@ struct fill_group {
   std::vector<void*> objects;
 
   // The tickets of the set of `tickets` (one level), into `into` (0: no state).
-  void query(long into, long tickets) {
-    const std::string count = std::to_string(tickets);
-    cpi_ty_fcond by_count{CPI_OP_EQUAL, "count", count.c_str()};
-    cpi_ty_trav_map map[1]{};
-    cpi_qry_trav_map_init(1, map);
-    map[0].type_name = "ticket";
-    map[0].cond_count = 1;
-    map[0].conds = &by_count;
-    check(cpi_qry_traverse_map(g_con, into, nullptr, 1, map, 0, &result), "cpi_qry_traverse_map");
-    long n = 0;
-    void** found = nullptr;
-    check(cpi_qry_get_result(result, 0, 0, &n, &found), "cpi_qry_get_result");
-    if (n != tickets) check(n ? n : -1, "the count of the query");
-    objects.assign(found, found + n);
-  }
+  void query(long into, long tickets) { result = cpi_scale_tickets(g_con, into, tickets, 1, &objects); }
 
   void make(fill_case what, long n) {
     switch (what) {
@@ -101,6 +95,13 @@ struct fill_group {
         query(other, n);
         state = new_state();
         break;
+      case fill_case::add_second_marked:  // the first state's own query, each object updated there
+      case fill_case::add_second_counted:
+        other = new_state();
+        query(other, n);
+        for (void* o : objects) check(cpi_obj_update(other, o, 0), "cpi_obj_update");
+        state = new_state();
+        break;
       case fill_case::create:
         state = new_state();
         objects.assign(static_cast<size_t>(n), nullptr);
@@ -115,26 +116,33 @@ struct fill_group {
   }
 
   // The timed part: one call per object.
-  void fill(fill_case what) {
-    for (void*& o : objects) switch (what) {
-        case fill_case::update_own:
-        case fill_case::update_result:
-          check(cpi_obj_update(state, o, 0), "cpi_obj_update");
-          break;
-        case fill_case::add_second:
-          check(cpi_obj_add(state, o, 0), "cpi_obj_add");
-          break;
-        case fill_case::create:
-          check(cpi_obj_create(state, "ticket", 0, &o), "cpi_obj_create");
-          break;
-        case fill_case::refused_free:
-          if (cpi_obj_free(o) == 0) check(-1, "the refusal of cpi_obj_free");
-          cpi_alert_clear();  // as a host does after handling a refusal
-          break;
-        case fill_case::refused_free_kept:  // a host that never clears its alerts
-          if (cpi_obj_free(o) == 0) check(-1, "the refusal of cpi_obj_free");
-          break;
+  void fill_one(fill_case what, void*& o) {
+    switch (what) {
+      case fill_case::update_own:
+      case fill_case::update_result:
+        check(cpi_obj_update(state, o, 0), "cpi_obj_update");
+        break;
+      case fill_case::add_second:
+      case fill_case::add_second_marked:
+        check(cpi_obj_add(state, o, 0), "cpi_obj_add");
+        break;
+      case fill_case::add_second_counted: {  // a host that checks the state's count after each add
+        long count = 0;
+        check(cpi_obj_add(state, o, 0), "cpi_obj_add");
+        check(cpi_state_count(state, nullptr, &count), "cpi_state_count");
+        break;
       }
+      case fill_case::create:
+        check(cpi_obj_create(state, "ticket", 0, &o), "cpi_obj_create");
+        break;
+      case fill_case::refused_free:
+        if (cpi_obj_free(o) == 0) check(-1, "the refusal of cpi_obj_free");
+        cpi_alert_clear();  // as a host does after handling a refusal
+        break;
+      case fill_case::refused_free_kept:  // a host that never clears its alerts
+        if (cpi_obj_free(o) == 0) check(-1, "the refusal of cpi_obj_free");
+        break;
+    }
   }
 
   void end() {
@@ -151,17 +159,26 @@ long minor_faults() {
   return usage.ru_minflt;
 }
 
-// Each round fills `calls / n` states of `n` objects.
+// Each round fills `calls / n` states of `n` objects. Beside the cost per
+// call, the cost per call in each quarter of each state's calls (q1 to q4, in
+// microseconds): a cost that grows with the state grows through the quarters.
 void run_case(benchmark::State& st, fill_case what, long n, long calls) {
   const long groups = calls / n;
   long faults = 0;
+  cpi_scale_quarters quarters(n);
   for (auto _ : st) {
     st.PauseTiming();
     std::vector<fill_group> round(static_cast<size_t>(groups));
     for (fill_group& g : round) g.make(what, n);
     const long before = minor_faults();
     st.ResumeTiming();
-    for (fill_group& g : round) g.fill(what);
+    for (fill_group& g : round) {
+      quarters.start();
+      for (long i = 0; i < n; ++i) {
+        g.fill_one(what, g.objects[static_cast<size_t>(i)]);
+        quarters.done(i);
+      }
+    }
     st.PauseTiming();
     faults += minor_faults() - before;
     for (fill_group& g : round) g.end();
@@ -170,7 +187,9 @@ void run_case(benchmark::State& st, fill_case what, long n, long calls) {
   const double per_round = static_cast<double>(groups * n);
   st.counters["per_item"] =
       benchmark::Counter(per_round, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  st.counters["items"] = per_round;
   st.counters["faults_per_item"] = static_cast<double>(faults) / (per_round * static_cast<double>(st.iterations()));
+  quarters.report(st);
 }
 std::string name_of(const fill_info& c, long n) { return std::string(c.name) + "/objects:" + std::to_string(n); }
 

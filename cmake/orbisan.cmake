@@ -156,6 +156,11 @@ function(orbisan_export_test)
   # the state holds them, and the commit links the assets related, checked
   # with plain SQL (.ci/release runs it under valgrind as well).
   orbisan_c_host_test(SharedLibrary.CHostRelEnds cpi_c_rel_ends cpi_c_rel_ends_run.sh)
+  # A pair related or unrelated twice in a state, the second call naming an
+  # end by another handle or from the far end: the state holds every
+  # object given by handle, and the commit writes what the two calls leave,
+  # checked with plain SQL (.ci/release runs it under valgrind as well).
+  orbisan_c_host_test(SharedLibrary.CHostRelTwice cpi_c_rel_twice cpi_c_rel_twice_run.sh)
   # Handles kept past their free, rollback or logout: refused whatever is
   # made after them, the new ones working.
   orbisan_c_host_test(SharedLibrary.CHostStale cpi_c_stale cpi_c_stale_run.sh)

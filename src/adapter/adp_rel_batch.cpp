@@ -6,8 +6,11 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <cstdint>
 #include <string>
 #include <strings.h>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "adapter/adp_conn.h"
@@ -63,6 +66,8 @@ struct run_state {
   KAdpConnId* con = nullptr;
   bool oracle = false;
   std::vector<dbs_ty_lobj*> made;  // update objects of the combine step
+  // The relates each object's write takes in, in queue order.
+  std::unordered_map<const void*, std::vector<const adp_rel_batch_item*>> folds;
 };
 
 long finish(run_state& s, long status) {
@@ -74,41 +79,73 @@ long finish(run_state& s, long status) {
 
 void log(KAdpConnId* con, const char* text) { adp_sql_print_out(con, text); }
 
-// The last change of one foreign-key column of one row wins.
+// A row as the batch names it (its id's type, number and sub-number), with
+// what it is taken for: a schema type, or a foreign-key column's spec.
+struct row_key {
+  long schema_type;
+  long type;
+  long num;
+  long sub;
+  bool operator==(const row_key& o) const {
+    return schema_type == o.schema_type && type == o.type && num == o.num && sub == o.sub;
+  }
+};
+
+struct row_hash {
+  size_t operator()(const row_key& k) const {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (long v : {k.schema_type, k.type, k.num, k.sub}) h = (h ^ static_cast<std::uint64_t>(v)) * 0x100000001B3ull;
+    return static_cast<size_t>(h ^ (h >> 31));
+  }
+};
+
+row_key row_of(long schema_type, const obj_id& id) { return {schema_type, id.type & kTypeMask, id.num, id.sub}; }
+
+// The last change of one foreign-key column of one row wins: a change with
+// a later one of the same column (relation side) and row is dropped, found
+// from the last change back, then logged in queue order.
 void drop_duplicates(KAdpConnId* con) {
   utl_ty_col* rels = adp_rel_queue();
   const long n = count_of(rels);
-  for (long i = 0; i < n; ++i) {
+  std::unordered_set<row_key, row_hash> later;  // (column's spec, row)
+  std::vector<char> superseded(static_cast<size_t>(n), 0);
+  for (long i = n - 1; i >= 0; --i) {
     adp_rel_batch_item* a = ith<adp_rel_batch_item>(rels, i);
     a->active = 1;
-    if (is_link(a)) continue;
-    for (long j = i + 1; j < n; ++j) {
-      const adp_rel_batch_item* b = ith<adp_rel_batch_item>(rels, j);
-      if (b->rel->fspec != a->rel->fspec || !same_object(a->foreign, b->foreign)) continue;
-      char line[256];
-      std::snprintf(line, sizeof line, " NOT doing DUPL %s rel_id=%ld, pk=%ld, fk=%ld", a->relate ? "RELATE" : "UNRELATE",
-                    a->rel_id, a->primary.num, a->foreign.num);
-      log(con, line);
-      a->active = 0;
-      break;
-    }
+    const bool first_seen = later.insert(row_of(a->rel->fspec, a->foreign)).second;
+    superseded[i] = !first_seen && !is_link(a);
+  }
+  for (long i = 0; i < n; ++i) {
+    if (!superseded[i]) continue;
+    adp_rel_batch_item* a = ith<adp_rel_batch_item>(rels, i);
+    char line[256];
+    std::snprintf(line, sizeof line, " NOT doing DUPL %s rel_id=%ld, pk=%ld, fk=%ld", a->relate ? "RELATE" : "UNRELATE",
+                  a->rel_id, a->primary.num, a->foreign.num);
+    log(con, line);
+    a->active = 0;
   }
 }
 
-// A relate of a row that the batch writes anyway goes into that write.
+// A relate of a row that the batch writes anyway goes into that write (the
+// first write of the row in the object queue).
 void absorb() {
   utl_ty_col* objs = adp_obj_queue();
   utl_ty_col* rels = adp_rel_queue();
-  for (long i = 0; i < count_of(objs); ++i) {
+  std::unordered_map<row_key, std::vector<adp_rel_batch_item*>, row_hash> relates;
+  for (long j = 0; j < count_of(rels); ++j) {
+    adp_rel_batch_item* r = ith<adp_rel_batch_item>(rels, j);
+    if (r->active && r->relate && !is_link(r)) relates[row_of(foreign_type(r), r->foreign)].push_back(r);
+  }
+  for (long i = 0; i < count_of(objs) && !relates.empty(); ++i) {
     adp_obj_batch_item* o = ith<adp_obj_batch_item>(objs, i);
     if (o->del) continue;  // a deleted row takes no column
-    for (long j = 0; j < count_of(rels); ++j) {
-      adp_rel_batch_item* r = ith<adp_rel_batch_item>(rels, j);
-      if (!r->active || !r->relate || is_link(r) || foreign_type(r) != o->type || !same_object(r->foreign, o->id))
-        continue;
+    auto it = relates.find(row_of(o->type, o->id));
+    if (it == relates.end()) continue;
+    for (adp_rel_batch_item* r : it->second) {
       r->absorbed_by = o;
       r->active = 0;
     }
+    relates.erase(it);
   }
 }
 
@@ -158,13 +195,13 @@ long per_batch(KAdpConnId* con) {
   return n;
 }
 
-// The columns of the relates folded into one object's write.
-adp_obj_batch_cols folded(const adp_obj_batch_item* o) {
+// The columns of the relates folded into one object's write (the run's
+// relates by the object that absorbed them, in queue order).
+adp_obj_batch_cols folded(const run_state& s, const adp_obj_batch_item* o) {
   adp_obj_batch_cols cols;
-  utl_ty_col* rels = adp_rel_queue();
-  for (long j = 0; j < count_of(rels); ++j) {
-    const adp_rel_batch_item* r = ith<adp_rel_batch_item>(rels, j);
-    if (r->absorbed_by != o) continue;
+  auto found = s.folds.find(o);
+  if (found == s.folds.end()) return cols;
+  for (const adp_rel_batch_item* r : found->second) {
     const bool focus = adp_rel_has_focus(r->rel);
     const char* column = focus ? r->rel->phys_name : r->rel->fname;
     bool seen = false;
@@ -181,6 +218,16 @@ adp_obj_batch_cols folded(const adp_obj_batch_item* o) {
   return cols;
 }
 
+// Lists the relates each object's write absorbed, in queue order.
+void list_folds(run_state& s) {
+  utl_ty_col* rels = adp_rel_queue();
+  s.folds.clear();
+  for (long j = 0; j < count_of(rels); ++j) {
+    const adp_rel_batch_item* r = ith<adp_rel_batch_item>(rels, j);
+    if (r->absorbed_by != nullptr) s.folds[r->absorbed_by].push_back(r);
+  }
+}
+
 // One sub-batch being written: its statement, the objects whose long texts
 // are written after it and the conditional updates it holds.
 struct sub_batch {
@@ -194,7 +241,7 @@ struct sub_batch {
 };
 
 long write_object(run_state& s, sub_batch& sb, adp_obj_batch_item* o) {
-  const adp_obj_batch_cols cols = folded(o);
+  const adp_obj_batch_cols cols = folded(s, o);
   auto* object = static_cast<dbs_ty_lobj*>(o->object);
   if (o->create == 1) {
     ++sb.statements;
@@ -406,6 +453,7 @@ long prepare(run_state& s) {
   if (adp_rel_combine_optimize() == 1) {
     if (long st = combine(s, &combined)) return st;
   }
+  list_folds(s);
   if (combined) return sort(adp_rel_commit_list(), adp_rel_compare_commits);
   return 0;
 }

@@ -15,6 +15,7 @@
 #include "core/core_fixture.h"
 #include "core/osl/osl_mem.h"
 #include "core/utl/utl_col.h"
+#include "core/utl/utl_col_near.h"
 #include "core/utl/utl_mem.h"
 #include "core/utl/utl_msg.h"
 
@@ -521,6 +522,69 @@ INSTANTIATE_TEST_SUITE_P(
                       rm_case{"by_value", true, 3, 0, {1, 2, 4}},
                       rm_case{"absent", true, 8, UTL_NO_ELEM_REMOVE, {1, 2, 3, 4}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A removal that moves the nearer side: the elements keep their order
+// whichever end it takes them from, the slots it leaves before the array
+// come back when the collection grows or is reset, and the whole
+// allocation goes with the free (the sanitizers and the memory layer's
+// checks see a block freed that was not the one allocated).
+TEST_F(UtlCol, RemoveNearKeepsTheOrderAndTheSlotsItLeaves) {
+  utl_ty_col* c = make(kLong, 0, 6, 2);
+  push_longs(c, {1, 2, 3, 4, 5, 6});
+  const struct {
+    long index;
+    std::vector<long> after;
+  } steps[] = {{0, {2, 3, 4, 5, 6}}, {1, {2, 4, 5, 6}}, {3, {2, 4, 5}}, {0, {4, 5}}};
+  for (const auto& s : steps) {
+    ASSERT_EQ(utl_col_remove_near(c, s.index), 0);
+    EXPECT_EQ(longs(c), s.after);
+  }
+  EXPECT_EQ(utl_col_remove_near(c, 2), UTL_BAD_ARG);
+  EXPECT_EQ(utl_col_remove_near(c, -1), UTL_BAD_ARG);
+  // Six slots in all: four appended fit, the slots left before taken back
+  // (no slot past the elements reads anything but zero).
+  push_longs(c, {7, 8, 9, 10});
+  EXPECT_EQ(longs(c), (std::vector<long>{4, 5, 7, 8, 9, 10}));
+  push_longs(c, {11});
+  EXPECT_EQ(longs(c), (std::vector<long>{4, 5, 7, 8, 9, 10, 11}));
+  long capacity = 0;
+  ASSERT_EQ(utl_col_info(c, nullptr, nullptr, &capacity, nullptr, nullptr, nullptr), 0);
+  EXPECT_GE(capacity, 7);
+  ASSERT_EQ(utl_col_remove_near(c, 1), 0);
+  ASSERT_EQ(utl_col_remove_near(c, 0), 0);
+  ASSERT_EQ(utl_col_reset(c), 0);
+  push_longs(c, {12});
+  EXPECT_EQ(longs(c), (std::vector<long>{12}));
+  ASSERT_EQ(utl_col_remove_near(c, 0), 0);
+  push_longs(c, {13, 14, 15});
+  ASSERT_EQ(utl_col_remove_near(c, 0), 0);
+  EXPECT_EQ(longs(c), (std::vector<long>{14, 15}));
+  EXPECT_EQ(free_now(c), 0);
+}
+
+// Room for one more grows a full collection by half its size (its extend
+// at the least), and nothing while it has room.
+TEST_F(UtlCol, RoomForOneGrowsByHalfItsSize) {
+  utl_ty_col* c = make(kLong, 0, 4, 2);
+  long capacity = 0;
+  auto capacity_now = [&] {
+    EXPECT_EQ(utl_col_info(c, nullptr, nullptr, &capacity, nullptr, nullptr, nullptr), 0);
+    return capacity;
+  };
+  const struct {
+    long count;     // elements before the call
+    long capacity;  // after it
+  } steps[] = {{0, 4}, {3, 4}, {4, 6}, {6, 9}, {9, 13}, {13, 19}, {100, 141}};
+  for (const auto& s : steps) {
+    for (long v = static_cast<long>(longs(c).size()); v < s.count; ++v) {
+      ASSERT_EQ(utl_col_room_for_one(c), 0);
+      ASSERT_EQ(utl_col_push(c, &v, nullptr), 0);
+    }
+    ASSERT_EQ(utl_col_room_for_one(c), 0);
+    EXPECT_EQ(capacity_now(), s.capacity) << "with " << s.count;
+  }
+  EXPECT_EQ(longs(c)[99], 99);
+}
 
 TEST_F(UtlCol, RemoveNeedsAnElementOrAnIndex) {
   utl_ty_col* c = make(kLong);

@@ -68,6 +68,8 @@ host cpi_c_stale cpi_c_stale_run.sh
 host cpi_c_moves cpi_c_moves_run.sh
 host cpi_c_rel_ends cpi_c_rel_ends_run.sh
 host cpi_c_rel_ends.valgrind cpi_c_rel_ends_run.sh valgrind
+host cpi_c_rel_twice cpi_c_rel_twice_run.sh
+host cpi_c_rel_twice.valgrind cpi_c_rel_twice_run.sh valgrind
 host cpi_c_first cpi_c_first_run.sh "$build/liborbisan.so" "$build/dataservice/libOraDataSvc.so" "$build/locale"
 host cpi_c_login cpi_c_login_run.sh
 # A long-running host: kept objects' pages, millions of rounds under an

@@ -7,6 +7,7 @@
 #include "client/ost/ost_int.h"
 #include "client/ost/ost_obj_index.h"
 #include "client/ost/ost_rel.h"
+#include "client/ost/ost_rel_index.h"
 #include "client/ost/ost_save.h"
 #include "client/ost/ost_state.h"
 #include "core/cmn/cmn_typ.h"
@@ -64,6 +65,7 @@ long give_id(ost_ty_state* s, const ost_ty_id_req& r, long site, long number, bo
     if (long st = dbs_fld_set_local(r.handle, k_offline_field, &one, 1)) return st;
   }
   ost_state_change_to_exists(r.handle);
+  ost_rel_index_numbered();
   if (r.index < 0 || r.index >= s->num_objects) {
     osl_print_mes("Mismatch in object position in ost_state_create_ids\n");
     return 1;

@@ -11,11 +11,13 @@
 #include "client/ost/ost_msg.h"
 #include "client/ost/ost_obj_index.h"
 #include "client/ost/ost_rel.h"
+#include "client/ost/ost_rel_index.h"
 #include "client/ost/ost_state.h"
 #include "core/cmn/cmn_alrt.h"
 #include "core/cmn/cmn_typ.h"
 #include "core/osl/osl_print.h"
 #include "core/utl/utl_col.h"
+#include "core/utl/utl_col_near.h"
 #include "schema/typ_sch.h"
 #include "store/dbs_obj.h"
 
@@ -174,7 +176,7 @@ long ost_obj_remove(ost_ty_state* s, dbs_ty_lobj* handle, long options) {
   long i = ost_obj_index_of_handle(s, handle);
   if (i >= 0) {
     if (s->flags & OST_ST_CHECKPOINTED) return ost_alrt("ost_obj_remove", OST_REMOVE_CKPT);
-    if (long st = utl_col_remove(s->object_col, nullptr, i)) return st;
+    if (long st = utl_col_remove_near(s->object_col, i)) return st;
     ost_obj_index_removed(s, i);
     ost_hold_drop(s, handle);
     ost_state_reload(s);
@@ -201,15 +203,18 @@ long ost_obj_free(ost_ty_state* s, dbs_ty_lobj* handle) {
   if (long st = ost_state_check(s)) return st;
   obj_id id = ost_oid_of(handle);
   for (long i; (i = ost_obj_index_find_handle(s, handle)) >= 0;) {
-    if (utl_col_remove(s->object_col, nullptr, i)) break;
+    if (utl_col_remove_near(s->object_col, i)) break;
     ost_obj_index_removed(s, i);
     ost_hold_drop(s, handle);
   }
   ost_state_reload(s);
   for (long i = s->num_relations - 1; i >= 0; --i) {
     const ost_ty_rel_entry& r = s->rel_array[i];
-    if (rel_side_names(r, true, handle, id) || rel_side_names(r, false, handle, id))
-      utl_col_remove(s->rel_col, nullptr, i);
+    if ((rel_side_names(r, true, handle, id) || rel_side_names(r, false, handle, id)) &&
+        utl_col_remove_near(s->rel_col, i) == 0) {
+      ost_state_reload(s);  // the entries before it may have moved
+      ost_rel_index_removed(s, i);
+    }
   }
   ost_state_reload(s);
   // No relation of the state names it now: it is no end the state holds.

@@ -12,11 +12,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <unordered_map>
 #include <vector>
 
 #include "client/ost/ost_int.h"
 #include "core/utl/utl_col.h"
+#include "core/utl/utl_col_near.h"
 #include "store/dbs_obj.h"
 
 namespace {
@@ -52,8 +54,9 @@ constexpr unsigned k_handles = 4;
 struct obj_index {
   const utl_ty_col* col = nullptr;  // null: to be read again
   unsigned maps = 0;                // those made
-  std::vector<ordinal> ords;        // per position
-  std::vector<shadow> shadows;      // per position
+  // Per position; a removal moves the nearer end (as the collection's does).
+  std::deque<ordinal> ords;
+  std::deque<shadow> shadows;
   ordinal next = 0;
   std::unordered_multimap<long, ordinal> by_key;
   std::unordered_multimap<id_key, ordinal, id_hash> by_id;
@@ -116,8 +119,6 @@ void read_again(obj_index& x, ost_ty_state* s) {
   x = obj_index{};
   x.col = s->object_col;
   const entries es = entries_of(s);
-  x.ords.reserve(static_cast<size_t>(es.count));
-  x.shadows.reserve(static_cast<size_t>(es.count));
   for (long i = 0; i < es.count; ++i) append(x, es.at[i]);
 }
 
@@ -212,11 +213,7 @@ long ost_obj_index_find_handle(ost_ty_state* s, const dbs_ty_lobj* handle) {
 }
 
 long ost_obj_index_push(ost_ty_state* s, const ost_ty_obj_entry& entry) {
-
-  long count = 0, capacity = 0;
-  if (long st = utl_col_info(s->object_col, nullptr, &count, &capacity, nullptr, nullptr, nullptr)) return st;
-  if (count == capacity)
-    if (long st = utl_col_extend(s->object_col, count + count / 2)) return st;
+  if (long st = utl_col_room_for_one(s->object_col)) return st;
   if (long st = utl_col_push(s->object_col, &entry, nullptr)) return st;
   if (obj_index* x = kept(s, -1)) append(*x, entries_of(s).at[x->ords.size()]);
   return 0;

@@ -10,10 +10,12 @@
 #include "client/ost/ost_int.h"
 #include "client/ost/ost_main.h"
 #include "client/ost/ost_obj.h"
+#include "client/ost/ost_rel_index.h"
 #include "client/ost/ost_state.h"
 #include "core/cmn/cmn_typ.h"
 #include "core/osl/osl_print.h"
 #include "core/utl/utl_col.h"
+#include "core/utl/utl_col_near.h"
 #include "schema/typ_rel.h"
 #include "schema/typ_sch.h"
 #include "store/dbs_obj.h"
@@ -23,14 +25,6 @@ namespace {
 
 obj_id side_id(dbs_ty_lobj* handle, const obj_id& id, bool by_handle) {
   return by_handle ? ost_oid_of(handle) : id;
-}
-
-// Two sides are the same object when both ids hold a number and agree, or
-// else when they are the same handle: new objects have no number yet, and
-// two of them of one type are different objects.
-bool same_side(dbs_ty_lobj* h1, const obj_id& id1, dbs_ty_lobj* h2, const obj_id& id2) {
-  if (ost_oid_has_number(id1) && ost_oid_has_number(id2)) return ost_oid_same(id1, id2);
-  return h1 && h1 == h2;
 }
 
 ost_ty_rel_entry make_entry(const ost_rel_end& from, const ost_rel_end& to, long rel, long kind) {
@@ -54,100 +48,54 @@ ost_ty_rel_entry make_entry(const ost_rel_end& from, const ost_rel_end& to, long
   return e;
 }
 
-// The index of the state's pending entry for the same pair by the same
-// relation as e, or -1.
-long pending_index(const ost_ty_state* s, const ost_ty_rel_entry& e) {
-  const obj_id nf = ost_rel_from_id(e), nt = ost_rel_to_id(e);
-  for (long i = 0; i < s->num_relations; ++i) {
-    const ost_ty_rel_entry& p = s->rel_array[i];
-    if (p.rel != e.rel) continue;
-    if (!same_side(p.from_handle, ost_rel_from_id(p), e.from_handle, nf)) continue;
-    if (!same_side(p.to_handle, ost_rel_to_id(p), e.to_handle, nt)) continue;
-    return i;
-  }
-  return -1;
+// The state holds the objects the entry names by handle from now on
+// (ost_hold_end): its save reads their ids, whoever else let go of them
+// meanwhile.
+void hold_ends(ost_ty_state* s, const ost_ty_rel_entry& e) {
+  if (e.flags & OST_REL_FROM_HNDL) ost_hold_end(s, e.from_handle);
+  if (e.flags & OST_REL_TO_HNDL) ost_hold_end(s, e.to_handle);
 }
 
 // The one way an entry enters a state's relations: at `before`, or after
-// every entry (-1). With `hold` the objects it names by handle are the
-// state's from now on (ost_hold_end): its save reads their ids, whoever
-// else let go of them meanwhile. The client interface's relations hold
+// every entry (-1), told to the index. With `hold` the objects it names by
+// handle are the state's from now on: the client interface's relations hold
 // their ends; the state layer's own callers keep the objects they relate.
 long put_entry(ost_ty_state* s, const ost_ty_rel_entry& e, long before, bool hold) {
+  if (long st = utl_col_room_for_one(s->rel_col)) return st;
   const long st = before < 0 ? utl_col_push(s->rel_col, &e, nullptr)
                              : utl_col_insert_expand(s->rel_col, &e, before, nullptr);
   if (st) return st;
-  if (hold && (e.flags & OST_REL_FROM_HNDL)) ost_hold_end(s, e.from_handle);
-  if (hold && (e.flags & OST_REL_TO_HNDL)) ost_hold_end(s, e.to_handle);
   ost_state_reload(s);
+  ost_rel_index_inserted(s, before < 0 ? s->num_relations - 1 : before);
+  if (hold) hold_ends(s, e);
   return 0;
 }
 
 long append(ost_ty_state* s, const ost_ty_rel_entry& e, bool hold) { return put_entry(s, e, -1, hold); }
 
-// The side of an entry whose row holds the relation's key (the column that
-// names the other side) and that other side, with the relation's record;
-// false for a relation through a link table, or one the schema does not
-// know.
-struct key_side {
-  const typ_sch_rrec* rel = nullptr;
-  dbs_ty_lobj* handle = nullptr;
-  obj_id id{};
-  dbs_ty_lobj* other_handle = nullptr;
-  obj_id other_id{};
-};
-
-bool key_side_of(const ost_ty_rel_entry& e, key_side* out) {
-  const obj_id from = ost_rel_from_id(e);
-  long is_mtm = 0, holds_key = 0;
-  typ_sch_rrec* rel = nullptr;
-  if (typ_sch_get_rel_info(nullptr, from.type & DBS_OID_TYPE_MASK, nullptr, e.rel, nullptr, nullptr, &is_mtm,
-                           nullptr, &holds_key, &rel) != 0 ||
-      !rel || is_mtm)
-    return false;
-  if (holds_key) *out = {rel, e.from_handle, from, e.to_handle, ost_rel_to_id(e)};
-  else *out = {rel, e.to_handle, ost_rel_to_id(e), e.from_handle, from};
-  return true;
-}
-
-// The index of the first pending relate that gives the key side of the
-// unrelate e a link to another object by the same relation (named from
-// either end), or -1. The commit writes a row's key as its last change
-// says: the unrelate goes before that relate, which then replaces the old
-// link.
-long moving_relate_index(const ost_ty_state* s, const ost_ty_rel_entry& e) {
-  key_side mine;
-  if (!key_side_of(e, &mine)) return -1;
-  for (long i = 0; i < s->num_relations; ++i) {
-    const ost_ty_rel_entry& p = s->rel_array[i];
-    key_side theirs;
-    if (!(p.flags & OST_REL_RELATE) || !key_side_of(p, &theirs) || theirs.rel != mine.rel) continue;
-    if (same_side(theirs.handle, theirs.id, mine.handle, mine.id) &&
-        !same_side(theirs.other_handle, theirs.other_id, mine.other_handle, mine.other_id))
-      return i;
-  }
-  return -1;
-}
-
 // A new entry by handle or id: an unrelate of a key that a pending relate
 // moves goes before it, anything else after every pending entry. (The
 // entries by key are appended as they come.)
 long record(ost_ty_state* s, const ost_ty_rel_entry& e, bool hold) {
-  return put_entry(s, e, (e.flags & OST_REL_UNRELATE) ? moving_relate_index(s, e) : -1, hold);
+  return put_entry(s, e, (e.flags & OST_REL_UNRELATE) ? ost_rel_index_find_moving(s, e) : -1, hold);
 }
 
 // Records e unless a pending entry of its pair meets it: an opposite one
-// cancels out, the same one is there already.
+// cancels out, the same one is there already. Either way the objects e
+// names by handle are held as the state's (with `hold`), as the entry kept
+// holds its own: the caller gave them as ends and may let go of them now.
 long add_entry(ost_ty_state* s, const ost_ty_rel_entry& e, bool hold) {
   if (long st = ost_state_check(s)) return st;
-  const long i = pending_index(s, e);
+  const long i = ost_rel_index_find_pair(s, e);
   if (i < 0) return record(s, e, hold);
   const long pending = s->rel_array[i].flags & (OST_REL_RELATE | OST_REL_UNRELATE);
   const long now = e.flags & (OST_REL_RELATE | OST_REL_UNRELATE);
   if (pending != now) {
-    if (long st = utl_col_remove(s->rel_col, nullptr, i)) return st;
+    if (long st = utl_col_remove_near(s->rel_col, i)) return st;
     ost_state_reload(s);
+    ost_rel_index_removed(s, i);
   }
+  if (hold) hold_ends(s, e);
   return 0;
 }
 
@@ -175,7 +123,7 @@ long ost_rel_add_byhndl(ost_ty_state* s, dbs_ty_lobj* from_handle, const obj_id*
 long ost_rel_pending_kind(ost_ty_state* s, const ost_rel_end& from, const ost_rel_end& to, long rel, long* kind) {
   *kind = 0;
   if (long st = ost_state_check(s)) return st;
-  const long i = pending_index(s, make_entry(from, to, rel, OST_KIND_RELATE));
+  const long i = ost_rel_index_find_pair(s, make_entry(from, to, rel, OST_KIND_RELATE));
   if (i >= 0) *kind = (s->rel_array[i].flags & OST_REL_RELATE) ? OST_KIND_RELATE : OST_KIND_UNRELATE;
   return 0;
 }
@@ -276,6 +224,7 @@ long ost_rel_reset_all(ost_ty_state* s) {
   if (long st = ost_state_check(s)) return st;
   if (long st = utl_col_reset(s->rel_col)) return st;
   ost_state_reload(s);
+  ost_rel_index_replaced(s);
   return 0;
 }
 

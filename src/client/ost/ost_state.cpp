@@ -11,6 +11,7 @@
 #include "client/ost/ost_obj.h"
 #include "client/ost/ost_obj_index.h"
 #include "client/ost/ost_rel.h"
+#include "client/ost/ost_rel_index.h"
 #include "core/cmn/cmn_alrt.h"
 #include "core/cmn/cmn_typ.h"
 #include "core/osl/osl_fresh.h"
@@ -287,6 +288,7 @@ long ost_state_free(ost_ty_state* s) {
   g_live.erase(s);
   ost_hold_forget(s);
   ost_obj_index_forget(s);
+  ost_rel_index_forget(s);
   free_record(s);
   return 0;
 }

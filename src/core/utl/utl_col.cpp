@@ -1,9 +1,11 @@
 #include "core/utl/utl_col.h"
+#include "core/utl/utl_col_near.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 
 #include "core/cmn/cmn_typ.h"
 #include "core/osl/osl_mem_std.h"
@@ -98,6 +100,38 @@ void store_slot(utl_ty_col* col, long index, const slot_source& src) {
   else std::memset(slot, 0, col->slot_size);
 }
 
+// The slots each collection let go of before its array by
+// utl_col_remove_near (none for most: the map is empty). Never destroyed:
+// collections are made and freed from static constructors to the
+// process's end.
+std::unordered_map<const utl_ty_col*, long>& fronts() {
+  static auto* map = new std::unordered_map<const utl_ty_col*, long>;
+  return *map;
+}
+
+// The collection's slots before its array, forgotten.
+long take_front(const utl_ty_col* col) {
+  auto& front_of = fronts();
+  if (front_of.empty()) return 0;
+  auto it = front_of.find(col);
+  if (it == front_of.end()) return 0;
+  const long front = it->second;
+  front_of.erase(it);
+  return front;
+}
+
+// The slots before the array are the array's again: its elements back at
+// the start of the allocation, the slots after them zero.
+void take_back_front(utl_ty_col* col) {
+  const long front = take_front(col);
+  if (front == 0) return;
+  char* start = col->array - front * col->slot_size;
+  std::memmove(start, col->array, col->count * col->slot_size);
+  std::memset(start + col->count * col->slot_size, 0, front * col->slot_size);
+  col->array = start;
+  col->capacity += front;
+}
+
 }  // namespace
 
 void utl_col_type_procs(long type, cmn_ty_length_proc* length, cmn_ty_compare_proc* compare) {
@@ -186,7 +220,7 @@ long utl_col_free(const char* owner, utl_ty_col* col) {
     return utl_alrt(UTL_FREE_HAS_REF, utl_col_handle(col), owner_name());
   if ((col->flags & UTL_COL_REF_COPY) && col->source) utl_col_release_source(col->source);
   utl_pl_free(owner, col->pool);
-  utl_mem_free(owner, col->array);
+  utl_mem_free(owner, col->array - take_front(col) * col->slot_size);
   g_live.unlink(col);
   col->magic = -1;
   utl_mem_free(owner, col);
@@ -219,6 +253,7 @@ long utl_col_reset(utl_ty_col* col) {
   if (col->flags & UTL_COL_HAS_REF)
     return utl_alrt(UTL_RESET_HAS_REF, utl_col_handle(col), owner_name());
   col->count = 0;
+  take_back_front(col);
   if (col->pool) utl_pl_reset(col->pool);
   if (col->flags & UTL_COL_REF_COPY) {
     // The copy no longer shares its source's elements.
@@ -288,6 +323,8 @@ namespace {
 
 // Room for slot index in a checked collection.
 long reach_slot(utl_ty_col* col, long index) {
+  if (index < col->capacity) return 0;
+  take_back_front(col);
   if (index < col->capacity) return 0;
   if (long st = utl_col_grow_check(col, index)) return st;
   const long limit = std::numeric_limits<long>::max() / 4 / col->slot_size;
@@ -422,6 +459,26 @@ long utl_col_remove(utl_ty_col* col, const void* element, long index) {
                (col->count - index - 1) * col->slot_size);
   --col->count;
   std::memset(utl_col_slot(col, col->count), 0, col->slot_size);
+  return 0;
+}
+
+long utl_col_room_for_one(utl_ty_col* col) {
+  if (long st = utl_col_check(col)) return st;
+  if (col->count < col->capacity) return 0;
+  return reach_slot(col, col->count + std::max(col->extend, col->count / 2) - 1);
+}
+
+long utl_col_remove_near(utl_ty_col* col, long index) {
+  if (long st = utl_col_check(col)) return st;
+  if (long st = refuse_ref_copy(col)) return st;
+  if (index < 0 || index >= col->count) return UTL_BAD_ARG;
+  if (index >= col->count / 2 || col->pool) return utl_col_remove(col, nullptr, index);
+  std::memmove(utl_col_slot(col, 1), utl_col_slot(col, 0), index * col->slot_size);
+  std::memset(col->array, 0, col->slot_size);
+  col->array += col->slot_size;
+  ++fronts()[col];
+  --col->capacity;
+  --col->count;
   return 0;
 }
 

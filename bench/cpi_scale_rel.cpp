@@ -1,0 +1,205 @@
+// Relations pending in states through liborbisan.so, per relation, with
+// each state's other relations already pending: each round makes what the
+// case needs (the tickets of one set with their notes, loaded by a query
+// without a state; states; relations before the timed calls), untimed,
+// then times one call per relation (or the commit of them all), then ends
+// it all, untimed. As in cpi_scale_fill.cpp a round works on as many
+// relations at either size: 50 states of 1,000 or one of 50,000.
+//
+// The pairs: each set's note i related to ticket i + 1 (a move of the
+// note's key, pending), by handle or by id; the commit's pairs are a new
+// note related to a new ticket, made in the state.
+#include "cpi_scale_rel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "client/cpi_obj.h"
+#include "client/cpi_qry.h"
+#include "client/cpi_rel.h"
+#include "client/cpi_state.h"
+#include "client/cpi_utl.h"
+#include "cpi_scale_quarters.h"
+#include "cpi_scale_tickets.h"
+
+namespace {
+
+constexpr long kRounds = 3;
+constexpr long kCommitRounds = 2;
+constexpr long kRelate = 1;
+constexpr long kUnrelate = 0;
+
+enum class rel_case { by_handle, by_id, cancel_newest, cancel_oldest, commit_pairs, commit_objects, remove };
+
+struct rel_info {
+  rel_case what;
+  const char* name;
+  const char* label;
+};
+
+constexpr rel_info kCases[] = {
+    {rel_case::by_handle, "rel_objs", "relate by handle (cpi_rel_objs)"},
+    {rel_case::by_id, "rel_ids", "relate by id (cpi_rel_ids)"},
+    {rel_case::cancel_newest, "rel_cancel_newest", "cancelling unrelate, newest first"},
+    {rel_case::cancel_oldest, "rel_cancel_oldest", "cancelling unrelate, oldest first"},
+    {rel_case::commit_pairs, "commit_new_pairs", "commit of new related pairs"},
+    {rel_case::commit_objects, "commit_new_objects", "commit of the same, no relations"},
+    {rel_case::remove, "obj_remove", "cpi_obj_remove (state's query)"},
+};
+
+long g_con = 0;
+
+void check(long status, const char* what) { cpi_scale_check(status, what); }
+
+// The tickets of one set and their notes (note i of ticket i), with their
+// ids, loaded by a query without a state (its result holds them) or into a
+// state.
+struct ticket_set {
+  cpi_ty_qry_result* result = nullptr;
+  std::vector<void*> tickets, notes;
+  std::vector<cpi_ty_objid> ticket_ids, note_ids;
+
+  void load(long state, long n) {
+    std::vector<void*> levels[2];
+    result = cpi_scale_tickets(g_con, state, n, 2, levels);
+    tickets = levels[0];
+    notes = levels[1];
+    ticket_ids = ids_of(tickets);
+    note_ids = ids_of(notes);
+  }
+
+  static std::vector<cpi_ty_objid> ids_of(const std::vector<void*>& objects) {
+    std::vector<cpi_ty_objid> ids(objects.size());
+    for (size_t i = 0; i < objects.size(); ++i) check(cpi_obj_id(objects[i], &ids[i], nullptr, nullptr, nullptr), "cpi_obj_id");
+    return ids;
+  }
+
+  void free() {
+    if (result) check(cpi_qry_free_results(result), "cpi_qry_free_results");
+    result = nullptr;
+  }
+};
+
+// One state and what its timed calls work on.
+struct rel_group {
+  long state = 0;
+  std::vector<void*> made_notes, made_tickets;  // the commit's new pairs
+
+  long pairs(const ticket_set& set) const { return static_cast<long>(set.notes.size()); }
+
+  void relate(const ticket_set& set, long i, bool by_id, long mode) {
+    const size_t n = set.notes.size(), a = static_cast<size_t>(i), b = (a + 1) % n;
+    if (by_id) check(cpi_rel_ids(state, &set.note_ids[a], &set.ticket_ids[b], "note2ticket", mode), "cpi_rel_ids");
+    else check(cpi_rel_objs(state, set.notes[a], set.tickets[b], "note2ticket", mode), "cpi_rel_objs");
+  }
+
+  void make(rel_case what, ticket_set& set, long n) {
+    check(cpi_state_create(g_con, 0, &state), "cpi_state_create");
+    if (what == rel_case::cancel_newest || what == rel_case::cancel_oldest)
+      for (long i = 0; i < n; ++i) relate(set, i, false, kRelate);
+    if (what == rel_case::remove) set.load(state, n);
+    if (what != rel_case::commit_pairs && what != rel_case::commit_objects) return;
+    made_notes.assign(static_cast<size_t>(n), nullptr);
+    made_tickets.assign(static_cast<size_t>(n), nullptr);
+    for (long i = 0; i < n; ++i) {
+      check(cpi_obj_create(state, "note", 0, &made_notes[static_cast<size_t>(i)]), "cpi_obj_create");
+      check(cpi_obj_create(state, "ticket", 0, &made_tickets[static_cast<size_t>(i)]), "cpi_obj_create");
+      if (what == rel_case::commit_pairs)
+        check(cpi_rel_objs(state, made_notes[static_cast<size_t>(i)], made_tickets[static_cast<size_t>(i)],
+                           "note2ticket", kRelate),
+              "cpi_rel_objs");
+    }
+  }
+
+  // The timed call on pair (or object) i.
+  void one(rel_case what, ticket_set& set, long i) {
+    const long n = pairs(set);
+    switch (what) {
+      case rel_case::by_handle:
+        relate(set, i, false, kRelate);
+        break;
+      case rel_case::by_id:
+        relate(set, i, true, kRelate);
+        break;
+      case rel_case::cancel_newest:
+        relate(set, n - 1 - i, false, kUnrelate);
+        break;
+      case rel_case::cancel_oldest:
+        relate(set, i, false, kUnrelate);
+        break;
+      case rel_case::remove:
+        check(cpi_obj_remove(state, set.tickets[static_cast<size_t>(i)]), "cpi_obj_remove");
+        break;
+      case rel_case::commit_pairs:
+      case rel_case::commit_objects:
+        break;
+    }
+  }
+
+  void end() {
+    cpi_alert_clear();
+    check(cpi_state_rollback(state), "cpi_state_rollback");
+  }
+};
+
+bool is_commit(rel_case what) { return what == rel_case::commit_pairs || what == rel_case::commit_objects; }
+
+// Each round works on `calls / n` states of `n` relations (objects).
+void run_case(benchmark::State& st, rel_case what, long n, long calls) {
+  const long groups = calls / n;
+  cpi_scale_quarters quarters(n);
+  for (auto _ : st) {
+    st.PauseTiming();
+    ticket_set shared;
+    if (what != rel_case::remove && !is_commit(what)) shared.load(0, n);
+    std::vector<rel_group> round(static_cast<size_t>(groups));
+    std::vector<ticket_set> own(what == rel_case::remove ? round.size() : 0);
+    for (size_t g = 0; g < round.size(); ++g) round[g].make(what, own.empty() ? shared : own[g], n);
+    st.ResumeTiming();
+    for (size_t g = 0; g < round.size(); ++g) {
+      if (is_commit(what)) {
+        check(cpi_state_commit(round[g].state), "cpi_state_commit");
+        continue;
+      }
+      ticket_set& set = own.empty() ? shared : own[g];
+      quarters.start();
+      for (long i = 0; i < n; ++i) {
+        round[g].one(what, set, i);
+        quarters.done(i);
+      }
+    }
+    st.PauseTiming();
+    for (rel_group& g : round) g.end();
+    for (ticket_set& set : own) set.free();
+    shared.free();
+    st.ResumeTiming();
+  }
+  const double per_round = static_cast<double>(groups * n);
+  st.counters["per_item"] =
+      benchmark::Counter(per_round, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  st.counters["items"] = per_round;
+  if (!is_commit(what)) quarters.report(st);
+}
+
+std::string name_of(const rel_info& c, long n) { return std::string(c.name) + "/pending:" + std::to_string(n); }
+
+}  // namespace
+
+void cpi_scale_rel_register(long con, long small, long large) {
+  g_con = con;
+  for (const rel_info& c : kCases)
+    for (long n : {small, large})
+      benchmark::RegisterBenchmark(name_of(c, n).c_str(), [=](benchmark::State& st) { run_case(st, c.what, n, large); })
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime()
+          ->Iterations(is_commit(c.what) ? kCommitRounds : kRounds);
+}
+
+void cpi_scale_rel_rows(long small, long large,
+                        const std::function<void(const std::string&, const std::string&, const std::string&)>& row) {
+  for (const rel_info& c : kCases) row(c.label, name_of(c, small), name_of(c, large));
+}

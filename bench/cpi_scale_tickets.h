@@ -1,0 +1,19 @@
+// What the cases of cpi_scale_bench share: a failed call ends the run with
+// the client's alerts, and the query of one set of the bench database's
+// tickets.
+#pragma once
+
+#include <vector>
+
+#include "client/cpi_qry.h"
+
+[[noreturn]] void cpi_scale_fail(const char* what, long status);
+// A call that answered other than 0 ends the run.
+void cpi_scale_check(long status, const char* what);
+
+// The tickets of the set of `tickets` (those whose count is that number),
+// with their notes when `levels` is 2, queried into `state` (0: without a
+// state). Each level holds `tickets` objects (checked); with `objects`,
+// level l's are copied into objects[l].
+cpi_ty_qry_result* cpi_scale_tickets(long con, long state, long tickets, long levels,
+                                     std::vector<void*>* objects = nullptr);

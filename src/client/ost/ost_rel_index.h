@@ -1,0 +1,39 @@
+// The index of a state's relation entries by their pair, kept in step with
+// the state's relation collection, so that a relate or unrelate finds the
+// entry of its pair (and an unrelate the relate that moves its key) at the
+// same cost however many relations the state holds pending. A look-up
+// answers the position a walk from the first entry would find (the first
+// entry that matches), or -1.
+//
+// An end whose object has an id is found by it, however it was named:
+// another handle of the object, or its id, names the same end; an end by
+// handle of an object given an id since is found by it too. Whoever changes the collection tells the index: an entry put in
+// at a position, an entry removed, the entries replaced wholesale. An index
+// out of step with its collection (another collection, another count) is
+// read again from it.
+#pragma once
+
+#include "client/ost/ost_ty.h"
+
+// The first entry of the pair of `probe` by its relation (either kind), or -1.
+long ost_rel_index_find_pair(ost_ty_state* state, const ost_ty_rel_entry& probe);
+// The first pending relate that gives the key side of the unrelate `probe`
+// a link to another object by the same relation (named from either end), or
+// -1 (also for a relation through a link table).
+long ost_rel_index_find_moving(ost_ty_state* state, const ost_ty_rel_entry& probe);
+
+// An entry was put into the collection at `position`.
+void ost_rel_index_inserted(ost_ty_state* state, long position);
+// The entry at `position` was removed from the collection.
+void ost_rel_index_removed(ost_ty_state* state, long position);
+// The entries were replaced wholesale: read again when next asked.
+void ost_rel_index_replaced(ost_ty_state* state);
+// The state ends.
+void ost_rel_index_forget(ost_ty_state* state);
+// New objects were given ids: ends by handle that had none are found by
+// their ids from the next look-up on.
+void ost_rel_index_numbered();
+
+// Whether the index answers, for every entry, what a walk of the state's
+// relation array answers (for the tests).
+bool ost_rel_index_agrees(ost_ty_state* state);
