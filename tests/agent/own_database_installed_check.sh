@@ -2,11 +2,12 @@
 # Checks the page tools/agent/own_database.md says of an installed tree
 # ("From an installed tree"): the build is installed into a fresh prefix P;
 # every part its table of places names is where it says, in the build folder
-# and in P; the request line it gives is step 5's with the installed agent in
-# place of the build's; and the page's steps, run as written with that
-# change in a folder that has no build folder and with no LD_LIBRARY_PATH or
-# GC_LOCALEDIR, answer both requests with 1 and log no WARNING (a missing
-# library, message file or locale data would be one).
+# and in P, and none of the scripts and SQL files the steps take from the
+# checkout is in P; the request line it gives is step 5's with the
+# installed agent in place of the build's; and the page's steps, run as
+# written with that change in a folder that has no build folder and with no
+# LD_LIBRARY_PATH or GC_LOCALEDIR, answer both requests with 1 and log no
+# WARNING (a missing library, message file or locale data would be one).
 #
 #   own_database_installed_check.sh BUILD_DIR CMAKE
 set -uo pipefail
@@ -46,6 +47,11 @@ while IFS='|' read -r _ part in_build installed _; do
   [[ -e "$placed" ]] || fail "row '$part': $placed is not there"
 done < <(after_marker '<!-- paths: build and installed -->' '^$')
 ((rows == 5)) || fail "$rows rows of places in the page's table, not 5"
+
+# The scripts and SQL files the steps take from the checkout are not installed.
+for file in orb_mariadb.sh orb_crm_db.sh crm_fixture.sql demo_crm.sql; do
+  [[ -z "$(find "$P" -name "$file")" ]] || fail "$file is installed; the page says the install holds it not"
+done
 
 steps=$(after_marker '<!-- steps: own-database -->' '^```$' | sed '1{/^```sh$/d}')
 [[ -n "$steps" ]] || { echo "no steps block in $page" >&2; exit 1; }
