@@ -21,9 +21,11 @@ set(ORBISAN_FILE_RUNS_ONLY
     agent_agent_round_trip_demo_test
     agent_agent_rows_demo_test
     agent_agent_shared_table_test
+    agent_agent_starts_demo_test
     agent_agent_text_demo_test
     agent_agent_unreadable_demo_test
-    agent_agent_values_demo_test)
+    agent_agent_values_demo_test
+    agent_agent_writes_demo_test)
 
 # Sets `var` to the GoogleTest filter that leaves out the test suites of
 # the listed files among FILES (test files of suite SUITE): "-" and one

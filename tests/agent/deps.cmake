@@ -32,5 +32,13 @@ add_test(NAME agent_own_database COMMAND ${ORBISAN_TEST_LAUNCHER} bash ${CMAKE_C
 set_tests_properties(agent_own_database PROPERTIES
                      ENVIRONMENT "ORB_MARIADB_TEMPLATE=${CMAKE_BINARY_DIR}/mariadb-template/data"
                      FIXTURES_REQUIRED TestTmp TIMEOUT 300)
+# The same steps with the agent of a tree the build is installed into, and
+# the page's places of each part in the build folder and the installed tree.
+add_test(NAME agent_own_database_installed
+         COMMAND ${ORBISAN_TEST_LAUNCHER} bash ${CMAKE_CURRENT_LIST_DIR}/own_database_installed_check.sh
+                 ${CMAKE_BINARY_DIR} ${CMAKE_COMMAND})
+set_tests_properties(agent_own_database_installed PROPERTIES
+                     ENVIRONMENT "ORB_MARIADB_TEMPLATE=${CMAKE_BINARY_DIR}/mariadb-template/data"
+                     FIXTURES_REQUIRED TestTmp TIMEOUT 300)
 # The connector runs in a UTF-8 locale from the build's locale data.
 add_dependencies(testhelp_agent orbisan_locale_data)
