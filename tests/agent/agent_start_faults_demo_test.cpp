@@ -235,7 +235,8 @@ TEST_F(AgentStartFaults, AFollowerWaitsForAServerDownAtTheStart) {
   ASSERT_TRUE(db_.kill_server());
   const std::string no_server = "22141: the database server " + socket + " cannot be reached";
 
-  for (const char* plain : {"init", "poll"}) {
+  const std::string create = "request '" + agent_test::source_dir() + "/tools/demo/create_contact.json'";
+  for (const std::string& plain : {std::string("init"), create, std::string("poll")}) {
     SCOPED_TRACE(plain);
     RunResult r = db_.agent_within(plain, 60);
     EXPECT_EQ(r.status, kNoStart) << r.err;
@@ -249,7 +250,7 @@ TEST_F(AgentStartFaults, AFollowerWaitsForAServerDownAtTheStart) {
       "until_true() { for i in $(seq 600); do eval \"$1\" && return 0; sleep 0.1; done; return 1; }\n"
       "demo_agent_bg \"$WORK/agent.out\" \"$WORK/agent.err\" poll --follow\n"
       "trap 'kill -KILL $DEMO_AGENT_PID 2>/dev/null' EXIT\n"
-      "until_true 'grep -q \"(try 2)\" \"$WORK/agent.err\"' || exit 11\n"
+      "until_true 'grep -q \"(try 3)\" \"$WORK/agent.err\"' || exit 11\n"
       "kill -0 $DEMO_AGENT_PID || exit 12\n"
       "\"$ROOT/tools/mariadb/orb_mariadb.sh\" start \"$WORK/db\" >/dev/null || exit 13\n"
       "until_true '(( $(grep -c . \"$WORK/agent.out\") >= " + std::to_string(kEvents) + " ))' || exit 14\n"
@@ -258,11 +259,11 @@ TEST_F(AgentStartFaults, AFollowerWaitsForAServerDownAtTheStart) {
   const std::string err = db_.read("agent.err");
   EXPECT_GE(count_lines(err, "WARNING", no_server), 2u) << err;
   EXPECT_EQ(count_lines(err, "WARNING",
-                        "the database server cannot be reached; starting the connector again in 1 s (try 1)"),
+                        "the database server cannot be reached; starting the connector again in 1 s (try 2)"),
             1u)
       << err;
   EXPECT_EQ(count_lines(err, "WARNING",
-                        "the database server cannot be reached; starting the connector again in 2 s (try 2)"),
+                        "the database server cannot be reached; starting the connector again in 2 s (try 3)"),
             1u)
       << err;
   EXPECT_TRUE(log_texts(err, "ERROR").empty()) << err;
