@@ -58,8 +58,8 @@ class ORB_API OrbisanGlobals : public GenGlobals {
   // Builds a message and logs it with log_type; an empty message is not
   // written.
   void logMessage(int log_type, int number, int type, int count, ...);
-  // Builds a message and logs it as a warning (an information) whatever the
-  // trace level.
+  // Builds a message and logs it whatever the trace level: as a warning
+  // (logWarning) or as an information (logInfo).
   void logWarning(int number, int count, ...);
   void logInfo(int number, int count, ...);
 
