@@ -81,12 +81,12 @@ long OrbisanGlobals::login() {
   if (long st = cpi_sess_login(serverName.c_str(), databaseName.c_str(), applicationUserName.c_str(),
                                applicationPassword.c_str(), 0, &connectionId)) {
     // A server that cannot be reached is named: a broker may wait for it,
-    // as for a lost connection, where a refused login is final.
-    bool no_server = st == CONN_ALRT_NO_SUCH_SERVER || conn_alerts_hold(CONN_ALRT_NO_SUCH_SERVER);
+    // as for a lost connection, where a refused login is final. The line
+    // comes first, so that the alerts stay under the start's own answer.
+    if (st == CONN_ALRT_NO_SUCH_SERVER || conn_alerts_hold(CONN_ALRT_NO_SUCH_SERVER))
+      logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_NO_SERVER, KzMsgFormat::ORB_ERROR, 1, serverName.c_str());
     conn_alerts_flush();
     connectionId = 0;
-    if (no_server)
-      logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_NO_SERVER, KzMsgFormat::ORB_ERROR, 1, serverName.c_str());
     // The CRM's own name is easily taken for the database's: say which it is.
     if (st == CONN_ALRT_NO_SUCH_DB)
       logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_NOT_CRM_NAME, KzMsgFormat::ORB_ERROR, 1, databaseName.c_str());

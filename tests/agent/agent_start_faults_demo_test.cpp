@@ -241,6 +241,15 @@ TEST_F(AgentStartFaults, AFollowerWaitsForAServerDownAtTheStart) {
     RunResult r = db_.agent_within(plain, 60);
     EXPECT_EQ(r.status, kNoStart) << r.err;
     EXPECT_EQ(count_lines(r.err, "ERROR", no_server), 1u) << r.err;
+    // The start's answer follows, the client's alerts under it.
+    std::vector<LogLine> lines = log_lines(r.err);
+    size_t at = 0;
+    while (at < lines.size() && lines[at].text.find(no_server) == std::string::npos) ++at;
+    ASSERT_LT(at + 2, lines.size()) << r.err;
+    EXPECT_EQ(lines[at + 1].text, "init returned -1") << r.err;
+    EXPECT_EQ(lines[at + 1].level, "ERROR") << r.err;
+    EXPECT_NE(lines[at + 2].text.find(" entries):"), std::string::npos) << r.err;
+    EXPECT_EQ(lines[at + 2].level, "ERROR") << r.err;
     EXPECT_EQ(count_lines(r.err, "FATAL", "the connector could not start: init returned -1"), 1u) << r.err;
     EXPECT_EQ(r.err.find("starting the connector again"), std::string::npos) << r.err;
   }
