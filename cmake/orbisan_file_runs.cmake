@@ -18,9 +18,11 @@ set(ORBISAN_FILE_RUNS_ONLY
     agent_agent_reads_demo_test
     agent_agent_reference_demo_test
     agent_agent_related_demo_test
+    agent_agent_request_faults_demo_test
     agent_agent_round_trip_demo_test
     agent_agent_rows_demo_test
     agent_agent_shared_table_test
+    agent_agent_start_faults_demo_test
     agent_agent_starts_demo_test
     agent_agent_text_demo_test
     agent_agent_unreadable_demo_test

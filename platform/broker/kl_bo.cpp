@@ -56,6 +56,12 @@ BusObjSpec* BusObjSpec::find(const char* name) {
   return it == kl_specs().end() ? nullptr : it->second.get();
 }
 
+std::vector<BusObjSpec*> BusObjSpec::all() {
+  std::vector<BusObjSpec*> specs;
+  for (auto& entry : kl_specs()) specs.push_back(entry.second.get());
+  return specs;
+}
+
 void BusObjSpec::setVerbAppText(const char* verb, const char* text) {
   if (verb) verb_texts_[verb] = text ? text : "";
 }
@@ -258,13 +264,15 @@ bool BusinessObject::isIgnoreValue(const void* value) { return value == IGNORE_T
 
 bool BusinessObject::isBlankValue(const void* value) { return value == BLANK_TEXT; }
 
-bool BusinessObject::initAndValidateAttributes() {
+bool BusinessObject::initAndValidateAttributes() { return missingRequired().empty(); }
+
+std::vector<std::string> BusinessObject::missingRequired() {
+  std::vector<std::string> names;
   for (int i = 0; i < getAttrCount(); ++i) {
     BOAttrType* a = getAttrDesc(i);
-    const Slot& s = slots_[static_cast<size_t>(i)];
-    if (a && a->isRequired() && s.kind == Slot::IGNORE) return false;
+    if (a && a->isRequired() && slots_[static_cast<size_t>(i)].kind == Slot::IGNORE) names.push_back(a->getName());
   }
-  return true;
+  return names;
 }
 
 int BusinessObject::doVerbFor() {

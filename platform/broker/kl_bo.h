@@ -62,6 +62,8 @@ class KL_API BusObjSpec {
   static BusObjSpec* define(const char* name, const char* app_text = "");
   // The type of that name, or null.
   static BusObjSpec* find(const char* name);
+  // Every type defined, in name order.
+  static std::vector<BusObjSpec*> all();
 
   void setAppText(const char* text) { app_text_ = text ? text : ""; }
   void setVerbAppText(const char* verb, const char* text);
@@ -174,6 +176,9 @@ class KL_API BusinessObject {
   // Gives default values to nothing; false when a required attribute holds
   // the ignore value (an object one: no child).
   bool initAndValidateAttributes();
+  // The names of the required attributes that hold the ignore value (the
+  // ones initAndValidateAttributes refuses), in attribute order.
+  std::vector<std::string> missingRequired();
   // Hands the object to the connector's handler for its name; -1 without a
   // connector.
   int doVerbFor();

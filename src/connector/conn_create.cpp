@@ -248,6 +248,7 @@ int GenBOHandler::Create(BusinessObject& bo) {
         return fail(status);
       }
       found = count;
+      if (i == 0) warnKeyRows(bo, type, count);
       if (count > 0) {
         map->load_referenced_object(objects[0], type);
         cpi_ty_objid id{};

@@ -11,7 +11,6 @@
 #include "client/cpi_sess.h"
 #include "connector/conn_handler.h"
 #include "connector/conn_util.h"
-#include "core/cmn/cmn_cnum.h"
 
 OrbisanGlobals* global_handle = nullptr;
 OrbisanGlobals* theGlob = nullptr;
@@ -52,10 +51,9 @@ std::string OrbisanGlobals::readProp(const char* name, int size) {
 }
 
 void OrbisanGlobals::readProperties() {
-  int n = cmn_cnum_atoi(readProp("FloatPrecision", 40).c_str());
-  if (n > 0) floatPrecision = n;
-  n = cmn_cnum_atoi(readProp("DoublePrecision", 40).c_str());
-  if (n > 0) doublePrecision = n;
+  constexpr const char* above_0 = "a whole number above 0";
+  floatPrecision = numberProp("FloatPrecision", 40, 1, floatPrecision, above_0, std::to_string(floatPrecision));
+  doublePrecision = numberProp("DoublePrecision", 40, 1, doublePrecision, above_0, std::to_string(doublePrecision));
   serverName = readProp("ServerName", 512);
   pollFrequency = readProp("PollFrequency", 512);
   applicationUserName = readProp("ApplicationUserName", 512);
@@ -66,10 +64,14 @@ void OrbisanGlobals::readProperties() {
   archiveTableName = readProp("ArchiveTableName", 512);
   stateDump_ = readProp("StateDumpFileName", 512);
   hasStateDump_ = !stateDump_.empty();
-  std::string text = readProp("MemoryRefreshInterval", 25);
-  memoryRefreshInterval = text.empty() ? 0 : cmn_cnum_atoi(text.c_str());
-  text = readProp("RestartCount", 25);
-  restartCount = text.empty() ? -1 : cmn_cnum_atoi(text.c_str());
+  memoryRefreshInterval = numberProp("MemoryRefreshInterval", 25, 0, 0, "a whole number, 0 or more", "0 (off)");
+  // A restart count of 0 (any other form included) never comes: requests
+  // are counted from 1.
+  restartCount = readProp("RestartCount", 25).empty()
+                     ? -1
+                     : numberProp("RestartCount", 25, 1, 0, above_0, "never (no restart)");
+  numberProp("AgentTraceLevel", 24, 0, 0, "a whole number, 0 or more", "0");
+  batchSize();
   sqlDump_ = readProp("SQLDumpFileName", 512);
   hasSqlDump_ = !sqlDump_.empty();
 }
@@ -86,7 +88,10 @@ int OrbisanGlobals::init(KzVersion* /*version*/) {
       fclose(f);
     }
   }
-  if (!logsChecked_) conn_logs_warn(*this);
+  if (!logsChecked_) {
+    conn_logs_warn(*this);
+    conn_keys_warn(*this);
+  }
   logsChecked_ = true;
   // A session lost earlier is logged out before the new login.
   logoutLostSession();

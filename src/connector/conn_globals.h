@@ -58,8 +58,10 @@ class ORB_API OrbisanGlobals : public GenGlobals {
   // Builds a message and logs it with log_type; an empty message is not
   // written.
   void logMessage(int log_type, int number, int type, int count, ...);
-  // Builds a message and logs it as a warning whatever the trace level.
+  // Builds a message and logs it whatever the trace level: as a warning
+  // (logWarning) or as an information (logInfo).
   void logWarning(int number, int count, ...);
+  void logInfo(int number, int count, ...);
 
   // Members, all zero or empty until init.
   int traceLevel = 0;
@@ -99,6 +101,15 @@ class ORB_API OrbisanGlobals : public GenGlobals {
 
  private:
   void readProperties();
+  // A numeric property: its number when it is one from `low` up; `otherwise`
+  // when it is empty or of another form, which at the first start gets a
+  // WARNING (22139) saying what it must be (`must`) and what is taken
+  // (`taken`).
+  int numberProp(const char* name, int size, int low, int otherwise, const char* must, const std::string& taken);
+  // The poll's batch size (CONN_DEFAULT_BATCH unless the property gives one).
+  int batchSize();
+  // Builds a message whatever the trace level and logs it as `type`.
+  void vlogBuilt(int type, int number, int count, va_list args);
   // Builds a message whatever the trace level.
   char* vbuildMsg(int number, int type, const char* info, int count, va_list args);
   // Clears the restart flag and starts the handler's request count afresh.
@@ -215,7 +226,8 @@ class ORB_API OrbisanGlobals : public GenGlobals {
   bool hasSqlDump_ = false;
   GenBOHandler* handler_ = nullptr;
   long lostSession_ = 0;
-  // Whether the log files were checked (at the first start).
+  // Whether the first start's checks were made: the log and dump files, the
+  // numeric properties and the definitions' keys.
   bool logsChecked_ = false;
 };
 
@@ -229,6 +241,19 @@ extern "C" ORB_API void gcInitialize(int enable);
 // environment that the region does not use (it fell back to its default).
 void conn_forms_warn(OrbisanGlobals& globals);
 // Warns in the connector's log about each of its log files (the error log
-// "orbisan.err", the client's server log) that cannot be written, naming it
-// and the system's reason.
+// "orbisan.err", the client's server log) and dump files ("StateDumpFileName",
+// "SQLDumpFileName") that cannot be written, naming it and the system's
+// reason.
 void conn_logs_warn(OrbisanGlobals& globals);
+// Warns in the connector's log about each definition whose key flag stands
+// on a later attribute than the first, which alone finds its objects
+// (unless its text sets MultiKeyRetrieve=True).
+void conn_keys_warn(OrbisanGlobals& globals);
+
+// A whole-number property's text: true with *out when it is one whole
+// number (digits, a leading '-' allowed) from `low` up to the largest int,
+// nothing around it; false for any other text.
+bool conn_prop_whole(const std::string& text, int low, int* out);
+// The batch size of a poll: "PollQuantity", else "MaxEvents" when that is
+// empty, when it is a whole number above 0; else 1000.
+constexpr int CONN_DEFAULT_BATCH = 1000;

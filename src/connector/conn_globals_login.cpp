@@ -12,12 +12,25 @@
 #include "connector/conn_msg.h"
 #include "connector/conn_poll.h"
 #include "connector/conn_util.h"
+#include "core/cmn/cmn_alrt.h"
 
 namespace {
 
 void conn_alerts_flush() {
   cpi_alert_print(nullptr, 0);
   cpi_alert_clear();
+}
+
+// Whether the current alert stack holds an alert of that code.
+bool conn_alerts_hold(long code) {
+  long count = 0;
+  cmn_alrt_num(nullptr, &count);
+  for (long i = 0; i < count; ++i) {
+    long held = 0;
+    cmn_alrt_ith(nullptr, i, &held, nullptr);
+    if (held == code) return true;
+  }
+  return false;
 }
 
 constexpr const char* CONN_EVENT_FIELDS[] = {"objid", "object_name", "object_verb", "object_key",
@@ -67,6 +80,11 @@ long conn_event_read(void* row, conn_ty_event& event) {
 long OrbisanGlobals::login() {
   if (long st = cpi_sess_login(serverName.c_str(), databaseName.c_str(), applicationUserName.c_str(),
                                applicationPassword.c_str(), 0, &connectionId)) {
+    // A server that cannot be reached is named: a broker may wait for it,
+    // as for a lost connection, where a refused login is final. The line
+    // comes first, so that the alerts stay under the start's own answer.
+    if (st == CONN_ALRT_NO_SUCH_SERVER || conn_alerts_hold(CONN_ALRT_NO_SUCH_SERVER))
+      logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_NO_SERVER, KzMsgFormat::ORB_ERROR, 1, serverName.c_str());
     conn_alerts_flush();
     connectionId = 0;
     // The CRM's own name is easily taken for the database's: say which it is.

@@ -3,7 +3,6 @@
 
 #include "connector/conn_globals.h"
 #include "connector/conn_msg.h"
-#include "core/cmn/cmn_cnum.h"
 
 namespace {
 char conn_empty_text[1] = "";
@@ -11,7 +10,8 @@ char conn_empty_text[1] = "";
 
 char* OrbisanGlobals::vgenerateTraceMsg(int number, int type, const char* info, int count,
                                         va_list args) {
-  traceLevel = cmn_cnum_atoi(readProp("AgentTraceLevel", 24).c_str());
+  // A level of no use is 0, as the first start says (numberProp).
+  if (!conn_prop_whole(readProp("AgentTraceLevel", 24), 0, &traceLevel)) traceLevel = 0;
   if (traceLevel == 0 && type != KzMsgFormat::ORB_ERROR && type != KzMsgFormat::ORB_FATAL) {
     conn_empty_text[0] = '\0';
     return conn_empty_text;
@@ -48,10 +48,21 @@ void OrbisanGlobals::logMessage(int log_type, int number, int type, int count, .
   if (text && *text) logMsg(text, log_type);
 }
 
+void OrbisanGlobals::vlogBuilt(int type, int number, int count, va_list args) {
+  char* text = vbuildMsg(number, type, nullptr, count, args);
+  if (text && *text) logMsg(text, type);
+}
+
 void OrbisanGlobals::logWarning(int number, int count, ...) {
   va_list args;
   va_start(args, count);
-  char* text = vbuildMsg(number, KzMsgFormat::ORB_WARNING, nullptr, count, args);
+  vlogBuilt(KzMsgFormat::ORB_WARNING, number, count, args);
   va_end(args);
-  if (text && *text) logMsg(text, KzMsgFormat::ORB_WARNING);
+}
+
+void OrbisanGlobals::logInfo(int number, int count, ...) {
+  va_list args;
+  va_start(args, count);
+  vlogBuilt(KzMsgFormat::ORB_INFO, number, count, args);
+  va_end(args);
 }

@@ -101,20 +101,22 @@ void GenBOHandler::countMemoryUnit() {
   }
 }
 
-void GenBOHandler::readOptions(BusinessObject& bo) {
-  transactional = 1;
-  multiKeyRetrieve = 0;
-  BusObjSpec* spec = bo.getSpecFor();
-  const char* text = spec ? spec->getAppText() : nullptr;
-  if (!text || !*text) return;
+bool conn_type_option(const char* text, const char* option) {
+  if (!text || !*text) return false;
   std::string work = text;
   size_t colon = work.find(':');
   std::string parts[2] = {work.substr(0, colon),
                           colon == std::string::npos ? std::string() : work.substr(colon + 1)};
-  for (const std::string& part : parts) {
-    if (strcasecmp(part.c_str(), "Transactionality=Partial") == 0) transactional = 0;
-    if (strcasecmp(part.c_str(), "MultiKeyRetrieve=True") == 0) multiKeyRetrieve = 1;
-  }
+  for (const std::string& part : parts)
+    if (strcasecmp(part.c_str(), option) == 0) return true;
+  return false;
+}
+
+void GenBOHandler::readOptions(BusinessObject& bo) {
+  BusObjSpec* spec = bo.getSpecFor();
+  const char* text = spec ? spec->getAppText() : nullptr;
+  transactional = conn_type_option(text, CONN_OPT_PARTIAL) ? 0 : 1;
+  multiKeyRetrieve = conn_type_option(text, CONN_OPT_MULTI_KEY) ? 1 : 0;
 }
 
 int GenBOHandler::releaseState() {
@@ -167,6 +169,9 @@ int GenBOHandler::doVerbFor(BusinessObject& bo, ReturnStatusDescriptor* /*status
                  verb.c_str());
     readOptions(bo);
     if (verb == "Create" && !bo.initAndValidateAttributes()) {
+      std::string missing;
+      for (const std::string& name : bo.missingRequired()) missing += (missing.empty() ? "" : ", ") + name;
+      logMessage(CONN_MSG_REQUIRED_MISSING, KzMsgFormat::ORB_ERROR, 3, bo.getName(), verb.c_str(), missing.c_str());
       traceMessage(Tracing::LEVEL5, CONN_MSG_REQUEST_END, KzMsgFormat::ORB_INFO, 2, bo.getName(),
                    verb.c_str());
       return finish(bo, verb.c_str(), -1, false);

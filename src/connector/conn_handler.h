@@ -41,6 +41,13 @@ constexpr int CONN_RELATE_REFUSED = -1;
 constexpr int32_t CONN_KIND_RELATED = 2;
 // Internal results: a child without stored object; an object not found.
 constexpr int CONN_CHILD_MISSING = -5;
+
+// The options of a type's application text (up to two, separated by ':',
+// compared without regard to case).
+constexpr const char* CONN_OPT_PARTIAL = "Transactionality=Partial";
+constexpr const char* CONN_OPT_MULTI_KEY = "MultiKeyRetrieve=True";
+// Whether the type's text `text` (null allowed) sets that option.
+bool conn_type_option(const char* text, const char* option);
 constexpr int CONN_ID_GEN_FAILED = 240;
 
 class ORB_API GenBOHandler : public BOHandlerCPP {
@@ -113,6 +120,12 @@ class ORB_API GenBOHandler : public BOHandlerCPP {
   // type, or traces it at `level`; an empty message is not written.
   void logMessage(int number, int type, int count, ...);
   void traceMessage(int level, int number, int type, int count, ...);
+  // `rows` rows of `table` hold the key the request's own object is found
+  // by (its first attribute's value, or its key attributes' under
+  // MultiKeyRetrieve): more than one is named in a WARNING (22143); the
+  // first the database answers is taken all the same. A child's rows are
+  // its parent's children, and are not named.
+  void warnKeyRows(BusinessObject& bo, const char* table, long rows);
 
   // Counts one unit of the memory refresh: every `memoryRefreshInterval`
   // units the memory manager collects.

@@ -1,7 +1,10 @@
 // GenBOHandler: building, logging and tracing broker messages.
+#include <string>
+
 #include "connector/conn_globals.h"
 #include "connector/conn_handler.h"
 #include "connector/conn_msg.h"
+#include "connector/conn_steps.h"
 
 namespace {
 char conn_handler_empty[1] = "";
@@ -40,6 +43,14 @@ void GenBOHandler::logMessage(int number, int type, int count, ...) {
   char* text = vgenerateTraceMsg(number, type, nullptr, count, args);
   va_end(args);
   if (*text) JToCPPVeneer::getTheHandlerStuff()->logMsg(text, type);
+}
+
+void GenBOHandler::warnKeyRows(BusinessObject& bo, const char* table, long rows) {
+  if (rows < 2 || bo.getParent()) return;
+  const char* first = conn_step_value(bo.getAttrValue(0));
+  std::string key = multiKeyRetrieve ? conn_step_key_text(bo)
+                                     : std::string(bo.getAttrName(0)) + "=" + (first ? first : "");
+  globals->logWarning(CONN_MSG_KEY_ROWS, 4, std::to_string(rows).c_str(), table, key.c_str(), bo.getName());
 }
 
 void GenBOHandler::traceMessage(int level, int number, int type, int count, ...) {

@@ -1,10 +1,13 @@
-// The connector's log files: one that cannot be written is named once, at
-// the first start, with the system's reason; the work goes on without it.
+// The connector's log and dump files: one that cannot be written is named
+// once, at the first start, with the system's reason; the work goes on
+// without it.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "connector/conn_globals.h"
 #include "connector/conn_msg.h"
@@ -20,7 +23,13 @@ constexpr const char* CONN_SERVER_LOG = "server.log";
 // Why `path` cannot be appended to, in the system's words; empty when it
 // can. A file not there yet needs a folder it can be made in.
 std::string conn_log_fault(const std::string& path) {
-  if (access(path.c_str(), F_OK) == 0) return access(path.c_str(), W_OK) == 0 ? "" : std::strerror(errno);
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0) {
+    // A folder of that name passes the access check (for root, whatever its
+    // mode), but no file can be opened there.
+    if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
+    return access(path.c_str(), W_OK) == 0 ? "" : std::strerror(errno);
+  }
   size_t slash = path.find_last_of('/');
   std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
   return access(folder.c_str(), W_OK | X_OK) == 0 ? "" : std::strerror(errno);
@@ -42,5 +51,12 @@ void conn_logs_warn(OrbisanGlobals& globals) {
   for (const std::string& log : logs) {
     std::string fault = conn_log_fault(log);
     if (!fault.empty()) globals.logWarning(CONN_MSG_LOG_UNWRITABLE, 2, conn_log_path(log).c_str(), fault.c_str());
+  }
+  const std::pair<const char*, const char*> dumps[] = {{"StateDumpFileName", globals.stateDumpFileName()},
+                                                       {"SQLDumpFileName", globals.sqlDumpFileName()}};
+  for (const auto& [property, dump] : dumps) {
+    std::string fault = dump ? conn_log_fault(dump) : "";
+    if (!fault.empty())
+      globals.logWarning(CONN_MSG_DUMP_UNWRITABLE, 3, conn_log_path(dump).c_str(), property, fault.c_str());
   }
 }

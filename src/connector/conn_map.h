@@ -127,6 +127,8 @@ class Map {
   // Runs the map and loads each level's first hit; -9999 when level 0 finds
   // nothing.
   long load_data(long con_id, long state, cpi_ty_trav_map* map, long levels);
+  // The rows level 0 found in the last load_data (the first was loaded).
+  long firstLevelRows() const { return firstRows_; }
   // Loads the attributes whose table (view flag: view) is `name`.
   long load_record(void* object, const char* name, const char* ignored, bool view);
   long load_referenced_object(void* object, const char* table);
@@ -159,4 +161,5 @@ class Map {
   BusinessObject* bo_;
   std::vector<conn_ty_map_attr> records_;
   OrbisanUtilityFn* utility_;
+  long firstRows_ = 0;
 };

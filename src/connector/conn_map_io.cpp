@@ -404,6 +404,7 @@ long Map::load_data(long con_id, long state, cpi_ty_trav_map* map, long levels) 
     long count = 0;
     void** objects = nullptr;
     status = cpi_qry_get_result(result, i, 0, &count, &objects);
+    if (i == 0) firstRows_ = status == 0 ? count : 0;
     if (status != 0) {
       if (utility_) utility_->log_error(status);
       outcome = -1;

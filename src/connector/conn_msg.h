@@ -80,6 +80,25 @@ constexpr int CONN_MSG_TIME_FORM = 22127;
 constexpr int CONN_MSG_LOG_UNWRITABLE = 22134;
 // A login refused because "DatabaseName" is not the CRM's own name: the name.
 constexpr int CONN_MSG_NOT_CRM_NAME = 22135;
+// A Create refused for required attributes left out: object, verb, the
+// attributes' names.
+constexpr int CONN_MSG_REQUIRED_MISSING = 22137;
+// A dump file the connector cannot write: its path, its property, the
+// system's reason.
+constexpr int CONN_MSG_DUMP_UNWRITABLE = 22138;
+// A numeric property whose value is of no use: name, value, what it must
+// be, what is used instead.
+constexpr int CONN_MSG_BAD_NUMBER = 22139;
+// A definition whose key flag stands on a later attribute than the first,
+// which finds its objects: definition, the key attribute, the first one.
+constexpr int CONN_MSG_KEY_NOT_FIRST = 22140;
+// A login that failed because the database server cannot be reached: the
+// server's name.
+constexpr int CONN_MSG_NO_SERVER = 22141;
+// A restart asked for by "RestartCount": connector, the request count.
+constexpr int CONN_MSG_RESTART_ASKED = 22142;
+// Several rows hold the key an object is found by: rows, table, key, object.
+constexpr int CONN_MSG_KEY_ROWS = 22143;
 constexpr int CONN_MSG_BAD_VERB = 20027;
 constexpr int CONN_MSG_REQUEST_START = 20053;
 constexpr int CONN_MSG_REQUEST_END = 20060;

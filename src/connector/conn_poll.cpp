@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr int CONN_DEFAULT_BATCH = 1000;
 // The first read of ready rows asks for no more than this many; a full
 // answer is asked again for eight times as many, up to the batch size.
 constexpr long CONN_FIRST_READ = 1000;
@@ -41,15 +40,13 @@ constexpr const char* CONN_SKIPPED = "Skipped";
 
 int OrbisanGlobals::pollForEvents() {
   if (restartWanted) {
-    logMessage(KzMsgFormat::ORB_INFO, CONN_MSG_LOST_CONNECTION, KzMsgFormat::ORB_INFO, 1,
-               CONN_NAME);
+    // The broker takes -2 for a lost connection; the line says it is none.
+    logInfo(CONN_MSG_RESTART_ASKED, 2, CONN_NAME, std::to_string(restartCount).c_str());
     return -2;
   }
   long ping_status = connectionId == 0 ? 0 : ping(connectionId);
   if (connectionId == 0 || ping_status != 0) return static_cast<int>(lostConnection(ping_status));
-  std::string text = readProp("PollQuantity", 40);
-  if (text.empty()) text = readProp("MaxEvents", 40);
-  int batch = cmn_cnum_atoi(text.c_str()) > 0 ? cmn_cnum_atoi(text.c_str()) : CONN_DEFAULT_BATCH;
+  int batch = batchSize();
 
   std::vector<std::string> keys;
   if (int r = readyKeys(batch, keys)) return r;

@@ -55,6 +55,7 @@ int GenBOHandler::Retrieve(BusinessObject& bo) {
     logMessage(CONN_MSG_RETRIEVE_FAILED, KzMsgFormat::ORB_ERROR, 1, bo.getName());
     return -1;
   }
+  warnKeyRows(bo, travMap[0].type_name, map->firstLevelRows());
   int r = doSubObjects(bo);
   countMemoryUnit();
   return r == -1 ? -1 : 1;
@@ -94,6 +95,7 @@ int GenBOHandler::retrieveAllLevels(BusinessObject& bo, Map* map, cpi_ty_qry_res
       logMessage(CONN_MSG_NOT_FOUND, KzMsgFormat::ORB_ERROR, 2, bo.getName(), key.c_str());
       return -1;
     }
+    if (j == 0) warnKeyRows(bo, travMap[0].type_name, count);
     void* object = count > 0 ? objects[0] : nullptr;
     if (j == 1 && parent) {
       if (count == 0) return CONN_CHILD_MISSING;

@@ -191,6 +191,7 @@ int GenBOHandler::updateLevels(BusinessObject& bo, Map* map, cpi_ty_qry_result* 
       if (!missing_key) logMessage(CONN_MSG_UPDATE_MISSING, KzMsgFormat::ORB_ERROR, 0);
       return -1;
     }
+    if (i == 0) warnKeyRows(bo, travMap[cursor].type_name, count);
     const char* type = travMap[cursor].type_name;
     bool foreign = desc && desc->isForeignKey();
     conn_result_guard own;

@@ -14,6 +14,9 @@ constexpr long CONN_ALRT_SQL_FAILED = 0x70002f;
 // The adapter's alert of a login whose database name is not the CRM's own
 // (the name in the CRM's header row).
 constexpr long CONN_ALRT_NO_SUCH_DB = 0x60000c;
+// The adapter's alert of a login whose database server cannot be reached
+// (no server listens on its socket, host or port).
+constexpr long CONN_ALRT_NO_SUCH_SERVER = 0x600025;
 // Whether a failed read (its status) failed on one row's own value: a cell
 // its reader refused (a number, date, text or bytes beyond what its field
 // holds), as the reader marked it on the alert stack. Any other failed read

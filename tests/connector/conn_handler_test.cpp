@@ -357,6 +357,8 @@ TEST_F(conn_handler_test, an_invalid_create_fails_before_its_step) {
   bo.setVerb("Create");
   EXPECT_EQ(request(bo), -1);
   EXPECT_TRUE(rec.calls.empty());
+  // Said at any trace level, naming what is left out.
+  EXPECT_EQ(logs(), std::vector<std::string>{"2 22137: T_Req; Create; Must"});
   EXPECT_EQ(cpi_double::open_states(), 0);
   bo.setAttrValue("Must", const_cast<char*>("v"), BOAttrType::STRING);
   EXPECT_EQ(request(bo), 1);

@@ -141,6 +141,9 @@ TEST_F(conn_update_test, two_matches_update_the_first_with_a_warning) {
   EXPECT_EQ(cpi_double::field(twin, "name"), "Twin");
   std::vector<std::string> t = traces();
   EXPECT_NE(std::find(t.begin(), t.end(), "1 22034: site; S-1"), t.end());
+  // Said at any trace level: two rows hold the key the site is found by.
+  std::vector<std::string> l = logs();
+  EXPECT_NE(std::find(l.begin(), l.end(), "3 22143: 2; site; SiteID=S-1; Orbisan_Site"), l.end());
   expect_clean(*bo);
 }
 

@@ -116,8 +116,10 @@ TEST(kl_bo, validation_needs_required_values) {
   define_order();
   BusinessObject bo("KL_Order");
   EXPECT_FALSE(bo.initAndValidateAttributes());
+  EXPECT_EQ(bo.missingRequired(), std::vector<std::string>{"Name"});
   bo.setAttrValue("Name", const_cast<char*>("n"), BOAttrType::STRING);
   EXPECT_TRUE(bo.initAndValidateAttributes());
+  EXPECT_TRUE(bo.missingRequired().empty());
 }
 
 TEST(kl_bo, verbs_and_app_verbs) {

@@ -80,9 +80,17 @@ int AgentHost::init(const AgentProperties& props, const AgentSpecs& specs, FILE*
   KzVersion version;
   int r = globals_->init(&version);
   started_ = r == 0;
-  agent_log(r == 0 ? "INFO" : r == kLostConnection || again ? "WARNING" : "ERROR", "init returned " + std::to_string(r));
+  no_server_ = r != 0 && journal_holds(kAgentMsgNoServer);
+  bool tried_again = again || r == kLostConnection || (no_server_ && agent_log_waits_for_server());
+  agent_log(r == 0 ? "INFO" : tried_again ? "WARNING" : "ERROR", "init returned " + std::to_string(r));
   KlJournal::clear();
   return r;
+}
+
+bool AgentHost::journal_holds(int number) {
+  for (const KlJournalEntry& e : KlJournal::entries())
+    if (e.kind == KlJournalEntry::LOG && agent_log_is_message(e.text, number)) return true;
+  return false;
 }
 
 int AgentHost::request(BusinessObject& bo) {
@@ -95,7 +103,9 @@ int AgentHost::request(BusinessObject& bo) {
 
 int AgentHost::poll() {
   int r = globals_->pollForEvents();
-  if (r != 0) agent_log(r == kLostConnection ? "WARNING" : r == -1 ? "ERROR" : "INFO", "poll returned " + std::to_string(r));
+  restart_asked_ = r == kLostConnection && journal_holds(kAgentMsgRestartAsked);
+  const char* level = r == kLostConnection && !restart_asked_ ? "WARNING" : r == -1 ? "ERROR" : "INFO";
+  if (r != 0) agent_log(level, "poll returned " + std::to_string(r));
   KlJournal::clear();
   return r;
 }

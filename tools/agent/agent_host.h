@@ -24,13 +24,21 @@ class AgentHost {
 
   // Properties to the framework, the subscriber installed (the connector's
   // globals delete it), then init; returns init's answer. A failed start
-  // is an ERROR, or a WARNING when it is a start again after a lost
-  // connection (`again`: the agent tries once more, and only giving up is
-  // an error).
+  // is an ERROR, or a WARNING when the agent tries once more: a start again
+  // after a lost connection (`again`), a lost connection, or a database
+  // server that cannot be reached while the agent waits for it
+  // (agent_log_wait_for_server); only giving up is an error.
   int init(const AgentProperties& props, const AgentSpecs& specs, FILE* out, bool again = false);
   int request(BusinessObject& bo);
   int poll();
   int terminate();
+
+  // Whether the last init failed because the database server cannot be
+  // reached (the connector said so).
+  bool no_server() const { return no_server_; }
+  // Whether the last poll's -2 is a restart "RestartCount" asked for, not a
+  // lost connection (the connector said so).
+  bool restart_asked() const { return restart_asked_; }
 
   const char* version();
   AgentSubscriber* subscriber() { return subscriber_; }
@@ -41,6 +49,11 @@ class AgentHost {
   GenGlobals* globals_ = nullptr;
   AgentSubscriber* subscriber_ = nullptr;
   bool started_ = false;
+  bool no_server_ = false;
+  bool restart_asked_ = false;
+
+  // Whether the framework's journal of the last call holds message `number`.
+  static bool journal_holds(int number);
 };
 
 // The CRM's database driver, the configuration string "db_driver": "oracle"

@@ -14,6 +14,7 @@
 namespace {
 
 int journal_trace_level = 0;
+bool waits_for_server = false;
 
 // One lock for every line written and for the held lines; recursive, as
 // the drain hands lines over while it is held.
@@ -59,10 +60,18 @@ const char* agent_log_level(int msg_type) {
   return "INFO";
 }
 
+bool agent_log_is_message(const std::string& text, int number) {
+  const std::string n = std::to_string(number);
+  return text.compare(0, n.size(), n) == 0 && (text.size() == n.size() || text[n.size()] == ':');
+}
+
+void agent_log_wait_for_server(bool waits) { waits_for_server = waits; }
+
+bool agent_log_waits_for_server() { return waits_for_server; }
+
 const char* agent_log_journal_level(int msg_type, const std::string& text) {
-  static const std::string lost = std::to_string(kAgentMsgLostConnection);
-  if (text.compare(0, lost.size(), lost) == 0 && (text.size() == lost.size() || text[lost.size()] == ':'))
-    return "WARNING";
+  if (agent_log_is_message(text, kAgentMsgLostConnection)) return "WARNING";
+  if (waits_for_server && agent_log_is_message(text, kAgentMsgNoServer)) return "WARNING";
   if (msg_type == KzMsgFormat::ORB_FATAL) return "ERROR";
   return agent_log_level(msg_type);
 }

@@ -15,7 +15,20 @@ const char* agent_log_level(int msg_type);
 // WARNING, as the agent starts the connector again, and nothing the library
 // logs is FATAL: only the agent gives up.
 constexpr int kAgentMsgLostConnection = 20018;
+// The library's line that the database server cannot be reached at a
+// start: a WARNING while the agent waits for the server (see
+// agent_log_wait_for_server), else as logged (an ERROR).
+constexpr int kAgentMsgNoServer = 22141;
+// The library's line that "RestartCount" asked for a restart (-2 without a
+// lost connection).
+constexpr int kAgentMsgRestartAsked = 22142;
 const char* agent_log_journal_level(int msg_type, const std::string& text);
+// Whether the agent starts the connector again when the database server
+// cannot be reached (under poll --follow, and on every start again).
+void agent_log_wait_for_server(bool waits);
+bool agent_log_waits_for_server();
+// Whether a line of the library is message `number` ("<number>: ...").
+bool agent_log_is_message(const std::string& text, int number);
 // Writes the line, then the held lines under it with the same level.
 void agent_log(const char* level, const std::string& text);
 

@@ -35,18 +35,32 @@ bool wait_ms(long ms) {
   return !stop_flag;
 }
 
-// After a lost connection: terminate, wait, init until one start works.
+// Why the connector is started again: a lost connection or a database
+// server that cannot be reached (WARNINGs), or a restart "RestartCount"
+// asked for (INFO).
+struct Restart {
+  const char* level;
+  const char* why;
+};
+constexpr Restart kLost{"WARNING", "connection lost"};
+constexpr Restart kNoServer{"WARNING", "the database server cannot be reached"};
+constexpr Restart kAsked{"INFO", "a restart asked for by RestartCount"};
+
+// Terminate, wait, init until one start works; the first line says why.
 int restart(AgentHost& host, const AgentProperties& props, const AgentSpecs& specs, FILE* out, bool never_give_up,
-            int failed) {
+            int failed, Restart cause) {
   int r = kLostConnection;
+  // Every start again waits for a server that cannot be reached.
+  agent_log_wait_for_server(true);
   for (long wait = kFirstWaitMs; never_give_up || failed < kStartTries; wait = std::min(wait * 2, kLongestWaitMs)) {
     host.terminate();
-    agent_log("WARNING", "connection lost; starting the connector again in " + std::to_string(wait / 1000) +
-                             " s (try " + std::to_string(failed + 1) + ")");
+    agent_log(cause.level, std::string(cause.why) + "; starting the connector again in " +
+                               std::to_string(wait / 1000) + " s (try " + std::to_string(failed + 1) + ")");
     if (!wait_ms(wait)) return r;
     r = host.init(props, specs, out, true);
     if (r == 0) return r;
     ++failed;
+    cause = host.no_server() ? kNoServer : kLost;
   }
   return r;
 }
@@ -58,8 +72,12 @@ void agent_request_stop() { stop_flag = 1; }
 
 int agent_start(AgentHost& host, const AgentProperties& props, const AgentSpecs& specs, FILE* out,
                 bool never_give_up) {
+  // A follower waits for a server that is not there yet, as for one it
+  // lost; a refused login stops it.
+  agent_log_wait_for_server(never_give_up);
   int r = host.init(props, specs, out);
-  if (r == kLostConnection) r = restart(host, props, specs, out, never_give_up, 1);
+  if (r == kLostConnection) r = restart(host, props, specs, out, never_give_up, 1, kLost);
+  else if (r != 0 && never_give_up && host.no_server()) r = restart(host, props, specs, out, true, 1, kNoServer);
   if (r != 0 && !stop_flag) agent_log("FATAL", "the connector could not start: init returned " + std::to_string(r));
   return r;
 }
@@ -96,7 +114,7 @@ int agent_poll(AgentHost& host, const AgentProperties& props, const AgentSpecs& 
       continue;
     }
     if (r == kLostConnection) {
-      if (int again = restart(host, props, specs, out, follow, 0)) {
+      if (int again = restart(host, props, specs, out, follow, 0, host.restart_asked() ? kAsked : kLost)) {
         if (stop_flag) break;
         agent_log("FATAL", "the connector could not start again: init returned " + std::to_string(again));
         return static_cast<int>(AgentExit::NO_START);

@@ -1,0 +1,33 @@
+// OrbisanGlobals: the numeric connector properties. A value of no use
+// (not a whole number, or out of the property's range) is not taken: the
+// property's default is, and the first start says so in a WARNING.
+#include <charconv>
+#include <climits>
+#include <string>
+
+#include "connector/conn_globals.h"
+#include "connector/conn_msg.h"
+
+bool conn_prop_whole(const std::string& text, int low, int* out) {
+  int n = 0;
+  const char* end = text.data() + text.size();
+  auto [stop, ec] = std::from_chars(text.data(), end, n);
+  if (text.empty() || ec != std::errc() || stop != end || n < low) return false;
+  *out = n;
+  return true;
+}
+
+int OrbisanGlobals::numberProp(const char* name, int size, int low, int otherwise, const char* must,
+                               const std::string& taken) {
+  std::string text = readProp(name, size);
+  int n = 0;
+  if (text.empty()) return otherwise;
+  if (conn_prop_whole(text, low, &n)) return n;
+  if (!logsChecked_) logWarning(CONN_MSG_BAD_NUMBER, 4, name, text.c_str(), must, taken.c_str());
+  return otherwise;
+}
+
+int OrbisanGlobals::batchSize() {
+  const char* name = readProp("PollQuantity", 40).empty() ? "MaxEvents" : "PollQuantity";
+  return numberProp(name, 40, 1, CONN_DEFAULT_BATCH, "a whole number above 0", std::to_string(CONN_DEFAULT_BATCH));
+}
