@@ -9,8 +9,11 @@ set(ORBISAN_FILE_RUNS_ONLY
     agent_agent_dates_demo_test
     agent_agent_demo_test
     agent_agent_keys_demo_test
+    agent_agent_last_day_demo_test
     agent_agent_log_demo_test
     agent_agent_login_demo_test
+    agent_agent_missing_link_demo_test
+    agent_agent_number_column_demo_test
     agent_agent_operator_demo_test
     agent_agent_options_demo_test
     agent_agent_own_types_demo_test

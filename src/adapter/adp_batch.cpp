@@ -94,24 +94,31 @@ long to_date_call(const char* s, std::string& out) {
   return 0;
 }
 
-// "%f" when its text reads back as the value, else the shortest text that
-// does; to_chars writes "." whatever the locale.
+// The double a number text stands for (what a number or double column
+// takes from it).
+double column_value(const char* begin, const char* end) {
+  double v = 0;
+  std::from_chars(begin, end, v);
+  return v;
+}
+
+// "%f" when its text stands for the same double as the value's shortest
+// text, else that shortest text: a float's "%f" (123456.703125 for
+// 123456.7f) is its binary value, which the column would keep in place of
+// the float's own 123456.7. to_chars writes "." whatever the locale.
 template <class T>
 void real_text(T v, KZString& out) {
-  char buf[512];
-  auto r = std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::fixed, 6);
-  T back{};
-  if (r.ec == std::errc()) {
-    std::from_chars(buf, r.ptr, back);
-    if (back == v) {
-      *r.ptr = '\0';
-      out = buf;
-      return;
-    }
+  char shortest[64];
+  auto s = std::to_chars(shortest, shortest + sizeof shortest - 1, v);
+  *s.ptr = '\0';
+  char fixed[512];
+  auto f = std::to_chars(fixed, fixed + sizeof fixed - 1, v, std::chars_format::fixed, 6);
+  if (f.ec == std::errc() && column_value(fixed, f.ptr) == column_value(shortest, s.ptr)) {
+    *f.ptr = '\0';
+    out = fixed;
+    return;
   }
-  r = std::to_chars(buf, buf + sizeof buf - 1, v);
-  *r.ptr = '\0';
-  out = buf;
+  out = shortest;
 }
 
 }  // namespace

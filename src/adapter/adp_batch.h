@@ -239,8 +239,10 @@ ORB_API long adp_batch_ddl_runs();
 // the next call. 0.
 ORB_API long adp_qry_str_conv(char** text);
 
-// Float and double texts: "%f" ("%lf") when that reads back as the same
-// value of its type, else the shortest text that does; "." always.
+// Float and double texts: "%f" ("%lf") when that stands for the same
+// double as the value's shortest text, else that shortest text (a float's
+// column receives the float's shortest text: 123456.7f is written
+// "123456.7", never its binary value 123456.703125); "." always.
 ORB_API void adp_batch_float_text(float v, KCLASSIC::KZString& out);
 ORB_API void adp_batch_double_text(double v, KCLASSIC::KZString& out);
 

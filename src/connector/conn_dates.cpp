@@ -53,3 +53,7 @@ std::string conn_date_deliver(const std::string& text) {
     return conn_date_text_of(CLK_FAR_FUTURE_DAY, CONN_MAX_DATE);
   return text;
 }
+
+bool conn_date_read_drops_time(const char* held, const char* text) {
+  return conn_date_is_placeholder(held, CONN_OPEN_DATE, CONN_OPEN_MARK) && conn_date_deliver(held) == text;
+}

@@ -12,3 +12,9 @@
 // placeholder, of 31 December 4712 00:00:00 for the open-ended one (in the
 // region's form or the default one); any other text as it is.
 std::string conn_date_deliver(const std::string& text);
+
+// Whether a date field holding `held` (the CRM's text of its date) reads as
+// `text` though the read dropped the stored time: a date on the calendar's
+// last day, 31 December 4712, is open-ended and reads as its midnight
+// whatever its time (23:59:59 reads 00:00:00).
+bool conn_date_read_drops_time(const char* held, const char* text);

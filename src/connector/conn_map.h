@@ -155,7 +155,8 @@ class Map {
   bool setLoaded(int i, const std::string& text);
   long write_fields(void* object, const char* table, bool stored);
   // Whether the field of `r` in the object reads (by its type code, with
-  // the globals' digits) as the number `text` though the read rounded it.
+  // the globals' digits) as the number `text` though the read rounded it,
+  // or as the date `text` though the read dropped its time (the last day).
   bool readRounded(void* object, const conn_ty_map_attr& r, const char* text);
 
   BusinessObject* bo_;

@@ -334,7 +334,8 @@ bool Map::readRounded(void* object, const conn_ty_map_attr& r, const char* text)
     return false;
   }
   const cmn_fkind kind = cmn_fkind_of(field_type).kind;
-  if (kind == cmn_fkind::date || kind == cmn_fkind::other) return false;
+  if (kind == cmn_fkind::date) return slot.s && conn_date_read_drops_time(slot.s, text);
+  if (kind == cmn_fkind::other) return false;
   std::string read, shown;
   if (conn_loaded_text(field_type, slot, r.type_code, &read, &shown) != conn_num_fault::none) return false;
   // Sent as it reads, and the read rounded the stored value: writing the

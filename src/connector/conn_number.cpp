@@ -72,6 +72,11 @@ bool conn_num_split(const char* text, conn_num_parts* p) {
   return true;
 }
 
+// Whether the parts name zero: no digit other than '0'.
+bool conn_num_is_zero(const conn_num_parts& p) {
+  return (p.whole + p.fraction).find_first_not_of('0') == std::string::npos;
+}
+
 }  // namespace
 
 conn_num_fault conn_num_read_real(const char* text, bool single, double* out) {
@@ -79,6 +84,9 @@ conn_num_fault conn_num_read_real(const char* text, bool single, double* out) {
   if (!conn_num_split(text, &p)) return conn_num_fault::not_a_number;
   double v = cmn_cnum_strtod(p.body.c_str(), nullptr);
   if (!std::isfinite(v) || (single && !cmn_cnum_fits_float(v))) return conn_num_fault::out_of_range;
+  // A number other than zero that rounds to zero is too small to hold: it
+  // would be stored as another number, 0.
+  if (v == 0 && !conn_num_is_zero(p)) return conn_num_fault::out_of_range;
   *out = v;
   return conn_num_fault::none;
 }

@@ -17,8 +17,10 @@ using conn_num_fault = cmn_whole_fault;
 conn_num_fault conn_num_read_whole(const char* text, long low, long high, long* out);
 
 // A finite double; `single`: one that rounds to a finite float (the
-// largest float's shortest text, "3.4028235e38", does). A magnitude too
-// small to hold reads as 0. Blanks and the empty text as above.
+// largest float's shortest text, "3.4028235e38", does). A number other
+// than zero whose magnitude is too small to hold ("1e-400", and for a float
+// "1e-50") is out of range, never read as 0; a subnormal that the type
+// holds reads as itself. Blanks and the empty text as above.
 conn_num_fault conn_num_read_real(const char* text, bool single, double* out);
 
 // The number as plain decimal digits ("-1234.5", "0.001", "1200"): the

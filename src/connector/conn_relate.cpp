@@ -50,6 +50,9 @@ int GenBOHandler::PrivateRelateObjects(BusinessObject& bo, Map* map, int i) {
   if (const char* other = map->getOtherRelation(i)) relations += std::string(",") + other;
   std::vector<std::string> ref_list = conn_split(refs, ',');
   std::vector<std::string> rel_list = conn_split(relations, ',');
+  // A pair whose ancestor or attribute is missing would leave this object
+  // without its link (a new child orphaned, a stored one not unlinked):
+  // like a link that cannot be made, it refuses the request.
   bool refused = false;
   for (size_t p = 0; p < ref_list.size() && p < rel_list.size(); ++p) {
     std::string name;
@@ -60,6 +63,7 @@ int GenBOHandler::PrivateRelateObjects(BusinessObject& bo, Map* map, int i) {
       owner_map = owner ? static_cast<Map*>(owner->getContext()) : nullptr;
       if (!owner_map) {
         logMessage(CONN_MSG_NO_ANCESTOR, KzMsgFormat::ORB_ERROR, 0);
+        refused = true;
         continue;
       }
     } else {
@@ -68,6 +72,7 @@ int GenBOHandler::PrivateRelateObjects(BusinessObject& bo, Map* map, int i) {
     int j = Map::getIndex(name.c_str(), owner);
     if (j < 0) {
       logMessage(CONN_MSG_NO_REL_TARGET, KzMsgFormat::ORB_ERROR, 1, name.c_str());
+      refused = true;
       continue;
     }
     // The object the named attribute stands for. An attribute that names

@@ -266,6 +266,10 @@ TEST_F(AdpBatch, RealNumbersAreWrittenWithAPointAndReadBackTheSame) {
   } cases[] = {
       {1.5, true, "1.500000"}, {1.5, false, "1.500000"},     {1e-7, false, "1e-07"},
       {-0.25, true, "-0.250000"}, {0.1, false, "0.100000"}, {0.1234567, false, "0.1234567"},       {123456.75, false, "123456.750000"},
+      // A float's "%f" that is its binary value (123456.703125) gives way to
+      // the float's shortest text, which its column then holds.
+      {0.1, true, "0.100000"}, {123456.7, true, "123456.7"}, {99999.9, true, "99999.9"},
+      {3.4e38, true, "3.4e+38"}, {1e-7, true, "1e-07"},
   };
   for (const auto& c : cases) {
     KCLASSIC::KZString out;

@@ -211,14 +211,16 @@ struct relate_case {
   std::vector<const char*> logged;
 };
 
+// A missing attribute (22019) or ancestor (22018) refuses the request:
+// nothing is committed, no note is left without its link.
 TEST_F(conn_create_test, ancestor_references_and_uneven_lists) {
   cpi_double::relation("site", "site2note", "note");
   const relate_case cases[] = {
       {"..ContactId", "contact2note", {"contact"}, {}},
       {"..ContactId,...SiteID", "contact2note,site2note", {"contact", "site"}, {}},
       {"...SiteID,..ContactId,..First", "site2note,contact2note", {"site", "contact"}, {}},
-      {"..Nope,...SiteID", "contact2note,site2note", {"site"}, {"2 22019: Nope"}},
-      {"....SiteID,..ContactId", "site2note,contact2note", {"contact"}, {"2 22018"}},
+      {"..Nope,...SiteID", "contact2note,site2note", {}, {"2 22019: Nope"}},
+      {"....SiteID,..ContactId", "site2note,contact2note", {}, {"2 22018"}},
   };
   for (const relate_case& c : cases) {
     SCOPED_TRACE(c.refs);
@@ -226,10 +228,23 @@ TEST_F(conn_create_test, ancestor_references_and_uneven_lists) {
     conn_define("Orbisan_Note", "",
                 {{"NoteId", app.c_str(), BOAttrType::KEY}, {"Text", "note:text"}, {"Tail", "x"}});
     KlJournal::clear();
+    const long commits = cpi_double::commits();
+    const size_t notes = cpi_double::rows("note").size();
     auto bo = request("Orbisan_Site", "Create", {{"Name", "Acme"}});
     BusinessObject* contact = add_child(*bo, "Contacts", {{"First", "Ann"}});
     BusinessObject* note = add_child(*contact, "Note", {{"Text", "hi"}});
-    EXPECT_EQ(run(*bo), 1);
+    const bool refused = c.related.empty();
+    EXPECT_EQ(run(*bo), refused ? -1 : 1);
+    for (const char* l : c.logged) {
+      bool found = false;
+      for (const std::string& line : logs()) found = found || line.rfind(l, 0) == 0;
+      EXPECT_TRUE(found) << l;
+    }
+    if (refused) {
+      EXPECT_EQ(cpi_double::commits(), commits);
+      EXPECT_EQ(cpi_double::rows("note").size(), notes);
+      continue;
+    }
     long note_id = std::stol(text(*note, "NoteId"));
     long contact_id = std::stol(text(*contact, "ContactId"));
     long site_id = cpi_double::find("site", "site_id", text(*bo, "SiteID"))[0];
@@ -241,11 +256,6 @@ TEST_F(conn_create_test, ancestor_references_and_uneven_lists) {
     std::sort(related.begin(), related.end());
     EXPECT_EQ(std::vector<std::string>(related.begin(), related.end()),
               std::vector<std::string>(expected.begin(), expected.end()));
-    for (const char* l : c.logged) {
-      bool found = false;
-      for (const std::string& line : logs()) found = found || line.rfind(l, 0) == 0;
-      EXPECT_TRUE(found) << l;
-    }
   }
 }
 

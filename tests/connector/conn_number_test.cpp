@@ -85,7 +85,16 @@ TEST_F(conn_number_test, real_numbers_within_their_magnitude) {
       {"-1234.5", false, conn_num_fault::none, -1234.5},
       {".5", false, conn_num_fault::none, 0.5},
       {"5.", false, conn_num_fault::none, 5.0},
-      {"1e-400", false, conn_num_fault::none, 0.0},
+      // Too small for a double: never read as the 0 it rounds to. A
+      // subnormal the double holds reads as itself; zero in any form is 0.
+      {"1e-400", false, conn_num_fault::out_of_range, 0},
+      {"2e-324", false, conn_num_fault::out_of_range, 0},
+      {"-1e-330", false, conn_num_fault::out_of_range, 0},
+      {"1e-400", true, conn_num_fault::out_of_range, 0},
+      {"4.9e-324", false, conn_num_fault::none, 4.9e-324},
+      {"-1e-310", false, conn_num_fault::none, -1e-310},
+      {"0e-400", false, conn_num_fault::none, 0.0},
+      {"-0.000", true, conn_num_fault::none, 0.0},
       {"1e39", false, conn_num_fault::none, 1e39},
       {"3e38", true, conn_num_fault::none, 3e38},
       // The largest float's shortest text reads as a double a little above
