@@ -11,6 +11,7 @@ set(ORBISAN_FILE_RUNS_ONLY
     agent_agent_keys_demo_test
     agent_agent_log_demo_test
     agent_agent_login_demo_test
+    agent_agent_number_keys_demo_test
     agent_agent_operator_demo_test
     agent_agent_options_demo_test
     agent_agent_own_types_demo_test
@@ -20,6 +21,7 @@ set(ORBISAN_FILE_RUNS_ONLY
     agent_agent_related_demo_test
     agent_agent_round_trip_demo_test
     agent_agent_rows_demo_test
+    agent_agent_shared_field_demo_test
     agent_agent_shared_table_test
     agent_agent_text_demo_test
     agent_agent_unreadable_demo_test
