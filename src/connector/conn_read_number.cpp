@@ -31,12 +31,13 @@ bool conn_read_finds(const std::string& text, double number, int own_code) {
   return back == number;
 }
 
-// The shortest text of `value` in the general form ("%g" style: "2.5",
-// "1.2345678901234567", "1e+20").
+// The shortest text of `value` that reads back as it: the fewest digits,
+// then the fewer characters of the plain and the exponent form ("2.5",
+// "9876543.210987654", "1e+22").
 template <class Real>
 std::string conn_read_shortest(Real value) {
   char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general);
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
   return ec == std::errc() ? std::string(buf, end) : std::string();
 }
 
