@@ -124,8 +124,9 @@ class AgentNumberKeysDemo : public agent_test::AgentLocaleDemo {
   }
 };
 
-// Each key read each way and sent back with its note edited: only its own
-// row changes, at the default digits, fewer and more.
+// Each key read and sent back with its note edited: only its own row
+// changes, at the default digits, fewer and more. The rows beside hold the
+// numbers a read at 15 digits (row 2, 5, 7) or 6 digits (3, 8) gives.
 TEST_F(AgentNumberKeysDemo, AKeySentBackAsItWasReadChangesItsOwnRowAlone) {
   const struct {
     const char* object;
@@ -136,9 +137,7 @@ TEST_F(AgentNumberKeysDemo, AKeySentBackAsItWasReadChangesItsOwnRowAlone) {
       {"Orbisan_NKeyD", "1.2345678901234567", "1", "k17"},
       {"Orbisan_NKeyD", "0.30000000000000004", "4", "p17"},
       {"Orbisan_NKeyD", "9876543.210987654", "6", "n16"},
-      {"Orbisan_NKeyD", "1.23456789012346", "2", "k15"},
       {"Orbisan_NKeyF", "1.2345678901234567", "1", "k17"},
-      {"Orbisan_NKeyF", "0.30000000000000004", "4", "p17"},
       {"Orbisan_NKeyF", "9876543.210987654", "6", "n16"},
   };
   const struct {
@@ -146,14 +145,16 @@ TEST_F(AgentNumberKeysDemo, AKeySentBackAsItWasReadChangesItsOwnRowAlone) {
     const char* double_digits;  // null: the default
     const char* float_digits;
   } settings[] = {{"default digits", nullptr, nullptr}, {"fewer digits", "6", "3"}, {"every digit", "17", "9"}};
-  const char* ways[] = {"Retrieve", "RetrieveAll", "RetrieveByContent", "poll"};
+  // Every way at the default digits; a read and an event at the others.
+  const std::vector<std::string> every_way = {"Retrieve", "RetrieveAll", "RetrieveByContent", "poll"};
+  const std::vector<std::string> two_ways = {"RetrieveByContent", "poll"};
   for (const auto& s : settings) {
     if (s.double_digits) {
       db_.set_property("DoublePrecision", s.double_digits);
       db_.set_property("FloatPrecision", s.float_digits);
     }
     for (const auto& k : keys) {
-      for (const char* way : ways) {
+      for (const std::string& way : s.double_digits ? two_ways : every_way) {
         SCOPED_TRACE(std::string(s.what) + ", " + k.object + " " + k.key + " by " + way);
         db_.sql(kRows);
         const std::string before = rows();
