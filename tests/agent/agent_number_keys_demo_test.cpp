@@ -133,12 +133,13 @@ TEST_F(AgentNumberKeysDemo, AKeySentBackAsItWasReadChangesItsOwnRowAlone) {
     const char* key;  // the stored number's shortest text: what the read hands out
     const char* id;   // its row
     const char* note;
+    const char* key17;  // what it hands out at 17 digits, which give the number back too (null: key)
   } keys[] = {
-      {"Orbisan_NKeyD", "1.2345678901234567", "1", "k17"},
-      {"Orbisan_NKeyD", "0.30000000000000004", "4", "p17"},
-      {"Orbisan_NKeyD", "9876543.210987654", "6", "n16"},
-      {"Orbisan_NKeyF", "1.2345678901234567", "1", "k17"},
-      {"Orbisan_NKeyF", "9876543.210987654", "6", "n16"},
+      {"Orbisan_NKeyD", "1.2345678901234567", "1", "k17", nullptr},
+      {"Orbisan_NKeyD", "0.30000000000000004", "4", "p17", nullptr},
+      {"Orbisan_NKeyD", "9876543.210987654", "6", "n16", "9876543.2109876536"},
+      {"Orbisan_NKeyF", "1.2345678901234567", "1", "k17", nullptr},
+      {"Orbisan_NKeyF", "9876543.210987654", "6", "n16", nullptr},
   };
   const struct {
     const char* what;
@@ -160,7 +161,8 @@ TEST_F(AgentNumberKeysDemo, AKeySentBackAsItWasReadChangesItsOwnRowAlone) {
         const std::string before = rows();
         json object = read(k.object, way, k.key, k.note);
         json values = object.value("values", json::object());
-        EXPECT_EQ(values.value("K", ""), k.key) << object.dump();
+        const bool every_digit = s.double_digits && std::string(s.double_digits) == "17";
+        EXPECT_EQ(values.value("K", ""), every_digit && k.key17 ? k.key17 : k.key) << object.dump();
         EXPECT_EQ(values.value("ObjId", ""), k.id) << object.dump();
         values["Note"] = "edited";
         EXPECT_EQ(request(k.object, "Update", values.dump())["status"], 1) << logs();
