@@ -14,6 +14,7 @@ set(ORBISAN_FILE_RUNS_ONLY
     agent_agent_login_demo_test
     agent_agent_missing_link_demo_test
     agent_agent_number_column_demo_test
+    agent_agent_number_keys_demo_test
     agent_agent_operator_demo_test
     agent_agent_options_demo_test
     agent_agent_own_types_demo_test
@@ -24,6 +25,7 @@ set(ORBISAN_FILE_RUNS_ONLY
     agent_agent_request_faults_demo_test
     agent_agent_round_trip_demo_test
     agent_agent_rows_demo_test
+    agent_agent_shared_field_demo_test
     agent_agent_shared_table_test
     agent_agent_start_faults_demo_test
     agent_agent_starts_demo_test

@@ -34,6 +34,11 @@ constexpr size_t CONN_MAP_NAME_SIZE = 32;
 constexpr const char* CONN_NULL_DATE = "01/01/1753 00:00:00";
 constexpr const char* CONN_MAX_DATE = "12/31/4712 00:00:00";
 
+// A value sent for a stored object's field, against what the field reads
+// as: another value, the very read, or a read that rounded the stored
+// value (writing it would store the rounded number).
+enum class conn_sent { changed, as_read, as_rounded_read };
+
 // One attribute's record.
 struct conn_ty_map_attr {
   char table[CONN_MAP_NAME_SIZE] = {};
@@ -119,10 +124,14 @@ class Map {
 
   // Writes the values of the attributes mapped on `table` into the CRM object.
   long write_obj_new(void* object, const char* table, const char* ignored);
-  // The same into a stored object, except a number that a read hands on
-  // rounded (FloatPrecision, DoublePrecision digits): a field whose value
-  // is sent as its stored value reads keeps that stored value, so that an
-  // object sent back as it was read changes no stored number.
+  // The same into a stored object, except what a value sent as it was read
+  // would change: a field whose value is sent as its stored value reads
+  // (rounded by FloatPrecision, DoublePrecision digits) keeps that stored
+  // value, and of two attributes of one field, one sent as it was read
+  // gives way to the other's change. Every value is weighed against the
+  // stored field before anything is written. Two attributes of one field
+  // carrying two different changes refuse the write (message 22144),
+  // nothing written.
   long write_obj_stored(void* object, const char* table);
   // Runs the map and loads each level's first hit; -9999 when level 0 finds
   // nothing.
@@ -153,11 +162,19 @@ class Map {
   void report(int number, const char* attr_name);
   void reportTooLong(const char* attr_name);
   bool setLoaded(int i, const std::string& text);
-  long write_fields(void* object, const char* table, bool stored);
-  // Whether the field of `r` in the object reads (by its type code, with
-  // the globals' digits) as the number `text` though the read rounded it,
-  // or as the date `text` though the read dropped its time (the last day).
-  bool readRounded(void* object, const conn_ty_map_attr& r, const char* text);
+  // The text attribute i writes into an object of `table`; null when it
+  // writes none there.
+  const char* writtenText(int i, const char* table) const;
+  // Writes the attributes' texts, leaving out those `skip` marks (by index).
+  long write_fields(void* object, const char* table, const std::vector<char>* skip);
+  // How the value `text` sent for attribute i stands to the stored object's
+  // field, as the field reads by the attribute's code (the globals' digits,
+  // a key's text); a date the read gave as the last day though the field
+  // holds a time on it stands as a rounded read.
+  conn_sent sentAgainst(void* object, int i, const char* text);
+  // Whether attribute i is a key or a foreign key: its number is read as
+  // the text that finds its row again.
+  bool isKeyAttr(int i) const;
 
   BusinessObject* bo_;
   std::vector<conn_ty_map_attr> records_;

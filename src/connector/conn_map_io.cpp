@@ -12,6 +12,7 @@
 #include "connector/conn_dates.h"
 #include "connector/conn_globals.h"
 #include "connector/conn_map.h"
+#include "connector/conn_map_log.h"
 #include "connector/conn_msg.h"
 #include "connector/conn_number.h"
 #include "connector/conn_read_number.h"
@@ -23,16 +24,6 @@
 #include "core/loc/loc_num.h"
 
 namespace {
-
-// Logs an error message built by the globals through the handler.
-template <class... Texts>
-void conn_map_log(int number, Texts... texts) {
-  OrbisanGlobals* globals = OrbisanGlobals::current();
-  if (!globals) return;
-  char* text = globals->generateTraceMsg(number, KzMsgFormat::ORB_ERROR, nullptr,
-                                         static_cast<int>(sizeof...(texts)), texts...);
-  if (*text) globals->getBOHandlerforBO(nullptr)->logMsg(text, KzMsgFormat::ORB_ERROR);
-}
 
 // A whole number's text, as "%ld" writes it.
 std::string conn_long_text(long number) { return std::to_string(number); }
@@ -185,20 +176,21 @@ long Map::set_field(const char* value, const char* table, const char* field,
 }
 
 long Map::write_obj_new(void* object, const char* table, const char* /*ignored*/) {
-  return write_fields(object, table, false);
+  return write_fields(object, table, nullptr);
 }
 
-long Map::write_obj_stored(void* object, const char* table) { return write_fields(object, table, true); }
+const char* Map::writtenText(int i, const char* table) const {
+  const conn_ty_map_attr* r = rec(i);
+  if (!table || strcmp(r->table, table) != 0 || !r->field[0] || strcmp(r->field, "objid") == 0) return nullptr;
+  void* raw = bo_->getAttrValue(i);
+  return raw && !BusinessObject::isIgnoreValue(raw) ? static_cast<const char*>(raw) : nullptr;
+}
 
-long Map::write_fields(void* object, const char* table, bool stored) {
+long Map::write_fields(void* object, const char* table, const std::vector<char>* skip) {
   for (int i = 0; i < bo_->getAttrCount(); ++i) {
+    const char* text = writtenText(i, table);
+    if (!text || (skip && (*skip)[static_cast<size_t>(i)])) continue;
     const conn_ty_map_attr* r = rec(i);
-    if (!table || strcmp(r->table, table) != 0 || !r->field[0] || strcmp(r->field, "objid") == 0)
-      continue;
-    void* raw = bo_->getAttrValue(i);
-    if (!raw || BusinessObject::isIgnoreValue(raw)) continue;
-    const char* text = static_cast<const char*>(raw);
-    if (stored && readRounded(object, *r, text)) continue;
     conn_field_value v;
     v.type_name = table;
     v.field = r->field;
@@ -277,10 +269,25 @@ union conn_field_slot {
   const char* s;
 };
 
+// A key's number read from a field that holds it as text, as a search by
+// the key finds it: a decimal's every digit when the code's digits name
+// another number, a text field's text as it stands.
+void conn_key_of_text(long field_type, const char* held, std::string* value) {
+  if (cmn_fkind_of(field_type).kind != cmn_fkind::decimal) {
+    *value = held;
+    return;
+  }
+  std::string plain;
+  if (!conn_num_same_decimal(held, value->c_str()) && conn_num_plain_decimal(held, &plain) == conn_num_fault::none)
+    *value = plain;
+}
+
 // The text of a field's value for the type code; a fault when the code
-// cannot give it (*shown: the value as the field holds it).
-conn_num_fault conn_loaded_text(long field_type, const conn_field_slot& slot, int type_code, std::string* value,
-                                std::string* shown) {
+// cannot give it (*shown: the value as the field holds it). A key's number
+// is the text that finds its row again (conn_read_key_text), whatever the
+// digits set.
+conn_num_fault conn_loaded_text(long field_type, const conn_field_slot& slot, int type_code, bool key,
+                                std::string* value, std::string* shown) {
   const conn_read_digits digits = conn_digits();
   double number = 0;
   int own = 0;
@@ -290,7 +297,9 @@ conn_num_fault conn_loaded_text(long field_type, const conn_field_slot& slot, in
       *value = held;
       return conn_num_fault::none;
     }
-    return conn_read_text_as(held, type_code, digits, value);
+    const conn_num_fault fault = conn_read_text_as(held, type_code, digits, value);
+    if (key && fault == conn_num_fault::none) conn_key_of_text(field_type, held, value);
+    return fault;
   }
   if (conn_held_number(field_type, slot.l, slot.f, slot.d, &number, &own)) {
     // The field's own number first: a long's every digit, a float or a
@@ -300,11 +309,11 @@ conn_num_fault conn_loaded_text(long field_type, const conn_field_slot& slot, in
     // A float read as a double keeps the float's digits: its widened
     // digits are no number the field was given.
     const bool float_as_double = own == CONN_TC_FLOAT && type_code == CONN_TC_DOUBLE;
-    if (!conn_is_number_code(type_code) || type_code == own || float_as_double) {
-      *value = *shown;
-      return conn_num_fault::none;
-    }
-    return conn_read_number_as(number, type_code, digits, value);
+    conn_num_fault fault = conn_num_fault::none;
+    if (!conn_is_number_code(type_code) || type_code == own || float_as_double) *value = *shown;
+    else fault = conn_read_number_as(number, type_code, digits, value);
+    if (key && fault == conn_num_fault::none && own != CONN_TC_LONG) *value = conn_read_key_text(number, own, *value);
+    return fault;
   }
   if (type_code == CONN_TC_LONG) *value = conn_long_text(slot.l);
   else if (type_code == CONN_TC_FLOAT) conn_read_number_as(slot.f, CONN_TC_FLOAT, digits, value);
@@ -325,22 +334,33 @@ bool conn_read_exact(long field_type, const conn_field_slot& slot, const std::st
 
 }  // namespace
 
-bool Map::readRounded(void* object, const conn_ty_map_attr& r, const char* text) {
+conn_sent Map::sentAgainst(void* object, int i, const char* text) {
+  const conn_ty_map_attr& r = *rec(i);
   conn_field_slot slot{};
   long field_type = 0;
   if (cpi_obj_get_field(object, r.field, 0, &slot, &field_type) != 0) {
     // The write that follows reports what is wrong with the field.
     cpi_alert_clear();
-    return false;
+    return conn_sent::changed;
   }
   const cmn_fkind kind = cmn_fkind_of(field_type).kind;
-  if (kind == cmn_fkind::date) return slot.s && conn_date_read_drops_time(slot.s, text);
-  if (kind == cmn_fkind::other) return false;
+  if (kind == cmn_fkind::date && slot.s && conn_date_read_drops_time(slot.s, text))
+    return conn_sent::as_rounded_read;
+  if (kind == cmn_fkind::other) return conn_sent::changed;
   std::string read, shown;
-  if (conn_loaded_text(field_type, slot, r.type_code, &read, &shown) != conn_num_fault::none) return false;
+  if (conn_loaded_text(field_type, slot, r.type_code, isKeyAttr(i), &read, &shown) != conn_num_fault::none)
+    return conn_sent::changed;
+  if (kind == cmn_fkind::date) return conn_date_deliver(read) == text ? conn_sent::as_read : conn_sent::changed;
+  const bool same_number = conn_num_same_decimal(text, read.c_str());
+  if (!same_number && read != text) return conn_sent::changed;
   // Sent as it reads, and the read rounded the stored value: writing the
   // text would store the rounded number in place of the one read.
-  return conn_num_same_decimal(text, read.c_str()) && !conn_read_exact(field_type, slot, read);
+  return same_number && !conn_read_exact(field_type, slot, read) ? conn_sent::as_rounded_read : conn_sent::as_read;
+}
+
+bool Map::isKeyAttr(int i) const {
+  BOAttrType* desc = i >= 0 && i < bo_->getAttrCount() ? bo_->getAttrDesc(i) : nullptr;
+  return desc && (desc->isKey() || desc->isForeignKey());
 }
 
 long Map::load_field(void* object, const char* field, int type_code, std::string& value, int attr) {
@@ -359,7 +379,7 @@ long Map::load_field(void* object, const char* field, int type_code, std::string
     return status;
   }
   std::string shown;
-  const conn_num_fault fault = conn_loaded_text(field_type, slot, type_code, &value, &shown);
+  const conn_num_fault fault = conn_loaded_text(field_type, slot, type_code, isKeyAttr(attr), &value, &shown);
   if (fault == conn_num_fault::none) return 0;
   value.clear();
   const char* name = attr >= 0 && attr < bo_->getAttrCount() ? bo_->getAttrName(attr) : field;

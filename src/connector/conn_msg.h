@@ -73,6 +73,9 @@ constexpr int CONN_MSG_CHILD_FAILED = 22131;
 // stands for no object: object, its attribute, the attribute named, the
 // object that holds it, relation.
 constexpr int CONN_MSG_NO_LINK_OBJECT = 22136;
+// Two attributes of one field carrying two different changes for a stored
+// object: object, the two attributes, field, their two values.
+constexpr int CONN_MSG_TWO_CHANGES = 22144;
 // A date or time form of the environment that the region does not use.
 constexpr int CONN_MSG_DATE_FORM = 22126;
 constexpr int CONN_MSG_TIME_FORM = 22127;

@@ -1,6 +1,7 @@
 // Field values read as an attribute's number type code.
 #include "connector/conn_read_number.h"
 
+#include <charconv>
 #include <climits>
 #include <cmath>
 
@@ -21,7 +22,36 @@ conn_num_fault conn_read_whole(double number, std::string* out) {
   return conn_num_fault::none;
 }
 
+// Whether `text` is a number that reads back as `number` in the field's own
+// type: as a double, and narrowed for a float field.
+bool conn_read_finds(const std::string& text, double number, int own_code) {
+  double back = 0;
+  if (!cmn_cnum_read_double(text.c_str(), &back)) return false;
+  if (own_code == CONN_TC_FLOAT) return static_cast<float>(back) == static_cast<float>(number);
+  return back == number;
+}
+
+// The shortest text of `value` that reads back as it: the fewest digits,
+// then the fewer characters of the plain and the exponent form ("2.5",
+// "9876543.210987654", "1e+22").
+template <class Real>
+std::string conn_read_shortest(Real value) {
+  char buf[64];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  return ec == std::errc() ? std::string(buf, end) : std::string();
+}
+
 }  // namespace
+
+std::string conn_read_key_text(double number, int own_code, const std::string& read) {
+  if (!std::isfinite(number) || conn_read_finds(read, number, own_code)) return read;
+  if (own_code != CONN_TC_FLOAT) return conn_read_shortest(number);
+  const float single = static_cast<float>(number);
+  std::string text = conn_read_shortest(single);
+  // The float's shortest text read as a double could, in a rare case, narrow
+  // to its neighbour; the widened float's own digits never do.
+  return conn_read_finds(text, number, own_code) ? text : conn_read_shortest(static_cast<double>(single));
+}
 
 conn_num_fault conn_read_number_as(double number, int type_code, const conn_read_digits& digits,
                                    std::string* out) {

@@ -25,3 +25,13 @@ conn_num_fault conn_read_number_as(double number, int type_code, const conn_read
 // code's number: the whole text must be a number in the broker's form; a
 // blank text reads as 0.
 conn_num_fault conn_read_text_as(const char* held, int type_code, const conn_read_digits& digits, std::string* out);
+
+// The text a key hands out for a number its field holds as a number
+// (`own_code`: 2 a float field, 5 a double field): `read`, the code's
+// digits, when it reads back as that very number (a text read as a double,
+// narrowed to a float for a float field, as a search by the key reads it);
+// otherwise the shortest text that does, whatever the digits set. A key
+// sent back as it was read then finds the row it was read from and no other:
+// a double field holding 1.2345678901234567 gives "1.2345678901234567",
+// never "1.23456789012346", the number of another row.
+std::string conn_read_key_text(double number, int own_code, const std::string& read);
