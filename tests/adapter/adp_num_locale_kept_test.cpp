@@ -93,7 +93,7 @@ TEST_P(AdpNumLocaleKept, ObjectRowsWriteRealsWithAPointAndKeepTheLocale) {
       {kFloat, &kHalf, kPlain, "0.500000"},
       {kFloat, &kHalf, kUp, "amount+0.500000"},
       {kFloat, &kHalf, kDown, "amount-0.500000"},
-      {kFloat, &kLargestFloat, kPlain, "300000000549775575777803994281145270272.000000"},
+      {kFloat, &kLargestFloat, kPlain, "3e+38"},  // the float's shortest text, not its binary value
       {kDouble, &kQuarter, kPlain, "-0.250000"},
       {kMoney, &kMillions, kPlain, "1234567.500000"},
   };
