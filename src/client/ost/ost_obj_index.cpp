@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "client/ost/ost_col_view.h"
 #include "client/ost/ost_int.h"
 #include "core/utl/utl_col.h"
 #include "core/utl/utl_col_near.h"
@@ -65,17 +66,9 @@ struct obj_index {
 
 std::unordered_map<const ost_ty_state*, obj_index> g_index;
 
-struct entries {
-  const ost_ty_obj_entry* at = nullptr;
-  long count = 0;
-};
+using entries = ost_col_view<const ost_ty_obj_entry>;
 
-entries entries_of(ost_ty_state* s) {
-  void* a = nullptr;
-  long n = 0;
-  if (s->object_col) utl_col_get_array(s->object_col, &a, &n);
-  return {static_cast<const ost_ty_obj_entry*>(a), n};
-}
+entries entries_of(ost_ty_state* s) { return ost_col_view_of<const ost_ty_obj_entry>(s->object_col); }
 
 template <class Map, class K>
 void unlist(Map& map, const K& k, ordinal o) {

@@ -20,6 +20,7 @@
 #include <deque>
 #include <unordered_map>
 
+#include "client/ost/ost_col_view.h"
 #include "client/ost/ost_int.h"
 #include "client/ost/ost_rel.h"
 #include "core/utl/utl_col.h"
@@ -142,17 +143,9 @@ struct rel_index {
 std::unordered_map<const ost_ty_state*, rel_index> g_index;
 unsigned long g_epoch = 0;
 
-struct entries {
-  const ost_ty_rel_entry* at = nullptr;
-  long count = 0;
-};
+using entries = ost_col_view<const ost_ty_rel_entry>;
 
-entries entries_of(ost_ty_state* s) {
-  void* a = nullptr;
-  long n = 0;
-  if (s->rel_col) utl_col_get_array(s->rel_col, &a, &n);
-  return {static_cast<const ost_ty_rel_entry*>(a), n};
-}
+entries entries_of(ost_ty_state* s) { return ost_col_view_of<const ost_ty_rel_entry>(s->rel_col); }
 
 long rel_word(const typ_sch_rrec* rel) { return static_cast<long>(reinterpret_cast<std::uintptr_t>(rel)); }
 
