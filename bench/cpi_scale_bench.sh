@@ -2,9 +2,11 @@
 # Runs bench/cpi_scale_bench.cpp (BUILD_DIR/bench/cpi_scale_bench, on the
 # build's liborbisan.so) on a private MariaDB server: a CRM database with
 # tickets of one note each, a set of 1,000 (count 1000) and one of 50,000
-# (count 50000), written with plain SQL.
+# (count 50000), written with plain SQL, the notes indexed by their ids.
 #
 #   cpi_scale_bench.sh BUILD_DIR [benchmark options, e.g. --benchmark_filter=tickets:1000]
+#
+# BENCH_WRAP, when set, is a command the program runs under (a profiler).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:?build folder}" && pwd)
@@ -32,9 +34,15 @@ insert into table_note(objid, dev, text, note2ticket)
   select $base + seq, 1, 'note of #' || seq, $base + seq from seq_1_to_$size;
 SQL
 }
-{ ticket_set 1000 1000000; ticket_set 50000 2000000; } >"$work/tickets.sql"
+{
+  ticket_set 1000 1000000
+  ticket_set 50000 2000000
+  # A note is read and written by its id as a ticket is: without the index a
+  # CRM database has on every table's ids, each of those reads all the notes.
+  echo "create unique index idx_note_objid on table_note(objid);"
+} >"$work/tickets.sql"
 bash "$root/tools/mariadb/orb_crm_db.sh" "$sock" "$db" "$login" "$password" "$root/tests/data/crm_fixture.sql" \
   "$root/tools/demo/demo_crm.sql" "$root/tests/data/crm_objects.sql" "$root/tests/data/crm_client.sql" \
   "$work/tickets.sql" || exit 1
-cd "$work" && env -u LD_LIBRARY_PATH db_driver=oracle ORB_MARIADB_DATABASE="$db" \
+cd "$work" && ${BENCH_WRAP:-} env -u LD_LIBRARY_PATH db_driver=oracle ORB_MARIADB_DATABASE="$db" \
   "$program" "$sock" crm "$login" "$password" "$@"

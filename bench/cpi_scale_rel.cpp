@@ -8,7 +8,10 @@
 //
 // The pairs: each set's note i related to ticket i + 1 (a move of the
 // note's key, pending), by handle or by id; the commit's pairs are a new
-// note related to a new ticket, made in the state.
+// note related to a new ticket, made in the state. The commit of
+// unrelates and updates: a state's query of one set, each note unrelated
+// from its own ticket and its text set; after the timed commit a second
+// commit of the state, untimed, puts every link and text back as it was.
 #include "cpi_scale_rel.h"
 
 #include <benchmark/benchmark.h>
@@ -33,7 +36,17 @@ constexpr long kCommitRounds = 2;
 constexpr long kRelate = 1;
 constexpr long kUnrelate = 0;
 
-enum class rel_case { by_handle, by_id, cancel_newest, cancel_oldest, commit_pairs, commit_objects, remove };
+enum class rel_case {
+  by_handle,
+  by_id,
+  cancel_newest,
+  cancel_oldest,
+  commit_pairs,
+  commit_objects,
+  commit_unrelate_update,
+  commit_update,
+  remove
+};
 
 struct rel_info {
   rel_case what;
@@ -48,12 +61,26 @@ constexpr rel_info kCases[] = {
     {rel_case::cancel_oldest, "rel_cancel_oldest", "cancelling unrelate, oldest first"},
     {rel_case::commit_pairs, "commit_new_pairs", "commit of new related pairs"},
     {rel_case::commit_objects, "commit_new_objects", "commit of the same, no relations"},
+    {rel_case::commit_unrelate_update, "commit_unrelate_update", "commit of unrelates and updates"},
+    {rel_case::commit_update, "commit_update", "commit of the same updates alone"},
     {rel_case::remove, "obj_remove", "cpi_obj_remove (state's query)"},
 };
 
 long g_con = 0;
 
+constexpr const char* kEditedText = "note edited by the bench";
+
 void check(long status, const char* what) { cpi_scale_check(status, what); }
+
+bool is_commit(rel_case what) {
+  return what == rel_case::commit_pairs || what == rel_case::commit_objects ||
+         what == rel_case::commit_unrelate_update || what == rel_case::commit_update;
+}
+
+// The cases whose state queries a set of its own.
+bool is_own_set(rel_case what) {
+  return what == rel_case::remove || what == rel_case::commit_unrelate_update || what == rel_case::commit_update;
+}
 
 // The tickets of one set and their notes (note i of ticket i), with their
 // ids, loaded by a query without a state (its result holds them) or into a
@@ -88,6 +115,7 @@ struct ticket_set {
 struct rel_group {
   long state = 0;
   std::vector<void*> made_notes, made_tickets;  // the commit's new pairs
+  std::vector<std::string> texts;               // the notes' texts as read, put back after the commit
 
   long pairs(const ticket_set& set) const { return static_cast<long>(set.notes.size()); }
 
@@ -101,7 +129,8 @@ struct rel_group {
     check(cpi_state_create(g_con, 0, &state), "cpi_state_create");
     if (what == rel_case::cancel_newest || what == rel_case::cancel_oldest)
       for (long i = 0; i < n; ++i) relate(set, i, false, kRelate);
-    if (what == rel_case::remove) set.load(state, n);
+    if (is_own_set(what)) set.load(state, n);
+    if (what == rel_case::commit_unrelate_update || what == rel_case::commit_update) change_notes(what, set);
     if (what != rel_case::commit_pairs && what != rel_case::commit_objects) return;
     made_notes.assign(static_cast<size_t>(n), nullptr);
     made_tickets.assign(static_cast<size_t>(n), nullptr);
@@ -113,6 +142,38 @@ struct rel_group {
                            "note2ticket", kRelate),
               "cpi_rel_objs");
     }
+  }
+
+  // Each note of the state's set unrelated from its own ticket (with
+  // commit_unrelate_update) and its text set, the text it had kept.
+  void change_notes(rel_case what, const ticket_set& set) {
+    texts.assign(set.notes.size(), std::string());
+    for (size_t i = 0; i < set.notes.size(); ++i) {
+      if (set.note_ids[i].id_number != set.ticket_ids[i].id_number) cpi_scale_fail("a note's ticket", -1);
+      const char* text = nullptr;
+      check(cpi_obj_get_field(set.notes[i], "text", 0, &text, nullptr), "cpi_obj_get_field");
+      texts[i] = text ? text : "";
+      if (what == rel_case::commit_unrelate_update)
+        check(cpi_rel_objs(state, set.notes[i], set.tickets[i], "note2ticket", kUnrelate), "cpi_rel_objs");
+      set_text(set.notes[i], kEditedText);
+    }
+  }
+
+  void set_text(void* note, const char* text) {
+    check(cpi_obj_set_field(note, "text", text, 0), "cpi_obj_set_field");
+    check(cpi_obj_update(state, note, 0), "cpi_obj_update");
+  }
+
+  // After the timed commit: each note's link and text as before it, by a
+  // second commit of the state.
+  void put_back(rel_case what, const ticket_set& set) {
+    if (texts.empty()) return;
+    for (size_t i = 0; i < set.notes.size(); ++i) {
+      if (what == rel_case::commit_unrelate_update)
+        check(cpi_rel_objs(state, set.notes[i], set.tickets[i], "note2ticket", kRelate), "cpi_rel_objs");
+      set_text(set.notes[i], texts[i].c_str());
+    }
+    check(cpi_state_commit(state), "cpi_state_commit");
   }
 
   // The timed call on pair (or object) i.
@@ -136,6 +197,8 @@ struct rel_group {
         break;
       case rel_case::commit_pairs:
       case rel_case::commit_objects:
+      case rel_case::commit_unrelate_update:
+      case rel_case::commit_update:
         break;
     }
   }
@@ -146,8 +209,6 @@ struct rel_group {
   }
 };
 
-bool is_commit(rel_case what) { return what == rel_case::commit_pairs || what == rel_case::commit_objects; }
-
 // Each round works on `calls / n` states of `n` relations (objects).
 void run_case(benchmark::State& st, rel_case what, long n, long calls) {
   const long groups = calls / n;
@@ -155,9 +216,9 @@ void run_case(benchmark::State& st, rel_case what, long n, long calls) {
   for (auto _ : st) {
     st.PauseTiming();
     ticket_set shared;
-    if (what != rel_case::remove && !is_commit(what)) shared.load(0, n);
+    if (!is_own_set(what) && !is_commit(what)) shared.load(0, n);
     std::vector<rel_group> round(static_cast<size_t>(groups));
-    std::vector<ticket_set> own(what == rel_case::remove ? round.size() : 0);
+    std::vector<ticket_set> own(is_own_set(what) ? round.size() : 0);
     for (size_t g = 0; g < round.size(); ++g) round[g].make(what, own.empty() ? shared : own[g], n);
     st.ResumeTiming();
     for (size_t g = 0; g < round.size(); ++g) {
@@ -173,6 +234,7 @@ void run_case(benchmark::State& st, rel_case what, long n, long calls) {
       }
     }
     st.PauseTiming();
+    for (size_t g = 0; g < own.size(); ++g) round[g].put_back(what, own[g]);
     for (rel_group& g : round) g.end();
     for (ticket_set& set : own) set.free();
     shared.free();

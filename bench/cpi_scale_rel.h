@@ -2,7 +2,9 @@
 // (cpi_scale_rel.cpp): relating by handle and by id, a cancelling unrelate
 // (the newest pending first, and the oldest first), the commit of new
 // pairs related by handle (beside the commit of the same objects without
-// relations), and the cost per object of cpi_obj_remove.
+// relations), the commit of stored notes each unrelated from its ticket and
+// updated (beside the commit of the updates alone), and the cost per object
+// of cpi_obj_remove.
 #pragma once
 
 #include <functional>
