@@ -9,9 +9,13 @@
 // The pairs: each set's note i related to ticket i + 1 (a move of the
 // note's key, pending), by handle or by id; the commit's pairs are a new
 // note related to a new ticket, made in the state. The commit of
-// unrelates and updates: a state's query of one set, each note unrelated
-// from its own ticket and its text set; after the timed commit a second
-// commit of the state, untimed, puts every link and text back as it was.
+// unrelates and updates: a state's query of its own slice of the large
+// set (state g of a round of 1,000 the tickets g * 1,000 on, so that both
+// sizes write the same 50,000 rows, none twice a round: the database
+// service keeps the statements it rewrote, and rows written again would
+// find theirs kept), each note unrelated from its own ticket and its text
+// set; after the timed commit a second commit of the state, untimed, puts
+// every link and text back as it was.
 #include "cpi_scale_rel.h"
 
 #include <benchmark/benchmark.h>
@@ -68,6 +72,8 @@ constexpr rel_info kCases[] = {
 
 long g_con = 0;
 
+// The first id of the large set's tickets (cpi_scale_bench.sh).
+constexpr long kLargeFirstId = 2000001;
 constexpr const char* kEditedText = "note edited by the bench";
 
 void check(long status, const char* what) { cpi_scale_check(status, what); }
@@ -93,6 +99,17 @@ struct ticket_set {
   void load(long state, long n) {
     std::vector<void*> levels[2];
     result = cpi_scale_tickets(g_con, state, n, 2, levels);
+    keep(levels);
+  }
+
+  // Slice `slice` of `n` tickets of the large set (the larger size's).
+  void load_slice(long state, long large, long slice, long n) {
+    std::vector<void*> levels[2];
+    result = cpi_scale_ticket_slice(g_con, state, large, kLargeFirstId + slice * n, n, levels);
+    keep(levels);
+  }
+
+  void keep(const std::vector<void*>* levels) {
     tickets = levels[0];
     notes = levels[1];
     ticket_ids = ids_of(tickets);
@@ -125,12 +142,16 @@ struct rel_group {
     else check(cpi_rel_objs(state, set.notes[a], set.tickets[b], "note2ticket", mode), "cpi_rel_objs");
   }
 
-  void make(rel_case what, ticket_set& set, long n) {
+  // Group `slice` of a round of states of `n`; `large`, the larger size.
+  void make(rel_case what, ticket_set& set, long n, long slice, long large) {
     check(cpi_state_create(g_con, 0, &state), "cpi_state_create");
     if (what == rel_case::cancel_newest || what == rel_case::cancel_oldest)
       for (long i = 0; i < n; ++i) relate(set, i, false, kRelate);
-    if (is_own_set(what)) set.load(state, n);
-    if (what == rel_case::commit_unrelate_update || what == rel_case::commit_update) change_notes(what, set);
+    if (what == rel_case::remove) set.load(state, n);
+    if (what == rel_case::commit_unrelate_update || what == rel_case::commit_update) {
+      set.load_slice(state, large, slice, n);
+      change_notes(what, set);
+    }
     if (what != rel_case::commit_pairs && what != rel_case::commit_objects) return;
     made_notes.assign(static_cast<size_t>(n), nullptr);
     made_tickets.assign(static_cast<size_t>(n), nullptr);
@@ -219,7 +240,7 @@ void run_case(benchmark::State& st, rel_case what, long n, long calls) {
     if (!is_own_set(what) && !is_commit(what)) shared.load(0, n);
     std::vector<rel_group> round(static_cast<size_t>(groups));
     std::vector<ticket_set> own(is_own_set(what) ? round.size() : 0);
-    for (size_t g = 0; g < round.size(); ++g) round[g].make(what, own.empty() ? shared : own[g], n);
+    for (size_t g = 0; g < round.size(); ++g) round[g].make(what, own.empty() ? shared : own[g], n, static_cast<long>(g), calls);
     st.ResumeTiming();
     for (size_t g = 0; g < round.size(); ++g) {
       if (is_commit(what)) {

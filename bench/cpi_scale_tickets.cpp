@@ -17,14 +17,17 @@ void cpi_scale_check(long status, const char* what) {
   if (status != 0) cpi_scale_fail(what, status);
 }
 
-cpi_ty_qry_result* cpi_scale_tickets(long con, long state, long tickets, long levels, std::vector<void*>* objects) {
-  const std::string count = std::to_string(tickets);
-  cpi_ty_fcond by_count{CPI_OP_EQUAL, "count", count.c_str()};
+namespace {
+
+// The traversal of `tickets` tickets chosen by `conds` (with their notes
+// when `levels` is 2), each level's count checked.
+cpi_ty_qry_result* traverse(long con, long state, long tickets, long levels, int32_t cond_count, cpi_ty_fcond* conds,
+                            std::vector<void*>* objects) {
   cpi_ty_trav_map map[2]{};
   cpi_qry_trav_map_init(2, map);
   map[0].type_name = "ticket";
-  map[0].cond_count = 1;
-  map[0].conds = &by_count;
+  map[0].cond_count = cond_count;
+  map[0].conds = conds;
   map[1].kind = CPI_KIND_RELATED;
   map[1].parent = 0;
   map[1].rel_name = "ticket2note";
@@ -38,4 +41,22 @@ cpi_ty_qry_result* cpi_scale_tickets(long con, long state, long tickets, long le
     if (objects) objects[l].assign(found, found + n);
   }
   return result;
+}
+
+}  // namespace
+
+cpi_ty_qry_result* cpi_scale_tickets(long con, long state, long tickets, long levels, std::vector<void*>* objects) {
+  const std::string count = std::to_string(tickets);
+  cpi_ty_fcond by_count{CPI_OP_EQUAL, "count", count.c_str()};
+  return traverse(con, state, tickets, levels, 1, &by_count, objects);
+}
+
+cpi_ty_qry_result* cpi_scale_ticket_slice(long con, long state, long set, long first_id, long tickets,
+                                          std::vector<void*>* objects) {
+  const std::string count = std::to_string(set), from = std::to_string(first_id),
+                    to = std::to_string(first_id + tickets);
+  cpi_ty_fcond conds[3]{{CPI_OP_EQUAL, "count", count.c_str()},
+                        {CPI_OP_GREATER_EQUAL, "objid", from.c_str()},
+                        {CPI_OP_LESS, "objid", to.c_str()}};
+  return traverse(con, state, tickets, 2, 3, conds, objects);
 }

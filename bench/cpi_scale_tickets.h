@@ -17,3 +17,8 @@ void cpi_scale_check(long status, const char* what);
 // level l's are copied into objects[l].
 cpi_ty_qry_result* cpi_scale_tickets(long con, long state, long tickets, long levels,
                                      std::vector<void*>* objects = nullptr);
+// The tickets of the set of `set` tickets whose ids run from `first_id`
+// for `tickets` ids, with their notes, queried into `state`: each level
+// holds `tickets` objects (checked), copied into objects[0] and objects[1].
+cpi_ty_qry_result* cpi_scale_ticket_slice(long con, long state, long set, long first_id, long tickets,
+                                          std::vector<void*>* objects);
