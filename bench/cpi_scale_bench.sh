@@ -5,6 +5,9 @@
 # (count 50000), written with plain SQL.
 #
 #   cpi_scale_bench.sh BUILD_DIR [benchmark options, e.g. --benchmark_filter=tickets:1000]
+#
+# BENCH_WRAP, when set, is put before the program (a profiler, e.g.
+# BENCH_WRAP="perf record -g --").
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:?build folder}" && pwd)
@@ -36,5 +39,5 @@ SQL
 bash "$root/tools/mariadb/orb_crm_db.sh" "$sock" "$db" "$login" "$password" "$root/tests/data/crm_fixture.sql" \
   "$root/tools/demo/demo_crm.sql" "$root/tests/data/crm_objects.sql" "$root/tests/data/crm_client.sql" \
   "$work/tickets.sql" || exit 1
-cd "$work" && env -u LD_LIBRARY_PATH db_driver=oracle ORB_MARIADB_DATABASE="$db" \
+cd "$work" && ${BENCH_WRAP:-} env -u LD_LIBRARY_PATH db_driver=oracle ORB_MARIADB_DATABASE="$db" \
   "$program" "$sock" crm "$login" "$password" "$@"
