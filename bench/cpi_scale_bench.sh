@@ -6,7 +6,8 @@
 #
 #   cpi_scale_bench.sh BUILD_DIR [benchmark options, e.g. --benchmark_filter=tickets:1000]
 #
-# BENCH_WRAP, when set, is a command the program runs under (a profiler).
+# BENCH_WRAP, when set, is put before the program (a profiler, e.g.
+# BENCH_WRAP="perf record -g --").
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:?build folder}" && pwd)

@@ -4,18 +4,20 @@
 // without a state; states; relations before the timed calls), untimed,
 // then times one call per relation (or the commit of them all), then ends
 // it all, untimed. As in cpi_scale_fill.cpp a round works on as many
-// relations at either size: 50 states of 1,000 or one of 50,000.
+// relations at either size: 50 states of 1,000 or one of 50,000. The
+// relate and unrelate cases work on the 50,000 tickets at either size,
+// each state of 1,000 on its own 1,000 of them, so that the calls touch
+// the same objects and only the relations a state holds differ.
 //
-// The pairs: each set's note i related to ticket i + 1 (a move of the
+// The pairs: a state's note i related to its ticket i + 1 (a move of the
 // note's key, pending), by handle or by id; the commit's pairs are a new
 // note related to a new ticket, made in the state. The commit of
-// unrelates and updates: a state's query of its own slice of the large
-// set (state g of a round of 1,000 the tickets g * 1,000 on, so that both
-// sizes write the same 50,000 rows, none twice a round: the database
-// service keeps the statements it rewrote, and rows written again would
-// find theirs kept), each note unrelated from its own ticket and its text
-// set; after the timed commit a second commit of the state, untimed, puts
-// every link and text back as it was.
+// unrelates and updates: each state's query of its own 1,000 (or 50,000)
+// of the 50,000 tickets, so that both sizes write the same rows, none
+// twice a round (the database service keeps the statements it rewrote:
+// rows written again would find theirs kept), each note unrelated from
+// its own ticket and its text set; after the timed commit a second commit
+// of the state, untimed, puts every link and text back as it was.
 #include "cpi_scale_rel.h"
 
 #include <benchmark/benchmark.h>
@@ -131,13 +133,13 @@ struct ticket_set {
 // One state and what its timed calls work on.
 struct rel_group {
   long state = 0;
+  long first = 0;  // its first pair in the set
+  long count = 0;  // its pairs
   std::vector<void*> made_notes, made_tickets;  // the commit's new pairs
   std::vector<std::string> texts;               // the notes' texts as read, put back after the commit
 
-  long pairs(const ticket_set& set) const { return static_cast<long>(set.notes.size()); }
-
   void relate(const ticket_set& set, long i, bool by_id, long mode) {
-    const size_t n = set.notes.size(), a = static_cast<size_t>(i), b = (a + 1) % n;
+    const size_t a = static_cast<size_t>(first + i), b = static_cast<size_t>(first + (i + 1) % count);
     if (by_id) check(cpi_rel_ids(state, &set.note_ids[a], &set.ticket_ids[b], "note2ticket", mode), "cpi_rel_ids");
     else check(cpi_rel_objs(state, set.notes[a], set.tickets[b], "note2ticket", mode), "cpi_rel_objs");
   }
@@ -199,7 +201,7 @@ struct rel_group {
 
   // The timed call on pair (or object) i.
   void one(rel_case what, ticket_set& set, long i) {
-    const long n = pairs(set);
+    const long n = count;
     switch (what) {
       case rel_case::by_handle:
         relate(set, i, false, kRelate);
@@ -237,10 +239,14 @@ void run_case(benchmark::State& st, rel_case what, long n, long calls) {
   for (auto _ : st) {
     st.PauseTiming();
     ticket_set shared;
-    if (!is_own_set(what) && !is_commit(what)) shared.load(0, n);
+    if (!is_own_set(what) && !is_commit(what)) shared.load(0, calls);
     std::vector<rel_group> round(static_cast<size_t>(groups));
     std::vector<ticket_set> own(is_own_set(what) ? round.size() : 0);
-    for (size_t g = 0; g < round.size(); ++g) round[g].make(what, own.empty() ? shared : own[g], n, static_cast<long>(g), calls);
+    for (size_t g = 0; g < round.size(); ++g) {
+      round[g].first = own.empty() ? static_cast<long>(g) * n : 0;
+      round[g].count = n;
+      round[g].make(what, own.empty() ? shared : own[g], n, static_cast<long>(g), calls);
+    }
     st.ResumeTiming();
     for (size_t g = 0; g < round.size(); ++g) {
       if (is_commit(what)) {

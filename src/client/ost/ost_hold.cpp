@@ -1,145 +1,164 @@
 // The holders of objects: for each handle the states whose entries hold it
 // (with how many entries each), and for each state the handles it holds, so
-// that a state's end lets go of exactly what it held; beside them, the
-// objects each state's relation entries named by handle.
+// that a state's end lets go of exactly what it held, each object marked
+// when the state's relation entries named it by handle. Both are kept in
+// open-addressed tables, so that a hold costs the same however many objects
+// a state holds.
 #include "client/ost/ost_hold.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "core/utl/utl_col.h"
+#include "core/utl/utl_flat_map.h"
 #include "store/dbs_obj.h"
 
 namespace {
 
-using holder_list = std::vector<std::pair<ost_ty_state*, long>>;  // state, entries
+// The states whose entries hold each object, the first to take it first:
+// the first in one table (an object has one holder as a rule), the others
+// in lists beside it.
+utl_flat_map<const dbs_ty_lobj*, ost_ty_state*, utl_flat_ptr_hash> g_first;
+std::unordered_map<const dbs_ty_lobj*, std::vector<ost_ty_state*>> g_more;
+
+void holders_add(const dbs_ty_lobj* handle, ost_ty_state* state) {
+  bool added = false;
+  ost_ty_state*& first = g_first.get(handle, &added);
+  if (added) first = state;
+  else g_more[handle].push_back(state);
+}
+
+// The state holds the object no more; the others keep their order.
+void holders_remove(const dbs_ty_lobj* handle, const ost_ty_state* state) {
+  ost_ty_state** first = g_first.find(handle);
+  if (!first) return;
+  auto more = g_more.find(handle);
+  std::vector<ost_ty_state*>* others = more == g_more.end() ? nullptr : &more->second;
+  if (*first == state) {
+    if (!others) {
+      g_first.erase(handle);
+      return;
+    }
+    *first = others->front();
+    others->erase(others->begin());
+  } else if (others) {
+    others->erase(std::remove(others->begin(), others->end(), state), others->end());
+  }
+  if (others && others->empty()) g_more.erase(more);
+}
 
 // One object a state holds: how many of its entries (and its ends, once)
-// hold it, and its type.
+// hold it, its type, and whether a relation entry holds it as an end.
 struct hold_count {
-  long count = 0;
-  long type = 0;
+  std::int32_t count = 0;
+  std::uint32_t type : 31 = 0;
+  std::uint32_t end : 1 = 0;
 };
+
+using handle_holds = utl_flat_map<const dbs_ty_lobj*, hold_count, utl_flat_ptr_hash>;
+
 // What a state holds: each object, and how many objects of each type.
 struct state_holds {
-  std::unordered_map<const dbs_ty_lobj*, hold_count> by_handle;
+  handle_holds by_handle;
   std::unordered_map<long, long> by_type;
-  // One object fewer: its type's count drops.
-  void erase(std::unordered_map<const dbs_ty_lobj*, hold_count>::iterator it) {
-    auto t = by_type.find(it->second.type);
+  // The object is held no more: its type's count drops.
+  void erase(const dbs_ty_lobj* handle, long type) {
+    auto t = by_type.find(type);
     if (t != by_type.end() && --t->second == 0) by_type.erase(t);
-    by_handle.erase(it);
+    by_handle.erase(handle);
   }
 };
 
-std::unordered_map<const dbs_ty_lobj*, holder_list> g_holders;
 std::unordered_map<const ost_ty_state*, state_holds> g_held;
 ost_hold_keeper g_keeper = nullptr;
-// The ends a state's relation entries named by handle, each counted once
-// in g_held (an entry of the state may hold the same handle as well).
-std::unordered_map<const ost_ty_state*, std::unordered_set<dbs_ty_lobj*>> g_ends;
 
-void unlist(const dbs_ty_lobj* handle, const ost_ty_state* state) {
-  auto it = g_holders.find(handle);
-  if (it == g_holders.end()) return;
-  holder_list& list = it->second;
-  list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& h) { return h.first == state; }), list.end());
-  if (list.empty()) g_holders.erase(it);
+hold_count* held_of(const ost_ty_state* state, const dbs_ty_lobj* handle) {
+  auto held = g_held.find(state);
+  return held == g_held.end() ? nullptr : held->second.by_handle.find(handle);
 }
 
 // Every hold of the state on the handle is gone.
 void unhold(ost_ty_state* state, const dbs_ty_lobj* handle) {
   auto held = g_held.find(state);
   if (held != g_held.end()) {
-    auto one = held->second.by_handle.find(handle);
-    if (one != held->second.by_handle.end()) held->second.erase(one);
+    if (const hold_count* one = held->second.by_handle.find(handle)) held->second.erase(handle, one->type);
     if (held->second.by_handle.empty()) g_held.erase(held);
   }
-  unlist(handle, state);
-  auto ends = g_ends.find(state);
-  if (ends != g_ends.end()) ends->second.erase(const_cast<dbs_ty_lobj*>(handle));
+  holders_remove(handle, state);
 }
 
-// The holds of the state's entries and ends are gone (its ends stay known).
+// The holds of the state's entries and ends are gone.
 void unhold_all(ost_ty_state* state) {
   auto held = g_held.find(state);
   if (held == g_held.end()) return;
-  for (const auto& [handle, count] : held->second.by_handle) unlist(handle, state);
+  held->second.by_handle.for_each([&](const dbs_ty_lobj* handle, const hold_count&) { holders_remove(handle, state); });
   g_held.erase(held);
+}
+
+// One more hold of the state on the handle (as an end with `end`, once).
+void hold(ost_ty_state* state, const dbs_ty_lobj* handle, bool end) {
+  state_holds& holds = g_held[state];
+  bool added = false;
+  hold_count& held = holds.by_handle.get(handle, &added);
+  if (end && held.end) return;
+  held.end = held.end || end;
+  ++held.count;
+  if (!added) return;
+  long type = 0;
+  dbs_obj_type(const_cast<dbs_ty_lobj*>(handle), &type);
+  held.type = static_cast<std::uint32_t>(type & DBS_OID_TYPE_MASK);
+  ++holds.by_type[held.type];
+  holders_add(handle, state);
 }
 
 }  // namespace
 
 void ost_hold_add(ost_ty_state* state, const dbs_ty_lobj* handle) {
-  if (!state || !handle) return;
-  state_holds& holds = g_held[state];
-  hold_count& held = holds.by_handle[handle];
-  if (held.count++ == 0) {
-    dbs_obj_type(const_cast<dbs_ty_lobj*>(handle), &held.type);
-    ++holds.by_type[held.type];
-  }
-  holder_list& list = g_holders[handle];
-  for (auto& h : list)
-    if (h.first == state) {
-      ++h.second;
-      return;
-    }
-  list.emplace_back(state, 1);
+  if (state && handle) hold(state, handle, false);
 }
 
 void ost_hold_drop(ost_ty_state* state, const dbs_ty_lobj* handle) {
   if (!state || !handle) return;
   auto held = g_held.find(state);
   if (held == g_held.end()) return;
-  auto one = held->second.by_handle.find(handle);
-  if (one == held->second.by_handle.end()) return;
-  if (--one->second.count > 0) {
-    for (auto& h : g_holders[handle])
-      if (h.first == state) --h.second;
-    return;
-  }
-  held->second.erase(one);
+  hold_count* one = held->second.by_handle.find(handle);
+  if (!one) return;
+  if (--one->count > 0) return;
+  held->second.erase(handle, one->type);
   if (held->second.by_handle.empty()) g_held.erase(held);
-  unlist(handle, state);
+  holders_remove(handle, state);
 }
 
-void ost_hold_forget(ost_ty_state* state) {
-  unhold_all(state);
-  g_ends.erase(state);
-}
+void ost_hold_forget(ost_ty_state* state) { unhold_all(state); }
 
 void ost_hold_end(ost_ty_state* state, dbs_ty_lobj* handle) {
-  if (!state || !handle) return;
-  if (g_ends[state].insert(handle).second) ost_hold_add(state, handle);
+  if (state && handle) hold(state, handle, true);
 }
 
 void ost_hold_end_drop(ost_ty_state* state, const dbs_ty_lobj* handle) {
-  auto ends = g_ends.find(state);
-  if (!handle || ends == g_ends.end() || ends->second.erase(const_cast<dbs_ty_lobj*>(handle)) == 0) return;
+  hold_count* one = handle ? held_of(state, handle) : nullptr;
+  if (!one || !one->end) return;
+  one->end = false;
   ost_hold_drop(state, handle);
 }
 
 bool ost_hold_is_end(const ost_ty_state* state, const dbs_ty_lobj* handle) {
-  auto ends = g_ends.find(state);
-  return ends != g_ends.end() && ends->second.count(const_cast<dbs_ty_lobj*>(handle)) != 0;
+  const hold_count* one = held_of(state, handle);
+  return one && one->end;
 }
 
 void ost_hold_release_ends(ost_ty_state* state, const char* caller) {
-  auto ends = g_ends.find(state);
-  if (ends == g_ends.end()) return;
-  // A release that frees an end takes it out of the set.
-  const std::vector<dbs_ty_lobj*> handles(ends->second.begin(), ends->second.end());
-  for (dbs_ty_lobj* handle : handles) ost_hold_release(state, caller, handle);
-  g_ends.erase(state);
+  // A release that frees an end lets go of its hold.
+  for (dbs_ty_lobj* handle : ost_hold_ends(state)) ost_hold_release(state, caller, handle);
 }
 
 void ost_hold_resync(ost_ty_state* state) {
+  const std::vector<dbs_ty_lobj*> ends = ost_hold_ends(state);
   unhold_all(state);
-  if (auto ends = g_ends.find(state); ends != g_ends.end())
-    for (dbs_ty_lobj* handle : ends->second) ost_hold_add(state, handle);
+  for (dbs_ty_lobj* handle : ends) ost_hold_end(state, handle);
   for (long i = 0; i < state->num_objects; ++i) ost_hold_add(state, state->object_array[i].handle);
   // Objects a save retired are still the state's (freed with it).
   long n = 0;
@@ -151,24 +170,17 @@ void ost_hold_resync(ost_ty_state* state) {
 }
 
 ost_ty_state* ost_hold_state_of(const dbs_ty_lobj* handle) {
-  auto it = g_holders.find(handle);
-  return it == g_holders.end() || it->second.empty() ? nullptr : it->second.front().first;
+  ost_ty_state* const* first = g_first.find(handle);
+  return first ? *first : nullptr;
 }
 
-bool ost_hold_by(const dbs_ty_lobj* handle, const ost_ty_state* state) {
-  auto it = g_holders.find(handle);
-  if (it == g_holders.end()) return false;
-  for (const auto& h : it->second)
-    if (h.first == state) return true;
-  return false;
-}
+bool ost_hold_by(const dbs_ty_lobj* handle, const ost_ty_state* state) { return held_of(state, handle) != nullptr; }
 
 bool ost_hold_elsewhere(const dbs_ty_lobj* handle, const ost_ty_state* state) {
-  auto it = g_holders.find(handle);
-  if (it == g_holders.end()) return false;
-  for (const auto& h : it->second)
-    if (h.first != state) return true;
-  return false;
+  ost_ty_state* const* first = g_first.find(handle);
+  if (!first) return false;
+  // The first holder is never among the others, nor a state twice.
+  return *first != state || g_more.count(handle) != 0;
 }
 
 long ost_hold_count(const ost_ty_state* state, long type) {
@@ -179,9 +191,14 @@ long ost_hold_count(const ost_ty_state* state, long type) {
   return t == held->second.by_type.end() ? 0 : t->second;
 }
 
-const std::unordered_set<dbs_ty_lobj*>* ost_hold_ends(const ost_ty_state* state) {
-  auto ends = g_ends.find(state);
-  return ends == g_ends.end() || ends->second.empty() ? nullptr : &ends->second;
+std::vector<dbs_ty_lobj*> ost_hold_ends(const ost_ty_state* state) {
+  std::vector<dbs_ty_lobj*> ends;
+  auto held = g_held.find(state);
+  if (held != g_held.end())
+    held->second.by_handle.for_each([&](const dbs_ty_lobj* handle, const hold_count& one) {
+      if (one.end) ends.push_back(const_cast<dbs_ty_lobj*>(handle));
+    });
+  return ends;
 }
 
 void ost_hold_set_keeper(ost_hold_keeper keeper) { g_keeper = keeper; }

@@ -4,7 +4,7 @@
 // without a walk over the states or their entries.
 #pragma once
 
-#include <unordered_set>
+#include <vector>
 
 #include "client/ost/ost_ty.h"
 
@@ -38,8 +38,9 @@ ost_ty_state* ost_hold_state_of(const dbs_ty_lobj* handle);
 // How many objects the state holds (its entries' and its relations' ends,
 // each once) of a type, or of every type (-1), without a walk.
 long ost_hold_count(const ost_ty_state* state, long type);
-// The ends the state's relation entries hold by handle, or null for none.
-const std::unordered_set<dbs_ty_lobj*>* ost_hold_ends(const ost_ty_state* state);
+// The ends the state's relation entries hold by handle, in no particular
+// order.
+std::vector<dbs_ty_lobj*> ost_hold_ends(const ost_ty_state* state);
 // Whether the state's entries hold the handle.
 bool ost_hold_by(const dbs_ty_lobj* handle, const ost_ty_state* state);
 // Whether a live state other than `state` holds the handle.

@@ -4,9 +4,10 @@
 // one between its neighbours (with no room left between them the index is
 // read again, spacing them anew). The ordinals in array order so form a
 // sorted list in which an ordinal's place is the entry's position. The maps
-// give the ordinals of the entries under each key; the smallest verified
-// is the first entry. The keys each entry was put under (its shadow) tell
-// what to take out when it leaves.
+// (open-addressed tables, so that a look-up touches a slot or two however
+// many entries a state holds) give the ordinals of the entries under each
+// key's hash; the smallest verified is the first entry. The hashes each
+// entry was put under (its shadow) tell what to take out when it leaves.
 //
 // An end is keyed by its id when that has a number (so that another handle
 // of the object, or its id, finds it), else by its handle. An index with
@@ -24,6 +25,7 @@
 #include "client/ost/ost_int.h"
 #include "client/ost/ost_rel.h"
 #include "core/utl/utl_col.h"
+#include "core/utl/utl_flat_map.h"
 #include "schema/typ_rel.h"
 #include "schema/typ_sch.h"
 #include "store/dbs_obj.h"
@@ -106,24 +108,33 @@ struct map_key {
   long rel;
   end_key a;
   end_key b;
-  bool operator==(const map_key& o) const { return rel == o.rel && a == o.a && b == o.b; }
 };
 
-struct map_hash {
-  size_t operator()(const map_key& k) const {
-    std::uint64_t h = static_cast<std::uint64_t>(k.rel) * 0x9E3779B97F4A7C15ull;
-    for (long v : {k.a.type, k.a.value, k.b.type, k.b.value}) h = (h ^ static_cast<std::uint64_t>(v)) * 0x100000001B3ull;
-    return static_cast<size_t>(h ^ (h >> 29));
-  }
+std::uint64_t hash_of(const map_key& k) {
+  std::uint64_t h = static_cast<std::uint64_t>(k.rel) * 0x9E3779B97F4A7C15ull;
+  for (long v : {k.a.type, k.a.value, k.b.type, k.b.value}) h = (h ^ static_cast<std::uint64_t>(v)) * 0x100000001B3ull;
+  return h ^ (h >> 29);
+}
+
+// One entry under one key: the key's hash and the entry's ordinal. The
+// maps keep these alone; a candidate is checked against the entry itself.
+struct keyed {
+  std::uint64_t hash = 0;
+  ordinal ord = 0;
+  bool operator==(const keyed& o) const { return hash == o.hash && ord == o.ord; }
 };
 
-using key_map = std::unordered_multimap<map_key, ordinal, map_hash>;
+struct keyed_hash {
+  size_t operator()(const keyed& k) const { return static_cast<size_t>(k.hash); }
+};
 
-// The keys one entry was put under: its pair, and for a relate its key
-// side (when the relation has one).
+using key_map = utl_flat_map<keyed, utl_flat_none, keyed_hash>;
+
+// The keys one entry was put under (their hashes): its pair, and for a
+// relate its key side (when the relation has one).
 struct shadow {
-  map_key pair{};
-  map_key mover{};
+  std::uint64_t pair = 0;
+  std::uint64_t mover = 0;
   bool has_pair = false;
   bool has_mover = false;
   bool late = false;  // an end by handle without an id when keyed
@@ -159,32 +170,23 @@ shadow shadow_of(const ost_ty_rel_entry& e) {
   sh.late = late_end(fh, from) || late_end(th, to);
   end_key fk{}, tk{};
   sh.has_pair = key_of(fh, from, &fk) && key_of(th, to, &tk);
-  if (sh.has_pair) sh.pair = {e.rel, fk, tk};
+  if (sh.has_pair) sh.pair = hash_of({e.rel, fk, tk});
   key_side side;
   end_key kk{};
   sh.has_mover = (e.flags & OST_REL_RELATE) && key_side_of(e, &side) && key_of(side.handle, side.id, &kk);
-  if (sh.has_mover) sh.mover = {rel_word(side.rel), kk, end_key{0, 0}};
+  if (sh.has_mover) sh.mover = hash_of({rel_word(side.rel), kk, end_key{0, 0}});
   return sh;
 }
 
 void note(rel_index& x, const shadow& sh, ordinal o) {
-  if (sh.has_pair) x.by_pair.emplace(sh.pair, o);
-  if (sh.has_mover) x.by_mover.emplace(sh.mover, o);
+  if (sh.has_pair) x.by_pair.get({sh.pair, o});
+  if (sh.has_mover) x.by_mover.get({sh.mover, o});
   if (sh.late) ++x.late;
 }
 
-void unlist(key_map& map, const map_key& k, ordinal o) {
-  auto [b, e] = map.equal_range(k);
-  for (auto it = b; it != e; ++it)
-    if (it->second == o) {
-      map.erase(it);
-      return;
-    }
-}
-
 void unnote(rel_index& x, const shadow& sh, ordinal o) {
-  if (sh.has_pair) unlist(x.by_pair, sh.pair, o);
-  if (sh.has_mover) unlist(x.by_mover, sh.mover, o);
+  if (sh.has_pair) x.by_pair.erase({sh.pair, o});
+  if (sh.has_mover) x.by_mover.erase({sh.mover, o});
   if (sh.late) --x.late;
 }
 
@@ -233,14 +235,14 @@ long position_of(const rel_index& x, ordinal o) {
 // The first position among the map's entries under the key that the check
 // accepts, or -1.
 template <class Accept>
-long first_of(ost_ty_state* s, const rel_index& x, const key_map& map, const map_key& key, Accept accept) {
+long first_of(ost_ty_state* s, const rel_index& x, const key_map& map, std::uint64_t hash, Accept accept) {
   const entries es = entries_of(s);
   long best = -1;
-  auto [b, e] = map.equal_range(key);
-  for (auto it = b; it != e; ++it) {
-    const long i = position_of(x, it->second);
+  map.probe(static_cast<size_t>(hash), [&](const keyed& k, utl_flat_none) {
+    if (k.hash != hash) return;
+    const long i = position_of(x, k.ord);
     if (i >= 0 && (best < 0 || i < best) && accept(es.at[i])) best = i;
-  }
+  });
   return best;
 }
 
@@ -265,7 +267,7 @@ long ost_rel_index_find_moving(ost_ty_state* s, const ost_ty_rel_entry& probe) {
   end_key kk{};
   if (!key_side_of(probe, &mine) || !key_of(mine.handle, mine.id, &kk)) return -1;
   rel_index& x = index_of(s);
-  const map_key key{rel_word(mine.rel), kk, end_key{0, 0}};
+  const std::uint64_t key = hash_of({rel_word(mine.rel), kk, end_key{0, 0}});
   return first_of(s, x, x.by_mover, key, [&](const ost_ty_rel_entry& p) { return moves(p, mine); });
 }
 

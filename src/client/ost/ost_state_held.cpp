@@ -29,12 +29,11 @@ long ost_state_held_count(ost_ty_state* s, long type, long* count) {
 
 long ost_state_held_by_index(ost_ty_state* s, long index, long type, dbs_ty_lobj** handle, long* found) {
   if (long st = ost_state_get_obj_by_index(s, index, type, handle, found)) return st;
-  const auto* ends = ost_hold_ends(s);
-  if (*found || !ends || index < 0) return 0;
+  if (*found || index < 0) return 0;
   long entries = 0;
   if (long st = ost_state_count(s, type, &entries)) return st;
   long seen = entries;
-  for (dbs_ty_lobj* end : *ends) {
+  for (dbs_ty_lobj* end : ost_hold_ends(s)) {
     if ((type != -1 && type_of(end) != type) || !end_only(s, end)) continue;
     if (seen++ == index) {
       *handle = end;
@@ -49,9 +48,8 @@ long ost_state_find_held_byid(ost_ty_state* s, const obj_id& id, dbs_ty_lobj** h
   *handle = nullptr;
   obj_id wanted = id;
   if (long st = ost_obj_find_byid(s, &wanted, 0, nullptr, handle)) return st;
-  const auto* ends = ost_hold_ends(s);
-  if (*handle || !ends || !ost_oid_has_number(id)) return 0;
-  for (dbs_ty_lobj* end : *ends)
+  if (*handle || !ost_oid_has_number(id)) return 0;
+  for (dbs_ty_lobj* end : ost_hold_ends(s))
     if (ost_oid_same(ost_oid_of(end), id)) {
       *handle = end;
       return 0;
@@ -61,9 +59,7 @@ long ost_state_find_held_byid(ost_ty_state* s, const obj_id& id, dbs_ty_lobj** h
 
 void ost_state_ends_by_id(ost_ty_state* s, ost_held_ends_by_id* out) {
   out->clear();
-  const auto* ends = ost_hold_ends(s);
-  if (!ends) return;
-  for (dbs_ty_lobj* end : *ends) {
+  for (dbs_ty_lobj* end : ost_hold_ends(s)) {
     const obj_id id = ost_oid_of(end);
     if (ost_oid_has_number(id) && end_only(s, end)) out->emplace(std::make_pair(id.type & DBS_OID_TYPE_MASK, id.num), end);
   }

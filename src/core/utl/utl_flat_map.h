@@ -1,0 +1,139 @@
+// A map kept in one open-addressed table: linear probing, a power-of-two
+// capacity at most half full, and removal by shifting the following
+// entries back, so that no entry needs an allocation of its own and a
+// look-up touches one or two neighbouring slots however many entries the
+// map holds. A map left an eighth full is halved, so that its memory
+// follows its entries.
+//
+// A key equal to Key{} marks an empty slot: it is never a key of the map
+// (a null pointer, a zero number).
+//
+// Entries move when the map grows, shrinks or an entry is removed: no
+// pointer to a value is kept across an insert or an erase, and nothing is
+// inserted or erased during for_each or probe.
+//
+// Threads: a map belongs to its module and is not guarded (no lock).
+#pragma once
+
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+// A value for a map used as a set.
+struct utl_flat_none {};
+
+template <class Key, class Value, class Hash>
+class utl_flat_map {
+ public:
+  size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+
+  Value* find(const Key& key) {
+    const long i = slot_of(key);
+    return i < 0 ? nullptr : &slots_[static_cast<size_t>(i)].value;
+  }
+  const Value* find(const Key& key) const { return const_cast<utl_flat_map*>(this)->find(key); }
+  bool contains(const Key& key) const { return slot_of(key) >= 0; }
+
+  // The value of the key, put in as Value{} when it was not there; *added
+  // tells which.
+  Value& get(const Key& key, bool* added = nullptr) {
+    if (added) *added = false;
+    assert(!(key == Key{}));
+    if (const long i = slot_of(key); i >= 0) return slots_[static_cast<size_t>(i)].value;
+    if ((count_ + 1) * 2 > slots_.size()) resize(slots_.empty() ? kFirst : slots_.size() * 2);
+    size_t i = home(key);
+    while (used(i)) i = next(i);
+    slots_[i] = {key, Value{}};
+    ++count_;
+    if (added) *added = true;
+    return slots_[i].value;
+  }
+  Value& operator[](const Key& key) { return get(key); }
+
+  // False when the key was not there.
+  bool erase(const Key& key) {
+    const long at = slot_of(key);
+    if (at < 0) return false;
+    size_t hole = static_cast<size_t>(at);
+    for (size_t j = next(hole); used(j); j = next(j)) {
+      // The entry at j moves back into the hole unless its home lies
+      // cyclically after the hole, up to j.
+      const size_t h = home(slots_[j].key);
+      const bool stays = hole < j ? (h > hole && h <= j) : (h > hole || h <= j);
+      if (stays) continue;
+      slots_[hole] = std::move(slots_[j]);
+      hole = j;
+    }
+    slots_[hole] = slot{};
+    --count_;
+    if (slots_.size() > kFirst && count_ * 8 <= slots_.size()) resize(slots_.size() / 2);
+    return true;
+  }
+
+  void clear() {
+    slots_.clear();
+    slots_.shrink_to_fit();
+    count_ = 0;
+  }
+
+  // f(key, value) for every entry, in no particular order.
+  template <class F>
+  void for_each(F f) const {
+    for (const slot& s : slots_)
+      if (!(s.key == Key{})) f(s.key, s.value);
+  }
+
+  // f(key, value) for every entry on the probe run of a hash value: every
+  // key whose Hash answers `hash` is among them (with others, that the
+  // caller tells apart).
+  template <class F>
+  void probe(size_t hash, F f) const {
+    if (slots_.empty()) return;
+    for (size_t i = spread(hash); used(i); i = next(i)) f(slots_[i].key, slots_[i].value);
+  }
+
+ private:
+  static constexpr size_t kFirst = 16;
+  struct slot {
+    Key key{};
+    [[no_unique_address]] Value value{};
+  };
+
+  bool used(size_t i) const { return !(slots_[i].key == Key{}); }
+
+  size_t spread(size_t hash) const {
+    const std::uint64_t h = static_cast<std::uint64_t>(hash) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(h ^ (h >> 32)) & (slots_.size() - 1);
+  }
+  size_t home(const Key& key) const { return spread(Hash{}(key)); }
+  size_t next(size_t i) const { return (i + 1) & (slots_.size() - 1); }
+
+  long slot_of(const Key& key) const {
+    if (slots_.empty()) return -1;
+    for (size_t i = home(key); used(i); i = next(i))
+      if (slots_[i].key == key) return static_cast<long>(i);
+    return -1;
+  }
+
+  void resize(size_t capacity) {
+    std::vector<slot> old(capacity);
+    old.swap(slots_);
+    for (slot& s : old) {
+      if (s.key == Key{}) continue;
+      size_t i = home(s.key);
+      while (used(i)) i = next(i);
+      slots_[i] = std::move(s);
+    }
+  }
+
+  std::vector<slot> slots_;
+  size_t count_ = 0;
+};
+
+// The hash of a pointer key.
+struct utl_flat_ptr_hash {
+  size_t operator()(const void* p) const { return static_cast<size_t>(reinterpret_cast<std::uintptr_t>(p) >> 4); }
+};

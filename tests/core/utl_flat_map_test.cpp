@@ -1,0 +1,92 @@
+// The open-addressed map behind the state's indexes: every entry found
+// with its value after any mix of inserts and removals, across growth,
+// halving and runs that wrap around the table's end, with a spread hash
+// and with one that sends many keys to the same few slots; and a probe
+// meets every key of its hash.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <set>
+
+#include "core/utl/utl_flat_map.h"
+
+namespace {
+
+struct spread_hash {
+  size_t operator()(long k) const { return static_cast<size_t>(k); }
+};
+// Eight hash values in all: long runs, removals shifting entries back
+// across many slots.
+struct crowded_hash {
+  size_t operator()(long k) const { return static_cast<size_t>(k % 8); }
+};
+
+template <class Map>
+void expect_same(const Map& map, const std::map<long, long>& model, long keys) {
+  ASSERT_EQ(map.size(), model.size());
+  for (long k = 1; k <= keys; ++k) {
+    const long* v = map.find(k);
+    auto it = model.find(k);
+    ASSERT_EQ(v != nullptr, it != model.end()) << "key " << k;
+    if (v) {
+      EXPECT_EQ(*v, it->second) << "key " << k;
+    }
+  }
+  std::map<long, long> walked;
+  map.for_each([&](long k, long v) { walked.emplace(k, v); });
+  EXPECT_EQ(walked, model);
+}
+
+template <class Hash>
+void run_random(unsigned seed, long keys, int steps) {
+  utl_flat_map<long, long, Hash> map;
+  std::map<long, long> model;
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<long> key(1, keys);
+  for (int step = 0; step < steps; ++step) {
+    const long k = key(random);
+    // Grow for a while, then mostly shrink, so the table doubles and halves.
+    const bool put = (step / 2000) % 2 == 0 ? random() % 4 != 0 : random() % 4 == 0;
+    if (put) {
+      bool added = false;
+      map.get(k, &added) = step;
+      EXPECT_EQ(added, model.count(k) == 0);
+      model[k] = step;
+    } else {
+      EXPECT_EQ(map.erase(k), model.erase(k) == 1);
+    }
+    if (step % 500 == 0) expect_same(map, model, keys);
+  }
+  expect_same(map, model, keys);
+  map.clear();
+  EXPECT_TRUE(map.empty());
+  EXPECT_EQ(map.find(1), nullptr);
+}
+
+TEST(UtlFlatMap, AgreesWithAnOrderedMapAfterAnyInsertsAndRemovals) {
+  for (unsigned seed : {1u, 7u, 42u}) {
+    run_random<spread_hash>(seed, 3000, 20000);
+    run_random<crowded_hash>(seed, 300, 8000);
+  }
+}
+
+TEST(UtlFlatMap, AProbeMeetsEveryKeyOfItsHash) {
+  utl_flat_map<long, long, crowded_hash> map;
+  for (long k = 1; k <= 200; ++k) map[k] = k * 10;
+  for (long k = 3; k <= 200; k += 5) map.erase(k);
+  for (size_t h = 0; h < 8; ++h) {
+    std::set<long> met, expected;
+    map.probe(h, [&](long k, long v) {
+      EXPECT_EQ(v, k * 10);
+      if (crowded_hash{}(k) == h) met.insert(k);
+    });
+    for (long k = 1; k <= 200; ++k)
+      if (crowded_hash{}(k) == h && k % 5 != 3) expected.insert(k);
+    EXPECT_EQ(met, expected) << "hash " << h;
+  }
+  utl_flat_map<long, long, crowded_hash> empty;
+  empty.probe(0, [](long, long) { ADD_FAILURE() << "an empty map has no entries"; });
+}
+
+}  // namespace
