@@ -8,6 +8,12 @@
 #
 # BENCH_WRAP, when set, is put before the program (a profiler, e.g.
 # BENCH_WRAP="perf record -g --").
+#
+# The larger size takes memory the process has not had before, one minor
+# page fault per 4 KiB (faults_per_call), which some virtual machines make
+# cost ten microseconds and more; the smaller one reuses what it freed. To
+# tell the two apart, let the C library keep what is freed:
+#   GLIBC_TUNABLES=glibc.malloc.trim_threshold=4000000000:glibc.malloc.mmap_threshold=4000000000
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:?build folder}" && pwd)

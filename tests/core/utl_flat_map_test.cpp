@@ -1,13 +1,14 @@
 // The open-addressed map behind the state's indexes: every entry found
 // with its value after any mix of inserts and removals, across growth,
 // halving and runs that wrap around the table's end, with a spread hash
-// and with one that sends many keys to the same few slots; and a probe
-// meets every key of its hash.
+// and with one that sends many keys to the same few slots, in a table of
+// its own mapping and back; and a probe meets every key of its hash.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <random>
 #include <set>
+#include <utility>
 
 #include "core/utl/utl_flat_map.h"
 
@@ -69,6 +70,26 @@ TEST(UtlFlatMap, AgreesWithAnOrderedMapAfterAnyInsertsAndRemovals) {
     run_random<spread_hash>(seed, 3000, 20000);
     run_random<crowded_hash>(seed, 300, 8000);
   }
+}
+
+// Past 2 MiB a table is a mapping of its own; halving brings it back to
+// the heap.
+TEST(UtlFlatMap, ATableGrownPastItsOwnMappingAndBackKeepsItsEntries) {
+  utl_flat_map<long, long, spread_hash> map;
+  constexpr long kKeys = 300000;
+  for (long k = 1; k <= kKeys; ++k) map[k] = -k;
+  ASSERT_EQ(map.size(), static_cast<size_t>(kKeys));
+  for (long k = 1; k <= kKeys; ++k) ASSERT_EQ(*map.find(k), -k) << "key " << k;
+  for (long k = 1; k <= kKeys; ++k)
+    if (k % 1000 != 0) {
+      ASSERT_TRUE(map.erase(k)) << "key " << k;
+    }
+  ASSERT_EQ(map.size(), static_cast<size_t>(kKeys / 1000));
+  for (long k = 1000; k <= kKeys; k += 1000) EXPECT_EQ(*map.find(k), -k) << "key " << k;
+  EXPECT_EQ(map.find(999), nullptr);
+  utl_flat_map<long, long, spread_hash> moved = std::move(map);
+  EXPECT_TRUE(map.empty());
+  EXPECT_EQ(*moved.find(kKeys), -kKeys);
 }
 
 TEST(UtlFlatMap, AProbeMeetsEveryKeyOfItsHash) {

@@ -3,10 +3,12 @@
 // entries back, so that no entry needs an allocation of its own and a
 // look-up touches one or two neighbouring slots however many entries the
 // map holds. A map left an eighth full is halved, so that its memory
-// follows its entries.
+// follows its entries. A large table is a mapping of its own, on the
+// system's large pages where it offers them (osl_big.h).
 //
-// A key equal to Key{} marks an empty slot: it is never a key of the map
-// (a null pointer, a zero number).
+// Keys and values are plain data whose bytes all zero are Key{} and
+// Value{}. A key equal to Key{} marks an empty slot: it is never a key of
+// the map (a null pointer, a zero number).
 //
 // Entries move when the map grows, shrinks or an entry is removed: no
 // pointer to a value is kept across an insert or an erase, and nothing is
@@ -18,15 +20,33 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
-#include <utility>
-#include <vector>
+#include <cstdlib>
+#include <new>
+#include <type_traits>
+
+#include "core/osl/osl_big.h"
 
 // A value for a map used as a set.
 struct utl_flat_none {};
 
 template <class Key, class Value, class Hash>
 class utl_flat_map {
+  static_assert(std::is_trivially_copyable_v<Key> && std::is_trivially_copyable_v<Value>);
+
  public:
+  utl_flat_map() = default;
+  utl_flat_map(const utl_flat_map&) = delete;
+  utl_flat_map& operator=(const utl_flat_map&) = delete;
+  utl_flat_map(utl_flat_map&& o) noexcept { take(o); }
+  utl_flat_map& operator=(utl_flat_map&& o) noexcept {
+    if (this != &o) {
+      clear();
+      take(o);
+    }
+    return *this;
+  }
+  ~utl_flat_map() { clear(); }
+
   size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
 
@@ -43,7 +63,7 @@ class utl_flat_map {
     if (added) *added = false;
     assert(!(key == Key{}));
     if (const long i = slot_of(key); i >= 0) return slots_[static_cast<size_t>(i)].value;
-    if ((count_ + 1) * 2 > slots_.size()) resize(slots_.empty() ? kFirst : slots_.size() * 2);
+    if ((count_ + 1) * 2 > capacity_) resize(capacity_ ? capacity_ * 2 : kFirst);
     size_t i = home(key);
     while (used(i)) i = next(i);
     slots_[i] = {key, Value{}};
@@ -64,26 +84,26 @@ class utl_flat_map {
       const size_t h = home(slots_[j].key);
       const bool stays = hole < j ? (h > hole && h <= j) : (h > hole || h <= j);
       if (stays) continue;
-      slots_[hole] = std::move(slots_[j]);
+      slots_[hole] = slots_[j];
       hole = j;
     }
     slots_[hole] = slot{};
     --count_;
-    if (slots_.size() > kFirst && count_ * 8 <= slots_.size()) resize(slots_.size() / 2);
+    if (capacity_ > kFirst && count_ * 8 <= capacity_) resize(capacity_ / 2);
     return true;
   }
 
   void clear() {
-    slots_.clear();
-    slots_.shrink_to_fit();
-    count_ = 0;
+    release(slots_, capacity_);
+    slots_ = nullptr;
+    capacity_ = count_ = 0;
   }
 
   // f(key, value) for every entry, in no particular order.
   template <class F>
   void for_each(F f) const {
-    for (const slot& s : slots_)
-      if (!(s.key == Key{})) f(s.key, s.value);
+    for (size_t i = 0; i < capacity_; ++i)
+      if (used(i)) f(slots_[i].key, slots_[i].value);
   }
 
   // f(key, value) for every entry on the probe run of a hash value: every
@@ -91,7 +111,7 @@ class utl_flat_map {
   // caller tells apart).
   template <class F>
   void probe(size_t hash, F f) const {
-    if (slots_.empty()) return;
+    if (!slots_) return;
     for (size_t i = spread(hash); used(i); i = next(i)) f(slots_[i].key, slots_[i].value);
   }
 
@@ -106,30 +126,58 @@ class utl_flat_map {
 
   size_t spread(size_t hash) const {
     const std::uint64_t h = static_cast<std::uint64_t>(hash) * 0x9E3779B97F4A7C15ull;
-    return static_cast<size_t>(h ^ (h >> 32)) & (slots_.size() - 1);
+    return static_cast<size_t>(h ^ (h >> 32)) & (capacity_ - 1);
   }
   size_t home(const Key& key) const { return spread(Hash{}(key)); }
-  size_t next(size_t i) const { return (i + 1) & (slots_.size() - 1); }
+  size_t next(size_t i) const { return (i + 1) & (capacity_ - 1); }
 
   long slot_of(const Key& key) const {
-    if (slots_.empty()) return -1;
+    if (!slots_) return -1;
     for (size_t i = home(key); used(i); i = next(i))
       if (slots_[i].key == key) return static_cast<long>(i);
     return -1;
   }
 
-  void resize(size_t capacity) {
-    std::vector<slot> old(capacity);
-    old.swap(slots_);
-    for (slot& s : old) {
-      if (s.key == Key{}) continue;
-      size_t i = home(s.key);
-      while (used(i)) i = next(i);
-      slots_[i] = std::move(s);
-    }
+  // The bytes of a table of `capacity` slots: a large one rounded up to
+  // whole large pages.
+  static size_t big_bytes(size_t capacity) {
+    const size_t bytes = capacity * sizeof(slot);
+    return bytes < OSL_BIG_BYTES ? 0 : (bytes + OSL_BIG_BYTES - 1) / OSL_BIG_BYTES * OSL_BIG_BYTES;
   }
 
-  std::vector<slot> slots_;
+  // The entries moved to a zeroed table of `capacity` slots.
+  void resize(size_t capacity) {
+    const size_t big = big_bytes(capacity);
+    auto* fresh = static_cast<slot*>(big ? osl_big_alloc(big) : std::calloc(capacity, sizeof(slot)));
+    if (!fresh) throw std::bad_alloc();
+    slot* old = slots_;
+    const size_t old_capacity = capacity_;
+    slots_ = fresh;
+    capacity_ = capacity;
+    for (size_t j = 0; j < old_capacity; ++j) {
+      if (old[j].key == Key{}) continue;
+      size_t i = home(old[j].key);
+      while (used(i)) i = next(i);
+      slots_[i] = old[j];
+    }
+    release(old, old_capacity);
+  }
+
+  static void release(slot* slots, size_t capacity) {
+    if (const size_t big = big_bytes(capacity)) osl_big_free(slots, big);
+    else std::free(slots);
+  }
+
+  void take(utl_flat_map& o) {
+    slots_ = o.slots_;
+    capacity_ = o.capacity_;
+    count_ = o.count_;
+    o.slots_ = nullptr;
+    o.capacity_ = o.count_ = 0;
+  }
+
+  slot* slots_ = nullptr;
+  size_t capacity_ = 0;
   size_t count_ = 0;
 };
 
