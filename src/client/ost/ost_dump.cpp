@@ -68,6 +68,7 @@ long ost_state_dump(FILE* f, long indent, const char* title, long options, ost_t
     std::fprintf(f, "%s: INVALID STATE %ld\n", "ost_state_dump", reinterpret_cast<long>(s));
     return st;
   }
+  ost_state_settle(s);
   const int w = static_cast<int>(indent);
   g_dumped = s;
   std::fprintf(f, "%*.*sSTATE '%s':\n", w, w, "", s->name ? s->name : "<null>");

@@ -4,14 +4,23 @@
 // when the state's relation entries named it by handle. Both are kept in
 // open-addressed tables, so that a hold costs the same however many objects
 // a state holds.
+//
+// Each end gets an ordinal as it becomes one, so that the ends keep the
+// order the state's relations first named them in. Made at the first need
+// and kept from then on, counted lists of those ordinals (of every type and
+// of each type) answer the n-th end that is none of the state's entries,
+// and a table by id answers the end of an id, without a walk over the ends.
 #include "client/ost/ost_hold.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "client/ost/ost_int.h"
+#include "client/ost/ost_rank.h"
 #include "core/utl/utl_col.h"
 #include "core/utl/utl_flat_map.h"
 #include "store/dbs_obj.h"
@@ -54,18 +63,102 @@ void holders_remove(const dbs_ty_lobj* handle, const ost_ty_state* state) {
 // hold it, its type, and whether a relation entry holds it as an end.
 struct hold_count {
   std::int32_t count = 0;
-  std::uint32_t type : 31 = 0;
+  std::uint32_t type : 30 = 0;
   std::uint32_t end : 1 = 0;
+  std::uint32_t keyed : 1 = 0;  // in its state's table of ends by id
+  std::uint64_t end_ord = 0;    // its place among the ends, while one
 };
 
 using handle_holds = utl_flat_map<const dbs_ty_lobj*, hold_count, utl_flat_ptr_hash>;
+
+// An end that is none of the state's entries (nor kept by a save).
+bool end_only(const hold_count& one) { return one.end && one.count == 1; }
+
+struct id_key {
+  long type;
+  long num;
+  bool operator==(const id_key& o) const { return type == o.type && num == o.num; }
+};
+struct id_hash {
+  size_t operator()(const id_key& k) const {
+    return static_cast<size_t>(k.num) * 0x9E3779B97F4A7C15ull ^ static_cast<size_t>(k.type);
+  }
+};
+
+// Ends without an id are not in the table by id; new objects are given ids
+// in a numbering, after which the table is made again at its next miss.
+unsigned long g_numbering = 0;
+
+// The ends of a state in their order, counted, and by id.
+struct end_index {
+  bool ranks_made = false;
+  ost_rank_list all;                              // the ends that are no entries
+  std::unordered_map<long, ost_rank_list> by_type;  // the same by type
+  bool ids_made = false;
+  unsigned long numbering = 0;  // the numbering the table was made at
+  std::unordered_multimap<id_key, const dbs_ty_lobj*, id_hash> by_id;
+
+  void enter(const dbs_ty_lobj* handle, hold_count& one) {
+    if (ranks_made) rank(handle, one);
+    if (ids_made) key(handle, one);
+  }
+  void key(const dbs_ty_lobj* handle, hold_count& one) {
+    const obj_id id = ost_oid_of(const_cast<dbs_ty_lobj*>(handle));
+    one.keyed = ost_oid_has_number(id);
+    if (one.keyed) by_id.emplace(id_key{id.type & DBS_OID_TYPE_MASK, id.num}, handle);
+  }
+  void rank(const dbs_ty_lobj* handle, const hold_count& one) {
+    all.push(one.end_ord, handle);
+    by_type[one.type].push(one.end_ord, handle);
+    show(one);
+  }
+  // Whether the end is none of the entries may have changed.
+  void show(const hold_count& one) {
+    if (!ranks_made) return;
+    all.set(one.end_ord, end_only(one));
+    auto t = by_type.find(one.type);
+    if (t != by_type.end()) t->second.set(one.end_ord, end_only(one));
+  }
+  void leave(const dbs_ty_lobj* handle, const hold_count& one) {
+    if (ranks_made) {
+      all.drop(one.end_ord);
+      auto t = by_type.find(one.type);
+      if (t != by_type.end()) t->second.drop(one.end_ord);
+    }
+    if (ids_made && one.keyed) forget_id(handle);
+  }
+  // Takes the handle out of the table by id: under its id, else (an id
+  // changed outside a numbering) wherever it is.
+  void forget_id(const dbs_ty_lobj* handle) {
+    const obj_id id = ost_oid_of(const_cast<dbs_ty_lobj*>(handle));
+    if (ost_oid_has_number(id)) {
+      auto [b, e] = by_id.equal_range(id_key{id.type & DBS_OID_TYPE_MASK, id.num});
+      for (auto it = b; it != e; ++it)
+        if (it->second == handle) {
+          by_id.erase(it);
+          return;
+        }
+    }
+    for (auto it = by_id.begin(); it != by_id.end();) it = it->second == handle ? by_id.erase(it) : std::next(it);
+  }
+  // A table made before the last numbering is made again when next asked.
+  void check_numbering() {
+    if (ids_made && numbering != g_numbering) {
+      ids_made = false;
+      by_id.clear();
+    }
+  }
+};
 
 // What a state holds: each object, and how many objects of each type.
 struct state_holds {
   handle_holds by_handle;
   std::unordered_map<long, long> by_type;
+  std::uint64_t next_end = 0;
+  end_index ends;
   // The object is held no more: its type's count drops.
   void erase(const dbs_ty_lobj* handle, long type) {
+    if (const hold_count* one = by_handle.find(handle); one && one->end) ends.leave(handle, *one);
     auto t = by_type.find(type);
     if (t != by_type.end() && --t->second == 0) by_type.erase(t);
     by_handle.erase(handle);
@@ -84,6 +177,7 @@ hold_count* held_of(const ost_ty_state* state, const dbs_ty_lobj* handle) {
 void unhold(ost_ty_state* state, const dbs_ty_lobj* handle) {
   auto held = g_held.find(state);
   if (held != g_held.end()) {
+    held->second.ends.check_numbering();
     if (const hold_count* one = held->second.by_handle.find(handle)) held->second.erase(handle, one->type);
     if (held->second.by_handle.empty()) g_held.erase(held);
   }
@@ -104,14 +198,22 @@ void hold(ost_ty_state* state, const dbs_ty_lobj* handle, bool end) {
   bool added = false;
   hold_count& held = holds.by_handle.get(handle, &added);
   if (end && held.end) return;
-  held.end = held.end || end;
+  if (added) {
+    long type = 0;
+    dbs_obj_type(const_cast<dbs_ty_lobj*>(handle), &type);
+    held.type = static_cast<std::uint32_t>(type & DBS_OID_TYPE_MASK);
+    ++holds.by_type[held.type];
+    holders_add(handle, state);
+  }
   ++held.count;
-  if (!added) return;
-  long type = 0;
-  dbs_obj_type(const_cast<dbs_ty_lobj*>(handle), &type);
-  held.type = static_cast<std::uint32_t>(type & DBS_OID_TYPE_MASK);
-  ++holds.by_type[held.type];
-  holders_add(handle, state);
+  holds.ends.check_numbering();
+  if (end) {
+    held.end = true;
+    held.end_ord = holds.next_end++;
+    holds.ends.enter(handle, held);
+  } else if (held.end) {
+    holds.ends.show(held);
+  }
 }
 
 }  // namespace
@@ -126,7 +228,11 @@ void ost_hold_drop(ost_ty_state* state, const dbs_ty_lobj* handle) {
   if (held == g_held.end()) return;
   hold_count* one = held->second.by_handle.find(handle);
   if (!one) return;
-  if (--one->count > 0) return;
+  held->second.ends.check_numbering();
+  if (--one->count > 0) {
+    if (one->end) held->second.ends.show(*one);
+    return;
+  }
   held->second.erase(handle, one->type);
   if (held->second.by_handle.empty()) g_held.erase(held);
   holders_remove(handle, state);
@@ -141,6 +247,9 @@ void ost_hold_end(ost_ty_state* state, dbs_ty_lobj* handle) {
 void ost_hold_end_drop(ost_ty_state* state, const dbs_ty_lobj* handle) {
   hold_count* one = handle ? held_of(state, handle) : nullptr;
   if (!one || !one->end) return;
+  end_index& ends = g_held[state].ends;
+  ends.check_numbering();
+  ends.leave(handle, *one);
   one->end = false;
   ost_hold_drop(state, handle);
 }
@@ -150,13 +259,90 @@ bool ost_hold_is_end(const ost_ty_state* state, const dbs_ty_lobj* handle) {
   return one && one->end;
 }
 
+namespace {
+
+// The state's ends in the order they became ends.
+std::vector<dbs_ty_lobj*> ends_in_order(const ost_ty_state* state) {
+  std::vector<std::pair<std::uint64_t, dbs_ty_lobj*>> ordered;
+  auto held = g_held.find(state);
+  if (held != g_held.end())
+    held->second.by_handle.for_each([&](const dbs_ty_lobj* handle, const hold_count& one) {
+      if (one.end) ordered.emplace_back(one.end_ord, const_cast<dbs_ty_lobj*>(handle));
+    });
+  std::sort(ordered.begin(), ordered.end());
+  std::vector<dbs_ty_lobj*> ends;
+  ends.reserve(ordered.size());
+  for (const auto& [ord, handle] : ordered) ends.push_back(handle);
+  return ends;
+}
+
+// The state's end index with its counted lists made.
+end_index* ranked_ends(const ost_ty_state* state) {
+  auto held = g_held.find(state);
+  if (held == g_held.end()) return nullptr;
+  end_index& ends = held->second.ends;
+  if (ends.ranks_made) return &ends;
+  ends.ranks_made = true;
+  for (dbs_ty_lobj* handle : ends_in_order(state)) ends.rank(handle, *held->second.by_handle.find(handle));
+  return &ends;
+}
+
+}  // namespace
+
+long ost_hold_end_only_count(const ost_ty_state* state, long type) {
+  const end_index* ends = ranked_ends(state);
+  if (!ends) return 0;
+  if (type == -1) return ends->all.count();
+  auto t = ends->by_type.find(type);
+  return t == ends->by_type.end() ? 0 : t->second.count();
+}
+
+dbs_ty_lobj* ost_hold_end_only_nth(const ost_ty_state* state, long type, long n) {
+  const end_index* ends = ranked_ends(state);
+  if (!ends) return nullptr;
+  const ost_rank_list* list = &ends->all;
+  if (type != -1) {
+    auto t = ends->by_type.find(type);
+    if (t == ends->by_type.end()) return nullptr;
+    list = &t->second;
+  }
+  ost_rank_list::key ord = 0;
+  const void* handle = nullptr;
+  return list->nth(n, &ord, &handle) ? const_cast<dbs_ty_lobj*>(static_cast<const dbs_ty_lobj*>(handle)) : nullptr;
+}
+
+dbs_ty_lobj* ost_hold_end_byid(const ost_ty_state* state, const obj_id& id) {
+  if (!ost_oid_has_number(id)) return nullptr;
+  auto held = g_held.find(state);
+  if (held == g_held.end()) return nullptr;
+  end_index& ends = held->second.ends;
+  ends.check_numbering();
+  if (!ends.ids_made) {
+    ends.ids_made = true;
+    ends.numbering = g_numbering;
+    std::vector<const dbs_ty_lobj*> all_ends;
+    held->second.by_handle.for_each([&](const dbs_ty_lobj* handle, const hold_count& one) {
+      if (one.end) all_ends.push_back(handle);
+    });
+    for (const dbs_ty_lobj* handle : all_ends) ends.key(handle, *held->second.by_handle.find(handle));
+  }
+  auto [b, e] = ends.by_id.equal_range(id_key{id.type & DBS_OID_TYPE_MASK, id.num});
+  for (auto it = b; it != e; ++it) {
+    auto* handle = const_cast<dbs_ty_lobj*>(it->second);
+    if (ost_oid_same(ost_oid_of(handle), id)) return handle;
+  }
+  return nullptr;
+}
+
+void ost_hold_numbered() { ++g_numbering; }
+
 void ost_hold_release_ends(ost_ty_state* state, const char* caller) {
   // A release that frees an end lets go of its hold.
   for (dbs_ty_lobj* handle : ost_hold_ends(state)) ost_hold_release(state, caller, handle);
 }
 
 void ost_hold_resync(ost_ty_state* state) {
-  const std::vector<dbs_ty_lobj*> ends = ost_hold_ends(state);
+  const std::vector<dbs_ty_lobj*> ends = ends_in_order(state);
   unhold_all(state);
   for (dbs_ty_lobj* handle : ends) ost_hold_end(state, handle);
   for (long i = 0; i < state->num_objects; ++i) ost_hold_add(state, state->object_array[i].handle);

@@ -41,6 +41,18 @@ long ost_hold_count(const ost_ty_state* state, long type);
 // The ends the state's relation entries hold by handle, in no particular
 // order.
 std::vector<dbs_ty_lobj*> ost_hold_ends(const ost_ty_state* state);
+// The ends of the state that are none of its entries, of a type or of
+// every type (-1), in the order its relation entries first named them
+// (an end let go of and named again counts from the second time): how
+// many, and number `n` (from 0) or null past the last, without a walk.
+long ost_hold_end_only_count(const ost_ty_state* state, long type);
+dbs_ty_lobj* ost_hold_end_only_nth(const ost_ty_state* state, long type, long n);
+// An end of the state (its entry or not) whose id has the number, type and
+// third word of `id`, or null, without a walk.
+dbs_ty_lobj* ost_hold_end_byid(const ost_ty_state* state, const obj_id& id);
+// New objects were given ids, or had them taken back: ends are found by
+// their ids from now on.
+void ost_hold_numbered();
 // Whether the state's entries hold the handle.
 bool ost_hold_by(const dbs_ty_lobj* handle, const ost_ty_state* state);
 // Whether a live state other than `state` holds the handle.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "client/ost/ost_hold.h"
 #include "client/ost/ost_int.h"
 #include "client/ost/ost_obj_index.h"
 #include "client/ost/ost_rel.h"
@@ -66,6 +67,7 @@ long give_id(ost_ty_state* s, const ost_ty_id_req& r, long site, long number, bo
   }
   ost_state_change_to_exists(r.handle);
   ost_rel_index_numbered();
+  ost_hold_numbered();
   if (r.index < 0 || r.index >= s->num_objects) {
     osl_print_mes("Mismatch in object position in ost_state_create_ids\n");
     return 1;

@@ -17,7 +17,6 @@
 #include "core/cmn/cmn_typ.h"
 #include "core/osl/osl_print.h"
 #include "core/utl/utl_col.h"
-#include "core/utl/utl_col_near.h"
 #include "schema/typ_sch.h"
 #include "store/dbs_obj.h"
 
@@ -176,8 +175,7 @@ long ost_obj_remove(ost_ty_state* s, dbs_ty_lobj* handle, long options) {
   long i = ost_obj_index_of_handle(s, handle);
   if (i >= 0) {
     if (s->flags & OST_ST_CHECKPOINTED) return ost_alrt("ost_obj_remove", OST_REMOVE_CKPT);
-    if (long st = utl_col_remove_near(s->object_col, i)) return st;
-    ost_obj_index_removed(s, i);
+    if (long st = ost_obj_index_take(s, i)) return st;
     ost_hold_drop(s, handle);
     ost_state_reload(s);
   }
@@ -203,18 +201,18 @@ long ost_obj_free(ost_ty_state* s, dbs_ty_lobj* handle) {
   if (long st = ost_state_check(s)) return st;
   obj_id id = ost_oid_of(handle);
   for (long i; (i = ost_obj_index_find_handle(s, handle)) >= 0;) {
-    if (utl_col_remove_near(s->object_col, i)) break;
-    ost_obj_index_removed(s, i);
+    if (ost_obj_index_take(s, i)) break;
     ost_hold_drop(s, handle);
   }
+  // No gone slot lies before a taken one, so that a compaction the walk
+  // sets off moves none of the entries it has still to see.
+  ost_rel_index_compact(s);
   ost_state_reload(s);
   for (long i = s->num_relations - 1; i >= 0; --i) {
     const ost_ty_rel_entry& r = s->rel_array[i];
     if ((rel_side_names(r, true, handle, id) || rel_side_names(r, false, handle, id)) &&
-        utl_col_remove_near(s->rel_col, i) == 0) {
+        ost_rel_index_take(s, i) == 0)
       ost_state_reload(s);  // the entries before it may have moved
-      ost_rel_index_removed(s, i);
-    }
   }
   ost_state_reload(s);
   // No relation of the state names it now: it is no end the state holds.
@@ -260,6 +258,7 @@ long ost_obj_new_preserve_id(dbs_ty_lobj* handle, long on) {
 
 long ost_obj_get_keys(ost_ty_state* s, long* count, ost_ty_obj_entry** entries) {
   if (long st = ost_state_check(s)) return st;
+  ost_state_settle(s);
   *count = s->num_objects;
   *entries = s->object_array;
   return 0;

@@ -8,6 +8,13 @@
 // out of the maps when the entry leaves or changes. Each map is made on its
 // first look-up (from the shadows) and kept from then on: a state filled by
 // handle only never pays for the others.
+//
+// An entry of a long collection that leaves keeps its slot, marked gone
+// (its shadow too), so that nothing moves; its ordinal leaves the maps.
+// Compacting drops the gone slots and their ordinals alike, and the rest
+// keep theirs. The counted lists (made on the first count or look-up by
+// number) hold the ordinals of the entries there, of every type and of
+// each type, and answer the n-th of them without a walk.
 #include "client/ost/ost_obj_index.h"
 
 #include <algorithm>
@@ -18,6 +25,7 @@
 
 #include "client/ost/ost_col_view.h"
 #include "client/ost/ost_int.h"
+#include "client/ost/ost_rank.h"
 #include "core/utl/utl_col.h"
 #include "core/utl/utl_col_near.h"
 #include "store/dbs_obj.h"
@@ -43,14 +51,21 @@ struct shadow {
   long key;
   obj_id id;
   const dbs_ty_lobj* handle;
+  bool gone;
 };
 
-shadow shadow_of(const ost_ty_obj_entry& e) { return {e.key, e.id, e.handle}; }
+shadow shadow_of(const ost_ty_obj_entry& e) { return {e.key, e.id, e.handle, (e.flags & OST_OBJ_GONE) != 0}; }
+
+long type_of(const shadow& sh) { return sh.id.type & DBS_OID_TYPE_MASK; }
+
+// A collection this long or shorter moves its entries on a removal.
+constexpr long k_short = 64;
 
 // The maps of an index.
 constexpr unsigned k_keys = 1;
 constexpr unsigned k_ids = 2;
 constexpr unsigned k_handles = 4;
+constexpr unsigned k_ranks = 8;
 
 struct obj_index {
   const utl_ty_col* col = nullptr;  // null: to be read again
@@ -59,9 +74,12 @@ struct obj_index {
   std::deque<ordinal> ords;
   std::deque<shadow> shadows;
   ordinal next = 0;
+  long gone = 0;  // slots marked gone
   std::unordered_multimap<long, ordinal> by_key;
   std::unordered_multimap<id_key, ordinal, id_hash> by_id;
   std::unordered_multimap<const dbs_ty_lobj*, ordinal> by_handle;
+  ost_rank_list ranks;                                  // the entries there
+  std::unordered_map<long, ost_rank_list> type_ranks;  // the same by type
 };
 
 std::unordered_map<const ost_ty_state*, obj_index> g_index;
@@ -81,15 +99,29 @@ void unlist(Map& map, const K& k, ordinal o) {
 }
 
 void note(obj_index& x, unsigned maps, const shadow& sh, ordinal o) {
+  if (sh.gone) return;
   if (maps & k_keys) x.by_key.emplace(sh.key, o);
   if ((maps & k_ids) && ost_oid_has_number(sh.id)) x.by_id.emplace(key_of(sh.id), o);
   if (maps & k_handles) x.by_handle.emplace(sh.handle, o);
+  if (maps & k_ranks) {
+    x.ranks.push(o);
+    x.type_ranks[type_of(sh)].push(o);
+  }
 }
 
 void unnote(obj_index& x, const shadow& sh, ordinal o) {
+  if (sh.gone) return;
   if (x.maps & k_keys) unlist(x.by_key, sh.key, o);
   if ((x.maps & k_ids) && ost_oid_has_number(sh.id)) unlist(x.by_id, key_of(sh.id), o);
   if (x.maps & k_handles) unlist(x.by_handle, sh.handle, o);
+  if (x.maps & k_ranks) {
+    x.ranks.drop(o);
+    auto t = x.type_ranks.find(type_of(sh));
+    if (t != x.type_ranks.end()) {
+      t->second.drop(o);
+      if (t->second.empty()) x.type_ranks.erase(t);
+    }
+  }
 }
 
 // Makes the maps asked for that are not made yet.
@@ -105,6 +137,7 @@ void append(obj_index& x, const ost_ty_obj_entry& e) {
   const ordinal o = x.next++;
   x.ords.push_back(o);
   x.shadows.push_back(shadow_of(e));
+  if (x.shadows.back().gone) ++x.gone;
   note(x, x.maps, x.shadows.back(), o);
 }
 
@@ -176,11 +209,11 @@ long find(ost_ty_state* s, unsigned maps, Lookup lookup, Matches matches) {
 
 bool same_id(const obj_id& a, const obj_id& b) { return key_of(a) == key_of(b); }
 
-// The walk the index stands for.
+// The walk the index stands for (gone slots match nothing).
 template <class Matches>
 long walk(const entries& es, Matches matches) {
   for (long i = 0; i < es.count; ++i)
-    if (matches(es.at[i])) return i;
+    if (!(es.at[i].flags & OST_OBJ_GONE) && matches(es.at[i])) return i;
   return -1;
 }
 
@@ -216,16 +249,92 @@ void ost_obj_index_removed(ost_ty_state* s, long position) {
   obj_index* x = kept_at(s, 1, position);
   if (!x) return;
   unnote(*x, x->shadows[position], x->ords[position]);
+  if (x->shadows[position].gone) --x->gone;
   x->ords.erase(x->ords.begin() + position);
   x->shadows.erase(x->shadows.begin() + position);
+}
+
+long ost_obj_index_take(ost_ty_state* s, long position) {
+  const entries es = entries_of(s);
+  if (position < 0 || position >= es.count) return 0;
+  if (es.count <= k_short) {
+    if (long st = utl_col_remove_near(s->object_col, position)) return st;
+    ost_obj_index_removed(s, position);
+    ost_obj_index_compact(s);  // the gone slots a longer collection left
+    return 0;
+  }
+  obj_index& x = index_of(s);
+  shadow& sh = x.shadows[static_cast<size_t>(position)];
+  if (sh.gone) return 0;
+  unnote(x, sh, x.ords[static_cast<size_t>(position)]);
+  sh = shadow{0, obj_id{}, nullptr, true};
+  ++x.gone;
+  const_cast<ost_ty_obj_entry&>(es.at[position]) = ost_ty_obj_entry{0, obj_id{}, nullptr, OST_OBJ_GONE};
+  if (x.gone * 2 > es.count) ost_obj_index_compact(s);
+  return 0;
+}
+
+void ost_obj_index_compact(ost_ty_state* s) {
+  if (const obj_index* x = kept(s, 0); x && x->gone == 0) return;
+  const entries es = entries_of(s);
+  auto* at = const_cast<ost_ty_obj_entry*>(es.at);
+  long kept_count = 0;
+  for (long i = 0; i < es.count; ++i)
+    if (!(at[i].flags & OST_OBJ_GONE)) at[kept_count++] = at[i];
+  if (kept_count == es.count) return;
+  obj_index* x = kept(s, 0);
+  for (long i = kept_count; i < es.count; ++i) utl_col_pop(s->object_col);
+  if (!x) return;
+  // The same slots leave the index's lists; the rest keep their ordinals.
+  size_t to = 0;
+  for (size_t i = 0; i < x->ords.size(); ++i) {
+    if (x->shadows[i].gone) continue;
+    x->ords[to] = x->ords[i];
+    x->shadows[to++] = x->shadows[i];
+  }
+  x->ords.resize(to);
+  x->shadows.resize(to);
+  x->gone = 0;
+  if (static_cast<long>(to) != kept_count) x->col = nullptr;
+}
+
+long ost_obj_index_count(ost_ty_state* s, long type) {
+  obj_index& x = with_maps(index_of(s), k_ranks);
+  if (type == -1) return x.ranks.count();
+  auto t = x.type_ranks.find(type);
+  return t == x.type_ranks.end() ? 0 : t->second.count();
+}
+
+long ost_obj_index_nth(ost_ty_state* s, long type, long n) {
+  obj_index& x = index_of(s);
+  if (type == -1 && x.gone == 0) return n >= 0 && n < static_cast<long>(x.ords.size()) ? n : -1;
+  with_maps(x, k_ranks);
+  const ost_rank_list* list = &x.ranks;
+  if (type != -1) {
+    auto t = x.type_ranks.find(type);
+    if (t == x.type_ranks.end()) return -1;
+    list = &t->second;
+  }
+  ost_rank_list::key o = 0;
+  return list->nth(n, &o) ? position_of(x, o) : -1;
 }
 
 void ost_obj_index_changed(ost_ty_state* s, long position) {
   obj_index* x = kept_at(s, 0, position);
   if (!x) return;
   shadow& sh = x->shadows[position];
+  const shadow now = shadow_of(entries_of(s).at[position]);
+  // A changed type would put an ordinal out of order in a counted list:
+  // they are made again when next asked.
+  if ((x->maps & k_ranks) && (type_of(now) != type_of(sh) || now.gone != sh.gone)) {
+    x->maps &= ~k_ranks;
+    x->ranks.clear();
+    x->type_ranks.clear();
+  }
   unnote(*x, sh, x->ords[position]);
-  sh = shadow_of(entries_of(s).at[position]);
+  if (sh.gone) --x->gone;
+  sh = now;
+  if (sh.gone) ++x->gone;
   note(*x, x->maps, sh, x->ords[position]);
 }
 
@@ -251,9 +360,13 @@ bool ost_obj_index_agrees(ost_ty_state* s) {
   if (!x) return false;
   with_maps(*x, k_keys | k_ids | k_handles);
   const entries es = entries_of(s);
+  long there = 0;
   for (long i = 0; i < es.count; ++i) {
     const ost_ty_obj_entry& e = es.at[i];
     const shadow& sh = x->shadows[i];
+    if (sh.gone != ((e.flags & OST_OBJ_GONE) != 0)) return false;
+    if (sh.gone) continue;
+    ++there;
     if (sh.key != e.key || !same_id(sh.id, e.id) || sh.id.num != e.id.num || sh.handle != e.handle) return false;
     if (first_of(*x, x->by_key, e.key) != walk(es, [&](const ost_ty_obj_entry& o) { return o.key == e.key; }))
       return false;
@@ -263,5 +376,6 @@ bool ost_obj_index_agrees(ost_ty_state* s) {
         first_of(*x, x->by_id, key_of(e.id)) != walk(es, [&](const ost_ty_obj_entry& o) { return same_id(o.id, e.id); }))
       return false;
   }
-  return x->by_key.size() == x->ords.size() && x->by_handle.size() == x->ords.size();
+  return there + x->gone == es.count && x->by_key.size() == static_cast<size_t>(there) &&
+         x->by_handle.size() == static_cast<size_t>(there);
 }

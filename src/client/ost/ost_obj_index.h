@@ -24,6 +24,23 @@ long ost_obj_index_find_handle(ost_ty_state* state, const dbs_ty_lobj* handle);
 // its size when full, so that filling it costs the same per entry however
 // large it grows) and tells the index. 0 or the collection's status.
 long ost_obj_index_push(ost_ty_state* state, const ost_ty_obj_entry& entry);
+// Takes the entry at `position` out of the state's collection and tells the
+// index. A short collection moves the entries behind it (cheap at that
+// size); a long one keeps a slot marked OST_OBJ_GONE in its place, so that
+// no entry moves, until the gone slots outnumber the others and the
+// collection is compacted: a removal costs the same at any position and
+// size. The caller reloads the state's array. 0 or the collection's status.
+long ost_obj_index_take(ost_ty_state* state, long position);
+// Drops the gone slots of the state's collection (the entries keep their
+// order); nothing when there are none. Whoever walks the object array
+// calls it first; the caller reloads the state's array.
+void ost_obj_index_compact(ost_ty_state* state);
+// The number of entries (gone slots left out) of a type, or of every type
+// (-1), without a walk.
+long ost_obj_index_count(ost_ty_state* state, long type);
+// The position of entry number `n` (from 0, gone slots left out) of a type
+// or of every type (-1), in the order of the array, or -1 past the last.
+long ost_obj_index_nth(ost_ty_state* state, long type, long n);
 // The entry at `position` was removed from the state's collection.
 void ost_obj_index_removed(ost_ty_state* state, long position);
 // The key, id or handle of the entry at `position` was written in place.

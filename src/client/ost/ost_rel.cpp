@@ -91,9 +91,8 @@ long add_entry(ost_ty_state* s, const ost_ty_rel_entry& e, bool hold) {
   const long pending = s->rel_array[i].flags & (OST_REL_RELATE | OST_REL_UNRELATE);
   const long now = e.flags & (OST_REL_RELATE | OST_REL_UNRELATE);
   if (pending != now) {
-    if (long st = utl_col_remove_near(s->rel_col, i)) return st;
+    if (long st = ost_rel_index_take(s, i)) return st;
     ost_state_reload(s);
-    ost_rel_index_removed(s, i);
   }
   if (hold) hold_ends(s, e);
   return 0;

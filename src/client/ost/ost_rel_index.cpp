@@ -14,6 +14,10 @@
 // ends by handle that had no id when they entered is read again when new
 // objects were given ids since, keying them by their ids (a candidate the
 // maps give is checked against the entry itself all the same).
+//
+// An entry of a long collection that leaves (a cancel) keeps its slot,
+// marked gone, and its shadow, keyed under nothing, so that nothing moves;
+// compacting drops the gone slots and their ordinals alike.
 #include "client/ost/ost_rel_index.h"
 
 #include <algorithm>
@@ -25,6 +29,7 @@
 #include "client/ost/ost_int.h"
 #include "client/ost/ost_rel.h"
 #include "core/utl/utl_col.h"
+#include "core/utl/utl_col_near.h"
 #include "core/utl/utl_flat_map.h"
 #include "schema/typ_rel.h"
 #include "schema/typ_sch.h"
@@ -138,7 +143,11 @@ struct shadow {
   bool has_pair = false;
   bool has_mover = false;
   bool late = false;  // an end by handle without an id when keyed
+  bool gone = false;  // a slot whose entry left
 };
+
+// A collection this long or shorter moves its entries on a removal.
+constexpr long k_short = 64;
 
 struct rel_index {
   const utl_ty_col* col = nullptr;  // null: to be read again
@@ -148,6 +157,7 @@ struct rel_index {
   key_map by_pair;
   key_map by_mover;
   long late = 0;             // entries keyed with an end by handle without an id
+  long gone = 0;             // slots marked gone
   unsigned long epoch = 0;   // the numbering they were keyed at
 };
 
@@ -164,6 +174,10 @@ bool late_end(dbs_ty_lobj* handle, const obj_id& id) { return handle && !ost_oid
 
 shadow shadow_of(const ost_ty_rel_entry& e) {
   shadow sh;
+  if (e.flags & OST_REL_GONE) {
+    sh.gone = true;
+    return sh;
+  }
   dbs_ty_lobj* fh = (e.flags & OST_REL_FROM_HNDL) ? e.from_handle : nullptr;
   dbs_ty_lobj* th = (e.flags & OST_REL_TO_HNDL) ? e.to_handle : nullptr;
   const obj_id from = ost_rel_from_id(e), to = ost_rel_to_id(e);
@@ -182,12 +196,14 @@ void note(rel_index& x, const shadow& sh, ordinal o) {
   if (sh.has_pair) x.by_pair.get({sh.pair, o});
   if (sh.has_mover) x.by_mover.get({sh.mover, o});
   if (sh.late) ++x.late;
+  if (sh.gone) ++x.gone;
 }
 
 void unnote(rel_index& x, const shadow& sh, ordinal o) {
   if (sh.has_pair) x.by_pair.erase({sh.pair, o});
   if (sh.has_mover) x.by_mover.erase({sh.mover, o});
   if (sh.late) --x.late;
+  if (sh.gone) --x.gone;
 }
 
 void read_again(rel_index& x, ost_ty_state* s) {
@@ -295,6 +311,53 @@ void ost_rel_index_removed(ost_ty_state* s, long position) {
   unnote(*x, x->shadows[position], x->ords[position]);
   x->ords.erase(x->ords.begin() + position);
   x->shadows.erase(x->shadows.begin() + position);
+}
+
+long ost_rel_index_take(ost_ty_state* s, long position) {
+  const entries es = entries_of(s);
+  if (position < 0 || position >= es.count) return 0;
+  if (es.count <= k_short) {
+    if (long st = utl_col_remove_near(s->rel_col, position)) return st;
+    ost_rel_index_removed(s, position);
+    ost_rel_index_compact(s);  // the gone slots a longer collection left
+    return 0;
+  }
+  rel_index& x = index_of(s);
+  shadow& sh = x.shadows[static_cast<size_t>(position)];
+  if (sh.gone) return 0;
+  const ordinal o = x.ords[static_cast<size_t>(position)];
+  unnote(x, sh, o);
+  ost_ty_rel_entry& e = const_cast<ost_ty_rel_entry&>(es.at[position]);
+  e = ost_ty_rel_entry{};
+  e.flags = OST_REL_GONE;
+  sh = shadow_of(e);
+  note(x, sh, o);
+  if (x.gone * 2 > es.count) ost_rel_index_compact(s);
+  return 0;
+}
+
+void ost_rel_index_compact(ost_ty_state* s) {
+  if (const rel_index* x = kept_at(s, 0, 0, 1); x && x->gone == 0) return;
+  const entries es = entries_of(s);
+  auto* at = const_cast<ost_ty_rel_entry*>(es.at);
+  long kept_count = 0;
+  for (long i = 0; i < es.count; ++i)
+    if (!(at[i].flags & OST_REL_GONE)) at[kept_count++] = at[i];
+  if (kept_count == es.count) return;
+  rel_index* x = kept_at(s, 0, 0, 1);
+  for (long i = kept_count; i < es.count; ++i) utl_col_pop(s->rel_col);
+  if (!x) return;
+  // The same slots leave the index's lists; the rest keep their ordinals.
+  size_t to = 0;
+  for (size_t i = 0; i < x->ords.size(); ++i) {
+    if (x->shadows[i].gone) continue;
+    x->ords[to] = x->ords[i];
+    x->shadows[to++] = x->shadows[i];
+  }
+  x->ords.resize(to);
+  x->shadows.resize(to);
+  x->gone = 0;
+  if (static_cast<long>(to) != kept_count) x->col = nullptr;
 }
 
 void ost_rel_index_replaced(ost_ty_state* s) {

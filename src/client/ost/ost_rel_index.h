@@ -24,6 +24,17 @@ long ost_rel_index_find_moving(ost_ty_state* state, const ost_ty_rel_entry& prob
 
 // An entry was put into the collection at `position`.
 void ost_rel_index_inserted(ost_ty_state* state, long position);
+// Takes the entry at `position` out of the state's relations and tells the
+// index: a short collection moves the entries behind it, a long one keeps
+// a slot marked OST_REL_GONE in its place until the gone slots outnumber
+// the others and the collection is compacted, so that a cancel costs the
+// same at any position and size. The caller reloads the state's array. 0
+// or the collection's status.
+long ost_rel_index_take(ost_ty_state* state, long position);
+// Drops the gone slots of the state's relations (the entries keep their
+// order); nothing when there are none. Whoever walks the relation array
+// calls it first; the caller reloads the state's array.
+void ost_rel_index_compact(ost_ty_state* state);
 // The entry at `position` was removed from the collection.
 void ost_rel_index_removed(ost_ty_state* state, long position);
 // The entries were replaced wholesale: read again when next asked.

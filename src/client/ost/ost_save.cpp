@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "adapter/adp_msg.h"
+#include "client/ost/ost_hold.h"
 #include "client/ost/ost_int.h"
 #include "client/ost/ost_msg.h"
 #include "client/ost/ost_obj.h"
@@ -127,6 +128,7 @@ struct save_run {
       ost_obj_index_changed(s, i);
       e.flags &= ~OST_OBJ_NEW_ID;
     }
+    ost_hold_numbered();
     for (long i = 0; i < s->num_relations; ++i) s->rel_array[i].row_id = obj_id{};
     s->flags &= ~OST_ST_SAVING;
     utl_col_reset(ost_save_requests());
@@ -189,6 +191,7 @@ struct save_run {
 
 long ost_state_save(ost_ty_state* s, long options) {
   if (long st = ost_state_check(s)) return st;
+  ost_state_settle(s);
   utl_col_reset(ost_save_requests());
   if (!(options & OST_SAVE_ALWAYS) && !any_modified(s) && s->num_relations == 0) {
     if (options & OST_SAVE_FREE) ost_state_free(s);

@@ -277,6 +277,7 @@ void release_retired(ost_ty_state* s) {
 // entries named): each is freed unless another owner still holds it (a
 // query result made without a state, another live state).
 long ost_state_free(ost_ty_state* s) {
+  ost_state_settle(s);
   free_saved(s);
   for (long i = 0; i < s->num_objects; ++i) ost_hold_release(s, "ost_state_free", s->object_array[i].handle);
   release_retired(s);
@@ -293,12 +294,15 @@ long ost_state_free(ost_ty_state* s) {
   return 0;
 }
 
+void ost_state_settle(ost_ty_state* s) {
+  ost_obj_index_compact(s);
+  ost_rel_index_compact(s);
+  ost_state_reload(s);
+}
+
 long ost_state_count(ost_ty_state* s, long type, long* count) {
   if (long st = ost_state_check(s)) return st;
-  long n = 0;
-  for (long i = 0; i < s->num_objects; ++i)
-    if (type == -1 || (s->object_array[i].id.type & DBS_OID_TYPE_MASK) == type) ++n;
-  *count = n;
+  *count = ost_obj_index_count(s, type);
   return 0;
 }
 
@@ -306,17 +310,10 @@ long ost_state_get_obj_by_index(ost_ty_state* s, long index, long type, dbs_ty_l
   if (long st = ost_state_check(s)) return st;
   *found = 0;
   *handle = nullptr;
-  long seen = 0;
-  for (long i = 0; i < s->num_objects; ++i) {
-    const ost_ty_obj_entry& e = s->object_array[i];
-    if (type != -1 && (e.id.type & DBS_OID_TYPE_MASK) != type) continue;
-    if ((type == -1 ? i : seen) == index) {
-      *handle = e.handle;
-      *found = 1;
-      return 0;
-    }
-    ++seen;
-  }
+  const long at = ost_obj_index_nth(s, type, index);
+  if (at < 0) return 0;
+  *handle = s->object_array[at].handle;
+  *found = 1;
   return 0;
 }
 

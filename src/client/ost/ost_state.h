@@ -76,3 +76,9 @@ long ost_state_put_object(ost_ty_state* state, long index);
 void ost_state_clear_callbacks();
 // Reloads the counts and arrays of the object and relation collections.
 void ost_state_reload(ost_ty_state* state);
+// Drops the slots of entries that left the state (objects removed or
+// freed, relations cancelled: marked OST_OBJ_GONE and OST_REL_GONE) from
+// its collections, the entries keeping their order, and reloads them. A
+// walk over the object or relation array settles the state first, so that
+// it meets its entries alone.
+void ost_state_settle(ost_ty_state* state);

@@ -28,6 +28,7 @@ ost_ty_obj_entry* saved_by_key(ost_ty_state* s, long key) {
 
 long ost_state_checkpoint(ost_ty_state* s) {
   if (long st = ost_state_check(s)) return st;
+  ost_state_settle(s);
   utl_ty_col* objects = nullptr;
   utl_ty_col* rels = nullptr;
   if (long st = utl_col_copy("ost_state_checkpoint", s->object_col, &objects)) return st;
@@ -45,6 +46,7 @@ long ost_state_checkpoint(ost_ty_state* s) {
 
 long ost_state_rollback(ost_ty_state* s) {
   if (long st = ost_state_check(s)) return st;
+  ost_state_settle(s);
   if (!s->saved_object_col) return 0;
   for (long i = 0; i < s->num_objects; ++i) {
     ost_ty_obj_entry& e = s->object_array[i];
@@ -77,6 +79,7 @@ long ost_state_rollback(ost_ty_state* s) {
 
 long ost_state_commit(ost_ty_state* s, long options) {
   if (long st = ost_state_check(s)) return st;
+  ost_state_settle(s);
   if (options & 2) {
     if (long st = ost_state_save(s, options & ~2L)) return st;
   }

@@ -10,12 +10,6 @@
 
 namespace {
 
-long type_of(dbs_ty_lobj* handle) {
-  long type = 0;
-  dbs_obj_type(handle, &type);
-  return type;
-}
-
 // An end that is not one of the state's entries.
 bool end_only(ost_ty_state* s, dbs_ty_lobj* handle) { return ost_obj_index_find_handle(s, handle) < 0; }
 
@@ -32,14 +26,9 @@ long ost_state_held_by_index(ost_ty_state* s, long index, long type, dbs_ty_lobj
   if (*found || index < 0) return 0;
   long entries = 0;
   if (long st = ost_state_count(s, type, &entries)) return st;
-  long seen = entries;
-  for (dbs_ty_lobj* end : ost_hold_ends(s)) {
-    if ((type != -1 && type_of(end) != type) || !end_only(s, end)) continue;
-    if (seen++ == index) {
-      *handle = end;
-      *found = 1;
-      return 0;
-    }
+  if (dbs_ty_lobj* end = ost_hold_end_only_nth(s, type, index - entries)) {
+    *handle = end;
+    *found = 1;
   }
   return 0;
 }
@@ -49,11 +38,7 @@ long ost_state_find_held_byid(ost_ty_state* s, const obj_id& id, dbs_ty_lobj** h
   obj_id wanted = id;
   if (long st = ost_obj_find_byid(s, &wanted, 0, nullptr, handle)) return st;
   if (*handle || !ost_oid_has_number(id)) return 0;
-  for (dbs_ty_lobj* end : ost_hold_ends(s))
-    if (ost_oid_same(ost_oid_of(end), id)) {
-      *handle = end;
-      return 0;
-    }
+  *handle = ost_hold_end_byid(s, id);
   return 0;
 }
 

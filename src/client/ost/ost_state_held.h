@@ -12,11 +12,12 @@
 // without a walk.
 long ost_state_held_count(ost_ty_state* state, long type, long* count);
 // The state's held object number `index` (from 0) of a type or of every type
-// (-1): its entries in their order, then its other ends; *found 0 past the
-// last.
+// (-1): its entries in their order, then its other ends in the order its
+// relations first named them; *found 0 past the last. Costs the same at any
+// index and size (no walk).
 long ost_state_held_by_index(ost_ty_state* state, long index, long type, dbs_ty_lobj** handle, long* found);
 // The object of the id the state holds (an entry first, else an end), or
-// null: the state is not left.
+// null: the state is not left. No walk.
 long ost_state_find_held_byid(ost_ty_state* state, const obj_id& id, dbs_ty_lobj** handle);
 
 // The state's ends that are not its entries, by their id's type (low 17

@@ -52,6 +52,9 @@ constexpr long OST_OBJ_NEW_ID = 0x020;
 constexpr long OST_OBJ_DELETE = 0x040;
 constexpr long OST_OBJ_DEL_MODE1 = 0x100;
 constexpr long OST_OBJ_DEL_MODE2 = 0x200;
+// A slot whose entry left the state: nothing else of it holds (no key, id
+// or handle), and it is dropped when the collection is compacted.
+constexpr long OST_OBJ_GONE = 0x400;
 
 // Relation entry flags.
 constexpr long OST_REL_RELATE = 0x01;
@@ -60,6 +63,9 @@ constexpr long OST_REL_TO_HNDL = 0x04;
 constexpr long OST_REL_TO_ID = 0x08;
 constexpr long OST_REL_FROM_HNDL = 0x10;
 constexpr long OST_REL_FROM_ID = 0x20;
+// A slot whose entry left the state (cancelled): neither kind nor end, and
+// dropped when the collection is compacted.
+constexpr long OST_REL_GONE = 0x40;
 
 struct ost_ty_state;
 
