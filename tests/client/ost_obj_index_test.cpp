@@ -65,11 +65,12 @@ class ost_obj_index_test : public client_test {
     f.gone_handles.push_back(h);
   }
 
-  // The walk the look-ups stand for: the first entry the probe matches.
+  // The walk the look-ups stand for: the first entry the probe matches (a
+  // long array's slots of removed entries, marked gone, match nothing).
   static long walk(ost_ty_state* s, long key, const obj_id& id, const dbs_ty_lobj* handle) {
     const ost_ty_obj_entry probe{key, id, const_cast<dbs_ty_lobj*>(handle), 0};
     for (long i = 0; i < s->num_objects; ++i)
-      if (ost_obj_entry_cmp(&probe, &s->object_array[i]) == 0) return i;
+      if (!(s->object_array[i].flags & OST_OBJ_GONE) && ost_obj_entry_cmp(&probe, &s->object_array[i]) == 0) return i;
     return -1;
   }
 
@@ -79,6 +80,7 @@ class ost_obj_index_test : public client_test {
     std::vector<obj_id> ids = f.gone_ids;
     std::vector<const dbs_ty_lobj*> handles = f.gone_handles;
     for (long i = 0; i < s->num_objects; ++i) {
+      if (s->object_array[i].flags & OST_OBJ_GONE) continue;
       keys.push_back(s->object_array[i].key);
       ids.push_back(s->object_array[i].id);
       handles.push_back(s->object_array[i].handle);

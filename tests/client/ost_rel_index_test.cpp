@@ -111,7 +111,11 @@ TEST_F(ost_rel_index_test, AgreesThroughALongRunOfRelatesAndCancels) {
     ASSERT_EQ(ost_obj_unrelate_id_byhndl(s, a, &c, ACCOUNT2CONTACT), 0);
     if (n % 99 == 0) expect_agrees(s, "cancels oldest first");
   }
-  EXPECT_EQ(s->num_relations, kPairs - kPairs / 3);
+  // A long array keeps the slots of cancelled entries (marked gone) until
+  // they outnumber the rest.
+  long pending = 0;
+  for (long i = 0; i < s->num_relations; ++i) pending += (s->rel_array[i].flags & OST_REL_GONE) ? 0 : 1;
+  EXPECT_EQ(pending, kPairs - kPairs / 3);
   for (long n = kPairs - 1; n >= 0; --n) {
     if (n % 3 == 0) continue;
     const obj_id c{CONTACT, 1000 + n, 0};
