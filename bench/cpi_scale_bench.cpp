@@ -3,7 +3,9 @@
 // relation level), with a state and without, and the free of its result;
 // and cpi_obj_free of objects made by cpi_obj_make with no state and with
 // 3,000 live states; filling one state (cpi_scale_fill.cpp); relations
-// pending in a state, their commit, and cpi_obj_remove (cpi_scale_rel.cpp). Each at
+// pending in a state, their commit, and cpi_obj_remove (cpi_scale_rel.cpp);
+// taking a state apart in random order and reading it by index
+// (cpi_scale_order.cpp). Each at
 // two sizes: the cost per object at the larger one should stay within twice
 // the cost at the smaller (linear work). Then the resident memory a host
 // keeps after 300,000 and 600,000 objects made and freed, against the
@@ -36,6 +38,7 @@
 #include "client/cpi_state.h"
 #include "client/cpi_utl.h"
 #include "cpi_scale_fill.h"
+#include "cpi_scale_order.h"
 #include "cpi_scale_rel.h"
 #include "cpi_scale_tickets.h"
 
@@ -191,6 +194,7 @@ void register_all() {
         ->MinTime(0.5);
   cpi_scale_fill_register(g_con, kSmall, kLarge);
   cpi_scale_rel_register(g_con, kSmall, kLarge);
+  cpi_scale_order_register(g_con, kSmall, kLarge);
 }
 
 void print_ratios(const per_item_reporter& r) {
@@ -220,6 +224,7 @@ void print_ratios(const per_item_reporter& r) {
       "cpi_obj_free/states:" + std::to_string(kManyStates));
   cpi_scale_fill_rows(kSmall, kLarge, row);
   cpi_scale_rel_rows(kSmall, kLarge, row);
+  cpi_scale_order_rows(kSmall, kLarge, row);
 }
 
 // The process's resident memory in bytes (/proc/self/statm), 0 when it
