@@ -458,7 +458,11 @@ bool ClientModelOnMariaDb::found_level(void* result, long level, int s, int r, t
       if (row.second != 0) rows.insert(row.second);
   }
   std::map<void*, int> known;
-  for (int o : w_.valid_objects()) known[w_.objs[o].handle] = o;
+  std::set<long> held_rows;  // the rows of the type the state holds a handle of
+  for (int o : w_.valid_objects()) {
+    known[w_.objs[o].handle] = o;
+    if (s >= 0 && w_.holds(s, o) && w_.objs[o].type == t && w_.objs[o].num != 0) held_rows.insert(w_.objs[o].num);
+  }
   std::map<long, void*> by_row;
   for (long i = 0; i < n; ++i) {
     void* h = objects[i];
@@ -470,9 +474,7 @@ bool ClientModelOnMariaDb::found_level(void* result, long level, int s, int r, t
     if (!rows.count(num)) return mismatch("level " + std::to_string(level) + " answers row " + std::to_string(num));
     if (seen != by_row.end()) continue;
     auto k = known.find(h);
-    bool holds_row = false;
-    for (int o : w_.valid_objects())
-      if (s >= 0 && w_.holds(s, o) && w_.objs[o].type == t && w_.objs[o].num == num) holds_row = true;
+    const bool holds_row = held_rows.count(num) > 0;
     if (k != known.end()) {
       const model::object& x = w_.objs[k->second];
       if (s < 0 || !w_.holds(s, k->second) || x.num != num || x.type != t)
@@ -550,7 +552,8 @@ void ClientModelOnMariaDb::finish() {
       if (!answer(cpi_qry_free_results(static_cast<cpi_ty_qry_result*>(w_.results[r].handle)), 0, "cpi_qry_free_results"))
         return;
     }
-  for (int o : w_.valid_objects())
+  const std::set<int> alive = w_.valid_objects();
+  for (int o : alive)
     if (!answer(cpi_obj_free(w_.objs[o].handle), w_.free_object(o), "cpi_obj_free(" + name(o) + ")")) return;
   checked();
 }

@@ -10,7 +10,14 @@ int world::add_object(void* handle, type_t type, long num) {
   o.type = type;
   o.num = num;
   objs.push_back(o);
+  live_.insert(static_cast<int>(objs.size()) - 1);
   return static_cast<int>(objs.size()) - 1;
+}
+
+void world::end_object(int o) {
+  objs[o].valid = false;
+  live_.erase(o);
+  ended.push_back(o);
 }
 
 bool world::row_alive(type_t type, long num) const {
@@ -29,16 +36,9 @@ bool world::holds(int s, int o) const { return objs[o].entries.count(s) > 0 || o
 
 long world::count(int s) const {
   long n = 0;
-  for (size_t o = 0; o < objs.size(); ++o)
-    if (objs[o].valid && holds(s, static_cast<int>(o))) ++n;
+  for (int o : live_)
+    if (holds(s, o)) ++n;
   return n;
-}
-
-std::set<int> world::valid_objects() const {
-  std::set<int> out;
-  for (size_t o = 0; o < objs.size(); ++o)
-    if (objs[o].valid) out.insert(static_cast<int>(o));
-  return out;
 }
 
 int world::find_pending(int s, const end& asset, const end& location) const {
@@ -74,8 +74,7 @@ long world::free_object(int o) {
   if (!x.valid) return kInvalidObject;
   if (!x.entries.empty() || !x.ends.empty()) return kHeldByState;
   if (x.result >= 0) return kHeldByResult;
-  x.valid = false;
-  ended.push_back(o);
+  end_object(o);
   return 0;
 }
 
@@ -91,31 +90,30 @@ void world::add(int s, int o) { objs[o].entries.insert(s); }
 
 void world::let_go(int o) {
   object& x = objs[o];
-  if (x.valid && x.entries.empty() && x.ends.empty() && x.result < 0) {
-    x.valid = false;
-    ended.push_back(o);
-  }
+  if (x.valid && x.entries.empty() && x.ends.empty() && x.result < 0) end_object(o);
 }
 
 void world::rollback(int s) {
   states[s].live = false;
   states[s].rels.clear();
-  for (size_t o = 0; o < objs.size(); ++o) {
+  const std::set<int> alive = live_;
+  for (int o : alive) {
     object& x = objs[o];
-    if (!x.valid || !holds(s, static_cast<int>(o))) continue;
+    if (!holds(s, o)) continue;
     x.entries.erase(s);
     x.ends.erase(s);
     if (x.created_in == s) x.created_in = -1;
-    let_go(static_cast<int>(o));
+    let_go(o);
   }
 }
 
 void world::free_result(int r) {
   results[r].open = false;
-  for (size_t o = 0; o < objs.size(); ++o) {
-    if (!objs[o].valid || objs[o].result != r) continue;
+  const std::set<int> alive = live_;
+  for (int o : alive) {
+    if (objs[o].result != r) continue;
     objs[o].result = -1;
-    let_go(static_cast<int>(o));
+    let_go(o);
   }
 }
 
@@ -165,8 +163,8 @@ long world::commit_expect(int s) const {
 
 std::vector<int> world::inserted_by(int s) const {
   std::vector<int> out;
-  for (size_t o = 0; o < objs.size(); ++o)
-    if (objs[o].valid && objs[o].created_in == s && objs[o].entries.count(s)) out.push_back(static_cast<int>(o));
+  for (int o : live_)
+    if (objs[o].created_in == s && objs[o].entries.count(s)) out.push_back(o);
   return out;
 }
 

@@ -79,7 +79,8 @@ class world {
   bool holds(int s, int o) const;
   // The objects the state holds, each once.
   long count(int s) const;
-  std::set<int> valid_objects() const;
+  // The objects alive, in the order they came.
+  const std::set<int>& valid_objects() const { return live_; }
 
   // The state's pending entry of the pair, or -1.
   int find_pending(int s, const end& asset, const end& location) const;
@@ -114,6 +115,9 @@ class world {
 
  private:
   bool has_row(int s, const end& e) const;
+  void end_object(int o);
+
+  std::set<int> live_;
 };
 
 }  // namespace model
