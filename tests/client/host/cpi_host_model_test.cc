@@ -88,6 +88,8 @@ class ClientModelOnMariaDb : public Session {
   bool op_remove();
   bool op_free();
   bool op_relate();
+  int end_with_row(int s, type_t t);
+  bool relate_call(int s, const end& asset, const end& location, bool relate, bool far);
   bool op_query(bool in_state);
   bool op_free_result();
   bool op_delete_now();
@@ -120,6 +122,7 @@ class ClientModelOnMariaDb : public Session {
   long seed_ = 0;
   long step_ = 0;
   std::vector<std::string> log_;
+  std::map<std::string, std::map<long, long>> tally_;  // call -> answer -> how often
 };
 
 void ClientModelOnMariaDb::run(const limits& lim) {
@@ -132,7 +135,12 @@ void ClientModelOnMariaDb::run(const limits& lim) {
   for (step_ = 1; step_ <= steps; ++step_)
     if (!step() || !checked()) return;
   finish();
-  std::cout << steps << " steps agreed with the model; rows " << w_.rows_text() << std::endl;
+  std::cout << steps << " steps agreed with the model; rows " << w_.rows_text() << "\nthe calls' answers:";
+  for (const auto& [call, answers] : tally_) {
+    std::cout << "\n  " << call;
+    for (const auto& [code, n] : answers) std::cout << " 0x" << std::hex << code << std::dec << ": " << n;
+  }
+  std::cout << "\nlinks written by commits: " << w_.links_written << std::endl;
 }
 
 bool ClientModelOnMariaDb::mismatch(const std::string& what) {
@@ -144,6 +152,7 @@ bool ClientModelOnMariaDb::mismatch(const std::string& what) {
 }
 
 bool ClientModelOnMariaDb::answer(long got, long expected, const std::string& call) {
+  ++tally_[call.substr(0, call.find('('))][got];
   note(call + " = 0x" + [&] {
     char b[32];
     std::snprintf(b, sizeof b, "%lx", static_cast<unsigned long>(got));
@@ -246,7 +255,14 @@ bool ClientModelOnMariaDb::op_commit() {
   const long expected = w_.commit_expect(s);
   const std::vector<int> inserted = expected == 0 ? w_.inserted_by(s) : std::vector<int>{};
   if (!answer(cpi_state_commit(w_.states[s].id), expected, "cpi_state_commit(" + state_name(s) + ")")) return false;
-  if (expected != 0) return true;
+  if (expected != 0) {
+    // The guide's way out: unrelate the pair, which cancels its relate
+    // (named from either end, as it was named or otherwise).
+    const int i = w_.refused_relate(s);
+    if (i < 0 || !chance(70)) return true;
+    const model::pending p = w_.states[s].rels[static_cast<size_t>(i)];
+    return relate_call(s, p.asset, p.location, false, chance(50));
+  }
   // New ids: each given once, whatever the type's counter says.
   for (int o : inserted) {
     model::object& x = w_.objs[o];
@@ -359,34 +375,56 @@ bool ClientModelOnMariaDb::op_delete_now() {
 
 // A relate or unrelate of an asset and a location, each by handle or by
 // id (a number a commit gave, its row alive or not), named from the asset
-// (asset2location) or from the location (location2asset).
+// (asset2location) or from the location (location2asset). Most ends by
+// handle have a row, or get one from the state's commit, so that commits
+// write links as well as refuse them.
 bool ClientModelOnMariaDb::op_relate() {
   const int s = live_state();
   if (s < 0) return true;
   end ends[2];
-  cpi_ty_objid ids[2]{};
-  std::string text[2];
   for (int k = 0; k < 2; ++k) {
     const type_t t = k == 0 ? kAsset : kLocation;
     const std::vector<long>& given = w_.given[t];
     if (given.empty() || chance(60)) {
-      ends[k].obj = valid_object(t, false);
+      ends[k].obj = chance(70) ? end_with_row(s, t) : -1;
+      if (ends[k].obj < 0) ends[k].obj = valid_object(t, false);
       if (ends[k].obj < 0) return true;
-      text[k] = name(ends[k].obj);
     } else {
       ends[k].num = given[static_cast<size_t>(pick(static_cast<int>(given.size())))];
+    }
+  }
+  return relate_call(s, ends[0], ends[1], chance(55), chance(50));
+}
+
+int ClientModelOnMariaDb::end_with_row(int s, type_t t) {
+  std::vector<int> out;
+  for (int o : w_.valid_objects()) {
+    const model::object& x = w_.objs[o];
+    if (x.type == t && (w_.row_alive(t, x.num) || (x.created_in == s && x.entries.count(s)))) out.push_back(o);
+  }
+  return out.empty() ? -1 : out[static_cast<size_t>(pick(static_cast<int>(out.size())))];
+}
+
+bool ClientModelOnMariaDb::relate_call(int s, const end& asset, const end& location, bool relate, bool far) {
+  const end ends[2] = {asset, location};
+  cpi_ty_objid ids[2]{};
+  std::string text[2];
+  void* h[2] = {nullptr, nullptr};
+  for (int k = 0; k < 2; ++k) {
+    const type_t t = k == 0 ? kAsset : kLocation;
+    if (ends[k].obj >= 0) {
+      h[k] = w_.objs[ends[k].obj].handle;
+      text[k] = name(ends[k].obj);
+    } else {
       ids[k] = cpi_ty_objid{type_id(t), ends[k].num, 0};
       text[k] = std::string("&id(") + type_name(t) + " " + std::to_string(ends[k].num) + ")";
     }
   }
-  const bool relate = chance(55), far = chance(50);
   const long mode = relate ? host::kRelate : host::kUnrelate;
   const int a = far ? 1 : 0, b = far ? 0 : 1;  // the first and the second end named
   const char* rel = far ? "location2asset" : "asset2location";
-  const long expected = w_.relate(s, ends[0], ends[1], relate);
+  const long expected = w_.relate(s, asset, location, relate);
   const long st0 = w_.states[s].id;
-  void* h[2] = {ends[0].obj >= 0 ? w_.objs[ends[0].obj].handle : nullptr,
-                ends[1].obj >= 0 ? w_.objs[ends[1].obj].handle : nullptr};
   long got = 0;
   std::string call;
   if (h[a] && h[b]) {

@@ -152,14 +152,19 @@ bool world::has_row(int s, const end& e) const {
   return x.created_in == s && x.entries.count(s) > 0;  // this commit inserts it
 }
 
-long world::commit_expect(int s) const {
-  for (const pending& p : states[s].rels) {
+int world::refused_relate(int s) const {
+  const std::vector<pending>& rels = states[s].rels;
+  for (size_t i = 0; i < rels.size(); ++i) {
+    const pending& p = rels[i];
     if (!p.relate) continue;
-    if (!has_row(s, p.asset) && !row_alive(kAsset, num_of(p.asset))) return kEndNoRow;
-    if (!has_row(s, p.location) && !row_alive(kLocation, num_of(p.location))) return kEndNoRow;
+    if ((!has_row(s, p.asset) && !row_alive(kAsset, num_of(p.asset))) ||
+        (!has_row(s, p.location) && !row_alive(kLocation, num_of(p.location))))
+      return static_cast<int>(i);
   }
-  return 0;
+  return -1;
 }
+
+long world::commit_expect(int s) const { return refused_relate(s) >= 0 ? kEndNoRow : 0; }
 
 std::vector<int> world::inserted_by(int s) const {
   std::vector<int> out;
@@ -177,7 +182,10 @@ void world::commit_apply(int s) {
     if (row != assets.end() && row->second == num_of(p.location)) row->second = 0;
   }
   for (const pending& p : states[s].rels)
-    if (p.relate) assets[num_of(p.asset)] = num_of(p.location);
+    if (p.relate) {
+      assets[num_of(p.asset)] = num_of(p.location);
+      ++links_written;
+    }
   states[s].rels.clear();
 }
 

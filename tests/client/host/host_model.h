@@ -69,6 +69,7 @@ class world {
   std::set<long> locations;     // live location rows
   std::vector<long> given[2];   // every id number the commits gave, per type
   std::vector<int> ended;       // objects in the order they ended
+  long links_written = 0;       // relates the commits wrote
 
   int add_object(void* handle, type_t type, long num);
   bool row_alive(type_t type, long num) const;
@@ -105,6 +106,8 @@ class world {
   // The commit's expected answer: 0, or kEndNoRow when a pending relate has
   // an end with no row.
   long commit_expect(int s) const;
+  // The state's first pending relate with an end without a row, or -1.
+  int refused_relate(int s) const;
   // The objects the state's commit inserts.
   std::vector<int> inserted_by(int s) const;
   // The commit's effect on the rows, once the inserted objects have their
