@@ -13,6 +13,7 @@
 // sets its length (kDefaultSteps in CI). A mismatch prints the seed, the
 // step and every call made up to it.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -43,6 +44,12 @@ constexpr size_t kEndedChecked = 64;
 
 const char* type_name(type_t t) { return t == kAsset ? "asset" : "location"; }
 long type_id(type_t t) { return t == kAsset ? kAssetType : kLocationType; }
+
+std::string hex(long code) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%lx", static_cast<unsigned long>(code));
+  return text;
+}
 
 long env_number(const char* name, long fallback) {
   const char* text = std::getenv(name);
@@ -91,6 +98,8 @@ class ClientModelOnMariaDb : public Session {
   int end_with_row(int s, type_t t);
   bool relate_call(int s, const end& asset, const end& location, bool relate, bool far);
   bool op_query(bool in_state);
+  bool op_query_no_state() { return op_query(false); }
+  bool op_query_in_state() { return op_query(true); }
   bool op_free_result();
   bool op_delete_now();
   bool checked();
@@ -153,40 +162,41 @@ bool ClientModelOnMariaDb::mismatch(const std::string& what) {
 
 bool ClientModelOnMariaDb::answer(long got, long expected, const std::string& call) {
   ++tally_[call.substr(0, call.find('('))][got];
-  note(call + " = 0x" + [&] {
-    char b[32];
-    std::snprintf(b, sizeof b, "%lx", static_cast<unsigned long>(got));
-    return std::string(b);
-  }());
+  note(call + " = " + hex(got));
   if (got == expected) {
     cpi_alert_clear();
     return true;
   }
-  char b[64];
-  std::snprintf(b, sizeof b, "answered 0x%lx, the model 0x%lx", static_cast<unsigned long>(got),
-                static_cast<unsigned long>(expected));
-  return mismatch(call + " " + b + "\n" + alerts());
+  return mismatch(call + " answered " + hex(got) + ", the model " + hex(expected) + "\n" + alerts());
 }
 
 bool ClientModelOnMariaDb::step() {
-  const int relate = lim_.relate_weight;
-  // Weights of the calls, in the order of `calls`.
-  const int weights[] = {3, 2, 6, 8, 2, 2, 3, 3, 4, relate, 3, 4, 2, 3};
-  bool (ClientModelOnMariaDb::*calls[])() = {
-      &ClientModelOnMariaDb::op_state_create, &ClientModelOnMariaDb::op_rollback,
-      &ClientModelOnMariaDb::op_commit,       &ClientModelOnMariaDb::op_create,
-      &ClientModelOnMariaDb::op_make,         &ClientModelOnMariaDb::op_copy,
-      &ClientModelOnMariaDb::op_add,          &ClientModelOnMariaDb::op_remove,
-      &ClientModelOnMariaDb::op_free,         &ClientModelOnMariaDb::op_relate,
-      &ClientModelOnMariaDb::op_free_result,  &ClientModelOnMariaDb::op_delete_now,
-      nullptr,                                nullptr};
+  using call = bool (ClientModelOnMariaDb::*)();
+  const struct {
+    int weight;
+    call make;
+  } calls[] = {
+      {3, &ClientModelOnMariaDb::op_state_create},
+      {2, &ClientModelOnMariaDb::op_rollback},
+      {6, &ClientModelOnMariaDb::op_commit},
+      {8, &ClientModelOnMariaDb::op_create},
+      {2, &ClientModelOnMariaDb::op_make},
+      {2, &ClientModelOnMariaDb::op_copy},
+      {3, &ClientModelOnMariaDb::op_add},
+      {3, &ClientModelOnMariaDb::op_remove},
+      {4, &ClientModelOnMariaDb::op_free},
+      {lim_.relate_weight, &ClientModelOnMariaDb::op_relate},
+      {3, &ClientModelOnMariaDb::op_free_result},
+      {4, &ClientModelOnMariaDb::op_delete_now},
+      {2, &ClientModelOnMariaDb::op_query_no_state},
+      {3, &ClientModelOnMariaDb::op_query_in_state},
+  };
   int total = 0;
-  for (int x : weights) total += x;
-  int r = pick(total), i = 0;
-  while (r >= weights[i]) r -= weights[i++];
-  if (i == 12) return op_query(false);
-  if (i == 13) return op_query(true);
-  return (this->*calls[i])();
+  for (const auto& c : calls) total += c.weight;
+  int r = pick(total);
+  size_t i = 0;
+  while (r >= calls[i].weight) r -= calls[i++].weight;
+  return (this->*calls[i].make)();
 }
 
 int ClientModelOnMariaDb::live_state() {
@@ -529,8 +539,8 @@ bool ClientModelOnMariaDb::found_level(void* result, long level, int s, int r, t
     found->push_back(o);
   }
   if (by_row.size() != rows.size())
-    return mismatch("level " + std::to_string(level) + " answers " + std::to_string(by_row.size()) + " rows, the model " +
-                    std::to_string(rows.size()));
+    return mismatch("level " + std::to_string(level) + " answers " + std::to_string(by_row.size()) +
+                    " rows, the model " + std::to_string(rows.size()));
   return true;
 }
 
@@ -541,7 +551,7 @@ bool ClientModelOnMariaDb::check_handles() {
     cpi_ty_objid id{};
     const long st = cpi_obj_id(w_.objs[o].handle, &id, nullptr, nullptr, nullptr);
     if (st != 0 || id.id_number != w_.objs[o].num)
-      return mismatch(name(o) + " is alive to the model: cpi_obj_id answered 0x" + std::to_string(st) + ", number " +
+      return mismatch(name(o) + " is alive to the model: cpi_obj_id answered " + hex(st) + ", number " +
                       std::to_string(id.id_number) + "\n" + alerts());
   }
   const size_t from = w_.ended.size() - std::min(w_.ended.size(), kEndedChecked);
@@ -549,7 +559,8 @@ bool ClientModelOnMariaDb::check_handles() {
     cpi_ty_objid id{};
     const long st = cpi_obj_id(w_.objs[w_.ended[i]].handle, &id, nullptr, nullptr, nullptr);
     cpi_alert_clear();
-    if (st != model::kInvalidObject) return mismatch(name(w_.ended[i]) + " ended, yet cpi_obj_id answered " + std::to_string(st));
+    if (st != model::kInvalidObject)
+      return mismatch(name(w_.ended[i]) + " ended, yet cpi_obj_id answered " + hex(st));
   }
   for (size_t s = 0; s < w_.states.size(); ++s) {
     if (!w_.states[s].live) continue;
@@ -581,14 +592,14 @@ void ClientModelOnMariaDb::finish() {
   for (size_t s = 0; s < w_.states.size(); ++s)
     if (w_.states[s].live) {
       w_.rollback(static_cast<int>(s));
-      if (!answer(cpi_state_rollback(w_.states[s].id), 0, "cpi_state_rollback(" + state_name(static_cast<int>(s)) + ")"))
-        return;
+      const std::string call = "cpi_state_rollback(" + state_name(static_cast<int>(s)) + ")";
+      if (!answer(cpi_state_rollback(w_.states[s].id), 0, call)) return;
     }
   for (size_t r = 0; r < w_.results.size(); ++r)
     if (w_.results[r].open) {
       w_.free_result(static_cast<int>(r));
-      if (!answer(cpi_qry_free_results(static_cast<cpi_ty_qry_result*>(w_.results[r].handle)), 0, "cpi_qry_free_results"))
-        return;
+      auto* result = static_cast<cpi_ty_qry_result*>(w_.results[r].handle);
+      if (!answer(cpi_qry_free_results(result), 0, "cpi_qry_free_results(r" + std::to_string(r) + ")")) return;
     }
   const std::set<int> alive = w_.valid_objects();
   for (int o : alive)
