@@ -161,6 +161,18 @@ function(orbisan_export_test)
   # object given by handle, and the commit writes what the two calls leave,
   # checked with plain SQL (.ci/release runs it under valgrind as well).
   orbisan_c_host_test(SharedLibrary.CHostRelTwice cpi_c_rel_twice cpi_c_rel_twice_run.sh)
+  # A pair related from its near end and its far end, then unrelated once;
+  # a stored pair unrelated by id and related from the far end: one entry
+  # of the pair, the links as the calls leave them, checked with plain SQL
+  # (.ci/release runs it under valgrind as well).
+  orbisan_c_host_test(SharedLibrary.CHostFarPairs cpi_c_far_pairs cpi_c_far_pairs_run.sh)
+  # A relation by ids whose asset's row is deleted at once (by the state,
+  # a copy, another state): kept, the commit refused until the pair is
+  # unrelated (.ci/release runs it under valgrind as well).
+  orbisan_c_host_test(SharedLibrary.CHostDeleteById cpi_c_delete_byid cpi_c_delete_byid_run.sh)
+  # A query in a state that holds two handles of one row: neither freed,
+  # each answered as the state holds it (.ci/release runs it under valgrind).
+  orbisan_c_host_test(SharedLibrary.CHostQueryHeld cpi_c_query_held cpi_c_query_held_run.sh)
   # Handles kept past their free, rollback or logout: refused whatever is
   # made after them, the new ones working.
   orbisan_c_host_test(SharedLibrary.CHostStale cpi_c_stale cpi_c_stale_run.sh)

@@ -10,9 +10,9 @@ target_link_libraries(testhelp_client PUBLIC testhelp_core)
 # file's own on the run's MariaDB server. Its files are not *_test.cpp: they
 # stay out of the suite's programs, which link the client statically.
 file(GLOB host_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/host/*_test.cc)
-# (the checks and the C-locale texts below make programs of their own)
+# (the checks, the C-locale texts and the model below make programs of their own)
 list(REMOVE_ITEM host_tests ${CMAKE_CURRENT_LIST_DIR}/host/cpi_host_checks_test.cc
-     ${CMAKE_CURRENT_LIST_DIR}/host/cpi_host_text_test.cc)
+     ${CMAKE_CURRENT_LIST_DIR}/host/cpi_host_text_test.cc ${CMAKE_CURRENT_LIST_DIR}/host/cpi_host_model_test.cc)
 # A host program of the given test files on liborbisan.so alone.
 function(client_host_program name)
   add_executable(${name} ${ARGN} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/host/host_session.cc)
@@ -33,6 +33,11 @@ client_host_program(client_host_checks ${CMAKE_CURRENT_LIST_DIR}/host/cpi_host_c
 client_host_program(client_host_text ${CMAKE_CURRENT_LIST_DIR}/host/cpi_host_text_test.cc
                     ${CMAKE_CURRENT_LIST_DIR}/host/cpi_host_values_test.cc)
 add_dependencies(client_host_text orbisan_locale_data)
+# Random sequences of the guide's calls checked against a model of every
+# handle, owner and row, a program of its own (so that valgrind can run it
+# on a build without sanitizers): ORBISAN_MODEL_SEED and ORBISAN_MODEL_STEPS.
+client_host_program(client_host_model ${CMAKE_CURRENT_LIST_DIR}/host/cpi_host_model_test.cc
+                    ${CMAKE_CURRENT_LIST_DIR}/host/host_model.cc)
 # The application services and the rule builder on the real stack: the
 # client's own libraries (whose inner calls liborbisan.so does not export)
 # with the real adapter in place of the double, over the Oracle-dialect

@@ -240,7 +240,9 @@ TEST_F(ost_obj_test, ReadOnlyAndModifiableAccessMessages) {
   EXPECT_EQ(ost_state_abort(s, 0), 0);
 }
 
-TEST_F(ost_obj_test, FreeTakesTheObjectAndItsRelationsOut) {
+// The relations that name the object by its handle leave with it; one that
+// names its row by id stays (the commit checks that row).
+TEST_F(ost_obj_test, FreeTakesTheObjectAndTheRelationsNamingItsHandleOut) {
   seed(ACCOUNT, 5, "a");
   seed(CONTACT, 6, "c");
   ost_ty_state* s = new_state();
@@ -256,7 +258,9 @@ TEST_F(ost_obj_test, FreeTakesTheObjectAndItsRelationsOut) {
   ASSERT_EQ(s->num_relations, 3);
   ASSERT_EQ(ost_obj_free(s, c), 0);
   EXPECT_EQ(s->num_objects, 1);
-  EXPECT_EQ(s->num_relations, 0);
+  ASSERT_EQ(s->num_relations, 1);
+  EXPECT_TRUE(s->rel_array[0].flags & OST_REL_FROM_ID);
+  EXPECT_TRUE(ost_oid_same(s->rel_array[0].from_id, cid));
   // Free remote deletes the row at once.
   ASSERT_EQ(ost_obj_free_remote(s, a), 0);
   EXPECT_FALSE(adp_mem::has_row({ACCOUNT, 5, 0}));

@@ -70,6 +70,12 @@ host cpi_c_rel_ends cpi_c_rel_ends_run.sh
 host cpi_c_rel_ends.valgrind cpi_c_rel_ends_run.sh valgrind
 host cpi_c_rel_twice cpi_c_rel_twice_run.sh
 host cpi_c_rel_twice.valgrind cpi_c_rel_twice_run.sh valgrind
+host cpi_c_far_pairs cpi_c_far_pairs_run.sh
+host cpi_c_far_pairs.valgrind cpi_c_far_pairs_run.sh valgrind
+host cpi_c_delete_byid cpi_c_delete_byid_run.sh
+host cpi_c_delete_byid.valgrind cpi_c_delete_byid_run.sh valgrind
+host cpi_c_query_held cpi_c_query_held_run.sh
+host cpi_c_query_held.valgrind cpi_c_query_held_run.sh valgrind
 host cpi_c_first cpi_c_first_run.sh "$build/liborbisan.so" "$build/dataservice/libOraDataSvc.so" "$build/locale"
 host cpi_c_login cpi_c_login_run.sh
 # A long-running host: kept objects' pages, millions of rounds under an

@@ -50,7 +50,7 @@ long checked_relation(long from_type, const char* relation_name, long far_type, 
 // records the entry and holds the objects named by handle.
 long change(long state, const ost_rel_end& from, const ost_rel_end& to, long rel, const char* relation_name,
             signed char mode) {
-  if (mode == kRelate) return ost_rel_add_ends(cpi_state_of(state), from, to, rel, OST_KIND_RELATE);
+  if (mode == kRelate) return ost_rel_relate_pair(cpi_state_of(state), from, to, rel);
   return ost_rel_unrelate_pair(cpi_state_of(state), from, to, rel, relation_name);
 }
 

@@ -185,21 +185,21 @@ long ost_obj_remove(ost_ty_state* s, dbs_ty_lobj* handle, long options) {
 
 namespace {
 
-bool rel_side_names(const ost_ty_rel_entry& r, bool from, dbs_ty_lobj* handle, const obj_id& id) {
-  bool by_handle = from ? (r.flags & OST_REL_FROM_HNDL) : (r.flags & OST_REL_TO_HNDL);
-  dbs_ty_lobj* h = from ? r.from_handle : r.to_handle;
-  const obj_id& rid = from ? r.from_id : r.to_id;
-  if (by_handle) return h == handle;
-  return ost_oid_has_number(id) && ost_oid_same(rid, id);
+// The relation names the object by this handle on the side. A side naming
+// its row by id, or by another handle, does not depend on this object: it
+// stays, and the commit checks its row.
+bool rel_side_names(const ost_ty_rel_entry& r, bool from, dbs_ty_lobj* handle) {
+  const bool by_handle = from ? (r.flags & OST_REL_FROM_HNDL) : (r.flags & OST_REL_TO_HNDL);
+  return by_handle && (from ? r.from_handle : r.to_handle) == handle;
 }
 
 }  // namespace
 
-// Its entries leave the state, and so do the relations naming it; it is
-// freed unless another owner (a query result, another live state) holds it.
+// Its entries leave the state, and so do the relations naming it by this
+// handle; it is freed unless another owner (a query result, another live
+// state) holds it.
 long ost_obj_free(ost_ty_state* s, dbs_ty_lobj* handle) {
   if (long st = ost_state_check(s)) return st;
-  obj_id id = ost_oid_of(handle);
   for (long i; (i = ost_obj_index_find_handle(s, handle)) >= 0;) {
     if (ost_obj_index_take(s, i)) break;
     ost_hold_drop(s, handle);
@@ -210,7 +210,7 @@ long ost_obj_free(ost_ty_state* s, dbs_ty_lobj* handle) {
   ost_state_reload(s);
   for (long i = s->num_relations - 1; i >= 0; --i) {
     const ost_ty_rel_entry& r = s->rel_array[i];
-    if ((rel_side_names(r, true, handle, id) || rel_side_names(r, false, handle, id)) &&
+    if ((rel_side_names(r, true, handle) || rel_side_names(r, false, handle)) &&
         ost_rel_index_take(s, i) == 0)
       ost_state_reload(s);  // the entries before it may have moved
   }

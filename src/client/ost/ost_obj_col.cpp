@@ -5,6 +5,7 @@
 // grows with the objects, not with their product.
 #include <unordered_map>
 
+#include "client/ost/ost_hold.h"
 #include "client/ost/ost_int.h"
 #include "client/ost/ost_obj.h"
 #include "client/ost/ost_state.h"
@@ -29,9 +30,11 @@ struct merge_target {
   ost_held_ends_by_id ends;
   bool ends_read = false;
 
-  // The state's other object of the handle's id, or null.
+  // The state's other object of the handle's id, or null. An object the
+  // state holds itself (one of its objects, or an end of its relations) is
+  // never given way: it is the state's to free, and stays valid with it.
   dbs_ty_lobj* other_of(dbs_ty_lobj* handle) {
-    if (!handle) return nullptr;
+    if (!handle || ost_hold_by(handle, s) || ost_hold_is_end(s, handle)) return nullptr;
     if (const long at = other_of_same_id(s, handle); at >= 0) return s->object_array[at].handle;
     const obj_id id = ost_oid_of(handle);
     if (!ost_oid_has_number(id)) return nullptr;
@@ -51,7 +54,9 @@ long ost_obj_add_col(ost_ty_state* s, utl_ty_col* handles, utl_ty_col** keys) {
 // With option 2 an object whose id the state already holds under another
 // handle (an entry's, or an end's of its relations) is merged: the state's
 // handle takes its place at this and every later place of the collection,
-// and it is freed; an end so found becomes an entry as well.
+// and it is freed; an end so found becomes an entry as well. The state's
+// own objects are never merged away (a state may hold two handles of one
+// row: its own object and an end another owner gave it).
 long ost_obj_add_col_option(ost_ty_state* s, utl_ty_col* handles, utl_ty_col** keys, long options) {
   if (long st = ost_state_check(s)) return st;
   if (keys) {

@@ -44,6 +44,11 @@ ORB_API long ost_rel_add_byhndl(ost_ty_state* state, dbs_ty_lobj* from_handle, c
 // The kind of the state's pending entry for a pair by a relation
 // (OST_KIND_RELATE or OST_KIND_UNRELATE), 0 when it holds none.
 long ost_rel_pending_kind(ost_ty_state* state, const ost_rel_end& from, const ost_rel_end& to, long rel, long* kind);
+// The client interface's relate of a pair: it meets the state's pending
+// entry of the pair named from either end (a relate is there already, an
+// unrelate is cancelled), else it is recorded; the state holds the objects
+// given by handle either way.
+long ost_rel_relate_pair(ost_ty_state* state, const ost_rel_end& from, const ost_rel_end& to, long rel);
 // The client interface's unrelate of a pair (relation_name names the
 // relation in a refusal): it cancels the state's pending relate of the pair,
 // named from either end, or meets its pending unrelate; else it is recorded

@@ -1,6 +1,6 @@
-// The client interface's unrelate of a pair: a pending entry of the pair,
-// named from either end, settles it; else the pair must be related in the
-// database.
+// The client interface's relate and unrelate of a pair: a pending entry of
+// the pair, named from either end, settles it; else a relate is recorded,
+// and an unrelate only when the pair is related in the database.
 #include <string>
 
 #include "client/ost/ost_msg.h"
@@ -51,13 +51,20 @@ bool settle_pending(ost_ty_state* s, const ost_rel_end& from, const ost_rel_end&
   return true;
 }
 
+// The inverse of rel (the pair's relation named from its far end), or -1.
+long inverse_of(long from_type, long rel) {
+  long inverse = -1;
+  if (typ_sch_get_related_type(from_type, nullptr, rel, nullptr, nullptr, &inverse) != 0) return -1;
+  return inverse;
+}
+
 // As settle_pending, for the pair named from its near end or from its far
 // end (the inverse relation).
 bool meets_pending(ost_ty_state* s, const ost_rel_end& from, const ost_rel_end& to, long from_type, long rel,
                    long* st) {
   if (settle_pending(s, from, to, rel, st)) return true;
-  long inverse = -1;
-  if (typ_sch_get_related_type(from_type, nullptr, rel, nullptr, nullptr, &inverse) != 0 || inverse < 0) return false;
+  const long inverse = inverse_of(from_type, rel);
+  if (inverse < 0) return false;
   return settle_pending(s, to, from, inverse, st);
 }
 
@@ -71,4 +78,19 @@ long ost_rel_unrelate_pair(ost_ty_state* s, const ost_rel_end& from, const ost_r
   if (meets_pending(s, from, to, from_id.type & DBS_OID_TYPE_MASK, rel, &st)) return st;
   if (long refused = stored_pair_check(s, from_id, to_id, rel, relation_name)) return refused;
   return ost_rel_add_ends(s, from, to, rel, OST_KIND_UNRELATE);
+}
+
+long ost_rel_relate_pair(ost_ty_state* s, const ost_rel_end& from, const ost_rel_end& to, long rel) {
+  if (long st = ost_state_check(s)) return st;
+  long kind = 0;
+  if (long st = ost_rel_pending_kind(s, from, to, rel, &kind)) return st;
+  if (kind == 0) {
+    // Pending as named from the far end: the relate meets that entry.
+    const long inverse = inverse_of(end_id(from).type & DBS_OID_TYPE_MASK, rel);
+    if (inverse >= 0) {
+      if (long st = ost_rel_pending_kind(s, to, from, inverse, &kind)) return st;
+      if (kind != 0) return ost_rel_add_ends(s, to, from, inverse, OST_KIND_RELATE);
+    }
+  }
+  return ost_rel_add_ends(s, from, to, rel, OST_KIND_RELATE);
 }
