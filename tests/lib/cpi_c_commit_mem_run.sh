@@ -10,7 +10,8 @@
 #
 # keep: with ORBISAN_KEEP_FREED_MIB=16, the pages of ended records and of
 # ended fields the host asked to keep (the host's bound grows by twice
-# that). valgrind: under memcheck (the library built without sanitizers),
+# that, to 68 MiB; measured on the optimised library 42 to 51 MiB, a margin
+# of 17 MiB). valgrind: under memcheck (the library built without sanitizers),
 # which fails the host on a block read after its free or freed twice and on
 # a block left to no owner; the resident memory then counts memcheck's own,
 # and is printed, not checked. unbounded: plain, the memory printed, not

@@ -33,16 +33,17 @@ constexpr long k_retired_types[] = {144, 5309, 5311, 5312};
 long g_retry_count = k_default_retries;
 long g_fail_count = 0;
 utl_ty_col* g_requests = nullptr;
-// The id requests' table starts with room for this many and grows by as
-// many at a time.
-constexpr long k_requests_step = 256;
+// The id requests' table starts with room for this many, and grows by
+// 4,096 at a time (192 KiB: a save of 100,000 new objects grows it 25 times).
+constexpr long k_requests_first = 256;
+constexpr long k_requests_step = 4096;
 // From this many objects and relations a save, or a state's end, gives
 // back the memory its work used (ost_save_give_back): a walk of the heap's
 // free blocks, small beside the work of so many.
 constexpr long k_large_work = 1024;
 
 long make_requests() {
-  return utl_col_make("ost_state_init", OST_TY_ID_REQ, k_requests_step, k_requests_step, 0, 0, &g_requests);
+  return utl_col_make("ost_state_init", OST_TY_ID_REQ, k_requests_first, k_requests_step, 0, 0, &g_requests);
 }
 
 ost_ty_id_req* req_ith(utl_ty_col* col, long i) {
