@@ -203,6 +203,11 @@ function(orbisan_export_test)
   # Survivors on most pages, an object freed: its handle refused through
   # the guide's figure of records made after its end (55,000 rounds).
   orbisan_c_host_test(SharedLibrary.CHostArenaFigure cpi_c_arena cpi_c_arena_run.sh ARGS figure 36 15000 55000 200)
+  # A state of 1,000 related pairs (past the size whose commit and rollback
+  # give the heap's free pages back) committed and rolled back twice: every
+  # row and link written (.ci/release bounds the memory of 50,000 on the
+  # optimised library, whose heap is the C library's, and runs memcheck).
+  orbisan_c_host_test(SharedLibrary.CHostCommitMem cpi_c_commit_mem cpi_c_commit_mem_run.sh ARGS unbounded 1000 2)
   # (A data limit is tried on the optimised library only, by
   # tests/lib/c_hosts_release.sh: the address sanitizer's own allocator
   # ends the process when its bookkeeping cannot be mapped.)

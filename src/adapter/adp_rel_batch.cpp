@@ -3,14 +3,14 @@
 // (and several relates of one row combined into one update), and the whole
 // written in sub-batches of at most "MAX_PER_BATCH" statements, all in one
 // transaction.
+#include <algorithm>
 #include <charconv>
+#include <functional>
 #include <cstdio>
 #include <cstring>
 #include <cstdint>
 #include <string>
 #include <strings.h>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "adapter/adp_conn.h"
@@ -61,13 +61,21 @@ bool is_link(const adp_rel_batch_item* r) { return adp_rel_kind(r->rel) == ADP_R
 
 long foreign_type(const adp_rel_batch_item* r) { return r->rel->fschema != nullptr ? r->rel->fschema->type_id : 0; }
 
+// The order of the relates folded into writes: by the write (its item's
+// address), whatever their order within one.
+bool by_write(const std::pair<const void*, const adp_rel_batch_item*>& a,
+              const std::pair<const void*, const adp_rel_batch_item*>& b) {
+  return std::less<const void*>()(a.first, b.first);
+}
+
 // What one run owns beyond the queues.
 struct run_state {
   KAdpConnId* con = nullptr;
   bool oracle = false;
   std::vector<dbs_ty_lobj*> made;  // update objects of the combine step
-  // The relates each object's write takes in, in queue order.
-  std::unordered_map<const void*, std::vector<const adp_rel_batch_item*>> folds;
+  // The relates each object's write takes in, by the object's write, in
+  // queue order within one (sorted, see list_folds).
+  std::vector<std::pair<const void*, const adp_rel_batch_item*>> folds;
 };
 
 long finish(run_state& s, long status) {
@@ -86,34 +94,52 @@ struct row_key {
   long type;
   long num;
   long sub;
-  bool operator==(const row_key& o) const {
-    return schema_type == o.schema_type && type == o.type && num == o.num && sub == o.sub;
-  }
-};
-
-struct row_hash {
-  size_t operator()(const row_key& k) const {
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    for (long v : {k.schema_type, k.type, k.num, k.sub}) h = (h ^ static_cast<std::uint64_t>(v)) * 0x100000001B3ull;
-    return static_cast<size_t>(h ^ (h >> 31));
-  }
 };
 
 row_key row_of(long schema_type, const obj_id& id) { return {schema_type, id.type & kTypeMask, id.num, id.sub}; }
 
+bool row_before(const row_key& a, const row_key& b) {
+  if (a.schema_type != b.schema_type) return a.schema_type < b.schema_type;
+  if (a.type != b.type) return a.type < b.type;
+  if (a.num != b.num) return a.num < b.num;
+  return a.sub < b.sub;
+}
+
+// Rows with what stands for them, in one table sorted by row (the order
+// within a row kept): a batch of many rows sorts one table rather than
+// making a node of a hash table and a list for each row.
+template <class T>
+using by_row = std::vector<std::pair<row_key, T>>;
+
+template <class T>
+void sort_rows(by_row<T>& rows) {
+  std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return row_before(a.first, b.first); });
+}
+
+template <class T>
+auto rows_of(by_row<T>& rows, const row_key& key) {
+  return std::equal_range(rows.begin(), rows.end(), std::pair<row_key, T>{key, T{}},
+                          [](const auto& a, const auto& b) { return row_before(a.first, b.first); });
+}
+
 // The last change of one foreign-key column of one row wins: a change with
 // a later one of the same column (relation side) and row is dropped, found
-// from the last change back, then logged in queue order.
+// among the changes sorted by column and row, then logged in queue order.
 void drop_duplicates(KAdpConnId* con) {
   utl_ty_col* rels = adp_rel_queue();
   const long n = count_of(rels);
-  std::unordered_set<row_key, row_hash> later;  // (column's spec, row)
-  std::vector<char> superseded(static_cast<size_t>(n), 0);
-  for (long i = n - 1; i >= 0; --i) {
+  by_row<long> changes;  // (column's spec, row) and the change's place
+  changes.reserve(static_cast<size_t>(n));
+  for (long i = 0; i < n; ++i) {
     adp_rel_batch_item* a = ith<adp_rel_batch_item>(rels, i);
     a->active = 1;
-    const bool first_seen = later.insert(row_of(a->rel->fspec, a->foreign)).second;
-    superseded[i] = !first_seen && !is_link(a);
+    changes.emplace_back(row_of(a->rel->fspec, a->foreign), i);
+  }
+  sort_rows(changes);
+  std::vector<char> superseded(static_cast<size_t>(n), 0);
+  for (size_t k = 0; k + 1 < changes.size(); ++k) {
+    if (row_before(changes[k].first, changes[k + 1].first)) continue;  // the row's last change
+    superseded[changes[k].second] = !is_link(ith<adp_rel_batch_item>(rels, changes[k].second));
   }
   for (long i = 0; i < n; ++i) {
     if (!superseded[i]) continue;
@@ -131,21 +157,23 @@ void drop_duplicates(KAdpConnId* con) {
 void absorb() {
   utl_ty_col* objs = adp_obj_queue();
   utl_ty_col* rels = adp_rel_queue();
-  std::unordered_map<row_key, std::vector<adp_rel_batch_item*>, row_hash> relates;
+  by_row<adp_rel_batch_item*> relates;
   for (long j = 0; j < count_of(rels); ++j) {
     adp_rel_batch_item* r = ith<adp_rel_batch_item>(rels, j);
-    if (r->active && r->relate && !is_link(r)) relates[row_of(foreign_type(r), r->foreign)].push_back(r);
+    if (r->active && r->relate && !is_link(r)) relates.emplace_back(row_of(foreign_type(r), r->foreign), r);
   }
-  for (long i = 0; i < count_of(objs) && !relates.empty(); ++i) {
+  sort_rows(relates);
+  size_t left = relates.size();
+  for (long i = 0; i < count_of(objs) && left > 0; ++i) {
     adp_obj_batch_item* o = ith<adp_obj_batch_item>(objs, i);
     if (o->del) continue;  // a deleted row takes no column
-    auto it = relates.find(row_of(o->type, o->id));
-    if (it == relates.end()) continue;
-    for (adp_rel_batch_item* r : it->second) {
-      r->absorbed_by = o;
-      r->active = 0;
+    auto [first, end] = rows_of(relates, row_of(o->type, o->id));
+    for (auto it = first; it != end && it->second != nullptr; ++it) {  // null: taken by an earlier write
+      it->second->absorbed_by = o;
+      it->second->active = 0;
+      it->second = nullptr;
+      --left;
     }
-    relates.erase(it);
   }
 }
 
@@ -199,9 +227,10 @@ long per_batch(KAdpConnId* con) {
 // relates by the object that absorbed them, in queue order).
 adp_obj_batch_cols folded(const run_state& s, const adp_obj_batch_item* o) {
   adp_obj_batch_cols cols;
-  auto found = s.folds.find(o);
-  if (found == s.folds.end()) return cols;
-  for (const adp_rel_batch_item* r : found->second) {
+  const std::pair<const void*, const adp_rel_batch_item*> key{o, nullptr};
+  const auto [first, end] = std::equal_range(s.folds.begin(), s.folds.end(), key, by_write);
+  for (auto it = first; it != end; ++it) {
+    const adp_rel_batch_item* r = it->second;
     const bool focus = adp_rel_has_focus(r->rel);
     const char* column = focus ? r->rel->phys_name : r->rel->fname;
     bool seen = false;
@@ -224,8 +253,9 @@ void list_folds(run_state& s) {
   s.folds.clear();
   for (long j = 0; j < count_of(rels); ++j) {
     const adp_rel_batch_item* r = ith<adp_rel_batch_item>(rels, j);
-    if (r->absorbed_by != nullptr) s.folds[r->absorbed_by].push_back(r);
+    if (r->absorbed_by != nullptr) s.folds.emplace_back(r->absorbed_by, r);
   }
+  std::stable_sort(s.folds.begin(), s.folds.end(), by_write);
 }
 
 // One sub-batch being written: its statement, the objects whose long texts

@@ -1,7 +1,9 @@
 // The write queues of a save: relation items, object items, the conditions
 // of batched updates and the commit list, made on first use and freed when
 // a batch ends or is aborted; the queueing calls and the orderings.
-#include <deque>
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "adapter/adp_db.h"
 #include "adapter/adp_main.h"
@@ -25,6 +27,37 @@ constexpr long kQueueSize = 50;
 constexpr long kTypeMask = 0x1FFFF;
 constexpr const char* kOwner = "adp_rel_batch";
 
+// Items that stay where they were put until cleared, in a few blocks that
+// double up to a bound (a commit of many rows takes a few dozen blocks of
+// the heap, not one per handful of items, and gives them all back at once).
+template <class T>
+class item_store {
+ public:
+  T& push_back(const T& item) {
+    if (blocks_.empty() || used_ == sizes_.back()) {
+      const size_t size = sizes_.empty() ? kFirst : std::min(sizes_.back() * 2, kMost);
+      blocks_.push_back(std::make_unique_for_overwrite<T[]>(size));
+      sizes_.push_back(size);
+      used_ = 0;
+    }
+    T& slot = blocks_.back()[used_++];
+    slot = item;
+    return slot;
+  }
+  void clear() {
+    blocks_.clear();
+    sizes_.clear();
+    used_ = 0;
+  }
+
+ private:
+  static constexpr size_t kFirst = 32;
+  static constexpr size_t kMost = 4096;
+  std::vector<std::unique_ptr<T[]>> blocks_;
+  std::vector<size_t> sizes_;
+  size_t used_ = 0;  // of the last block
+};
+
 // The queues hold pointers; the items themselves live here until the queues
 // are freed (an item the optional-relation fix removes stays owned).
 struct queues {
@@ -32,9 +65,9 @@ struct queues {
   utl_ty_col* objs = nullptr;
   utl_ty_col* conds = nullptr;
   utl_ty_col* commits = nullptr;
-  std::deque<adp_rel_batch_item> rel_items;
-  std::deque<adp_obj_batch_item> obj_items;
-  std::deque<adp_rel_commit_entry> commit_items;
+  item_store<adp_rel_batch_item> rel_items;
+  item_store<adp_obj_batch_item> obj_items;
+  item_store<adp_rel_commit_entry> commit_items;
 };
 
 queues& q() {
@@ -173,8 +206,7 @@ long adp_rel_add_to_batch(obj_id* a, obj_id* b, obj_id* link_row, long rel_id, c
   utl_col_num(q().rels, &n);
   item.sequence = n - 1;
   if (link_row != nullptr) item.link_row = *link_row;
-  q().rel_items.push_back(item);
-  adp_rel_batch_item* stored = &q().rel_items.back();
+  adp_rel_batch_item* stored = &q().rel_items.push_back(item);
   return utl_col_push(q().rels, &stored, nullptr);
 }
 
@@ -187,8 +219,7 @@ long adp_obj_append_to_batch(dbs_ty_lobj* object, char create, char del, void** 
   item.create = create;
   item.del = del;
   item.delete_option = option;
-  q().obj_items.push_back(item);
-  adp_obj_batch_item* stored = &q().obj_items.back();
+  adp_obj_batch_item* stored = &q().obj_items.push_back(item);
   if (out != nullptr) *out = stored;
   return utl_col_push(q().objs, &stored, nullptr);
 }
@@ -216,8 +247,7 @@ long adp_obj_cond_add_to_batch(utl_ty_col* conds) {
 }
 
 long adp_rel_commit_push(void* item, char kind) {
-  q().commit_items.push_back(adp_rel_commit_entry{item, kind});
-  adp_rel_commit_entry* stored = &q().commit_items.back();
+  adp_rel_commit_entry* stored = &q().commit_items.push_back(adp_rel_commit_entry{item, kind});
   return utl_col_push(q().commits, &stored, nullptr);
 }
 

@@ -78,6 +78,12 @@ host cpi_c_query_held cpi_c_query_held_run.sh
 host cpi_c_query_held.valgrind cpi_c_query_held_run.sh valgrind
 host cpi_c_first cpi_c_first_run.sh "$build/liborbisan.so" "$build/dataservice/libOraDataSvc.so" "$build/locale"
 host cpi_c_login cpi_c_login_run.sh
+# 50,000 related pairs committed three times, every object freed: the
+# resident memory within the guide's allowance, plain and with pages kept;
+# memcheck on 5,000, nothing lost.
+host cpi_c_commit_mem cpi_c_commit_mem_run.sh plain 50000 3
+host cpi_c_commit_mem.keep cpi_c_commit_mem_run.sh keep 50000 3
+host cpi_c_commit_mem.valgrind cpi_c_commit_mem_run.sh valgrind 5000 3
 # A long-running host: kept objects' pages, millions of rounds under an
 # address-space limit, many objects kept and the memory they hold, 300,000
 # and 600,000 objects made and freed (none kept, one in 40 kept) and the

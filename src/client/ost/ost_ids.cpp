@@ -12,6 +12,7 @@
 #include "client/ost/ost_save.h"
 #include "client/ost/ost_state.h"
 #include "core/cmn/cmn_typ.h"
+#include "core/osl/osl_mem.h"
 #include "core/osl/osl_print.h"
 #include "core/utl/utl_col.h"
 #include "schema/typ_rel.h"
@@ -33,6 +34,18 @@ constexpr long k_retired_types[] = {144, 5309, 5311, 5312};
 long g_retry_count = k_default_retries;
 long g_fail_count = 0;
 utl_ty_col* g_requests = nullptr;
+// The id requests' table starts with room for this many, and grows by
+// 4,096 at a time (192 KiB: a save of 100,000 new objects grows it 25 times).
+constexpr long k_requests_first = 256;
+constexpr long k_requests_step = 4096;
+// From this many objects and relations a save, or a state's end, gives
+// back the memory its work used (ost_save_give_back): a walk of the heap's
+// free blocks, small beside the work of so many.
+constexpr long k_large_work = 1024;
+
+long make_requests() {
+  return utl_col_make("ost_state_init", OST_TY_ID_REQ, k_requests_first, k_requests_step, 0, 0, &g_requests);
+}
 
 ost_ty_id_req* req_ith(utl_ty_col* col, long i) {
   void* e = nullptr;
@@ -119,6 +132,16 @@ long ost_state_create_ids(ost_ty_state* s, KAdpConnId* db_con, utl_ty_col* reque
 
 utl_ty_col* ost_save_requests() { return g_requests; }
 
+void ost_save_give_back(long entries) {
+  if (entries < k_large_work) return;
+  if (g_requests) {  // it may have grown with the work
+    utl_col_free("ost_state_save", g_requests);
+    g_requests = nullptr;
+    make_requests();  // without it the next save is refused, as before the first
+  }
+  osl_mem_give_back();
+}
+
 char ost_save_take_injection() {
   if (g_fail_count <= 0) return 0;
   --g_fail_count;
@@ -165,7 +188,7 @@ long ost_state_init() {
                                 nullptr))
     return st;
   if (!g_requests) {
-    if (long st = utl_col_make("ost_state_init", OST_TY_ID_REQ, 10, 10, 0, 0, &g_requests)) return st;
+    if (long st = make_requests()) return st;
   }
   ost_state_set_default_cbs(0, nullptr);
   ost_state_clear_callbacks();

@@ -189,9 +189,25 @@ struct save_run {
 
 }  // namespace
 
+namespace {
+
+long save(ost_ty_state* s, long options);
+
+}  // namespace
+
 long ost_state_save(ost_ty_state* s, long options) {
   if (long st = ost_state_check(s)) return st;
   ost_state_settle(s);
+  // A save that frees its state counts what it held before.
+  const long entries = s->num_objects + s->num_relations;
+  const long st = save(s, options);
+  ost_save_give_back(entries);
+  return st;
+}
+
+namespace {
+
+long save(ost_ty_state* s, long options) {
   utl_col_reset(ost_save_requests());
   if (!(options & OST_SAVE_ALWAYS) && !any_modified(s) && s->num_relations == 0) {
     if (options & OST_SAVE_FREE) ost_state_free(s);
@@ -231,6 +247,8 @@ long ost_state_save(ost_ty_state* s, long options) {
     osl_print_mes("DATABASE commitment failed; retrying...\n");
   }
 }
+
+}  // namespace
 
 long ost_state_put_object(ost_ty_state* s, long index) {
   ost_ty_obj_entry& e = s->object_array[index];

@@ -15,6 +15,12 @@ struct ost_ty_id_req {
 
 // The id-request collection of the save in progress.
 utl_ty_col* ost_save_requests();
+// The end of a save or of a state's life with `entries` objects and
+// relations: when they are many, the id requests' table (which grew with
+// the save) and the pages of the heap that the work used and freed go back
+// to the system, so that the memory of the process follows the records
+// alive rather than the largest save it made.
+void ost_save_give_back(long entries);
 // 1 while the failure-injection counter is positive (it then drops by one).
 char ost_save_take_injection();
 // After a save: when the first entry is of a type whose objects the state

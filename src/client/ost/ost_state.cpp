@@ -12,6 +12,7 @@
 #include "client/ost/ost_obj_index.h"
 #include "client/ost/ost_rel.h"
 #include "client/ost/ost_rel_index.h"
+#include "client/ost/ost_save.h"
 #include "core/cmn/cmn_alrt.h"
 #include "core/cmn/cmn_typ.h"
 #include "core/osl/osl_fresh.h"
@@ -278,6 +279,7 @@ void release_retired(ost_ty_state* s) {
 // query result made without a state, another live state).
 long ost_state_free(ost_ty_state* s) {
   ost_state_settle(s);
+  const long entries = s->num_objects + s->num_relations;
   free_saved(s);
   for (long i = 0; i < s->num_objects; ++i) ost_hold_release(s, "ost_state_free", s->object_array[i].handle);
   release_retired(s);
@@ -291,6 +293,7 @@ long ost_state_free(ost_ty_state* s) {
   ost_obj_index_forget(s);
   ost_rel_index_forget(s);
   free_record(s);
+  ost_save_give_back(entries);
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 
 #include "core/osl/osl_print.h"
 
@@ -72,6 +73,8 @@ long osl_mem_free(const char* /*owner*/, void* p) {
   std::free(p);
   return 1;
 }
+
+void osl_mem_give_back() { malloc_trim(0); }
 
 long osl_mem_cpy(void* dst, const void* src, long n) {
   if (n > 0) std::memcpy(dst, src, static_cast<size_t>(n));

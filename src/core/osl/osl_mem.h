@@ -21,6 +21,12 @@ ORB_API void* osl_mem_alloc(const char* owner, long size);
 ORB_API void* osl_mem_realloc(const char* owner, void* p, long size);
 // free(p) (null is allowed); returns 1.
 ORB_API long osl_mem_free(const char* owner, void* p);
+// Gives the pages of the heap that hold no live block back to the system
+// (the C library keeps what is freed below a live block, and raises its own
+// thresholds after a large block, so that the pages a large piece of work
+// used and freed would stay resident). Costs a walk of the heap's free
+// blocks: for the end of a large piece of work, not for every call.
+ORB_API void osl_mem_give_back();
 
 // Byte helpers; each returns 0.
 ORB_API long osl_mem_cpy(void* dst, const void* src, long n);      // regions apart
