@@ -147,6 +147,12 @@ class Map {
   // message naming attribute `attr` (the field when out of range), the
   // object, the value and the field.
   long load_field(void* object, const char* field, int type_code, std::string& value, int attr = -1);
+  // Sets a text read from a field on attribute i (the CRM's unknown and
+  // open-ended dates as the dates they stand for).
+  bool setLoaded(int i, const std::string& text);
+  // Whether attribute i is a key or a foreign key: its number is read as
+  // the text that finds its row again.
+  bool isKeyAttr(int i) const;
 
   // Points the map at another business object of the same type (whose
   // context it becomes), or back at its own.
@@ -161,7 +167,6 @@ class Map {
   void tell(conn_map_outcome outcome, const char* attr_name);
   void report(int number, const char* attr_name);
   void reportTooLong(const char* attr_name);
-  bool setLoaded(int i, const std::string& text);
   // The text attribute i writes into an object of `table`; null when it
   // writes none there.
   const char* writtenText(int i, const char* table) const;
@@ -172,9 +177,6 @@ class Map {
   // a key's text); a date the read gave as the last day though the field
   // holds a time on it stands as a rounded read.
   conn_sent sentAgainst(void* object, int i, const char* text);
-  // Whether attribute i is a key or a foreign key: its number is read as
-  // the text that finds its row again.
-  bool isKeyAttr(int i) const;
 
   BusinessObject* bo_;
   std::vector<conn_ty_map_attr> records_;
