@@ -1,9 +1,12 @@
 // KAdpProcessError: error numbers to alerts, and the server log.
 #include "adapter/adp_err.h"
 
+#include <unistd.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "adapter/adp_conn.h"
@@ -45,6 +48,15 @@ constexpr const char* kDefaultLogName = "server.log";
 std::string m_strServerLogFile = kDefaultLogName;
 FILE* m_fleServerLog = nullptr;
 char m_bSqlHint = 0;
+// The server logs this process has started, by absolute path.
+std::set<std::string> m_setStartedLogs;
+
+// A relative log name as the working folder makes it.
+std::string absolute_log_name(const std::string& name) {
+  if (!name.empty() && name[0] == '/') return name;
+  char here[4096];
+  return getcwd(here, sizeof here) != nullptr ? std::string(here) + "/" + name : name;
+}
 
 std::string server_name() {
   KAdpConnId* con = adp_db_get_conn();
@@ -248,6 +260,12 @@ long KAdpProcessError::AppendServerLogFile() {
   return 0;
 }
 
+long KAdpProcessError::StartServerLogFile() {
+  if (m_fleServerLog != nullptr) return 0;
+  const bool first = m_setStartedLogs.insert(absolute_log_name(m_strServerLogFile)).second;
+  return first ? OpenServerLogFile() : AppendServerLogFile();
+}
+
 long KAdpProcessError::CloseServerLogFile() {
   if (m_fleServerLog != nullptr) std::fclose(m_fleServerLog);
   m_fleServerLog = nullptr;
@@ -303,5 +321,6 @@ long KAdpProcessError::Reset() {
   CloseServerLogFile();
   m_strServerLogFile = kDefaultLogName;
   m_bSqlHint = 0;
+  m_setStartedLogs.clear();
   return 0;
 }

@@ -34,6 +34,10 @@ class ORB_API KAdpProcessError {
   static const char* GetServerLogFileName();
   static long OpenServerLogFile();
   static long AppendServerLogFile();
+  // A session's log: truncated when this process opens that file for the
+  // first time, appended to by every later session, so that a login after
+  // a lost connection keeps what the lost session wrote.
+  static long StartServerLogFile();
   static long CloseServerLogFile();
   static bool IsServerLogOpen();
   // One formatted entry: into file when given (opened "a", closed after),
@@ -44,7 +48,8 @@ class ORB_API KAdpProcessError {
   // An error message entry (the top alert's text when text is null) and,
   // when asked for, the last SQL statement of the connection.
   static long AddToServerLogWithHint(const char* text);
-  // The server log back to its start state (name "server.log", closed, no hint).
+  // The server log back to its start state (name "server.log", closed, no
+  // hint, no file started).
   static long Reset();
 };
 

@@ -83,8 +83,9 @@ void free_pool() {
   adp_db_cpool = nullptr;
 }
 
-// The server log of a session: "dbcache" names its directory; a first
-// connect starts it afresh, a reconnect appends.
+// The server log of a session: "dbcache" names its directory; the first
+// connect of the process starts it afresh, a later connect (a login after
+// a lost connection) and a reconnect append.
 long open_server_log(bool append) {
   char* dbcache = nullptr;
   osl_sys_get_config_string("dbcache", &dbcache);
@@ -92,7 +93,7 @@ long open_server_log(bool append) {
     std::string name = std::string(dbcache) + kServerLog;
     if (long st = KAdpProcessError::SetServerLogFileName(name.c_str())) return st;
   }
-  return append ? KAdpProcessError::AppendServerLogFile() : KAdpProcessError::OpenServerLogFile();
+  return append ? KAdpProcessError::AppendServerLogFile() : KAdpProcessError::StartServerLogFile();
 }
 
 void set_login_strings(KAdpConnId* c, const char* server, const char* login, const char* password) {

@@ -93,6 +93,13 @@ class ORB_API OrbisanGlobals : public GenGlobals {
   int HandleSiteSpecific(const char* object_name, const char* object_key, BusinessObject* bo);
   int HandleContactSpecific(const char* object_name, BusinessObject* bo, const char* verb);
   int HandleGenericObject(const char* object_name, BusinessObject* bo);
+  // An event's business-object type, "Orbisan_" and its object name up to
+  // the first ':'; empty when the name cannot be read (that text holds the
+  // item delimiter or an '=': items before the type's ':'), with an ERROR
+  // line naming event `number` and how a name is written.
+  std::string eventObjectType(const std::string& object_name, const std::string& number);
+  // The first character of "PollAttributeDelimiter"; ':' when it is empty.
+  char pollDelimiter();
 
   // The connection is gone: its session id is kept until terminate or the
   // next init logs it out, and polls and requests answer -2 meanwhile.

@@ -76,6 +76,14 @@ constexpr int CONN_MSG_NO_LINK_OBJECT = 22136;
 // Two attributes of one field carrying two different changes for a stored
 // object: object, the two attributes, field, their two values.
 constexpr int CONN_MSG_TWO_CHANGES = 22144;
+// A definition whose later attribute is flagged key as its first one is,
+// while its objects are found by the first alone: definition, the later key
+// attribute, the first one.
+constexpr int CONN_MSG_KEY_NOT_ALONE = 22145;
+// An event whose object name cannot be read (the text before its first ':'
+// holds the item delimiter or an '='): object name, that text, event
+// number, the character it holds, a name of the right form.
+constexpr int CONN_MSG_EVENT_NAME_UNREAD = 22146;
 // A date or time form of the environment that the region does not use.
 constexpr int CONN_MSG_DATE_FORM = 22126;
 constexpr int CONN_MSG_TIME_FORM = 22127;

@@ -216,15 +216,20 @@ bool OrbisanGlobals::pollEvent(long number, const std::string& key, int* result,
 int OrbisanGlobals::deliverEvent(long number, conn_ty_event& event, const char** status,
                                  bool* set_result) {
   const bool physical = event.verb == CONN_PHYSICAL_DELETE;
-  std::string type = event.name.substr(0, event.name.find(':'));
-  std::string bo_name = "Orbisan_" + type;
+  const std::string number_text = conn_number_text(number);
+  // A name that cannot be read fails its event, named, rather than being
+  // skipped as a type no one subscribes to.
+  const std::string bo_name = eventObjectType(event.name, number_text);
+  if (bo_name.empty()) {
+    *status = CONN_ARCHIVE_ERROR;
+    return 0;
+  }
   SubscriptionHandlerCPP* sub = JToCPPVeneer::getTheHandlerStuff()->getTheSubHandler();
   if (sub->checkSubscription(bo_name.c_str(), physical ? "Delete" : event.verb.c_str()) != 1) {
     *status = CONN_SKIPPED;
     return 0;
   }
   auto bo = std::make_unique<BusinessObject>(bo_name.c_str());
-  const std::string number_text = conn_number_text(number);
   std::string event_id = "Orbisan_" + number_text;
   eventInHand = number_text;
   int filled = HandleObjectSpecific(event.name.c_str(), event.key.c_str(), bo.get(),

@@ -78,9 +78,29 @@ int OrbisanGlobals::HandleObjectSpecific(const char* object_name, const char* ob
   return HandleGenericObject(object_name, bo);
 }
 
-int OrbisanGlobals::HandleGenericObject(const char* object_name, BusinessObject* bo) {
+char OrbisanGlobals::pollDelimiter() {
   std::string delim_text = readProp("PollAttributeDelimiter", CONN_DELIMITER_SIZE);
-  char delim = delim_text.empty() ? ':' : delim_text[0];
+  return delim_text.empty() ? ':' : delim_text[0];
+}
+
+// The type is cut at the first ':' whatever the delimiter: a name whose
+// items come before it (written with another delimiter, or without a type)
+// would be taken for a type no definition has, and skipped unseen.
+std::string OrbisanGlobals::eventObjectType(const std::string& object_name, const std::string& number) {
+  const std::string type = object_name.substr(0, object_name.find(':'));
+  const char delim = pollDelimiter();
+  const size_t bad = type.find_first_of(std::string("=") + delim);
+  if (bad == std::string::npos) return "Orbisan_" + type;
+  const std::string held(1, type[bad]);
+  const std::string example = std::string("TYPE:") + (delim == ':' ? "" : std::string(1, delim)) +
+                              "ATTRIBUTE=VALUE" + delim + "ATTRIBUTE=VALUE";
+  logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_EVENT_NAME_UNREAD, KzMsgFormat::ORB_ERROR, 5, object_name.c_str(),
+             type.c_str(), number.c_str(), held.c_str(), example.c_str());
+  return "";
+}
+
+int OrbisanGlobals::HandleGenericObject(const char* object_name, BusinessObject* bo) {
+  const char delim = pollDelimiter();
   std::string name = object_name;
   size_t first = name.find(delim);
   if (first == std::string::npos) return 0;

@@ -5,12 +5,14 @@
 // the scripted service, then connected.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "adapter/adp_batch.h"
 #include "adapter/adp_conn.h"
 #include "adapter/adp_db.h"
+#include "adapter/adp_err.h"
 #include "adapter/adp_fixture.h"
 #include "adapter/adp_msg.h"
 #include "core/cmn/cmn_alrt.h"
@@ -105,6 +107,28 @@ TEST_F(AdpSess, LoginSetsUpTheSessionAndOpenRunsUse) {
   EXPECT_EQ(adp_db_list_head(), nullptr);
   EXPECT_EQ(adp_db_get_conn(), nullptr);
   EXPECT_GE(ds_script::count("Release"), 1);
+}
+
+// The process's first login starts the server log afresh; a later login
+// (after a lost connection) adds to it, so that what the lost session wrote
+// stays, until the log's state is reset.
+TEST_F(AdpSess, ALaterLoginAddsToTheServerLog) {
+  {
+    std::ofstream earlier("server.log");
+    earlier << "an earlier run\n";
+  }
+  for (const char* entry : {"lost\n", "again\n"}) {
+    KAdpConnId* cid = login();
+    ASSERT_NE(cid, nullptr);
+    KAdpProcessError::AddToServerLog(nullptr, "%s", entry);
+    ASSERT_EQ(adp_db_logout(cid), 0);
+  }
+  EXPECT_EQ(file_text("server.log"), "lost\nagain\n");
+  KAdpProcessError::Reset();
+  KAdpConnId* cid = login();
+  ASSERT_NE(cid, nullptr);
+  ASSERT_EQ(adp_db_logout(cid), 0);
+  EXPECT_EQ(file_text("server.log"), "");
 }
 
 TEST_F(AdpSess, DriversThatCannotLogIn) {

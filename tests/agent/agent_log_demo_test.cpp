@@ -1,7 +1,9 @@
 // What an operator reads in the agent's log on the demo CRM database: the
 // cause of a failure as it happens, in the log's form and under the line
-// that reports it; a broken output that stops a follower without losing
-// its event; a poll's memory that follows the events it reads.
+// that reports it; a server.log that keeps, across a follower's reconnect,
+// what was written when the server went away; a broken output that stops a
+// follower without losing its event; a poll's memory that follows the
+// events it reads.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -179,6 +181,40 @@ TEST_F(AgentLogDemo, ALostConnectionUnderAFollowerIsAWarning) {
   ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
   EXPECT_EQ(ids.size(), static_cast<size_t>(kEvents));
   EXPECT_EQ(db_.sql("select count(*) from table_orbisan_events;"), "0\n");
+}
+
+// The server dies under a follower and comes back: server.log, as it was
+// once the loss was written there (the server gone, the connection failed),
+// is still the start of the file after the reconnect, and the new start's
+// login is added after it.
+TEST_F(AgentLogDemo, AFollowerKeepsTheServerLogOfALostConnection) {
+  db_.set_property("PollFrequency", "200");
+  std::string out;
+  std::string script =
+      "until_true() { for i in $(seq 600); do eval \"$1\" && return 0; sleep 0.1; done; return 1; }\n"
+      "demo_agent_bg \"$WORK/agent.out\" \"$WORK/agent.err\" poll --follow\n"
+      "trap 'kill -KILL $DEMO_AGENT_PID 2>/dev/null' EXIT\n"
+      "until_true 'grep -q \"init returned 0\" \"$WORK/agent.err\"' || exit 11\n"
+      "\"$ROOT/tools/mariadb/orb_mariadb.sh\" kill \"$WORK/db\"\n"
+      "until_true 'grep -q \"(try 1)\" \"$WORK/agent.err\"' || exit 12\n"
+      "cp \"$WORK/server.log\" \"$WORK/lost.log\"\n"
+      "until_true 'grep -q \"(try 2)\" \"$WORK/agent.err\"' || exit 13\n"
+      "\"$ROOT/tools/mariadb/orb_mariadb.sh\" start \"$WORK/db\" >/dev/null || exit 14\n"
+      "demo_db_event 1 1 'Contact:ObjId=1' Update 1 || exit 15\n"
+      "until_true '[[ -s \"$WORK/agent.out\" ]]' || exit 16\n"
+      "kill -TERM $DEMO_AGENT_PID\nwait $DEMO_AGENT_PID";
+  ASSERT_EQ(db_.shell(script, &out), 0) << out << db_.read("agent.err");
+  EXPECT_EQ(delivered_events(db_.read("agent.out")), std::vector<int>{1});
+  const std::string lost = db_.read("lost.log");
+  const std::string kept = db_.read("server.log");
+  // Written when the server went away (its error 2006 or 2013 on the check
+  // of the connection), whenever the copy was taken.
+  for (const char* said : {"[select site_id from adp_db_header]", "ADP Error: ERR_DBS_SERVER_CONNECTION_FAIL"})
+    EXPECT_NE(lost.find(said), std::string::npos) << said << "\n" << lost;
+  EXPECT_EQ(kept.compare(0, lost.size(), lost), 0) << "after the reconnect:\n" << kept << "\nat the loss:\n" << lost;
+  // Each start leaves the refused scrambled login: the reconnect's follows.
+  const std::string login = "Access denied for user 'orbisan'";
+  EXPECT_NE(kept.find(login, lost.size()), std::string::npos) << kept;
 }
 
 // Standard output on a full disk: the follower stops with exit 3 and a

@@ -1,6 +1,7 @@
 // What an operator is told on the demo CRM database, and what the agent's
 // documents say of the behaviour, run as they say it: an event whose object
-// name cannot mean one object is named in the log; a poll answers the
+// name cannot mean one object is named in the log, and so is one whose key
+// holds the delimiter or whose type does; a poll answers the
 // result of its last event; an unusable date form is named at start; a
 // Create on a stored key writes none of the fields sent; a round trip of a
 // row with NULLs writes zeros and the CRM's unknown date; every start leaves
@@ -31,6 +32,15 @@ constexpr const char* kSiteObject = R"({"name": "Orbisan_Dated", "appText": "",
    {"name": "Kind", "type": "Integer", "appText": "site:type::1"},
    {"name": "Rating", "type": "Double", "appText": "site:rating::5"},
    {"name": "Opened", "type": "Date", "appText": "site:opened"}]})";
+
+// Sites found by their opening date and time.
+constexpr const char* kDatekeyObject = R"({"name": "Orbisan_Datekey", "appText": "",
+ "verbs": {"Update": "", "Retrieve": ""},
+ "attributes": [
+   {"name": "Opened", "type": "Date", "flags": ["key"], "appText": "site:opened"},
+   {"name": "Name", "type": "String", "appText": "site:name"},
+   {"name": "ObjectEventId", "type": "String", "appText": ""},
+   {"name": "Comment", "type": "String", "appText": ""}]})";
 
 constexpr const char* kAddDate =
     "alter table table_site add opened date null;\n"
@@ -128,6 +138,66 @@ TEST_F(AgentOperatorDemo, AnEventNameThatCannotMeanOneObjectIsNamed) {
   ASSERT_EQ(objects.size(), 1u);
   EXPECT_EQ(objects[0]["values"]["ObjId"], "2");
   EXPECT_EQ(objects[0]["values"]["FirstName"], "Dan");
+}
+
+// Events keyed on a date with its time. With the default delimiter every
+// ':' ends an item: the key is cut, and the piece after it is named and the
+// event archived "Error". With "|", the type, ':', then the items each after
+// the delimiter deliver the site; a name whose type holds the delimiter is
+// named at the default level and archived "Error", not skipped unseen. The
+// poll answers 0 either way.
+TEST_F(AgentOperatorDemo, AnEventKeyHoldingTheDelimiterIsReadOrNamed) {
+  add_dated_site();
+  db_.write("objects/datekey.bo.json", kDatekeyObject);
+  db_.sql("update table_site set opened = to_date('05/06/2004 10:11:12', 'MM/DD/YYYY HH24:MI:SS') where objid = 2;");
+  const std::string site_name = db_.sql("select name from table_site where objid = 2;");
+  struct Event {
+    int id;
+    const char* name;
+    const char* said;  // its ERROR line; none when it is delivered
+  };
+  struct Run {
+    const char* delimiter;
+    std::vector<Event> events;
+  } runs[] = {
+      {"",
+       {{1, "Datekey:Opened=05/06/2004 10:11:12",
+         "22123: event 1: event object Datekey:Opened=05/06/2004 10:11:12: \"11\" is not an attribute of "
+         "Orbisan_Datekey; the event is not read"}}},
+      {"|",
+       {{2, "Datekey:|Opened=05/06/2004 10:11:12", nullptr},
+        {3, "Datekey|Opened=05/06/2004 10:11:12",
+         "22146: event 3: event object Datekey|Opened=05/06/2004 10:11:12 cannot be read: its type, the text before "
+         "the first ':', is \"Datekey|Opened=05/06/2004 10\", which holds \"|\"; an object name is the type, ':', "
+         "then the items, each after the delimiter (PollAttributeDelimiter), as in "
+         "TYPE:|ATTRIBUTE=VALUE|ATTRIBUTE=VALUE; the event is not read"}}},
+  };
+  for (const Run& run : runs) {
+    SCOPED_TRACE(std::string("PollAttributeDelimiter=") + run.delimiter);
+    db_.set_property("PollAttributeDelimiter", run.delimiter);
+    db_.sql("delete from table_orbisan_archive;");
+    std::vector<int> delivered;
+    std::string archived;
+    for (const Event& e : run.events) {
+      db_.event(e.id, e.id, e.name, "Update", "2");
+      if (e.said == nullptr) delivered.push_back(e.id);
+      archived += std::to_string(e.id) + "\t" + (e.said == nullptr ? "Success" : "Error") + "\n";
+    }
+    RunResult r = agent("poll", "", true);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(delivered_events(r.out), delivered) << r.err;
+    for (const json& object : json_lines(r.out)) {
+      const json values = object.value("values", json::object());
+      EXPECT_EQ(values.value("Opened", ""), "05/06/2004 10:11:12") << object.dump();
+      EXPECT_EQ(values.value("Name", "") + "\n", site_name) << object.dump();
+    }
+    for (const Event& e : run.events) {
+      if (e.said == nullptr) continue;
+      EXPECT_EQ(lines_with(r.err, "ERROR", e.said).size(), 1u) << r.err;
+    }
+    EXPECT_EQ(archive(), archived);
+    EXPECT_EQ(db_.sql("select count(*) from table_orbisan_events;"), "0\n");
+  }
 }
 
 // An event whose object is gone says which object and key were looked for;

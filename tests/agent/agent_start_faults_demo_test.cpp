@@ -1,6 +1,7 @@
 // What an operator is told at the start on the demo CRM database: logs and
 // dump files that cannot be written, numeric properties of no use, a key
-// flag on a later attribute than the first; a follower started while the
+// flag on a later attribute than the first, alone or beside the first
+// attribute's; a follower started while the
 // server is down waits for it, where a refused login stops it; a restart
 // asked for by "RestartCount" is said to be one.
 #include <gtest/gtest.h>
@@ -42,6 +43,18 @@ std::string order_definition(const std::string& app_text) {
  "attributes": [
    {"name": "Note", "type": "String", "appText": "contact:first_name"},
    {"name": "OrderNo", "type": "String", "flags": ["key"], "appText": "contact:last_name"},
+   {"name": "Phone", "type": "String", "appText": "contact:phone"},
+   {"name": "Comment", "type": "String", "appText": ""}]})";
+}
+
+// A pair of keys over the contact table, both flagged; `app_text` its
+// type's text.
+std::string pair_definition(const std::string& app_text) {
+  return R"({"name": "Orbisan_Pair", "appText": ")" + app_text + R"(",
+ "verbs": {"Retrieve": "", "Update": ""},
+ "attributes": [
+   {"name": "First", "type": "String", "flags": ["key"], "appText": "contact:first_name"},
+   {"name": "Second", "type": "String", "flags": ["key"], "appText": "contact:last_name"},
    {"name": "Phone", "type": "String", "appText": "contact:phone"},
    {"name": "Comment", "type": "String", "appText": ""}]})";
 }
@@ -214,6 +227,47 @@ TEST_F(AgentStartFaults, AKeyFlagOnALaterAttributeIsNamedAtTheStart) {
   run = db_.agent("init");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err.find("22140"), std::string::npos) << run.err;
+}
+
+// A definition whose first attribute and a later one are both flagged key
+// is named at the start when its objects are found by the first alone: an
+// Update of (Carol, Other) then finds Carol Client and writes Other into
+// her second key. With MultiKeyRetrieve=True nothing is said, and the same
+// Update finds no object and writes nothing.
+TEST_F(AgentStartFaults, ASecondKeyFlagBesideTheFirstIsNamedAtTheStart) {
+  const std::string said =
+      "22145: definition Orbisan_Pair: attributes First and Second are flagged key, but Orbisan_Pair objects are "
+      "found by the value of the first attribute, First, alone (MultiKeyRetrieve=True is not set): an Update writes "
+      "Second into the object its First finds; set MultiKeyRetrieve=True in the definition's appText to find them "
+      "by both";
+  const std::string update =
+      "request '" +
+      db_.write("pair.json", json({{"name", "Orbisan_Pair"}, {"verb", "Update"},
+                                   {"values", {{"First", "Carol"}, {"Second", "Other"}, {"Phone", "555-9999"}}}})
+                                 .dump()) +
+      "'";
+  const std::string carol = "select first_name, last_name, phone from table_contact where objid = 1;";
+  struct Case {
+    const char* app_text;
+    size_t lines;         // of 22145
+    int update_status;    // the agent's exit status for the Update
+    const char* contact;  // contact 1 after it
+  } cases[] = {
+      {"", 1, 0, "Carol\tOther\t555-9999\n"},
+      {"MultiKeyRetrieve=True", 0, 1, "Carol\tClient\t555-0200\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("appText ") + c.app_text);
+    db_.sql("update table_contact set last_name = 'Client', phone = '555-0200' where objid = 1;");
+    RunResult run = agent_own("init", {{"pair.bo.json", pair_definition(c.app_text)}});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(count_lines(run.err, "WARNING", said), c.lines) << run.err;
+    EXPECT_EQ(count_lines(run.err, "WARNING", "22145: "), c.lines) << run.err;
+    EXPECT_EQ(run.err.find("22140"), std::string::npos) << run.err;
+    run = db_.agent("--objects '" + db_.folder() + "/objects' " + update);
+    EXPECT_EQ(run.status, c.update_status) << run.err;
+    EXPECT_EQ(db_.sql(carol), c.contact) << run.err;
+  }
 }
 
 // A follower started while the server is down waits for it as for a lost
