@@ -123,6 +123,8 @@ class Map {
                  int* index);
 
   // Writes the values of the attributes mapped on `table` into the CRM object.
+  // Two attributes of one field carrying two different values refuse the
+  // write (message 22144), nothing written; one value in both is written.
   long write_obj_new(void* object, const char* table, const char* ignored);
   // The same into a stored object, except what a value sent as it was read
   // would change: a field whose value is sent as its stored value reads

@@ -163,10 +163,6 @@ long Map::set_field(const char* value, const char* table, const char* field,
   return 0;
 }
 
-long Map::write_obj_new(void* object, const char* table, const char* /*ignored*/) {
-  return write_fields(object, table, nullptr);
-}
-
 const char* Map::writtenText(int i, const char* table) const {
   const conn_ty_map_attr* r = rec(i);
   if (!table || strcmp(r->table, table) != 0 || !r->field[0] || strcmp(r->field, "objid") == 0) return nullptr;

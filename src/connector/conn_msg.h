@@ -74,7 +74,8 @@ constexpr int CONN_MSG_CHILD_FAILED = 22131;
 // object that holds it, relation.
 constexpr int CONN_MSG_NO_LINK_OBJECT = 22136;
 // Two attributes of one field carrying two different changes for a stored
-// object: object, the two attributes, field, their two values.
+// or a new object: object, the two attributes, field, their two values,
+// what to send instead.
 constexpr int CONN_MSG_TWO_CHANGES = 22144;
 // A definition whose later attribute is flagged key as its first one is,
 // while its objects are found by the first alone: definition, the later key
