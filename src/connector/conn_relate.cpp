@@ -1,6 +1,7 @@
 // GenBOHandler: relating the objects of a business object, and writing the
 // keys of new objects back into it after the commit.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -120,14 +121,34 @@ int GenBOHandler::PrivateRelateObjects(BusinessObject& bo, Map* map, int i) {
   return refused ? CONN_RELATE_REFUSED : CONN_RELATE_DONE;
 }
 
+namespace {
+
+// The object this request made for attribute i's row: its own, or that of
+// an earlier attribute of the same table and parent (a second key of a
+// pair names the object its table's first attribute made); null when none.
+void* made_object_of(const Map& map, int i) {
+  if (void* own = map.getObj(i)) return own;
+  const char* table = map.getTable(i);
+  if (!table) return nullptr;
+  for (int j = 0; j < i; ++j) {
+    const char* other = map.getTable(j);
+    if (other && strcmp(other, table) == 0 && map.getParent_ind(j) == map.getParent_ind(i) && map.getObj(j))
+      return map.getObj(j);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void GenBOHandler::PrivatePopulateObjids(BusinessObject& bo, Map* map) {
   // A key attribute whose object this request made names the row made,
   // whatever value it was given (an object's id is never taken from it).
   for (int i = 0; map && i < bo.getAttrCount() - 1; ++i) {
     BOAttrType* desc = bo.getAttrDesc(i);
-    if (!desc || !desc->isKey() || !map->getObj(i)) continue;
+    void* object = made_object_of(*map, i);
+    if (!desc || !desc->isKey() || !object) continue;
     std::string text;
-    long status = map->load_field(map->getObj(i), map->getField(i), map->getTypeCode(i), text, i);
+    long status = map->load_field(object, map->getField(i), map->getTypeCode(i), text, i);
     if (status != 0) {
       globals->utility->log_error(status);
       cpi_alert_print(nullptr, 0);
