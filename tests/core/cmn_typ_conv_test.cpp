@@ -170,11 +170,15 @@ TEST_F(CmnTypConv, TextToNumbers) {
       {0, "   ", CMN_TYP_DOUBLE, 0, 0},
       {1, "", CMN_TYP_MONEY, 0, 0},
       {1, "1.2.3", CMN_TYP_DOUBLE, CMN_TYP_BAD_REAL, 0},
-      // A power of ten after the region's number: a subnormal's form.
+      // A power of ten after the region's number: a subnormal's form, and
+      // no other number's (the region writes those out in digits).
       {1, "4.9406564584124654e-324", CMN_TYP_DOUBLE, 0, 4.9406564584124654e-324},
       {1, "-2.5E-320", CMN_TYP_DOUBLE, 0, -2.5e-320},
-      {1, "1.5e+3", CMN_TYP_DOUBLE, 0, 1500},
-      {1, "1,500.5e-2", CMN_TYP_DOUBLE, 0, 15.005},
+      {1, "2.5e-100", CMN_TYP_DOUBLE, 0, 2.5e-100},
+      {1, "2.5e-99", CMN_TYP_DOUBLE, CMN_TYP_BAD_REAL, 0},
+      {1, "1e3", CMN_TYP_DOUBLE, CMN_TYP_BAD_REAL, 0},
+      {1, "1.5e+3", CMN_TYP_DOUBLE, CMN_TYP_BAD_REAL, 0},
+      {1, "1,500.5e-2", CMN_TYP_DOUBLE, CMN_TYP_BAD_REAL, 0},
       {1, "1e", CMN_TYP_DOUBLE, CMN_TYP_BAD_REAL, 0},
       {1, "1e-", CMN_TYP_DOUBLE, CMN_TYP_BAD_REAL, 0},
       {1, "e5", CMN_TYP_DOUBLE, CMN_TYP_BAD_REAL, 0},

@@ -81,11 +81,19 @@ size_t power_at(const std::string& t) {
   return e;
 }
 
-// A number in the region's form, with a power of ten after it or not: a
-// double whose digits written out would not fit a number text (a
-// subnormal's hundreds of zeros) is given so. False when it is none.
+// The greatest power of ten a number in the region's form may carry. The
+// region's numbers are written out in digits (`1e3` is no number there);
+// only a number so small that its digits written out would not fit a number
+// text (a subnormal's hundreds of zeros) is given with a power, and every
+// such power lies far below this one.
+constexpr long k_region_power_max = -100;
+
+// A number in the region's form, with a power of ten of at most
+// k_region_power_max after it or none. False when it is none.
 bool read_region_real(const std::string& t, double* v) {
   const size_t power = power_at(t);
+  if (power != std::string::npos && std::strtol(t.c_str() + power + 1, nullptr, 10) > k_region_power_max)
+    return false;
   const std::string digits = t.substr(0, power);
   if (!loc_st_isreal(digits.c_str())) return false;
   const char* plain = loc_st_delocalize_decimal(digits.c_str());

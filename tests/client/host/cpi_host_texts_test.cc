@@ -18,7 +18,7 @@ TEST_F(ClientTextsOnMariaDb, AConditionThatIsNoNumberIsRefusedWithItsText) {
     const char* value;
     std::string text;
   } cases[] = {
-      {"1e-", "Value '1e-' must be a real value."},
+      {"1e3", "Value '1e3' must be a real value."},
       {"abc", "Value 'abc' must be a real value."},
   };
   for (const auto& c : cases) {
