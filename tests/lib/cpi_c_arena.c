@@ -79,19 +79,24 @@
  * memory. The figures quoted were measured on the optimised library of a
  * loaded 8-core machine (kernel 6.18, large pages on request). */
 /* What the release of pages in batches and the heap's own rounding may
- * leave resident beyond the kept objects' pages. limit: 2,000,000 rounds
- * added nothing measurable from their first quarter on. */
+ * leave resident beyond the kept objects' pages. limit: after 2,000,000
+ * rounds 664 KiB less resident than at their first quarter. */
 #define RESIDENT_SLACK (4 * MIB)
 /* A kept object's page, its fields on the heap and the page tables: 3.35
  * KiB measured with one in 100 kept (10,000 kept), 1.8 times below. */
 #define MOST_PER_KEPT (6L * 1024L)
 /* Mappings the library may add while it runs (its arenas' regions, each
  * up to three mappings: its writable part, the rest it reserves, its page
- * table): none added in kept (mappings 92 before and after). */
+ * table): none added in kept (92 before and after), nor in limit, whose
+ * bound is 4. */
 #define MOST_NEW_MAPPINGS 40
 /* The guide's allowance beyond three times the records alive: the
  * quarantine where it shares pages with them, the batch of pages waiting
- * to go back and the bookkeeping. */
+ * to go back and the bookkeeping. dense: 1.46 times the records' bytes
+ * (167 MiB for 250,000 kept), 2.3 times below the bound; freed: 11.6 and
+ * 16.9 MiB added for 300,000 and 600,000 made with none kept, and with one
+ * in 40 kept 15.9 MiB beyond the 15,000 kept objects' two pages each (133
+ * MiB added of 153): twice within 36 MiB. */
 #define ALLOWANCE (36 * MIB)
 /* What an object kept among freed ones holds: its record's page and the
  * page of its pool (its fields), each shared with ended ones. */
