@@ -80,8 +80,15 @@
  * loaded 8-core machine (kernel 6.18, large pages on request). */
 /* What the release of pages in batches and the heap's own rounding may
  * leave resident beyond the kept objects' pages. limit: after 2,000,000
- * rounds 664 KiB less resident than at their first quarter. */
+ * rounds 664 KiB less resident than at their first quarter. Under the
+ * address sanitizer its allocator's regions grow in steps of their own:
+ * 2.1 MiB more over the last 30,000 of 40,000 rounds, and 6.6 MiB for
+ * 1,000 objects kept one in 100 (bound 13.9 MiB). */
+#ifdef __SANITIZE_ADDRESS__
+#define RESIDENT_SLACK (8 * MIB)
+#else
 #define RESIDENT_SLACK (4 * MIB)
+#endif
 /* A kept object's page, its fields on the heap and the page tables: 3.35
  * KiB measured with one in 100 kept (10,000 kept), 1.8 times below. */
 #define MOST_PER_KEPT (6L * 1024L)
