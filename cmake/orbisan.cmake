@@ -491,3 +491,16 @@ set(ORBISAN_TEST_LAUNCHER sh ${CMAKE_SOURCE_DIR}/tests/testdb/testdb_run.sh /tmp
 
 set(THREADS_PREFER_PTHREAD_FLAG ON)
 find_package(Threads REQUIRED)
+
+# Every test name once (cmake/orbisan_test_names.py): ctest keys fixtures by
+# name, and a second test of a name would run on under a fixture's clean-up.
+# The test programs' cases are listed when ctest starts, so a test of the
+# run checks them; a second one shows that the check refuses a name given
+# twice.
+function(orbisan_test_names_check)
+  set(script ${CMAKE_SOURCE_DIR}/cmake/orbisan_test_names.py)
+  add_test(NAME TestNames.EachRegisteredOnce COMMAND ${Python3_EXECUTABLE} ${script} check ${CMAKE_BINARY_DIR})
+  add_test(NAME TestNames.ANameRegisteredTwiceIsRefused COMMAND ${Python3_EXECUTABLE} ${script} self-test)
+  set_tests_properties(TestNames.EachRegisteredOnce TestNames.ANameRegisteredTwiceIsRefused PROPERTIES
+                       ENVIRONMENT "ORBISAN_CTEST=${CMAKE_CTEST_COMMAND}")
+endfunction()

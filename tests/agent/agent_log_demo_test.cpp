@@ -287,6 +287,9 @@ TEST_F(AgentLogDemo, ALargeBatchSizeCostsNothingOnAnEmptyTable) {
     EXPECT_EQ(agent_peak_kb("poll", &peak_kb[k]), 0) << quantities[k] << "\n" << db_.read("agent.err");
     ASSERT_GT(peak_kb[k], 0) << quantities[k];
   }
+  // The two peaks are of one program on one machine, so what the machine
+  // changes (large pages, the allocator's arenas) moves both alike; the
+  // margin is a sixth of the 400 MB a slot per event would take.
   constexpr long kMarginKb = 64 * 1024;
   EXPECT_LT(peak_kb[1], peak_kb[0] + kMarginKb) << "peak " << peak_kb[1] << " kB against " << peak_kb[0] << " kB";
 }

@@ -29,9 +29,11 @@ client_host_program(client_host_e2e ${host_tests})
 client_host_program(client_host_checks ${CMAKE_CURRENT_LIST_DIR}/host/cpi_host_checks_test.cc)
 # Texts of a host in the C locale, a process of its own (it sets LC_ALL=C
 # before the library reads it); it reads no locale data but the build's.
-# The values a field cannot hold are refused there too.
+# The values a field cannot hold are refused there too, under a suite name
+# of their own (client_host_e2e runs them as ClientValuesOnMariaDb).
 client_host_program(client_host_text ${CMAKE_CURRENT_LIST_DIR}/host/cpi_host_text_test.cc
                     ${CMAKE_CURRENT_LIST_DIR}/host/cpi_host_values_test.cc)
+target_compile_definitions(client_host_text PRIVATE CLIENT_VALUES_SUITE=ClientValuesInTheCLocaleOnMariaDb)
 add_dependencies(client_host_text orbisan_locale_data)
 # Random sequences of the guide's calls checked against a model of every
 # handle, owner and row, a program of its own (so that valgrind can run it

@@ -95,7 +95,15 @@ host cpi_c_arena.limit cpi_c_arena_run.sh limit 2000000 384
 host cpi_c_arena.dense cpi_c_arena_run.sh dense 40 250000
 host cpi_c_arena.freed cpi_c_arena_run.sh freed 300000 0 200000 600000 0 200000
 host cpi_c_arena.freed-kept cpi_c_arena_run.sh freed 300000 40 200000 600000 40 200000
-host cpi_c_arena.refill cpi_c_arena_run.sh refill 40 50000 24 40
+# refill: with 40 MiB kept, the library gives back about 130 bytes per
+# object made (the pages of ended records past the keep once their
+# quarantine has passed, the quarantine's ring), without a keep about 540
+# (every page of records and fields: 96 and at least 384 bytes an object);
+# the bound of 256 keeps twice the figure with the keep and is half the one
+# without. What the library gives back is its own choice and the same on
+# every machine; the page faults it costs are printed only (large pages
+# and fault-around change them).
+host cpi_c_arena.refill cpi_c_arena_run.sh refill 40 50000 24 256
 host cpi_c_arena.survivors cpi_c_arena_run.sh survivors 36 32768 400000 384
 host cpi_c_arena.figure cpi_c_arena_run.sh figure 36 15000 55000 200
 host cpi_c_arena.data-limit cpi_c_arena_run.sh data-limit 64

@@ -22,10 +22,13 @@
  *     page and the page of its fields);
  *   ... refill COUNT ROUNDS MOST
  *     ROUNDS rounds of COUNT objects made (a field set) and kept, then all
- *     freed: the minor page faults per object made over the last half of
- *     the rounds, at most MOST per thousand (run with
+ *     freed: over the last half of the rounds, the bytes the library gives
+ *     back to the system (its madvise, process_madvise and munmap calls,
+ *     counted here) at most MOST per object made (run with
  *     ORBISAN_KEEP_FREED_MIB, the pages of ended records and of their
- *     fields stay in memory and are cut from again);
+ *     fields stay in memory and are cut from again); the minor page faults
+ *     per object are printed, not checked: how many a page taken back
+ *     costs is the kernel's (large pages, fault-around);
  *   ... survivors EVERY KEPT ROUNDS MIB
  *     under an address-space limit MIB MiB above the process's size,
  *     objects made and freed with one in EVERY kept until KEPT are (one a
@@ -53,7 +56,10 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
 #include <malloc.h>
@@ -64,16 +70,40 @@
 #include "client/cpi_state.h"
 
 #define MIB (1024L * 1024L)
+/* The bounds below hold the resident memory and the mappings the kernel
+ * reports. The library's ranges of records and fields never take large
+ * pages (it asks so), so their memory moves a 4 KiB page at a time on
+ * every machine; the C library's heap may take large pages where the
+ * system hands them out unasked, which each slack below covers at least
+ * twice (2 MiB each). Fault-around reads ahead in files, not in this
+ * memory. The figures quoted were measured on the optimised library of a
+ * loaded 8-core machine (kernel 6.18, large pages on request). */
 /* What the release of pages in batches and the heap's own rounding may
- * leave resident beyond the kept objects' pages. */
+ * leave resident beyond the kept objects' pages. limit: after 2,000,000
+ * rounds 664 KiB less resident than at their first quarter. Under the
+ * address sanitizer its allocator's regions grow in steps of their own:
+ * 2.1 MiB more over the last 30,000 of 40,000 rounds, and 6.6 MiB for
+ * 1,000 objects kept one in 100 (bound 13.9 MiB). */
+#ifdef __SANITIZE_ADDRESS__
+#define RESIDENT_SLACK (8 * MIB)
+#else
 #define RESIDENT_SLACK (4 * MIB)
-/* A kept object's page, its fields on the heap and the page tables. */
+#endif
+/* A kept object's page, its fields on the heap and the page tables: 3.35
+ * KiB measured with one in 100 kept (10,000 kept), 1.8 times below. */
 #define MOST_PER_KEPT (6L * 1024L)
-/* Mappings the library may add while it runs (its arena's regions). */
+/* Mappings the library may add while it runs (its arenas' regions, each
+ * up to three mappings: its writable part, the rest it reserves, its page
+ * table): none added in kept (92 before and after), nor in limit, whose
+ * bound is 4. */
 #define MOST_NEW_MAPPINGS 40
 /* The guide's allowance beyond three times the records alive: the
  * quarantine where it shares pages with them, the batch of pages waiting
- * to go back and the bookkeeping. */
+ * to go back and the bookkeeping. dense: 1.46 times the records' bytes
+ * (167 MiB for 250,000 kept), 2.3 times below the bound; freed: 11.6 and
+ * 16.9 MiB added for 300,000 and 600,000 made with none kept, and with one
+ * in 40 kept 15.9 MiB beyond the 15,000 kept objects' two pages each (133
+ * MiB added of 153): twice within 36 MiB. */
 #define ALLOWANCE (36 * MIB)
 /* What an object kept among freed ones holds: its record's page and the
  * page of its pool (its fields), each shared with ended ones. */
@@ -251,6 +281,38 @@ static void freed(long count, long every, long rounds) {
   free(made);
 }
 
+/* The bytes the process gave back to the system through calls from outside
+ * the C library, whose own calls go to itself: liborbisan.so's pages
+ * (madvise or process_madvise with MADV_DONTNEED, munmap). These
+ * definitions stand in for the C library's, as a host's own would; each
+ * makes the system call. Not under the address sanitizer, whose runtime
+ * keeps its own view of the mappings through the same names. */
+#ifndef __SANITIZE_ADDRESS__
+static long given_back = 0;
+
+int madvise(void* start, size_t length, int advice) {
+  const long status = syscall(SYS_madvise, start, length, advice);
+  if (status == 0 && advice == MADV_DONTNEED) given_back += (long)length;
+  return (int)status;
+}
+
+ssize_t process_madvise(int pidfd, const struct iovec* ranges, size_t count, int advice, unsigned int flags) {
+  const long bytes = syscall(SYS_process_madvise, pidfd, ranges, count, advice, flags);
+  if (bytes > 0 && advice == MADV_DONTNEED) given_back += bytes;
+  return bytes;
+}
+
+int munmap(void* start, size_t length) {
+  const long status = syscall(SYS_munmap, start, length);
+  if (status == 0) given_back += (long)length;
+  return (int)status;
+}
+#define GIVEN_BACK_COUNTED 1
+#else
+static const long given_back = 0;
+#define GIVEN_BACK_COUNTED 0
+#endif
+
 static long minor_faults(void) {
   struct rusage usage;
   getrusage(RUSAGE_SELF, &usage);
@@ -259,22 +321,24 @@ static long minor_faults(void) {
 
 static void refill(long count, long rounds, long most) {
   void** made = calloc((size_t)count, sizeof *made);
-  long n = 0, round = 0, pieces = 5, faults = 0, measured = 0;
-  CHECK(made != NULL);
-  if (made == NULL) return;
+  long n = 0, round = 0, pieces = 5, faults = 0, bytes = 0, measured = 0;
+  CHECK(made != NULL && GIVEN_BACK_COUNTED);
+  if (made == NULL || !GIVEN_BACK_COUNTED) return;
   for (; round < rounds; ++round) {
-    const long before = minor_faults();
+    const long faults_before = minor_faults(), bytes_before = given_back;
     for (n = 0; n < count; ++n)
       CHECK(cpi_obj_make("asset", 0, &made[n]) == 0 && cpi_obj_set_field(made[n], "pieces", &pieces, 0) == 0);
+    for (n = 0; n < count; ++n) CHECK(cpi_obj_free(made[n]) == 0);
     if (round >= rounds / 2) {
-      faults += minor_faults() - before;
+      faults += minor_faults() - faults_before;
+      bytes += given_back - bytes_before;
       measured += count;
     }
-    for (n = 0; n < count; ++n) CHECK(cpi_obj_free(made[n]) == 0);
   }
-  printf("%ld rounds of %ld objects made and freed: %.4f page faults per object made in the last %ld rounds, "
-         "at most %.3f\n", rounds, count, (double)faults / (double)measured, rounds - rounds / 2, most / 1000.0);
-  CHECK(faults * 1000 <= most * measured);
+  printf("%ld rounds of %ld objects made and freed, in the last %ld rounds per object made: %.2f bytes given back "
+         "to the system, at most %ld; %.4f page faults\n", rounds, count, rounds - rounds / 2,
+         (double)bytes / (double)measured, most, (double)faults / (double)measured);
+  CHECK(bytes <= most * measured);
   free(made);
 }
 

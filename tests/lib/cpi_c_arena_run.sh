@@ -14,8 +14,9 @@
 #             freed one at a time: resident memory within the guide's
 #             allowance and the kept objects' pages;
 #   refill KEEP COUNT ROUNDS MOST  with ORBISAN_KEEP_FREED_MIB=KEEP, rounds
-#             of COUNT objects made and all freed: at most MOST page faults
-#             per thousand objects made once the rounds run on kept pages;
+#             of COUNT objects made and all freed: once the rounds run on
+#             kept pages, the library gives back at most MOST bytes to the
+#             system per object made (the page faults are printed);
 #   survivors EVERY KEPT ROUNDS MIB  objects kept one a page and more under
 #             an address-space limit, then rounds: all served, the last as
 #             cheap as the first within twice;

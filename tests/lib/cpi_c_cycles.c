@@ -32,7 +32,9 @@
  * the library's allocator of records (its list of pages to give back grows
  * by up to 4 KiB over the first few hundred cycles, then holds), far below
  * what one login's session holds (a login that kept 50 bytes fails 200
- * cycles). */
+ * cycles). The heap's count is the allocator's, the same on any kernel:
+ * 16 bytes over 200 full cycles and none over 200 plain ones, measured on
+ * the optimised library. */
 #define MOST_KEPT 8192
 
 /* AddressSanitizer's count of the bytes in use, where the process has it. */

@@ -28,7 +28,13 @@ cmn_ty_decimal decimal(const std::string& plain) {
   return d;
 }
 
-class ClientValuesOnMariaDb : public Session {
+// The suite's name: the host program in the C locale, which runs these cases
+// too, gives one of its own, so that each test's name is its own in ctest.
+#ifndef CLIENT_VALUES_SUITE
+#define CLIENT_VALUES_SUITE ClientValuesOnMariaDb
+#endif
+
+class CLIENT_VALUES_SUITE : public Session {
  protected:
   // One value through one of the two set calls: the status.
   static long set(void* o, const char* field, const void* value, bool several) {
@@ -41,7 +47,7 @@ class ClientValuesOnMariaDb : public Session {
   }
 };
 
-TEST_F(ClientValuesOnMariaDb, ValuesTheFieldCannotHoldAreRefusedAtTheSet) {
+TEST_F(CLIENT_VALUES_SUITE, ValuesTheFieldCannotHoldAreRefusedAtTheSet) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   const double minus_inf = -inf;
@@ -99,7 +105,7 @@ TEST_F(ClientValuesOnMariaDb, ValuesTheFieldCannotHoldAreRefusedAtTheSet) {
   EXPECT_EQ(sql("select count(*) from table_ticket where char_length(title) > 80"), "0;");
 }
 
-TEST_F(ClientValuesOnMariaDb, ValuesAtTheFieldsBoundsAreTaken) {
+TEST_F(CLIENT_VALUES_SUITE, ValuesAtTheFieldsBoundsAreTaken) {
   const double largest = std::numeric_limits<double>::max();
   // 17 whole digits (2 to the 56th: the service carries it exactly).
   const cmn_ty_decimal widest = decimal("-72057594037927936");
