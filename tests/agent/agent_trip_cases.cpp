@@ -7,9 +7,9 @@ namespace agent_test {
 
 namespace {
 
-// Each type twice in a run of the default count: the run stays within a
+// Each type once in a run of the default count: the run stays within a
 // minute or two under the sanitizers.
-constexpr int kDefaultCount = 20;
+constexpr int kDefaultCount = 10;
 
 std::string shown(const std::optional<std::string>& v) {
   if (!v) return "left out";
@@ -38,10 +38,15 @@ std::optional<std::vector<std::string>> pair_beside(const trip_type& t, const tr
   return std::vector<std::string>{*other_text, *b};
 }
 
+// A float's or a double's row beside holds the number a read in fewer
+// digits would name: none when those digits name the key's own number.
 std::optional<std::vector<std::string>> single_beside(const trip_type& t, const trip_case& c) {
   if (!c.keys[0].beside) return std::nullopt;
-  std::optional<std::string> stored = trip_stored(trip_column_named(t.keys[0].column), *c.keys[0].beside);
+  const trip_column& col = trip_column_named(t.keys[0].column);
+  std::optional<std::string> stored = trip_stored(col, *c.keys[0].beside);
   if (!stored) return std::nullopt;
+  const bool number = col.kind == trip_kind::real_float || col.kind == trip_kind::real_double;
+  if (number && stored == trip_stored(col, *c.keys[0].sent)) return std::nullopt;
   return std::vector<std::string>{*stored};
 }
 

@@ -160,6 +160,10 @@ bool trip_key_reads_as(const trip_column& c, const std::string& code, const std:
                          (c.kind == trip_kind::decimal && (code == "2" || code == "5"));
   if (as_number) {
     std::optional<double> v = number_of(read);
+    // A float field holds a float: a text that reads as that float reads
+    // back as its number.
+    if (v && c.kind == trip_kind::real_float)
+      return std::strtof(read.c_str(), nullptr) == std::strtof(stored.c_str(), nullptr);
     return v && *v == std::strtod(stored.c_str(), nullptr);
   }
   if (c.kind == trip_kind::date) return read == date_read(stored);

@@ -37,7 +37,8 @@ std::string trip_cell(const trip_column& c, const std::string& sql);
 
 // Whether `read` is a text a read may hand out for a key whose column holds
 // `stored` (as trip_stored writes it) through an attribute of type code
-// `code`: a number's text that reads back as the stored number, a decimal's
+// `code`: a number's text that reads back as the stored number (a float
+// field's as its float), a decimal's
 // or a date's in their stored digits and time, a text as stored.
 bool trip_key_reads_as(const trip_column& c, const std::string& code, const std::string& stored,
                        const std::string& read);
