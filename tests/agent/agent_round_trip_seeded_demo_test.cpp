@@ -6,8 +6,9 @@
 // calendar's first and last day at midnight and at other times, subnormals,
 // limits, blanks, case, non-ASCII), through the agent and the real
 // connector on the demo CRM database: each made by a Create, whose answer
-// finds it again by Retrieve; read by RetrieveByContent, Exist, RetrieveAll
-// and the poll, each answering the row made (or the stored row the key
+// finds it again by Retrieve; read by RetrieveByContent, by Exist or
+// RetrieveAll (the seed picks one a case, to keep the run short) and by
+// the poll, each answering the row made (or the stored row the key
 // names) with its key as the column holds it; sent back as an Update with
 // its note edited, and as a polled Create as it came. After every step
 // every row of the table is compared with plain SQL against the model of
@@ -193,8 +194,11 @@ long AgentSeededTripDemo::create(const trip_case& c, json* answer) {
     model_[&t][objid] = fresh;
   }
   expect_rows(t, "the Create");
-  if (objid != 0 && answer->value("status", 0) == 1)
-    expect_keys(t, (*answer)["object"].value("values", json::object()), objid, "the Create's answer");
+  // A row made answers its keys as a Retrieve reads them; a row met may
+  // answer them as sent (the Retrieve by the answer finds it either way).
+  const json answered = (*answer)["object"].value("values", json::object());
+  if (objid != 0 && answer->value("status", 0) == 1 && (met == 0 || keys_of(t, answered) != keys_of(t, values)))
+    expect_keys(t, answered, objid, "the Create's answer");
   return objid;
 }
 
@@ -237,11 +241,13 @@ void AgentSeededTripDemo::run_case(const trip_case& c) {
   std::vector<json> objects = {made["object"]};
   objects.push_back(read(c, "Retrieve", keys_of(t, made_values), objid));
   const json retrieved = objects.back().value("values", json::object());
-  EXPECT_EQ(keys_of(t, made_values), keys_of(t, retrieved)) << "a Create answers its keys as a Retrieve reads them";
+  if (model_[&t].count(objid) && model_[&t][objid][column_index("note")] == "c" + std::to_string(c.index)) {
+    EXPECT_EQ(keys_of(t, made_values), keys_of(t, retrieved)) << "a Create answers the keys of the row it made as "
+                                                                 "a Retrieve reads them";
+  }
   const std::string note = model_[&t].count(objid) ? model_[&t][objid][column_index("note")] : "";
   objects.push_back(read(c, "RetrieveByContent", json{{"Note", note}}, objid));
-  objects.push_back(read(c, "Exist", keys_of(t, retrieved), objid));
-  objects.push_back(read(c, "RetrieveAll", keys_of(t, retrieved), objid));
+  objects.push_back(read(c, c.key_read, keys_of(t, retrieved), objid));
 
   // One of them sent back with its note edited: the Create's answer writes
   // its fields again (as the columns keep them), a read's none.

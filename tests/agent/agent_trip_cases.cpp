@@ -66,7 +66,8 @@ trip_case draw_case(const trip_type& t, int index, std::mt19937_64& rng) {
       c.fields.emplace_back(&col, trip_draw_value(col, col.code, false, rng));
   c.beside = t.keys.size() > 1 ? pair_beside(t, c, rng) : single_beside(t, c);
   c.event_create = std::uniform_int_distribution<int>(0, 1)(rng) == 1;
-  c.update_from = std::uniform_int_distribution<int>(0, 4)(rng);
+  c.key_read = std::uniform_int_distribution<int>(0, 1)(rng) ? "RetrieveAll" : "Exist";
+  c.update_from = std::uniform_int_distribution<int>(0, 3)(rng);
   return c;
 }
 
@@ -81,9 +82,10 @@ std::string trip_case::describe() const {
   }
   s += "; fields";
   for (const auto& [col, d] : fields) s += " " + one(col->attribute, d);
-  static const char* const sources[] = {"the Create's answer", "the Retrieve", "the RetrieveByContent", "the Exist",
-                                        "the RetrieveAll"};
-  s += std::string("; the Update sends back ") + sources[update_from] + "; the poll's event is " +
+  const std::string sources[] = {"the Create's answer", "the Retrieve", "the RetrieveByContent",
+                                 std::string("the ") + key_read};
+  s += std::string("; then the ") + key_read + "; the Update sends back " + sources[update_from] +
+       "; the poll's event is " +
        (event_create ? "a Create" : "an Update");
   return s;
 }

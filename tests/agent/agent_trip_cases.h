@@ -24,7 +24,8 @@ struct trip_case {
   std::vector<std::pair<const trip_column*, trip_draw>> fields;
   std::optional<std::vector<std::string>> beside;  // the stored keys of a row beside
   bool event_create = false;   // the poll's event is a Create (else an Update)
-  int update_from = 0;         // the object an Update sends back: 0 the Create's answer, 1-4 a read's
+  const char* key_read = "";   // the read by the keys after the Retrieve: Exist or RetrieveAll
+  int update_from = 0;         // the object an Update sends back: 0 the Create's answer, 1-3 a read's
 
   // The case as a line: its type, each value sent and its class.
   std::string describe() const;
