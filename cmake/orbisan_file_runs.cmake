@@ -6,8 +6,10 @@
 # runs it: its own process would only run it a second time.
 set(ORBISAN_FILE_RUNS_ONLY
     agent_agent_children_demo_test
+    agent_agent_create_requests_demo_test
     agent_agent_dates_demo_test
     agent_agent_demo_test
+    agent_agent_key_column_demo_test
     agent_agent_keys_demo_test
     agent_agent_last_day_demo_test
     agent_agent_log_demo_test

@@ -3,6 +3,7 @@
 
 #include <cfloat>
 #include <charconv>
+#include <cmath>
 
 #include "client/cpi_obj.h"
 #include "client/cpi_utl.h"
@@ -32,14 +33,26 @@ conn_num_fault conn_cond_whole(const char* text, long low, long high, std::strin
   return fault;
 }
 
+// The double's shortest text that reads back as it, in the exponent form
+// ("5e-324", "-2.5e-320").
+std::string conn_cond_exp_real(double value) {
+  char buf[DBL_DECIMAL_DIG + 16];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  return ec == std::errc() ? std::string(buf, end) : std::string();
+}
+
 // A float field's value is read as a double and narrowed: its exact double
-// is handed on, so that it narrows back to the same float.
+// is handed on, so that it narrows back to the same float. A number below 1
+// whose digits written out are more than the region's converter takes (a
+// subnormal: hundreds of zeros after the point) goes in the exponent form;
+// a number that large is beyond what the reader takes anyway.
 conn_num_fault conn_cond_real(const char* text, bool single, std::string* plain) {
   double value = 0;
   conn_num_fault fault = conn_num_read_real(text, single, &value);
   if (fault != conn_num_fault::none) return fault;
   if (single) value = static_cast<float>(value);
   *plain = conn_cond_plain_real(value);
+  if (plain->size() > CONN_COND_REAL_MAX && std::fabs(value) < 1) *plain = conn_cond_exp_real(value);
   return plain->empty() || plain->size() > CONN_COND_REAL_MAX ? conn_num_fault::out_of_range : fault;
 }
 
@@ -50,16 +63,19 @@ conn_num_fault conn_cond_decimal(const char* text, std::string* plain) {
   return fault;
 }
 
-// A plain number in the form the conversions read: the region's when they
-// localise (every digit kept), else as it is.
+// A plain number (or one with a power of ten after it) in the form the
+// conversions read: the region's when they localise (every digit kept, the
+// power as it is), else as it is.
 conn_num_fault conn_cond_region_form(const std::string& plain, std::string* out) {
   if (cmn_typ_get_localize() == 0) {
     *out = plain;
     return conn_num_fault::none;
   }
-  const char* local = loc_st_localize_QBdecimal(plain.c_str());
+  const size_t power = plain.find('e');
+  const char* local = loc_st_localize_QBdecimal(plain.substr(0, power).c_str());
   if (!local) return conn_num_fault::out_of_range;
   *out = local;
+  if (power != std::string::npos) *out += plain.substr(power);
   return conn_num_fault::none;
 }
 
@@ -117,4 +133,14 @@ long conn_cond_field_type(const char* type_name, const char* field) {
   const long type = conn_field_type(object, field);
   cpi_obj_free(object);
   return type;
+}
+
+long conn_cond_field_scale(const char* type_name, const char* field) {
+  long scale = -1;
+  if (!type_name || !field) return -1;
+  if (cpi_obj_get_field_scale(type_name, field, &scale) != 0) {
+    cpi_alert_clear();
+    return -1;
+  }
+  return scale;
 }

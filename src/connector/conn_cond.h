@@ -29,6 +29,10 @@ conn_num_fault conn_cond_text(long field_type, int type_code, const char* text, 
 // client does not know the type or the field.
 long conn_cond_field_type(const char* type_name, const char* field);
 
+// The scale of a decimal field of the CRM type (its fraction digits); -1
+// when it has none or the client does not know the field.
+long conn_cond_field_scale(const char* type_name, const char* field);
+
 // The runtime type code of `field` on a client object; 0 (and no alert
 // left) when the object has no such field.
 long conn_field_type(void* object, const char* field);

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "client/cpi_obj.h"
 #include "client/cpi_qry.h"
@@ -25,7 +26,7 @@ constexpr long CONN_LOOKUP_LEVELS = 3;
 // The lookup of one attribute's stored object (steps 6.6 to 6.9).
 struct conn_lookup {
   cpi_ty_trav_map levels[CONN_LOOKUP_LEVELS];
-  cpi_ty_fcond cond0{};
+  std::vector<cpi_ty_fcond> conds0;
   cpi_ty_fcond cond1{};
   std::string rel1;
   int k = -1;  // the other-fields attribute, or -1
@@ -133,18 +134,34 @@ int GenBOHandler::PrivateNewObject(BusinessObject& bo, int i, Map* map, cpi_ty_t
 
 namespace {
 
-// Step 6.6: the local map of one attribute's lookup; false (22013 logged by
-// the caller) when the other-fields text names no attribute or lacks ']',
-// or (*refused set, 22036 logged) when a field cannot hold its value.
+// The conditions the request's own object is looked for by under
+// MultiKeyRetrieve: every key attribute of attribute 0's table that holds a
+// value, as a Retrieve finds it (empty when no key attribute holds one).
+// False after message 22036 when a field cannot hold its value.
+bool conn_create_keys(GenBOHandler& h, BusinessObject& bo, Map* map, std::vector<cpi_ty_fcond>* keys) {
+  cpi_ty_fcond* conds = nullptr;
+  int count = 0;
+  const bool held = h.PrivateSetConditions(bo, map, &conds, &count, false);
+  if (held) keys->assign(conds, conds + count);
+  delete[] conds;
+  return held;
+}
+
+// Step 6.6: the local map of one attribute's lookup, by `keys` when there
+// are any, else by the attribute's value; false (22013 logged by the
+// caller) when the other-fields text names no attribute or lacks ']', or
+// (*refused set, 22036 logged) when a field cannot hold its value.
 bool conn_create_lookup(GenBOHandler& h, BusinessObject& bo, Map* map, int i, const char* type,
-                        const char* value, conn_lookup& q, long* levels, bool* refused) {
+                        const char* value, const std::vector<cpi_ty_fcond>& keys, conn_lookup& q, long* levels,
+                        bool* refused) {
   cpi_qry_trav_map_init(CONN_LOOKUP_LEVELS, q.levels);
-  q.cond0 = cpi_ty_fcond{CPI_OP_EQUAL, map->getField(i), value};
+  q.conds0 = keys;
+  if (q.conds0.empty()) q.conds0.push_back(cpi_ty_fcond{CPI_OP_EQUAL, map->getField(i), value});
   q.levels[0].type_name = type;
   q.levels[0].kind = CPI_KIND_TYPE;
   q.levels[0].flag = 1;
-  q.levels[0].cond_count = 1;
-  q.levels[0].conds = &q.cond0;
+  q.levels[0].cond_count = static_cast<int>(q.conds0.size());
+  q.levels[0].conds = q.conds0.data();
   *levels = 1;
   const char* others = map->getOtherFields(i);
   if (!others) return true;
@@ -225,10 +242,12 @@ int GenBOHandler::Create(BusinessObject& bo) {
     if (found) {
       const char* held = conn_step_cond_value(*this, bo, map, index >= 0 ? index : i, type, map->getField(i), value);
       if (!held) return fail(0);
+      std::vector<cpi_ty_fcond> keys;
+      if (i == 0 && multiKeyRetrieve && !conn_create_keys(*this, bo, map, &keys)) return fail(0);
       conn_lookup q;
       long qlevels = 0;
       bool refused = false;
-      if (!conn_create_lookup(*this, bo, map, i, type, held, q, &qlevels, &refused)) {
+      if (!conn_create_lookup(*this, bo, map, i, type, held, keys, q, &qlevels, &refused)) {
         if (!refused) logMessage(CONN_MSG_OTHER_FIELDS, KzMsgFormat::ORB_ERROR, 0);
         return fail(0);
       }

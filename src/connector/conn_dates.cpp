@@ -2,6 +2,7 @@
 // open-ended date become the dates they stand for.
 #include "connector/conn_dates.h"
 
+#include "client/cpi_obj.h"
 #include "client/cpi_utl.h"
 #include "connector/conn_map.h"
 #include "core/clk/clk_text.h"
@@ -56,4 +57,23 @@ std::string conn_date_deliver(const std::string& text) {
 
 bool conn_date_read_drops_time(const char* held, const char* text) {
   return conn_date_is_placeholder(held, CONN_OPEN_DATE, CONN_OPEN_MARK) && conn_date_deliver(held) == text;
+}
+
+bool conn_date_key_text(void* object, const char* field, std::string* text) {
+  long word = 0, type = 0;
+  if (cpi_obj_get_mult_fields(object, 1, &field, 0, &word, &type) != 0) {
+    cpi_alert_clear();
+    return false;
+  }
+  if ((type != CLK_TYP_TIME && type != CLK_TYP_DATE_ONLY) || word == 0) return false;
+  const clktime* time = reinterpret_cast<const clktime*>(word);
+  if (!clk_time_is_far(*time)) return false;
+  // As every date is read (in client time), without the far-future mark.
+  char out[CLK_TEXT_SIZE] = {};
+  if (clk_time_clk_to_str_option(CLK_STR_ADJUST | CLK_STR_NO_FAR, time, out, sizeof out) != 0) {
+    cpi_alert_clear();
+    return false;
+  }
+  *text = out;
+  return true;
 }

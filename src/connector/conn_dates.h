@@ -18,3 +18,10 @@ std::string conn_date_deliver(const std::string& text);
 // last day, 31 December 4712, is open-ended and reads as its midnight
 // whatever its time (23:59:59 reads 00:00:00).
 bool conn_date_read_drops_time(const char* held, const char* text);
+
+// A date field's value as a key hands it out: a date on the calendar's last
+// day with its stored time (the region's date-time text, "12/31/4712
+// 23:59:59"), so that sent back it finds the row it was read from, not the
+// day's midnight. False (text unchanged) for any other date, which reads as
+// it is stored, and for a field that is no date.
+bool conn_date_key_text(void* object, const char* field, std::string* text);

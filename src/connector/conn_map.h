@@ -123,6 +123,8 @@ class Map {
                  int* index);
 
   // Writes the values of the attributes mapped on `table` into the CRM object.
+  // Two attributes of one field carrying two different values refuse the
+  // write (message 22144), nothing written; one value in both is written.
   long write_obj_new(void* object, const char* table, const char* ignored);
   // The same into a stored object, except what a value sent as it was read
   // would change: a field whose value is sent as its stored value reads
@@ -147,6 +149,12 @@ class Map {
   // message naming attribute `attr` (the field when out of range), the
   // object, the value and the field.
   long load_field(void* object, const char* field, int type_code, std::string& value, int attr = -1);
+  // Sets a text read from a field on attribute i (the CRM's unknown and
+  // open-ended dates as the dates they stand for).
+  bool setLoaded(int i, const std::string& text);
+  // Whether attribute i is a key or a foreign key: its number is read as
+  // the text that finds its row again.
+  bool isKeyAttr(int i) const;
 
   // Points the map at another business object of the same type (whose
   // context it becomes), or back at its own.
@@ -161,7 +169,6 @@ class Map {
   void tell(conn_map_outcome outcome, const char* attr_name);
   void report(int number, const char* attr_name);
   void reportTooLong(const char* attr_name);
-  bool setLoaded(int i, const std::string& text);
   // The text attribute i writes into an object of `table`; null when it
   // writes none there.
   const char* writtenText(int i, const char* table) const;
@@ -172,9 +179,6 @@ class Map {
   // a key's text); a date the read gave as the last day though the field
   // holds a time on it stands as a rounded read.
   conn_sent sentAgainst(void* object, int i, const char* text);
-  // Whether attribute i is a key or a foreign key: its number is read as
-  // the text that finds its row again.
-  bool isKeyAttr(int i) const;
 
   BusinessObject* bo_;
   std::vector<conn_ty_map_attr> records_;

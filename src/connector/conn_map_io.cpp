@@ -76,18 +76,6 @@ long conn_real_value(const char* text, bool single, conn_field_value* v) {
   return 0;
 }
 
-// The scale of a decimal field of the type; -1 when it has none (or the
-// client does not know the field: the set reports it).
-long conn_field_scale(const char* type_name, const char* field) {
-  long scale = -1;
-  if (!type_name || !field) return -1;
-  if (cpi_obj_get_field_scale(type_name, field, &scale) != 0) {
-    cpi_alert_clear();
-    return -1;
-  }
-  return scale;
-}
-
 // A decimal field takes a decimal record, whatever the attribute's type
 // code: its text is the attribute's number in the user's number form, with
 // its digit count and the digits after its point.
@@ -101,7 +89,7 @@ long conn_decimal_value(const char* text, conn_field_value* v) {
   const char* local = loc_st_localize_QBdecimal_in(plain.c_str(), CMN_FKIND_DECIMAL_TEXT_MAX);
   // A text too long for the record is rounded to the field's scale, as the
   // column would round it, when it then fits.
-  if (!local && conn_num_round_decimal(plain, conn_field_scale(v->type_name, v->field), &plain))
+  if (!local && conn_num_round_decimal(plain, conn_cond_field_scale(v->type_name, v->field), &plain))
     local = loc_st_localize_QBdecimal_in(plain.c_str(), CMN_FKIND_DECIMAL_TEXT_MAX);
   if (!local) {
     v->fault = conn_num_fault::out_of_range;
@@ -173,10 +161,6 @@ long Map::set_field(const char* value, const char* table, const char* field,
   }
   if (i >= 0 && value) bo_->setAttrValue(i, const_cast<char*>(value), bo_->getAttrType(i));
   return 0;
-}
-
-long Map::write_obj_new(void* object, const char* table, const char* /*ignored*/) {
-  return write_fields(object, table, nullptr);
 }
 
 const char* Map::writtenText(int i, const char* table) const {
@@ -344,6 +328,10 @@ conn_sent Map::sentAgainst(void* object, int i, const char* text) {
     return conn_sent::changed;
   }
   const cmn_fkind kind = cmn_fkind_of(field_type).kind;
+  // A key's date is weighed as a key reads it: with its stored time.
+  std::string key_date;
+  if (kind == cmn_fkind::date && isKeyAttr(i) && conn_date_key_text(object, r.field, &key_date))
+    return key_date == text ? conn_sent::as_read : conn_sent::changed;
   if (kind == cmn_fkind::date && slot.s && conn_date_read_drops_time(slot.s, text))
     return conn_sent::as_rounded_read;
   if (kind == cmn_fkind::other) return conn_sent::changed;
@@ -379,8 +367,12 @@ long Map::load_field(void* object, const char* field, int type_code, std::string
     return status;
   }
   std::string shown;
-  const conn_num_fault fault = conn_loaded_text(field_type, slot, type_code, isKeyAttr(attr), &value, &shown);
-  if (fault == conn_num_fault::none) return 0;
+  const bool key = isKeyAttr(attr);
+  const conn_num_fault fault = conn_loaded_text(field_type, slot, type_code, key, &value, &shown);
+  if (fault == conn_num_fault::none) {
+    if (key && cmn_fkind_of(field_type).kind == cmn_fkind::date) conn_date_key_text(object, field, &value);
+    return 0;
+  }
   value.clear();
   const char* name = attr >= 0 && attr < bo_->getAttrCount() ? bo_->getAttrName(attr) : field;
   conn_map_log(CONN_MSG_BAD_READ, name, bo_->getName(), shown.c_str(), conn_num_fault_text(fault), field);

@@ -74,7 +74,8 @@ constexpr int CONN_MSG_CHILD_FAILED = 22131;
 // object that holds it, relation.
 constexpr int CONN_MSG_NO_LINK_OBJECT = 22136;
 // Two attributes of one field carrying two different changes for a stored
-// object: object, the two attributes, field, their two values.
+// or a new object: object, the two attributes, field, their two values,
+// what to send instead.
 constexpr int CONN_MSG_TWO_CHANGES = 22144;
 // A date or time form of the environment that the region does not use.
 constexpr int CONN_MSG_DATE_FORM = 22126;

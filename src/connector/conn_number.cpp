@@ -146,6 +146,16 @@ bool conn_num_round_decimal(const std::string& plain, long scale, std::string* o
   return true;
 }
 
+bool conn_num_past_scale(const char* text, long scale, std::string* rounded) {
+  std::string plain;
+  if (scale < 0 || conn_num_plain_decimal(text, &plain) != conn_num_fault::none) return false;
+  const size_t point = plain.find('.');
+  if (point == std::string::npos) return false;
+  const size_t kept = point + 1 + static_cast<size_t>(scale);
+  if (kept >= plain.size() || plain.find_first_not_of('0', kept) == std::string::npos) return false;
+  return conn_num_round_decimal(plain, scale, rounded);
+}
+
 namespace {
 
 // A number as its significant digits (no leading or trailing zeros; empty

@@ -33,6 +33,13 @@ conn_num_fault conn_num_plain_decimal(const char* text, std::string* out);
 // negative (no scale set).
 bool conn_num_round_decimal(const std::string& plain, long scale, std::string* out);
 
+// The number text rounded as a decimal column of `scale` fraction digits
+// stores it (conn_num_round_decimal), when it has a digit other than 0 past
+// them ("3.14159" at 4: "3.1416"; "-2.5" at 0: "-3"); false when it has none
+// ("3.14160" at 4), when it is no number, or when scale is negative: the
+// text names the column's number as it stands.
+bool conn_num_past_scale(const char* text, long scale, std::string* rounded);
+
 // Whether two number texts name the same decimal number, digit for digit,
 // whatever their form ("1.50", "1.5" and "15e-1" do; "0.1" and
 // "0.10000000000000001" do not); false when either is no number.

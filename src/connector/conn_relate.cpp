@@ -134,7 +134,8 @@ void GenBOHandler::PrivatePopulateObjids(BusinessObject& bo, Map* map) {
       fputs("not setting objid\n", stdout);
       continue;
     }
-    if (!text.empty()) bo.setAttrValue(i, text.data(), bo.getAttrType(i));
+    // The CRM's unknown date goes as the date it stands for, as a read gives it.
+    if (!text.empty()) map->setLoaded(i, text);
   }
   for (int i = 0; i < bo.getAttrCount() - 1; ++i) {
     BOAttrType* desc = bo.getAttrDesc(i);

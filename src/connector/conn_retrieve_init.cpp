@@ -54,7 +54,9 @@ bool GenBOHandler::PrivateSetConditions(BusinessObject& bo, Map* map, cpi_ty_fco
     *count = 1;
     return value || !text;
   }
-  if (!conn_step_value(bo.getAttrValue(0)) && multiKeyRetrieve) {
+  // A search by content is made by the by-content attributes that hold a
+  // value, whichever key has one.
+  if (!by_content && !conn_step_value(bo.getAttrValue(0)) && multiKeyRetrieve) {
     *conds = new cpi_ty_fcond[1];
     (*conds)[0] = cpi_ty_fcond{CPI_OP_EQUAL, nullptr, nullptr};
     *count = 1;

@@ -72,8 +72,13 @@ std::string conn_step_long_text(long value) {
 const char* conn_step_cond_value(GenBOHandler& h, BusinessObject& bo, const char* attr, int type_code,
                                  const char* type, const char* field, const char* text) {
   if (!text || conn_step_missing_id(text)) return text;
+  const long field_type = conn_cond_field_type(type, field);
+  // A decimal is looked for as its column holds it: rounded to its scale.
+  std::string rounded;
+  const bool past_scale = cmn_fkind_of(field_type).kind == cmn_fkind::decimal &&
+                          conn_num_past_scale(text, conn_cond_field_scale(type, field), &rounded);
   std::string value;
-  conn_num_fault fault = conn_cond_text(conn_cond_field_type(type, field), type_code, text, &value);
+  conn_num_fault fault = conn_cond_text(field_type, type_code, past_scale ? rounded.c_str() : text, &value);
   if (fault != conn_num_fault::none) {
     h.logMessage(CONN_MSG_BAD_VALUE, KzMsgFormat::ORB_ERROR, 5, attr ? attr : "", bo.getName(), text,
                  conn_num_fault_text(fault), field ? field : "");
@@ -99,4 +104,16 @@ std::string conn_step_key_text(BusinessObject& bo) {
     text += (text.empty() ? "" : ", ") + std::string(bo.getAttrName(i)) + "=" + static_cast<const char*>(value);
   }
   return text;
+}
+
+void conn_step_keys_as_held(BusinessObject& bo, Map* map) {
+  for (int i = 0; i < bo.getAttrCount() - 1; ++i) {
+    const char* text = map->isKeyAttr(i) ? conn_step_value(bo.getAttrValue(i)) : nullptr;
+    const long scale = text ? conn_cond_field_scale(map->getTable(i), map->getField(i)) : -1;
+    if (scale < 0) continue;
+    const long field_type = conn_cond_field_type(map->getTable(i), map->getField(i));
+    std::string rounded;
+    if (cmn_fkind_of(field_type).kind == cmn_fkind::decimal && conn_num_past_scale(text, scale, &rounded))
+      bo.setAttrValue(i, rounded.data(), bo.getAttrType(i));
+  }
 }

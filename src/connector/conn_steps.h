@@ -52,3 +52,8 @@ const char* conn_step_cond_value(GenBOHandler& h, BusinessObject& bo, const char
 // The same for attribute i of an object mapped by `map`.
 const char* conn_step_cond_value(GenBOHandler& h, BusinessObject& bo, Map* map, int i, const char* type,
                                  const char* field, const char* text);
+// Each key attribute of an object mapped by `map` whose decimal field's
+// column keeps fewer fraction digits than it holds is given the number the
+// column stores for it (rounded to the column's scale), so that the request
+// looks it up, compares it, writes it and answers it as that number.
+void conn_step_keys_as_held(BusinessObject& bo, Map* map);

@@ -39,7 +39,7 @@ constexpr const char* kDateColumns =
     "insert into adp_sch_info values(52, 'never_on', 609, 9, 1, -1, -1, 1, -1, 9, null, null);";
 
 constexpr const char* kDatesObject = R"({"name": "Orbisan_Dates", "appText": "",
- "verbs": {"Update": "", "Retrieve": ""},
+ "verbs": {"Create": "", "Update": "", "Retrieve": ""},
  "attributes": [
    {"name": "ObjId", "type": "String", "flags": ["key"], "appText": "site:objid::1"},
    {"name": "Unknown", "type": "Date", "appText": "site:unknown_on"},
@@ -159,6 +159,59 @@ TEST_F(AgentDatesDemo, UnknownOpenEndedAndOrdinaryDatesGoBothWaysInTheChosenForm
     json resent = request(f, back, &run);
     EXPECT_EQ(resent["status"], 1) << back.dump() << "\n" << run.err;
     EXPECT_EQ(db_.sql(kStoredDates), kStoredBySendingBack) << back.dump();
+  }
+}
+
+// A 12-hour form where the locale writes no AM and PM marks (fr_FR,
+// de_DE) could not tell the afternoon from the morning: the start names it
+// and times are read and written in 24 hours, so a time read and sent back,
+// or created with PM, keeps its half of the day; where the locale has the
+// marks the form is used. Every site row is compared before and after.
+TEST_F(AgentDatesDemo, ATwelveHourFormKeepsTheHalfOfTheDayInEveryLocale) {
+  const char* times[] = {"23:59:59", "12:00:00", "00:00:01", "12:59:59", "13:00:00"};
+  const char* names[] = {"Unknown", "Nulled", "Open", "Plain", "Never"};
+  const char* columns[] = {"unknown_on", "nulled_on", "open_on", "plain_on", "never_on"};
+  std::string stored = "update table_site set ";
+  for (int i = 0; i < 5; ++i) stored += std::string(i ? ", " : "") + columns[i] + " = '2010-08-15 " + times[i] + "'";
+  stored += " where objid = 2;";
+  const struct {
+    const char* locale;
+    bool warned;
+    const char* read[5];  // the times as the Retrieve gives them
+  } cases[] = {
+      {"fr_FR.UTF-8", true, {"23:59:59", "12:00:00", "00:00:01", "12:59:59", "13:00:00"}},
+      {"de_DE.UTF-8", true, {"23:59:59", "12:00:00", "00:00:01", "12:59:59", "13:00:00"}},
+      {"C.UTF-8", false, {"11:59:59 PM", "12:00:00 PM", "12:00:01 AM", "12:59:59 PM", "01:00:00 PM"}},
+  };
+  const std::string warning =
+      "22127: the time form \"%I:%M:%S %p\" (ORBISAN_TIME_FORMAT) cannot be used: times are read and written as "
+      "\"%H:%M:%S\"";
+  const std::string sites = "select * from table_site order by objid;";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    const DateForm f{c.locale, nullptr, "%I:%M:%S %p", nullptr, nullptr, nullptr};
+    db_.sql(std::string(kClearDates) + "\n" + stored);
+    const std::string before = db_.sql(sites);
+    RunResult run;
+    json read = request(f, {{"name", "Orbisan_Dates"}, {"verb", "Retrieve"}, {"values", {{"ObjId", "2"}}}}, &run);
+    ASSERT_EQ(read["status"], 1) << run.err;
+    EXPECT_EQ(agent_test::has_log_line(run.err, "WARNING", warning), c.warned) << run.err;
+    for (int i = 0; i < 5; ++i)
+      EXPECT_EQ(read["object"]["values"][names[i]], std::string("08/15/2010 ") + c.read[i]) << names[i];
+
+    json back = read["object"];
+    back["verb"] = "Update";
+    EXPECT_EQ(request(f, back, &run)["status"], 1) << back.dump() << "\n" << run.err;
+    EXPECT_EQ(db_.sql(sites), before) << back.dump();
+
+    json made = request(
+        f, {{"name", "Orbisan_Dates"}, {"verb", "Create"}, {"values", {{"Plain", "05/06/2004 01:02:03 PM"}}}}, &run);
+    ASSERT_EQ(made["status"], 1) << run.err;
+    const std::string id = made["object"]["values"].value("ObjId", "");
+    ASSERT_FALSE(id.empty()) << made.dump();
+    EXPECT_EQ(db_.sql("select date_format(plain_on, '%Y-%m-%d %H:%i:%s') from table_site where objid = " + id + ";"),
+              "2004-05-06 13:02:03\n");
+    EXPECT_EQ(db_.sql("select * from table_site where objid <> " + id + " order by objid;"), before);
   }
 }
 

@@ -103,6 +103,58 @@ TEST_F(cpi_rel_rows_test, EndsAnotherStateMadeAreLinkedByTheCommitAfterThatState
   EXPECT_EQ(cpi_state_rollback(s), 0);
 }
 
+// An end a query in the state read has its row: the commit asks the
+// database nothing about it and writes the link. Once that row is deleted
+// (at once, through another handle), the state asks again and the commit
+// is refused.
+TEST_F(cpi_rel_rows_test, AnEndAQueryInTheStateReadIsAskedForOnlyOnceItsRowIsDeleted) {
+  seed(CONTACT, 10, "ann");
+  seed(ACCOUNT, 1, "north");
+  seed(ACCOUNT, 2, "south");
+  // Every contact and account read by one query in the state.
+  auto query = [](long s) {
+    cpi_ty_trav_map map[2];
+    cpi_qry_trav_map_init(2, map);
+    map[0].type_name = "contact";
+    map[1].type_name = "account";
+    map[1].kind = CPI_KIND_TYPE;
+    cpi_ty_qry_result* r = nullptr;
+    EXPECT_EQ(cpi_qry_traverse_map(conid(), s, nullptr, 2, map, 0, &r), 0) << alert_texts();
+    long n = 0;
+    void** found = nullptr;
+    EXPECT_EQ(cpi_qry_get_result(r, 0, 0, &n, &found), 0);
+    void* contact = n == 1 ? found[0] : nullptr;
+    EXPECT_EQ(cpi_qry_free_results(r), 0);
+    return contact;
+  };
+  const cpi_ty_objid north = objid(ACCOUNT, 1), south = objid(ACCOUNT, 2);
+  long s = state();
+  void* ann = query(s);
+  ASSERT_NE(ann, nullptr);
+  ASSERT_EQ(cpi_rel_toid(s, ann, &north, "contact2account", 1), 0) << alert_texts();
+  const long asked = adp_double::uses("adp_obj_exist_many");
+  ASSERT_EQ(cpi_state_commit(s), 0) << alert_texts();
+  EXPECT_EQ(adp_double::uses("adp_obj_exist_many"), asked);
+  EXPECT_EQ(adp_mem::fk_of({CONTACT, 10, 0}, "contact2account"), 1);
+  EXPECT_EQ(cpi_state_rollback(s), 0);
+
+  s = state();
+  ann = query(s);
+  ASSERT_NE(ann, nullptr);
+  long m = state();
+  void* gone = read(ACCOUNT, 2);
+  ASSERT_EQ(cpi_obj_add(m, gone, 0), 0);
+  ASSERT_EQ(cpi_obj_delete(m, gone, 0), 0) << alert_texts();
+  ASSERT_FALSE(adp_mem::has_row({ACCOUNT, 2, 0}));
+  ASSERT_EQ(cpi_rel_toid(s, ann, &south, "contact2account", 1), 0) << alert_texts();
+  EXPECT_EQ(cpi_state_commit(s), OST_END_NO_ROW);
+  EXPECT_NE(top_text().find("the 'account' of id 2 has no row"), std::string::npos) << top_text();
+  EXPECT_GT(adp_double::uses("adp_obj_exist_many"), asked);
+  EXPECT_EQ(adp_mem::fk_of({CONTACT, 10, 0}, "contact2account"), 1);
+  EXPECT_EQ(cpi_state_rollback(m), 0);
+  EXPECT_EQ(cpi_state_rollback(s), 0);
+}
+
 TEST_F(cpi_rel_rows_test, EndsAStateHoldsAreCountedListedFoundAndQueriedAsItsObjects) {
   seed(CONTACT, 10, "ann");
   long m = state(), s = state();

@@ -103,6 +103,11 @@ TEST_P(ConnCond, ANumberReadsBackAsTheSameNumber) {
       {CMN_TYP_DOUBLE, CONN_TC_STRING, "0.1", 0.1},
       {CMN_TYP_DOUBLE, CONN_TC_STRING, "1e-5", 1e-5},
       {CMN_TYP_DOUBLE, CONN_TC_STRING, "3.14159265358979", 3.14159265358979},
+      // Subnormals, whose digits written out would not fit the converter.
+      {CMN_TYP_DOUBLE, CONN_TC_STRING, "4.9e-324", 4.9e-324},
+      {CMN_TYP_DOUBLE, CONN_TC_DOUBLE, "1e-310", 1e-310},
+      {CMN_TYP_DOUBLE, CONN_TC_STRING, "-2.5e-320", -2.5e-320},
+      {CMN_TYP_DOUBLE, CONN_TC_STRING, "2.2250738585072014e-308", 2.2250738585072014e-308},
       // The reader's own bounds of a double.
       {CMN_TYP_DOUBLE, CONN_TC_STRING, "9999999.5", 9999999.5},
       {CMN_TYP_DOUBLE, CONN_TC_STRING, "-9999999.25", -9999999.25},

@@ -146,6 +146,35 @@ TEST_F(conn_number_test, decimals_rounded_to_a_scale) {
   }
 }
 
+// A number text past a column's scale is rounded as the column stores it;
+// one with no digit other than 0 past it names the column's number already.
+TEST_F(conn_number_test, decimals_past_a_scale) {
+  struct Case {
+    const char* text;
+    long scale;
+    const char* rounded;  // null: not past the scale
+  } cases[] = {
+      {"3.14159", 4, "3.1416"},
+      {"-2.71825", 4, "-2.7183"},
+      {"314159e-5", 4, "3.1416"},
+      {"2.5", 0, "3"},
+      {"-2.5", 0, "-3"},
+      {"0.99999", 4, "1.0000"},
+      {"-0.00001", 4, "0.0000"},
+      {"3.14160", 4, nullptr},
+      {"3.1416", 4, nullptr},
+      {"7", 0, nullptr},
+      {"1e3", 0, nullptr},
+      {"3.14159", -1, nullptr},
+      {"abc", 2, nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string rounded = "unchanged";
+    EXPECT_EQ(conn_num_past_scale(c.text, c.scale, &rounded), c.rounded != nullptr) << c.text;
+    EXPECT_EQ(rounded, c.rounded ? c.rounded : "unchanged") << c.text;
+  }
+}
+
 TEST_F(conn_number_test, decimals_as_plain_digits) {
   struct Case {
     const char* text;

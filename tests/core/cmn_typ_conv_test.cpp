@@ -170,6 +170,16 @@ TEST_F(CmnTypConv, TextToNumbers) {
       {0, "   ", CMN_TYP_DOUBLE, 0, 0},
       {1, "", CMN_TYP_MONEY, 0, 0},
       {1, "1.2.3", CMN_TYP_DOUBLE, CMN_TYP_BAD_REAL, 0},
+      // A power of ten after the region's number: a subnormal's form.
+      {1, "4.9406564584124654e-324", CMN_TYP_DOUBLE, 0, 4.9406564584124654e-324},
+      {1, "-2.5E-320", CMN_TYP_DOUBLE, 0, -2.5e-320},
+      {1, "1.5e+3", CMN_TYP_DOUBLE, 0, 1500},
+      {1, "1,500.5e-2", CMN_TYP_DOUBLE, 0, 15.005},
+      {1, "1e", CMN_TYP_DOUBLE, CMN_TYP_BAD_REAL, 0},
+      {1, "1e-", CMN_TYP_DOUBLE, CMN_TYP_BAD_REAL, 0},
+      {1, "e5", CMN_TYP_DOUBLE, CMN_TYP_BAD_REAL, 0},
+      {1, "1e5x", CMN_TYP_DOUBLE, CMN_TYP_BAD_REAL, 0},
+      {1, "2e-400", CMN_TYP_DOUBLE, CMN_TYP_BAD_REAL, 0},
   };
   for (auto& c : cases) {
     cmn_alrt_clear(nullptr);

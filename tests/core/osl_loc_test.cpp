@@ -1,6 +1,7 @@
 #include "core/osl/osl_loc.h"
 
 #include <gtest/gtest.h>
+#include <locale.h>
 #include <stdlib.h>
 
 #include <cstring>
@@ -25,12 +26,13 @@ class OslLoc : public ::testing::Test {
     unsetenv("ORBISAN_TIME_FORMAT");
     osl_loc_clear_dt_fmts();
   }
-  // Fills the record in the "C" locale with the given formats (null: unset).
-  void fill(const char* date, const char* time) {
+  // Fills the record in a locale ("C" by default) with the given formats
+  // (null: unset).
+  void fill(const char* date, const char* time, const char* locale = "C") {
     if (date) setenv("ORBISAN_DATE_FORMAT", date, 1);
     if (time) setenv("ORBISAN_TIME_FORMAT", time, 1);
     msgs.restart();
-    ASSERT_EQ(osl_loc_init_region_option(&r, "C"), 0);
+    ASSERT_EQ(osl_loc_init_region_option(&r, locale), 0);
   }
   loc_ty_region r{};
   core_msg_capture msgs;
@@ -131,6 +133,39 @@ TEST_F(OslLoc, TimeFormats) {
             std::string::npos);
   fill("%d.%m.%Y", "%H.%M");
   EXPECT_STREQ(r.date_time, "%d.%m.%Y %H.%M");
+}
+
+// A 12-hour form in a locale whose AM and PM marks are empty could not
+// tell the two halves of the day apart: the default 24-hour form is used
+// instead, and said; the same form keeps its marks where the locale has them.
+TEST_F(OslLoc, TwelveHourFormsNeedTheLocalesAmPmMarks) {
+  const char* fallback = "time format %s has no AM/PM marks in this locale, using default: %%H:%%M:%%S\n";
+  struct {
+    const char* locale;
+    const char* format;
+    const char* time_fmt;
+    long hour12;
+    const char* message;  // with %s for the format
+  } cases[] = {
+      {"fr_FR.UTF-8", "%I:%M:%S %p", "%H:%M:%S", 0, fallback},
+      {"de_DE.UTF-8", "%I:%M:%S %p", "%H:%M:%S", 0, fallback},
+      {"de_DE.UTF-8", "%I.%M", "%H:%M:%S", 0, fallback},
+      {"fr_FR.UTF-8", "%H:%M:%S", "%H:%M:%S", 0, ""},
+      {"C.UTF-8", "%I:%M:%S %p", "%I:%M:%S %p", 1, ""},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + " " + c.format);
+    locale_t l = newlocale(LC_ALL_MASK, c.locale, static_cast<locale_t>(nullptr));
+    ASSERT_NE(l, static_cast<locale_t>(nullptr)) << "the locale " << c.locale << " is not installed";
+    freelocale(l);
+    fill(nullptr, c.format, c.locale);
+    EXPECT_STREQ(r.time_fmt, c.time_fmt);
+    EXPECT_EQ(r.hour12, c.hour12);
+    char want[256];
+    std::snprintf(want, sizeof want, c.message, c.format);
+    EXPECT_EQ(msgs.text(), want);
+  }
+  fill(nullptr, nullptr);  // the process back in the C locale
 }
 
 TEST_F(OslLoc, FixedDateFlagAndTimeStampFormats) {

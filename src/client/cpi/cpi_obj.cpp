@@ -134,10 +134,12 @@ long cpi_obj_delete_do(long state, void* object, long flags) {
   if (id.num == 0) return cpi_alrt(CPI_ALRT_DELETE_UNSAVED);
   if (flags & kDelForce) {
     if (long st = dbs_obj_delete_force(cpi_current_con(), &id)) return st;
+    ost_state_forget_read(id);
     return (flags & kDelKeepHandle) ? 0 : free_handle(state, object);
   }
   if (flags & kDelKeepHandle) return ost_obj_delete(cpi_state_of(state), cpi_obj_of(object), flags & kDelStateBits);
   if (long st = dbs_obj_delete(cpi_current_con(), &id)) return st;
+  ost_state_forget_read(id);
   return free_handle(state, object);
 }
 

@@ -178,7 +178,8 @@ long max_depth(const ost_comm_ctx& c) {
 
 long finish(ost_comm_ctx& c, const char* proc, utl_ty_col** out) {
   if (c.state) {
-    if (long st = ost_obj_add_col_option(c.state, c.result, nullptr, (c.options & OST_COMM_NO_MERGE) ? 0 : k_merge))
+    const long merge = (c.options & OST_COMM_NO_MERGE) ? 0 : k_merge;
+    if (long st = ost_obj_add_col_option(c.state, c.result, nullptr, merge | OST_ADD_COL_READ))
       return st;
   }
   void* array = nullptr;

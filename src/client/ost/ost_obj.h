@@ -33,6 +33,10 @@ ORB_API long ost_obj_remove(ost_ty_state* state, dbs_ty_lobj* handle, long optio
 ORB_API long ost_obj_free(ost_ty_state* state, dbs_ty_lobj* handle);
 ORB_API long ost_obj_free_remote(ost_ty_state* state, dbs_ty_lobj* handle);
 ORB_API long ost_obj_add_col(ost_ty_state* state, utl_ty_col* handles, utl_ty_col** keys);
+// Options: 2 merges an object whose id the state holds under another handle
+// (see ost_obj_col.cpp); OST_ADD_COL_READ marks each entry as read from the
+// database (OST_OBJ_READ).
+constexpr long OST_ADD_COL_READ = 4;
 ORB_API long ost_obj_add_col_option(ost_ty_state* state, utl_ty_col* handles, utl_ty_col** keys, long options);
 ORB_API long ost_obj_find_byid(ost_ty_state* state, const obj_id* id, long options, long* key, dbs_ty_lobj** handle);
 ORB_API long ost_obj_find_bykey(ost_ty_state* state, long key, long options, obj_id* id, dbs_ty_lobj** handle);

@@ -7,6 +7,7 @@
 
 #include "client/ost/ost_int.h"
 #include "client/ost/ost_obj.h"
+#include "client/ost/ost_obj_index.h"
 #include "client/ost/ost_state.h"
 #include "client/ost/ost_state_held.h"
 #include "core/cmn/cmn_typ.h"
@@ -75,6 +76,8 @@ long ost_obj_add_col_option(ost_ty_state* s, utl_ty_col* handles, utl_ty_col** k
       dbs_obj_free_local("ost_obj_add_col_option", freed);
     }
     if (long st = ost_obj_add_one(s, *h, &key, OST_OBJ_MODIFIABLE, OST_ADD_KEEP_GIVEN)) return st;
+    if (options & OST_ADD_COL_READ)
+      if (const long at = ost_obj_index_find_key(s, key); at >= 0) s->object_array[at].flags |= OST_OBJ_READ;
     if (keys)
       if (long st = utl_col_push(*keys, &key, nullptr)) return st;
   }

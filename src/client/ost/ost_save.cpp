@@ -11,6 +11,7 @@
 #include "client/ost/ost_rel.h"
 #include "client/ost/ost_save.h"
 #include "client/ost/ost_state.h"
+#include "client/ost/ost_state_held.h"
 #include "core/cmn/cmn_alrt.h"
 #include "core/osl/osl_print.h"
 #include "core/utl/utl_col.h"
@@ -165,6 +166,7 @@ struct save_run {
     for (long i = 0; i < s->num_objects; ++i) {
       ost_ty_obj_entry& e = s->object_array[i];
       if (!(e.flags & OST_OBJ_MODIFIED)) continue;
+      if (e.handle && (e.flags & OST_OBJ_DELETE)) ost_state_forget_read(ost_oid_of(e.handle));
       if (e.handle) dbs_obj_mark_dirty(e.handle, 0);
       e.flags &= ~(OST_OBJ_MODIFIED | OST_OBJ_NEW_ID | OST_OBJ_DELETE | OST_OBJ_DEL_MODE1 | OST_OBJ_DEL_MODE2);
     }

@@ -26,15 +26,16 @@ struct rel_end {
 };
 
 // What this commit does to the row of an end: an entry of the state marked
-// for a change is inserted or updated (a delete leaves no row); any other
-// end has a row only when its number names one.
+// for a change is inserted or updated (a delete leaves no row), and one a
+// query in the state read has its row; any other end has a row only when
+// its number names one.
 row row_of(ost_ty_state* s, dbs_ty_lobj* handle, const obj_id& id) {
   long at = handle ? ost_obj_index_find_handle(s, handle) : -1;
   if (at < 0 && ost_oid_has_number(id)) at = ost_obj_index_find_id(s, id);
   if (at >= 0) {
     const long flags = s->object_array[at].flags;
     if ((flags & OST_OBJ_MODIFIED) && (flags & OST_OBJ_DELETE)) return row::none;
-    if (flags & OST_OBJ_MODIFIED) return row::kept;
+    if (flags & (OST_OBJ_MODIFIED | OST_OBJ_READ)) return row::kept;
   }
   return ost_oid_has_number(id) ? row::ask : row::none;
 }

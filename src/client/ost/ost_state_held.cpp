@@ -64,3 +64,9 @@ void ost_state_ends_by_id(ost_ty_state* s, ost_held_ends_by_id* out) {
     if (ost_oid_has_number(id) && end_only(s, end)) out->emplace(std::make_pair(id.type & DBS_OID_TYPE_MASK, id.num), end);
   }
 }
+
+void ost_state_forget_read(const obj_id& id) {
+  if (!ost_oid_has_number(id)) return;
+  for (ost_ty_state* s = ost_state_first(); s; s = s->next)
+    if (const long at = ost_obj_index_find_id(s, id); at >= 0) s->object_array[at].flags &= ~OST_OBJ_READ;
+}

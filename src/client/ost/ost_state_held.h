@@ -23,3 +23,8 @@ long ost_state_find_held_byid(ost_ty_state* state, const obj_id& id, dbs_ty_lobj
 // bits) and number; those without a number are left out.
 using ost_held_ends_by_id = std::map<std::pair<long, long>, dbs_ty_lobj*>;
 void ost_state_ends_by_id(ost_ty_state* state, ost_held_ends_by_id* out);
+
+// A row deleted (at once, or by a commit): no live state takes an entry of
+// its id as read from the database any more (OST_OBJ_READ), so that a
+// commit asks for the row of a relation's end again.
+void ost_state_forget_read(const obj_id& id);

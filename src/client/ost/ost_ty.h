@@ -50,6 +50,9 @@ constexpr long OST_OBJ_REFERENCE = 0x008;
 constexpr long OST_OBJ_AT_CHECKPOINT = 0x010;
 constexpr long OST_OBJ_NEW_ID = 0x020;
 constexpr long OST_OBJ_DELETE = 0x040;
+// Read from the database by a query in this state: its row is known to
+// exist, and a commit need not ask for it again.
+constexpr long OST_OBJ_READ = 0x080;
 constexpr long OST_OBJ_DEL_MODE1 = 0x100;
 constexpr long OST_OBJ_DEL_MODE2 = 0x200;
 

@@ -68,16 +68,42 @@ long text_to_long(const char* text, void* slot, long size, long* allocated) {
   return 0;
 }
 
+// Where a power of ten ends a number text ("e-324", "E+05"): the index of
+// its 'e'; npos when the text has none.
+size_t power_at(const std::string& t) {
+  const size_t e = t.find_last_of("eE");
+  if (e == std::string::npos || e == 0) return std::string::npos;
+  size_t d = e + 1;
+  if (d < t.size() && (t[d] == '-' || t[d] == '+')) ++d;
+  if (d == t.size()) return std::string::npos;
+  for (size_t k = d; k < t.size(); ++k)
+    if (t[k] < '0' || t[k] > '9') return std::string::npos;
+  return e;
+}
+
+// A number in the region's form, with a power of ten after it or not: a
+// double whose digits written out would not fit a number text (a
+// subnormal's hundreds of zeros) is given so. False when it is none.
+bool read_region_real(const std::string& t, double* v) {
+  const size_t power = power_at(t);
+  const std::string digits = t.substr(0, power);
+  if (!loc_st_isreal(digits.c_str())) return false;
+  const char* plain = loc_st_delocalize_decimal(digits.c_str());
+  if (plain == nullptr) return false;
+  if (power == std::string::npos) {
+    *v = loc_st_localize_dectof(std::string(plain).c_str());
+    return true;
+  }
+  return read_double(plain + t.substr(power), v);
+}
+
 // Reads a real number for the float and double results; 0 or a pushed code.
 long text_to_real(const char* text, bool for_float, double* v) {
   std::string t = trimmed(text);
   *v = 0.0;
   if (t.empty()) return 0;
   if (cmn_conv_localized()) {
-    if (!loc_st_isreal(t.c_str())) return cmn_conv_push_value(CMN_TYP_BAD_REAL, text);
-    const char* plain = loc_st_delocalize_decimal(t.c_str());
-    if (plain == nullptr) return cmn_conv_push_value(CMN_TYP_BAD_REAL, text);
-    *v = loc_st_localize_dectof(std::string(plain).c_str());
+    if (!read_region_real(t, v)) return cmn_conv_push_value(CMN_TYP_BAD_REAL, text);
     return 0;
   }
   if (for_float) {

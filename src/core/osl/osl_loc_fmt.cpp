@@ -47,6 +47,15 @@ fmt_scan scan_format(const char* format, Digit digit, fmt_scan s = {}) {
   return s;
 }
 
+// Whether the process locale writes two different, non-empty marks for
+// the two halves of the day: a 12-hour form read and written without them
+// would put every afternoon time twelve hours back.
+bool locale_has_ampm() {
+  char am[11], pm[11];
+  osl_loc_get_ampm(am, pm);
+  return am[0] != '\0' && pm[0] != '\0' && std::strcmp(am, pm) != 0;
+}
+
 bool accepted(long code, const long* codes, int n, int* index) {
   for (int i = 0; i < n; ++i)
     if (codes[i] == code) {
@@ -117,6 +126,8 @@ long osl_loc_extract_time(const char* format, loc_ty_region* region) {
   const char* unusable = "time format %s is unusable, using default: %%H:%%M:%%S\n";
   if (!accepted(s.code, codes, 8, &index)) return use_default(unusable);
   if (s.ampm && !s.twelve) return use_default(unusable);
+  if (s.twelve && !locale_has_ampm())
+    return use_default("time format %s has no AM/PM marks in this locale, using default: %%H:%%M:%%S\n");
   size_t len = std::strlen(format);
   if (s.separator != '\0') {
     region->time_sep[0] = s.separator;
