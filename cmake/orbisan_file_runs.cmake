@@ -26,6 +26,7 @@ set(ORBISAN_FILE_RUNS_ONLY
     agent_agent_related_demo_test
     agent_agent_request_faults_demo_test
     agent_agent_round_trip_demo_test
+    agent_agent_round_trip_seeded_demo_test
     agent_agent_rows_demo_test
     agent_agent_shared_field_demo_test
     agent_agent_shared_table_test

@@ -1,0 +1,333 @@
+// The seeded round trip: for each kind of key a CRM table can have (a whole
+// number, a float field, a double, decimals of scale 0, 2 and 4 as a text
+// and as a Double, a date with its time, a text, and a text with a whole
+// number under MultiKeyRetrieve=True), values drawn from each class of their
+// columns as key and as fields (at and past a column's scale or width, the
+// calendar's first and last day at midnight and at other times, subnormals,
+// limits, blanks, case, non-ASCII), through the agent and the real
+// connector on the demo CRM database: each made by a Create, whose answer
+// finds it again by Retrieve; read by RetrieveByContent, by Exist or
+// RetrieveAll (the seed picks one a case, to keep the run short) and by
+// the poll, each answering the row made (or the stored row the key
+// names) with its key as the column holds it; sent back as an Update with
+// its note edited, and as a polled Create as it came. After every step
+// every row of the table is compared with plain SQL against the model of
+// what the columns hold (agent_trip_model.h): no other row changes, and the
+// row holds what the model says. The seed and the count of cases are
+// printed; ORBISAN_TRIP_SEED and ORBISAN_TRIP_CASES repeat a run.
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "agent_locale_demo.h"
+#include "agent_trip_cases.h"
+
+using agent_test::AgentLocaleDemo;
+using agent_test::RunResult;
+using agent_test::json_lines;
+using agent_test::trip_case;
+using agent_test::trip_case_count;
+using agent_test::trip_column;
+using agent_test::trip_column_named;
+using agent_test::trip_columns;
+using agent_test::trip_definition;
+using agent_test::trip_draw_cases;
+using agent_test::trip_event_text;
+using agent_test::trip_insert_sql;
+using agent_test::trip_key_attr;
+using agent_test::trip_key_reads_as;
+using agent_test::trip_kind;
+using agent_test::trip_literal;
+using agent_test::trip_read_rows;
+using agent_test::trip_render;
+using agent_test::trip_row;
+using agent_test::trip_rows;
+using agent_test::trip_schema_sql;
+using agent_test::trip_seed;
+using agent_test::trip_stored;
+using agent_test::trip_type;
+using agent_test::trip_types;
+using nlohmann::json;
+
+namespace {
+
+size_t column_index(const std::string& name) {
+  for (size_t i = 0; i < trip_columns().size(); ++i)
+    if (name == trip_columns()[i].name) return i;
+  return 0;
+}
+
+// What a Create stores in a column the request leaves out.
+trip_row left_out_row() {
+  trip_row row;
+  for (const trip_column& c : trip_columns()) {
+    if (c.kind == trip_kind::date) row.push_back("1753-01-01 00:00:00");
+    else if (c.kind == trip_kind::text) row.push_back("NULL");
+    else row.push_back(*trip_stored(c, "0"));
+  }
+  return row;
+}
+
+// The row beside a case's key: every column holds a value, so that a read
+// of it sent back writes nothing.
+trip_row beside_row(const trip_type& t, const std::vector<std::string>& keys, int index) {
+  static const char* const fill[] = {"7", "0.5", "0.25", "1", "1.5", "1.25", "02/03/2001 04:05:06", "nb", ""};
+  trip_row row;
+  for (size_t i = 0; i < trip_columns().size(); ++i) row.push_back(*trip_stored(trip_columns()[i], fill[i]));
+  row[column_index("note")] = "b" + std::to_string(index);
+  for (size_t k = 0; k < t.keys.size(); ++k) row[column_index(t.keys[k].column)] = keys[k];
+  return row;
+}
+
+class AgentSeededTripDemo : public AgentLocaleDemo {
+ protected:
+  AgentSeededTripDemo() : AgentLocaleDemo("C.UTF-8") {}
+
+  void SetUp() override {
+    AgentLocaleDemo::SetUp();
+    if (HasFatalFailure()) return;
+    std::string sql;
+    for (const trip_type& t : trip_types()) {
+      sql += trip_schema_sql(t);
+      add_object(std::string(t.crm) + ".bo.json", trip_definition(t));
+    }
+    db_.sql(sql);
+    // Keys hold ':' (a date's time): the event's items are cut at '#'.
+    db_.set_property("PollAttributeDelimiter", "#");
+  }
+
+  // Compares every row of the type's table with the model, then takes the
+  // rows read as the model, so that the next step is judged on its own.
+  void expect_rows(const trip_type& t, const std::string& step) {
+    trip_rows read = trip_read_rows(db_, t);
+    EXPECT_EQ(trip_render(read), trip_render(model_[&t])) << "the rows of table_" << t.crm << " after " << step
+                                                          << " (first the rows read, then the model's)\n"
+                                                          << logs();
+    model_[&t] = read;
+  }
+
+  // The row holding these keys in the model, 0 when none.
+  long row_keyed(const trip_type& t, const std::vector<std::string>& keys) {
+    for (const auto& [objid, row] : model_[&t]) {
+      bool same = true;
+      for (size_t k = 0; k < keys.size(); ++k) same = same && row[column_index(t.keys[k].column)] == keys[k];
+      if (same) return objid;
+    }
+    return 0;
+  }
+
+  // Each key of `values` reads as the row's stored key.
+  void expect_keys(const trip_type& t, const json& values, long objid, const std::string& step) {
+    if (!model_[&t].count(objid)) return;
+    for (const trip_key_attr& k : t.keys) {
+      const std::string stored = model_[&t][objid][column_index(k.column)];
+      const std::string read = values.value(k.attribute, std::string("(none)"));
+      EXPECT_TRUE(trip_key_reads_as(trip_column_named(k.column), k.code, stored, read))
+          << step << ": key " << k.attribute << " is \"" << read << "\" where its column holds " << stored;
+    }
+  }
+
+  json keys_of(const trip_type& t, const json& values) {
+    json keys = json::object();
+    for (const trip_key_attr& k : t.keys) keys[k.attribute] = values.value(k.attribute, std::string());
+    return keys;
+  }
+
+  void put_beside(const trip_case& c);
+  long create(const trip_case& c, json* answer);
+  json read(const trip_case& c, const std::string& verb, const json& values, long objid);
+  void update(const trip_case& c, json values, const std::vector<std::pair<size_t, std::string>>& writes,
+              long objid, const std::string& step);
+  void run_case(const trip_case& c);
+  void poll_all(const std::vector<trip_case>& cases);
+
+  std::map<const trip_type*, trip_rows> model_;
+  std::map<int, long> made_;  // case → the row its steps work on
+  long next_beside_ = 90000;
+};
+
+// The row beside the key, written with plain SQL before the Create.
+void AgentSeededTripDemo::put_beside(const trip_case& c) {
+  const trip_type& t = *c.type;
+  if (!c.beside || row_keyed(t, *c.beside) != 0) return;
+  const long objid = ++next_beside_;
+  const trip_row row = beside_row(t, *c.beside, c.index);
+  db_.sql(trip_insert_sql(t, objid, row));
+  model_[&t][objid] = row;
+  expect_rows(t, "the row beside written with SQL");
+}
+
+// The Create: a new row holding what the columns keep of the values sent,
+// or, when a stored row holds the key the column keeps, that row as it was;
+// nothing when a column cannot hold a key. Returns the row, 0 when none.
+long AgentSeededTripDemo::create(const trip_case& c, json* answer) {
+  const trip_type& t = *c.type;
+  json values = json::object();
+  trip_row fresh = left_out_row();
+  std::vector<std::string> keys;
+  bool refused = false;
+  for (size_t k = 0; k < t.keys.size(); ++k) {
+    values[t.keys[k].attribute] = *c.keys[k].sent;
+    std::optional<std::string> stored = trip_stored(trip_column_named(t.keys[k].column), *c.keys[k].sent);
+    refused = refused || !stored;
+    if (stored) fresh[column_index(t.keys[k].column)] = *stored, keys.push_back(*stored);
+  }
+  for (const auto& [col, d] : c.fields)
+    if (d.sent) values[col->attribute] = *d.sent, fresh[column_index(col->name)] = *trip_stored(*col, *d.sent);
+  const std::string note = "c" + std::to_string(c.index);
+  values["Note"] = note;
+  fresh[column_index("note")] = note;
+  *answer = request(t.name, "Create", values.dump());
+  const long met = refused ? 0 : row_keyed(t, keys);
+  EXPECT_EQ(answer->value("status", 0), refused ? -1 : 1) << "the Create of " << values.dump() << "\n" << logs();
+  long objid = met;
+  if (!refused && met == 0) {
+    trip_rows read = trip_read_rows(db_, t);
+    std::vector<long> added;
+    for (const auto& [id, row] : read)
+      if (!model_[&t].count(id)) added.push_back(id);
+    objid = added.size() == 1 ? added[0] : 0;
+    model_[&t][objid] = fresh;
+  }
+  expect_rows(t, "the Create");
+  // A row made answers its keys as a Retrieve reads them; a row met may
+  // answer them as sent (the Retrieve by the answer finds it either way).
+  const json answered = (*answer)["object"].value("values", json::object());
+  if (objid != 0 && answer->value("status", 0) == 1 && (met == 0 || keys_of(t, answered) != keys_of(t, values)))
+    expect_keys(t, answered, objid, "the Create's answer");
+  return objid;
+}
+
+// A read: it answers the row, its keys as the columns hold them, and
+// changes no row.
+json AgentSeededTripDemo::read(const trip_case& c, const std::string& verb, const json& values, long objid) {
+  const trip_type& t = *c.type;
+  const std::string step = "the " + verb + " by " + values.dump();
+  json answer = request(t.name, verb, values.dump());
+  EXPECT_EQ(answer.value("status", 0), 1) << step << "\n" << logs();
+  json object = answer.value("object", json::object());
+  const json found = object.value("values", json::object());
+  EXPECT_EQ(found.value("ObjId", std::string("(none)")), std::to_string(objid)) << step << ": " << answer.dump();
+  expect_keys(t, found, objid, step);
+  expect_rows(t, step);
+  return object;
+}
+
+// An Update: the row takes the writes, the note among them, and no other
+// row changes.
+void AgentSeededTripDemo::update(const trip_case& c, json values,
+                                 const std::vector<std::pair<size_t, std::string>>& writes, long objid,
+                                 const std::string& step) {
+  const trip_type& t = *c.type;
+  json answer = request(t.name, "Update", values.dump());
+  EXPECT_EQ(answer.value("status", 0), 1) << step << ": " << values.dump() << "\n" << logs();
+  if (model_[&t].count(objid))
+    for (const auto& [i, v] : writes) model_[&t][objid][i] = v;
+  expect_rows(t, step + ": " + values.dump());
+}
+
+void AgentSeededTripDemo::run_case(const trip_case& c) {
+  const trip_type& t = *c.type;
+  put_beside(c);
+  json made;
+  const long objid = create(c, &made);
+  if (objid == 0 || made.value("status", 0) != 1) return;
+  made_[c.index] = objid;
+  const json made_values = made["object"].value("values", json::object());
+  std::vector<json> objects = {made["object"]};
+  objects.push_back(read(c, "Retrieve", keys_of(t, made_values), objid));
+  const json retrieved = objects.back().value("values", json::object());
+  if (model_[&t].count(objid) && model_[&t][objid][column_index("note")] == "c" + std::to_string(c.index)) {
+    EXPECT_EQ(keys_of(t, made_values), keys_of(t, retrieved)) << "a Create answers the keys of the row it made as "
+                                                                 "a Retrieve reads them";
+  }
+  const std::string note = model_[&t].count(objid) ? model_[&t][objid][column_index("note")] : "";
+  objects.push_back(read(c, "RetrieveByContent", json{{"Note", note}}, objid));
+  objects.push_back(read(c, c.key_read, keys_of(t, retrieved), objid));
+
+  // One of them sent back with its note edited: the Create's answer writes
+  // its fields again (as the columns keep them), a read's none.
+  json values = objects[static_cast<size_t>(c.update_from)].value("values", json::object());
+  const std::string edited = "u" + std::to_string(c.index);
+  values["Note"] = edited;
+  std::vector<std::pair<size_t, std::string>> writes = {{column_index("note"), edited}};
+  if (c.update_from == 0)
+    for (const auto& [col, d] : c.fields)
+      if (d.sent) writes.emplace_back(column_index(col->name), *trip_stored(*col, *d.sent));
+  update(c, values, writes, objid, "the Update of the object read, its note edited");
+}
+
+// One event per row made, polled at once; each delivered object answers its
+// row with its keys, and sent back (an Update with its note edited, a
+// Create as it came) changes that row's note alone, or nothing.
+void AgentSeededTripDemo::poll_all(const std::vector<trip_case>& cases) {
+  std::string sql;
+  for (const trip_case& c : cases) {
+    if (!made_.count(c.index) || !model_[c.type].count(made_[c.index])) continue;
+    const trip_row& row = model_[c.type][made_[c.index]];
+    std::string name = c.type->event_name() + ":", key;
+    for (const trip_key_attr& k : c.type->keys) {
+      const trip_column& col = trip_column_named(k.column);
+      const std::string text = trip_event_text(col, row[column_index(k.column)]);
+      name += std::string("#") + k.attribute + "=" + text;
+      if (key.empty()) key = text;
+    }
+    const std::string id = std::to_string(c.index + 1), verb = c.event_create ? "'Create'" : "'Update'";
+    const trip_column& text = trip_column_named("tx");
+    sql += "insert into table_orbisan_events values(" + id + ", " + trip_literal(text, name) + ", " + verb + ", " +
+           trip_literal(text, key) + ", sysdate, '0', 1);\n" + "insert into table_orbisan_archive values(" + id +
+           ", " + id + ", " + trip_literal(text, name) + ", " + verb + ", " + trip_literal(text, key) +
+           ", 'Pending');\n";
+  }
+  db_.sql(sql);
+  const RunResult polled = poll();
+  std::map<std::string, json> delivered;
+  for (const json& o : json_lines(polled.out)) delivered[o["values"].value("ObjectEventId", "")] = o;
+  for (const trip_case& c : cases) {
+    if (!made_.count(c.index)) continue;
+    SCOPED_TRACE(c.describe());
+    const long objid = made_[c.index];
+    const std::string event = "Orbisan_" + std::to_string(c.index + 1);
+    const std::string step = "the poll of event " + event;
+    if (!delivered.count(event)) {
+      ADD_FAILURE() << step << " delivered nothing\n" << polled.err;
+      continue;
+    }
+    json values = delivered[event].value("values", json::object());
+    EXPECT_EQ(values.value("ObjId", std::string("(none)")), std::to_string(objid)) << step << ": " << values.dump();
+    expect_keys(*c.type, values, objid, step);
+    if (c.event_create) {
+      json answer = request(c.type->name, "Create", values.dump());
+      EXPECT_EQ(answer.value("status", 0), 1) << "the polled Create sent back as it came\n" << logs();
+      expect_rows(*c.type, "the polled Create sent back as it came: " + values.dump());
+      continue;
+    }
+    const std::string edited = "p" + std::to_string(c.index);
+    values["Note"] = edited;
+    update(c, values, {{column_index("note"), edited}}, objid, "the polled object sent back, its note edited");
+  }
+  EXPECT_EQ(db_.sql("select count(*) from table_orbisan_archive where event_status <> 'Success';"), "0\n")
+      << db_.sql("select event_id, event_status from table_orbisan_archive order by event_id;") << polled.err;
+}
+
+// A seeded run of cases, the types in turn; the seed is printed, and every
+// failure names it with its case.
+TEST_F(AgentSeededTripDemo, EveryKindOfKeyAndFieldKeepsItsRowThroughEveryVerbAndThePoll) {
+  const unsigned long seed = trip_seed();
+  const int count = trip_case_count();
+  std::cout << "Round trip: ORBISAN_TRIP_SEED=" << seed << " ORBISAN_TRIP_CASES=" << count << std::endl;
+  RecordProperty("trip_seed", std::to_string(seed));
+  SCOPED_TRACE("ORBISAN_TRIP_SEED=" + std::to_string(seed) + " ORBISAN_TRIP_CASES=" + std::to_string(count));
+  const std::vector<trip_case> cases = trip_draw_cases(seed, count);
+  for (const trip_case& c : cases) {
+    SCOPED_TRACE(c.describe());
+    run_case(c);
+  }
+  poll_all(cases);
+}
+
+}  // namespace

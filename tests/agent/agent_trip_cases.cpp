@@ -1,0 +1,115 @@
+// The round trip's cases drawn from a seed (see agent_trip_cases.h).
+#include "agent_trip_cases.h"
+
+#include <cstdlib>
+
+namespace agent_test {
+
+namespace {
+
+// Each type once in a run of the default count: the run stays within a
+// minute or two under the sanitizers.
+constexpr int kDefaultCount = 10;
+
+std::string shown(const std::optional<std::string>& v) {
+  if (!v) return "left out";
+  std::string out = "\"";
+  for (char ch : *v) out += ch == '\t' ? std::string("\\t") : std::string(1, ch);
+  return out + "\"";
+}
+
+std::string one(const std::string& name, const trip_draw& d) {
+  std::string s = name + "=" + shown(d.sent);
+  if (d.sent) s += " (" + d.klass + ")";
+  return s;
+}
+
+// The pair's row beside shares one of its keys: the text with the other
+// whole number, or the whole number with another text.
+std::optional<std::vector<std::string>> pair_beside(const trip_type& t, const trip_case& c, std::mt19937_64& rng) {
+  const std::optional<std::string> a = trip_stored(trip_column_named(t.keys[0].column), *c.keys[0].sent);
+  const std::optional<std::string> b = trip_stored(trip_column_named(t.keys[1].column), *c.keys[1].sent);
+  if (!a || !b || std::uniform_int_distribution<int>(0, 3)(rng) == 0) return std::nullopt;
+  const long other = std::stol(*b) == 2147483647 ? std::stol(*b) - 1 : std::stol(*b) + 1;
+  if (std::uniform_int_distribution<int>(0, 1)(rng)) return std::vector<std::string>{*a, std::to_string(other)};
+  const std::string text = c.keys[0].beside ? *c.keys[0].beside : "x" + a->substr(0, a->size() / 2);
+  std::optional<std::string> other_text = trip_stored(trip_column_named(t.keys[0].column), text);
+  if (!other_text || *other_text == *a) return std::nullopt;
+  return std::vector<std::string>{*other_text, *b};
+}
+
+// A float's or a double's row beside holds the number a read in fewer
+// digits would name: none when those digits name the key's own number.
+std::optional<std::vector<std::string>> single_beside(const trip_type& t, const trip_case& c) {
+  if (!c.keys[0].beside) return std::nullopt;
+  const trip_column& col = trip_column_named(t.keys[0].column);
+  std::optional<std::string> stored = trip_stored(col, *c.keys[0].beside);
+  if (!stored) return std::nullopt;
+  const bool number = col.kind == trip_kind::real_float || col.kind == trip_kind::real_double;
+  if (number && stored == trip_stored(col, *c.keys[0].sent)) return std::nullopt;
+  return std::vector<std::string>{*stored};
+}
+
+trip_case draw_case(const trip_type& t, int index, std::mt19937_64& rng) {
+  trip_case c;
+  c.index = index;
+  c.type = &t;
+  for (const trip_key_attr& k : t.keys) {
+    trip_draw d;
+    // A pair's keys are never refused: the pair itself is what is tried.
+    do d = trip_draw_value(trip_column_named(k.column), k.code, true, rng);
+    while (t.keys.size() > 1 && !trip_stored(trip_column_named(k.column), *d.sent));
+    c.keys.push_back(d);
+  }
+  for (const trip_column& col : trip_columns())
+    if (!t.is_key(col) && std::string(col.name) != "note")
+      c.fields.emplace_back(&col, trip_draw_value(col, col.code, false, rng));
+  c.beside = t.keys.size() > 1 ? pair_beside(t, c, rng) : single_beside(t, c);
+  c.event_create = std::uniform_int_distribution<int>(0, 1)(rng) == 1;
+  c.key_read = std::uniform_int_distribution<int>(0, 1)(rng) ? "RetrieveAll" : "Exist";
+  c.update_from = std::uniform_int_distribution<int>(0, 3)(rng);
+  return c;
+}
+
+}  // namespace
+
+std::string trip_case::describe() const {
+  std::string s = "case " + std::to_string(index) + ": " + type->name;
+  for (size_t i = 0; i < keys.size(); ++i) s += " " + one(type->keys[i].attribute, keys[i]);
+  if (beside) {
+    s += ", beside a row keyed";
+    for (const std::string& k : *beside) s += " " + shown(k);
+  }
+  s += "; fields";
+  for (const auto& [col, d] : fields) s += " " + one(col->attribute, d);
+  const std::string sources[] = {"the Create's answer", "the Retrieve", "the RetrieveByContent",
+                                 std::string("the ") + key_read};
+  s += std::string("; then the ") + key_read + "; the Update sends back " + sources[update_from] +
+       "; the poll's event is " +
+       (event_create ? "a Create" : "an Update");
+  return s;
+}
+
+unsigned long trip_seed() {
+  for (const char* name : {"ORBISAN_TRIP_SEED", "GTEST_RANDOM_SEED"}) {
+    const char* set = std::getenv(name);
+    if (set != nullptr && *set != '\0') return std::strtoul(set, nullptr, 10);
+  }
+  return std::random_device{}() % 1000000;
+}
+
+int trip_case_count() {
+  const char* set = std::getenv("ORBISAN_TRIP_CASES");
+  const int count = set != nullptr ? std::atoi(set) : 0;
+  return count > 0 ? count : kDefaultCount;
+}
+
+std::vector<trip_case> trip_draw_cases(unsigned long seed, int count) {
+  std::mt19937_64 rng(seed);
+  std::vector<trip_case> cases;
+  const std::vector<trip_type>& types = trip_types();
+  for (int i = 0; i < count; ++i) cases.push_back(draw_case(types[static_cast<size_t>(i) % types.size()], i, rng));
+  return cases;
+}
+
+}  // namespace agent_test

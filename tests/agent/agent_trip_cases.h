@@ -1,0 +1,41 @@
+// The round trip's cases, drawn from a seed: each a type (a kind of key),
+// the key's value and the fields' values, each from a class of its column,
+// and the key a row beside it holds before the Create, when its class has
+// one (the value a column or a read could mistake it for). The seed is
+// ORBISAN_TRIP_SEED when set, else the run's GTEST_RANDOM_SEED (which
+// .ci/test prints), else a new one; the count ORBISAN_TRIP_CASES, else a
+// count that keeps the run short.
+#pragma once
+
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "agent_trip_draw.h"
+#include "agent_trip_rig.h"
+
+namespace agent_test {
+
+struct trip_case {
+  int index = 0;
+  const trip_type* type = nullptr;
+  std::vector<trip_draw> keys;  // one per key attribute
+  std::vector<std::pair<const trip_column*, trip_draw>> fields;
+  std::optional<std::vector<std::string>> beside;  // the stored keys of a row beside
+  bool event_create = false;   // the poll's event is a Create (else an Update)
+  const char* key_read = "";   // the read by the keys after the Retrieve: Exist or RetrieveAll
+  int update_from = 0;         // the object an Update sends back: 0 the Create's answer, 1-3 a read's
+
+  // The case as a line: its type, each value sent and its class.
+  std::string describe() const;
+};
+
+// The seed and the count of the run.
+unsigned long trip_seed();
+int trip_case_count();
+
+// `count` cases from `seed`: the types in turn, the values drawn.
+std::vector<trip_case> trip_draw_cases(unsigned long seed, int count);
+
+}  // namespace agent_test

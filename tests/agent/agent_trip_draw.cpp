@@ -1,0 +1,187 @@
+// The round trip's values drawn from their classes (see agent_trip_draw.h).
+#include "agent_trip_draw.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace agent_test {
+
+namespace {
+
+using engine = std::mt19937_64;
+
+long between(engine& rng, long low, long high) { return std::uniform_int_distribution<long>(low, high)(rng); }
+
+template <typename T>
+const T& pick(engine& rng, const std::vector<T>& from) {
+  return from[static_cast<size_t>(between(rng, 0, static_cast<long>(from.size()) - 1))];
+}
+
+std::string printed(const char* form, double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, form, v);
+  return buf;
+}
+
+std::string digits(engine& rng, long count) {
+  std::string s;
+  for (long i = 0; i < count; ++i) s += static_cast<char>('0' + between(rng, 0, 9));
+  return s;
+}
+
+trip_draw whole(bool key, engine& rng) {
+  switch (between(rng, 0, key ? 2 : 3)) {
+    case 0: return {"limit", pick<std::string>(rng, {"2147483647", "-2147483648", "0", "-1"}), {}};
+    case 1: return {"random", std::to_string(between(rng, -2000000000, 2000000000)), {}};
+    case 2: {
+      const long v = between(rng, 1, 99999) * 10;
+      const std::string plain = std::to_string(v);
+      const std::string form = pick<std::string>(rng, {"000" + plain, plain + ".000", std::to_string(v / 10) + "e1"});
+      return {"another form of the number", form, key ? std::optional<std::string>(plain) : std::nullopt};
+    }
+    default: return {"left out", {}, {}};
+  }
+}
+
+trip_draw real_float(bool key, engine& rng) {
+  switch (between(rng, 0, key ? 3 : 4)) {
+    case 0:
+      return {"limit", key ? pick<std::string>(rng, {"9999999", "-9999999", "0"})
+                           : pick<std::string>(rng, {"3.4028235e38", "-3.4028235e38", "9999999"}),
+              {}};
+    case 1: return {"subnormal", pick<std::string>(rng, {"1.4e-45", "-1.4e-45", "1e-40", "3e-39"}), {}};
+    case 2: {
+      const double v = static_cast<double>(between(rng, 1000001, 9999999)) / 10;
+      const std::string sent = printed("%.1f", v);
+      return {"past six digits", sent, key ? std::optional<std::string>(printed("%.6g", v)) : std::nullopt};
+    }
+    case 3: return {"random", printed("%.9g", static_cast<double>(between(rng, -999999999, 999999999)) / 1000), {}};
+    default: return {"left out", {}, {}};
+  }
+}
+
+trip_draw real_double(bool key, engine& rng) {
+  switch (between(rng, 0, key ? 2 : 3)) {
+    case 0:
+      return {"subnormal", pick<std::string>(rng, {"4.9e-324", "-4.9e-324", "1e-310", "2.5e-320",
+                                                   "2.2250738585072014e-308"}),
+              {}};
+    case 1:
+      return {"limit", key ? pick<std::string>(rng, {"9999999.99", "-9999999.99"})
+                           : pick<std::string>(rng, {"1.7976931348623157e308", "-1.7976931348623157e308"}),
+              {}};
+    case 2: {
+      const double v = std::uniform_real_distribution<double>(-9.9e6, 9.9e6)(rng);
+      const std::string sent = printed("%.17g", v), read = printed("%.15g", v);
+      return {"seventeen digits", sent, key && read != sent ? std::optional<std::string>(read) : std::nullopt};
+    }
+    default: return {"left out", {}, {}};
+  }
+}
+
+// A decimal's text: `whole_digits` digits before the point (no leading
+// zero), `fraction` after; negative or not.
+std::string decimal_text(engine& rng, long whole_digits, long fraction) {
+  std::string w = whole_digits > 0 ? std::to_string(between(rng, 1, 9)) + digits(rng, whole_digits - 1) : "0";
+  std::string f = digits(rng, fraction);
+  // Never a tie (a 5 alone past the scale), and no trailing zero.
+  if (!f.empty() && (f.back() == '0' || f.back() == '5')) f.back() = '3';
+  return (between(rng, 0, 3) == 0 ? "-" : "") + w + (fraction ? "." + f : "");
+}
+
+trip_draw decimal(const trip_column& c, bool as_double, bool key, engine& rng) {
+  // A Double key is searched within +-9,999,999.99 and carries 15 digits.
+  const long whole_room = as_double ? 7 : c.precision - c.scale;
+  switch (between(rng, 0, key ? 2 : 3)) {
+    case 0: return {"at the scale", decimal_text(rng, between(rng, 0, whole_room), c.scale), {}};
+    case 1: {
+      const std::string sent = decimal_text(rng, between(rng, 0, whole_room - 1), c.scale + between(rng, 1, 3));
+      trip_draw d{"past the scale", sent, {}};
+      if (key) d.beside = trip_stored(c, sent);
+      return d;
+    }
+    case 2: {
+      const std::string nines = as_double ? "9999999.99"
+                                          : std::string(static_cast<size_t>(whole_room), '9') +
+                                                (c.scale ? "." + std::string(static_cast<size_t>(c.scale), '9') : "");
+      return {"limit", pick<std::string>(rng, {nines, "-" + nines, "0"}), {}};
+    }
+    default: return {"left out", {}, {}};
+  }
+}
+
+std::string two(long v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+
+std::string time_of(engine& rng) {
+  return two(between(rng, 0, 23)) + ":" + two(between(rng, 0, 59)) + ":" + two(between(rng, 0, 59));
+}
+
+trip_draw date(bool key, engine& rng) {
+  const std::string last = "12/31/4712";
+  switch (between(rng, 0, key ? 3 : 4)) {
+    case 0:
+      return {"the last day at midnight", pick<std::string>(rng, {last + " 00:00:00", last}),
+              key ? std::optional<std::string>(last + " 23:59:59") : std::nullopt};
+    case 1: {
+      const std::string time = pick<std::string>(rng, {"23:59:59", "12:00:00", "18:30:00", time_of(rng)});
+      return {"the last day at another time", last + " " + time,
+              key ? std::optional<std::string>(last + " 00:00:00") : std::nullopt};
+    }
+    case 2:
+      return {"the first day", pick<std::string>(rng, {"01/01/1753 00:00:00", "01/01/1753", "01/01/1753 00:00:01"}),
+              {}};
+    case 3: {
+      const std::string day =
+          two(between(rng, 1, 12)) + "/" + two(between(rng, 1, 28)) + "/" + std::to_string(between(rng, 1753, 4712));
+      return between(rng, 0, 1) ? trip_draw{"a date with a time", day + " " + time_of(rng), {}}
+                                : trip_draw{"a date without a time", day, {}};
+    }
+    default: return {"left out", {}, {}};
+  }
+}
+
+std::string letters(engine& rng, long count) {
+  std::string s;
+  for (long i = 0; i < count; ++i) s += static_cast<char>('a' + between(rng, 0, 25));
+  return s;
+}
+
+trip_draw text(const trip_column& c, bool key, engine& rng) {
+  const std::string w = letters(rng, 3);
+  const auto beside = [key](const std::string& v) { return key ? std::optional<std::string>(v) : std::nullopt; };
+  std::string wide;
+  switch (between(rng, 0, 5)) {
+    case 0: {
+      const std::string sent = pick<std::string>(rng, {" " + w, w + "  ", " " + w + " ", w + "  " + w, " "});
+      return {"blanks", sent, sent == " " ? std::nullopt : beside(w)};
+    }
+    case 1: {
+      const std::string sent = pick<std::string>(rng, {"ä" + w, "Ärger " + w, "日本語" + w, "😀" + w, "naïve " + w});
+      return {"non-ASCII", sent, beside(w)};
+    }
+    case 2: return {"case", "Ab" + w, beside("ab" + w)};
+    case 3: return {"a tab", w + "\t" + w, beside(w + " " + w)};
+    case 4:
+      for (long i = 0; i < c.scale; ++i) wide += pick<std::string>(rng, {"x", "ä", "日"});
+      return {"the width", wide, {}};
+    default:
+      if (!key) return {"left out", {}, {}};
+      return {"past the width", letters(rng, c.scale + 1), {}};
+  }
+}
+
+}  // namespace
+
+trip_draw trip_draw_value(const trip_column& c, const std::string& code, bool key, std::mt19937_64& rng) {
+  switch (c.kind) {
+    case trip_kind::whole: return whole(key, rng);
+    case trip_kind::real_float: return real_float(key, rng);
+    case trip_kind::real_double: return real_double(key, rng);
+    case trip_kind::decimal: return decimal(c, code == "5", key, rng);
+    case trip_kind::date: return date(key, rng);
+    case trip_kind::text: return text(c, key, rng);
+  }
+  return {};
+}
+
+}  // namespace agent_test

@@ -1,0 +1,27 @@
+// The round trip's values, drawn from classes by a seeded generator: for
+// each kind of column the values at and past its scale or width, its limits,
+// the calendar's first and last day (at midnight and at other times),
+// subnormals, blanks, case and non-ASCII text, and other forms of one
+// number.
+#pragma once
+
+#include <optional>
+#include <random>
+#include <string>
+
+#include "agent_trip_model.h"
+
+namespace agent_test {
+
+struct trip_draw {
+  std::string klass;                  // the class drawn from
+  std::optional<std::string> sent;    // nothing: the attribute is left out
+  std::optional<std::string> beside;  // a key: a value stored before in another row, that a
+                                      // read or the column could mistake for it (as sent)
+};
+
+// A value for column `c` through an attribute of type code `code`: as a
+// key (within what a key's search takes, never left out) or as a field.
+trip_draw trip_draw_value(const trip_column& c, const std::string& code, bool key, std::mt19937_64& rng);
+
+}  // namespace agent_test

@@ -1,0 +1,60 @@
+// The round trip's tables and types on the demo CRM database: a table per
+// kind of key, each with a column of every kind a CRM table has (a whole
+// number, a float field, a double, decimals of scale 0, 2 and 4, a date
+// with its time, a text) and a note; a view of it for searches by content;
+// a business-object type keyed on one of the columns (or on a text and a
+// whole number together, with MultiKeyRetrieve=True) that maps every other
+// column as a field. Rows are read with plain SQL into the model's form.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "agent_demo.h"
+#include "agent_trip_model.h"
+
+namespace agent_test {
+
+// Every column of a round trip table, the note last.
+const std::vector<trip_column>& trip_columns();
+const trip_column& trip_column_named(const std::string& name);
+
+struct trip_key_attr {
+  const char* attribute;
+  const char* column;
+  const char* attr_type;
+  const char* code;
+};
+
+struct trip_type {
+  const char* name;   // Orbisan_<event name>
+  const char* crm;    // the CRM type: table table_<crm>, view table_<crm>v
+  int type_id;        // the table's; the view's is the next
+  std::vector<trip_key_attr> keys;
+  const char* app_text;
+
+  std::string event_name() const { return std::string(name).substr(8); }
+  bool is_key(const trip_column& c) const;
+};
+
+const std::vector<trip_type>& trip_types();
+
+// SQL declaring the type's table and view to the CRM and making them.
+std::string trip_schema_sql(const trip_type& t);
+// The type's definition (*.bo.json).
+std::string trip_definition(const trip_type& t);
+
+// A row: each column's value as the model writes it (NULL for none), by
+// objid.
+using trip_row = std::vector<std::string>;
+using trip_rows = std::map<long, trip_row>;
+
+// Every row of the type's table, read with plain SQL.
+trip_rows trip_read_rows(const DemoDatabase& db, const trip_type& t);
+// The rows as readable lines (tabs and line ends escaped), for comparing.
+std::string trip_render(const trip_rows& rows);
+// SQL inserting a row.
+std::string trip_insert_sql(const trip_type& t, long objid, const trip_row& row);
+
+}  // namespace agent_test
