@@ -84,33 +84,7 @@ bool is_cancel(order_case what) {
 }
 bool is_remove(order_case what) { return what == order_case::remove_handle || what == order_case::remove_byid; }
 
-// The tickets of one set and their notes (note i of ticket i), with their ids.
-struct ticket_set {
-  cpi_ty_qry_result* result = nullptr;
-  std::vector<void*> tickets, notes;
-  std::vector<cpi_ty_objid> ticket_ids, note_ids;
-
-  void load(long state, long n) {
-    std::vector<void*> levels[2];
-    result = cpi_scale_tickets(g_con, state, n, 2, levels);
-    tickets = levels[0];
-    notes = levels[1];
-    ticket_ids = ids_of(tickets);
-    note_ids = ids_of(notes);
-  }
-
-  static std::vector<cpi_ty_objid> ids_of(const std::vector<void*>& objects) {
-    std::vector<cpi_ty_objid> ids(objects.size());
-    for (size_t i = 0; i < objects.size(); ++i)
-      check(cpi_obj_id(objects[i], &ids[i], nullptr, nullptr, nullptr), "cpi_obj_id");
-    return ids;
-  }
-
-  void free() {
-    if (result) check(cpi_qry_free_results(result), "cpi_qry_free_results");
-    result = nullptr;
-  }
-};
+using ticket_set = cpi_scale_ticket_set;
 
 // One state and what its timed calls work on.
 struct order_group {
@@ -143,7 +117,7 @@ struct order_group {
     std::shuffle(order.begin(), order.end(), random);
     if (is_cancel(c.what))  // related by handle or by id as they are cancelled (from the far end: by handle)
       for (long i = 0; i < n; ++i) pair(set, i, c.what == order_case::cancel_id ? c.what : order_case::cancel_handle, kRelate);
-    if (is_remove(c.what)) set.load(state, n);
+    if (is_remove(c.what)) set.load(g_con, state, n);
     if (c.what == order_case::index_object || c.what == order_case::index_end) make_ends(set, n, c);
   }
 
@@ -203,7 +177,7 @@ void run_case(benchmark::State& st, const order_info& c, long n, long calls) {
   for (auto _ : st) {
     st.PauseTiming();
     ticket_set shared;
-    if (!is_remove(c.what)) shared.load(0, calls);
+    if (!is_remove(c.what)) shared.load(g_con, 0, calls);
     std::vector<order_group> round(static_cast<size_t>(groups));
     std::vector<ticket_set> own(is_remove(c.what) ? round.size() : 0);
     for (size_t g = 0; g < round.size(); ++g) {

@@ -90,45 +90,7 @@ bool is_own_set(rel_case what) {
   return what == rel_case::remove || what == rel_case::commit_unrelate_update || what == rel_case::commit_update;
 }
 
-// The tickets of one set and their notes (note i of ticket i), with their
-// ids, loaded by a query without a state (its result holds them) or into a
-// state.
-struct ticket_set {
-  cpi_ty_qry_result* result = nullptr;
-  std::vector<void*> tickets, notes;
-  std::vector<cpi_ty_objid> ticket_ids, note_ids;
-
-  void load(long state, long n) {
-    std::vector<void*> levels[2];
-    result = cpi_scale_tickets(g_con, state, n, 2, levels);
-    keep(levels);
-  }
-
-  // Slice `slice` of `n` tickets of the large set (the larger size's).
-  void load_slice(long state, long large, long slice, long n) {
-    std::vector<void*> levels[2];
-    result = cpi_scale_ticket_slice(g_con, state, large, kLargeFirstId + slice * n, n, levels);
-    keep(levels);
-  }
-
-  void keep(const std::vector<void*>* levels) {
-    tickets = levels[0];
-    notes = levels[1];
-    ticket_ids = ids_of(tickets);
-    note_ids = ids_of(notes);
-  }
-
-  static std::vector<cpi_ty_objid> ids_of(const std::vector<void*>& objects) {
-    std::vector<cpi_ty_objid> ids(objects.size());
-    for (size_t i = 0; i < objects.size(); ++i) check(cpi_obj_id(objects[i], &ids[i], nullptr, nullptr, nullptr), "cpi_obj_id");
-    return ids;
-  }
-
-  void free() {
-    if (result) check(cpi_qry_free_results(result), "cpi_qry_free_results");
-    result = nullptr;
-  }
-};
+using ticket_set = cpi_scale_ticket_set;
 
 // One state and what its timed calls work on.
 struct rel_group {
@@ -149,9 +111,9 @@ struct rel_group {
     check(cpi_state_create(g_con, 0, &state), "cpi_state_create");
     if (what == rel_case::cancel_newest || what == rel_case::cancel_oldest)
       for (long i = 0; i < n; ++i) relate(set, i, false, kRelate);
-    if (what == rel_case::remove) set.load(state, n);
+    if (what == rel_case::remove) set.load(g_con, state, n);
     if (what == rel_case::commit_unrelate_update || what == rel_case::commit_update) {
-      set.load_slice(state, large, slice, n);
+      set.load_slice(g_con, state, large, kLargeFirstId + slice * n, n);
       change_notes(what, set);
     }
     if (what != rel_case::commit_pairs && what != rel_case::commit_objects) return;
@@ -239,7 +201,7 @@ void run_case(benchmark::State& st, rel_case what, long n, long calls) {
   for (auto _ : st) {
     st.PauseTiming();
     ticket_set shared;
-    if (!is_own_set(what) && !is_commit(what)) shared.load(0, calls);
+    if (!is_own_set(what) && !is_commit(what)) shared.load(g_con, 0, calls);
     std::vector<rel_group> round(static_cast<size_t>(groups));
     std::vector<ticket_set> own(is_own_set(what) ? round.size() : 0);
     for (size_t g = 0; g < round.size(); ++g) {

@@ -60,3 +60,38 @@ cpi_ty_qry_result* cpi_scale_ticket_slice(long con, long state, long set, long f
                         {CPI_OP_LESS, "objid", to.c_str()}};
   return traverse(con, state, tickets, 2, 3, conds, objects);
 }
+
+void cpi_scale_ticket_set::load(long con, long state, long n) {
+  std::vector<void*> levels[2];
+  result = cpi_scale_tickets(con, state, n, 2, levels);
+  keep(levels);
+}
+
+void cpi_scale_ticket_set::load_slice(long con, long state, long set, long first_id, long n) {
+  std::vector<void*> levels[2];
+  result = cpi_scale_ticket_slice(con, state, set, first_id, n, levels);
+  keep(levels);
+}
+
+void cpi_scale_ticket_set::free() {
+  if (result) cpi_scale_check(cpi_qry_free_results(result), "cpi_qry_free_results");
+  result = nullptr;
+}
+
+namespace {
+
+std::vector<cpi_ty_objid> ids_of(const std::vector<void*>& objects) {
+  std::vector<cpi_ty_objid> ids(objects.size());
+  for (size_t i = 0; i < objects.size(); ++i)
+    cpi_scale_check(cpi_obj_id(objects[i], &ids[i], nullptr, nullptr, nullptr), "cpi_obj_id");
+  return ids;
+}
+
+}  // namespace
+
+void cpi_scale_ticket_set::keep(const std::vector<void*>* levels) {
+  tickets = levels[0];
+  notes = levels[1];
+  ticket_ids = ids_of(tickets);
+  note_ids = ids_of(notes);
+}

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "client/cpi_obj.h"
 #include "client/cpi_qry.h"
 
 [[noreturn]] void cpi_scale_fail(const char* what, long status);
@@ -22,3 +23,20 @@ cpi_ty_qry_result* cpi_scale_tickets(long con, long state, long tickets, long le
 // holds `tickets` objects (checked), copied into objects[0] and objects[1].
 cpi_ty_qry_result* cpi_scale_ticket_slice(long con, long state, long set, long first_id, long tickets,
                                           std::vector<void*>* objects);
+
+// The tickets of one set and their notes (note i of ticket i), with their
+// ids, as one query gave them.
+struct cpi_scale_ticket_set {
+  cpi_ty_qry_result* result = nullptr;
+  std::vector<void*> tickets, notes;
+  std::vector<cpi_ty_objid> ticket_ids, note_ids;
+
+  // The set of `n` tickets, queried into `state` (0: without a state).
+  void load(long con, long state, long n);
+  // `n` tickets of the set of `set` tickets whose ids run from `first_id`.
+  void load_slice(long con, long state, long set, long first_id, long n);
+  void free();
+
+ private:
+  void keep(const std::vector<void*>* levels);
+};

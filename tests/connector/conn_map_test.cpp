@@ -459,6 +459,7 @@ TEST_F(conn_map_test, load_field_writes_text_by_type_code) {
   KlProperties::set("FloatPrecision", "3");
   KlProperties::set("PollFrequency", "no");
   globals->init(nullptr);
+  KlJournal::clear();  // the start names the definitions earlier tests left; only the reads count here
   conn_define("T_Load", "", {{"A", "x"}});
   BusinessObject bo("T_Load");
   Map map(&bo);
@@ -495,6 +496,7 @@ TEST_F(conn_map_test, load_field_writes_text_by_type_code) {
 // or a text's number read in the broker's form (a blank text as 0).
 TEST_F(conn_map_test, load_field_gives_a_number_of_another_type_that_the_code_holds) {
   globals->init(nullptr);
+  KlJournal::clear();  // the start names the definitions earlier tests left; only the reads count here
   struct Case {
     char kind;  // the field's: 'l' long, 'f' float, 'd' double, 't' text, 'm' decimal
     const char* held;
@@ -536,6 +538,7 @@ TEST_F(conn_map_test, load_field_gives_a_number_of_another_type_that_the_code_ho
 // object, the value as the field holds it and the field.
 TEST_F(conn_map_test, load_record_refuses_what_the_code_cannot_give) {
   globals->init(nullptr);
+  KlJournal::clear();  // the start names the definitions earlier tests left; only the reads count here
   struct Case {
     char kind;
     const char* held;

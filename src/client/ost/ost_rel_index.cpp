@@ -338,26 +338,10 @@ long ost_rel_index_take(ost_ty_state* s, long position) {
 
 void ost_rel_index_compact(ost_ty_state* s) {
   if (const rel_index* x = kept_at(s, 0, 0, 1); x && x->gone == 0) return;
-  const entries es = entries_of(s);
-  auto* at = const_cast<ost_ty_rel_entry*>(es.at);
-  long kept_count = 0;
-  for (long i = 0; i < es.count; ++i)
-    if (!(at[i].flags & OST_REL_GONE)) at[kept_count++] = at[i];
-  if (kept_count == es.count) return;
-  rel_index* x = kept_at(s, 0, 0, 1);
-  for (long i = kept_count; i < es.count; ++i) utl_col_pop(s->rel_col);
-  if (!x) return;
-  // The same slots leave the index's lists; the rest keep their ordinals.
-  size_t to = 0;
-  for (size_t i = 0; i < x->ords.size(); ++i) {
-    if (x->shadows[i].gone) continue;
-    x->ords[to] = x->ords[i];
-    x->shadows[to++] = x->shadows[i];
-  }
-  x->ords.resize(to);
-  x->shadows.resize(to);
-  x->gone = 0;
-  if (static_cast<long>(to) != kept_count) x->col = nullptr;
+  const long count = entries_of(s).count;
+  rel_index* x = kept_at(s, 0, 0, 1);  // while the lists and the entries are in step
+  const long kept_count = ost_col_drop_gone<ost_ty_rel_entry>(s->rel_col, OST_REL_GONE);
+  if (x && kept_count != count) ost_col_index_drop_gone(x, kept_count);
 }
 
 void ost_rel_index_replaced(ost_ty_state* s) {

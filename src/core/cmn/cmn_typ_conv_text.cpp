@@ -81,6 +81,16 @@ size_t power_at(const std::string& t) {
   return e;
 }
 
+// The power of ten that follows the 'e' at `e` (power_at); 0 where it is
+// beyond a long.
+long power_of(const std::string& t, size_t e) {
+  const char* p = t.c_str() + e + 1;
+  if (*p == '+') ++p;
+  long power = 0;
+  std::from_chars(p, t.c_str() + t.size(), power);
+  return power;
+}
+
 // The greatest power of ten a number in the region's form may carry. The
 // region's numbers are written out in digits (`1e3` is no number there);
 // only a number so small that its digits written out would not fit a number
@@ -92,8 +102,7 @@ constexpr long k_region_power_max = -100;
 // k_region_power_max after it or none. False when it is none.
 bool read_region_real(const std::string& t, double* v) {
   const size_t power = power_at(t);
-  if (power != std::string::npos && std::strtol(t.c_str() + power + 1, nullptr, 10) > k_region_power_max)
-    return false;
+  if (power != std::string::npos && power_of(t, power) > k_region_power_max) return false;
   const std::string digits = t.substr(0, power);
   if (!loc_st_isreal(digits.c_str())) return false;
   const char* plain = loc_st_delocalize_decimal(digits.c_str());

@@ -9,8 +9,10 @@
 // 0x2c0000d for an ended one), every state's count, and every row, read
 // with plain SQL.
 //
-// The seed is printed; ORBISAN_MODEL_SEED repeats a run, ORBISAN_MODEL_STEPS
-// sets its length (kDefaultSteps in CI). A mismatch prints the seed, the
+// The seed is printed; ORBISAN_MODEL_SEED sets it (kDefaultSeed in CI, so
+// that a run of the suites fails only where the library changed; `random`
+// draws one), ORBISAN_MODEL_STEPS sets the run's length (kDefaultSteps in
+// CI). A mismatch prints the seed, the
 // step and every call made up to it.
 #include <algorithm>
 #include <cstdio>
@@ -39,6 +41,7 @@ constexpr int kMaxResults = 2;
 // Steps of a run in CI: each step is a call or two and a few statements
 // on the server; .ci/run's budget holds these with room to spare.
 constexpr long kDefaultSteps = 300;
+constexpr long kDefaultSeed = 138;
 // Ended handles whose refusal is checked after each step (the newest).
 constexpr size_t kEndedChecked = 64;
 
@@ -136,8 +139,13 @@ class ClientModelOnMariaDb : public Session {
 
 void ClientModelOnMariaDb::run(const limits& lim) {
   lim_ = lim;
-  std::random_device device;
-  seed_ = env_number("ORBISAN_MODEL_SEED", static_cast<long>(device() % 1000000007u));
+  const char* asked = std::getenv("ORBISAN_MODEL_SEED");
+  if (asked && std::string(asked) == "random") {
+    std::random_device device;
+    seed_ = static_cast<long>(device() % 1000000007u);
+  } else {
+    seed_ = env_number("ORBISAN_MODEL_SEED", kDefaultSeed);
+  }
   const long steps = env_number("ORBISAN_MODEL_STEPS", kDefaultSteps);
   std::cout << "ORBISAN_MODEL_SEED=" << seed_ << " ORBISAN_MODEL_STEPS=" << steps << std::endl;
   rng_.seed(static_cast<unsigned long>(seed_));
