@@ -39,6 +39,7 @@ using agent_test::trip_draw_cases;
 using agent_test::trip_event_text;
 using agent_test::trip_insert_sql;
 using agent_test::trip_key_attr;
+using agent_test::trip_key_answered_as_sent;
 using agent_test::trip_key_reads_as;
 using agent_test::trip_kind;
 using agent_test::trip_literal;
@@ -120,15 +121,32 @@ class AgentSeededTripDemo : public AgentLocaleDemo {
     return 0;
   }
 
-  // Each key of `values` reads as the row's stored key.
-  void expect_keys(const trip_type& t, const json& values, long objid, const std::string& step) {
+  // Each key of `values` reads as the row's stored key; with `sent` (a
+  // Create's answer), a key answered as sent is the key sent.
+  void expect_keys(const trip_type& t, const json& values, long objid, const std::string& step,
+                   const json* sent = nullptr) {
     if (!model_[&t].count(objid)) return;
     for (const trip_key_attr& k : t.keys) {
       const std::string stored = model_[&t][objid][column_index(k.column)];
       const std::string read = values.value(k.attribute, std::string("(none)"));
-      EXPECT_TRUE(trip_key_reads_as(trip_column_named(k.column), k.code, stored, read))
-          << step << ": key " << k.attribute << " is \"" << read << "\" where its column holds " << stored;
+      const std::string as_sent = sent ? sent->value(k.attribute, std::string()) : std::string();
+      if (sent && trip_key_answered_as_sent(trip_column_named(k.column), k.code, as_sent))
+        EXPECT_EQ(read, as_sent) << step << ": key " << k.attribute << " (column holds " << stored << ")";
+      else
+        EXPECT_TRUE(trip_key_reads_as(trip_column_named(k.column), k.code, stored, read))
+            << step << ": key " << k.attribute << " is \"" << read << "\" where its column holds " << stored;
     }
+  }
+
+  // The keys a Create of `sent` answers for a row a Retrieve reads as
+  // `retrieved`.
+  json answered_keys(const trip_type& t, const json& sent, const json& retrieved) {
+    json keys = keys_of(t, retrieved);
+    for (const trip_key_attr& k : t.keys) {
+      const std::string as_sent = sent.value(k.attribute, std::string());
+      if (trip_key_answered_as_sent(trip_column_named(k.column), k.code, as_sent)) keys[k.attribute] = as_sent;
+    }
+    return keys;
   }
 
   json keys_of(const trip_type& t, const json& values) {
@@ -198,7 +216,7 @@ long AgentSeededTripDemo::create(const trip_case& c, json* answer) {
   // answer them as sent (the Retrieve by the answer finds it either way).
   const json answered = (*answer)["object"].value("values", json::object());
   if (objid != 0 && answer->value("status", 0) == 1 && (met == 0 || keys_of(t, answered) != keys_of(t, values)))
-    expect_keys(t, answered, objid, "the Create's answer");
+    expect_keys(t, answered, objid, "the Create's answer", &values);
   return objid;
 }
 
@@ -242,8 +260,11 @@ void AgentSeededTripDemo::run_case(const trip_case& c) {
   objects.push_back(read(c, "Retrieve", keys_of(t, made_values), objid));
   const json retrieved = objects.back().value("values", json::object());
   if (model_[&t].count(objid) && model_[&t][objid][column_index("note")] == "c" + std::to_string(c.index)) {
-    EXPECT_EQ(keys_of(t, made_values), keys_of(t, retrieved)) << "a Create answers the keys of the row it made as "
-                                                                 "a Retrieve reads them";
+    json sent = json::object();
+    for (size_t k = 0; k < t.keys.size(); ++k) sent[t.keys[k].attribute] = *c.keys[k].sent;
+    EXPECT_EQ(keys_of(t, made_values), answered_keys(t, sent, retrieved))
+        << "a Create answers the keys of the row it made as a Retrieve reads them (a text key within its "
+           "decimal column's scale as sent)";
   }
   const std::string note = model_[&t].count(objid) ? model_[&t][objid][column_index("note")] : "";
   objects.push_back(read(c, "RetrieveByContent", json{{"Note", note}}, objid));

@@ -170,6 +170,13 @@ bool trip_key_reads_as(const trip_column& c, const std::string& code, const std:
   return read == stored;
 }
 
+bool trip_key_answered_as_sent(const trip_column& c, const std::string& code, const std::string& sent) {
+  if (c.kind != trip_kind::decimal || code == "2" || code == "5") return false;
+  const size_t point = sent.find('.');
+  const size_t fraction = point == std::string::npos ? 0 : sent.size() - point - 1;
+  return sent.find_first_of("eE") == std::string::npos && fraction <= static_cast<size_t>(c.scale);
+}
+
 std::string trip_event_text(const trip_column& c, const std::string& stored) {
   switch (c.kind) {
     case trip_kind::real_float:
