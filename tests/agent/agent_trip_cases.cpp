@@ -10,6 +10,9 @@ namespace {
 // Each type once in a run of the default count: the run stays within a
 // minute or two under the sanitizers.
 constexpr int kDefaultCount = 10;
+// The suites' runs take one fixed seed, so that they fail only where the
+// code changed; other seeds are drawn on request.
+constexpr unsigned long kDefaultSeed = 28374;
 
 std::string shown(const std::optional<std::string>& v) {
   if (!v) return "left out";
@@ -91,11 +94,10 @@ std::string trip_case::describe() const {
 }
 
 unsigned long trip_seed() {
-  for (const char* name : {"ORBISAN_TRIP_SEED", "GTEST_RANDOM_SEED"}) {
-    const char* set = std::getenv(name);
-    if (set != nullptr && *set != '\0') return std::strtoul(set, nullptr, 10);
-  }
-  return std::random_device{}() % 1000000;
+  const char* set = std::getenv("ORBISAN_TRIP_SEED");
+  if (set == nullptr || *set == '\0') return kDefaultSeed;
+  if (std::string(set) == "random") return std::random_device{}() % 1000000;
+  return std::strtoul(set, nullptr, 10);
 }
 
 int trip_case_count() {

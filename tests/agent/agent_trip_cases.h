@@ -2,9 +2,8 @@
 // the key's value and the fields' values, each from a class of its column,
 // and the key a row beside it holds before the Create, when its class has
 // one (the value a column or a read could mistake it for). The seed is
-// ORBISAN_TRIP_SEED when set, else the run's GTEST_RANDOM_SEED (which
-// .ci/test prints), else a new one; the count ORBISAN_TRIP_CASES, else a
-// count that keeps the run short.
+// ORBISAN_TRIP_SEED when set (`random` draws one), else a fixed one; the
+// count ORBISAN_TRIP_CASES, else a count that keeps the run short.
 #pragma once
 
 #include <optional>
