@@ -35,7 +35,10 @@ std::optional<std::vector<std::string>> pair_beside(const trip_type& t, const tr
   if (!a || !b || std::uniform_int_distribution<int>(0, 3)(rng) == 0) return std::nullopt;
   const long other = std::stol(*b) == 2147483647 ? std::stol(*b) - 1 : std::stol(*b) + 1;
   if (std::uniform_int_distribution<int>(0, 1)(rng)) return std::vector<std::string>{*a, std::to_string(other)};
-  const std::string text = c.keys[0].beside ? *c.keys[0].beside : "x" + a->substr(0, a->size() / 2);
+  // Half the text, cut between two characters, never within one.
+  size_t half = a->size() / 2;
+  while (half > 0 && (static_cast<unsigned char>((*a)[half]) & 0xC0) == 0x80) --half;
+  const std::string text = c.keys[0].beside ? *c.keys[0].beside : "x" + a->substr(0, half);
   std::optional<std::string> other_text = trip_stored(trip_column_named(t.keys[0].column), text);
   if (!other_text || *other_text == *a) return std::nullopt;
   return std::vector<std::string>{*other_text, *b};
