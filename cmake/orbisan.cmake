@@ -166,6 +166,14 @@ function(orbisan_export_test)
   # of the pair, the links as the calls leave them, checked with plain SQL
   # (.ci/release runs it under valgrind as well).
   orbisan_c_host_test(SharedLibrary.CHostFarPairs cpi_c_far_pairs cpi_c_far_pairs_run.sh)
+  # 1,000 stored pairs related by ids in a state, every relate cancelled in a
+  # random order (by ids or a handle, from either end): no link written; a
+  # state of 1,000 new objects, stored ones marked and held as ends, taken
+  # apart in a random order: walked by index after removals in the middle
+  # (each live handle once, in the guide's order), the kept objects' rows
+  # written and no other row changed, checked with plain SQL (.ci/release
+  # runs it under valgrind as well; 50,000 by hand).
+  orbisan_c_host_test(SharedLibrary.CHostApart cpi_c_apart cpi_c_apart_run.sh ARGS 1000)
   # A relation by ids whose asset's row is deleted at once (by the state,
   # a copy, another state): kept, the commit refused until the pair is
   # unrelated (.ci/release runs it under valgrind as well).
