@@ -205,7 +205,8 @@ function(orbisan_export_test)
   orbisan_c_host_test(SharedLibrary.CHostArenaFreed cpi_c_arena cpi_c_arena_run.sh
                       ARGS freed 20000 0 20000 20000 40 20000)
   # Objects kept one a page and more under that limit, then rounds: all
-  # served, the last within twice the cost of the first.
+  # served, the memory they make writable and give back to the system
+  # within bounds (the library's calls, counted by the host).
   orbisan_c_host_test(SharedLibrary.CHostArenaSurvivors cpi_c_arena cpi_c_arena_run.sh
                       ARGS survivors 36 8192 40000 384)
   # Survivors on most pages, an object freed: its handle refused through
