@@ -2,7 +2,7 @@
  * takes its states apart in a random order (seeded: the seed is printed,
  * and the same seed gives the same order):
  *
- *   cpi_c_apart SOCKET DATABASE LOGIN PASSWORD store COUNT
+ *   cpi_c_apart SOCKET DATABASE LOGIN PASSWORD store COUNT (16 to 999,999)
  *     COUNT assets and COUNT locations ("s-" and a number), stored by one
  *     commit, not related;
  *   cpi_c_apart SOCKET DATABASE LOGIN PASSWORD apart COUNT SEED
@@ -307,7 +307,8 @@ int main(int argc, char** argv) {
   const int store_mode = argc == 7 && strcmp(argv[5], "store") == 0;
   const int apart_mode = argc == 8 && strcmp(argv[5], "apart") == 0;
   const long count = argc > 6 ? strtol(argv[6], NULL, 10) : 0;
-  if ((!store_mode && !apart_mode) || count < 1 || count > 999999) {
+  /* From 16 pairs on, each kind of step of the second state comes at least once. */
+  if ((!store_mode && !apart_mode) || count < 16 || count > 999999) {
     fprintf(stderr, "usage: %s SOCKET DATABASE LOGIN PASSWORD store COUNT|apart COUNT SEED\n", argv[0]);
     return 2;
   }
