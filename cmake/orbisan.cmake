@@ -166,6 +166,14 @@ function(orbisan_export_test)
   # of the pair, the links as the calls leave them, checked with plain SQL
   # (.ci/release runs it under valgrind as well).
   orbisan_c_host_test(SharedLibrary.CHostFarPairs cpi_c_far_pairs cpi_c_far_pairs_run.sh)
+  # 1,000 stored pairs related by ids in a state, every relate cancelled in a
+  # random order (by ids or a handle, from either end): no link written; a
+  # state of 1,000 new objects, stored ones marked and held as ends, taken
+  # apart in a random order: walked by index after removals in the middle
+  # (each live handle once, in the guide's order), the kept objects' rows
+  # written and no other row changed, checked with plain SQL (.ci/release
+  # runs it under valgrind as well; 50,000 by hand).
+  orbisan_c_host_test(SharedLibrary.CHostApart cpi_c_apart cpi_c_apart_run.sh ARGS 1000)
   # A relation by ids whose asset's row is deleted at once (by the state,
   # a copy, another state): kept, the commit refused until the pair is
   # unrelated (.ci/release runs it under valgrind as well).
@@ -197,7 +205,8 @@ function(orbisan_export_test)
   orbisan_c_host_test(SharedLibrary.CHostArenaFreed cpi_c_arena cpi_c_arena_run.sh
                       ARGS freed 20000 0 20000 20000 40 20000)
   # Objects kept one a page and more under that limit, then rounds: all
-  # served, the last within twice the cost of the first.
+  # served, the memory they make writable and give back to the system
+  # within bounds (the library's calls, counted by the host).
   orbisan_c_host_test(SharedLibrary.CHostArenaSurvivors cpi_c_arena cpi_c_arena_run.sh
                       ARGS survivors 36 8192 40000 384)
   # Survivors on most pages, an object freed: its handle refused through

@@ -72,6 +72,10 @@ host cpi_c_rel_twice cpi_c_rel_twice_run.sh
 host cpi_c_rel_twice.valgrind cpi_c_rel_twice_run.sh valgrind
 host cpi_c_far_pairs cpi_c_far_pairs_run.sh
 host cpi_c_far_pairs.valgrind cpi_c_far_pairs_run.sh valgrind
+# A state taken apart in a random order (ORBISAN_APART_SEED): 1,000 pairs,
+# and 300 under memcheck, which runs the host some thirty times slower.
+host cpi_c_apart cpi_c_apart_run.sh 1000
+host cpi_c_apart.valgrind cpi_c_apart_run.sh 300 valgrind
 host cpi_c_delete_byid cpi_c_delete_byid_run.sh
 host cpi_c_delete_byid.valgrind cpi_c_delete_byid_run.sh valgrind
 host cpi_c_query_held cpi_c_query_held_run.sh

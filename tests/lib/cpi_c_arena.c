@@ -32,9 +32,13 @@
  *   ... survivors EVERY KEPT ROUNDS MIB
  *     under an address-space limit MIB MiB above the process's size,
  *     objects made and freed with one in EVERY kept until KEPT are (one a
- *     page and more), then ROUNDS rounds of state, object, field and
- *     rollback: each served, the last rounds within twice the cost of the
- *     first;
+ *     page and more), then ROUNDS rounds (at least 10) of state, object,
+ *     field and rollback: each served, the rounds' places reused rather
+ *     than new memory made writable (all together at most what two ranges'
+ *     quarantines hold), and the bytes given back to the system per round
+ *     over the last three tenths at most about twice what a round makes;
+ *     per tenth the memory calls, page faults and time are printed (the
+ *     last two are the kernel's and the machine's, not checked);
  *   ... figure EVERY KEPT ROUNDS MIB
  *     under an address-space limit MIB MiB above the process's size (none
  *     for 0), one object in EVERY kept until KEPT are (survivors on most
@@ -56,15 +60,13 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
-#include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
 #include <malloc.h>
 
 #include "cpi_c_check.h"
+#include "cpi_c_memory_calls.h"
 #include "client/cpi_obj.h"
 #include "client/cpi_qry.h"
 #include "client/cpi_state.h"
@@ -281,38 +283,6 @@ static void freed(long count, long every, long rounds) {
   free(made);
 }
 
-/* The bytes the process gave back to the system through calls from outside
- * the C library, whose own calls go to itself: liborbisan.so's pages
- * (madvise or process_madvise with MADV_DONTNEED, munmap). These
- * definitions stand in for the C library's, as a host's own would; each
- * makes the system call. Not under the address sanitizer, whose runtime
- * keeps its own view of the mappings through the same names. */
-#ifndef __SANITIZE_ADDRESS__
-static long given_back = 0;
-
-int madvise(void* start, size_t length, int advice) {
-  const long status = syscall(SYS_madvise, start, length, advice);
-  if (status == 0 && advice == MADV_DONTNEED) given_back += (long)length;
-  return (int)status;
-}
-
-ssize_t process_madvise(int pidfd, const struct iovec* ranges, size_t count, int advice, unsigned int flags) {
-  const long bytes = syscall(SYS_process_madvise, pidfd, ranges, count, advice, flags);
-  if (bytes > 0 && advice == MADV_DONTNEED) given_back += bytes;
-  return bytes;
-}
-
-int munmap(void* start, size_t length) {
-  const long status = syscall(SYS_munmap, start, length);
-  if (status == 0) given_back += (long)length;
-  return (int)status;
-}
-#define GIVEN_BACK_COUNTED 1
-#else
-static const long given_back = 0;
-#define GIVEN_BACK_COUNTED 0
-#endif
-
 static long minor_faults(void) {
   struct rusage usage;
   getrusage(RUSAGE_SELF, &usage);
@@ -322,16 +292,16 @@ static long minor_faults(void) {
 static void refill(long count, long rounds, long most) {
   void** made = calloc((size_t)count, sizeof *made);
   long n = 0, round = 0, pieces = 5, faults = 0, bytes = 0, measured = 0;
-  CHECK(made != NULL && GIVEN_BACK_COUNTED);
-  if (made == NULL || !GIVEN_BACK_COUNTED) return;
+  CHECK(made != NULL);
+  if (made == NULL) return;
   for (; round < rounds; ++round) {
-    const long faults_before = minor_faults(), bytes_before = given_back;
+    const long faults_before = minor_faults(), bytes_before = memory_counted.given_back;
     for (n = 0; n < count; ++n)
       CHECK(cpi_obj_make("asset", 0, &made[n]) == 0 && cpi_obj_set_field(made[n], "pieces", &pieces, 0) == 0);
     for (n = 0; n < count; ++n) CHECK(cpi_obj_free(made[n]) == 0);
     if (round >= rounds / 2) {
       faults += minor_faults() - faults_before;
-      bytes += given_back - bytes_before;
+      bytes += memory_counted.given_back - bytes_before;
       measured += count;
     }
   }
@@ -342,38 +312,93 @@ static void refill(long count, long rounds, long most) {
   free(made);
 }
 
+/* survivors: the bytes the rounds may make writable, all together. The
+ * records of the rounds wait out the quarantine (32 MiB of records made in
+ * each of the library's two ranges, of records and of fields) before their
+ * places come back, and a range is made writable 2 MiB at a time: each may
+ * grow by that much, whatever lives beside the places. Measured on the
+ * optimised library: 40 MiB over 400,000 rounds (1.8 times below; the
+ * rounds also take pages given back before them), 23 MiB over 40,000 under
+ * the sanitizers. Rounds whose places were not reused would make what they
+ * make writable: about 600 bytes a round, 230 MiB over 400,000. The sizes
+ * are the library's (its quarantine, its step, the page of x86_64), the
+ * same on every machine. */
+#define MOST_WRITABLE_IN_ROUNDS (2 * (32 + 4) * MIB)
+/* survivors: the bytes given back per round over the last three tenths.
+ * A page goes back once none of its records lives, and comes back once
+ * they all passed the quarantine: at most what a round makes (about 600
+ * bytes, on pages without survivors) in the long run. Measured: 506 to 557
+ * on the optimised library and under the sanitizers; the bound is 1.8
+ * times that. A library that gave pages back and took them again (its
+ * tables of live records shrunk and grown at a boundary, say) would give
+ * back more than it makes. */
+#define MOST_GIVEN_BACK_PER_ROUND 1024L
+
+/* What the rounds of survivors cost up to a moment: the library's memory
+ * calls (counted here), the minor page faults and the time, the last two
+ * printed only (the kernel's and the machine's). */
+typedef struct {
+  memory_calls calls;
+  long faults;
+  double ns;
+} rounds_cost;
+
+static rounds_cost cost_now(void) {
+  rounds_cost now;
+  now.calls = memory_counted;
+  now.faults = minor_faults();
+  now.ns = now_ns();
+  return now;
+}
+
+static void print_tenth(int tenth, const rounds_cost* from, const rounds_cost* to, long rounds) {
+  printf("  tenth %2d, per round: %4.0f bytes given back, %5.0f made writable, %.4f memory calls, %.3f faults, "
+         "%.0f ns\n", tenth + 1, (double)(to->calls.given_back - from->calls.given_back) / (double)rounds,
+         (double)(to->calls.writable - from->calls.writable) / (double)rounds,
+         (double)(to->calls.calls - from->calls.calls) / (double)rounds,
+         (double)(to->faults - from->faults) / (double)rounds, (to->ns - from->ns) / (double)rounds);
+}
+
+/* The rounds; their cost at the end of each tenth in marks[1..10]
+ * (marks[0]: at the start); the count of rounds served. */
+static long rounds_marked(long con, long rounds, rounds_cost* marks) {
+  const long tenth = rounds / 10;
+  long n = 0;
+  marks[0] = cost_now();
+  for (; n < rounds; ++n) {
+    if (!round_served(con, n)) return n;
+    if ((n + 1) % tenth == 0 && (n + 1) / tenth <= 10) marks[(n + 1) / tenth] = cost_now();
+  }
+  return n;
+}
+
+/* The memory calls of rounds served whole, within their bounds. */
+static void rounds_checked(const rounds_cost* marks, long rounds) {
+  const long tenth = rounds / 10;
+  const long writable = marks[10].calls.writable - marks[0].calls.writable;
+  const long given_back = marks[10].calls.given_back - marks[7].calls.given_back;
+  int t = 0;
+  printf("%ld KiB made writable over the rounds (at most %ld), %.0f bytes given back per round in the last three "
+         "tenths (at most %ld)\n", writable / 1024, MOST_WRITABLE_IN_ROUNDS / 1024,
+         (double)given_back / (double)(3 * tenth), MOST_GIVEN_BACK_PER_ROUND);
+  for (t = 0; t < 10; ++t) print_tenth(t, &marks[t], &marks[t + 1], tenth);
+  CHECK(writable <= MOST_WRITABLE_IN_ROUNDS);
+  CHECK(given_back <= MOST_GIVEN_BACK_PER_ROUND * 3 * tenth);
+}
+
 static void survivors(long con, long every, long count, long rounds, long mib) {
   struct rlimit limit;
-  long n = 0, chunk = rounds / 10 > 0 ? rounds / 10 : 1;
-  double start = 0, first = 0, last = 0;
-  double chunks[10] = {0};
+  rounds_cost marks[11];
+  long served = 0;
   void** kept = NULL;
   limit.rlim_cur = limit.rlim_max = (rlim_t)(statm(0) + mib * MIB);
   CHECK(setrlimit(RLIMIT_AS, &limit) == 0);
   kept = keep_objects(every, count);
-  start = now_ns();
-  for (; n < rounds; ++n) {
-    if (!round_served(con, n)) {
-      fprintf(stderr, "round %ld was refused after %ld objects kept one in %ld\n", n, count, every);
-      CHECK(0);
-      break;
-    }
-    if ((n + 1) % chunk == 0 && (n + 1) / chunk <= 10) {
-      const double t = now_ns();
-      chunks[(n + 1) / chunk - 1] = (t - start) / (double)chunk;
-      start = t;
-    }
-  }
-  /* The cheapest of the first three tenths and of the last three: a
-   * moment of a busy machine does not count. */
-  first = chunks[0] < chunks[1] ? chunks[0] : chunks[1];
-  first = first < chunks[2] ? first : chunks[2];
-  last = chunks[7] < chunks[8] ? chunks[7] : chunks[8];
-  last = last < chunks[9] ? last : chunks[9];
-  printf("%ld objects kept one in %ld under a limit %ld MiB above the start, then %ld rounds: "
-         "%.0f ns a round in the first tenths, %.0f in the last; size %ld MiB, resident %ld MiB\n", count, every,
-         mib, n, first, last, statm(0) / MIB, statm(1) / MIB);
-  CHECK(last <= 2 * first);
+  served = rounds < 10 ? 0 : rounds_marked(con, rounds, marks);
+  printf("%ld objects kept one in %ld under a limit %ld MiB above the start, then %ld rounds of %ld served; "
+         "size %ld MiB, resident %ld MiB\n", count, every, mib, served, rounds, statm(0) / MIB, statm(1) / MIB);
+  CHECK(rounds >= 10 && served == rounds);
+  if (rounds >= 10 && served == rounds) rounds_checked(marks, rounds);
   free_objects(kept, count);
 }
 

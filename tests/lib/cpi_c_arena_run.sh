@@ -18,8 +18,9 @@
 #             kept pages, the library gives back at most MOST bytes to the
 #             system per object made (the page faults are printed);
 #   survivors EVERY KEPT ROUNDS MIB  objects kept one a page and more under
-#             an address-space limit, then rounds: all served, the last as
-#             cheap as the first within twice;
+#             an address-space limit, then rounds: all served, their places
+#             reused (little memory made writable) and few bytes given back
+#             per round (the library's calls counted by the host);
 #   figure EVERY KEPT ROUNDS MIB  survivors on most pages (under an
 #             address-space limit unless MIB is 0), then an ended object's
 #             handle refused through the guide's figure of records;
