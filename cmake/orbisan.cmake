@@ -166,6 +166,11 @@ function(orbisan_export_test)
   # of the pair, the links as the calls leave them, checked with plain SQL
   # (.ci/release runs it under valgrind as well).
   orbisan_c_host_test(SharedLibrary.CHostFarPairs cpi_c_far_pairs cpi_c_far_pairs_run.sh)
+  # A stored pair unrelated in one state while another state moves the
+  # asset and commits first: the first state's commit clears only the
+  # pair's own link, checked with plain SQL (.ci/release runs it under
+  # valgrind as well).
+  orbisan_c_host_test(SharedLibrary.CHostUnrelateMoved cpi_c_unrelate_moved cpi_c_unrelate_moved_run.sh)
   # A relation by ids whose asset's row is deleted at once (by the state,
   # a copy, another state): kept, the commit refused until the pair is
   # unrelated (.ci/release runs it under valgrind as well).
