@@ -171,6 +171,12 @@ function(orbisan_export_test)
   # pair's own link, checked with plain SQL (.ci/release runs it under
   # valgrind as well).
   orbisan_c_host_test(SharedLibrary.CHostUnrelateMoved cpi_c_unrelate_moved cpi_c_unrelate_moved_run.sh)
+  # An object created in one state and taken by another before the first
+  # commits: the other state finds it by the id the commit gives it (also
+  # after a failed commit took an id back), its query answers that handle,
+  # and its update is written, checked with plain SQL (.ci/release runs it
+  # under valgrind as well).
+  orbisan_c_host_test(SharedLibrary.CHostAddedNew cpi_c_added_new cpi_c_added_new_run.sh)
   # A relation by ids whose asset's row is deleted at once (by the state,
   # a copy, another state): kept, the commit refused until the pair is
   # unrelated (.ci/release runs it under valgrind as well).

@@ -74,6 +74,8 @@ host cpi_c_far_pairs cpi_c_far_pairs_run.sh
 host cpi_c_far_pairs.valgrind cpi_c_far_pairs_run.sh valgrind
 host cpi_c_unrelate_moved cpi_c_unrelate_moved_run.sh
 host cpi_c_unrelate_moved.valgrind cpi_c_unrelate_moved_run.sh valgrind
+host cpi_c_added_new cpi_c_added_new_run.sh
+host cpi_c_added_new.valgrind cpi_c_added_new_run.sh valgrind
 host cpi_c_delete_byid cpi_c_delete_byid_run.sh
 host cpi_c_delete_byid.valgrind cpi_c_delete_byid_run.sh valgrind
 host cpi_c_query_held cpi_c_query_held_run.sh
