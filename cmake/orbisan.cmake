@@ -174,6 +174,17 @@ function(orbisan_export_test)
   # written and no other row changed, checked with plain SQL (.ci/release
   # runs it under valgrind as well; 50,000 by hand).
   orbisan_c_host_test(SharedLibrary.CHostApart cpi_c_apart cpi_c_apart_run.sh ARGS 1000)
+  # A stored pair unrelated in one state while another state moves the
+  # asset and commits first: the first state's commit clears only the
+  # pair's own link, checked with plain SQL (.ci/release runs it under
+  # valgrind as well).
+  orbisan_c_host_test(SharedLibrary.CHostUnrelateMoved cpi_c_unrelate_moved cpi_c_unrelate_moved_run.sh)
+  # An object created in one state and taken by another before the first
+  # commits: the other state finds it by the id the commit gives it (also
+  # after a failed commit took an id back), its query answers that handle,
+  # and its update is written, checked with plain SQL (.ci/release runs it
+  # under valgrind as well).
+  orbisan_c_host_test(SharedLibrary.CHostAddedNew cpi_c_added_new cpi_c_added_new_run.sh)
   # A relation by ids whose asset's row is deleted at once (by the state,
   # a copy, another state): kept, the commit refused until the pair is
   # unrelated (.ci/release runs it under valgrind as well).

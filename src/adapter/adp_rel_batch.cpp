@@ -177,14 +177,16 @@ void absorb() {
   }
 }
 
-// Several foreign-key relates of one row become one update of the row.
+// Several foreign-key relates of one row become one update of the row (an
+// unrelate keeps its own statement, which clears only its pair's link).
 long combine(run_state& s, bool* any) {
   utl_ty_col* rels = adp_rel_queue();
   adp_rel_batch_item* prev = nullptr;
   for (long i = 0; i < count_of(rels); ++i) {
     adp_rel_batch_item* cur = ith<adp_rel_batch_item>(rels, i);
-    const bool fits = prev != nullptr && cur->active && cur->relate && !is_link(cur) && !is_link(prev) &&
-                      foreign_type(prev) == foreign_type(cur) && same_object(prev->foreign, cur->foreign);
+    const bool fits = prev != nullptr && cur->active && cur->relate && prev->relate && !is_link(cur) &&
+                      !is_link(prev) && foreign_type(prev) == foreign_type(cur) &&
+                      same_object(prev->foreign, cur->foreign);
     if (fits && prev->absorbed_by != nullptr) {
       cur->absorbed_by = prev->absorbed_by;
       cur->active = 0;
@@ -305,7 +307,7 @@ long write_object(run_state& s, sub_batch& sb, adp_obj_batch_item* o) {
 long write_relation(run_state& s, sub_batch& sb, adp_rel_batch_item* r) {
   if (!r->active) return 0;
   ++sb.statements;
-  if (!r->relate) return adp_rel_unrelate_remote_id_sql(s.con, sb.b, &r->primary, r->rel, &r->foreign);
+  if (!r->relate) return adp_rel_unrelate_pair_sql(s.con, sb.b, &r->primary, r->rel, &r->foreign);
   if (is_link(r)) return adp_rel_relate_mtm_sql(s.con, &r->primary, r->rel, &r->foreign, &r->link_row, sb.b);
   if (long st = adp_rel_relate_remote_id_sql(s.con, sb.b, r->rel, &r->primary, &r->foreign)) return st;
   if (!s.oracle) *sb.b << KAdpSqlBatch::kEndStmt;

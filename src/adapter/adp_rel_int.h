@@ -60,6 +60,11 @@ ORB_API long adp_rel_relate_remote_id_sql(KAdpConnId* con, KAdpSqlBatch* b, typ_
                                           obj_id* foreign);
 ORB_API long adp_rel_unrelate_remote_id_sql(KAdpConnId* con, KAdpSqlBatch* b, obj_id* primary, typ_sch_rrec* rel,
                                             obj_id* foreign);
+// The commit's unrelate of one pair: as adp_rel_unrelate_remote_id_sql, but
+// a foreign-key column is cleared only while it holds the primary's number
+// (the offline feature's texts and link rows as there).
+ORB_API long adp_rel_unrelate_pair_sql(KAdpConnId* con, KAdpSqlBatch* b, obj_id* primary, typ_sch_rrec* rel,
+                                       obj_id* foreign);
 ORB_API long adp_rel_unrelate_from_id_sql(KAdpConnId* con, KAdpSqlBatch* b, char side, obj_id* id,
                                           typ_sch_rrec* rel);
 // ", col = <now>" for every change-date field of the foreign side (types 2

@@ -294,6 +294,27 @@ long adp_rel_unrelate_remote_id_sql(KAdpConnId* con, KAdpSqlBatch* b, obj_id* pr
   return adp_rel_update_sync_field(con, b, foreign, r, 1, 0);
 }
 
+long adp_rel_unrelate_pair_sql(KAdpConnId* con, KAdpSqlBatch* b, obj_id* primary, typ_sch_rrec* r, obj_id* foreign) {
+  adp_rel_parts p;
+  if (long st = adp_rel_parts_of(con, r, &p)) return st;
+  if (p.mtm || p.roamer || adp_rel_oid_empty(primary) || adp_rel_oid_empty(foreign))
+    return adp_rel_unrelate_remote_id_sql(con, b, primary, r, foreign);
+  // The column is cleared only while it still names the primary: a link
+  // another commit gave the row since is not this pair's.
+  const long P = primary->num;
+  const long F = foreign->num;
+  if (p.focus) {
+    b->AppendSqlf("update %I set %I = NULL , %I = NULL where %I = %ld and %I = %ld and %I = %ld", p.table,
+                  r->phys_name, r->focus_field, p.id_col, F, r->focus_field, p.ptype, r->phys_name, P);
+  } else {
+    b->AppendSqlf("update %I set %I = NULL where %I = %ld and %I = %ld\n", p.table, r->fname, p.id_col, F, r->fname,
+                  P);
+  }
+  end_statement(b, p.oracle);
+  if (long st = b->GetStatus()) return st;
+  return adp_rel_update_sync_field(con, b, foreign, r, 1, 0);
+}
+
 long adp_rel_unrelate_from_id_sql(KAdpConnId* con, KAdpSqlBatch* b, char side, obj_id* id, typ_sch_rrec* r) {
   adp_rel_parts p;
   if (long st = adp_rel_parts_of(con, r, &p)) return st;

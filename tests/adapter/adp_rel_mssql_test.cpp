@@ -98,6 +98,31 @@ TEST_F(AdpRelTexts, EveryRelateAndUnrelateFormOnSqlServer) {
        " SELECT objid, dev+1, dev, 'table_note', '2 note_owner 4 owner_type 4 NULLNULL'\n"
        " from table_note where objid = 55 and owner_type = 10; \n"
        "UPDATE table_note SET dev = dev + 1, note_owner = NULL , owner_type = NULL WHERE objid = 55 and owner_type = 10|"},
+      // The commit's unrelate: a key column cleared only while it names the
+      // pair's primary; the offline feature's texts and link rows as above.
+      {"the commit's unrelate by key", 0,
+       [&](KAdpSqlBatch* b) { return adp_rel_unrelate_pair_sql(con_, b, &s, record(kCase, "case2site"), &c); },
+       "update table_case set case2site = NULL where objid = 55 and case2site = 1234\n"
+       "|"},
+      {"the commit's unrelate by the pair", 0,
+       [&](KAdpSqlBatch* b) { return adp_rel_unrelate_pair_sql(con_, b, &cs, record(kNote, "note2case"), &n); },
+       "update table_note set note_owner = NULL , owner_type = NULL where objid = 55 and owner_type = 10 and "
+       "note_owner = 1234|"},
+      {"the commit's unrelate by key offline", kRoamer,
+       [&](KAdpSqlBatch* b) { return adp_rel_unrelate_pair_sql(con_, b, &s, record(kCase, "case2site"), &c); },
+       " INSERT INTO DE_UPDATES (ROW_ID, ROW_VER, PREV_ROW_VER, TABLE_NAME, TX_DETAIL) \n"
+       " SELECT objid, dev+1, dev, 'table_case', '1 case2site 4 NULL'\n"
+       " from table_case where objid = 55; \n"
+       "UPDATE table_case SET dev = dev + 1, case2site = NULL WHERE objid = 55\n"
+       "|"},
+      {"the commit's unrelate of a link row", 0,
+       [&](KAdpSqlBatch* b) { return adp_rel_unrelate_pair_sql(con_, b, &s, record(kSite, "site2contact"), &k); },
+       "DELETE mtm_site1_contact0 WHERE site2contact = 1234 AND contact2site = 7 \n"
+       "|"},
+      {"the commit's unrelate without primary", 0,
+       [&](KAdpSqlBatch* b) { return adp_rel_unrelate_pair_sql(con_, b, &none, record(kCase, "case2site"), &c); },
+       "UPDATE table_case SET case2site = NULL WHERE objid = 55\n"
+       "|"},
       {"unrelate a link row", 0,
        [&](KAdpSqlBatch* b) { return adp_rel_unrelate_remote_id_sql(con_, b, &s, record(kSite, "site2contact"), &k); },
        "DELETE mtm_site1_contact0 WHERE site2contact = 1234 AND contact2site = 7 \n"

@@ -76,6 +76,10 @@ host cpi_c_far_pairs.valgrind cpi_c_far_pairs_run.sh valgrind
 # and 300 under memcheck, which runs the host some thirty times slower.
 host cpi_c_apart cpi_c_apart_run.sh 1000
 host cpi_c_apart.valgrind cpi_c_apart_run.sh 300 valgrind
+host cpi_c_unrelate_moved cpi_c_unrelate_moved_run.sh
+host cpi_c_unrelate_moved.valgrind cpi_c_unrelate_moved_run.sh valgrind
+host cpi_c_added_new cpi_c_added_new_run.sh
+host cpi_c_added_new.valgrind cpi_c_added_new_run.sh valgrind
 host cpi_c_delete_byid cpi_c_delete_byid_run.sh
 host cpi_c_delete_byid.valgrind cpi_c_delete_byid_run.sh valgrind
 host cpi_c_query_held cpi_c_query_held_run.sh

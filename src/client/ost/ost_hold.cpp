@@ -360,6 +360,16 @@ ost_ty_state* ost_hold_state_of(const dbs_ty_lobj* handle) {
   return first ? *first : nullptr;
 }
 
+std::vector<ost_ty_state*> ost_hold_states_of(const dbs_ty_lobj* handle) {
+  std::vector<ost_ty_state*> out;
+  ost_ty_state* const* first = g_first.find(handle);
+  if (!first) return out;
+  out.push_back(*first);
+  auto more = g_more.find(handle);
+  if (more != g_more.end()) out.insert(out.end(), more->second.begin(), more->second.end());
+  return out;
+}
+
 bool ost_hold_by(const dbs_ty_lobj* handle, const ost_ty_state* state) { return held_of(state, handle) != nullptr; }
 
 bool ost_hold_elsewhere(const dbs_ty_lobj* handle, const ost_ty_state* state) {

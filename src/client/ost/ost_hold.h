@@ -53,6 +53,9 @@ dbs_ty_lobj* ost_hold_end_byid(const ost_ty_state* state, const obj_id& id);
 // New objects were given ids, or had them taken back: ends are found by
 // their ids from now on.
 void ost_hold_numbered();
+// The live states that hold the handle (by an entry or as a relation's
+// end), the one that took it first first.
+std::vector<ost_ty_state*> ost_hold_states_of(const dbs_ty_lobj* handle);
 // Whether the state's entries hold the handle.
 bool ost_hold_by(const dbs_ty_lobj* handle, const ost_ty_state* state);
 // Whether a live state other than `state` holds the handle.

@@ -11,6 +11,7 @@
 #include "client/ost/ost_rel_index.h"
 #include "client/ost/ost_save.h"
 #include "client/ost/ost_state.h"
+#include "client/ost/ost_state_held.h"
 #include "core/cmn/cmn_typ.h"
 #include "core/osl/osl_mem.h"
 #include "core/osl/osl_print.h"
@@ -92,6 +93,7 @@ long give_id(ost_ty_state* s, const ost_ty_id_req& r, long site, long number, bo
   }
   e.id = ost_oid_of(r.handle);
   ost_obj_index_changed(s, r.index);
+  ost_state_renumbered(s, r.handle);
   e.flags |= OST_OBJ_NEW_ID;
   return dbs_obj_add_to_batch(r.handle, 1);
 }

@@ -322,6 +322,20 @@ void ost_obj_index_changed(ost_ty_state* s, long position) {
   note(*x, x->maps, sh, x->ords[position]);
 }
 
+void ost_obj_index_renumber(ost_ty_state* s, const dbs_ty_lobj* handle) {
+  obj_index& x = with_maps(index_of(s), k_handles);
+  std::vector<long> at;
+  auto [b, e] = x.by_handle.equal_range(handle);
+  for (auto it = b; it != e; ++it) at.push_back(position_of(x, it->second));
+  const obj_id id = ost_oid_of(const_cast<dbs_ty_lobj*>(handle));
+  const entries es = entries_of(s);
+  for (long i : at) {
+    if (i < 0 || i >= es.count || es.at[i].handle != handle) continue;
+    const_cast<ost_ty_obj_entry&>(es.at[i]).id = id;
+    ost_obj_index_changed(s, i);
+  }
+}
+
 void ost_obj_index_changed_entry(ost_ty_state* s, const ost_ty_obj_entry* entry) {
   const entries es = entries_of(s);
   const auto first = reinterpret_cast<std::uintptr_t>(es.at);

@@ -45,6 +45,9 @@ long ost_obj_index_nth(ost_ty_state* state, long type, long n);
 void ost_obj_index_removed(ost_ty_state* state, long position);
 // The key, id or handle of the entry at `position` was written in place.
 void ost_obj_index_changed(ost_ty_state* state, long position);
+// The object's id changed (a commit gave it one, or a failed one took it
+// back): the state's entries holding the handle take its id now.
+void ost_obj_index_renumber(ost_ty_state* state, const dbs_ty_lobj* handle);
 // The same for an entry given by its address (one of the state's array, else
 // the index is read again when next asked).
 void ost_obj_index_changed_entry(ost_ty_state* state, const ost_ty_obj_entry* entry);

@@ -127,6 +127,7 @@ struct save_run {
       if (dbs_obj_change_to_new(e.handle)) ost_alrt("ost_state_save", OST_RESET_NEW, reinterpret_cast<long>(e.handle));
       e.id = ost_oid_of(e.handle);
       ost_obj_index_changed(s, i);
+      ost_state_renumbered(s, e.handle);
       e.flags &= ~OST_OBJ_NEW_ID;
     }
     ost_hold_numbered();

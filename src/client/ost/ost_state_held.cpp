@@ -50,6 +50,12 @@ void ost_state_ends_by_id(ost_ty_state* s, ost_held_ends_by_id* out) {
   }
 }
 
+void ost_state_renumbered(ost_ty_state* s, dbs_ty_lobj* handle) {
+  if (!ost_hold_elsewhere(handle, s)) return;  // the common case, without a list
+  for (ost_ty_state* other : ost_hold_states_of(handle))
+    if (other != s) ost_obj_index_renumber(other, handle);
+}
+
 void ost_state_forget_read(const obj_id& id) {
   if (!ost_oid_has_number(id)) return;
   for (ost_ty_state* s = ost_state_first(); s; s = s->next)

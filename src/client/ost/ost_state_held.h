@@ -25,6 +25,11 @@ long ost_state_find_held_byid(ost_ty_state* state, const obj_id& id, dbs_ty_lobj
 using ost_held_ends_by_id = std::map<std::pair<long, long>, dbs_ty_lobj*>;
 void ost_state_ends_by_id(ost_ty_state* state, ost_held_ends_by_id* out);
 
+// The object's id changed in a commit of `state` (given, or taken back when
+// the commit failed): every other live state whose entries hold it finds it
+// by its id from now on, and not by the one it had.
+void ost_state_renumbered(ost_ty_state* state, dbs_ty_lobj* handle);
+
 // A row deleted (at once, or by a commit): no live state takes an entry of
 // its id as read from the database any more (OST_OBJ_READ), so that a
 // commit asks for the row of a relation's end again.

@@ -20,6 +20,7 @@
 #include <iostream>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,7 @@ class ClientModelOnMariaDb : public Session {
   bool found_level(void* result, long level, int s, int r, type_t t, std::vector<int>* found);
   bool check_rows();
   bool check_handles();
+  bool check_found_by_id();
 
   static inline testdb::database* typed_ = nullptr;
   model::world w_;
@@ -135,6 +137,7 @@ class ClientModelOnMariaDb : public Session {
   long step_ = 0;
   std::vector<std::string> log_;
   std::map<std::string, std::map<long, long>> tally_;  // call -> answer -> how often
+  long added_before_insert_ = 0;                       // objects added while another state was to insert them
 };
 
 void ClientModelOnMariaDb::run(const limits& lim) {
@@ -157,7 +160,9 @@ void ClientModelOnMariaDb::run(const limits& lim) {
     std::cout << "\n  " << call;
     for (const auto& [code, n] : answers) std::cout << " 0x" << std::hex << code << std::dec << ": " << n;
   }
-  std::cout << "\nlinks written by commits: " << w_.links_written << std::endl;
+  std::cout << "\nlinks written by commits: " << w_.links_written
+            << "\nobjects added to a state while another state was still to insert them: " << added_before_insert_
+            << std::endl;
 }
 
 bool ClientModelOnMariaDb::mismatch(const std::string& what) {
@@ -331,16 +336,15 @@ bool ClientModelOnMariaDb::op_copy() {
 bool ClientModelOnMariaDb::op_add() {
   const int s = live_state(), o = valid_any();
   if (s < 0 || o < 0 || w_.objs[o].entries.count(s)) return true;
-  // (An object another state will insert is left out: a state that took it
-  // before that commit does not find it by the id the commit gives it, and
-  // a query in the state then answers another handle of its row.)
-  if (w_.objs[o].num == 0 && w_.objs[o].created_in >= 0) return true;
   // (An object whose row the state holds under another handle of its own
   // is left out: the guide does not say which handle the state keeps.)
   for (int other : w_.valid_objects())
     if (w_.objs[other].entries.count(s) && w_.objs[o].num != 0 && w_.objs[other].num == w_.objs[o].num &&
         w_.objs[other].type == w_.objs[o].type)
       return true;
+  // An object another state's commit inserts later: this state finds it by
+  // the id that commit gives it (counted for the run's summary).
+  if (w_.objs[o].num == 0 && w_.objs[o].created_in >= 0 && w_.objs[o].created_in != s) ++added_before_insert_;
   w_.add(s, o);
   return answer(cpi_obj_add(w_.states[s].id, w_.objs[o].handle, 0), 0,
                 "cpi_obj_add(" + state_name(s) + ", " + name(o) + ", 0)");
@@ -552,7 +556,34 @@ bool ClientModelOnMariaDb::found_level(void* result, long level, int s, int r, t
   return true;
 }
 
-bool ClientModelOnMariaDb::checked() { return check_handles() && check_rows(); }
+bool ClientModelOnMariaDb::checked() { return check_handles() && check_found_by_id() && check_rows(); }
+
+// Each live state finds every row it holds by the row's id: one of its
+// objects of that row, else an end of it its relations hold by handle
+// (also an object another state inserted after this one took it).
+bool ClientModelOnMariaDb::check_found_by_id() {
+  for (size_t s = 0; s < w_.states.size(); ++s) {
+    if (!w_.states[s].live) continue;
+    std::map<std::pair<type_t, long>, std::pair<std::set<void*>, std::set<void*>>> rows;  // its objects, its ends
+    for (int o : w_.valid_objects()) {
+      const model::object& x = w_.objs[o];
+      if (x.num == 0 || !w_.holds(static_cast<int>(s), o)) continue;
+      auto& held = rows[{x.type, x.num}];
+      (x.entries.count(static_cast<int>(s)) ? held.first : held.second).insert(x.handle);
+    }
+    for (const auto& [row, held] : rows) {
+      const cpi_ty_objid id{type_id(row.first), row.second, 0};
+      void* found = nullptr;
+      const long st = cpi_obj_find_byid(w_.states[s].id, &id, 0, &found);
+      const std::set<void*>& expected = held.first.empty() ? held.second : held.first;
+      if (st != 0 || !expected.count(found))
+        return mismatch(state_name(static_cast<int>(s)) + " finds the " + type_name(row.first) + " of id " +
+                        std::to_string(row.second) + " as " + (found ? "another handle" : "none") + " (" + hex(st) +
+                        ")\n" + alerts());
+    }
+  }
+  return true;
+}
 
 bool ClientModelOnMariaDb::check_handles() {
   for (int o : w_.valid_objects()) {
