@@ -3,9 +3,6 @@
 // among its entries, each object once.
 #pragma once
 
-#include <map>
-#include <utility>
-
 #include "client/ost/ost_ty.h"
 
 // The number of objects the state holds, of a type or of every type (-1),
@@ -20,10 +17,9 @@ long ost_state_held_by_index(ost_ty_state* state, long index, long type, dbs_ty_
 // null: the state is not left. No walk.
 long ost_state_find_held_byid(ost_ty_state* state, const obj_id& id, dbs_ty_lobj** handle);
 
-// The state's ends that are not its entries, by their id's type (low 17
-// bits) and number; those without a number are left out.
-using ost_held_ends_by_id = std::map<std::pair<long, long>, dbs_ty_lobj*>;
-void ost_state_ends_by_id(ost_ty_state* state, ost_held_ends_by_id* out);
+// The state's end that is none of its entries whose id has the type (low
+// 17 bits) and number of `id`, or null; without a walk.
+dbs_ty_lobj* ost_state_end_only_byid(ost_ty_state* state, const obj_id& id);
 
 // A row deleted (at once, or by a commit): no live state takes an entry of
 // its id as read from the database any more (OST_OBJ_READ), so that a
