@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/client_fixture.h"
@@ -155,6 +156,52 @@ TEST_F(ost_state_order_test, CancelsInRandomOrderLeaveTheRestPendingInTheirOrder
   EXPECT_EQ(s->num_relations, static_cast<long>(model.size()));
   EXPECT_EQ(pending_contacts(s), model);
   EXPECT_TRUE(ost_rel_index_agrees(s));
+  EXPECT_EQ(ost_state_abort(s, 0), 0);
+}
+
+// Objects named by handle in many pending relations (some in two), freed in
+// a shuffled order: each free takes out exactly the relations naming the
+// object (found through the index's table of ends, not a walk), the rest
+// stay pending in their order, and the index agrees with a walk.
+TEST_F(ost_state_order_test, FreesInRandomOrderTakeOutTheRelationsNamingEachObject) {
+  seed(ACCOUNT, 7, "acme");
+  ost_ty_state* s = new_state();
+  dbs_ty_lobj* a = read(ACCOUNT, 7);
+  ASSERT_EQ(ost_obj_add_local(s, a, nullptr), 0);
+  dbs_ty_lobj* b = nullptr;
+  ASSERT_EQ(ost_obj_create("t", s, ACCOUNT, &b), 0);
+  using pair = std::pair<dbs_ty_lobj*, dbs_ty_lobj*>;
+  std::vector<pair> model;
+  std::vector<dbs_ty_lobj*> contacts;
+  for (long n = 0; n < kObjects; ++n) {
+    dbs_ty_lobj* c = nullptr;
+    ASSERT_EQ(ost_obj_create("t", s, CONTACT, &c), 0);
+    contacts.push_back(c);
+    for (dbs_ty_lobj* account : {a, b}) {
+      if (account == b && n % 3 != 0) continue;
+      ASSERT_EQ(ost_rel_add_ends(s, {account, obj_id{}}, {c, obj_id{}}, ACCOUNT2CONTACT, OST_KIND_RELATE), 0);
+      model.emplace_back(account, c);
+    }
+  }
+  auto pending = [&] {
+    std::vector<pair> out;
+    for (long i = 0; i < s->num_relations; ++i)
+      if (!(s->rel_array[i].flags & OST_REL_GONE)) out.emplace_back(s->rel_array[i].from_handle, s->rel_array[i].to_handle);
+    return out;
+  };
+  std::shuffle(contacts.begin(), contacts.end(), std::mt19937(kSeed));
+  for (long step = 0; step < kTaken; ++step) {
+    dbs_ty_lobj* c = contacts[static_cast<size_t>(step)];
+    ASSERT_EQ(ost_obj_free(s, c), 0) << "step " << step;
+    model.erase(std::remove_if(model.begin(), model.end(), [&](const pair& p) { return p.second == c; }), model.end());
+    if (step % 11 == 0 || step + 1 == kTaken) {
+      EXPECT_EQ(pending(), model) << "step " << step;
+      EXPECT_TRUE(ost_rel_index_agrees(s)) << "step " << step;
+    }
+  }
+  ASSERT_EQ(ost_state_checkpoint(s), 0);
+  EXPECT_EQ(s->num_relations, static_cast<long>(model.size()));
+  EXPECT_EQ(pending(), model);
   EXPECT_EQ(ost_state_abort(s, 0), 0);
 }
 

@@ -2,7 +2,9 @@
 // with its value after any mix of inserts and removals, across growth,
 // halving and runs that wrap around the table's end, with a spread hash
 // and with one that sends many keys to the same few slots, in a table of
-// its own mapping and back; and a probe meets every key of its hash.
+// its own mapping and back; a probe meets every key of its hash; and keys
+// rewritten in place (what their hash does not read) or a table made room
+// for at once are found as before.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -108,6 +110,42 @@ TEST(UtlFlatMap, AProbeMeetsEveryKeyOfItsHash) {
   }
   utl_flat_map<long, long, crowded_hash> empty;
   empty.probe(0, [](long, long) { ADD_FAILURE() << "an empty map has no entries"; });
+}
+
+// A key whose hash reads its first half alone: the second half may be
+// rewritten in place (as the state's indexes move an entry's position).
+struct half_key {
+  long value;
+  long tag;
+  bool operator==(const half_key& o) const { return value == o.value && tag == o.tag; }
+};
+struct half_hash {
+  size_t operator()(const half_key& k) const { return static_cast<size_t>(k.value % 8); }
+};
+
+TEST(UtlFlatMap, KeysRewrittenInPlaceAndARoomyTableAreFoundAsBefore) {
+  struct room_case {
+    const char* what;
+    size_t reserved;  // 0: none
+  };
+  for (const room_case& c : {room_case{"grown as they came", 0}, room_case{"made room for first", 5000}}) {
+    utl_flat_map<half_key, long, half_hash> map;
+    if (c.reserved) map.reserve(c.reserved);
+    for (long v = 1; v <= 3000; ++v) map[{v, v}] = -v;
+    for (long v = 2; v <= 3000; v += 2) map.erase({v, v});
+    // Every tag moves to twice itself: distinct still, never zero.
+    map.rewrite([](half_key& k, long& value) {
+      k.tag *= 2;
+      value -= 1;
+    });
+    ASSERT_EQ(map.size(), 1500u) << c.what;
+    for (long v = 1; v <= 3000; v += 2) {
+      const long* found = map.find({v, 2 * v});
+      ASSERT_NE(found, nullptr) << c.what << ", value " << v;
+      EXPECT_EQ(*found, -v - 1) << c.what;
+      EXPECT_EQ(map.find({v, v}), nullptr) << c.what << ", value " << v;
+    }
+  }
 }
 
 }  // namespace

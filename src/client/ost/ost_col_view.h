@@ -1,6 +1,8 @@
 // A state's collection seen as the array of its entries.
 #pragma once
 
+#include <vector>
+
 #include "core/utl/utl_col.h"
 
 template <class T>
@@ -30,19 +32,20 @@ long ost_col_drop_gone(utl_ty_col* col, unsigned long gone_flag) {
   return kept;
 }
 
-// The same for an index's lists beside the collection (its ordinals and
-// shadows, a shadow marked gone for each gone entry): the rest keep their
-// ordinals. A list that no longer matches the `kept` entries forgets the
-// collection it was built on, so that it is built again.
+// The same for an index's shadows beside the collection (a shadow marked
+// gone for each gone entry): the shadows kept move up in their order, and
+// *moved gives each old position its new one (-1 for a gone one). An index
+// that no longer matches the `kept` entries forgets the collection it was
+// built on, so that it is built again.
 template <class Index>
-void ost_col_index_drop_gone(Index* x, long kept) {
+void ost_col_index_drop_gone(Index* x, long kept, std::vector<long>* moved) {
+  moved->assign(x->shadows.size(), -1);
   size_t to = 0;
-  for (size_t i = 0; i < x->ords.size(); ++i) {
+  for (size_t i = 0; i < x->shadows.size(); ++i) {
     if (x->shadows[i].gone) continue;
-    x->ords[to] = x->ords[i];
+    (*moved)[i] = static_cast<long>(to);
     x->shadows[to++] = x->shadows[i];
   }
-  x->ords.resize(to);
   x->shadows.resize(to);
   x->gone = 0;
   if (static_cast<long>(to) != kept) x->col = nullptr;

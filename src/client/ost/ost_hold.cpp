@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <unordered_map>
 #include <utility>
@@ -311,8 +312,10 @@ dbs_ty_lobj* ost_hold_end_only_nth(const ost_ty_state* state, long type, long n)
   return list->nth(n, &ord, &handle) ? const_cast<dbs_ty_lobj*>(static_cast<const dbs_ty_lobj*>(handle)) : nullptr;
 }
 
-dbs_ty_lobj* ost_hold_end_byid(const ost_ty_state* state, const obj_id& id) {
-  if (!ost_oid_has_number(id)) return nullptr;
+namespace {
+
+// The state's end index with its table by id made.
+end_index* keyed_ends(const ost_ty_state* state) {
   auto held = g_held.find(state);
   if (held == g_held.end()) return nullptr;
   end_index& ends = held->second.ends;
@@ -326,12 +329,29 @@ dbs_ty_lobj* ost_hold_end_byid(const ost_ty_state* state, const obj_id& id) {
     });
     for (const dbs_ty_lobj* handle : all_ends) ends.key(handle, *held->second.by_handle.find(handle));
   }
-  auto [b, e] = ends.by_id.equal_range(id_key{id.type & DBS_OID_TYPE_MASK, id.num});
+  return &ends;
+}
+
+}  // namespace
+
+dbs_ty_lobj* ost_hold_end_byid_if(const ost_ty_state* state, const obj_id& id,
+                                  const std::function<bool(dbs_ty_lobj*)>& accept) {
+  if (!ost_oid_has_number(id)) return nullptr;
+  const end_index* ends = keyed_ends(state);
+  if (!ends) return nullptr;
+  const id_key wanted{id.type & DBS_OID_TYPE_MASK, id.num};
+  auto [b, e] = ends->by_id.equal_range(wanted);
   for (auto it = b; it != e; ++it) {
     auto* handle = const_cast<dbs_ty_lobj*>(it->second);
-    if (ost_oid_same(ost_oid_of(handle), id)) return handle;
+    const obj_id now = ost_oid_of(handle);
+    if (ost_oid_has_number(now) && id_key{now.type & DBS_OID_TYPE_MASK, now.num} == wanted && accept(handle))
+      return handle;
   }
   return nullptr;
+}
+
+dbs_ty_lobj* ost_hold_end_byid(const ost_ty_state* state, const obj_id& id) {
+  return ost_hold_end_byid_if(state, id, [&](dbs_ty_lobj* handle) { return ost_oid_same(ost_oid_of(handle), id); });
 }
 
 void ost_hold_numbered() { ++g_numbering; }

@@ -4,6 +4,7 @@
 // without a walk over the states or their entries.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "client/ost/ost_ty.h"
@@ -50,6 +51,10 @@ dbs_ty_lobj* ost_hold_end_only_nth(const ost_ty_state* state, long type, long n)
 // An end of the state (its entry or not) whose id has the number, type and
 // third word of `id`, or null, without a walk.
 dbs_ty_lobj* ost_hold_end_byid(const ost_ty_state* state, const obj_id& id);
+// The first end of the state whose id has the type (low 17 bits) and number
+// of `id` that `accept` takes, or null, without a walk.
+dbs_ty_lobj* ost_hold_end_byid_if(const ost_ty_state* state, const obj_id& id,
+                                  const std::function<bool(dbs_ty_lobj*)>& accept);
 // New objects were given ids, or had them taken back: ends are found by
 // their ids from now on.
 void ost_hold_numbered();

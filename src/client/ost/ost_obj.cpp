@@ -5,6 +5,7 @@
 #include "client/ost/ost_obj.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "client/ost/ost_hold.h"
 #include "client/ost/ost_int.h"
@@ -205,10 +206,13 @@ long ost_obj_free(ost_ty_state* s, dbs_ty_lobj* handle) {
     ost_hold_drop(s, handle);
   }
   // No gone slot lies before a taken one, so that a compaction the walk
-  // sets off moves none of the entries it has still to see.
+  // (from the last entry naming it to the first) sets off moves none of the
+  // entries it has still to see.
   ost_rel_index_compact(s);
   ost_state_reload(s);
-  for (long i = s->num_relations - 1; i >= 0; --i) {
+  std::vector<long> naming;
+  ost_rel_index_naming(s, handle, &naming);
+  for (const long i : naming) {
     const ost_ty_rel_entry& r = s->rel_array[i];
     if ((rel_side_names(r, true, handle) || rel_side_names(r, false, handle)) &&
         ost_rel_index_take(s, i) == 0)

@@ -1,8 +1,8 @@
 // Adding a collection of objects to a state (a query's objects): each looked
 // up by id, or by handle when it has no id yet, in the state and up its chain
 // of ancestors, through the states' indexes of their entries (and, merging,
-// among the ends its relations hold, indexed once a call), so that the cost
-// grows with the objects, not with their product.
+// among the ends its relations hold, in the state's table of them by id), so
+// that the cost grows with the objects, not with their product.
 #include <unordered_map>
 
 #include "client/ost/ost_hold.h"
@@ -25,11 +25,10 @@ long other_of_same_id(ost_ty_state* s, dbs_ty_lobj* handle) {
 }
 
 // The state's objects a merged object gives way to: its entries, else the
-// ends its relations hold by handle (indexed by id at the first need).
+// ends its relations hold by handle (found by id in the state's table of
+// its ends).
 struct merge_target {
   ost_ty_state* s;
-  ost_held_ends_by_id ends;
-  bool ends_read = false;
 
   // The state's other object of the handle's id, or null. An object the
   // state holds itself (one of its objects, or an end of its relations) is
@@ -39,10 +38,8 @@ struct merge_target {
     if (const long at = other_of_same_id(s, handle); at >= 0) return s->object_array[at].handle;
     const obj_id id = ost_oid_of(handle);
     if (!ost_oid_has_number(id)) return nullptr;
-    if (!ends_read) ost_state_ends_by_id(s, &ends);
-    ends_read = true;
-    auto end = ends.find({id.type & DBS_OID_TYPE_MASK, id.num});
-    return end == ends.end() || end->second == handle ? nullptr : end->second;
+    dbs_ty_lobj* end = ost_state_end_only_byid(s, id);
+    return end == handle ? nullptr : end;
   }
 };
 
@@ -66,7 +63,7 @@ long ost_obj_add_col_option(ost_ty_state* s, utl_ty_col* handles, utl_ty_col** k
   }
   const bool merge = (options & 2) != 0;
   std::unordered_map<const dbs_ty_lobj*, dbs_ty_lobj*> merged;  // freed duplicate -> the state's object
-  merge_target target{s, {}};
+  merge_target target{s};
   const long n = ost_col_count(handles);
   for (long i = 0; i < n; ++i) {
     void* slot = nullptr;

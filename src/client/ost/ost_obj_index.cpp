@@ -1,25 +1,28 @@
-// The index of each state's object entries. Each entry gets an ordinal when
-// it enters the index; ordinals grow with the position (entries are only
-// appended, and a removal keeps the order of the rest), so the ordinals of
-// the entries, in array order, form a sorted list in which an ordinal's
-// place is the entry's position. The maps by key, id and handle give the
-// ordinals of the entries with each value; the smallest is the first entry.
-// A copy of each entry's key, id and handle (its shadow) tells what to take
-// out of the maps when the entry leaves or changes. Each map is made on its
-// first look-up (from the shadows) and kept from then on: a state filled by
-// handle only never pays for the others.
+// The index of each state's object entries. The maps by key, id and handle
+// (open-addressed tables, so that a look-up touches a slot or two and an
+// entry needs no allocation of its own) hold each entry's value with its
+// position; of the entries with a value, the one at the least position is
+// the first, and it is read at once, with no search for where it lies. A
+// copy of each entry's key, id and handle (its shadow) tells what to take
+// out of the maps when the entry leaves or changes. The map by handle is
+// kept from the index's start (nearly every call on an object of a state
+// looks its handle up), so that its cost falls on each entry as it comes;
+// those by key and id are made on their first look-up (from the shadows)
+// and kept from then on: a state never asked by key or id never pays for
+// them.
 //
 // An entry of a long collection that leaves keeps its slot, marked gone
-// (its shadow too), so that nothing moves; its ordinal leaves the maps.
-// Compacting drops the gone slots and their ordinals alike, and the rest
-// keep theirs. The counted lists (made on the first count or look-up by
-// number) hold the ordinals of the entries there, of every type and of
-// each type, and answer the n-th of them without a walk.
+// (its shadow too), so that nothing moves; it leaves the maps. Compacting
+// drops the gone slots and moves the rest up: the maps' positions are
+// written again in place (a pass over each table; no entry changes its
+// table slot, which its value's hash chose). The counted lists (made on the
+// first count or look-up by number) hold the positions of the entries
+// there, of every type and of each type, and answer the n-th of them
+// without a walk.
 #include "client/ost/ost_obj_index.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <unordered_map>
 #include <vector>
 
@@ -28,11 +31,12 @@
 #include "client/ost/ost_rank.h"
 #include "core/utl/utl_col.h"
 #include "core/utl/utl_col_near.h"
+#include "core/utl/utl_flat_map.h"
 #include "store/dbs_obj.h"
 
 namespace {
 
-using ordinal = unsigned long;
+using place = std::uint64_t;  // a position, as the maps and counted lists keep it
 
 struct id_key {
   long type;
@@ -46,6 +50,42 @@ struct id_hash {
 };
 
 id_key key_of(const obj_id& id) { return {id.type & DBS_OID_TYPE_MASK, id.num}; }
+
+// One entry under its value in a map: the value and the entry's position
+// plus one (so that no entry is all zero bytes, the map's empty slot).
+template <class V>
+struct tagged {
+  V value{};
+  place tag = 0;
+  bool operator==(const tagged& o) const { return value == o.value && tag == o.tag; }
+};
+
+// The hash of a tagged entry is its value's alone, so that the entries of a
+// value lie on the probe run of the value's hash.
+template <class V, class H>
+struct tagged_hash {
+  size_t operator()(const tagged<V>& t) const { return H{}(t.value); }
+};
+
+struct key_hash {
+  size_t operator()(long key) const { return static_cast<size_t>(key); }
+};
+
+template <class V, class H>
+using value_map = utl_flat_map<tagged<V>, utl_flat_none, tagged_hash<V, H>>;
+using key_map = value_map<long, key_hash>;
+using id_map = value_map<id_key, id_hash>;
+using handle_map = value_map<const dbs_ty_lobj*, utl_flat_ptr_hash>;
+
+template <class Map, class V>
+void list(Map& map, const V& v, place o) {
+  map.get({v, o + 1});
+}
+
+template <class Map, class V>
+void unlist(Map& map, const V& v, place o) {
+  map.erase({v, o + 1});
+}
 
 struct shadow {
   long key;
@@ -70,14 +110,11 @@ constexpr unsigned k_ranks = 8;
 struct obj_index {
   const utl_ty_col* col = nullptr;  // null: to be read again
   unsigned maps = 0;                // those made
-  // Per position; a removal moves the nearer end (as the collection's does).
-  std::deque<ordinal> ords;
-  std::deque<shadow> shadows;
-  ordinal next = 0;
-  long gone = 0;  // slots marked gone
-  std::unordered_multimap<long, ordinal> by_key;
-  std::unordered_multimap<id_key, ordinal, id_hash> by_id;
-  std::unordered_multimap<const dbs_ty_lobj*, ordinal> by_handle;
+  std::vector<shadow> shadows;  // by position
+  long gone = 0;                // slots marked gone
+  key_map by_key;
+  id_map by_id;
+  handle_map by_handle;
   ost_rank_list ranks;                                  // the entries there
   std::unordered_map<long, ost_rank_list> type_ranks;  // the same by type
 };
@@ -88,28 +125,18 @@ using entries = ost_col_view<const ost_ty_obj_entry>;
 
 entries entries_of(ost_ty_state* s) { return ost_col_view_of<const ost_ty_obj_entry>(s->object_col); }
 
-template <class Map, class K>
-void unlist(Map& map, const K& k, ordinal o) {
-  auto [b, e] = map.equal_range(k);
-  for (auto it = b; it != e; ++it)
-    if (it->second == o) {
-      map.erase(it);
-      return;
-    }
-}
-
-void note(obj_index& x, unsigned maps, const shadow& sh, ordinal o) {
+void note(obj_index& x, unsigned maps, const shadow& sh, place o) {
   if (sh.gone) return;
-  if (maps & k_keys) x.by_key.emplace(sh.key, o);
-  if ((maps & k_ids) && ost_oid_has_number(sh.id)) x.by_id.emplace(key_of(sh.id), o);
-  if (maps & k_handles) x.by_handle.emplace(sh.handle, o);
+  if (maps & k_keys) list(x.by_key, sh.key, o);
+  if ((maps & k_ids) && ost_oid_has_number(sh.id)) list(x.by_id, key_of(sh.id), o);
+  if (maps & k_handles) list(x.by_handle, sh.handle, o);
   if (maps & k_ranks) {
     x.ranks.push(o);
     x.type_ranks[type_of(sh)].push(o);
   }
 }
 
-void unnote(obj_index& x, const shadow& sh, ordinal o) {
+void unnote(obj_index& x, const shadow& sh, place o) {
   if (sh.gone) return;
   if (x.maps & k_keys) unlist(x.by_key, sh.key, o);
   if ((x.maps & k_ids) && ost_oid_has_number(sh.id)) unlist(x.by_id, key_of(sh.id), o);
@@ -128,14 +155,34 @@ void unnote(obj_index& x, const shadow& sh, ordinal o) {
 obj_index& with_maps(obj_index& x, unsigned maps) {
   const unsigned missing = maps & ~x.maps;
   if (!missing) return x;
-  for (size_t i = 0; i < x.ords.size(); ++i) note(x, missing, x.shadows[i], x.ords[i]);
+  if (missing & k_keys) x.by_key.reserve(x.shadows.size());
+  if (missing & k_ids) x.by_id.reserve(x.shadows.size());
+  if (missing & k_handles) x.by_handle.reserve(x.shadows.size());
+  for (size_t i = 0; i < x.shadows.size(); ++i) note(x, missing, x.shadows[i], i);
   x.maps |= missing;
   return x;
 }
 
+template <class Map, class F>
+void move_in(Map& map, F moved) {
+  map.rewrite([&](auto& t, utl_flat_none&) { t.tag = static_cast<place>(moved(static_cast<long>(t.tag - 1))) + 1; });
+}
+
+// The entries moved: the one at position p is at moved(p) now (moved keeps
+// their order; an entry gone is in no map or list).
+template <class F>
+void move_positions(obj_index& x, F moved) {
+  if (x.maps & k_keys) move_in(x.by_key, moved);
+  if (x.maps & k_ids) move_in(x.by_id, moved);
+  if (x.maps & k_handles) move_in(x.by_handle, moved);
+  if (!(x.maps & k_ranks)) return;
+  auto rekey = [&](place o) { return static_cast<place>(moved(static_cast<long>(o))); };
+  x.ranks.rekey(rekey);
+  for (auto& [type, list] : x.type_ranks) list.rekey(rekey);
+}
+
 void append(obj_index& x, const ost_ty_obj_entry& e) {
-  const ordinal o = x.next++;
-  x.ords.push_back(o);
+  const place o = x.shadows.size();
   x.shadows.push_back(shadow_of(e));
   if (x.shadows.back().gone) ++x.gone;
   note(x, x.maps, x.shadows.back(), o);
@@ -144,14 +191,17 @@ void append(obj_index& x, const ost_ty_obj_entry& e) {
 void read_again(obj_index& x, ost_ty_state* s) {
   x = obj_index{};
   x.col = s->object_col;
+  x.maps = k_handles;
   const entries es = entries_of(s);
+  x.shadows.reserve(static_cast<size_t>(es.count));
+  x.by_handle.reserve(static_cast<size_t>(es.count));
   for (long i = 0; i < es.count; ++i) append(x, es.at[i]);
 }
 
 // Whether the index was kept for the state's collection as it now counts
 // `count + extra` entries.
 bool in_step(const obj_index& x, ost_ty_state* s, long extra) {
-  return x.col && x.col == s->object_col && static_cast<long>(x.ords.size()) == entries_of(s).count + extra;
+  return x.col && x.col == s->object_col && static_cast<long>(x.shadows.size()) == entries_of(s).count + extra;
 }
 
 obj_index& index_of(ost_ty_state* s) {
@@ -174,35 +224,36 @@ obj_index* kept(ost_ty_state* s, long extra) {
 // The same, when `position` names one of its entries.
 obj_index* kept_at(ost_ty_state* s, long extra, long position) {
   obj_index* x = kept(s, extra);
-  if (x && (position < 0 || position >= static_cast<long>(x->ords.size()))) {
+  if (x && (position < 0 || position >= static_cast<long>(x->shadows.size()))) {
     x->col = nullptr;
     return nullptr;
   }
   return x;
 }
 
-long position_of(const obj_index& x, ordinal o) {
-  auto it = std::lower_bound(x.ords.begin(), x.ords.end(), o);
-  return it != x.ords.end() && *it == o ? static_cast<long>(it - x.ords.begin()) : -1;
-}
-
-template <class Map, class K>
-long first_of(const obj_index& x, const Map& map, const K& k) {
-  auto [b, e] = map.equal_range(k);
-  if (b == e) return -1;
-  ordinal least = b->second;
-  for (auto it = b; it != e; ++it) least = std::min(least, it->second);
-  return position_of(x, least);
+// The least position of the map's entries with the value, or -1.
+template <class V, class H>
+long first_of(const value_map<V, H>& map, const V& v) {
+  long best = -1;
+  map.probe(H{}(v), [&](const tagged<V>& t, utl_flat_none) {
+    if (!(t.value == v)) return;
+    const long i = static_cast<long>(t.tag - 1);
+    if (best < 0 || i < best) best = i;
+  });
+  return best;
 }
 
 // The look-up through the index (its map `maps`); the entry found is
 // checked against the probe, and an index that answers wrongly is read again
-// and asked again.
+// and asked again. Its shadow is fetched while the entry is read: a removal
+// takes the entry found next.
 template <class Lookup, class Matches>
 long find(ost_ty_state* s, unsigned maps, Lookup lookup, Matches matches) {
   obj_index& x = index_of(s);
-  long i = lookup(with_maps(x, maps));
-  if (i < 0 || matches(entries_of(s).at[i])) return i;
+  const long i = lookup(with_maps(x, maps));
+  const entries es = entries_of(s);
+  if (i >= 0 && i < es.count) __builtin_prefetch(&x.shadows[static_cast<size_t>(i)]);
+  if (i < 0 || (i < es.count && matches(es.at[i]))) return i;
   read_again(x, s);
   return lookup(with_maps(x, maps));
 }
@@ -221,37 +272,37 @@ long walk(const entries& es, Matches matches) {
 
 long ost_obj_index_find_key(ost_ty_state* s, long key) {
   return find(
-      s, k_keys, [&](const obj_index& x) { return first_of(x, x.by_key, key); },
+      s, k_keys, [&](const obj_index& x) { return first_of(x.by_key, key); },
       [&](const ost_ty_obj_entry& e) { return e.key == key; });
 }
 
 long ost_obj_index_find_id(ost_ty_state* s, const obj_id& id) {
   if (!ost_oid_has_number(id)) return -1;
   return find(
-      s, k_ids, [&](const obj_index& x) { return first_of(x, x.by_id, key_of(id)); },
+      s, k_ids, [&](const obj_index& x) { return first_of(x.by_id, key_of(id)); },
       [&](const ost_ty_obj_entry& e) { return same_id(e.id, id); });
 }
 
 long ost_obj_index_find_handle(ost_ty_state* s, const dbs_ty_lobj* handle) {
   return find(
-      s, k_handles, [&](const obj_index& x) { return first_of(x, x.by_handle, handle); },
+      s, k_handles, [&](const obj_index& x) { return first_of<const dbs_ty_lobj*>(x.by_handle, handle); },
       [&](const ost_ty_obj_entry& e) { return e.handle == handle; });
 }
 
 long ost_obj_index_push(ost_ty_state* s, const ost_ty_obj_entry& entry) {
   if (long st = utl_col_room_for_one(s->object_col)) return st;
   if (long st = utl_col_push(s->object_col, &entry, nullptr)) return st;
-  if (obj_index* x = kept(s, -1)) append(*x, entries_of(s).at[x->ords.size()]);
+  if (obj_index* x = kept(s, -1)) append(*x, entries_of(s).at[x->shadows.size()]);
   return 0;
 }
 
 void ost_obj_index_removed(ost_ty_state* s, long position) {
   obj_index* x = kept_at(s, 1, position);
   if (!x) return;
-  unnote(*x, x->shadows[position], x->ords[position]);
-  if (x->shadows[position].gone) --x->gone;
-  x->ords.erase(x->ords.begin() + position);
+  unnote(*x, x->shadows[static_cast<size_t>(position)], static_cast<place>(position));
+  if (x->shadows[static_cast<size_t>(position)].gone) --x->gone;
   x->shadows.erase(x->shadows.begin() + position);
+  move_positions(*x, [position](long p) { return p > position ? p - 1 : p; });
 }
 
 long ost_obj_index_take(ost_ty_state* s, long position) {
@@ -266,7 +317,7 @@ long ost_obj_index_take(ost_ty_state* s, long position) {
   obj_index& x = index_of(s);
   shadow& sh = x.shadows[static_cast<size_t>(position)];
   if (sh.gone) return 0;
-  unnote(x, sh, x.ords[static_cast<size_t>(position)]);
+  unnote(x, sh, static_cast<place>(position));
   sh = shadow{0, obj_id{}, nullptr, true};
   ++x.gone;
   const_cast<ost_ty_obj_entry&>(es.at[position]) = ost_ty_obj_entry{0, obj_id{}, nullptr, OST_OBJ_GONE};
@@ -279,7 +330,10 @@ void ost_obj_index_compact(ost_ty_state* s) {
   const long count = entries_of(s).count;
   obj_index* x = kept(s, 0);  // while the lists and the entries are in step
   const long kept_count = ost_col_drop_gone<ost_ty_obj_entry>(s->object_col, OST_OBJ_GONE);
-  if (x && kept_count != count) ost_col_index_drop_gone(x, kept_count);
+  if (!x || kept_count == count) return;
+  std::vector<long> moved;
+  ost_col_index_drop_gone(x, kept_count, &moved);
+  move_positions(*x, [&](long p) { return moved[static_cast<size_t>(p)]; });
 }
 
 long ost_obj_index_count(ost_ty_state* s, long type) {
@@ -291,7 +345,7 @@ long ost_obj_index_count(ost_ty_state* s, long type) {
 
 long ost_obj_index_nth(ost_ty_state* s, long type, long n) {
   obj_index& x = index_of(s);
-  if (type == -1 && x.gone == 0) return n >= 0 && n < static_cast<long>(x.ords.size()) ? n : -1;
+  if (type == -1 && x.gone == 0) return n >= 0 && n < static_cast<long>(x.shadows.size()) ? n : -1;
   with_maps(x, k_ranks);
   const ost_rank_list* list = &x.ranks;
   if (type != -1) {
@@ -300,26 +354,27 @@ long ost_obj_index_nth(ost_ty_state* s, long type, long n) {
     list = &t->second;
   }
   ost_rank_list::key o = 0;
-  return list->nth(n, &o) ? position_of(x, o) : -1;
+  return list->nth(n, &o) ? static_cast<long>(o) : -1;
 }
 
 void ost_obj_index_changed(ost_ty_state* s, long position) {
   obj_index* x = kept_at(s, 0, position);
   if (!x) return;
-  shadow& sh = x->shadows[position];
+  shadow& sh = x->shadows[static_cast<size_t>(position)];
   const shadow now = shadow_of(entries_of(s).at[position]);
-  // A changed type would put an ordinal out of order in a counted list:
+  // A changed type would put a position out of order in a counted list:
   // they are made again when next asked.
   if ((x->maps & k_ranks) && (type_of(now) != type_of(sh) || now.gone != sh.gone)) {
     x->maps &= ~k_ranks;
     x->ranks.clear();
     x->type_ranks.clear();
   }
-  unnote(*x, sh, x->ords[position]);
+  const place o = static_cast<place>(position);
+  unnote(*x, sh, o);
   if (sh.gone) --x->gone;
   sh = now;
   if (sh.gone) ++x->gone;
-  note(*x, x->maps, sh, x->ords[position]);
+  note(*x, x->maps, sh, o);
 }
 
 void ost_obj_index_renumber(ost_ty_state* s, const dbs_ty_lobj* handle) {
@@ -361,17 +416,17 @@ bool ost_obj_index_agrees(ost_ty_state* s) {
   long there = 0;
   for (long i = 0; i < es.count; ++i) {
     const ost_ty_obj_entry& e = es.at[i];
-    const shadow& sh = x->shadows[i];
+    const shadow& sh = x->shadows[static_cast<size_t>(i)];
     if (sh.gone != ((e.flags & OST_OBJ_GONE) != 0)) return false;
     if (sh.gone) continue;
     ++there;
     if (sh.key != e.key || !same_id(sh.id, e.id) || sh.id.num != e.id.num || sh.handle != e.handle) return false;
-    if (first_of(*x, x->by_key, e.key) != walk(es, [&](const ost_ty_obj_entry& o) { return o.key == e.key; }))
+    if (first_of(x->by_key, e.key) != walk(es, [&](const ost_ty_obj_entry& o) { return o.key == e.key; }))
       return false;
-    if (first_of(*x, x->by_handle, e.handle) != walk(es, [&](const ost_ty_obj_entry& o) { return o.handle == e.handle; }))
+    if (first_of<const dbs_ty_lobj*>(x->by_handle, e.handle) != walk(es, [&](const ost_ty_obj_entry& o) { return o.handle == e.handle; }))
       return false;
     if (ost_oid_has_number(e.id) &&
-        first_of(*x, x->by_id, key_of(e.id)) != walk(es, [&](const ost_ty_obj_entry& o) { return same_id(o.id, e.id); }))
+        first_of(x->by_id, key_of(e.id)) != walk(es, [&](const ost_ty_obj_entry& o) { return same_id(o.id, e.id); }))
       return false;
   }
   return there + x->gone == es.count && x->by_key.size() == static_cast<size_t>(there) &&

@@ -95,21 +95,22 @@ void ost_rank_list::clear() {
   dropped_ = 0;
 }
 
+void ost_rank_list::take_kept(std::vector<item>* kept, std::vector<std::uint8_t>* kept_states) {
+  const long rest = static_cast<long>(items_.size()) - dropped_;
+  kept->clear();
+  kept_states->clear();
+  kept->reserve(static_cast<size_t>(rest));
+  kept_states->reserve(static_cast<size_t>(rest));
+  for (size_t i = 0; i < items_.size(); ++i)
+    if (states_[i] != k_dropped) {
+      kept->push_back(items_[i]);
+      kept_states->push_back(states_[i]);
+    }
+  clear();
+}
+
 void ost_rank_list::shrink() {
   const long rest = static_cast<long>(items_.size()) - dropped_;
   if (dropped_ < k_min_dropped || dropped_ <= rest) return;
-  std::vector<item> kept;
-  std::vector<std::uint8_t> kept_states;
-  kept.reserve(static_cast<size_t>(rest));
-  kept_states.reserve(static_cast<size_t>(rest));
-  for (size_t i = 0; i < items_.size(); ++i)
-    if (states_[i] != k_dropped) {
-      kept.push_back(items_[i]);
-      kept_states.push_back(states_[i]);
-    }
-  clear();
-  for (size_t i = 0; i < kept.size(); ++i) {
-    push(kept[i].k, kept[i].value);
-    if (kept_states[i] == k_hidden) set(kept[i].k, false);
-  }
+  rekey([](key k) { return k; });
 }

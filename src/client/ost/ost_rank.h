@@ -30,6 +30,18 @@ class ost_rank_list {
   long count() const { return there_; }
   bool empty() const { return there_ == 0; }
   void clear();
+  // Every key k becomes f(k), where f keeps the keys' order (the items'
+  // places moved); the dropped items leave.
+  template <class F>
+  void rekey(F f) {
+    std::vector<item> kept;
+    std::vector<std::uint8_t> kept_states;
+    take_kept(&kept, &kept_states);
+    for (size_t i = 0; i < kept.size(); ++i) {
+      push(f(kept[i].k), kept[i].value);
+      if (kept_states[i] == k_hidden) set(items_.back().k, false);
+    }
+  }
 
  private:
   struct item {
@@ -42,6 +54,8 @@ class ost_rank_list {
   long prefix(size_t slots) const;
   // Leaves the dropped items out when they outnumber the others.
   void shrink();
+  // The items not dropped and their states, the list left empty.
+  void take_kept(std::vector<item>* kept, std::vector<std::uint8_t>* states);
 
   static constexpr std::uint8_t k_hidden = 0;
   static constexpr std::uint8_t k_there = 1;

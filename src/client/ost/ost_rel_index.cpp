@@ -1,13 +1,13 @@
-// The index of each state's relation entries. Each entry gets an ordinal
-// when it enters the index, and ordinals grow with the position: an entry
-// appended takes one well past the last, one put in before another takes
-// one between its neighbours (with no room left between them the index is
-// read again, spacing them anew). The ordinals in array order so form a
-// sorted list in which an ordinal's place is the entry's position. The maps
-// (open-addressed tables, so that a look-up touches a slot or two however
-// many entries a state holds) give the ordinals of the entries under each
-// key's hash; the smallest verified is the first entry. The hashes each
-// entry was put under (its shadow) tell what to take out when it leaves.
+// The index of each state's relation entries. The maps (open-addressed
+// tables, so that a look-up touches a slot or two however many entries a
+// state holds) give the positions of the entries under each key's hash, so
+// that a candidate is read at once, with no search for where it lies; of
+// those the check accepts, the one at the least position is the first
+// entry. The hashes each entry was put under (its shadow) tell what to take
+// out when it leaves. An entry put in before others, or taken out before
+// them, moves them, as the collection does: the maps' positions are written
+// again in place (a pass over each table; no entry changes its table slot,
+// which its key's hash chose).
 //
 // An end is keyed by its id when that has a number (so that another handle
 // of the object, or its id, finds it), else by its handle. An index with
@@ -17,13 +17,14 @@
 //
 // An entry of a long collection that leaves (a cancel) keeps its slot,
 // marked gone, and its shadow, keyed under nothing, so that nothing moves;
-// compacting drops the gone slots and their ordinals alike.
+// compacting drops the gone slots and moves the rest up, the maps' positions
+// with them.
 #include "client/ost/ost_rel_index.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <unordered_map>
+#include <vector>
 
 #include "client/ost/ost_col_view.h"
 #include "client/ost/ost_int.h"
@@ -37,8 +38,7 @@
 
 namespace {
 
-using ordinal = std::uint64_t;
-constexpr ordinal k_spacing = ordinal{1} << 32;
+using place = std::uint64_t;  // a position, as the maps keep it
 
 // Two sides are the same object when both ids hold a number and agree, or
 // else when they are the same handle: new objects have no number yet, and
@@ -121,12 +121,13 @@ std::uint64_t hash_of(const map_key& k) {
   return h ^ (h >> 29);
 }
 
-// One entry under one key: the key's hash and the entry's ordinal. The
-// maps keep these alone; a candidate is checked against the entry itself.
+// One entry under one key: the key's hash and the entry's position plus one
+// (so that no entry is all zero bytes, the map's empty slot). The maps keep
+// these alone; a candidate is checked against the entry itself.
 struct keyed {
   std::uint64_t hash = 0;
-  ordinal ord = 0;
-  bool operator==(const keyed& o) const { return hash == o.hash && ord == o.ord; }
+  place at = 0;
+  bool operator==(const keyed& o) const { return hash == o.hash && at == o.at; }
 };
 
 struct keyed_hash {
@@ -136,10 +137,13 @@ struct keyed_hash {
 using key_map = utl_flat_map<keyed, utl_flat_none, keyed_hash>;
 
 // The keys one entry was put under (their hashes): its pair, and for a
-// relate its key side (when the relation has one).
+// relate its key side (when the relation has one); and the ends it names
+// by handle.
 struct shadow {
   std::uint64_t pair = 0;
   std::uint64_t mover = 0;
+  const dbs_ty_lobj* from_end = nullptr;
+  const dbs_ty_lobj* to_end = nullptr;
   bool has_pair = false;
   bool has_mover = false;
   bool late = false;  // an end by handle without an id when keyed
@@ -151,11 +155,11 @@ constexpr long k_short = 64;
 
 struct rel_index {
   const utl_ty_col* col = nullptr;  // null: to be read again
-  // Per position; a removal moves the nearer end (as the collection's does).
-  std::deque<ordinal> ords;
-  std::deque<shadow> shadows;
+  std::vector<shadow> shadows;  // by position
   key_map by_pair;
   key_map by_mover;
+  key_map by_end;            // made at the first need (ends_made)
+  bool ends_made = false;
   long late = 0;             // entries keyed with an end by handle without an id
   long gone = 0;             // slots marked gone
   unsigned long epoch = 0;   // the numbering they were keyed at
@@ -180,6 +184,8 @@ shadow shadow_of(const ost_ty_rel_entry& e) {
   }
   dbs_ty_lobj* fh = (e.flags & OST_REL_FROM_HNDL) ? e.from_handle : nullptr;
   dbs_ty_lobj* th = (e.flags & OST_REL_TO_HNDL) ? e.to_handle : nullptr;
+  sh.from_end = fh;
+  sh.to_end = th;
   const obj_id from = ost_rel_from_id(e), to = ost_rel_to_id(e);
   sh.late = late_end(fh, from) || late_end(th, to);
   end_key fk{}, tk{};
@@ -192,16 +198,30 @@ shadow shadow_of(const ost_ty_rel_entry& e) {
   return sh;
 }
 
-void note(rel_index& x, const shadow& sh, ordinal o) {
-  if (sh.has_pair) x.by_pair.get({sh.pair, o});
-  if (sh.has_mover) x.by_mover.get({sh.mover, o});
+// The key of an end by handle in by_end (one to one: no two handles share
+// it).
+std::uint64_t end_hash(const dbs_ty_lobj* handle) {
+  return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(handle)) * 0x9E3779B97F4A7C15ull;
+}
+
+void note_ends(rel_index& x, const shadow& sh, place o) {
+  if (sh.from_end) x.by_end.get({end_hash(sh.from_end), o + 1});
+  if (sh.to_end) x.by_end.get({end_hash(sh.to_end), o + 1});
+}
+
+void note(rel_index& x, const shadow& sh, place o) {
+  if (sh.has_pair) x.by_pair.get({sh.pair, o + 1});
+  if (sh.has_mover) x.by_mover.get({sh.mover, o + 1});
+  if (x.ends_made) note_ends(x, sh, o);
   if (sh.late) ++x.late;
   if (sh.gone) ++x.gone;
 }
 
-void unnote(rel_index& x, const shadow& sh, ordinal o) {
-  if (sh.has_pair) x.by_pair.erase({sh.pair, o});
-  if (sh.has_mover) x.by_mover.erase({sh.mover, o});
+void unnote(rel_index& x, const shadow& sh, place o) {
+  if (sh.has_pair) x.by_pair.erase({sh.pair, o + 1});
+  if (sh.has_mover) x.by_mover.erase({sh.mover, o + 1});
+  if (x.ends_made && sh.from_end) x.by_end.erase({end_hash(sh.from_end), o + 1});
+  if (x.ends_made && sh.to_end) x.by_end.erase({end_hash(sh.to_end), o + 1});
   if (sh.late) --x.late;
   if (sh.gone) --x.gone;
 }
@@ -211,15 +231,25 @@ void read_again(rel_index& x, ost_ty_state* s) {
   x.col = s->rel_col;
   x.epoch = g_epoch;
   const entries es = entries_of(s);
+  x.shadows.reserve(static_cast<size_t>(es.count));
   for (long i = 0; i < es.count; ++i) {
-    x.ords.push_back(static_cast<ordinal>(i + 1) * k_spacing);
     x.shadows.push_back(shadow_of(es.at[i]));
-    note(x, x.shadows.back(), x.ords.back());
+    note(x, x.shadows.back(), static_cast<place>(i));
   }
 }
 
+// The entries moved: the one at position p is at moved(p) now (moved keeps
+// their order; an entry gone is in no map).
+template <class F>
+void move_positions(rel_index& x, F moved) {
+  auto move = [&](keyed& k, utl_flat_none&) { k.at = static_cast<place>(moved(static_cast<long>(k.at - 1))) + 1; };
+  x.by_pair.rewrite(move);
+  x.by_mover.rewrite(move);
+  if (x.ends_made) x.by_end.rewrite(move);
+}
+
 bool in_step(const rel_index& x, ost_ty_state* s, long extra) {
-  return x.col && x.col == s->rel_col && static_cast<long>(x.ords.size()) == entries_of(s).count + extra;
+  return x.col && x.col == s->rel_col && static_cast<long>(x.shadows.size()) == entries_of(s).count + extra;
 }
 
 // The state's index, read again when out of step, and its entries with
@@ -238,26 +268,24 @@ rel_index* kept_at(ost_ty_state* s, long extra, long position, long places) {
   auto it = g_index.find(s);
   if (it == g_index.end()) return nullptr;
   rel_index& x = it->second;
-  if (in_step(x, s, extra) && position >= 0 && position < static_cast<long>(x.ords.size()) + places) return &x;
+  if (in_step(x, s, extra) && position >= 0 && position < static_cast<long>(x.shadows.size()) + places) return &x;
   x.col = nullptr;
   return nullptr;
 }
 
-long position_of(const rel_index& x, ordinal o) {
-  auto it = std::lower_bound(x.ords.begin(), x.ords.end(), o);
-  return it != x.ords.end() && *it == o ? static_cast<long>(it - x.ords.begin()) : -1;
-}
-
 // The first position among the map's entries under the key that the check
-// accepts, or -1.
+// accepts, or -1. The shadow of a candidate is fetched while its entry is
+// read: a cancel takes the entry found next.
 template <class Accept>
 long first_of(ost_ty_state* s, const rel_index& x, const key_map& map, std::uint64_t hash, Accept accept) {
   const entries es = entries_of(s);
   long best = -1;
   map.probe(static_cast<size_t>(hash), [&](const keyed& k, utl_flat_none) {
     if (k.hash != hash) return;
-    const long i = position_of(x, k.ord);
-    if (i >= 0 && (best < 0 || i < best) && accept(es.at[i])) best = i;
+    const long i = static_cast<long>(k.at - 1);
+    if (i >= es.count || (best >= 0 && i > best)) return;
+    __builtin_prefetch(&x.shadows[static_cast<size_t>(i)]);
+    if (accept(es.at[i])) best = i;
   });
   return best;
 }
@@ -287,30 +315,39 @@ long ost_rel_index_find_moving(ost_ty_state* s, const ost_ty_rel_entry& probe) {
   return first_of(s, x, x.by_mover, key, [&](const ost_ty_rel_entry& p) { return moves(p, mine); });
 }
 
+void ost_rel_index_naming(ost_ty_state* s, const dbs_ty_lobj* handle, std::vector<long>* positions) {
+  positions->clear();
+  if (!handle) return;
+  rel_index& x = index_of(s);
+  if (!x.ends_made) {
+    x.ends_made = true;
+    x.by_end.reserve(x.shadows.size());
+    for (size_t i = 0; i < x.shadows.size(); ++i) note_ends(x, x.shadows[i], i);
+  }
+  const std::uint64_t hash = end_hash(handle);
+  x.by_end.probe(static_cast<size_t>(hash), [&](const keyed& k, utl_flat_none) {
+    if (k.hash != hash) return;
+    positions->push_back(static_cast<long>(k.at - 1));
+  });
+  std::sort(positions->begin(), positions->end(), [](long a, long b) { return a > b; });
+}
+
 void ost_rel_index_inserted(ost_ty_state* s, long position) {
   rel_index* x = kept_at(s, -1, position, 1);
   if (!x) return;
-  const ordinal low = position > 0 ? x->ords[position - 1] : 0;
-  ordinal o = low + k_spacing;
-  if (position < static_cast<long>(x->ords.size())) {
-    const ordinal high = x->ords[position];
-    if (high - low < 2) {
-      x->col = nullptr;  // no room between them
-      return;
-    }
-    o = low + (high - low) / 2;
-  }
-  x->ords.insert(x->ords.begin() + position, o);
+  // Only an entry put in before others moves them (appending moves none).
+  if (position < static_cast<long>(x->shadows.size()))
+    move_positions(*x, [position](long p) { return p >= position ? p + 1 : p; });
   x->shadows.insert(x->shadows.begin() + position, shadow_of(entries_of(s).at[position]));
-  note(*x, x->shadows[position], o);
+  note(*x, x->shadows[static_cast<size_t>(position)], static_cast<place>(position));
 }
 
 void ost_rel_index_removed(ost_ty_state* s, long position) {
   rel_index* x = kept_at(s, 1, position, 0);
   if (!x) return;
-  unnote(*x, x->shadows[position], x->ords[position]);
-  x->ords.erase(x->ords.begin() + position);
+  unnote(*x, x->shadows[static_cast<size_t>(position)], static_cast<place>(position));
   x->shadows.erase(x->shadows.begin() + position);
+  move_positions(*x, [position](long p) { return p > position ? p - 1 : p; });
 }
 
 long ost_rel_index_take(ost_ty_state* s, long position) {
@@ -325,7 +362,7 @@ long ost_rel_index_take(ost_ty_state* s, long position) {
   rel_index& x = index_of(s);
   shadow& sh = x.shadows[static_cast<size_t>(position)];
   if (sh.gone) return 0;
-  const ordinal o = x.ords[static_cast<size_t>(position)];
+  const place o = static_cast<place>(position);
   unnote(x, sh, o);
   ost_ty_rel_entry& e = const_cast<ost_ty_rel_entry&>(es.at[position]);
   e = ost_ty_rel_entry{};
@@ -341,7 +378,10 @@ void ost_rel_index_compact(ost_ty_state* s) {
   const long count = entries_of(s).count;
   rel_index* x = kept_at(s, 0, 0, 1);  // while the lists and the entries are in step
   const long kept_count = ost_col_drop_gone<ost_ty_rel_entry>(s->rel_col, OST_REL_GONE);
-  if (x && kept_count != count) ost_col_index_drop_gone(x, kept_count);
+  if (!x || kept_count == count) return;
+  std::vector<long> moved;
+  ost_col_index_drop_gone(x, kept_count, &moved);
+  move_positions(*x, [&](long p) { return moved[static_cast<size_t>(p)]; });
 }
 
 void ost_rel_index_replaced(ost_ty_state* s) {
@@ -353,10 +393,30 @@ void ost_rel_index_forget(ost_ty_state* s) { g_index.erase(s); }
 
 void ost_rel_index_numbered() { ++g_epoch; }
 
+namespace {
+
+// Whether the table of ends answers for the handle what a walk from the
+// last entry answers.
+bool naming_agrees(ost_ty_state* s, const dbs_ty_lobj* handle) {
+  std::vector<long> found, walked;
+  ost_rel_index_naming(s, handle, &found);
+  const entries es = entries_of(s);
+  for (long j = es.count - 1; j >= 0; --j) {
+    const ost_ty_rel_entry& r = es.at[j];
+    if (((r.flags & OST_REL_FROM_HNDL) && r.from_handle == handle) || ((r.flags & OST_REL_TO_HNDL) && r.to_handle == handle))
+      walked.push_back(j);
+  }
+  return found == walked;
+}
+
+}  // namespace
+
 bool ost_rel_index_agrees(ost_ty_state* s) {
   const entries es = entries_of(s);
   for (long i = 0; i < es.count; ++i) {
     const ost_ty_rel_entry& e = es.at[i];
+    if ((e.flags & OST_REL_FROM_HNDL) && !naming_agrees(s, e.from_handle)) return false;
+    if ((e.flags & OST_REL_TO_HNDL) && !naming_agrees(s, e.to_handle)) return false;
     long walked = -1;
     for (long j = 0; j < es.count && walked < 0; ++j)
       if (same_pair(es.at[j], e)) walked = j;

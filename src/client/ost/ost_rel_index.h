@@ -13,6 +13,8 @@
 // read again from it.
 #pragma once
 
+#include <vector>
+
 #include "client/ost/ost_ty.h"
 
 // The first entry of the pair of `probe` by its relation (either kind), or -1.
@@ -21,6 +23,10 @@ long ost_rel_index_find_pair(ost_ty_state* state, const ost_ty_rel_entry& probe)
 // a link to another object by the same relation (named from either end), or
 // -1 (also for a relation through a link table).
 long ost_rel_index_find_moving(ost_ty_state* state, const ost_ty_rel_entry& probe);
+// The positions of the entries that name the handle by handle (either
+// end), from the last to the first, in *positions; a table made at the
+// first call and kept from then on, no walk.
+void ost_rel_index_naming(ost_ty_state* state, const dbs_ty_lobj* handle, std::vector<long>* positions);
 
 // An entry was put into the collection at `position`.
 void ost_rel_index_inserted(ost_ty_state* state, long position);

@@ -42,12 +42,8 @@ long ost_state_find_held_byid(ost_ty_state* s, const obj_id& id, dbs_ty_lobj** h
   return 0;
 }
 
-void ost_state_ends_by_id(ost_ty_state* s, ost_held_ends_by_id* out) {
-  out->clear();
-  for (dbs_ty_lobj* end : ost_hold_ends(s)) {
-    const obj_id id = ost_oid_of(end);
-    if (ost_oid_has_number(id) && end_only(s, end)) out->emplace(std::make_pair(id.type & DBS_OID_TYPE_MASK, id.num), end);
-  }
+dbs_ty_lobj* ost_state_end_only_byid(ost_ty_state* s, const obj_id& id) {
+  return ost_hold_end_byid_if(s, id, [s](dbs_ty_lobj* end) { return end_only(s, end); });
 }
 
 void ost_state_renumbered(ost_ty_state* s, dbs_ty_lobj* handle) {

@@ -3,9 +3,6 @@
 // among its entries, each object once.
 #pragma once
 
-#include <map>
-#include <utility>
-
 #include "client/ost/ost_ty.h"
 
 // The number of objects the state holds, of a type or of every type (-1),
@@ -20,10 +17,9 @@ long ost_state_held_by_index(ost_ty_state* state, long index, long type, dbs_ty_
 // null: the state is not left. No walk.
 long ost_state_find_held_byid(ost_ty_state* state, const obj_id& id, dbs_ty_lobj** handle);
 
-// The state's ends that are not its entries, by their id's type (low 17
-// bits) and number; those without a number are left out.
-using ost_held_ends_by_id = std::map<std::pair<long, long>, dbs_ty_lobj*>;
-void ost_state_ends_by_id(ost_ty_state* state, ost_held_ends_by_id* out);
+// The state's end that is none of its entries whose id has the type (low
+// 17 bits) and number of `id`, or null; without a walk.
+dbs_ty_lobj* ost_state_end_only_byid(ost_ty_state* state, const obj_id& id);
 
 // The object's id changed in a commit of `state` (given, or taken back when
 // the commit failed): every other live state whose entries hold it finds it

@@ -106,6 +106,23 @@ class utl_flat_map {
       if (used(i)) f(slots_[i].key, slots_[i].value);
   }
 
+  // f(key, value) for every entry, which may change the value and what of
+  // the key its Hash does not read (its slot stays where its hash puts it),
+  // so long as the keys stay distinct and none becomes Key{}.
+  template <class F>
+  void rewrite(F f) {
+    for (size_t i = 0; i < capacity_; ++i)
+      if (used(i)) f(slots_[i].key, slots_[i].value);
+  }
+
+  // Room for `count` entries without growing (made at once, rather than
+  // doubled step by step as they come).
+  void reserve(size_t count) {
+    size_t capacity = capacity_ ? capacity_ : kFirst;
+    while (count * 2 > capacity) capacity *= 2;
+    if (capacity != capacity_) resize(capacity);
+  }
+
   // f(key, value) for every entry on the probe run of a hash value: every
   // key whose Hash answers `hash` is among them (with others, that the
   // caller tells apart).
