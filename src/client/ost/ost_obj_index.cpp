@@ -380,8 +380,9 @@ void ost_obj_index_changed(ost_ty_state* s, long position) {
 void ost_obj_index_renumber(ost_ty_state* s, const dbs_ty_lobj* handle) {
   obj_index& x = with_maps(index_of(s), k_handles);
   std::vector<long> at;
-  auto [b, e] = x.by_handle.equal_range(handle);
-  for (auto it = b; it != e; ++it) at.push_back(position_of(x, it->second));
+  x.by_handle.probe(utl_flat_ptr_hash{}(handle), [&](const tagged<const dbs_ty_lobj*>& t, utl_flat_none) {
+    if (t.value == handle) at.push_back(static_cast<long>(t.tag - 1));
+  });
   const obj_id id = ost_oid_of(const_cast<dbs_ty_lobj*>(handle));
   const entries es = entries_of(s);
   for (long i : at) {
