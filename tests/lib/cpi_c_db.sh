@@ -42,6 +42,17 @@ run_host() {
 # valgrind) under valgrind's memcheck (the library built without
 # sanitizers), which fails the program on a block freed twice or read after
 # its free, and on a block left to no owner (lost at the exit).
+# Ends the run (exit 1) unless the assets a condition on `a.label` picks are
+# at the locations EXPECTED names, one "label|location" line each ("-" for
+# none), in any order.
+expect_links() {
+  local where=$1 expected left
+  expected=$(printf '%s\n' "$2" | LC_ALL=C sort)
+  left=$(sql "select concat(a.label, '|', coalesce(l.name, '-')) from table_asset a
+              left join table_location l on l.objid = a.asset2location where $where" | LC_ALL=C sort) || exit 1
+  [[ "$left" == "$expected" ]] || { printf 'the assets:\n%s\nnot:\n%s\n' "$left" "$expected" >&2; exit 1; }
+}
+
 run_host_in() {
   local mode=$1 program=$2
   shift 2

@@ -18,10 +18,7 @@ source "$(dirname "$0")/cpi_c_db.sh"
 run_host_in "$mode" "$program"
 
 expected=$(printf '%s\n' "f far|-" "f kept|f kept" "f near|-")
-left=$(sql "select concat(a.label, '|', coalesce(l.name, '-')) from table_asset a
-            left join table_location l on l.objid = a.asset2location where a.label like 'f %'" | LC_ALL=C sort) ||
-  exit 1
-[[ "$left" == "$expected" ]] || { printf 'the assets:\n%s\nnot:\n%s\n' "$left" "$expected" >&2; exit 1; }
+expect_links "a.label like 'f %'" "$expected"
 places=$(sql "select count(*) from table_location where name like 'f %'") || exit 1
 [[ "$places" == 4 ]] || { echo "the locations: $places, not 4" >&2; exit 1; }
 echo "a pair named from its far end ($mode): one entry with the near end's, each link as the calls leave it"

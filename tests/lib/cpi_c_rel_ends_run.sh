@@ -27,10 +27,7 @@ for form in objs toid fromid; do
   done
 done
 expected=$(printf '%s' "$expected" | LC_ALL=C sort)
-left=$(sql "select concat(a.label, '|', coalesce(l.name, '-')) from table_asset a
-            left join table_location l on l.objid = a.asset2location where a.label like 'h %'" | LC_ALL=C sort) ||
-  exit 1
-[[ "$left" == "$expected" ]] || { printf 'the assets:\n%s\nnot:\n%s\n' "$left" "$expected" >&2; exit 1; }
+expect_links "a.label like 'h %'" "$expected"
 places=$(sql "select count(*), count(distinct name) from table_location where name like 'h %'") || exit 1
 [[ "$places" == $'9\t9' ]] || { echo "the locations: $places, not 9 of 9 names" >&2; exit 1; }
 # Cases "d ...": the location deleted at once is gone, the asset related

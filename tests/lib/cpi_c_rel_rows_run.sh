@@ -22,10 +22,7 @@ run_host_in "$mode" "$program"
 expected=$(printf '%s\n' "m 1 x|m 1" "m 0 x|m 0" "m 1 n|-" "m 0 n|-" \
   "n made|n made place" "n far|n far place" "n copy|n copy home" "n toid|n toid home" "n fromid|n fromid home" \
   "n ids|n ids home" "z x|-" "d a|-" "d b|-" "d own|-" "c a|c place" | LC_ALL=C sort)
-left=$(sql "select concat(a.label, '|', coalesce(l.name, '-')) from table_asset a
-            left join table_location l on l.objid = a.asset2location
-            where a.label regexp '^[mnzdc] '" | LC_ALL=C sort) || exit 1
-[[ "$left" == "$expected" ]] || { printf 'the assets:\n%s\nnot:\n%s\n' "$left" "$expected" >&2; exit 1; }
+expect_links "a.label regexp '^[mnzdc] '" "$expected"
 # No link names a row that is not there (a link of 0 among them).
 dangling=$(sql "select count(*) from table_asset a left join table_location l on l.objid = a.asset2location
                 where a.asset2location is not null and l.objid is null") || exit 1

@@ -20,10 +20,7 @@ run_host_in "$mode" "$program"
 # at the location of its name for uu, ur and ur asset, at none otherwise.
 expected=$(printf '%s\n' "p uu|-" "p rr|p rr" "p rr both|p rr both" "p ru|-" "p ru far|-" "p ur|p ur" \
   "p ur asset|p ur asset" | LC_ALL=C sort)
-left=$(sql "select concat(a.label, '|', coalesce(l.name, '-')) from table_asset a
-            left join table_location l on l.objid = a.asset2location where a.label like 'p %'" | LC_ALL=C sort) ||
-  exit 1
-[[ "$left" == "$expected" ]] || { printf 'the assets:\n%s\nnot:\n%s\n' "$left" "$expected" >&2; exit 1; }
+expect_links "a.label like 'p %'" "$expected"
 places=$(sql "select count(*), count(distinct name) from table_location where name like 'p %'") || exit 1
 [[ "$places" == $'7\t7' ]] || { echo "the locations: $places, not 7 of 7 names" >&2; exit 1; }
 echo "a pair named twice by other handles ($mode): every handle given held by the state, each asset's link as the calls leave it"

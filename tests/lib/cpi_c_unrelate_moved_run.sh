@@ -19,10 +19,7 @@ source "$(dirname "$0")/cpi_c_db.sh"
 run_host_in "$mode" "$program"
 
 expected=$(printf '%s\n' "u back|-" "u far|u far 2" "u near|u near 2" "u third|u third 3")
-left=$(sql "select concat(a.label, '|', coalesce(l.name, '-')) from table_asset a
-            left join table_location l on l.objid = a.asset2location where a.label like 'u %'" | LC_ALL=C sort) ||
-  exit 1
-[[ "$left" == "$expected" ]] || { printf 'the assets:\n%s\nnot:\n%s\n' "$left" "$expected" >&2; exit 1; }
+expect_links "a.label like 'u %'" "$expected"
 places=$(sql "select count(*) from table_location where name like 'u %'") || exit 1
 [[ "$places" == 12 ]] || { echo "the locations: $places, not 12" >&2; exit 1; }
 echo "an unrelate committed after another state's move ($mode): only the pair's own link cleared"
