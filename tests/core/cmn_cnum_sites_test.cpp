@@ -73,9 +73,20 @@ bool has_float_conversion(const std::string& text) {
   return cpp_format_conversions(text).find_first_of("eEfFgG") != std::string::npos;
 }
 
+// Whether a source may hold a site at all: a reader's call spells its
+// name, and a conversion in a literal its '%' (escapes are kept as
+// spelled). About half of the sources hold neither and need no tokens.
+bool may_hold_sites(const std::string& source) {
+  if (source.find('%') != std::string::npos) return true;
+  for (const std::string& r : kReaders)
+    if (source.find(r) != std::string::npos) return true;
+  return false;
+}
+
 // The sites of one source that this guard is about.
 std::vector<found_site> sites_of(const std::string& source) {
   std::vector<found_site> out;
+  if (!may_hold_sites(source)) return out;
   for (const found_site& f : scan_sites(source))
     if (f.reader || has_float_conversion(f.text)) out.push_back(f);
   return out;
@@ -117,6 +128,27 @@ TEST(CmnCnumSites, ScannerFindsReaderCallsAndFloatConversions) {
     EXPECT_EQ(found[i].text, want[i].text) << i;
     EXPECT_EQ(found[i].callee, want[i].callee) << i;
     EXPECT_EQ(found[i].reader, want[i].reader) << i;
+  }
+}
+
+// The quick look that spares a source its tokens passes every source with a
+// site: a reader's call without any '%', a conversion without any reader.
+TEST(CmnCnumSites, OnlySourcesWithoutAnySiteAreLeftUnscanned) {
+  const struct {
+    const char* source;
+    bool looked_at;
+    size_t sites;
+  } rows[] = {
+      {"long n = strtoul(t, &end, 10);\n", true, 1},
+      {"double d = atof(t);\n", true, 1},
+      {"log(\"%g\", v);\n", true, 1},
+      {"int r = a % b;\n", true, 0},
+      {"// strtod is named in a comment only\n", true, 0},
+      {"int n = from_chars(b, e, v).ec == errc{};\n", false, 0},
+  };
+  for (const auto& r : rows) {
+    EXPECT_EQ(may_hold_sites(r.source), r.looked_at) << r.source;
+    EXPECT_EQ(sites_of(r.source).size(), r.sites) << r.source;
   }
 }
 
