@@ -11,8 +11,12 @@ target_compile_definitions(orbisan_testdb PRIVATE
                            ORB_MARIADB_TEMPLATE="${CMAKE_BINARY_DIR}/mariadb-template/data")
 target_link_libraries(orbisan_testdb PUBLIC GTest::gtest ${ORB_MARIADB_LIBRARY})
 # Every program linking the library takes the host's number form at start
-# (testdb_host_locale.cpp), as the CRM's region gives it after login.
-target_sources(orbisan_testdb INTERFACE ${CMAKE_SOURCE_DIR}/tests/testdb/testdb_host_locale.cpp)
+# (testdb_host_locale.cpp), as the CRM's region gives it after login: its
+# object, compiled once, is linked into each of them (in an archive it would
+# be left out, nothing referring to it).
+add_library(orbisan_testdb_locale OBJECT ${CMAKE_SOURCE_DIR}/tests/testdb/testdb_host_locale.cpp)
+target_compile_options(orbisan_testdb_locale PRIVATE ${ORBISAN_WARNINGS})
+target_sources(orbisan_testdb INTERFACE $<TARGET_OBJECTS:orbisan_testdb_locale>)
 # Every program linking the library (directly or through a helper library
 # that links it PUBLIC) is marked, and its tests require the fixture.
 set_target_properties(orbisan_testdb PROPERTIES INTERFACE_ORBISAN_MARIADB ON
