@@ -144,8 +144,10 @@ TEST_F(AgentOperatorDemo, AnEventNameThatCannotMeanOneObjectIsNamed) {
 // ':' ends an item: the key is cut, and the piece after it is named and the
 // event archived "Error". With "|", the type, ':', then the items each after
 // the delimiter deliver the site; a name whose type holds the delimiter is
-// named at the default level and archived "Error", not skipped unseen. The
-// poll answers 0 either way.
+// named at the default level and archived "Error", not skipped unseen, and
+// one whose items follow a ':' alone sets no key, so its read fails, named
+// and archived "Error" as well. The poll answers 0 either way (a failed
+// read before a delivery answers as the delivery).
 TEST_F(AgentOperatorDemo, AnEventKeyHoldingTheDelimiterIsReadOrNamed) {
   add_dated_site();
   db_.write("objects/datekey.bo.json", kDatekeyObject);
@@ -165,9 +167,11 @@ TEST_F(AgentOperatorDemo, AnEventKeyHoldingTheDelimiterIsReadOrNamed) {
          "22123: event 1: event object Datekey:Opened=05/06/2004 10:11:12: \"11\" is not an attribute of "
          "Orbisan_Datekey; the event is not read"}}},
       {"|",
-       {{2, "Datekey:|Opened=05/06/2004 10:11:12", nullptr},
-        {3, "Datekey|Opened=05/06/2004 10:11:12",
-         "22146: event 3: event object Datekey|Opened=05/06/2004 10:11:12 cannot be read: its type, the text before "
+       {{2, "Datekey:Opened=05/06/2004 10:11:12",
+         "22115: event 2: event object Datekey:Opened=05/06/2004 10:11:12 (key 2) could not be retrieved"},
+        {3, "Datekey:|Opened=05/06/2004 10:11:12", nullptr},
+        {4, "Datekey|Opened=05/06/2004 10:11:12",
+         "22146: event 4: event object Datekey|Opened=05/06/2004 10:11:12 cannot be read: its type, the text before "
          "the first ':', is \"Datekey|Opened=05/06/2004 10\", which holds \"|\"; an object name is the type, ':', "
          "then the items, each after the delimiter (PollAttributeDelimiter), as in "
          "TYPE:|ATTRIBUTE=VALUE|ATTRIBUTE=VALUE; the event is not read"}}},

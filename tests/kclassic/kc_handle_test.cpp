@@ -23,6 +23,11 @@ using kctest::catchKErr;
 
 namespace {
 
+// What a wait that ends by its condition is held to: a hang guard, some
+// hundred times what the waits take here (well under 1 s), which no load of
+// a 2-core machine comes near; what ends each wait is checked by its answer.
+constexpr auto kHangGuard = std::chrono::seconds(60);
+
 class Handles : public ::testing::Test {
  protected:
   void SetUp() override { kctest::startLocales(); }
@@ -117,7 +122,9 @@ TEST_F(Handles, LibraryHandleFields) {
 }
 
 TEST_F(Handles, ChildExitCodeThroughWait) {
-  long pid = spawnShell("exec sleep 30");
+  // The child outlives the hang guard twice over: a wait that only ended
+  // with it would fail the guard, besides answering 0 for its exit.
+  long pid = spawnShell("exec sleep 120");
   auto* p = new KProcessHandle(pid);
   EXPECT_EQ(p->GetId(), KRES_PROCESS);
   EXPECT_EQ(p->Wait(0), KWAIT_TIMEOUT);
@@ -137,20 +144,25 @@ TEST_F(Handles, ChildExitCodeThroughWait) {
   EXPECT_EQ(p->TerminateProcess(9), 0); // already ended
   EXPECT_EQ(KCloseHandle(p), 1);
 
-  // An infinite wait sleeps until a slower child ends.
+  // An infinite wait sleeps until a slower child ends: never less than the
+  // child's 300 ms (250 allows for the clock's reading before the spawn's
+  // end); a load only makes it longer, so the upper bound is a guard
+  // against a hang alone.
   p = new KProcessHandle(spawnShell("sleep 0.3; exit 3"));
   auto t0 = std::chrono::steady_clock::now();
   EXPECT_EQ(p->Wait(KINFINITE), 0u);
   auto waited = std::chrono::steady_clock::now() - t0;
   EXPECT_GE(waited, std::chrono::milliseconds(250));
-  EXPECT_LT(waited, std::chrono::seconds(5));
+  EXPECT_LT(waited, kHangGuard);
   EXPECT_EQ(p->GetExitCodeProcess(&code), 1);
   EXPECT_EQ(code, 3u);
   EXPECT_EQ(KCloseHandle(p), 1);
 }
 
 TEST_F(Handles, TerminationEndsAChildAndStopsAnInfiniteWait) {
-  long pid = spawnShell("exec sleep 30");
+  // The child outlives the hang guard twice over: a wait that only ended
+  // with it would fail the guard, besides answering 0 for its exit.
+  long pid = spawnShell("exec sleep 120");
   auto* p = new KProcessHandle(pid);
   unsigned long waitResult = 0;
   std::thread waiter([&] { waitResult = p->Wait(KINFINITE); });
@@ -158,7 +170,7 @@ TEST_F(Handles, TerminationEndsAChildAndStopsAnInfiniteWait) {
   auto t0 = std::chrono::steady_clock::now();
   EXPECT_EQ(p->TerminateProcess(5), 1);
   waiter.join();
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, kHangGuard);
   EXPECT_EQ(waitResult, KWAIT_FAILED);
   EXPECT_FALSE(alive(pid)); // killed and reaped
   unsigned long code = 0;

@@ -1,6 +1,7 @@
 // Records of 2^31 - 1 rows and no columns, as a tiny image can declare them:
 // copied and appended without walking the rows.
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdint>
@@ -16,8 +17,21 @@ namespace {
 
 constexpr uint32_t kImageMagic = 0x4F723419;
 constexpr long kManyRows = 0x7FFFFFFF;  // the most an image can declare
-// Far more than one step takes, far less than a walk over every row.
-constexpr auto kQuick = std::chrono::seconds(2);
+// The processor time this thread spends on one copy or append, which a
+// loaded machine does not lengthen as it does the wall clock. One step
+// takes microseconds here; a walk over every row is 2^31 rounds of a loop
+// with a call in this unoptimised build, at least ten cycles each: over
+// 4 s at 5 GHz (30 s measured here for an append that walked them). The
+// bound keeps four times under the fastest walk and some ten thousand
+// times over the step.
+constexpr auto kQuick = std::chrono::seconds(1);
+
+// This thread's processor time so far.
+std::chrono::nanoseconds thread_time() {
+  timespec now{};
+  EXPECT_EQ(::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now), 0);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
 
 std::string le32(uint32_t v) {
   std::string s(4, '\0');
@@ -49,9 +63,9 @@ class RecRows : public ::testing::Test {
 TEST_F(RecRows, ManyRowsWithoutColumnsAreCopiedInOneStep) {
   load();
   KUtlRecord copy;
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = thread_time();
   copy.FromUtlRecord(&src, 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, kQuick);
+  EXPECT_LT(thread_time() - start, kQuick);
   EXPECT_EQ(copy.GetRows(), kManyRows);
   EXPECT_EQ(copy.GetColumns(), 0);
   EXPECT_EQ(src.GetRows(), kManyRows);
@@ -62,9 +76,9 @@ TEST_F(RecRows, AppendingManyRowsWithoutColumnsIsQuickAndAddsNoCells) {
   KUtlRecord target;
   target.RemoveAll("t", "LId");
   target.SetLongVal(0, 0, 5);
-  const auto start = std::chrono::steady_clock::now();
+  const auto start = thread_time();
   target.Append(src);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, kQuick);
+  EXPECT_LT(thread_time() - start, kQuick);
   EXPECT_EQ(target.GetRows(), 1);
   EXPECT_EQ(target.GetLongVal(0, 0), 5);
 }

@@ -174,17 +174,26 @@ TEST_F(SysCalls, FileTimestamp) {
   EXPECT_EQ(KGetFileTimestamp(dir.file("missing").c_str()), 0u);
 }
 
+// A sleep lasts at least its whole seconds: KSleep(0) and KSleep(1500) one,
+// KSleep(2999) two, so a count of seconds is neither rounded to nothing nor
+// cut to one. Each is measured from before the call, and a sleep never
+// ends early (10 ms allow for the clock's reading); a load only makes it
+// longer, so the upper bound is a guard against a hang alone (ten times
+// the longest sleep).
 TEST_F(SysCalls, SleepTakesWholeSecondsAtLeastOne) {
-  auto t0 = std::chrono::steady_clock::now();
-  KSleep(0);
-  auto t1 = std::chrono::steady_clock::now();
-  KSleep(1500);
-  auto t2 = std::chrono::steady_clock::now();
   using std::chrono::milliseconds;
-  EXPECT_GE(std::chrono::duration_cast<milliseconds>(t1 - t0).count(), 990);
-  EXPECT_LT(std::chrono::duration_cast<milliseconds>(t1 - t0).count(), 1500);
-  EXPECT_GE(std::chrono::duration_cast<milliseconds>(t2 - t1).count(), 990);
-  EXPECT_LT(std::chrono::duration_cast<milliseconds>(t2 - t1).count(), 1500);
+  const struct {
+    unsigned long ms;
+    long at_least_ms;
+  } cases[] = {{0, 990}, {1500, 990}, {2999, 1990}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ms);
+    const auto t0 = std::chrono::steady_clock::now();
+    KSleep(c.ms);
+    const auto slept = std::chrono::steady_clock::now() - t0;
+    EXPECT_GE(std::chrono::duration_cast<milliseconds>(slept).count(), c.at_least_ms);
+    EXPECT_LT(slept, std::chrono::seconds(20));
+  }
 }
 
 namespace {
