@@ -100,20 +100,22 @@ class AgentCreateRequestsDemo : public agent_test::AgentLocaleDemo {
 };
 
 // With (a1, 1) and (a2, 7) stored, each Create by both keys: a pair that
-// shares one key with a stored pair is new, written with its note, and its
-// answer's ObjId finds it again by both keys; the stored pair itself is
-// found and left as it is.
+// shares one key with a stored pair is new and written with its note; the
+// stored pair itself is met and left as it is. Either way the answer gives
+// both keys as a Retrieve reads them, and a Retrieve and an Update by the
+// answer find that row, and the Update changes no other.
 TEST_F(AgentCreateRequestsDemo, CreatesByTwoKeysBesideAStoredPairSharingOneKey) {
   const struct {
     const char* a;
     const char* b;
-    bool made;  // a new row; else the stored row is found and kept
+    const char* met;  // the stored row the pair names; null: a new row
+    const char* note;  // the note the row holds after the Create
   } cases[] = {
-      {"a1", "2", true},   // shares A with (a1, 1)
-      {"a3", "1", true},   // shares B with (a1, 1)
-      {"a2", "1", true},   // each key of another stored pair
-      {"a1", "1", false},  // the stored pair
-      {"a2", "7", false},
+      {"a1", "2", nullptr, "made"},  // shares A with (a1, 1)
+      {"a3", "1", nullptr, "made"},  // shares B with (a1, 1)
+      {"a2", "1", nullptr, "made"},  // each key of another stored pair
+      {"a1", "1", "1", "first"},     // the stored pair
+      {"a2", "7", "2", "second"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.a) + ", " + c.b);
@@ -122,16 +124,23 @@ TEST_F(AgentCreateRequestsDemo, CreatesByTwoKeysBesideAStoredPairSharingOneKey) 
     const std::string values = json{{"A", c.a}, {"B", c.b}, {"Note", "made"}}.dump();
     json answer = request("Orbisan_MKey", "Create", values);
     ASSERT_EQ(answer["status"], 1) << logs();
-    if (!c.made) {
-      EXPECT_EQ(rows(), before);
-      continue;
-    }
-    const std::string id = new_id();
-    EXPECT_EQ(rows(), before + id + "\t" + c.a + "\t" + c.b + "\tmade\t0\n");
-    json found = request("Orbisan_MKey", "Retrieve", json{{"A", c.a}, {"B", c.b}}.dump());
+    const std::string id = c.met ? c.met : new_id();
+    EXPECT_EQ(rows(), c.met ? before : before + id + "\t" + c.a + "\t" + c.b + "\tmade\t0\n") << logs();
+    const json keys = {{"A", answer["object"]["values"].value("A", "")},
+                       {"B", answer["object"]["values"].value("B", "")}};
+    EXPECT_EQ(keys, json({{"A", c.a}, {"B", c.b}})) << answer.dump();
+
+    json found = request("Orbisan_MKey", "Retrieve", keys.dump());
     ASSERT_EQ(found["status"], 1) << logs();
     EXPECT_EQ(found["object"]["values"]["ObjId"], id);
-    EXPECT_EQ(found["object"]["values"]["Note"], "made");
+    EXPECT_EQ(found["object"]["values"]["Note"], c.note);
+    const std::string others = "select * from table_mkey where objid <> " + id + " order by objid;";
+    const std::string others_before = db_.sql(others);
+    json edit = keys;
+    edit["Note"] = "edited";
+    EXPECT_EQ(request("Orbisan_MKey", "Update", edit.dump())["status"], 1) << logs();
+    EXPECT_EQ(db_.sql("select note from table_mkey where objid = " + id + ";"), "edited\n") << logs();
+    EXPECT_EQ(db_.sql(others), others_before) << logs();
   }
 }
 
