@@ -137,7 +137,7 @@ TEST_F(AgentForks, ARunAnswersAsTheAgentRunAsAProcessOfItsOwn) {
     EXPECT_EQ(forked.status, own.status) << c.args;
     EXPECT_EQ(forked.out, own.out) << c.args;
     EXPECT_EQ(forked.err, own.err) << c.args;
-    EXPECT_NE(own.err, "") << c.args;  // each case says something to compare
+    EXPECT_NE(own.out + own.err, "") << c.args;  // each case says something to compare
   }
   EXPECT_NE(run("GC_LANG=xx", "--properties agent.properties --objects . init", true).err.find("GC_LANG=xx"),
             std::string::npos);

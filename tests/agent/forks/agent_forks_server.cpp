@@ -69,17 +69,24 @@ bool names_a_library(const Request& r) {
     std::perror("orbisan-agent-forks: chdir");
     _exit(127);
   }
+  // The environment's texts stay with the process (putenv keeps them, and
+  // a later unsetenv drops them from the environment alone).
+  static std::vector<std::string> kept_env;
+  kept_env = r.env;
   clearenv();
-  for (const std::string& e : r.env) putenv(strdup(e.c_str()));
+  for (std::string& e : kept_env) putenv(e.data());
   std::signal(SIGTERM, SIG_DFL);
   std::signal(SIGCHLD, SIG_DFL);
+  std::signal(SIGPIPE, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
+  static std::vector<std::string> kept_args;
+  kept_args = r.args;
   std::vector<char*> argv;
-  for (const std::string& a : r.args) argv.push_back(strdup(a.c_str()));
+  for (std::string& a : kept_args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  std::exit(agent_main(static_cast<int>(r.args.size()), argv.data()));
+  std::exit(agent_main(static_cast<int>(kept_args.size()), argv.data()));
 }
 
 void on_child(int) {}
@@ -149,6 +156,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::signal(SIGTERM, on_stop);
+  std::signal(SIGPIPE, SIG_IGN);  // a client gone before its answer is not the server's end
   struct sigaction child_ended = {};
   child_ended.sa_handler = on_child;
   sigaction(SIGCHLD, &child_ended, nullptr);
