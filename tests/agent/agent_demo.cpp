@@ -67,7 +67,7 @@ std::vector<std::string> log_texts(const std::string& err, const std::string& le
 }
 
 DemoDatabase::~DemoDatabase() {
-  if (started_) shell("agent_forks_stop; demo_db_stop >/dev/null 2>&1");
+  if (started_) shell("demo_db_stop >/dev/null 2>&1");
 }
 
 int DemoDatabase::shell(const std::string& commands, std::string* out) const {
@@ -77,7 +77,6 @@ int DemoDatabase::shell(const std::string& commands, std::string* out) const {
   script << "export ROOT='" << source_dir() << "' WORK='" << folder() << "' BUILD='" << build_dir() << "'\n"
          << "export ORB_MARIADB_OWNER=" << getpid() << " ORB_MARIADB_TEMPLATE=\"$BUILD/mariadb-template/data\"\n"
          << "source \"$ROOT/tools/demo/demo_db.sh\"\nsource \"$ROOT/tools/demo/demo_agent.sh\"\n"
-         << "source \"$ROOT/tests/agent/agent_forks.sh\"\n"
          << "demo_db_socket && export DEMO_SOCK\n"
          << commands << "\n";
   dir_.write(".shell" + std::to_string(counter) + ".sh", script.str());

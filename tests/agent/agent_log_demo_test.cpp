@@ -47,7 +47,7 @@ class AgentLogDemo : public ::testing::Test {
     const std::string result = db_.folder() + "/peak.out";
     pid_t child = fork();
     if (child == 0) {
-      int status = db_.shell("demo_agent_alone " + args + " >\"$WORK/agent.out\" 2>\"$WORK/agent.err\"");
+      int status = db_.shell("demo_agent " + args + " >\"$WORK/agent.out\" 2>\"$WORK/agent.err\"");
       rusage usage{};
       getrusage(RUSAGE_CHILDREN, &usage);
       FILE* f = std::fopen(result.c_str(), "w");

@@ -42,16 +42,3 @@ set_tests_properties(agent_own_database_installed PROPERTIES
                      FIXTURES_REQUIRED TestTmp TIMEOUT 300)
 # The connector runs in a UTF-8 locale from the build's locale data.
 add_dependencies(testhelp_agent orbisan_locale_data)
-# The tests' agent fork server and its client (forks/agent_forks_wire.h),
-# beside the agent, where the server finds liborbisan.so as the agent does.
-add_library(agent_forks_wire STATIC ${CMAKE_CURRENT_LIST_DIR}/forks/agent_forks_wire.cpp)
-target_compile_options(agent_forks_wire PRIVATE ${ORBISAN_WARNINGS})
-add_executable(orbisan-agent-forks ${CMAKE_CURRENT_LIST_DIR}/forks/agent_forks_server.cpp)
-target_link_libraries(orbisan-agent-forks PRIVATE orbisan_agent agent_forks_wire)
-add_executable(orbisan-agent-forks-client ${CMAKE_CURRENT_LIST_DIR}/forks/agent_forks_client.cpp)
-target_link_libraries(orbisan-agent-forks-client PRIVATE agent_forks_wire)
-foreach(t orbisan-agent-forks orbisan-agent-forks-client)
-  target_compile_options(${t} PRIVATE ${ORBISAN_WARNINGS})
-  set_target_properties(${t} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-endforeach()
-add_dependencies(testhelp_agent orbisan-agent-forks orbisan-agent-forks-client)

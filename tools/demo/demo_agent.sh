@@ -5,8 +5,6 @@
 # run's folder, the connector's working folder). An installed agent runs
 # without LD_LIBRARY_PATH and GC_LOCALEDIR: it finds what it needs itself.
 #
-#   DEMO_AGENT_VIA          (an array, unset by default) a command the build's
-#                           agent is run through, given its path and arguments
 #   demo_agent_setup        the properties ($WORK/demo.properties) and the CRM
 #                           environment file ($WORK/orbisan.env: the "oracle"
 #                           driver) for the started server
@@ -31,8 +29,7 @@ demo_agent_exec() {
   if [[ -x "$BUILD/bin/orbisan-agent" ]]; then
     exec env -u LD_LIBRARY_PATH -u GC_LOCALEDIR "$BUILD/bin/orbisan-agent" "${files[@]}" "$@"
   fi
-  LD_LIBRARY_PATH="$BUILD/dataservice${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" \
-    exec ${DEMO_AGENT_VIA[@]+"${DEMO_AGENT_VIA[@]}"} "$BUILD/orbisan-agent" "${files[@]}" "$@"
+  LD_LIBRARY_PATH="$BUILD/dataservice${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}" exec "$BUILD/orbisan-agent" "${files[@]}" "$@"
 }
 
 demo_agent() {
