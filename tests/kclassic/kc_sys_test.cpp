@@ -178,8 +178,8 @@ TEST_F(SysCalls, FileTimestamp) {
 // KSleep(2999) two, so a count of seconds is neither rounded to nothing nor
 // cut to one. Each is measured from before the call, and a sleep never
 // ends early (10 ms allow for the clock's reading); a load only makes it
-// longer, so the upper bound is a guard against a hang alone (ten times
-// the longest sleep).
+// longer, so the upper bound is a guard against a hang alone (20 s, some
+// seven times the longest sleep).
 TEST_F(SysCalls, SleepTakesWholeSecondsAtLeastOne) {
   using std::chrono::milliseconds;
   const struct {
