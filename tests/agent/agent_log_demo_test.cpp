@@ -207,10 +207,14 @@ TEST_F(AgentLogDemo, AFollowerKeepsTheServerLogOfALostConnection) {
   EXPECT_EQ(delivered_events(db_.read("agent.out")), std::vector<int>{1});
   const std::string lost = db_.read("lost.log");
   const std::string kept = db_.read("server.log");
-  // Written when the server went away (its error 2006 or 2013 on the check
-  // of the connection), whenever the copy was taken.
-  for (const char* said : {"[select site_id from adp_db_header]", "ADP Error: ERR_DBS_SERVER_CONNECTION_FAIL"})
-    EXPECT_NE(lost.find(said), std::string::npos) << said << "\n" << lost;
+  // Written when the server went away, whenever the copy was taken: the
+  // statement that met the loss with its error (2006 on the check of the
+  // connection between polls, 2013 when the kill came during a poll's query)
+  // and the adapter's verdict.
+  EXPECT_TRUE(lost.find("MariaDB error 2006 ") != std::string::npos ||
+              lost.find("MariaDB error 2013 ") != std::string::npos)
+      << lost;
+  EXPECT_NE(lost.find("ADP Error: ERR_DBS_SERVER_CONNECTION_FAIL"), std::string::npos) << lost;
   EXPECT_EQ(kept.compare(0, lost.size(), lost), 0) << "after the reconnect:\n" << kept << "\nat the loss:\n" << lost;
   // Each start leaves the refused scrambled login: the reconnect's follows.
   const std::string login = "Access denied for user 'orbisan'";
