@@ -81,7 +81,7 @@ osl_fresh_arena::osl_fresh_arena(osl_fresh_shape shape)
 }
 
 osl_fresh_arena::~osl_fresh_arena() {
-  for (size_t r = 0; r < count_; ++r) osl_fresh_region_unmap(regions_[r].base, map_bytes_);
+  for (size_t r = 0; r < count_; ++r) osl_fresh_region_unmap(regions_[r].base, map_bytes_, shape_.region_bytes);
 }
 
 size_t osl_fresh_arena::class_of(size_t total) const { return class_by_units_[total / kAlign]; }

@@ -46,9 +46,11 @@ inline size_t osl_fresh_ref_region(uint64_t ref) { return static_cast<size_t>((r
 inline uint32_t osl_fresh_ref_page(uint64_t ref) { return static_cast<uint32_t>(ref - 1); }
 
 // A region of address space reserved, nothing of it accessible; null when
-// the system refuses.
-char* osl_fresh_region_map(size_t bytes);
-void osl_fresh_region_unmap(char* base, size_t bytes);
+// the system refuses. Its first `blocks` bytes hold the blocks: only they
+// are read by the leak checker, the rest (the ring and the page table)
+// holds no pointer.
+char* osl_fresh_region_map(size_t bytes, size_t blocks);
+void osl_fresh_region_unmap(char* base, size_t bytes, size_t blocks);
 // The process's address space in bytes (0 when it cannot be read).
 size_t osl_fresh_process_size();
 

@@ -21,7 +21,13 @@
 
 namespace {
 
+#ifdef OSL_FRESH_ASAN
+// The leak checker reads every accessible page of a region at exit: pages
+// made writable ahead of need would each be faulted in only to be read.
+constexpr size_t kCommitStep = size_t{64} << 10;
+#else
 constexpr size_t kCommitStep = size_t{2} << 20;  // made writable at a time: a huge page
+#endif
 constexpr size_t kExactBins = 32;                // runs of 1 to 32 pages, a bin each
 constexpr uint64_t kRetryBytes = uint64_t{1} << 20;  // made before a refused growth is tried again
 constexpr unsigned kPagesBits = 24;              // a batch entry: global page, then its length
@@ -29,7 +35,7 @@ constexpr int kSelfProcess = -10000;             // a process file descriptor: t
 
 }  // namespace
 
-char* osl_fresh_region_map(size_t bytes) {
+char* osl_fresh_region_map(size_t bytes, size_t blocks) {
   void* p = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (p == MAP_FAILED) return nullptr;
   // No huge pages, even where the system gives them unasked: the system
@@ -38,16 +44,21 @@ char* osl_fresh_region_map(size_t bytes) {
   madvise(p, bytes, MADV_NOHUGEPAGE);
 #ifdef OSL_FRESH_ASAN
   // The records in these blocks hold the only pointers to heap blocks of
-  // theirs: the leak checker reads the region's accessible pages for them.
-  __lsan_register_root_region(p, bytes);
+  // theirs: the leak checker reads the accessible pages of the blocks'
+  // part for them.
+  __lsan_register_root_region(p, blocks);
+#else
+  (void)blocks;
 #endif
   return static_cast<char*>(p);
 }
 
-void osl_fresh_region_unmap(char* base, size_t bytes) {
+void osl_fresh_region_unmap(char* base, size_t bytes, size_t blocks) {
 #ifdef OSL_FRESH_ASAN
-  __lsan_unregister_root_region(base, bytes);
+  __lsan_unregister_root_region(base, blocks);
   ASAN_UNPOISON_MEMORY_REGION(base, bytes);
+#else
+  (void)blocks;
 #endif
   munmap(base, bytes);
 }
@@ -210,11 +221,11 @@ bool osl_fresh_arena::room_for_region(uint64_t limit) const {
 // A region reserved, its ring and page table writable, all of its pages
 // one free run; false (nothing kept) when the system refuses.
 bool osl_fresh_arena::add_region() {
-  char* base = osl_fresh_region_map(map_bytes_);
+  char* base = osl_fresh_region_map(map_bytes_, shape_.region_bytes);
   if (!base) return false;
   const size_t meta = map_bytes_ - shape_.region_bytes;
   if (mprotect(base + shape_.region_bytes, meta, PROT_READ | PROT_WRITE) != 0) {
-    osl_fresh_region_unmap(base, map_bytes_);
+    osl_fresh_region_unmap(base, map_bytes_, shape_.region_bytes);
     return false;
   }
   const size_t r = count_++;
