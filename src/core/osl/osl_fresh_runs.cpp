@@ -21,13 +21,7 @@
 
 namespace {
 
-#ifdef OSL_FRESH_ASAN
-// The leak checker reads every accessible page of a region at exit: pages
-// made writable ahead of need would each be faulted in only to be read.
-constexpr size_t kCommitStep = size_t{64} << 10;
-#else
 constexpr size_t kCommitStep = size_t{2} << 20;  // made writable at a time: a huge page
-#endif
 constexpr size_t kExactBins = 32;                // runs of 1 to 32 pages, a bin each
 constexpr uint64_t kRetryBytes = uint64_t{1} << 20;  // made before a refused growth is tried again
 constexpr unsigned kPagesBits = 24;              // a batch entry: global page, then its length
