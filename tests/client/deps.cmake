@@ -13,9 +13,24 @@ file(GLOB host_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/host/*_test.cc)
 # (the checks, the C-locale texts and the model below make programs of their own)
 list(REMOVE_ITEM host_tests ${CMAKE_CURRENT_LIST_DIR}/host/cpi_host_checks_test.cc
      ${CMAKE_CURRENT_LIST_DIR}/host/cpi_host_text_test.cc ${CMAKE_CURRENT_LIST_DIR}/host/cpi_host_model_test.cc)
-# A host program of the given test files on liborbisan.so alone.
+# The session every host program and the services' program start from,
+# compiled once for all of them.
+add_library(client_host_session OBJECT ${CMAKE_CURRENT_LIST_DIR}/host/host_session.cc)
+target_include_directories(client_host_session PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+target_compile_options(client_host_session PRIVATE ${ORBISAN_WARNINGS})
+target_compile_definitions(client_host_session PRIVATE ORB_DATASVC_LIBRARY="$<TARGET_FILE:OraDataSvc>"
+                           ORBISAN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+target_link_libraries(client_host_session PRIVATE orbisan_testdb GTest::gtest)
+# A host program of the given test files on liborbisan.so alone; its test
+# files compiled a few at a time as one unit (cmake/orbisan_unity.cmake),
+# the other sources one by one.
 function(client_host_program name)
-  add_executable(${name} ${ARGN} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/host/host_session.cc)
+  set(tests ${ARGN})
+  list(FILTER tests INCLUDE REGEX "_test\\.cc$")
+  set(others ${ARGN})
+  list(FILTER others EXCLUDE REGEX "_test\\.cc$")
+  orbisan_unity_units(${name} units ${tests})
+  add_executable(${name} ${units} ${others} $<TARGET_OBJECTS:client_host_session>)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
   target_compile_options(${name} PRIVATE ${ORBISAN_WARNINGS})
   target_compile_definitions(${name} PRIVATE ORB_DATASVC_LIBRARY="$<TARGET_FILE:OraDataSvc>"
@@ -46,8 +61,9 @@ client_host_program(client_host_model ${CMAKE_CURRENT_LIST_DIR}/host/cpi_host_mo
 # service on the host suites' CRM database. The program exports its symbols:
 # the service it loads takes the class library from it.
 file(GLOB svc_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/svc/*_test.cc)
-add_executable(client_svc_e2e ${svc_tests} ${CMAKE_CURRENT_LIST_DIR}/svc/svc_session.cc
-               ${CMAKE_CURRENT_LIST_DIR}/host/host_session.cc)
+orbisan_unity_units(client_svc_e2e svc_units ${svc_tests})
+add_executable(client_svc_e2e ${svc_units} ${CMAKE_CURRENT_LIST_DIR}/svc/svc_session.cc
+               $<TARGET_OBJECTS:client_host_session>)
 target_include_directories(client_svc_e2e PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
 target_compile_options(client_svc_e2e PRIVATE ${ORBISAN_WARNINGS})
 target_compile_definitions(client_svc_e2e PRIVATE ORB_DATASVC_LIBRARY="$<TARGET_FILE:OraDataSvc>"

@@ -5,6 +5,7 @@ add_library(orbisan_testdb STATIC ${CMAKE_SOURCE_DIR}/tests/testdb/testdb_server
                                   ${CMAKE_SOURCE_DIR}/tests/testdb/testdb_database.cpp)
 target_include_directories(orbisan_testdb PUBLIC ${CMAKE_SOURCE_DIR}/tests ${ORB_MARIADB_INCLUDE})
 target_compile_options(orbisan_testdb PRIVATE ${ORBISAN_WARNINGS})
+orbisan_helper_unity(orbisan_testdb)
 target_compile_definitions(orbisan_testdb PRIVATE
                            TESTDB_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                            ORB_MARIADB_SCRIPT="${CMAKE_SOURCE_DIR}/tools/mariadb/orb_mariadb.sh"
