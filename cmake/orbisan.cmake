@@ -63,6 +63,7 @@ function(orbisan_shared_library)
   set(map ${CMAKE_SOURCE_DIR}/src/liborbisan.map)
   target_link_options(orbisan PRIVATE "LINKER:--version-script=${map}")
   set_property(TARGET orbisan APPEND PROPERTY LINK_DEPENDS ${map})
+  orbisan_packed_relocs(orbisan)
 endfunction()
 
 # A host program in strict C99 (tests/lib/NAME.c) linking liborbisan.so, so

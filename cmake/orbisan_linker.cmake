@@ -21,3 +21,20 @@ if(NOT ORBISAN_LINKER STREQUAL "default")
     message(STATUS "lld not found: linking with the compiler's own linker")
   endif()
 endif()
+
+# A sanitizer build's liborbisan.so holds ~1.6 million relative relocations
+# (the sanitizers' data about each check and each global points into the
+# library), which every process that loads it reads from a 40 MB table.
+# Packed (DT_RELR, glibc 2.36 and later) the table is ~0.7 MB. lld 14 packs
+# them without the version dependency glibc asks for, so that one library
+# is linked with GNU ld when it can pack them; the rest keep lld.
+function(orbisan_packed_relocs target)
+  if(NOT ORBISAN_SANITIZE)
+    return()
+  endif()
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=bfd;LINKER:-z,pack-relative-relocs" ORBISAN_HAVE_PACKED_RELOCS)
+  if(ORBISAN_HAVE_PACKED_RELOCS)
+    target_link_options(${target} PRIVATE -fuse-ld=bfd "LINKER:-z,pack-relative-relocs")
+  endif()
+endfunction()
