@@ -7,8 +7,9 @@
 #   orb_mariadb.sh start DIR   installs (from a cached template when there is
 #                              one) and starts a server in DIR; prints the
 #                              socket path
-#   orb_mariadb.sh stop DIR    shuts the server of DIR down and removes DIR
-#                              and its socket's folder
+#   orb_mariadb.sh stop DIR    stops the server of DIR (killed: its data goes
+#                              with DIR) and removes DIR and its socket's
+#                              folder
 #   orb_mariadb.sh kill DIR    kills the server of DIR at once (DIR is kept)
 #
 # The socket is not in DIR, whose path may be of any length: it is in a
@@ -21,8 +22,8 @@
 # what it made: the socket's folder, the data it installed, DIR when it made
 # DIR (the server's log is shown on standard error first).
 #
-# ORB_MARIADB_OWNER (a process id) ties the server to that process: it is shut
-# down when the process ends.
+# ORB_MARIADB_OWNER (a process id) ties the server to that process: it is
+# stopped as by stop when the process ends.
 # ORB_MARIADB_TEMPLATE names a folder where a freshly installed data directory
 # is kept and copied from, so that only the first start pays for the install.
 set -euo pipefail
@@ -53,10 +54,20 @@ server_opts() {
 # Whether process $1 still runs. A process that has ended but is not yet
 # reaped (a zombie: its files, sockets and locks are already released)
 # counts as ended; the reaper of an orphaned server may take a second.
+# Read by the shell itself (the waits below ask many times a second): the
+# state is the field after the command's name, which may hold blanks and ")".
 running() {
-  local state
-  state=$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null) || return 1
-  [[ -n "$state" && "$state" != Z ]]
+  local stat
+  { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 1
+  stat=${stat##*) }
+  [[ -n "$stat" && "${stat%% *}" != Z ]]
+}
+
+# Waits $1 seconds without starting a process: a read with a timeout on a
+# pipe that this shell holds both ends of, so nothing ever arrives.
+pause() {
+  [[ -n "${pause_fd:-}" ]] || exec {pause_fd}<> <(:)
+  read -rt "$1" -u "$pause_fd" || true
 }
 
 # The longest path a Unix socket takes (sun_path holds 108 bytes with the
@@ -140,9 +151,9 @@ end_server() {
   running "$1" || return 0
   kill -TERM "$1" 2>/dev/null || true
   local w
-  for ((w = 0; w < 100; w++)); do running "$1" || return 0; sleep 0.1; done
+  for ((w = 0; w < 100; w++)); do running "$1" || return 0; pause 0.1; done
   kill -KILL "$1" 2>/dev/null || true
-  while running "$1"; do sleep 0.05; done
+  while running "$1"; do pause 0.05; done
 }
 
 # After a failed start: what that start made is removed (made_* name it).
@@ -211,11 +222,10 @@ start() {
   # crash), the server is shut down and its folder removed.
   if [[ -n "${ORB_MARIADB_OWNER:-}" ]]; then
     (
-      while running "$ORB_MARIADB_OWNER" && running "$server"; do sleep 1; done
+      while running "$ORB_MARIADB_OWNER" && running "$server"; do pause 1; done
       if running "$server"; then
-        kill -TERM "$server" 2>/dev/null || true
-        for ((w = 0; w < 100; w++)); do running "$server" || break; sleep 0.1; done
         kill -KILL "$server" 2>/dev/null || true
+        while running "$server"; do pause 0.05; done
         remove_socket_folder
         rm -rf "$dir"
       fi
@@ -229,7 +239,7 @@ start() {
       return 0
     fi
     if ! running "$server"; then break; fi
-    sleep 0.1
+    pause 0.1
   done
   echo "MariaDB did not start in $dir" >&2
   cat "$dir/mysqld.err" >&2 2>/dev/null || true
@@ -240,26 +250,23 @@ start() {
 # The pid of DIR's server: the pid file's, when that process is still a
 # server of DIR (a stale file may name a pid that another program has now).
 server_pid() {
-  local pid cmdline
+  local pid args
   [[ -f "$dir/mysqld.pid" ]] || return 1
-  pid=$(cat "$dir/mysqld.pid")
-  [[ -n "$pid" ]] || return 1
-  cmdline=$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null) || return 1
-  [[ $cmdline == *"--datadir=$dir/data"* ]] || return 1
+  read -r pid <"$dir/mysqld.pid" || [[ -n "${pid:-}" ]] || return 1
+  [[ "$pid" =~ ^[0-9]+$ ]] || return 1
+  { mapfile -d '' args <"/proc/$pid/cmdline"; } 2>/dev/null || return 1
+  [[ " ${args[*]} " == *" --datadir=$dir/data "* ]] || return 1
   echo "$pid"
 }
 
 stop() {
   local pid
   pid=$(server_pid || true)
+  # Its data goes with DIR, so there is nothing to shut down in order for:
+  # the server is killed, and gone before its folder is removed.
   if [[ -n "$pid" ]] && running "$pid"; then
-    kill -TERM "$pid" 2>/dev/null || true
-    local i
-    for ((i = 0; i < 300; i++)); do
-      running "$pid" || break
-      sleep 0.1
-    done
     kill -KILL "$pid" 2>/dev/null || true
+    while running "$pid"; do pause 0.05; done
   fi
   remove_socket_folder
   rm -rf "$dir"
@@ -270,7 +277,7 @@ kill_now() {
   pid=$(server_pid || true)
   if [[ -n "$pid" ]]; then
     kill -KILL "$pid" 2>/dev/null || true
-    while running "$pid"; do sleep 0.05; done
+    while running "$pid"; do pause 0.05; done
   fi
 }
 
