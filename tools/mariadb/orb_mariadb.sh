@@ -212,10 +212,12 @@ start() {
   # Committed data is written to the files at each commit but not flushed to
   # the disk (no fsync, no doublewrite buffer): it survives the server being
   # killed, only not the machine failing, which a throwaway server need not.
+  # No table here is MyISAM: its key cache (128 MB by default, set up at each
+  # start) is kept small.
   mariadbd $(server_opts) --innodb-flush-log-at-trx-commit=2 --innodb-doublewrite=0 --datadir="$data" --socket="$sock" --skip-networking --tmpdir="$dir/tmp" \
     --pid-file="$dir/mysqld.pid" --log-error="$dir/mysqld.err" --sql-mode=ORACLE \
     --innodb-buffer-pool-size=32M --skip-log-bin \
-    --innodb-lock-wait-timeout=5 --performance-schema=OFF \
+    --innodb-lock-wait-timeout=5 --performance-schema=OFF --key-buffer-size=1M \
     >/dev/null 2>&1 </dev/null &
   server=$!
   # ORB_MARIADB_OWNER: a process id; when that process ends (even by a
