@@ -13,7 +13,16 @@
 # which the others reuse (REUSE_FROM). -Winvalid-pch (CMake adds it) turns
 # a header that a compilation cannot use into a warning, and -Werror into an
 # error.
-option(ORBISAN_PCH "Compile with precompiled standard (and GoogleTest) headers" ON)
+#
+# Measured on our build machines (sanitizer build, 4 jobs at once): a test
+# unit or test helper file, which parses GoogleTest and much of the standard
+# library, compiles about a fifth faster with the header; a product source
+# is mostly small and parses little, and loading a header of the standard
+# library costs it more than it saves once several compilers run at once
+# (alone, it saves a little), so the product's and the tools' targets are
+# compiled with one only on request (ORBISAN_PCH_PRODUCT).
+option(ORBISAN_PCH "Compile the test targets with precompiled standard and GoogleTest headers" ON)
+option(ORBISAN_PCH_PRODUCT "Compile the product's and tools' targets with precompiled standard headers too" OFF)
 
 # The standard headers most of src/ includes, and those that come in through
 # them or through our headers: with fewer, the parse of the rest stays in
@@ -201,6 +210,9 @@ function(orbisan_pch_apply)
       continue()
     endif()
     _orbisan_pch_class(${target} class)
+    if(class MATCHES "^std_" AND NOT ORBISAN_PCH_PRODUCT)
+      continue()
+    endif()
     if(class)
       _orbisan_pch_owner(${class} ${target} owner)
       target_precompile_headers(${target} REUSE_FROM ${owner})
