@@ -16,7 +16,8 @@
 #
 # Measured on our build machines (sanitizer build, 4 jobs at once): a test
 # unit or test helper file, which parses GoogleTest and much of the standard
-# library, compiles about a fifth faster with the header; a product source
+# library, compiles up to a fifth faster with the header (less on a busy
+# machine); a product source
 # is mostly small and parses little, and loading a header of the standard
 # library costs it more than it saves once several compilers run at once
 # (alone, it saves a little), so the product's and the tools' targets are
