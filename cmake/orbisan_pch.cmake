@@ -190,9 +190,12 @@ function(_orbisan_pch_owner class like var)
     set_property(TARGET ${owner} PROPERTY POSITION_INDEPENDENT_CODE ${pic})
     if(class MATCHES "^test_")
       set(headers ${ORBISAN_PCH_TEST})
-      # GoogleTest's headers, where its package put them (a build without
-      # the test suites finds the package in bench/ only: the system's
-      # include path serves there).
+      # GoogleTest's headers and definitions (GTEST_HAS_PTHREAD), as its
+      # users get them: a build without the test suites finds the package
+      # in bench/ only, out of reach here.
+      if(NOT TARGET GTest::gtest)
+        find_package(GTest QUIET)
+      endif()
       if(TARGET GTest::gtest)
         target_link_libraries(${owner} PRIVATE GTest::gtest)
       endif()
