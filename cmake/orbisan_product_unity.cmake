@@ -12,6 +12,11 @@
 # a name added to a file later stops the build (naming both files) until
 # cmake is run again, instead of changing what a call means.
 set(ORBISAN_PRODUCT_BATCH 8 CACHE STRING "Library files compiled together as one unit (1: each file alone)")
+# Files compiled alone whatever their names: a test program takes other files
+# of the library from its archive without what these call (the client's
+# tests link an adapter double, which has none of the adapter's calls that
+# cpi_obj_take.cpp makes).
+set(ORBISAN_PRODUCT_ALONE ${CMAKE_SOURCE_DIR}/src/client/cpi/cpi_obj_take.cpp)
 
 function(orbisan_product_unity target)
   if(ORBISAN_PRODUCT_BATCH LESS_EQUAL 1)
@@ -27,6 +32,11 @@ function(orbisan_product_unity target)
     message(FATAL_ERROR "could not group the files of ${target} for its unity build")
   endif()
   include(${groups})
+  foreach(file ${ORBISAN_PRODUCT_ALONE})
+    if(file IN_LIST ARGN)
+      set_source_files_properties(${file} PROPERTIES UNITY_GROUP "" SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
   set(stamp ${CMAKE_BINARY_DIR}/unity_groups/${target}.checked)
   add_custom_command(OUTPUT ${stamp}
