@@ -31,6 +31,7 @@ function(orbisan_subsystem name)
     return()
   endif()
   add_library(orbisan_${name} STATIC ${srcs})
+  orbisan_product_unity(orbisan_${name} ${srcs})
   target_include_directories(orbisan_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_compile_options(orbisan_${name} PRIVATE ${ORBISAN_WARNINGS})
   # Hidden but for what is marked ORB_API (orb_api.h); of those, liborbisan.so
