@@ -213,8 +213,13 @@ endfunction()
 # Gives every C++ target of the build the precompiled header of its class
 # (deferred to the end of the configuration, when every target exists). A
 # target with the property ORBISAN_NO_PCH set keeps to its own text.
+#
+# An optimised build compiles without: there GCC 12 reports false
+# array-bounds overruns in std::string's inlined copies when the standard
+# headers come from the precompiled header (tests/testdb/testdb_server.cpp,
+# which a benchmark compiles, builds clean without it and fails with it).
 function(orbisan_pch_apply)
-  if(NOT ORBISAN_PCH)
+  if(NOT ORBISAN_PCH OR CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
     return()
   endif()
   _orbisan_pch_dir_targets(${CMAKE_SOURCE_DIR} targets)
