@@ -125,7 +125,9 @@ def declarators(decl):
             parts.append(decl[start:i])
             start = i + 1
     parts.append(decl[start:])
-    if len(parts) == 1 or '(' in parts[0][:parts[0].index('=')] if '=' in parts[0] else '(' in parts[0]:
+    head = parts[0]
+    typed = head[:head.index('=')] if '=' in head else head
+    if len(parts) == 1 or '(' in typed:  # one declarator, or a function's parameter list
         return [decl]
     return [parts[0]] + [['int'] + p for p in parts[1:]]
 
@@ -176,7 +178,8 @@ def check(stamp, groupfile):
         for path in files:
             names, by_itself = local_names(path)
             if by_itself:
-                bad.append(f'{path} now defines a macro, a pragma or a using-directive')
+                bad.append(f'{path} now cannot share a unit (a macro, a pragma, a using-directive or '
+                           'an extern at file scope, or a header without an include guard)')
             for n in names:
                 if n in seen:
                     bad.append(f'{seen[n]} and {path} both define the file-local name "{n}"')

@@ -73,8 +73,7 @@ demo_db_shutdown() {
   local pid
   pid=$(cat "$2/mysqld.pid") || return 1
   mariadb-admin --no-defaults --socket="$1" -uroot shutdown || return 1
-  local stat
-  while { read -r stat <"/proc/$pid/stat"; } 2>/dev/null && stat=${stat##*) } && [[ "${stat%% *}" != Z ]]; do
+  while kill -0 "$pid" 2>/dev/null && [[ $(cut -d' ' -f3 "/proc/$pid/stat" 2>/dev/null) != Z ]]; do
     sleep 0.05
   done
 }

@@ -221,7 +221,7 @@ start() {
     >/dev/null 2>&1 </dev/null &
   server=$!
   # ORB_MARIADB_OWNER: a process id; when that process ends (even by a
-  # crash), the server is shut down and its folder removed.
+  # crash), the server is killed and its folder removed.
   if [[ -n "${ORB_MARIADB_OWNER:-}" ]]; then
     (
       while running "$ORB_MARIADB_OWNER" && running "$server"; do pause 1; done
