@@ -157,6 +157,8 @@ class ORB_API GenBOHandler : public BOHandlerCPP {
   std::deque<std::string> condTexts;
   // Set when the walk of Update could not read or unrelate a stored child.
   bool walkFailed = false;
+  // Set when a value of the request was refused for its field (22036 said).
+  bool valueRefused = false;
   // Whether `state` is open (created and not yet released).
   bool stateOpen = false;
   // Whether the request in progress writes (Create, Update, Delete,

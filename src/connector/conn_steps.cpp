@@ -82,6 +82,7 @@ const char* conn_step_cond_value(GenBOHandler& h, BusinessObject& bo, const char
   if (fault != conn_num_fault::none) {
     h.logMessage(CONN_MSG_BAD_VALUE, KzMsgFormat::ORB_ERROR, 5, attr ? attr : "", bo.getName(), text,
                  conn_num_fault_text(fault), field ? field : "");
+    h.valueRefused = true;
     return nullptr;
   }
   return h.condTexts.emplace_back(std::move(value)).c_str();

@@ -255,6 +255,7 @@ int GenBOHandler::updateLevels(BusinessObject& bo, Map* map, cpi_ty_qry_result* 
 
 int GenBOHandler::unlinkStoredChildren(BusinessObject& bo) {
   walkFailed = false;
+  valueRefused = false;
   {
     BusinessObject probe(bo.getName());
     conn_fill_probe(bo, probe);
@@ -262,8 +263,9 @@ int GenBOHandler::unlinkStoredChildren(BusinessObject& bo) {
     RetrieveChildrenAndRemoveRelations(probe);
     PrivateDeleteMaps(probe);
   }
-  // A relation the walk could not remove fails the request.
-  if (walkFailed) return -1;
+  // A relation the walk could not remove fails the request; so does a key
+  // its field cannot hold, said once here rather than again by the look-up.
+  if (walkFailed || valueRefused) return -1;
   if (!transactional) {
     globals->utility->cpi_state_dump(state);
     if (long st = cpi_state_commit(state)) {

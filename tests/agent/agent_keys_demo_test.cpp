@@ -75,6 +75,22 @@ class AgentKeysDemo : public agent_test::AgentLocaleDemo, public ::testing::With
   }
 
   std::string sites() const { return db_.sql("select * from table_site order by objid;"); }
+  // The sites, the contacts and their roles.
+  std::string rows() const {
+    return sites() + db_.sql("select * from table_contact order by objid;") +
+           db_.sql("select * from table_contact_role order by objid;");
+  }
+
+  // The last request failed, and its run logged the key's refusal once:
+  // the value is converted once however many steps would look it up.
+  void expect_refused_once(const json& answer, const char* object, const char* attribute, const char* key) {
+    EXPECT_EQ(answer["status"], -1) << answer.dump();
+    EXPECT_EQ(last_.status, 1);
+    const std::string line = std::string("attribute ") + attribute + " of " + object + ": the value \"" + key + "\"";
+    size_t count = 0;
+    for (size_t at = last_.err.find(line); at != std::string::npos; at = last_.err.find(line, at + 1)) ++count;
+    EXPECT_EQ(count, 1u) << line << "\n" << logs();
+  }
   std::string names_of(const std::string& like) const {
     return db_.sql("select objid from table_site where name like '" + like + "' order by objid;");
   }
@@ -150,7 +166,7 @@ TEST_P(AgentKeysDemo, AnUpdateOrADeleteChangesItsOwnRowAlone) {
 }
 
 // A key its field cannot hold is no key of any row: the request fails,
-// naming the attribute and the value, and no row changes. A whole number
+// naming the attribute and the value once, and no row changes. A whole number
 // with a group mark or a fraction is refused in every locale, however far
 // past the point its fraction's digit stands.
 TEST_P(AgentKeysDemo, AKeyItsFieldCannotHoldIsRefused) {
@@ -178,17 +194,20 @@ TEST_P(AgentKeysDemo, AKeyItsFieldCannotHoldIsRefused) {
       {"Orbisan_AmountKey", "Retrieve", "Amount", "12,5"},
       {"Orbisan_AmountKey", "Delete", "Amount", "(125)"},
   };
-  const std::string before = sites();
+  const std::string before = rows();
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.object) + " " + c.verb + " " + c.key);
     json refused = request(c.object, c.verb, json{{c.attribute, c.key}, {"Name", "Changed"}}.dump());
-    EXPECT_EQ(refused["status"], -1);
-    EXPECT_EQ(last_.status, 1);
-    const std::string said = logs();
-    EXPECT_NE(said.find(std::string("attribute ") + c.attribute + " of " + c.object + ": the value \"" + c.key + "\""),
-              std::string::npos)
-        << said;
-    EXPECT_EQ(sites(), before);
+    expect_refused_once(refused, c.object, c.attribute, c.key);
+    EXPECT_EQ(rows(), before);
+  }
+  // A contact, whose Update first reads its stored children by the key:
+  // the key is refused there, and the request ends with that one refusal.
+  for (const char* key : {"1.5", "2,5"}) {
+    SCOPED_TRACE(std::string("Orbisan_Contact Update ") + key);
+    json refused = request("Orbisan_Contact", "Update", json{{"ObjId", key}, {"FirstName", "Changed"}}.dump(), false);
+    expect_refused_once(refused, "Orbisan_Contact", "ObjId", key);
+    EXPECT_EQ(rows(), before);
   }
 }
 
