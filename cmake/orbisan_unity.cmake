@@ -41,14 +41,3 @@ function(orbisan_unity_units exe var)
   endwhile()
   set(${var} ${units} PARENT_SCOPE)
 endfunction()
-
-# A test helper library is compiled a few files at a time as one unit
-# (CMake's own unity build: its files share the headers they include). A
-# file whose file-scope names clash with another's is marked
-# SKIP_UNITY_BUILD_INCLUSION and compiled alone.
-set(ORBISAN_HELPER_BATCH 8 CACHE STRING "Test helper files compiled together as one unit (1: each file alone)")
-function(orbisan_helper_unity target)
-  if(ORBISAN_HELPER_BATCH GREATER 1)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ORBISAN_HELPER_BATCH})
-  endif()
-endfunction()

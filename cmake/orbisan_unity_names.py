@@ -9,7 +9,7 @@
                                                   files of one group define one file-local name
 
 Files of one unit are one translation unit: a name each defines in an unnamed namespace or
-as static would either clash (a compile error) or, with other parameters, join the other's
+as static, within one named namespace (or none), would either clash (a compile error) or, with other parameters, join the other's
 overload set without a word. So two files that define one such name never share a group. A
 file that changes what follows it (a macro defined, a pragma, a using-directive at file
 scope), declares what a header may declare otherwise (a file-scope extern) or includes a
@@ -18,7 +18,8 @@ import os
 import re
 import sys
 
-SRC_ROOT = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), 'src')
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+INCLUDE_ROOTS = (os.path.join(ROOT, 'src'), os.path.join(ROOT, 'tests'))
 KEYWORDS = {'const', 'constexpr', 'inline', 'static', 'unsigned', 'signed', 'long', 'short',
             'volatile', 'thread_local', 'extern', 'mutable', 'typename', 'operator', 'noexcept',
             'override', 'final', 'consteval', 'constinit', 'friend', 'virtual', 'explicit'}
@@ -36,7 +37,7 @@ def unguarded(path, text):
     """Whether the file includes a header of ours that may be included more than once (no
     include guard): its second copy in a unit would define its names again."""
     for header in re.findall(r'^[ \t]*#[ \t]*include[ \t]*"([^"]+)"', text, re.M):
-        for base in (os.path.dirname(path), SRC_ROOT):
+        for base in (os.path.dirname(path),) + INCLUDE_ROOTS:
             full = os.path.join(base, header)
             if os.path.exists(full):
                 head = open(full, encoding='utf-8', errors='replace').read()
@@ -83,7 +84,8 @@ def local_names(path):
     text = open(path, encoding='utf-8', errors='replace').read()
     tokens = re.findall(r'[A-Za-z_]\w*|::|\S', strip(text))
     names = set()
-    # Each open brace: 'anon' (an unnamed namespace), 'ns' (a named one), or 'body'.
+    # Each open brace: 'anon' (an unnamed namespace), a named namespace's name
+    # ("a::b" for namespace a::b), or 'body'.
     stack, decl = [], []
 
     def local_scope():
@@ -93,13 +95,18 @@ def local_names(path):
     def in_anon():
         return 'anon' in stack
 
+    def scope():
+        # The named namespaces the declaration stands in: names in unnamed
+        # namespaces of different named ones never meet.
+        return ''.join(b + '::' for b in stack if b != 'anon')
+
     for t in tokens:
         if t == '{':
             if decl[:1] == ['namespace']:
-                stack.append('anon' if len(decl) == 1 else 'ns')
+                stack.append('anon' if len(decl) == 1 else ''.join(decl[1:]))
             else:
                 if local_scope() and decl:
-                    add(names, decl, in_anon())
+                    add(names, decl, in_anon(), scope())
                 stack.append('body')
             decl = []
         elif t == '}':
@@ -108,7 +115,7 @@ def local_names(path):
             decl = []
         elif t == ';':
             if local_scope() and decl:
-                add(names, decl, in_anon())
+                add(names, decl, in_anon(), scope())
             decl = []
         elif local_scope():
             decl.append(t)
@@ -132,7 +139,7 @@ def declarators(decl):
     return [parts[0]] + [['int'] + p for p in parts[1:]]
 
 
-def add(names, decl, anon):
+def add(names, decl, anon, scope):
     if decl[0] in ('extern', 'namespace', 'static_assert', 'typedef') and not anon:
         return
     if not anon and 'static' not in decl[:3]:
@@ -140,7 +147,7 @@ def add(names, decl, anon):
     for part in declarators([t for t in decl if t != 'static']):
         name = declared_name(part)
         if name:
-            names.add(name)
+            names.add(scope + name)
 
 
 def group(size, out, files):

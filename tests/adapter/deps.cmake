@@ -28,5 +28,3 @@ endif()
 # library at the build's generated locale data.
 target_compile_definitions(testhelp_adapter PUBLIC ORB_TEST_LOCALEDIR="${ORBISAN_LOCALE_DIR}")
 add_dependencies(testhelp_adapter orbisan_locale_data)
-# Its constants share their names with the other model files' (helper unit).
-set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/adp_sce_fixture.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -42,6 +42,3 @@ set_tests_properties(agent_own_database_installed PROPERTIES
                      FIXTURES_REQUIRED TestTmp TIMEOUT 300)
 # The connector runs in a UTF-8 locale from the build's locale data.
 add_dependencies(testhelp_agent orbisan_locale_data)
-# Its helpers share their names (other parameters) with agent_trip_draw.cpp's
-# in one namespace: compiled alone, so no call can pick the other file's.
-set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/agent_trip_model.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
