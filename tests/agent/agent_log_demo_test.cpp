@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -295,6 +296,8 @@ TEST_F(AgentLogDemo, ALargeBatchSizeCostsNothingOnAnEmptyTable) {
   // changes (large pages, the allocator's arenas) moves both alike; the
   // margin is a sixth of the 400 MB a slot per event would take.
   constexpr long kMarginKb = 64 * 1024;
+  std::cout << "Agent peak: " << peak_kb[1] << " kB with a batch of " << quantities[1] << ", " << peak_kb[0]
+            << " kB with one of " << quantities[0] << std::endl;
   EXPECT_LT(peak_kb[1], peak_kb[0] + kMarginKb) << "peak " << peak_kb[1] << " kB against " << peak_kb[0] << " kB";
 }
 
