@@ -9,11 +9,12 @@
                                                   files of one group define one file-local name
 
 Files of one unit are one translation unit: a name each defines in an unnamed namespace or
-as static, within one named namespace (or none), would either clash (a compile error) or, with other parameters, join the other's
-overload set without a word. So two files that define one such name never share a group. A
-file that changes what follows it (a macro defined, a pragma, a using-directive at file
-scope), declares what a header may declare otherwise (a file-scope extern) or includes a
-header meant to be included more than once (no include guard) is compiled alone."""
+as static, within one named namespace (or none), would either clash (a compile error) or,
+with other parameters, join the other's overload set without a word. So two files that
+define one such name never share a group. A file that changes what follows it (a macro
+defined, a pragma, a using-directive at file scope), declares what a header may declare
+otherwise (a file-scope extern) or includes a header meant to be included more than once
+(no include guard) is compiled alone."""
 import os
 import re
 import sys
