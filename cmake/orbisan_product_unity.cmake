@@ -64,3 +64,10 @@ function(orbisan_helper_unity target)
     orbisan_grouped_unity(${target} ${ORBISAN_HELPER_BATCH})
   endif()
 endfunction()
+
+# The grouping script's own test, on files it writes: the names that keep two
+# files apart, and the check refusing two that share a name.
+function(orbisan_unity_groups_test)
+  add_test(NAME UnityGroups.FileLocalNamesKeepFilesApart
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/orbisan_unity_names.py self-test)
+endfunction()

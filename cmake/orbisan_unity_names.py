@@ -7,6 +7,8 @@
                                                   for a file that cannot share a unit
   orbisan_unity_names.py check STAMP GROUPFILE    fails, naming the files and the name, when two
                                                   files of one group define one file-local name
+  orbisan_unity_names.py self-test                groups and checks files of its own: exit 0 when
+                                                  they are grouped and refused as said below
 
 Files of one unit are one translation unit: a name each defines in an unnamed namespace or
 as static, within one named namespace (or none), would either clash (a compile error) or,
@@ -199,8 +201,64 @@ def check(stamp, groupfile):
     open(stamp, 'w').close()
 
 
+# Files of the self-test: the name, then the text.
+SELF_TEST_FILES = {
+    'x_one.cpp': 'namespace x {\nnamespace {\nint helper(int v) { return v; }\n}  // namespace\n}  // namespace x\n',
+    'y_one.cpp': 'namespace y {\nnamespace {\nint helper(long v) { return 2; }\n}  // namespace\n}  // namespace y\n',
+    'x_two.cpp': 'namespace x {\nnamespace {\nint helper(long v) { return 3; }\n}  // namespace\n}  // namespace x\n',
+    'top_static.cpp': 'static int count = 0;\nint next() { return ++count; }\n',
+    'top_anon.cpp': 'namespace {\nint count;\n}  // namespace\n',
+    'directive.cpp': 'using namespace std;\nint plain() { return 0; }\n',
+}
+
+
+def self_test():
+    """Names of one named namespace keep files apart, names of different ones do not; a
+    file-scope using-directive compiles alone; the check refuses two files that define
+    one name in one unit."""
+    import tempfile
+    with tempfile.TemporaryDirectory() as work:
+        paths = {}
+        for name, text in SELF_TEST_FILES.items():
+            paths[name] = os.path.join(work, name)
+            with open(paths[name], 'w') as f:
+                f.write(text)
+        out = os.path.join(work, 'groups.cmake')
+        group(8, out, list(paths.values()))
+        unit = {}
+        for line in open(out):
+            m = re.match(r'set_source_files_properties\("([^"]+)" PROPERTIES (?:UNITY_GROUP (\w+)|(SKIP))', line)
+            unit[os.path.basename(m.group(1))] = m.group(2) or 'alone'
+        faults = []
+        if unit['x_one.cpp'] != unit['y_one.cpp']:
+            faults.append('x::helper and y::helper kept their files apart')
+        if unit['x_one.cpp'] == unit['x_two.cpp']:
+            faults.append('two files defining x::helper share a unit')
+        if unit['top_static.cpp'] == unit['top_anon.cpp']:
+            faults.append('two files defining count share a unit')
+        if unit['directive.cpp'] != 'alone':
+            faults.append('a file with a using-directive shares a unit')
+        bad = os.path.join(work, 'bad.cmake')
+        with open(bad, 'w') as f:
+            for name in ('x_one.cpp', 'x_two.cpp'):
+                f.write(f'set_source_files_properties("{paths[name]}" PROPERTIES UNITY_GROUP u1)\n')
+        try:
+            check(os.path.join(work, 'stamp'), bad)
+            faults.append('the check passed two files defining x::helper in one unit')
+        except SystemExit as refused:
+            if refused.code != 1:
+                faults.append(f'the check ended with {refused.code}')
+    if faults:
+        sys.stderr.write('unity grouping: ' + '\n  '.join(faults) + f'\n  groups: {unit}\n')
+        return 1
+    print('one named namespace\'s names keep files apart, different ones\' do not; the check refuses a clash')
+    return 0
+
+
 if __name__ == '__main__':
     if sys.argv[1] == 'group':
         group(int(sys.argv[2]), sys.argv[3], sys.argv[4:])
+    elif sys.argv[1] == 'self-test':
+        sys.exit(self_test())
     else:
         check(sys.argv[2], sys.argv[3])
