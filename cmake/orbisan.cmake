@@ -191,6 +191,15 @@ function(orbisan_export_test)
   # a copy, another state): kept, the commit refused until the pair is
   # unrelated (.ci/release runs it under valgrind as well).
   orbisan_c_host_test(SharedLibrary.CHostDeleteById cpi_c_delete_byid cpi_c_delete_byid_run.sh)
+  # A state's objects read by index, of every type and of each, before and
+  # after a commit of new objects, an update's commit, a failed commit, a
+  # removal before a commit and another state's commit: each in its place
+  # (.ci/release runs it under valgrind as well).
+  orbisan_c_host_test(SharedLibrary.CHostIndexReads cpi_c_index_reads cpi_c_index_reads_run.sh)
+  # A logout with states alive holding ends, other states' new objects and
+  # pending relations: nothing written, the next session works (.ci/release
+  # runs it under valgrind, which finds no read of freed memory).
+  orbisan_c_host_test(SharedLibrary.CHostLogoutStates cpi_c_logout_states cpi_c_logout_states_run.sh)
   # A query in a state that holds two handles of one row: neither freed,
   # each answered as the state holds it (.ci/release runs it under valgrind).
   orbisan_c_host_test(SharedLibrary.CHostQueryHeld cpi_c_query_held cpi_c_query_held_run.sh)

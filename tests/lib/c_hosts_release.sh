@@ -83,6 +83,10 @@ host cpi_c_added_new.valgrind cpi_c_added_new_run.sh valgrind
 host cpi_c_delete_byid cpi_c_delete_byid_run.sh
 host cpi_c_delete_byid.valgrind cpi_c_delete_byid_run.sh valgrind
 host cpi_c_query_held cpi_c_query_held_run.sh
+host cpi_c_index_reads cpi_c_index_reads_run.sh
+host cpi_c_index_reads.valgrind cpi_c_index_reads_run.sh valgrind
+host cpi_c_logout_states cpi_c_logout_states_run.sh
+host cpi_c_logout_states.valgrind cpi_c_logout_states_run.sh valgrind
 host cpi_c_query_held.valgrind cpi_c_query_held_run.sh valgrind
 host cpi_c_first cpi_c_first_run.sh "$build/liborbisan.so" "$build/dataservice/libOraDataSvc.so" "$build/locale"
 host cpi_c_login cpi_c_login_run.sh

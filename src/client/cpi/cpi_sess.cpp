@@ -10,6 +10,7 @@
 #include "client/cpi_main.h"
 #include "client/oab/oab_db.h"
 #include "client/oab/oab_main.h"
+#include "client/ost/ost_state.h"
 #include "core/loc/loc_str.h"
 #include "core/osl/osl_file.h"
 #include "core/osl/osl_print.h"
@@ -109,7 +110,10 @@ long cpi_sess_logout_do(long con_id) {
     return cpi_alrt(CPI_ALRT_BAD_CON_ID, con_id);
   }
   if (long st = cpi_utl_conid_check(con_id)) return st;
-  // Every step runs even when one fails: the session ends regardless.
+  // Every step runs even when one fails: the session ends regardless. Its
+  // states end first: their objects' release reads the schema that closing
+  // the database frees.
+  ost_state_term();
   long first = oab_db_dbase_close();
   long st = oab_db_server_logout();
   if (first == 0) first = st;

@@ -7,6 +7,7 @@
 #include "client/ost/ost_save_ends.h"
 #include "client/ost/ost_state.h"
 #include "client/ost/ost_state_held.h"
+#include "client/ost/ost_state_self.h"
 #include "core/osl/osl_file.h"
 
 namespace {
@@ -66,7 +67,10 @@ long cpi_state_count_do(long state, const char* type_name, long* out_count) {
   if (long st = cpi_ptr_check(out_count, 3, "count")) return st;
   long type = 0;
   if (long st = type_or_all(type_name, &type)) return st;
-  return ost_state_held_count(cpi_state_of(state), type, out_count);
+  if (long st = ost_state_held_count(cpi_state_of(state), type, out_count)) return st;
+  // A host testing the library has every structure of the state compared
+  // with a walk at each count (ORBISAN_SELF_CHECK=1).
+  return ost_state_self_checking() ? ost_state_self_check(cpi_state_of(state)) : 0;
 }
 
 long cpi_state_get_obj_by_index_do(long state, long index, const char* type_name, void** out_object) {

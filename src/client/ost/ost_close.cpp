@@ -103,7 +103,7 @@ long run_close_batch(ost_ty_state* s) {
 }  // namespace
 
 long ost_state_close(ost_ty_state* s, long options, long* cancelled) {
-  if (long st = ost_state_check(s)) return st;
+  if (long st = ost_state_check_live(s)) return st;
   ost_state_settle(s);
   *cancelled = 0;
   utl_col_reset(ost_save_requests());

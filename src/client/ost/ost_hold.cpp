@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "client/ost/ost_int.h"
+#include "client/ost/ost_msg.h"
 #include "client/ost/ost_rank.h"
 #include "core/utl/utl_col.h"
 #include "core/utl/utl_flat_map.h"
@@ -92,6 +93,7 @@ unsigned long g_numbering = 0;
 
 // The ends of a state in their order, counted, and by id.
 struct end_index {
+  const char* fault = nullptr;  // a counted list refused an end, for good
   bool ranks_made = false;
   ost_rank_list all;                              // the ends that are no entries
   std::unordered_map<long, ost_rank_list> by_type;  // the same by type
@@ -109,8 +111,8 @@ struct end_index {
     if (one.keyed) by_id.emplace(id_key{id.type & DBS_OID_TYPE_MASK, id.num}, handle);
   }
   void rank(const dbs_ty_lobj* handle, const hold_count& one) {
-    all.push(one.end_ord, handle);
-    by_type[one.type].push(one.end_ord, handle);
+    if (!all.push(one.end_ord, handle) && !fault) fault = "the counted list of its ends refused one";
+    if (!by_type[one.type].push(one.end_ord, handle) && !fault) fault = "a counted list of its ends refused one";
     show(one);
   }
   // Whether the end is none of the entries may have changed.
@@ -424,4 +426,105 @@ long ost_hold_release(ost_ty_state* state, const char* caller, dbs_ty_lobj* hand
   if ((g_keeper && g_keeper(handle)) || ost_hold_elsewhere(handle, state)) return 0;
   unhold(state, handle);
   return dbs_obj_free_local(caller, handle);
+}
+
+long ost_hold_fault(const ost_ty_state* state) {
+  auto held = g_held.find(state);
+  if (held == g_held.end() || !held->second.ends.fault) return 0;
+  return ost_alrt("ost_hold", OST_INDEX_FAULT, reinterpret_cast<long>(state), held->second.ends.fault);
+}
+
+namespace {
+
+// Whether a counted list of ends answers, number by number, the handles given.
+bool ends_agree(const ost_rank_list& list, const std::vector<const dbs_ty_lobj*>& handles) {
+  if (list.count() != static_cast<long>(handles.size())) return false;
+  for (size_t n = 0; n < handles.size(); ++n) {
+    ost_rank_list::key ord = 0;
+    const void* handle = nullptr;
+    if (!list.nth(static_cast<long>(n), &ord, &handle) || handle != handles[n]) return false;
+  }
+  return true;
+}
+
+// The state's holds against its entries: every entry's object held at least
+// once per entry (and once more as an end), the counts by type those of a
+// walk, the state among each object's holders.
+const char* holds_disagree(const ost_ty_state* state, const state_holds& holds) {
+  std::unordered_map<const dbs_ty_lobj*, long> entries;
+  for (long i = 0; i < state->num_objects; ++i) {
+    const ost_ty_obj_entry& e = state->object_array[i];
+    if (!(e.flags & OST_OBJ_GONE) && e.handle) ++entries[e.handle];
+  }
+  for (const auto& [handle, n] : entries) {
+    const hold_count* one = holds.by_handle.find(handle);
+    if (!one || one->count < n + (one->end ? 1 : 0)) return "an entry's object not held";
+  }
+  std::unordered_map<long, long> by_type;
+  const char* wrong = nullptr;
+  holds.by_handle.for_each([&](const dbs_ty_lobj* handle, const hold_count& one) {
+    ++by_type[one.type];
+    if (one.count <= 0 && !wrong) wrong = "an object held by no entry";
+    std::vector<ost_ty_state*> states = ost_hold_states_of(handle);
+    if (std::find(states.begin(), states.end(), state) == states.end() && !wrong)
+      wrong = "an object's holders leave the state out";
+  });
+  if (wrong) return wrong;
+  return by_type == holds.by_type ? nullptr : "the counts by type";
+}
+
+// The counted lists of ends (when made) against a walk of the ends in their
+// order, and the table by id (when made at the current numbering) against
+// the ends' ids.
+const char* ends_disagree(const state_holds& holds) {
+  const end_index& ends = holds.ends;
+  std::vector<std::pair<std::uint64_t, const dbs_ty_lobj*>> ordered;
+  holds.by_handle.for_each([&](const dbs_ty_lobj* handle, const hold_count& one) {
+    if (one.end) ordered.emplace_back(one.end_ord, handle);
+  });
+  std::sort(ordered.begin(), ordered.end());
+  if (ends.ranks_made) {
+    std::vector<const dbs_ty_lobj*> all;
+    std::unordered_map<long, std::vector<const dbs_ty_lobj*>> by_type;
+    for (const auto& [ord, handle] : ordered) {
+      const hold_count& one = *holds.by_handle.find(handle);
+      if (!end_only(one)) continue;
+      all.push_back(handle);
+      by_type[one.type].push_back(handle);
+    }
+    if (!ends_agree(ends.all, all)) return "the counted list of ends";
+    for (const auto& [type, list] : ends.by_type) {
+      auto walked = by_type.find(type);
+      if (!ends_agree(list, walked == by_type.end() ? std::vector<const dbs_ty_lobj*>{} : walked->second))
+        return "a counted list of ends of a type";
+    }
+    for (const auto& [type, handles] : by_type)
+      if (!ends.by_type.count(type)) return "a type of ends without its counted list";
+  }
+  if (ends.ids_made && ends.numbering == g_numbering) {
+    for (const auto& [ord, handle] : ordered) {
+      const obj_id id = ost_oid_of(const_cast<dbs_ty_lobj*>(handle));
+      if (!ost_oid_has_number(id)) continue;
+      auto [b, e] = ends.by_id.equal_range(id_key{id.type & DBS_OID_TYPE_MASK, id.num});
+      bool found = false;
+      for (auto it = b; it != e && !found; ++it) found = it->second == handle;
+      if (!found) return "the table of ends by id";
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+const char* ost_hold_disagrees(const ost_ty_state* state) {
+  if (const char* fault = g_held.count(state) ? g_held.at(state).ends.fault : nullptr) return fault;
+  auto held = g_held.find(state);
+  if (held == g_held.end()) {
+    for (long i = 0; i < state->num_objects; ++i)
+      if (!(state->object_array[i].flags & OST_OBJ_GONE) && state->object_array[i].handle)
+        return "an entry's object not held";
+    return nullptr;
+  }
+  if (const char* wrong = holds_disagree(state, held->second)) return wrong;
+  return ends_disagree(held->second);
 }

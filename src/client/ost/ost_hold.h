@@ -66,6 +66,15 @@ bool ost_hold_by(const dbs_ty_lobj* handle, const ost_ty_state* state);
 // Whether a live state other than `state` holds the handle.
 bool ost_hold_elsewhere(const dbs_ty_lobj* handle, const ost_ty_state* state);
 
+// 0, or (an alert pushed) OST_INDEX_FAULT when a counted list of the
+// state's ends refused one: the state's calls are refused from then on.
+long ost_hold_fault(const ost_ty_state* state);
+// What of the state's holds disagrees with a walk of its entries and ends
+// (the holds of its entries' objects, the counts by type, the holders of
+// each object, the counted lists of ends and the table of ends by id, when
+// made), or null when all agree. Reads the state's object array as loaded.
+const char* ost_hold_disagrees(const ost_ty_state* state);
+
 // Who else may own an object a state lets go of: the client interface's
 // query results made without a state keep their objects. A null keeper
 // (the default) keeps nothing.

@@ -1,5 +1,5 @@
 // The object-state engine's message list "ost" (subsystem 32, ids 7200 to
-// 7238; alert code 0x2000000 plus the index).
+// 7239; alert code 0x2000000 plus the index).
 #pragma once
 
 #include <string>
@@ -8,7 +8,7 @@
 
 constexpr long OST_SUBSYS = 32;
 constexpr long OST_FIRST_ID = 7200;
-constexpr long OST_LAST_ID = 7238;
+constexpr long OST_LAST_ID = 7239;
 constexpr long OST_NUM_MSGS = OST_LAST_ID - OST_FIRST_ID + 1;
 
 constexpr long OST_BAD_APP_SIZE = 0x2000000;     // size
@@ -37,6 +37,7 @@ constexpr long OST_NOT_RELATED = 0x2000023;      // from end, to end, relation
 constexpr long OST_NOT_IN_STATE = 0x2000024;     // type name, id, state
 constexpr long OST_RESULT_OBJECT = 0x2000025;    // object, query result
 constexpr long OST_END_NO_ROW = 0x2000026;       // relation, from end, to end, the end without a row
+constexpr long OST_INDEX_FAULT = 0x2000027;      // state, what was found
 
 // Registers the list and its compiled-in texts.
 long ost_str_init();

@@ -28,6 +28,7 @@
 
 #include "client/ost/ost_col_view.h"
 #include "client/ost/ost_int.h"
+#include "client/ost/ost_msg.h"
 #include "client/ost/ost_rank.h"
 #include "core/utl/utl_col.h"
 #include "core/utl/utl_col_near.h"
@@ -109,6 +110,8 @@ constexpr unsigned k_ranks = 8;
 
 struct obj_index {
   const utl_ty_col* col = nullptr;  // null: to be read again
+  bool renew = false;               // told to read its collection again
+  const char* fault = nullptr;      // what put it out of step, for good
   unsigned maps = 0;                // those made
   std::vector<shadow> shadows;  // by position
   long gone = 0;                // slots marked gone
@@ -125,23 +128,31 @@ using entries = ost_col_view<const ost_ty_obj_entry>;
 
 entries entries_of(ost_ty_state* s) { return ost_col_view_of<const ost_ty_obj_entry>(s->object_col); }
 
+// The index is out of step with its entries: every later call on the
+// state is refused (the first fault is kept).
+void fail(obj_index& x, const char* what) {
+  if (!x.fault) x.fault = what;
+}
+
+// The entry at position o enters the maps `maps` (the counted lists at its
+// place: appended, or put among them).
 void note(obj_index& x, unsigned maps, const shadow& sh, place o) {
   if (sh.gone) return;
   if (maps & k_keys) list(x.by_key, sh.key, o);
   if ((maps & k_ids) && ost_oid_has_number(sh.id)) list(x.by_id, key_of(sh.id), o);
   if (maps & k_handles) list(x.by_handle, sh.handle, o);
   if (maps & k_ranks) {
-    x.ranks.push(o);
-    x.type_ranks[type_of(sh)].push(o);
+    if (!x.ranks.insert(o)) fail(x, "a counted list refused a position");
+    if (!x.type_ranks[type_of(sh)].insert(o)) fail(x, "a counted list of a type refused a position");
   }
 }
 
-void unnote(obj_index& x, const shadow& sh, place o) {
+void unnote(obj_index& x, unsigned maps, const shadow& sh, place o) {
   if (sh.gone) return;
-  if (x.maps & k_keys) unlist(x.by_key, sh.key, o);
-  if ((x.maps & k_ids) && ost_oid_has_number(sh.id)) unlist(x.by_id, key_of(sh.id), o);
-  if (x.maps & k_handles) unlist(x.by_handle, sh.handle, o);
-  if (x.maps & k_ranks) {
+  if (maps & k_keys) unlist(x.by_key, sh.key, o);
+  if ((maps & k_ids) && ost_oid_has_number(sh.id)) unlist(x.by_id, key_of(sh.id), o);
+  if (maps & k_handles) unlist(x.by_handle, sh.handle, o);
+  if (maps & k_ranks) {
     x.ranks.drop(o);
     auto t = x.type_ranks.find(type_of(sh));
     if (t != x.type_ranks.end()) {
@@ -177,8 +188,9 @@ void move_positions(obj_index& x, F moved) {
   if (x.maps & k_handles) move_in(x.by_handle, moved);
   if (!(x.maps & k_ranks)) return;
   auto rekey = [&](place o) { return static_cast<place>(moved(static_cast<long>(o))); };
-  x.ranks.rekey(rekey);
-  for (auto& [type, list] : x.type_ranks) list.rekey(rekey);
+  if (!x.ranks.rekey(rekey)) fail(x, "a move of the counted list lost its order");
+  for (auto& [type, list] : x.type_ranks)
+    if (!list.rekey(rekey)) fail(x, "a move of a counted list of a type lost its order");
 }
 
 void append(obj_index& x, const ost_ty_obj_entry& e) {
@@ -189,7 +201,9 @@ void append(obj_index& x, const ost_ty_obj_entry& e) {
 }
 
 void read_again(obj_index& x, ost_ty_state* s) {
+  const char* fault = x.fault;
   x = obj_index{};
+  x.fault = fault;
   x.col = s->object_col;
   x.maps = k_handles;
   const entries es = entries_of(s);
@@ -204,20 +218,37 @@ bool in_step(const obj_index& x, ost_ty_state* s, long extra) {
   return x.col && x.col == s->object_col && static_cast<long>(x.shadows.size()) == entries_of(s).count + extra;
 }
 
+// An index made, told to read its collection again, or out of step with
+// it without being told (a fault: the collection changed behind its back).
+void settle(obj_index& x, ost_ty_state* s, long extra) {
+  if (in_step(x, s, extra)) return;
+  if (x.col && !x.renew) fail(x, "its collection changed without a word");
+  read_again(x, s);
+}
+
 obj_index& index_of(ost_ty_state* s) {
-  obj_index& x = g_index[s];
-  if (!in_step(x, s, 0)) read_again(x, s);
-  return x;
+  auto it = g_index.find(s);
+  if (it == g_index.end()) {
+    obj_index& x = g_index[s];
+    read_again(x, s);
+    return x;
+  }
+  settle(it->second, s, 0);
+  return it->second;
 }
 
 // The kept index of the state when it holds `extra` entries more than the
-// collection now counts; null (and the index set to be read again) when it
-// is out of step, or none was made.
+// collection now counts; null when none was made or it is to be read again
+// (from the collection as it will be). One out of step without being told
+// is a fault.
 obj_index* kept(ost_ty_state* s, long extra) {
   auto it = g_index.find(s);
   if (it == g_index.end()) return nullptr;
-  if (in_step(it->second, s, extra)) return &it->second;
-  it->second.col = nullptr;
+  obj_index& x = it->second;
+  if (in_step(x, s, extra)) return &x;
+  if (x.col && !x.renew) fail(x, "its collection changed without a word");
+  x.col = nullptr;
+  x.renew = true;
   return nullptr;
 }
 
@@ -225,7 +256,7 @@ obj_index* kept(ost_ty_state* s, long extra) {
 obj_index* kept_at(ost_ty_state* s, long extra, long position) {
   obj_index* x = kept(s, extra);
   if (x && (position < 0 || position >= static_cast<long>(x->shadows.size()))) {
-    x->col = nullptr;
+    fail(*x, "a change named a position past its entries");
     return nullptr;
   }
   return x;
@@ -243,21 +274,6 @@ long first_of(const value_map<V, H>& map, const V& v) {
   return best;
 }
 
-// The look-up through the index (its map `maps`); the entry found is
-// checked against the probe, and an index that answers wrongly is read again
-// and asked again. Its shadow is fetched while the entry is read: a removal
-// takes the entry found next.
-template <class Lookup, class Matches>
-long find(ost_ty_state* s, unsigned maps, Lookup lookup, Matches matches) {
-  obj_index& x = index_of(s);
-  const long i = lookup(with_maps(x, maps));
-  const entries es = entries_of(s);
-  if (i >= 0 && i < es.count) __builtin_prefetch(&x.shadows[static_cast<size_t>(i)]);
-  if (i < 0 || (i < es.count && matches(es.at[i]))) return i;
-  read_again(x, s);
-  return lookup(with_maps(x, maps));
-}
-
 bool same_id(const obj_id& a, const obj_id& b) { return key_of(a) == key_of(b); }
 
 // The walk the index stands for (gone slots match nothing).
@@ -266,6 +282,22 @@ long walk(const entries& es, Matches matches) {
   for (long i = 0; i < es.count; ++i)
     if (!(es.at[i].flags & OST_OBJ_GONE) && matches(es.at[i])) return i;
   return -1;
+}
+
+// The look-up through the index (its map `maps`); the entry found is
+// checked against the probe. An index that answers an entry that does not
+// match is out of step: a fault (every later call on the state refused),
+// and this one answers what the walk finds. Its shadow is fetched while the
+// entry is read: a removal takes the entry found next.
+template <class Lookup, class Matches>
+long find(ost_ty_state* s, unsigned maps, Lookup lookup, Matches matches) {
+  obj_index& x = index_of(s);
+  const long i = lookup(with_maps(x, maps));
+  const entries es = entries_of(s);
+  if (i >= 0 && i < es.count) __builtin_prefetch(&x.shadows[static_cast<size_t>(i)]);
+  if (i < 0 || (i < es.count && matches(es.at[i]))) return i;
+  fail(x, "a look-up answered an entry that does not match");
+  return walk(es, matches);
 }
 
 }  // namespace
@@ -299,7 +331,7 @@ long ost_obj_index_push(ost_ty_state* s, const ost_ty_obj_entry& entry) {
 void ost_obj_index_removed(ost_ty_state* s, long position) {
   obj_index* x = kept_at(s, 1, position);
   if (!x) return;
-  unnote(*x, x->shadows[static_cast<size_t>(position)], static_cast<place>(position));
+  unnote(*x, x->maps, x->shadows[static_cast<size_t>(position)], static_cast<place>(position));
   if (x->shadows[static_cast<size_t>(position)].gone) --x->gone;
   x->shadows.erase(x->shadows.begin() + position);
   move_positions(*x, [position](long p) { return p > position ? p - 1 : p; });
@@ -317,7 +349,7 @@ long ost_obj_index_take(ost_ty_state* s, long position) {
   obj_index& x = index_of(s);
   shadow& sh = x.shadows[static_cast<size_t>(position)];
   if (sh.gone) return 0;
-  unnote(x, sh, static_cast<place>(position));
+  unnote(x, x.maps, sh, static_cast<place>(position));
   sh = shadow{0, obj_id{}, nullptr, true};
   ++x.gone;
   const_cast<ost_ty_obj_entry&>(es.at[position]) = ost_ty_obj_entry{0, obj_id{}, nullptr, OST_OBJ_GONE};
@@ -362,19 +394,16 @@ void ost_obj_index_changed(ost_ty_state* s, long position) {
   if (!x) return;
   shadow& sh = x->shadows[static_cast<size_t>(position)];
   const shadow now = shadow_of(entries_of(s).at[position]);
-  // A changed type would put a position out of order in a counted list:
-  // they are made again when next asked.
-  if ((x->maps & k_ranks) && (type_of(now) != type_of(sh) || now.gone != sh.gone)) {
-    x->maps &= ~k_ranks;
-    x->ranks.clear();
-    x->type_ranks.clear();
-  }
+  // The entry keeps its place in the counted lists unless it changes its
+  // type or leaves (a new key, id or handle moves nothing there).
+  unsigned maps = x->maps;
+  if (type_of(now) == type_of(sh) && now.gone == sh.gone) maps &= ~k_ranks;
   const place o = static_cast<place>(position);
-  unnote(*x, sh, o);
+  unnote(*x, maps, sh, o);
   if (sh.gone) --x->gone;
   sh = now;
   if (sh.gone) ++x->gone;
-  note(*x, x->maps, sh, o);
+  note(*x, maps, sh, o);
 }
 
 void ost_obj_index_renumber(ost_ty_state* s, const dbs_ty_lobj* handle) {
@@ -404,23 +433,70 @@ void ost_obj_index_changed_entry(ost_ty_state* s, const ost_ty_obj_entry* entry)
 
 void ost_obj_index_replaced(ost_ty_state* s) {
   auto it = g_index.find(s);
-  if (it != g_index.end()) it->second.col = nullptr;
+  if (it == g_index.end()) return;
+  it->second.col = nullptr;
+  it->second.renew = true;
+}
+
+long ost_obj_index_fault(ost_ty_state* s) {
+  auto it = g_index.find(s);
+  if (it == g_index.end() || !it->second.fault) return 0;
+  return ost_alrt("ost_obj_index", OST_INDEX_FAULT, reinterpret_cast<long>(s), it->second.fault);
 }
 
 void ost_obj_index_forget(ost_ty_state* s) { g_index.erase(s); }
 
+namespace {
+
+// Whether the counted list answers, number by number, the positions given.
+bool list_agrees(const ost_rank_list& list, const std::vector<place>& positions) {
+  if (list.count() != static_cast<long>(positions.size())) return false;
+  for (size_t n = 0; n < positions.size(); ++n) {
+    ost_rank_list::key o = 0;
+    if (!list.nth(static_cast<long>(n), &o) || o != positions[n]) return false;
+  }
+  ost_rank_list::key o = 0;
+  return !list.nth(static_cast<long>(positions.size()), &o);
+}
+
+// Whether the counted lists (when made) answer the entries there, of every
+// type and of each, in the order of the array.
+bool ranks_agree(const obj_index& x, const entries& es) {
+  if (!(x.maps & k_ranks)) return x.ranks.empty() && x.type_ranks.empty();
+  std::vector<place> all;
+  std::unordered_map<long, std::vector<place>> by_type;
+  for (long i = 0; i < es.count; ++i) {
+    if (es.at[i].flags & OST_OBJ_GONE) continue;
+    all.push_back(static_cast<place>(i));
+    by_type[es.at[i].id.type & DBS_OID_TYPE_MASK].push_back(static_cast<place>(i));
+  }
+  if (!list_agrees(x.ranks, all)) return false;
+  for (const auto& [type, list] : x.type_ranks)
+    if (!list.empty() && !by_type.count(type)) return false;
+  for (const auto& [type, positions] : by_type) {
+    auto t = x.type_ranks.find(type);
+    if (t == x.type_ranks.end() || !list_agrees(t->second, positions)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool ost_obj_index_agrees(ost_ty_state* s) {
-  obj_index* x = kept(s, 0);
-  if (!x) return false;
+  auto it = g_index.find(s);
+  if (it == g_index.end()) return true;  // nothing kept beside the entries
+  obj_index* x = &it->second;
+  if (x->fault || !in_step(*x, s, 0)) return x->renew && !x->fault && !x->col;
   with_maps(*x, k_keys | k_ids | k_handles);
   const entries es = entries_of(s);
-  long there = 0;
+  long there = 0, numbered = 0;
   for (long i = 0; i < es.count; ++i) {
     const ost_ty_obj_entry& e = es.at[i];
     const shadow& sh = x->shadows[static_cast<size_t>(i)];
     if (sh.gone != ((e.flags & OST_OBJ_GONE) != 0)) return false;
     if (sh.gone) continue;
     ++there;
+    if (ost_oid_has_number(e.id)) ++numbered;
     if (sh.key != e.key || !same_id(sh.id, e.id) || sh.id.num != e.id.num || sh.handle != e.handle) return false;
     if (first_of(x->by_key, e.key) != walk(es, [&](const ost_ty_obj_entry& o) { return o.key == e.key; }))
       return false;
@@ -431,5 +507,6 @@ bool ost_obj_index_agrees(ost_ty_state* s) {
       return false;
   }
   return there + x->gone == es.count && x->by_key.size() == static_cast<size_t>(there) &&
-         x->by_handle.size() == static_cast<size_t>(there);
+         x->by_handle.size() == static_cast<size_t>(there) && x->by_id.size() == static_cast<size_t>(numbered) &&
+         ranks_agree(*x, es);
 }

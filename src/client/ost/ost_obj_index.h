@@ -4,10 +4,15 @@
 // position in the object array that a walk from the first entry would find
 // (the first entry that matches), or -1.
 //
-// Entries are appended through ost_obj_index_push; whoever else changes the
-// collection tells the index: an entry removed, an entry's key, id or handle
-// written in place, the entries replaced wholesale. An index that finds itself out of step with its
-// collection (another collection, another count) is read again from it.
+// Entries are appended through ost_obj_index_push and taken out through
+// ost_obj_index_take; whoever else changes the collection tells the index:
+// an entry removed, an entry's key, id or handle written in place, the
+// entries replaced wholesale (read again when next asked). An index that
+// finds itself out of step with its collection without having been told
+// (another collection, another count, a look-up answering an entry that
+// does not match) does not mend itself: it keeps a fault, which refuses
+// every later call on the state (ost_obj_index_fault) and fails the
+// self-check.
 #pragma once
 
 #include "client/ost/ost_ty.h"
@@ -57,6 +62,13 @@ void ost_obj_index_replaced(ost_ty_state* state);
 // The state ends.
 void ost_obj_index_forget(ost_ty_state* state);
 
-// Whether the index answers, for every entry's key, id and handle, what a
-// walk of the state's object array answers (for the tests).
+// Whether the index answers, for every entry's key, id and handle, and for
+// every number of the counted lists (of every type and of each), what a
+// walk of the state's object array answers; an index with a fault never
+// agrees. The maps not made yet are made from the shadows first.
 bool ost_obj_index_agrees(ost_ty_state* state);
+// 0, or (an alert pushed) OST_INDEX_FAULT when the index found itself out
+// of step with the entries: a counted list refused a position or a move, a
+// look-up answered an entry that does not match, or the collection changed
+// without the index being told. A fault stays until the state ends.
+long ost_obj_index_fault(ost_ty_state* state);

@@ -16,14 +16,47 @@ constexpr long k_min_dropped = 32;
 
 bool ost_rank_list::push(key k, const void* value) {
   if (!items_.empty() && items_.back().k >= k) return false;
-  items_.push_back({k, value});
-  states_.push_back(k_there);
   // Node i covers (i - lowbit(i), i]: the items there in that range before
   // this one, and this one.
-  const size_t i = items_.size();
-  tree_.push_back(1 + prefix(i - 1) - prefix(i - low_bit(i)));
-  ++there_;
+  refill({k, value}, k_there);
   return true;
+}
+
+bool ost_rank_list::insert(key k, const void* value) {
+  if (items_.empty() || items_.back().k < k) return push(k, value);
+  auto it = std::lower_bound(items_.begin(), items_.end(), k, [](const item& a, key b) { return a.k < b; });
+  const size_t slot = static_cast<size_t>(it - items_.begin());
+  if (it != items_.end() && it->k == k) {
+    if (states_[slot] != k_dropped) return false;
+    it->value = value;
+    states_[slot] = k_there;
+    --dropped_;
+    add(slot, 1);
+    ++there_;
+    return true;
+  }
+  std::vector<item> kept;
+  std::vector<std::uint8_t> kept_states;
+  take_kept(&kept, &kept_states);
+  bool placed = false;
+  for (size_t i = 0; i < kept.size(); ++i) {
+    if (!placed && kept[i].k > k) {
+      refill({k, value}, k_there);
+      placed = true;
+    }
+    refill(kept[i], kept_states[i]);
+  }
+  if (!placed) refill({k, value}, k_there);
+  return true;
+}
+
+void ost_rank_list::refill(const item& it, std::uint8_t state) {
+  items_.push_back(it);
+  states_.push_back(state);
+  const size_t i = items_.size();
+  const long here = state == k_there ? 1 : 0;
+  tree_.push_back(here + prefix(i - 1) - prefix(i - low_bit(i)));
+  there_ += here;
 }
 
 long ost_rank_list::slot_of(key k) const {
@@ -112,5 +145,8 @@ void ost_rank_list::take_kept(std::vector<item>* kept, std::vector<std::uint8_t>
 void ost_rank_list::shrink() {
   const long rest = static_cast<long>(items_.size()) - dropped_;
   if (dropped_ < k_min_dropped || dropped_ <= rest) return;
-  rekey([](key k) { return k; });
+  std::vector<item> kept;
+  std::vector<std::uint8_t> kept_states;
+  take_kept(&kept, &kept_states);
+  for (size_t i = 0; i < kept.size(); ++i) refill(kept[i], kept_states[i]);
 }

@@ -16,8 +16,14 @@ class ost_rank_list {
   using key = std::uint64_t;
 
   // Appends an item that is there; its key is above every key appended
-  // before (else the call is ignored and answers false).
-  bool push(key k, const void* value = nullptr);
+  // before (else the list is left as it was and the call answers false:
+  // the caller's fault, which it reports).
+  [[nodiscard]] bool push(key k, const void* value = nullptr);
+  // Puts an item that is there at its key's place: appended when its key is
+  // above the others, else a dropped item of the key comes back, else the
+  // items behind it move up (a pass over the list). False, the list as it
+  // was, when an item not dropped has the key.
+  [[nodiscard]] bool insert(key k, const void* value = nullptr);
   // The item of the key is there, or hidden; false when no item has the
   // key (never appended, or dropped).
   bool set(key k, bool there);
@@ -31,16 +37,26 @@ class ost_rank_list {
   bool empty() const { return there_ == 0; }
   void clear();
   // Every key k becomes f(k), where f keeps the keys' order (the items'
-  // places moved); the dropped items leave.
+  // places moved); the dropped items leave. False, the list as it was,
+  // when f does not keep the order (two items would share a key, or pass
+  // each other): no item is lost.
   template <class F>
-  void rekey(F f) {
+  [[nodiscard]] bool rekey(F f) {
+    std::vector<key> keys;
+    keys.reserve(items_.size());
+    for (size_t i = 0; i < items_.size(); ++i) {
+      if (states_[i] == k_dropped) continue;
+      keys.push_back(f(items_[i].k));
+      if (keys.size() > 1 && keys[keys.size() - 2] >= keys.back()) return false;
+    }
     std::vector<item> kept;
     std::vector<std::uint8_t> kept_states;
     take_kept(&kept, &kept_states);
     for (size_t i = 0; i < kept.size(); ++i) {
-      push(f(kept[i].k), kept[i].value);
-      if (kept_states[i] == k_hidden) set(items_.back().k, false);
+      kept[i].k = keys[i];
+      refill(kept[i], kept_states[i]);
     }
+    return true;
   }
 
  private:
@@ -56,6 +72,8 @@ class ost_rank_list {
   void shrink();
   // The items not dropped and their states, the list left empty.
   void take_kept(std::vector<item>* kept, std::vector<std::uint8_t>* states);
+  // Appends a kept item in its state (its key above the others').
+  void refill(const item& it, std::uint8_t state);
 
   static constexpr std::uint8_t k_hidden = 0;
   static constexpr std::uint8_t k_there = 1;

@@ -271,7 +271,7 @@ long ost_state_put_object(ost_ty_state* s, long index) {
 }
 
 long ost_state_abort(ost_ty_state* s, long options) {
-  if (long st = ost_state_check(s)) return st;
+  if (long st = ost_state_check_live(s)) return st;
   if (options & 2) {
     if (long st = ost_state_do_callback(s, OST_CB_AFTER_COMMIT, 0, 0, 0, nullptr)) return st;
   }

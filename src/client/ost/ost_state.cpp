@@ -176,9 +176,16 @@ long ost_state_set_app_data(ost_ty_state* s, const void* data, long size) {
   return 0;
 }
 
-long ost_state_check(ost_ty_state* s) {
+long ost_state_check_live(ost_ty_state* s) {
   if (s && is_live(s)) return 0;
   return ost_alrt("ost_state_check", OST_BAD_STATE);
+}
+
+long ost_state_check(ost_ty_state* s) {
+  if (long st = ost_state_check_live(s)) return st;
+  // A state whose structures found themselves out of step is refused.
+  if (long st = ost_obj_index_fault(s)) return st;
+  return ost_hold_fault(s);
 }
 
 namespace {

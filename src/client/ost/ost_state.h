@@ -7,6 +7,49 @@
 //
 // Threads: the list of live states, the class and default callbacks, the
 // retry count and the id requests are process-wide, for one caller at a time.
+//
+// What a state keeps. The truth is its entries: the object collection
+// (object_col, loaded as object_array/num_objects), the relation collection
+// (rel_col, rel_array/num_relations), the cache of stored relations
+// (perm_rel_col) and the handles a save let go of (retired_col). Everything
+// else is derived from them for speed, and each derived structure is
+// changed in one function per kind of change, never by a caller keeping two
+// structures in step by hand; ost_state_self_check compares each with a
+// walk, and a look-up that finds one out of step does not mend it: the
+// state's calls are refused (OST_INDEX_FAULT) from then on.
+//
+// Beside the object entries (ost_obj_index.cpp), derived from the entries'
+// key, id, handle, type and gone mark, through a shadow of each entry:
+//   - the maps by key, by id and by handle (position of each entry);
+//   - the counted lists of the positions there, of every type and of each.
+//   An entry added: ost_obj_index_push. An entry taken out: ost_obj_index_take
+//   (a short collection moves its entries up: ost_obj_index_removed; a long
+//   one marks the slot gone and compacts in ost_obj_index_compact once the
+//   gone slots outnumber the others). An entry's key, id or handle written
+//   in place: ost_obj_index_changed (ost_obj_index_renumber,
+//   ost_obj_index_changed_entry lead there); it keeps its place in the
+//   counted lists unless its type changes. The entries replaced wholesale
+//   (a reset, a rollback to a checkpoint): ost_obj_index_replaced, which
+//   makes all of them again from the entries at the next call.
+// The holds (ost_hold.cpp), derived from the object entries' handles, the
+// relation entries' ends by handle and the retired handles:
+//   - per state, each object held with its count, type and end mark, and
+//     the counts by type; per object, the states that hold it;
+//   - the counted lists of the ends that are none of the entries (in the
+//     order the relations first named them) and the table of ends by id.
+//   An entry holding a handle added or gone: ost_hold_add / ost_hold_drop.
+//   A relation naming an end by handle, or none naming it any more:
+//   ost_hold_end / ost_hold_end_drop. The entries replaced wholesale:
+//   ost_hold_resync. The state ends: ost_hold_forget.
+// Beside the relation entries (ost_rel_index.cpp), derived from the
+// relation entries' pairs and ends:
+//   - the map by pair and the table of the entries naming each handle.
+//   An entry put in: ost_rel_index_inserted. An entry taken out:
+//   ost_rel_index_take (ost_rel_index_removed, ost_rel_index_compact). The
+//   entries replaced wholesale (a rollback to a checkpoint):
+//   ost_rel_index_replaced.
+//   (The relation side's own structures and the one function that changes
+//   each are described in ost_rel_index.h.)
 #pragma once
 
 #include <cstdio>
@@ -36,7 +79,12 @@ ORB_API long ost_state_do_callback(ost_ty_state* state, long slot, long a1, long
 ORB_API long ost_state_get_app_data(ost_ty_state* state, void** data, long* size);
 ORB_API long ost_state_set_app_data(ost_ty_state* state, const void* data, long size);
 
+// 0 for a live state whose structures are in step with its entries; else
+// OST_BAD_STATE, or OST_INDEX_FAULT for a state whose structures found
+// themselves out of step (its calls refused, but its end).
 ORB_API long ost_state_check(ost_ty_state* state);
+// 0 for a live state, whatever its structures: the calls that end a state.
+long ost_state_check_live(ost_ty_state* state);
 ORB_API long ost_state_verify(ost_ty_state* state);
 ORB_API long ost_state_save(ost_ty_state* state, long options);
 ORB_API long ost_state_checkpoint(ost_ty_state* state);

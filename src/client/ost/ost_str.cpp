@@ -55,6 +55,7 @@ constexpr message kMessages[OST_NUM_MSGS] = {
     {2, "Object '%lx' is held by query result %ld: freeing the result frees it.\n"},
     {4, "The relation '%s' of the %s and the %s was not written, nor anything of the state: the %s has no "
         "row (not saved yet, or deleted).\n"},
+    {2, "Object state %ld is out of step with what it holds (%s): its calls are refused.\n"},
 };
 
 constexpr ost_ty_msg_tables<OST_NUM_MSGS> kTables{kMessages};

@@ -7,7 +7,10 @@
 // and their results freed. After each call its answer is compared with the
 // model's, then every handle's life (cpi_obj_id answers for a live one,
 // 0x2c0000d for an ended one), every state's count, and every row, read
-// with plain SQL.
+// with plain SQL; and every live state's self-check (ORBISAN_SELF_CHECK: each
+// count compares every structure the state keeps, its counted lists too,
+// with a walk of its entries). Reads by index, of every type and of each,
+// are among the calls drawn.
 //
 // The seed is printed; ORBISAN_MODEL_SEED sets it (kDefaultSeed in CI, so
 // that a run of the suites fails only where the library changed; `random`
@@ -73,6 +76,9 @@ class ClientModelOnMariaDb : public Session {
   // The types of docs/own_type.sql are loaded into the file's database
   // before the first login reads its schema; each run starts with no row.
   void SetUp() override {
+    // Every count of a state's objects (after each step, for each live
+    // state) also compares every structure the state keeps with a walk.
+    setenv("ORBISAN_SELF_CHECK", "1", 1);
     prepare_database();
     if (HasFatalFailure()) return;
     if (typed_ != &db()) {
@@ -106,6 +112,8 @@ class ClientModelOnMariaDb : public Session {
   bool op_query_in_state() { return op_query(true); }
   bool op_free_result();
   bool op_delete_now();
+  bool op_read_index();
+  bool read_index(int s, const char* type, int want_type);
   bool checked();
   void finish();
 
@@ -203,6 +211,7 @@ bool ClientModelOnMariaDb::step() {
       {4, &ClientModelOnMariaDb::op_delete_now},
       {2, &ClientModelOnMariaDb::op_query_no_state},
       {3, &ClientModelOnMariaDb::op_query_in_state},
+      {4, &ClientModelOnMariaDb::op_read_index},
   };
   int total = 0;
   for (const auto& c : calls) total += c.weight;
@@ -392,6 +401,54 @@ bool ClientModelOnMariaDb::op_delete_now() {
   const std::string call = "cpi_obj_delete(" + state_name(s) + ", " + name(o) + ", 0)";
   w_.delete_now(o);
   return answer(cpi_obj_delete(w_.states[s].id, h, 0), 0, call);
+}
+
+// A state's objects read by index, of one type or of every type: each index
+// below the count answers an object the state holds, of the type asked, each
+// once, its own objects first and then the ends its relations hold; the
+// count itself is refused.
+bool ClientModelOnMariaDb::op_read_index() {
+  const int s = live_state();
+  if (s < 0) return true;
+  const int pick_type = pick(3);
+  const char* type = pick_type == 0 ? nullptr : pick_type == 1 ? "asset" : "location";
+  return read_index(s, type, pick_type == 0 ? -1 : pick_type == 1 ? model::kAsset : model::kLocation);
+}
+
+bool ClientModelOnMariaDb::read_index(int s, const char* type, int want_type) {
+  const std::string where = state_name(s) + (type ? std::string(", \"") + type + "\"" : std::string(", NULL"));
+  long entries = 0, ends = 0;
+  for (int o : w_.valid_objects()) {
+    const model::object& x = w_.objs[o];
+    if (!w_.holds(s, o) || (want_type >= 0 && x.type != want_type)) continue;
+    ++(x.entries.count(s) ? entries : ends);
+  }
+  long n = -1;
+  if (!answer(cpi_state_count(w_.states[s].id, type, &n), 0, "cpi_state_count(" + where + ")")) return false;
+  if (n != entries + ends)
+    return mismatch("cpi_state_count(" + where + ") counts " + std::to_string(n) + ", the model " +
+                    std::to_string(entries + ends));
+  std::map<void*, int> known;
+  for (int o : w_.valid_objects()) known[w_.objs[o].handle] = o;
+  std::set<int> seen;
+  for (long i = 0; i <= n; ++i) {
+    void* h = nullptr;
+    const long expected = i < n ? 0 : model::kBadIndex;
+    const std::string call = "cpi_state_get_obj_by_index(" + state_name(s) + ", " + std::to_string(i) +
+                             (type ? std::string(", \"") + type + "\"" : std::string(", NULL")) + ")";
+    if (!answer(cpi_state_get_obj_by_index(w_.states[s].id, i, type, &h), expected, call)) return false;
+    if (i == n) break;
+    auto k = known.find(h);
+    if (k == known.end()) return mismatch(call + " answered a handle the model does not know");
+    const int o = k->second;
+    const model::object& x = w_.objs[o];
+    const bool entry = x.entries.count(s) > 0;
+    const bool first_time = seen.insert(o).second;
+    if (!w_.holds(s, o) || (want_type >= 0 && x.type != want_type) || !first_time || entry != (i < entries))
+      return mismatch(call + " answered " + name(o) + (entry ? ", one of its objects" : ", an end") +
+                      (first_time ? ", not in its place" : ", answered before"));
+  }
+  return true;
 }
 
 

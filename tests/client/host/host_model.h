@@ -25,6 +25,7 @@ constexpr long kNotInState = 0x2000024;
 constexpr long kHeldByResult = 0x2000025;
 constexpr long kEndNoRow = 0x2000026;
 constexpr long kInvalidObject = 0x2c0000d;
+constexpr long kBadIndex = 0x2c0001b;
 
 struct object {
   void* handle = nullptr;
