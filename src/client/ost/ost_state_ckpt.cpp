@@ -3,6 +3,7 @@
 #include "client/ost/ost_hold.h"
 #include "client/ost/ost_int.h"
 #include "client/ost/ost_obj_index.h"
+#include "client/ost/ost_rel_index.h"
 #include "client/ost/ost_state.h"
 #include "core/utl/utl_col.h"
 #include "store/dbs_obj.h"
@@ -70,6 +71,7 @@ long ost_state_rollback(ost_ty_state* s) {
   s->saved_object_col = nullptr;
   s->saved_rel_col = nullptr;
   ost_obj_index_replaced(s);
+  ost_rel_index_replaced(s);
   ost_state_reload(s);
   ost_hold_resync(s);
   for (long i = 0; i < s->num_objects; ++i) s->object_array[i].flags &= ~OST_OBJ_AT_CHECKPOINT;
