@@ -37,6 +37,7 @@
 #include "client/cpi_sess.h"
 #include "client/cpi_state.h"
 #include "client/cpi_utl.h"
+#include "cpi_scale_costs.h"
 #include "cpi_scale_fill.h"
 #include "cpi_scale_order.h"
 #include "cpi_scale_rel.h"
@@ -195,6 +196,7 @@ void register_all() {
   cpi_scale_fill_register(g_con, kSmall, kLarge);
   cpi_scale_rel_register(g_con, kSmall, kLarge);
   cpi_scale_order_register(g_con, kSmall, kLarge);
+  cpi_scale_costs_register(g_con);
 }
 
 void print_ratios(const per_item_reporter& r) {
@@ -271,6 +273,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   print_ratios(reporter);
+  cpi_scale_costs_print();
   print_resident_after_free();
   must(cpi_sess_logout(g_con), "cpi_sess_logout");
   return 0;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs bench/cpi_scale_bench.cpp (BUILD_DIR/bench/cpi_scale_bench, on the
 # build's liborbisan.so) on a private MariaDB server: a CRM database with
-# tickets of one note each, a set of 1,000 (count 1000) and one of 50,000
-# (count 50000), written with plain SQL, the notes indexed by their ids.
+# tickets of one note each, a set of 1,000 (count 1000), one of 50,000
+# (count 50000) and one of 100,000 (count 100000), written with plain SQL,
+# the notes indexed by their ids.
 #
 #   cpi_scale_bench.sh BUILD_DIR [benchmark options, e.g. --benchmark_filter=tickets:1000]
 #
@@ -44,6 +45,8 @@ SQL
 {
   ticket_set 1000 1000000
   ticket_set 50000 2000000
+  # Notes deleted at once by cpi_scale_costs.cpp, each slice used once.
+  ticket_set 100000 3000000
   # A note is read and written by its id as a ticket is: without the index a
   # CRM database has on every table's ids, each of those reads all the notes.
   echo "create unique index idx_note_objid on table_note(objid);"

@@ -5,15 +5,25 @@
 // given to new ends by another state's save),
 // every entry's pair and moving relate are found where a walk of the array
 // finds them. And a relate or unrelate meeting a pending entry of its pair
-// by another handle holds that handle as the state's end.
+// by another handle holds that handle as the state's end. One end named by
+// many relations: each entry in its end's list once, through frees in any
+// order and the free of the end itself. An id given and taken back (a
+// failed save's undo) re-keys the entries of every state naming the object.
+// The
+// state's pending entries from an object merge into its related objects in
+// their order, the gone slots of cancels among them.
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "client/client_fixture.h"
 #include "client/ost/ost_hold.h"
+#include "client/ost/ost_int.h"
 #include "client/ost/ost_obj.h"
 #include "client/ost/ost_rel.h"
+#include "core/utl/utl_col.h"
 #include "client/ost/ost_rel_index.h"
 #include "client/ost/ost_state.h"
 #include "store/dbs_obj.h"
@@ -181,6 +191,138 @@ TEST_F(ost_rel_index_test, AMatchedCallHoldsTheHandlesItWasGiven) {
     // The state's end frees them all (no other owner holds them).
     EXPECT_EQ(ost_state_abort(s, 0), 0);
   }
+}
+
+// One account named by many relations (more than a short collection holds,
+// so that frees leave gone slots): its contacts freed in a shuffled order,
+// with relates between, each step agreeing with a walk; then the account
+// itself freed takes every relation naming it, and no other.
+TEST_F(ost_rel_index_test, OneEndNamedByManyRelationsKeepsEachEntryOnce) {
+  for (const unsigned seed_of_order : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed_of_order);
+    ost_ty_state* s = new_state();
+    dbs_ty_lobj* a = read(ACCOUNT, 7);
+    dbs_ty_lobj* b = read(ACCOUNT, 9);
+    ASSERT_EQ(ost_obj_add_local(s, a, nullptr), 0);
+    ASSERT_EQ(ost_obj_add_local(s, b, nullptr), 0);
+    constexpr long kContacts = 150;
+    std::vector<dbs_ty_lobj*> contacts(kContacts);
+    for (long i = 0; i < kContacts; ++i) {
+      ASSERT_EQ(ost_obj_create("t", s, CONTACT, &contacts[static_cast<size_t>(i)]), 0);
+      ASSERT_EQ(ost_obj_relate_byhndl(s, i % 5 ? a : b, contacts[static_cast<size_t>(i)], ACCOUNT2CONTACT), 0);
+    }
+    expect_agrees(s, "the relates");
+    std::vector<long> order(kContacts);
+    for (long i = 0; i < kContacts; ++i) order[static_cast<size_t>(i)] = i;
+    std::mt19937 random(seed_of_order);
+    std::shuffle(order.begin(), order.end(), random);
+    long left = kContacts, to_a = kContacts - kContacts / 5;
+    for (size_t k = 0; k < order.size() / 2; ++k) {
+      const long i = order[k];
+      ASSERT_EQ(ost_obj_free(s, contacts[static_cast<size_t>(i)]), 0);
+      --left;
+      if (i % 5) --to_a;
+      if (k % 10 == 0) {  // a fresh contact related to the account between frees
+        dbs_ty_lobj* more = nullptr;
+        ASSERT_EQ(ost_obj_create("t", s, CONTACT, &more), 0);
+        ASSERT_EQ(ost_obj_relate_byhndl(s, a, more, ACCOUNT2CONTACT), 0);
+        ++left;
+        ++to_a;
+      }
+      if (k % 7 == 0) expect_agrees(s, "a free");
+      std::vector<long> naming;
+      ost_rel_index_naming(s, a, &naming);
+      ASSERT_EQ(static_cast<long>(naming.size()), to_a);
+    }
+    long pending = 0;
+    for (long i = 0; i < s->num_relations; ++i) pending += (s->rel_array[i].flags & OST_REL_GONE) ? 0 : 1;
+    EXPECT_EQ(pending, left);
+    // The account's free takes the relations naming it; b's stay.
+    ASSERT_EQ(ost_obj_free(s, a), 0);
+    expect_agrees(s, "the account's free");
+    pending = 0;
+    for (long i = 0; i < s->num_relations; ++i) pending += (s->rel_array[i].flags & OST_REL_GONE) ? 0 : 1;
+    EXPECT_EQ(pending, left - to_a);
+    std::vector<long> naming;
+    ost_rel_index_naming(s, b, &naming);
+    EXPECT_EQ(static_cast<long>(naming.size()), left - to_a);
+    EXPECT_EQ(ost_state_abort(s, 0), 0);
+  }
+}
+
+// A new contact related by handle in two states; its maker's save gives it
+// an id, then fails and takes it back: each state's entries are keyed by
+// the handle again, so an unrelate by handle cancels the pending relate (a
+// third state naming other objects agrees all along). Before the re-key
+// the entry stayed keyed by the id it no longer has: the unrelate was
+// recorded beside the relate.
+TEST_F(ost_rel_index_test, AnIdTakenBackByAFailedSaveRekeysTheEntriesNamingIt) {
+  ost_ty_state* maker = new_state();
+  ost_ty_state* s1 = new_state();
+  ost_ty_state* s2 = new_state();
+  ost_ty_state* other = new_state();
+  dbs_ty_lobj* a = read(ACCOUNT, 7);
+  dbs_ty_lobj* b = read(ACCOUNT, 9);
+  dbs_ty_lobj* c20 = read(CONTACT, 20);
+  dbs_ty_lobj* fresh = nullptr;
+  ASSERT_EQ(ost_obj_create("t", maker, CONTACT, &fresh), 0);
+  ASSERT_EQ(ost_obj_relate_byhndl(s1, a, fresh, ACCOUNT2CONTACT), 0);
+  ASSERT_EQ(ost_obj_relate_byhndl(s2, b, fresh, ACCOUNT2CONTACT), 0);
+  ASSERT_EQ(ost_obj_relate_byhndl(other, a, c20, ACCOUNT2CONTACT), 0);
+  ASSERT_EQ(ost_state_db_fail(1), 0);
+  EXPECT_NE(ost_state_save(maker, 0), 0);
+  ost_state_db_fail(0);
+  EXPECT_EQ(ost_oid_of(fresh).num, 0) << "the failed save took the id back";
+  for (ost_ty_state* s : {s1, s2, other}) expect_agrees(s, "the failed save");
+  ASSERT_EQ(ost_obj_unrelate_byhndl(s1, a, fresh, ACCOUNT2CONTACT), 0);
+  EXPECT_EQ(s1->num_relations, 0);
+  ASSERT_EQ(ost_state_save(maker, 0), 0);
+  const obj_id given = ost_oid_of(fresh);
+  ASSERT_NE(given.num, 0);
+  for (ost_ty_state* s : {s1, s2, other}) expect_agrees(s, "the save");
+  ASSERT_EQ(ost_obj_unrelate_id_byhndl(s2, b, &given, ACCOUNT2CONTACT), 0);
+  EXPECT_EQ(s2->num_relations, 0);
+  for (ost_ty_state* s : {other, s2, s1, maker}) EXPECT_EQ(ost_state_abort(s, 0), 0);
+}
+
+// The related objects of an account in a state (without the database) are
+// its pending relates in their order, after cancels that left gone slots
+// before and among them.
+TEST_F(ost_rel_index_test, PendingRelatesMergeInTheirOrderPastGoneSlots) {
+  ost_ty_state* s = new_state();
+  dbs_ty_lobj* a = read(ACCOUNT, 7);
+  dbs_ty_lobj* b = read(ACCOUNT, 9);
+  ASSERT_EQ(ost_obj_add_local(s, a, nullptr), 0);
+  constexpr long kContacts = 120;
+  std::vector<dbs_ty_lobj*> contacts(kContacts);
+  for (long i = 0; i < kContacts; ++i) {
+    ASSERT_EQ(ost_obj_create("t", s, CONTACT, &contacts[static_cast<size_t>(i)]), 0);
+    ASSERT_EQ(ost_obj_relate_byhndl(s, i % 2 ? a : b, contacts[static_cast<size_t>(i)], ACCOUNT2CONTACT), 0);
+  }
+  std::vector<dbs_ty_lobj*> expected;
+  for (long i = 0; i < kContacts; ++i) {
+    if (i % 2 == 0) continue;
+    if (i % 3 == 0) ASSERT_EQ(ost_obj_unrelate_byhndl(s, a, contacts[static_cast<size_t>(i)], ACCOUNT2CONTACT), 0);
+    else expected.push_back(contacts[static_cast<size_t>(i)]);
+  }
+  long gone = 0;
+  for (long i = 0; i < s->num_relations; ++i) gone += (s->rel_array[i].flags & OST_REL_GONE) ? 1 : 0;
+  ASSERT_GT(gone, 0) << "the cancels left gone slots";
+  utl_ty_col* related = nullptr;
+  ASSERT_EQ(ost_obj_get_rel_byhndl(s, a, ACCOUNT2CONTACT, OST_RELS_NO_DB, &related), 0);
+  ASSERT_NE(related, nullptr);
+  long n = 0;
+  utl_col_num(related, &n);
+  std::vector<dbs_ty_lobj*> got;
+  for (long i = 0; i < n; ++i) {
+    void* slot = nullptr;
+    utl_col_ith(related, i, &slot);
+    got.push_back(*static_cast<dbs_ty_lobj**>(slot));
+  }
+  EXPECT_EQ(got, expected);
+  ost_obj_free_related(s, related);
+  utl_col_free("test", related);
+  EXPECT_EQ(ost_state_abort(s, 0), 0);
 }
 
 }  // namespace

@@ -4,8 +4,13 @@
 // and with one that sends many keys to the same few slots, in a table of
 // its own mapping and back; a probe meets every key of its hash; and keys
 // rewritten in place (what their hash does not read) or a table made room
-// for at once are found as before.
+// for at once are found as before; an erase whose halving finds no memory
+// throws nothing and leaves every other entry found.
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <map>
 #include <random>
@@ -146,6 +151,42 @@ TEST(UtlFlatMap, KeysRewrittenInPlaceAndARoomyTableAreFoundAsBefore) {
       EXPECT_EQ(map.find({v, v}), nullptr) << c.what << ", value " << v;
     }
   }
+}
+
+// A table of its own mapping (large) halved by an erase while the process
+// may map nothing more: in a child process, whose address space is capped
+// below what it uses. The erase answers true, throws nothing, and the
+// entries left are all found in the table it kept.
+TEST(UtlFlatMap, AnEraseWithoutRoomToHalveThrowsNothing) {
+  static_assert(noexcept(std::declval<utl_flat_map<long, long, spread_hash>&>().erase(1L)));
+  constexpr long kKeys = 140000;  // a table of 2^19 slots, halved below 65,536 keys
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int code = 0;
+    {
+      utl_flat_map<long, long, spread_hash> map;
+      for (long k = 1; k <= kKeys; ++k) map[k] = k * 3;
+      rlimit none{0, 0};
+      getrlimit(RLIMIT_AS, &none);
+      none.rlim_cur = 1;
+      setrlimit(RLIMIT_AS, &none);
+      try {
+        for (long k = 1; k <= kKeys - 1000; ++k)
+          if (!map.erase(k)) code = 1;
+      } catch (...) {
+        code = 2;
+      }
+      for (long k = kKeys - 999; k <= kKeys && code == 0; ++k)
+        if (const long* v = map.find(k); !v || *v != k * 3) code = 3;
+      if (code == 0 && map.size() != 1000u) code = 4;
+    }
+    _exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: an erase missed its key, 2: an erase threw, 3: an entry lost, 4: wrong size";
 }
 
 }  // namespace

@@ -6,10 +6,13 @@
 // a state holds.
 //
 // Each end gets an ordinal as it becomes one, so that the ends keep the
-// order the state's relations first named them in. Made at the first need
-// and kept from then on, counted lists of those ordinals (of every type and
-// of each type) answer the n-th end that is none of the state's entries,
-// and a table by id answers the end of an id, without a walk over the ends.
+// order the state's relations first named them in. Counted lists of those
+// ordinals (of every type and of each type) answer the n-th end that is
+// none of the state's entries, and a table by id answers the end of an id,
+// without a walk over the ends. Both are kept as ends come and go (never
+// made at a first read, which would cost that read the whole state), and
+// an end given an id, or having it taken back, is keyed again in the
+// states that hold it alone (ost_hold_numbered).
 #include "client/ost/ost_hold.h"
 
 #include <algorithm>
@@ -69,6 +72,8 @@ struct hold_count {
   std::uint32_t end : 1 = 0;
   std::uint32_t keyed : 1 = 0;  // in its state's table of ends by id
   std::uint64_t end_ord = 0;    // its place among the ends, while one
+  long keyed_type = 0;          // the id it is keyed under, while keyed
+  long keyed_num = 0;
 };
 
 using handle_holds = utl_flat_map<const dbs_ty_lobj*, hold_count, utl_flat_ptr_hash>;
@@ -87,28 +92,25 @@ struct id_hash {
   }
 };
 
-// Ends without an id are not in the table by id; new objects are given ids
-// in a numbering, after which the table is made again at its next miss.
-unsigned long g_numbering = 0;
-
-// The ends of a state in their order, counted, and by id.
+// The ends of a state in their order, counted, and by id (ends without an
+// id are not in the table by id).
 struct end_index {
   const char* fault = nullptr;  // a counted list refused an end, for good
-  bool ranks_made = false;
   ost_rank_list all;                              // the ends that are no entries
   std::unordered_map<long, ost_rank_list> by_type;  // the same by type
-  bool ids_made = false;
-  unsigned long numbering = 0;  // the numbering the table was made at
   std::unordered_multimap<id_key, const dbs_ty_lobj*, id_hash> by_id;
 
   void enter(const dbs_ty_lobj* handle, hold_count& one) {
-    if (ranks_made) rank(handle, one);
-    if (ids_made) key(handle, one);
+    rank(handle, one);
+    key(handle, one);
   }
   void key(const dbs_ty_lobj* handle, hold_count& one) {
     const obj_id id = ost_oid_of(const_cast<dbs_ty_lobj*>(handle));
     one.keyed = ost_oid_has_number(id);
-    if (one.keyed) by_id.emplace(id_key{id.type & DBS_OID_TYPE_MASK, id.num}, handle);
+    if (!one.keyed) return;
+    one.keyed_type = id.type & DBS_OID_TYPE_MASK;
+    one.keyed_num = id.num;
+    by_id.emplace(id_key{one.keyed_type, one.keyed_num}, handle);
   }
   void rank(const dbs_ty_lobj* handle, const hold_count& one) {
     if (!all.push(one.end_ord, handle) && !fault) fault = "the counted list of its ends refused one";
@@ -117,39 +119,25 @@ struct end_index {
   }
   // Whether the end is none of the entries may have changed.
   void show(const hold_count& one) {
-    if (!ranks_made) return;
     all.set(one.end_ord, end_only(one));
     auto t = by_type.find(one.type);
     if (t != by_type.end()) t->second.set(one.end_ord, end_only(one));
   }
   void leave(const dbs_ty_lobj* handle, const hold_count& one) {
-    if (ranks_made) {
-      all.drop(one.end_ord);
-      auto t = by_type.find(one.type);
-      if (t != by_type.end()) t->second.drop(one.end_ord);
-    }
-    if (ids_made && one.keyed) forget_id(handle);
+    all.drop(one.end_ord);
+    auto t = by_type.find(one.type);
+    if (t != by_type.end()) t->second.drop(one.end_ord);
+    if (one.keyed) forget_id(handle, one);
   }
-  // Takes the handle out of the table by id: under its id, else (an id
-  // changed outside a numbering) wherever it is.
-  void forget_id(const dbs_ty_lobj* handle) {
-    const obj_id id = ost_oid_of(const_cast<dbs_ty_lobj*>(handle));
-    if (ost_oid_has_number(id)) {
-      auto [b, e] = by_id.equal_range(id_key{id.type & DBS_OID_TYPE_MASK, id.num});
-      for (auto it = b; it != e; ++it)
-        if (it->second == handle) {
-          by_id.erase(it);
-          return;
-        }
-    }
-    for (auto it = by_id.begin(); it != by_id.end();) it = it->second == handle ? by_id.erase(it) : std::next(it);
-  }
-  // A table made before the last numbering is made again when next asked.
-  void check_numbering() {
-    if (ids_made && numbering != g_numbering) {
-      ids_made = false;
-      by_id.clear();
-    }
+  // Takes the handle out of the table by id, from under the id it was
+  // keyed by.
+  void forget_id(const dbs_ty_lobj* handle, const hold_count& one) {
+    auto [b, e] = by_id.equal_range(id_key{one.keyed_type, one.keyed_num});
+    for (auto it = b; it != e; ++it)
+      if (it->second == handle) {
+        by_id.erase(it);
+        return;
+      }
   }
 };
 
@@ -180,7 +168,6 @@ hold_count* held_of(const ost_ty_state* state, const dbs_ty_lobj* handle) {
 void unhold(ost_ty_state* state, const dbs_ty_lobj* handle) {
   auto held = g_held.find(state);
   if (held != g_held.end()) {
-    held->second.ends.check_numbering();
     if (const hold_count* one = held->second.by_handle.find(handle)) held->second.erase(handle, one->type);
     if (held->second.by_handle.empty()) g_held.erase(held);
   }
@@ -209,7 +196,6 @@ void hold(ost_ty_state* state, const dbs_ty_lobj* handle, bool end) {
     holders_add(handle, state);
   }
   ++held.count;
-  holds.ends.check_numbering();
   if (end) {
     held.end = true;
     held.end_ord = holds.next_end++;
@@ -231,7 +217,6 @@ void ost_hold_drop(ost_ty_state* state, const dbs_ty_lobj* handle) {
   if (held == g_held.end()) return;
   hold_count* one = held->second.by_handle.find(handle);
   if (!one) return;
-  held->second.ends.check_numbering();
   if (--one->count > 0) {
     if (one->end) held->second.ends.show(*one);
     return;
@@ -251,8 +236,8 @@ void ost_hold_end_drop(ost_ty_state* state, const dbs_ty_lobj* handle) {
   hold_count* one = handle ? held_of(state, handle) : nullptr;
   if (!one || !one->end) return;
   end_index& ends = g_held[state].ends;
-  ends.check_numbering();
   ends.leave(handle, *one);
+  one->keyed = false;
   one->end = false;
   ost_hold_drop(state, handle);
 }
@@ -279,21 +264,16 @@ std::vector<dbs_ty_lobj*> ends_in_order(const ost_ty_state* state) {
   return ends;
 }
 
-// The state's end index with its counted lists made.
-end_index* ranked_ends(const ost_ty_state* state) {
+// The state's end index, or null when it holds nothing.
+const end_index* ends_of(const ost_ty_state* state) {
   auto held = g_held.find(state);
-  if (held == g_held.end()) return nullptr;
-  end_index& ends = held->second.ends;
-  if (ends.ranks_made) return &ends;
-  ends.ranks_made = true;
-  for (dbs_ty_lobj* handle : ends_in_order(state)) ends.rank(handle, *held->second.by_handle.find(handle));
-  return &ends;
+  return held == g_held.end() ? nullptr : &held->second.ends;
 }
 
 }  // namespace
 
 long ost_hold_end_only_count(const ost_ty_state* state, long type) {
-  const end_index* ends = ranked_ends(state);
+  const end_index* ends = ends_of(state);
   if (!ends) return 0;
   if (type == -1) return ends->all.count();
   auto t = ends->by_type.find(type);
@@ -301,7 +281,7 @@ long ost_hold_end_only_count(const ost_ty_state* state, long type) {
 }
 
 dbs_ty_lobj* ost_hold_end_only_nth(const ost_ty_state* state, long type, long n) {
-  const end_index* ends = ranked_ends(state);
+  const end_index* ends = ends_of(state);
   if (!ends) return nullptr;
   const ost_rank_list* list = &ends->all;
   if (type != -1) {
@@ -314,32 +294,10 @@ dbs_ty_lobj* ost_hold_end_only_nth(const ost_ty_state* state, long type, long n)
   return list->nth(n, &ord, &handle) ? const_cast<dbs_ty_lobj*>(static_cast<const dbs_ty_lobj*>(handle)) : nullptr;
 }
 
-namespace {
-
-// The state's end index with its table by id made.
-end_index* keyed_ends(const ost_ty_state* state) {
-  auto held = g_held.find(state);
-  if (held == g_held.end()) return nullptr;
-  end_index& ends = held->second.ends;
-  ends.check_numbering();
-  if (!ends.ids_made) {
-    ends.ids_made = true;
-    ends.numbering = g_numbering;
-    std::vector<const dbs_ty_lobj*> all_ends;
-    held->second.by_handle.for_each([&](const dbs_ty_lobj* handle, const hold_count& one) {
-      if (one.end) all_ends.push_back(handle);
-    });
-    for (const dbs_ty_lobj* handle : all_ends) ends.key(handle, *held->second.by_handle.find(handle));
-  }
-  return &ends;
-}
-
-}  // namespace
-
 dbs_ty_lobj* ost_hold_end_byid_if(const ost_ty_state* state, const obj_id& id,
                                   const std::function<bool(dbs_ty_lobj*)>& accept) {
   if (!ost_oid_has_number(id)) return nullptr;
-  const end_index* ends = keyed_ends(state);
+  const end_index* ends = ends_of(state);
   if (!ends) return nullptr;
   const id_key wanted{id.type & DBS_OID_TYPE_MASK, id.num};
   auto [b, e] = ends->by_id.equal_range(wanted);
@@ -356,7 +314,16 @@ dbs_ty_lobj* ost_hold_end_byid(const ost_ty_state* state, const obj_id& id) {
   return ost_hold_end_byid_if(state, id, [&](dbs_ty_lobj* handle) { return ost_oid_same(ost_oid_of(handle), id); });
 }
 
-void ost_hold_numbered() { ++g_numbering; }
+void ost_hold_numbered(const dbs_ty_lobj* handle) {
+  for (ost_ty_state* state : ost_hold_states_of(handle)) {
+    auto held = g_held.find(state);
+    if (held == g_held.end()) continue;
+    hold_count* one = held->second.by_handle.find(handle);
+    if (!one || !one->end) continue;
+    if (one->keyed) held->second.ends.forget_id(handle, *one);
+    held->second.ends.key(handle, *one);
+  }
+}
 
 void ost_hold_release_ends(ost_ty_state* state, const char* caller) {
   // A release that frees an end lets go of its hold.
@@ -367,7 +334,9 @@ void ost_hold_resync(ost_ty_state* state) {
   const std::vector<dbs_ty_lobj*> ends = ends_in_order(state);
   unhold_all(state);
   for (dbs_ty_lobj* handle : ends) ost_hold_end(state, handle);
-  for (long i = 0; i < state->num_objects; ++i) ost_hold_add(state, state->object_array[i].handle);
+  for (long i = 0; i < state->num_objects; ++i)
+    if (!(state->object_array[i].flags & OST_OBJ_GONE))  // a slot whose entry left holds nothing
+      ost_hold_add(state, state->object_array[i].handle);
   // Objects a save retired are still the state's (freed with it).
   long n = 0;
   if (state->retired_col) utl_col_num(state->retired_col, &n);
@@ -473,9 +442,8 @@ const char* holds_disagree(const ost_ty_state* state, const state_holds& holds) 
   return by_type == holds.by_type ? nullptr : "the counts by type";
 }
 
-// The counted lists of ends (when made) against a walk of the ends in their
-// order, and the table by id (when made at the current numbering) against
-// the ends' ids.
+// The counted lists of ends against a walk of the ends in their order, and
+// the table by id against the ends' ids.
 const char* ends_disagree(const state_holds& holds) {
   const end_index& ends = holds.ends;
   std::vector<std::pair<std::uint64_t, const dbs_ty_lobj*>> ordered;
@@ -483,34 +451,35 @@ const char* ends_disagree(const state_holds& holds) {
     if (one.end) ordered.emplace_back(one.end_ord, handle);
   });
   std::sort(ordered.begin(), ordered.end());
-  if (ends.ranks_made) {
-    std::vector<const dbs_ty_lobj*> all;
-    std::unordered_map<long, std::vector<const dbs_ty_lobj*>> by_type;
-    for (const auto& [ord, handle] : ordered) {
-      const hold_count& one = *holds.by_handle.find(handle);
-      if (!end_only(one)) continue;
-      all.push_back(handle);
-      by_type[one.type].push_back(handle);
-    }
-    if (!ends_agree(ends.all, all)) return "the counted list of ends";
-    for (const auto& [type, list] : ends.by_type) {
-      auto walked = by_type.find(type);
-      if (!ends_agree(list, walked == by_type.end() ? std::vector<const dbs_ty_lobj*>{} : walked->second))
-        return "a counted list of ends of a type";
-    }
-    for (const auto& [type, handles] : by_type)
-      if (!ends.by_type.count(type)) return "a type of ends without its counted list";
-  }
-  if (ends.ids_made && ends.numbering == g_numbering) {
-    for (const auto& [ord, handle] : ordered) {
-      const obj_id id = ost_oid_of(const_cast<dbs_ty_lobj*>(handle));
-      if (!ost_oid_has_number(id)) continue;
-      auto [b, e] = ends.by_id.equal_range(id_key{id.type & DBS_OID_TYPE_MASK, id.num});
+  std::vector<const dbs_ty_lobj*> all;
+  std::unordered_map<long, std::vector<const dbs_ty_lobj*>> by_type;
+  size_t keyed = 0;
+  for (const auto& [ord, handle] : ordered) {
+    const hold_count& one = *holds.by_handle.find(handle);
+    const obj_id id = ost_oid_of(const_cast<dbs_ty_lobj*>(handle));
+    if (one.keyed != ost_oid_has_number(id) ||
+        (one.keyed && (one.keyed_num != id.num || one.keyed_type != (id.type & DBS_OID_TYPE_MASK))))
+      return "an end keyed under an id it does not have";
+    if (one.keyed) {
+      ++keyed;
+      auto [b, e] = ends.by_id.equal_range(id_key{one.keyed_type, one.keyed_num});
       bool found = false;
       for (auto it = b; it != e && !found; ++it) found = it->second == handle;
       if (!found) return "the table of ends by id";
     }
+    if (!end_only(one)) continue;
+    all.push_back(handle);
+    by_type[one.type].push_back(handle);
   }
+  if (keyed != ends.by_id.size()) return "the table of ends by id holds more than the ends";
+  if (!ends_agree(ends.all, all)) return "the counted list of ends";
+  for (const auto& [type, list] : ends.by_type) {
+    auto walked = by_type.find(type);
+    if (!ends_agree(list, walked == by_type.end() ? std::vector<const dbs_ty_lobj*>{} : walked->second))
+      return "a counted list of ends of a type";
+  }
+  for (const auto& [type, handles] : by_type)
+    if (!ends.by_type.count(type)) return "a type of ends without its counted list";
   return nullptr;
 }
 

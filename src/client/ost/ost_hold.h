@@ -55,9 +55,10 @@ dbs_ty_lobj* ost_hold_end_byid(const ost_ty_state* state, const obj_id& id);
 // of `id` that `accept` takes, or null, without a walk.
 dbs_ty_lobj* ost_hold_end_byid_if(const ost_ty_state* state, const obj_id& id,
                                   const std::function<bool(dbs_ty_lobj*)>& accept);
-// New objects were given ids, or had them taken back: ends are found by
-// their ids from now on.
-void ost_hold_numbered();
+// The object was given an id, or had it taken back: the states holding it
+// as an end find it by its id from now on (and by the id it had no more),
+// at a cost that does not grow with what they or other states hold.
+void ost_hold_numbered(const dbs_ty_lobj* handle);
 // The live states that hold the handle (by an entry or as a relation's
 // end), the one that took it first first.
 std::vector<ost_ty_state*> ost_hold_states_of(const dbs_ty_lobj* handle);

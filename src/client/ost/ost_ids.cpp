@@ -80,8 +80,8 @@ long give_id(ost_ty_state* s, const ost_ty_id_req& r, long site, long number, bo
     if (long st = dbs_fld_set_local(r.handle, k_offline_field, &one, 1)) return st;
   }
   ost_state_change_to_exists(r.handle);
-  ost_rel_index_numbered();
-  ost_hold_numbered();
+  ost_rel_index_numbered(r.handle);
+  ost_hold_numbered(r.handle);
   if (r.index < 0 || r.index >= s->num_objects) {
     osl_print_mes("Mismatch in object position in ost_state_create_ids\n");
     return 1;

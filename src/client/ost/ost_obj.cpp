@@ -184,40 +184,20 @@ long ost_obj_remove(ost_ty_state* s, dbs_ty_lobj* handle, long options) {
   return 0;
 }
 
-namespace {
-
-// The relation names the object by this handle on the side. A side naming
-// its row by id, or by another handle, does not depend on this object: it
-// stays, and the commit checks its row.
-bool rel_side_names(const ost_ty_rel_entry& r, bool from, dbs_ty_lobj* handle) {
-  const bool by_handle = from ? (r.flags & OST_REL_FROM_HNDL) : (r.flags & OST_REL_TO_HNDL);
-  return by_handle && (from ? r.from_handle : r.to_handle) == handle;
-}
-
-}  // namespace
-
 // Its entries leave the state, and so do the relations naming it by this
-// handle; it is freed unless another owner (a query result, another live
-// state) holds it.
+// handle (a side naming its row by id, or by another handle, does not
+// depend on this object: it stays, and the commit checks its row); it is
+// freed unless another owner (a query result, another live state) holds
+// it.
 long ost_obj_free(ost_ty_state* s, dbs_ty_lobj* handle) {
   if (long st = ost_state_check(s)) return st;
   for (long i; (i = ost_obj_index_find_handle(s, handle)) >= 0;) {
     if (ost_obj_index_take(s, i)) break;
     ost_hold_drop(s, handle);
   }
-  // No gone slot lies before a taken one, so that a compaction the walk
-  // (from the last entry naming it to the first) sets off moves none of the
-  // entries it has still to see.
-  ost_rel_index_compact(s);
-  ost_state_reload(s);
-  std::vector<long> naming;
-  ost_rel_index_naming(s, handle, &naming);
-  for (const long i : naming) {
-    const ost_ty_rel_entry& r = s->rel_array[i];
-    if ((rel_side_names(r, true, handle) || rel_side_names(r, false, handle)) &&
-        ost_rel_index_take(s, i) == 0)
-      ost_state_reload(s);  // the entries before it may have moved
-  }
+  // The relations naming it by handle leave with it, at what they cost
+  // (however many other relations the state holds pending).
+  ost_rel_index_take_naming(s, handle);
   ost_state_reload(s);
   // No relation of the state names it now: it is no end the state holds.
   ost_hold_end_drop(s, handle);

@@ -215,7 +215,7 @@ long ost_rel_perm_find_roots(ost_ty_state* s, long, utl_ty_col** out) {
   }
   for (long i = 0; i < s->num_objects; ++i) {
     const ost_ty_obj_entry& e = s->object_array[i];
-    if (!e.handle) continue;
+    if ((e.flags & OST_OBJ_GONE) || !e.handle) continue;  // a slot whose entry left
     obj_id id = ost_oid_of(e.handle);
     bool is_target = false;
     for (long j = 0; j < s->num_perm_rels && !is_target; ++j)

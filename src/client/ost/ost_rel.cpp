@@ -73,11 +73,37 @@ long put_entry(ost_ty_state* s, const ost_ty_rel_entry& e, long before, bool hol
 
 long append(ost_ty_state* s, const ost_ty_rel_entry& e, bool hold) { return put_entry(s, e, -1, hold); }
 
+// An unrelate of a key that the pending relate at `moving` moves, when no
+// later relate moves that key too: the unrelate takes the relate's place
+// and the relate goes after every pending entry, so that the unrelate is
+// written first and nothing else moves. (No other entry after the relate
+// concerns that key: the relate's order against the others does not count.)
+long swap_in(ost_ty_state* s, const ost_ty_rel_entry& e, long moving, bool hold) {
+  if (long st = utl_col_room_for_one(s->rel_col)) return st;
+  ost_state_reload(s);  // the room may have moved the entries
+  const ost_ty_rel_entry relate = s->rel_array[moving];
+  s->rel_array[moving] = e;
+  ost_rel_index_rewritten(s, moving);
+  if (long st = utl_col_push(s->rel_col, &relate, nullptr)) {
+    s->rel_array[moving] = relate;  // as it was
+    ost_rel_index_rewritten(s, moving);
+    return st;
+  }
+  ost_state_reload(s);
+  ost_rel_index_inserted(s, s->num_relations - 1);
+  if (hold) hold_ends(s, e);
+  return 0;
+}
+
 // A new entry by handle or id: an unrelate of a key that a pending relate
 // moves goes before it, anything else after every pending entry. (The
 // entries by key are appended as they come.)
 long record(ost_ty_state* s, const ost_ty_rel_entry& e, bool hold) {
-  return put_entry(s, e, (e.flags & OST_REL_UNRELATE) ? ost_rel_index_find_moving(s, e) : -1, hold);
+  if (!(e.flags & OST_REL_UNRELATE)) return put_entry(s, e, -1, hold);
+  const long moving = ost_rel_index_find_moving(s, e);
+  if (moving < 0) return put_entry(s, e, -1, hold);
+  if (ost_rel_index_find_moving(s, e, moving) < 0) return swap_in(s, e, moving, hold);
+  return put_entry(s, e, moving, hold);
 }
 
 // Records e unless a pending entry of its pair meets it: an opposite one

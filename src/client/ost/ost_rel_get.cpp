@@ -1,9 +1,12 @@
 // Related objects of an object in a state: the database's or the cache's
 // answer merged with the state's pending relation entries, integration of
 // fetched objects into the state, and freeing such collections.
+#include <vector>
+
 #include "client/ost/ost_int.h"
 #include "client/ost/ost_obj.h"
 #include "client/ost/ost_rel.h"
+#include "client/ost/ost_rel_index.h"
 #include "client/ost/ost_state.h"
 #include "core/cmn/cmn_typ.h"
 #include "core/utl/utl_col.h"
@@ -70,8 +73,13 @@ long ost_obj_get_rels(ost_ty_state* s, long key, dbs_ty_lobj* handle, long rel, 
   }
   long st = 0;
   if (!from_cache && (options & OST_RELS_INTEGRATE)) st = ost_obj_integrate_col(s, col, options & 1);
-  for (long i = 0; st == 0 && i < s->num_relations; ++i) {
-    const ost_ty_rel_entry& e = s->rel_array[i];
+  // The pending entries from this handle, in their order: the state's list
+  // of the entries naming it (no walk over the others, nor their gone
+  // slots).
+  std::vector<long> naming;
+  ost_rel_index_naming(s, handle, &naming);
+  for (auto at = naming.rbegin(); st == 0 && at != naming.rend(); ++at) {
+    const ost_ty_rel_entry& e = s->rel_array[*at];
     if ((e.flags & OST_REL_FROM_HNDL) && e.from_handle == handle && e.rel == rel) st = ost_rel_delta(s, &e, col);
   }
   if (st) {

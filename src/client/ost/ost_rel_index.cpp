@@ -9,16 +9,21 @@
 // again in place (a pass over each table; no entry changes its table slot,
 // which its key's hash chose).
 //
+// The ends named by handle have a list each (by_end): the positions of the
+// entries naming that end, each once, the shadow keeping its place in the
+// list, so that an end named by many relations costs each relate, cancel or
+// free what an end named once costs. g_named gives, for each handle, the
+// states whose lists have it.
+//
 // An end is keyed by its id when that has a number (so that another handle
-// of the object, or its id, finds it), else by its handle. An index with
-// ends by handle that had no id when they entered is read again when new
-// objects were given ids since, keying them by their ids (a candidate the
-// maps give is checked against the entry itself all the same).
+// of the object, or its id, finds it), else by its handle. An object given
+// an id, or having it taken back, is keyed again in the entries naming it
+// of the states g_named gives (ost_rel_index_numbered), and in no other.
 //
 // An entry of a long collection that leaves (a cancel) keeps its slot,
 // marked gone, and its shadow, keyed under nothing, so that nothing moves;
-// compacting drops the gone slots and moves the rest up, the maps' positions
-// with them.
+// compacting drops the gone slots and moves the rest up, the maps'
+// positions with them, once the gone slots outnumber the others.
 #include "client/ost/ost_rel_index.h"
 
 #include <algorithm>
@@ -138,35 +143,41 @@ using key_map = utl_flat_map<keyed, utl_flat_none, keyed_hash>;
 
 // The keys one entry was put under (their hashes): its pair, and for a
 // relate its key side (when the relation has one); and the ends it names
-// by handle.
+// by handle, with its place in each end's list.
 struct shadow {
   std::uint64_t pair = 0;
   std::uint64_t mover = 0;
   const dbs_ty_lobj* from_end = nullptr;
-  const dbs_ty_lobj* to_end = nullptr;
+  const dbs_ty_lobj* to_end = nullptr;  // null when it is from_end as well
+  std::uint32_t from_slot = 0;
+  std::uint32_t to_slot = 0;
   bool has_pair = false;
   bool has_mover = false;
-  bool late = false;  // an end by handle without an id when keyed
   bool gone = false;  // a slot whose entry left
 };
 
 // A collection this long or shorter moves its entries on a removal.
 constexpr long k_short = 64;
 
+// The positions of the entries naming one end by handle, each once, in no
+// order: a list of its own per end, so that an end many relations name
+// costs each of them what one costs.
+using end_list = std::vector<place>;
+
 struct rel_index {
   const utl_ty_col* col = nullptr;  // null: to be read again
   std::vector<shadow> shadows;  // by position
   key_map by_pair;
   key_map by_mover;
-  key_map by_end;            // made at the first need (ends_made)
-  bool ends_made = false;
-  long late = 0;             // entries keyed with an end by handle without an id
+  std::unordered_map<const dbs_ty_lobj*, end_list> by_end;
   long gone = 0;             // slots marked gone
-  unsigned long epoch = 0;   // the numbering they were keyed at
 };
 
 std::unordered_map<const ost_ty_state*, rel_index> g_index;
-unsigned long g_epoch = 0;
+// The states whose relation entries name each handle by handle (those
+// whose by_end has it): a numbering of the object re-keys their entries
+// naming it, and no other state's.
+std::unordered_map<const dbs_ty_lobj*, std::vector<ost_ty_state*>> g_named;
 
 using entries = ost_col_view<const ost_ty_rel_entry>;
 
@@ -174,7 +185,19 @@ entries entries_of(ost_ty_state* s) { return ost_col_view_of<const ost_ty_rel_en
 
 long rel_word(const typ_sch_rrec* rel) { return static_cast<long>(reinterpret_cast<std::uintptr_t>(rel)); }
 
-bool late_end(dbs_ty_lobj* handle, const obj_id& id) { return handle && !ost_oid_has_number(id); }
+// The keys of the entry by its ends' ids (or handles when they have none).
+void key_shadow(const ost_ty_rel_entry& e, shadow* sh) {
+  dbs_ty_lobj* fh = (e.flags & OST_REL_FROM_HNDL) ? e.from_handle : nullptr;
+  dbs_ty_lobj* th = (e.flags & OST_REL_TO_HNDL) ? e.to_handle : nullptr;
+  const obj_id from = ost_rel_from_id(e), to = ost_rel_to_id(e);
+  end_key fk{}, tk{};
+  sh->has_pair = key_of(fh, from, &fk) && key_of(th, to, &tk);
+  sh->pair = sh->has_pair ? hash_of({e.rel, fk, tk}) : 0;
+  key_side side;
+  end_key kk{};
+  sh->has_mover = (e.flags & OST_REL_RELATE) && key_side_of(e, &side) && key_of(side.handle, side.id, &kk);
+  sh->mover = sh->has_mover ? hash_of({rel_word(side.rel), kk, end_key{0, 0}}) : 0;
+}
 
 shadow shadow_of(const ost_ty_rel_entry& e) {
   shadow sh;
@@ -182,59 +205,90 @@ shadow shadow_of(const ost_ty_rel_entry& e) {
     sh.gone = true;
     return sh;
   }
-  dbs_ty_lobj* fh = (e.flags & OST_REL_FROM_HNDL) ? e.from_handle : nullptr;
-  dbs_ty_lobj* th = (e.flags & OST_REL_TO_HNDL) ? e.to_handle : nullptr;
-  sh.from_end = fh;
-  sh.to_end = th;
-  const obj_id from = ost_rel_from_id(e), to = ost_rel_to_id(e);
-  sh.late = late_end(fh, from) || late_end(th, to);
-  end_key fk{}, tk{};
-  sh.has_pair = key_of(fh, from, &fk) && key_of(th, to, &tk);
-  if (sh.has_pair) sh.pair = hash_of({e.rel, fk, tk});
-  key_side side;
-  end_key kk{};
-  sh.has_mover = (e.flags & OST_REL_RELATE) && key_side_of(e, &side) && key_of(side.handle, side.id, &kk);
-  if (sh.has_mover) sh.mover = hash_of({rel_word(side.rel), kk, end_key{0, 0}});
+  sh.from_end = (e.flags & OST_REL_FROM_HNDL) ? e.from_handle : nullptr;
+  sh.to_end = (e.flags & OST_REL_TO_HNDL) ? e.to_handle : nullptr;
+  if (sh.to_end == sh.from_end) sh.to_end = nullptr;
+  key_shadow(e, &sh);
   return sh;
 }
 
-// The key of an end by handle in by_end (one to one: no two handles share
-// it).
-std::uint64_t end_hash(const dbs_ty_lobj* handle) {
-  return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(handle)) * 0x9E3779B97F4A7C15ull;
+// The state's entry at `o` names the end: its list holds o, *slot its place.
+void end_enter(rel_index& x, ost_ty_state* s, const dbs_ty_lobj* end, place o, std::uint32_t* slot) {
+  end_list& list = x.by_end[end];
+  if (list.empty()) g_named[end].push_back(s);
+  *slot = static_cast<std::uint32_t>(list.size());
+  list.push_back(o);
 }
 
-void note_ends(rel_index& x, const shadow& sh, place o) {
-  if (sh.from_end) x.by_end.get({end_hash(sh.from_end), o + 1});
-  if (sh.to_end) x.by_end.get({end_hash(sh.to_end), o + 1});
+// The shadow's slot in the list of `end` (its from or its to side).
+std::uint32_t* slot_for(shadow& sh, const dbs_ty_lobj* end) { return sh.from_end == end ? &sh.from_slot : &sh.to_slot; }
+
+void named_leave(const dbs_ty_lobj* end, const ost_ty_state* s) {
+  auto it = g_named.find(end);
+  if (it == g_named.end()) return;
+  std::erase(it->second, s);
+  if (it->second.empty()) g_named.erase(it);
 }
 
-void note(rel_index& x, const shadow& sh, place o) {
+// The entry leaves the end's list: the last of the list takes its place.
+void end_leave(rel_index& x, ost_ty_state* s, const dbs_ty_lobj* end, std::uint32_t slot) {
+  auto it = x.by_end.find(end);
+  if (it == x.by_end.end() || slot >= it->second.size()) return;
+  end_list& list = it->second;
+  const place last = list.back();
+  list.pop_back();
+  if (slot < list.size()) {
+    list[slot] = last;
+    *slot_for(x.shadows[static_cast<size_t>(last)], end) = slot;
+  }
+  if (list.empty()) {
+    x.by_end.erase(it);
+    named_leave(end, s);
+  }
+}
+
+void note_keys(rel_index& x, const shadow& sh, place o) {
   if (sh.has_pair) x.by_pair.get({sh.pair, o + 1});
   if (sh.has_mover) x.by_mover.get({sh.mover, o + 1});
-  if (x.ends_made) note_ends(x, sh, o);
-  if (sh.late) ++x.late;
+}
+
+void unnote_keys(rel_index& x, const shadow& sh, place o) {
+  if (sh.has_pair) x.by_pair.erase({sh.pair, o + 1});
+  if (sh.has_mover) x.by_mover.erase({sh.mover, o + 1});
+}
+
+// The shadow at o enters the maps and lists.
+void note(rel_index& x, ost_ty_state* s, place o) {
+  shadow& sh = x.shadows[static_cast<size_t>(o)];
+  note_keys(x, sh, o);
+  if (sh.from_end) end_enter(x, s, sh.from_end, o, &sh.from_slot);
+  if (sh.to_end) end_enter(x, s, sh.to_end, o, &sh.to_slot);
   if (sh.gone) ++x.gone;
 }
 
-void unnote(rel_index& x, const shadow& sh, place o) {
-  if (sh.has_pair) x.by_pair.erase({sh.pair, o + 1});
-  if (sh.has_mover) x.by_mover.erase({sh.mover, o + 1});
-  if (x.ends_made && sh.from_end) x.by_end.erase({end_hash(sh.from_end), o + 1});
-  if (x.ends_made && sh.to_end) x.by_end.erase({end_hash(sh.to_end), o + 1});
-  if (sh.late) --x.late;
+// The shadow at o leaves them.
+void unnote(rel_index& x, ost_ty_state* s, place o) {
+  const shadow sh = x.shadows[static_cast<size_t>(o)];
+  unnote_keys(x, sh, o);
+  if (sh.from_end) end_leave(x, s, sh.from_end, sh.from_slot);
+  if (sh.to_end) end_leave(x, s, sh.to_end, sh.to_slot);
   if (sh.gone) --x.gone;
 }
 
-void read_again(rel_index& x, ost_ty_state* s) {
+// The index holds nothing (and no state is named in g_named for it).
+void empty_index(rel_index& x, const ost_ty_state* s) {
+  for (const auto& [end, list] : x.by_end) named_leave(end, s);
   x = rel_index{};
+}
+
+void read_again(rel_index& x, ost_ty_state* s) {
+  empty_index(x, s);
   x.col = s->rel_col;
-  x.epoch = g_epoch;
   const entries es = entries_of(s);
   x.shadows.reserve(static_cast<size_t>(es.count));
   for (long i = 0; i < es.count; ++i) {
     x.shadows.push_back(shadow_of(es.at[i]));
-    note(x, x.shadows.back(), static_cast<place>(i));
+    note(x, s, static_cast<place>(i));
   }
 }
 
@@ -245,19 +299,18 @@ void move_positions(rel_index& x, F moved) {
   auto move = [&](keyed& k, utl_flat_none&) { k.at = static_cast<place>(moved(static_cast<long>(k.at - 1))) + 1; };
   x.by_pair.rewrite(move);
   x.by_mover.rewrite(move);
-  if (x.ends_made) x.by_end.rewrite(move);
+  for (auto& [end, list] : x.by_end)
+    for (place& p : list) p = static_cast<place>(moved(static_cast<long>(p)));
 }
 
 bool in_step(const rel_index& x, ost_ty_state* s, long extra) {
   return x.col && x.col == s->rel_col && static_cast<long>(x.shadows.size()) == entries_of(s).count + extra;
 }
 
-// The state's index, read again when out of step, and its entries with
-// ends by handle keyed again when new objects were given ids since.
+// The state's index, read again when out of step.
 rel_index& index_of(ost_ty_state* s) {
   rel_index& x = g_index[s];
-  if (!in_step(x, s, 0) || (x.late > 0 && x.epoch != g_epoch)) read_again(x, s);
-  x.epoch = g_epoch;
+  if (!in_step(x, s, 0)) read_again(x, s);
   return x;
 }
 
@@ -306,29 +359,23 @@ long ost_rel_index_find_pair(ost_ty_state* s, const ost_ty_rel_entry& probe) {
   return first_of(s, x, x.by_pair, sh.pair, [&](const ost_ty_rel_entry& p) { return same_pair(p, probe); });
 }
 
-long ost_rel_index_find_moving(ost_ty_state* s, const ost_ty_rel_entry& probe) {
+long ost_rel_index_find_moving(ost_ty_state* s, const ost_ty_rel_entry& probe, long after) {
   key_side mine;
   end_key kk{};
   if (!key_side_of(probe, &mine) || !key_of(mine.handle, mine.id, &kk)) return -1;
   rel_index& x = index_of(s);
   const std::uint64_t key = hash_of({rel_word(mine.rel), kk, end_key{0, 0}});
-  return first_of(s, x, x.by_mover, key, [&](const ost_ty_rel_entry& p) { return moves(p, mine); });
+  const entries es = entries_of(s);
+  return first_of(s, x, x.by_mover, key,
+                  [&](const ost_ty_rel_entry& p) { return &p - es.at > after && moves(p, mine); });
 }
 
 void ost_rel_index_naming(ost_ty_state* s, const dbs_ty_lobj* handle, std::vector<long>* positions) {
   positions->clear();
   if (!handle) return;
   rel_index& x = index_of(s);
-  if (!x.ends_made) {
-    x.ends_made = true;
-    x.by_end.reserve(x.shadows.size());
-    for (size_t i = 0; i < x.shadows.size(); ++i) note_ends(x, x.shadows[i], i);
-  }
-  const std::uint64_t hash = end_hash(handle);
-  x.by_end.probe(static_cast<size_t>(hash), [&](const keyed& k, utl_flat_none) {
-    if (k.hash != hash) return;
-    positions->push_back(static_cast<long>(k.at - 1));
-  });
+  auto it = x.by_end.find(handle);
+  if (it != x.by_end.end()) positions->assign(it->second.begin(), it->second.end());
   std::sort(positions->begin(), positions->end(), [](long a, long b) { return a > b; });
 }
 
@@ -339,37 +386,69 @@ void ost_rel_index_inserted(ost_ty_state* s, long position) {
   if (position < static_cast<long>(x->shadows.size()))
     move_positions(*x, [position](long p) { return p >= position ? p + 1 : p; });
   x->shadows.insert(x->shadows.begin() + position, shadow_of(entries_of(s).at[position]));
-  note(*x, x->shadows[static_cast<size_t>(position)], static_cast<place>(position));
+  note(*x, s, static_cast<place>(position));
+}
+
+void ost_rel_index_rewritten(ost_ty_state* s, long position) {
+  rel_index* x = kept_at(s, 0, position, 0);
+  if (!x) return;
+  const place o = static_cast<place>(position);
+  unnote(*x, s, o);
+  x->shadows[static_cast<size_t>(position)] = shadow_of(entries_of(s).at[position]);
+  note(*x, s, o);
 }
 
 void ost_rel_index_removed(ost_ty_state* s, long position) {
   rel_index* x = kept_at(s, 1, position, 0);
   if (!x) return;
-  unnote(*x, x->shadows[static_cast<size_t>(position)], static_cast<place>(position));
+  unnote(*x, s, static_cast<place>(position));
   x->shadows.erase(x->shadows.begin() + position);
   move_positions(*x, [position](long p) { return p > position ? p - 1 : p; });
 }
 
-long ost_rel_index_take(ost_ty_state* s, long position) {
+namespace {
+
+// Takes the entry at `position` out (see ost_rel_index_take); with
+// `may_compact` a long collection is compacted when its gone slots
+// outnumber the others, else no entry but those behind a short
+// collection's removed one moves.
+long take_one(ost_ty_state* s, long position, bool may_compact) {
   const entries es = entries_of(s);
   if (position < 0 || position >= es.count) return 0;
   if (es.count <= k_short) {
     if (long st = utl_col_remove_near(s->rel_col, position)) return st;
     ost_rel_index_removed(s, position);
-    ost_rel_index_compact(s);  // the gone slots a longer collection left
+    if (may_compact) ost_rel_index_compact(s);  // the gone slots a longer collection left
     return 0;
   }
   rel_index& x = index_of(s);
-  shadow& sh = x.shadows[static_cast<size_t>(position)];
-  if (sh.gone) return 0;
+  if (x.shadows[static_cast<size_t>(position)].gone) return 0;
   const place o = static_cast<place>(position);
-  unnote(x, sh, o);
+  unnote(x, s, o);
   ost_ty_rel_entry& e = const_cast<ost_ty_rel_entry&>(es.at[position]);
   e = ost_ty_rel_entry{};
   e.flags = OST_REL_GONE;
-  sh = shadow_of(e);
-  note(x, sh, o);
-  if (x.gone * 2 > es.count) ost_rel_index_compact(s);
+  x.shadows[static_cast<size_t>(position)] = shadow_of(e);
+  note(x, s, o);
+  if (may_compact && x.gone * 2 > es.count) ost_rel_index_compact(s);
+  return 0;
+}
+
+}  // namespace
+
+long ost_rel_index_take(ost_ty_state* s, long position) { return take_one(s, position, true); }
+
+long ost_rel_index_take_naming(ost_ty_state* s, const dbs_ty_lobj* handle) {
+  std::vector<long> naming;
+  ost_rel_index_naming(s, handle, &naming);
+  // From the last to the first: a short collection's removal moves none of
+  // those still to take, and no compaction runs before the last.
+  for (const long i : naming)
+    if (long st = take_one(s, i, false)) return st;
+  const auto it = g_index.find(s);
+  const long count = entries_of(s).count;
+  if (it != g_index.end() && it->second.gone > 0 && (count <= k_short || it->second.gone * 2 > count))
+    ost_rel_index_compact(s);
   return 0;
 }
 
@@ -389,9 +468,36 @@ void ost_rel_index_replaced(ost_ty_state* s) {
   if (it != g_index.end()) it->second.col = nullptr;
 }
 
-void ost_rel_index_forget(ost_ty_state* s) { g_index.erase(s); }
+void ost_rel_index_forget(ost_ty_state* s) {
+  auto it = g_index.find(s);
+  if (it == g_index.end()) return;
+  empty_index(it->second, s);
+  g_index.erase(it);
+}
 
-void ost_rel_index_numbered() { ++g_epoch; }
+void ost_rel_index_numbered(const dbs_ty_lobj* handle) {
+  auto named = g_named.find(handle);
+  if (named == g_named.end()) return;
+  const std::vector<ost_ty_state*> states = named->second;
+  for (ost_ty_state* s : states) {
+    auto xi = g_index.find(s);
+    if (xi == g_index.end()) continue;
+    rel_index& x = xi->second;
+    if (!in_step(x, s, 0)) {
+      x.col = nullptr;  // read again, keyed anew, when next asked
+      continue;
+    }
+    auto list = x.by_end.find(handle);
+    if (list == x.by_end.end()) continue;
+    const entries es = entries_of(s);
+    for (const place o : list->second) {
+      shadow& sh = x.shadows[static_cast<size_t>(o)];
+      unnote_keys(x, sh, o);
+      key_shadow(es.at[o], &sh);
+      note_keys(x, sh, o);
+    }
+  }
+}
 
 namespace {
 
@@ -411,7 +517,49 @@ bool naming_agrees(ost_ty_state* s, const dbs_ty_lobj* handle) {
 
 }  // namespace
 
+namespace {
+
+// Whether every shadow holds the keys its entry gives now, and the lists of
+// ends and the states named by handle hold each entry naming an end by
+// handle once, at the place its shadow says.
+bool shadows_agree(ost_ty_state* s, const rel_index& x) {
+  const entries es = entries_of(s);
+  if (static_cast<long>(x.shadows.size()) != es.count) return false;
+  long gone = 0;
+  size_t listed = 0;
+  for (long i = 0; i < es.count; ++i) {
+    const shadow& sh = x.shadows[static_cast<size_t>(i)];
+    const shadow want = shadow_of(es.at[i]);
+    if (sh.gone != want.gone || sh.has_pair != want.has_pair || sh.pair != want.pair ||
+        sh.has_mover != want.has_mover || sh.mover != want.mover || sh.from_end != want.from_end ||
+        sh.to_end != want.to_end)
+      return false;
+    gone += sh.gone ? 1 : 0;
+    for (const auto& [end, slot] : {std::pair{sh.from_end, sh.from_slot}, std::pair{sh.to_end, sh.to_slot}}) {
+      if (!end) continue;
+      ++listed;
+      auto it = x.by_end.find(end);
+      if (it == x.by_end.end() || slot >= it->second.size() || it->second[slot] != static_cast<place>(i)) return false;
+    }
+  }
+  size_t in_lists = 0;
+  for (const auto& [end, list] : x.by_end) {
+    in_lists += list.size();
+    auto named = g_named.find(end);
+    if (list.empty() || named == g_named.end() || std::count(named->second.begin(), named->second.end(), s) != 1)
+      return false;
+  }
+  for (const auto& [end, states] : g_named)
+    if (std::count(states.begin(), states.end(), s) != 0 && !x.by_end.count(end)) return false;
+  return gone == x.gone && in_lists == listed;
+}
+
+}  // namespace
+
 bool ost_rel_index_agrees(ost_ty_state* s) {
+  // An index out of step that no change marked to be read again (col null)
+  // drifted: the look-ups below would read it again and hide it.
+  if (auto it = g_index.find(s); it != g_index.end() && it->second.col && !in_step(it->second, s, 0)) return false;
   const entries es = entries_of(s);
   for (long i = 0; i < es.count; ++i) {
     const ost_ty_rel_entry& e = es.at[i];
@@ -429,5 +577,7 @@ bool ost_rel_index_agrees(ost_ty_state* s) {
         if (moves(es.at[j], mine)) moving = j;
     if (ost_rel_index_find_moving(s, e) != moving) return false;
   }
-  return in_step(g_index[s], s, 0);
+  // No entry and no index made (or one to be read again): nothing to compare.
+  if (auto it = g_index.find(s); es.count == 0 && (it == g_index.end() || !it->second.col)) return true;
+  return in_step(g_index[s], s, 0) && shadows_agree(s, g_index[s]);
 }

@@ -5,6 +5,7 @@
 
 #include "adapter/adp_msg.h"
 #include "client/ost/ost_hold.h"
+#include "client/ost/ost_rel_index.h"
 #include "client/ost/ost_int.h"
 #include "client/ost/ost_msg.h"
 #include "client/ost/ost_obj.h"
@@ -128,9 +129,10 @@ struct save_run {
       e.id = ost_oid_of(e.handle);
       ost_obj_index_changed(s, i);
       ost_state_renumbered(s, e.handle);
+      ost_rel_index_numbered(e.handle);
+      ost_hold_numbered(e.handle);
       e.flags &= ~OST_OBJ_NEW_ID;
     }
-    ost_hold_numbered();
     for (long i = 0; i < s->num_relations; ++i) s->rel_array[i].row_id = obj_id{};
     s->flags &= ~OST_ST_SAVING;
     utl_col_reset(ost_save_requests());

@@ -40,16 +40,36 @@
 //   An entry holding a handle added or gone: ost_hold_add / ost_hold_drop.
 //   A relation naming an end by handle, or none naming it any more:
 //   ost_hold_end / ost_hold_end_drop. The entries replaced wholesale:
-//   ost_hold_resync. The state ends: ost_hold_forget.
-// Beside the relation entries (ost_rel_index.cpp), derived from the
-// relation entries' pairs and ends:
-//   - the map by pair and the table of the entries naming each handle.
-//   An entry put in: ost_rel_index_inserted. An entry taken out:
-//   ost_rel_index_take (ost_rel_index_removed, ost_rel_index_compact). The
-//   entries replaced wholesale (a rollback to a checkpoint):
-//   ost_rel_index_replaced.
-//   (The relation side's own structures and the one function that changes
-//   each are described in ost_rel_index.h.)
+//   ost_hold_resync. An end's object given an id or having it taken back:
+//   ost_hold_numbered, in the states holding it. The state ends:
+//   ost_hold_forget.
+//
+// What a state keeps beside its relation entries. The entries (rel_col,
+// loaded into rel_array) are the one truth; each structure below is derived
+// from them, changed only by the one function named for each kind of
+// change, and compared with a walk by ost_rel_index_agrees (the tests run
+// it), which also fails on an index out of step that no change marked to
+// be read again.
+// - The index by pair, the index of relates by the key they move, and the
+//   list of entries naming each end by handle (ost_rel_index.cpp, a shadow
+//   per entry telling what it was filed under), with the states naming
+//   each handle (g_named). An entry put in: ost_rel_index_inserted (from
+//   put_entry in ost_rel.cpp, the one way an entry enters); one written
+//   over another: ost_rel_index_rewritten; cancelled or taken with its
+//   object: ost_rel_index_take and ost_rel_index_take_naming (which mark
+//   the slot gone), ost_rel_index_removed (a short collection); the gone
+//   slots dropped: ost_rel_index_compact, run when they outnumber the
+//   others or before a walk (ost_state_settle), never per call; the
+//   entries replaced wholesale (a rollback, a reset): ost_rel_index_replaced;
+//   an end's object given an id or having it taken back:
+//   ost_rel_index_numbered, in the states naming it alone.
+// - The ends the entries hold (ost_hold.cpp): each with its ordinal, the
+//   counted lists of those that are none of the state's objects (of every
+//   type and by type) and the table of ends by id, kept as ends come and go
+//   (ost_hold_end, ost_hold_end_drop, the state's end) and, for an id given
+//   or taken back, by ost_hold_numbered in the states holding the object.
+// - The cache of relations known to be stored (perm_rel_col, ost_perm.cpp)
+//   is no index of the entries: a save fills it, a purge empties it.
 #pragma once
 
 #include <cstdio>

@@ -10,6 +10,9 @@
 // Value{}. A key equal to Key{} marks an empty slot: it is never a key of
 // the map (a null pointer, a zero number).
 //
+// Only a growth can fail (std::bad_alloc, the map unchanged): an erase
+// never throws, a table it cannot halve staying as large as it was.
+//
 // Entries move when the map grows, shrinks or an entry is removed: no
 // pointer to a value is kept across an insert or an erase, and nothing is
 // inserted or erased during for_each or probe.
@@ -74,7 +77,7 @@ class utl_flat_map {
   Value& operator[](const Key& key) { return get(key); }
 
   // False when the key was not there.
-  bool erase(const Key& key) {
+  bool erase(const Key& key) noexcept {
     const long at = slot_of(key);
     if (at < 0) return false;
     size_t hole = static_cast<size_t>(at);
@@ -89,7 +92,7 @@ class utl_flat_map {
     }
     slots_[hole] = slot{};
     --count_;
-    if (capacity_ > kFirst && count_ * 8 <= capacity_) resize(capacity_ / 2);
+    if (capacity_ > kFirst && count_ * 8 <= capacity_) shrink();
     return true;
   }
 
@@ -162,11 +165,25 @@ class utl_flat_map {
     return bytes < OSL_BIG_BYTES ? 0 : (bytes + OSL_BIG_BYTES - 1) / OSL_BIG_BYTES * OSL_BIG_BYTES;
   }
 
+  // A zeroed table of `capacity` slots, or null when there is no room.
+  static slot* fresh_table(size_t capacity) noexcept {
+    const size_t big = big_bytes(capacity);
+    return static_cast<slot*>(big ? osl_big_alloc(big) : std::calloc(capacity, sizeof(slot)));
+  }
+
   // The entries moved to a zeroed table of `capacity` slots.
   void resize(size_t capacity) {
-    const size_t big = big_bytes(capacity);
-    auto* fresh = static_cast<slot*>(big ? osl_big_alloc(big) : std::calloc(capacity, sizeof(slot)));
+    slot* fresh = fresh_table(capacity);
     if (!fresh) throw std::bad_alloc();
+    move_to(fresh, capacity);
+  }
+
+  // Halves the table; without room for the smaller one it stays as it is.
+  void shrink() noexcept {
+    if (slot* fresh = fresh_table(capacity_ / 2)) move_to(fresh, capacity_ / 2);
+  }
+
+  void move_to(slot* fresh, size_t capacity) noexcept {
     slot* old = slots_;
     const size_t old_capacity = capacity_;
     slots_ = fresh;
@@ -180,7 +197,7 @@ class utl_flat_map {
     release(old, old_capacity);
   }
 
-  static void release(slot* slots, size_t capacity) {
+  static void release(slot* slots, size_t capacity) noexcept {
     if (const size_t big = big_bytes(capacity)) osl_big_free(slots, big);
     else std::free(slots);
   }
