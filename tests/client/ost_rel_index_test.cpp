@@ -253,9 +253,9 @@ TEST_F(ost_rel_index_test, OneEndNamedByManyRelationsKeepsEachEntryOnce) {
 // A new contact related by handle in two states; its maker's save gives it
 // an id, then fails and takes it back: each state's entries are keyed by
 // the handle again, so an unrelate by handle cancels the pending relate (a
-// third state naming other objects agrees all along). Before the re-key
-// the entry stayed keyed by the id it no longer has: the unrelate was
-// recorded beside the relate.
+// third state naming other objects agrees all along). Without the re-key
+// at the undo an entry would stay filed under an id its object no longer
+// has, and the unrelate would be recorded beside the relate.
 TEST_F(ost_rel_index_test, AnIdTakenBackByAFailedSaveRekeysTheEntriesNamingIt) {
   ost_ty_state* maker = new_state();
   ost_ty_state* s1 = new_state();
