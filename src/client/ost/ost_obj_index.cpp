@@ -6,19 +6,19 @@
 // copy of each entry's key, id and handle (its shadow) tells what to take
 // out of the maps when the entry leaves or changes. The map by handle is
 // kept from the index's start (nearly every call on an object of a state
-// looks its handle up), so that its cost falls on each entry as it comes;
-// those by key and id are made on their first look-up (from the shadows)
-// and kept from then on: a state never asked by key or id never pays for
-// them.
+// looks its handle up), so that its cost falls on each entry as it comes,
+// and so are the map by id and the counted lists (a first look-up that made
+// them would cost that one call the whole state); the map by key is made
+// on its first look-up (from the shadows) and kept from then on: a state
+// never asked by key never pays for it.
 //
 // An entry of a long collection that leaves keeps its slot, marked gone
 // (its shadow too), so that nothing moves; it leaves the maps. Compacting
 // drops the gone slots and moves the rest up: the maps' positions are
 // written again in place (a pass over each table; no entry changes its
-// table slot, which its value's hash chose). The counted lists (made on the
-// first count or look-up by number) hold the positions of the entries
-// there, of every type and of each type, and answer the n-th of them
-// without a walk.
+// table slot, which its value's hash chose). The counted lists hold the
+// positions of the entries there, of every type and of each type, and
+// answer the n-th of them without a walk.
 #include "client/ost/ost_obj_index.h"
 
 #include <algorithm>
@@ -205,10 +205,15 @@ void read_again(obj_index& x, ost_ty_state* s) {
   x = obj_index{};
   x.fault = fault;
   x.col = s->object_col;
-  x.maps = k_handles;
+  // Kept from the start, so that no call pays for the state's whole
+  // collection: the map by handle, the map by id (a delete at once, a find
+  // by id after another state's commit) and the counted lists (the first
+  // read by index).
+  x.maps = k_handles | k_ids | k_ranks;
   const entries es = entries_of(s);
   x.shadows.reserve(static_cast<size_t>(es.count));
   x.by_handle.reserve(static_cast<size_t>(es.count));
+  x.by_id.reserve(static_cast<size_t>(es.count));
   for (long i = 0; i < es.count; ++i) append(x, es.at[i]);
 }
 
