@@ -3,14 +3,16 @@
 // place, a promotion from a child, a checkpoint's rollback, a save that
 // gives ids, undoes them or lets go of its objects), every look-up by key,
 // by id and by handle answers what a walk of the array from its first entry
-// answers, where several entries match too, and the index kept through the
-// change agrees with the array without being read again.
+// answers, where several entries match too, the reads by number (made
+// before the change) answer the entries there in order, and the index kept
+// through the change agrees with the array without being read again.
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "client/client_fixture.h"
 #include "client/ost/ost_obj.h"
+#include "client/ost/ost_msg.h"
 #include "client/ost/ost_obj_index.h"
 #include "client/ost/ost_state.h"
 #include "core/cmn/cmn_typ.h"
@@ -93,6 +95,23 @@ class ost_obj_index_test : public client_test {
     for (const dbs_ty_lobj* h : handles) {
       EXPECT_EQ(ost_obj_index_of_handle(s, const_cast<dbs_ty_lobj*>(h)), walk(s, -1, obj_id{}, h));
       EXPECT_EQ(ost_obj_index_of(s, -1, obj_id{}, const_cast<dbs_ty_lobj*>(h)), walk(s, -1, obj_id{}, h));
+    }
+    expect_numbered_as_walked(s);
+  }
+
+  // The reads by number, of every type and of the entries' type, answer the
+  // entries there in the order of the array, and nothing past them.
+  static void expect_numbered_as_walked(ost_ty_state* s) {
+    for (long type : {-1L, static_cast<long>(ACCOUNT), static_cast<long>(LEDGER)}) {
+      std::vector<long> walked;
+      for (long i = 0; i < s->num_objects; ++i) {
+        const ost_ty_obj_entry& e = s->object_array[i];
+        if (!(e.flags & OST_OBJ_GONE) && (type == -1 || (e.id.type & DBS_OID_TYPE_MASK) == type)) walked.push_back(i);
+      }
+      EXPECT_EQ(ost_obj_index_count(s, type), static_cast<long>(walked.size())) << type;
+      for (size_t n = 0; n <= walked.size(); ++n)
+        EXPECT_EQ(ost_obj_index_nth(s, type, static_cast<long>(n)), n < walked.size() ? walked[n] : -1)
+            << "type " << type << ", number " << n;
     }
   }
 };
@@ -187,6 +206,45 @@ TEST_F(ost_obj_index_test, EveryLookUpAnswersAsTheWalkAfterEachChange) {
     }
     expect_found_as_walked(f);
     EXPECT_TRUE(ost_obj_index_agrees(f.s));
+    EXPECT_EQ(ost_state_abort(f.s, 0), 0);
+  }
+}
+
+// An entry written behind the index's back (its handle, its key): the
+// look-up that meets it does not mend the index; the state's calls are
+// refused with OST_INDEX_FAULT from then on, the self-check fails, and the
+// state can still be ended.
+TEST_F(ost_obj_index_test, DriftIsAFaultNeverMendedByALookUp) {
+  struct row {
+    const char* what;
+    std::function<long(filled&)> drift;  // answers the look-up that meets it
+  };
+  const std::vector<row> rows{
+      {"a handle written without a word", [](filled& f) {
+         const long at = ost_obj_index_of_handle(f.s, f.row6);
+         f.s->object_array[at].handle = f.row5_again;
+         const long found = ost_obj_index_of_handle(f.s, f.row6);
+         f.s->object_array[at].handle = f.row6;  // written back: the fault stays
+         return found;
+       }},
+      {"a key written without a word", [](filled& f) {
+         const long key = f.s->object_array[0].key;
+         f.s->object_array[0].key = key + 1000;
+         const long found = ost_obj_index_of(f.s, key, obj_id{}, nullptr);
+         f.s->object_array[0].key = key;
+         return found;
+       }},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.what);
+    filled f = fill();
+    expect_found_as_walked(f);
+    ASSERT_EQ(ost_state_check(f.s), 0);
+    EXPECT_EQ(r.drift(f), -1);  // what the walk found: no entry matched then
+    EXPECT_FALSE(ost_obj_index_agrees(f.s));
+    EXPECT_EQ(ost_state_check(f.s), OST_INDEX_FAULT);
+    dbs_ty_lobj* o = nullptr;
+    EXPECT_EQ(ost_obj_create("t", f.s, ACCOUNT, &o), OST_INDEX_FAULT);
     EXPECT_EQ(ost_state_abort(f.s, 0), 0);
   }
 }

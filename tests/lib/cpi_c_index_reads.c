@@ -262,9 +262,10 @@ static void steps(long con) {
   int read_before;
   for (i = 0; i < sizeof cases / sizeof cases[0]; ++i)
     for (read_before = 1; read_before >= 0; --read_before) {
+      const int failed_before = failures;
       snprintf(what, sizeof what, "%s, %s", cases[i].what, read_before ? "read before" : "not read before");
       cases[i].run(con, read_before, what);
-      printf("%s: every read in its place\n", what);
+      if (failures == failed_before) printf("%s: every read in its place\n", what);
     }
 }
 
