@@ -49,7 +49,9 @@
 // from them, changed only by the one function named for each kind of
 // change, and compared with a walk by ost_rel_index_agrees (the tests run
 // it), which also fails on an index out of step that no change marked to
-// be read again.
+// be read again. (Unlike the object index, a relation look-up that meets
+// such an index still reads it again from the entries rather than refuse
+// the state's calls; the self-check is what reports the drift.)
 // - The index by pair, the index of relates by the key they move, and the
 //   list of entries naming each end by handle (ost_rel_index.cpp, a shadow
 //   per entry telling what it was filed under), with the states naming
