@@ -165,29 +165,43 @@ TEST_F(AgentTimeFormsDemo, FieldsSideBySideReadBackTheTimeTheyWrite) {
 }
 
 // A locale that is not installed: the start says which locale the agent
-// runs in instead, and the request is answered.
+// runs in instead, and the request is answered. Under GC_LANG the agent
+// leaves the environment's locale to the connector, which names it too.
 TEST_F(AgentTimeFormsDemo, ALocaleThatIsNotInstalledIsNamed) {
   const char* missing = "xx_XX.UTF-8";
-  locale_t l = newlocale(LC_ALL_MASK, missing, static_cast<locale_t>(nullptr));
-  ASSERT_EQ(l, static_cast<locale_t>(nullptr)) << missing << " is installed here";
-  const std::string before = db_.sql(kSites);
-  const std::string file = db_.write("request.json", R"({"name": "Orbisan_Day", "verb": "Retrieve", "values": {"ObjId": "2"}})");
-  RunResult run;
-  run.status = db_.shell(std::string("export LC_ALL=") + missing + "\ndemo_agent --objects '" + objects_ +
-                             "' request '" + file + "' >\"$WORK/agent.out\" 2>\"$WORK/agent.err\"");
-  run.out = db_.read("agent.out");
-  run.err = db_.read("agent.err");
-  std::vector<json> lines = agent_test::json_lines(run.out);
-  ASSERT_FALSE(lines.empty()) << run.err;
-  EXPECT_EQ(lines.back()["status"], 1) << run.err;
-  EXPECT_TRUE(agent_test::has_log_line(run.err, "WARNING",
-                                       std::string("22150: the locale \"") + missing +
-                                           "\" (LC_ALL) is not installed: the agent runs in \"C\""))
-      << run.err;
-  EXPECT_EQ(db_.sql(kSites), before);
+  ASSERT_EQ(newlocale(LC_ALL_MASK, missing, static_cast<locale_t>(nullptr)), static_cast<locale_t>(nullptr))
+      << missing << " is installed here";
+  struct {
+    const char* setup;
+    const char* level;
+    std::string line;
+  } cases[] = {
+      {"export LC_ALL=xx_XX.UTF-8", "WARNING",
+       "the locale \"xx_XX.UTF-8\" (LC_ALL) is not installed: the connector runs in the locale C.UTF-8"},
+      {"unset LC_ALL; export LANG=C.UTF-8 LC_TIME=xx_XX.UTF-8", "WARNING",
+       "the locale \"xx_XX.UTF-8\" (LC_TIME) is not installed: the connector runs in the locale C.UTF-8"},
+      {"export LC_ALL=xx_XX.UTF-8 GC_LANG=C.UTF-8", "WARNING",
+       "22150: the locale \"xx_XX.UTF-8\" (LC_ALL) is not installed: the agent runs in \"C\""},
+  };
+  const std::string file =
+      db_.write("request.json", R"({"name": "Orbisan_Day", "verb": "Retrieve", "values": {"ObjId": "2"}})");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setup);
+    const std::string before = db_.sql(kSites);
+    RunResult run;
+    run.status = db_.shell(std::string(c.setup) + "\ndemo_agent --objects '" + objects_ + "' request '" + file +
+                           "' >\"$WORK/agent.out\" 2>\"$WORK/agent.err\"");
+    run.out = db_.read("agent.out");
+    run.err = db_.read("agent.err");
+    std::vector<json> lines = agent_test::json_lines(run.out);
+    ASSERT_FALSE(lines.empty()) << run.err;
+    EXPECT_EQ(lines.back()["status"], 1) << run.err;
+    EXPECT_TRUE(agent_test::has_log_line(run.err, c.level, c.line)) << run.err;
+    EXPECT_EQ(db_.sql(kSites), before);
+  }
   // An installed locale is not named.
   request("Orbisan_Day", "Retrieve", R"({"ObjId": "2"})");
-  EXPECT_FALSE(agent_test::has_log_line(last_.err, "WARNING", "22150")) << last_.err;
+  EXPECT_FALSE(agent_test::has_log_line(last_.err, "WARNING", "is not installed")) << last_.err;
 }
 
 // A delimiter that cannot part an event's items (more than one mark, a
@@ -223,9 +237,10 @@ TEST_F(AgentTimeFormsDemo, APollDelimiterThatCannotWorkIsNamed) {
 }
 
 // A number key written with blanks around it or a '+' before it is that
-// number: a Create makes (or meets) the row of that number, answers the key
-// as a Retrieve finds it, and a Retrieve by the key as sent or as answered
-// finds that row; every other row stays as it was.
+// number: a Create makes the row of that number and answers the key as its
+// digits, without the blanks and the '+' (over a decimal column too), and a
+// Retrieve by the key as sent or as answered finds that row; every other
+// row stays as it was.
 TEST_F(AgentTimeFormsDemo, ANumberKeyWithBlanksOrAPlusIsThatNumber) {
   struct Case {
     const char* app_text;
@@ -238,8 +253,8 @@ TEST_F(AgentTimeFormsDemo, ANumberKeyWithBlanksOrAPlusIsThatNumber) {
       {"site:type::1", "Integer", " 52", "52", "type", "52"},
       {"site:type::1", "Integer", "53 ", "53", "type", "53"},
       {"site:type::1", "Integer", "+54", "54", "type", "54"},
-      {"site:amount", "String", "7.5 ", "7.5 ", "amount", "7.5000"},
-      {"site:amount", "String", " +8.25", " +8.25", "amount", "8.2500"},
+      {"site:amount", "String", "7.5 ", "7.5", "amount", "7.5000"},
+      {"site:amount", "String", " +8.25", "8.25", "amount", "8.2500"},
       {"site:amount", "Double", " 9.75 ", "9.75", "amount", "9.7500"},
   };
   for (const Case& c : cases) {
@@ -250,7 +265,7 @@ TEST_F(AgentTimeFormsDemo, ANumberKeyWithBlanksOrAPlusIsThatNumber) {
    {"name": "Key", "type": ")") + c.type + R"(", "flags": ["key"], "appText": ")" + c.app_text + R"("},
    {"name": "Name", "type": "String", "appText": "site:name"}]})");
     const std::string before = db_.sql(kSites);
-    const std::string name = std::string("made '") + c.sent + "'";
+    const std::string name = std::string("made [") + c.sent + "]";
     json made = request("Orbisan_Keyed", "Create", json{{"Key", c.sent}, {"Name", name}}.dump());
     ASSERT_EQ(made["status"], 1) << logs();
     EXPECT_EQ(made["object"]["values"]["Key"], c.answered);
