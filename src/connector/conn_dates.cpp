@@ -25,7 +25,9 @@ constexpr long CONN_DATE_TIME_KIND = 6;
 // region's (the region's unknown-date text with the time).
 bool conn_date_is_placeholder(const std::string& text, const char* slash_form, const char* mark) {
   if (text == slash_form) return true;
-  if (!loc_reg_is_inited()) return false;
+  // The region's placeholder repeats the mark in every part: a text without
+  // it is none (and costs no formatting of the placeholder).
+  if (text.find(mark) == std::string::npos || !loc_reg_is_inited()) return false;
   char form[CLK_TEXT_SIZE] = {};
   loc_reg_unknown_date(form, sizeof form, mark, 0);
   return text == form;

@@ -229,6 +229,7 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
     // this mode leaves in place, the rewrite takes away (ora_rw.h, rule 22).
     query("Connect", "SET SESSION sql_mode = 'ORACLE,STRICT_ALL_TABLES,NO_BACKSLASH_ESCAPES', autocommit = 1");
     m_in_txn = false;
+    m_begin_pending = false;
     trace("Connect", server.c_str());
     return 0;
   }
@@ -298,16 +299,25 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
     return 0;
   }
 
+  // The server's transaction starts with its first statement (as Oracle
+  // starts one): a transaction begun and ended with nothing in it costs no
+  // round trip.
   long BeginTransaction() override {
-    query("BeginTransaction", "START TRANSACTION");
+    need_connection("BeginTransaction");
     m_in_txn = true;
     m_first_in_txn = true;
+    m_begin_pending = true;
     trace("*** Begin Transaction ***", "");
     return 0;
   }
 
   long EndTransaction(char commit, char) override {
     m_in_txn = false;
+    if (m_begin_pending) {
+      m_begin_pending = false;
+      trace(commit == 1 ? "*** Commit Transaction ***" : "*** Rollback Transaction ***", "");
+      return 0;
+    }
     query("EndTransaction", commit == 1 ? "COMMIT" : "ROLLBACK");
     trace(commit == 1 ? "*** Commit Transaction ***" : "*** Rollback Transaction ***", "");
     return 0;
@@ -596,6 +606,11 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
     if (m_db == nullptr) raise(ora_err::LOST, where, "not connected", "the connection to the server is lost");
     settle();
     follow_client_charset(where);
+    if (m_begin_pending) {
+      // The caller's transaction reaches the server with its first statement.
+      m_begin_pending = false;
+      query(where, "START TRANSACTION");
+    }
   }
 
   // The client's code page: UTF-8 while the connection's UTF-8 flag is set,
@@ -651,6 +666,7 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
     if (number == ora_err::LOST || where == "Connect") {
       disconnect();
       m_in_txn = false;
+      m_begin_pending = false;
     } else if (e == 1213 && m_in_txn) {
       // The server rolled the whole transaction back; a new one keeps what
       // follows from committing statement by statement until the caller
@@ -1175,7 +1191,9 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
     switch (rw.what) {
       case ora_rw::kind::commit:
       case ora_rw::kind::rollback:
+        // A transaction with nothing in it yet is not started to be ended.
         m_in_txn = false;
+        m_begin_pending = false;
         return run_text(where, rw.sql);
       case ora_rw::kind::savepoint:
         if (!m_in_txn) {
@@ -1208,6 +1226,7 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
   std::string m_charset;  // the connection's character set
   bool m_in_txn = false;
   bool m_first_in_txn = false;  // no statement of the caller yet in the open transaction
+  bool m_begin_pending = false;  // the open transaction not yet started on the server
   std::map<std::string, MYSQL_STMT*> m_cache;
   std::list<std::string> m_cache_order;
   std::unordered_map<std::string, std::shared_ptr<const rewrite_entry>> m_rewrites;
