@@ -290,6 +290,8 @@ constexpr long kMostShift = 1000;
 // that is no such number (it is read as it stands), -1 for a power too
 // large for any decimal's text, 1 with the digits in *plain.
 int adp_rec_plain_number(const char* t, std::string* plain) {
+  // Most cells have no power: they are left before anything is copied.
+  if (std::strpbrk(t, "eE") == nullptr) return 0;
   const char* p = t;
   const bool negative = *p == '-';
   if (*p == '-' || *p == '+') ++p;
@@ -345,10 +347,12 @@ long adp_rec_text_to_decimal(const char* t, cmn_ty_decimal& out, char* null) {
   std::string plain;
   const int written = adp_rec_plain_number(t, &plain);
   if (written > 0) t = plain.c_str();
-  if (written < 0) {
-    const std::string said = "value does not fit a decimal of " + std::to_string(sizeof out.text - 1) + " characters: " + cell;
+  auto no_fit = [&out, cell] {
+    const std::string said =
+        "value does not fit a decimal of " + std::to_string(sizeof out.text - 1) + " characters: " + cell;
     return adp_rec_refuse(ADP_REC_NO_FIT, said.c_str());
-  }
+  };
+  if (written < 0) return no_fit();
   // Precision and scale follow the digits read, so the value is not rounded
   // away by a reader that honours the scale. The text is measured and its
   // digits counted in one pass; the value is written only when it fits.
@@ -356,11 +360,7 @@ long adp_rec_text_to_decimal(const char* t, cmn_ty_decimal& out, char* null) {
   bool after_point = false;
   size_t n = 0;
   for (char c = t[0]; c != '\0'; c = t[++n]) {
-    if (n + 1 >= sizeof out.text) {
-      const std::string said =
-          "value does not fit a decimal of " + std::to_string(sizeof out.text - 1) + " characters: " + cell;
-      return adp_rec_refuse(ADP_REC_NO_FIT, said.c_str());
-    }
+    if (n + 1 >= sizeof out.text) return no_fit();
     if (static_cast<unsigned char>(c - '0') <= 9) {
       ++digits;
       scale += after_point ? 1 : 0;
