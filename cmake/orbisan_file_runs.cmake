@@ -35,6 +35,7 @@ set(ORBISAN_FILE_RUNS_ONLY
     agent_agent_start_faults_demo_test
     agent_agent_starts_demo_test
     agent_agent_text_demo_test
+    agent_agent_time_forms_demo_test
     agent_agent_unreadable_demo_test
     agent_agent_values_demo_test
     agent_agent_writes_demo_test)
