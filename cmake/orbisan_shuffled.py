@@ -4,10 +4,12 @@ of its test files: orbisan_shuffled.py <program> <folder> <suite> <test file>...
 
 The program holds the tests of several files; GoogleTest's JSON listing says
 which file defines each test. <folder>/<suite>_<file stem>.flags selects the
-tests of that file (the "Shuffled.<suite>_<file stem>" test runs the program
-with --gtest_flagfile=<it>). A file without a test gets no flag file (and one
-left from an earlier build is removed), so its shuffled run fails, naming
-the missing file.
+tests of that file (the "Shuffled.<suite>_<file stem>" test of a program of
+several files runs it with --gtest_flagfile=<it>). A file without a test in
+this build fails the build, naming it (its flag file, if one is left from an
+earlier build, is removed): a test with nothing to check in a build skips,
+saying why, rather than vanishing (cmake/orbisan_test_builds.py checks the
+sources for it when the suites are registered).
 """
 import json
 import os
@@ -46,17 +48,20 @@ def main():
     program, folder, suite, sources = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
     os.makedirs(folder, exist_ok=True)
     found = tests_by_file(program)
+    missing = 0
     for source in sources:
         stem = os.path.basename(source).split(".")[0]
         path = os.path.join(folder, suite + "_" + stem + ".flags")
         names = found.get(source)
         if not names:
-            print(f"{program} holds no test of {source}", file=sys.stderr)
+            print(f"{program} holds no test of {source}: a test with nothing to check in this build "
+                  "skips (GTEST_SKIP), naming why", file=sys.stderr)
             if os.path.exists(path):
                 os.remove(path)
+            missing += 1
             continue
         write_if_changed(path, "--gtest_filter=" + ":".join(names) + "\n")
-    return 0
+    return 1 if missing else 0
 
 
 if __name__ == "__main__":
