@@ -325,6 +325,7 @@ function(orbisan_test_suite name)
   if(NOT tests OR NOT TARGET orbisan_${name})
     return()
   endif()
+  orbisan_test_builds_check(${tests})
   if(helpers)
     add_library(testhelp_${name} STATIC ${helpers})
     target_include_directories(testhelp_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
@@ -360,6 +361,18 @@ function(orbisan_test_suite name)
   # `programs` lists the suite's programs.
   if(helpers AND EXISTS ${CMAKE_SOURCE_DIR}/tests/${name}/deps.cmake)
     include(${CMAKE_SOURCE_DIR}/tests/${name}/deps.cmake)
+  endif()
+endfunction()
+
+# Fails the configuration when a test file among the arguments holds no
+# test in some build (cmake/orbisan_test_builds.py): a file whose tests all
+# depend on the build (#ifdef ...) has a test in each branch and an #else
+# whose test skips, naming why.
+function(orbisan_test_builds_check)
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/orbisan_test_builds.py check ${ARGN}
+                  RESULT_VARIABLE status ERROR_VARIABLE faults)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "Test files without a test in some build:\n${faults}")
   endif()
 endfunction()
 
@@ -402,9 +415,10 @@ endfunction()
 # GTEST_RANDOM_SEED when set, else a new one, printed by the program); the
 # runs listed in cmake/orbisan_locale_pass.cmake once more under a German
 # locale ("Shuffled.de.<suite>_<file stem>").
-# FILES are the program's test files (of suite SUITE); when it holds more
-# than one, cmake/orbisan_shuffled.py lists each file's tests in a flag file
-# once the program is linked, so that a shuffled run is the program alone.
+# FILES are the program's test files (of suite SUITE): once the program is
+# linked, cmake/orbisan_shuffled.py lists each file's tests in a flag file
+# (when it holds more than one, a shuffled run is the program with its
+# file's flag file) and fails the build when a file holds no test.
 # Every test runs through the run's launcher (ORBISAN_TEST_LAUNCHER) and
 # writes its temporary files to the run's folder (fixture "TestTmp", its
 # TMPDIR). A program that links orbisan_testdb (tests/testdb) needs the
@@ -457,7 +471,7 @@ endif()
     list(APPEND shuffled Shuffled.${name})
     orbisan_locale_pass_add(${name} "${environment}" "${fixtures}" ${command})
   endforeach()
-  if(count GREATER 1)
+  if(count GREATER 0)
     add_custom_command(TARGET ${exe} POST_BUILD
                        COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/orbisan_shuffled.py
                                $<TARGET_FILE:${exe}> ${flags} ${arg_SUITE} ${arg_FILES}
@@ -535,4 +549,11 @@ function(orbisan_test_names_check)
   add_test(NAME TestNames.ANameRegisteredTwiceIsRefused COMMAND ${Python3_EXECUTABLE} ${script} self-test)
   set_tests_properties(TestNames.EachRegisteredOnce TestNames.ANameRegisteredTwiceIsRefused PROPERTIES
                        ENVIRONMENT "ORBISAN_CTEST=${CMAKE_CTEST_COMMAND}")
+endfunction()
+
+# The registration's check that each test file holds a test in every build
+# (orbisan_test_builds_check), on a table of shapes of test file.
+function(orbisan_test_builds_self_test)
+  add_test(NAME TestBuilds.AFileWithoutATestInSomeBuildIsRefused
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/orbisan_test_builds.py self-test)
 endfunction()

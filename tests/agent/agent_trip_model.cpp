@@ -104,9 +104,11 @@ std::optional<std::string> date(const std::string& sent) {
   if (!timed && std::sscanf(sent.c_str(), "%2d/%2d/%4d%n", &mo, &d, &y, &used) != 3) return std::nullopt;
   static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (static_cast<size_t>(used) != sent.size() || y < 1753 || y > 4712 || mo < 1 || mo > 12 || d < 1 ||
-      d > days[mo - 1] + (mo == 2 && leap(y)) || h > 23 || mi > 59 || se > 59)
+      d > days[mo - 1] + (mo == 2 && leap(y)) || h < 0 || h > 23 || mi < 0 || mi > 59 || se < 0 || se > 59)
     return std::nullopt;
-  char buf[40];
+  // Room for six ints of any value: the optimiser does not carry the ranges
+  // checked above into the format's widths.
+  char buf[6 * 11 + 6];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, se);
   return std::string(buf);
 }

@@ -2,7 +2,8 @@
 // whose only pointer lies in an arena block is not a leak, on a run made
 // writable late and on pages given back and cut from again; the same block
 // once that pointer is gone is found lost. Each check runs in a process of
-// its own with the leak checker on (a case alone runs with it off).
+// its own with the leak checker on (a case alone runs with it off). Other
+// builds have no leak checker: there the case skips, saying so.
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
@@ -136,5 +137,9 @@ TEST(OslFreshLeak, ArenaBlocksHoldHeapBlocks) {
     return;
   }
   EXPECT_EQ(in_checked_child(), 0) << "the cases in a process with the leak checker on";
+}
+#else
+TEST(OslFreshLeak, ArenaBlocksHoldHeapBlocks) {
+  GTEST_SKIP() << "no leak checker in this build: it runs with the address sanitizer (ORBISAN_SANITIZE=ON)";
 }
 #endif

@@ -119,6 +119,10 @@ host cpi_c_arena.refill cpi_c_arena_run.sh refill 40 50000 24 256
 host cpi_c_arena.survivors cpi_c_arena_run.sh survivors 36 32768 400000 384
 host cpi_c_arena.figure cpi_c_arena_run.sh figure 36 15000 55000 200
 host cpi_c_arena.data-limit cpi_c_arena_run.sh data-limit 64
+# Which call meets a data limit first depends on the process's layout: here
+# 64 MiB above the start is met by an object's make, 80 by the cpi_obj_create
+# of a round between the makes; each must answer the memory alert.
+host cpi_c_arena.data-limit-80 cpi_c_arena_run.sh data-limit 80
 host cpi_c_arena.valgrind cpi_c_arena_run.sh valgrind
 wait
 for name in "${hosts[@]}"; do

@@ -440,12 +440,50 @@ static long vm_data(void) {
   return kib < 0 ? -1 : kib * 1024;
 }
 
+/* The first refusal under a data limit: the call, its status and its top
+ * alert, read at once (before a rollback's alerts could cover it). */
+typedef struct {
+  const char* call;
+  long code;
+  char text[512];
+} refusal;
+
+static long refused_by(refusal* r, const char* call, long code) {
+  if (code == 0) return 0;
+  r->call = call;
+  r->code = code;
+  top_alert(r->text, sizeof r->text);
+  return code;
+}
+
+/* One round as round_served, under a data limit: the status of its first
+ * call that refused (0 when each was served), recorded in `r`; a refused
+ * round's state is rolled back, and that rollback must be served. */
+static long round_refused(long con, long n, refusal* r) {
+  long state = 0, pieces = n, code = 0;
+  void* asset = NULL;
+  if (refused_by(r, "cpi_state_create", cpi_state_create(con, 0, &state)) != 0) return r->code;
+  code = refused_by(r, "cpi_obj_create", cpi_obj_create(state, "asset", 0, &asset));
+  if (code == 0) code = refused_by(r, "cpi_obj_set_field", cpi_obj_set_field(asset, "pieces", &pieces, 0));
+  if (code != 0) {
+    const long rolled_back = cpi_state_rollback(state);
+    if (rolled_back != 0) fprintf(stderr, "the refused round's rollback answered 0x%lx\n", rolled_back);
+    CHECK(rolled_back == 0);
+    return code;
+  }
+  return refused_by(r, "cpi_state_rollback", cpi_state_rollback(state));
+}
+
+/* Objects made and kept, with a round of calls on the connection every
+ * eight, until a call meets the limit: whichever call it is (the process's
+ * layout decides), it answers the memory alert; nothing aborts, and once the
+ * objects are freed, rounds are served again. */
 static void data_limit(long con, long mib) {
   enum { most = 4000000 };
   struct rlimit limit, before;
   void** kept = calloc(most, sizeof *kept);
   long n = 0, code = 0, pieces = 3, served = 0, i = 0;
-  char text[512];
+  refusal r = {"no call", 0, ""};
   CHECK(kept != NULL && getrlimit(RLIMIT_DATA, &before) == 0);
   if (kept == NULL) return;
   limit = before;
@@ -453,15 +491,14 @@ static void data_limit(long con, long mib) {
   CHECK(setrlimit(RLIMIT_DATA, &limit) == 0);
   while (n < most && code == 0) {
     void* object = NULL;
-    code = cpi_obj_make("asset", 0, &object);
-    if (code == 0) code = cpi_obj_set_field(object, "pieces", &pieces, 0);
+    code = refused_by(&r, "cpi_obj_make", cpi_obj_make("asset", 0, &object));
+    if (code == 0) code = refused_by(&r, "cpi_obj_set_field", cpi_obj_set_field(object, "pieces", &pieces, 0));
     if (object != NULL) kept[n++] = object;
-    if (code == 0 && n % 8 == 0 && !round_served(con, n)) code = -1;
+    if (code == 0 && n % 8 == 0) code = round_refused(con, n, &r);
   }
-  top_alert(text, sizeof text);
-  printf("under a data limit %ld MiB above the start: %ld objects kept, then refused with 0x%lx: %s\n", mib, n, code,
-         text);
-  CHECK(code == NO_MEMORY && strstr(text, "Not enough memory to allocate") != NULL);
+  printf("under a data limit %ld MiB above the start: %ld objects kept, then %s refused with 0x%lx: %s\n", mib, n,
+         r.call, r.code, r.text);
+  CHECK(r.code == NO_MEMORY && strstr(r.text, "Not enough memory to allocate") != NULL);
   cpi_alert_clear();
   for (i = 0; i < n; ++i) cpi_obj_free(kept[i]);
   cpi_alert_clear();

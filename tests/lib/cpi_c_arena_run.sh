@@ -24,8 +24,10 @@
 #   figure EVERY KEPT ROUNDS MIB  survivors on most pages (under an
 #             address-space limit unless MIB is 0), then an ended object's
 #             handle refused through the guide's figure of records;
-#   data-limit MIB  under a data limit: refusals with the memory alert, no
-#             abort, calls served again once objects are freed;
+#   data-limit MIB  objects made and kept, a round of calls every eight,
+#             under a data limit: whichever call meets it first answers the
+#             memory alert, nothing aborts, calls are served again once the
+#             objects are freed;
 #   valgrind  under memcheck: a host's read of a freed query result is
 #             reported as an invalid read, an object never freed is listed
 #             by the leak check as made by cpi_obj_make, and objects made,
