@@ -13,8 +13,8 @@ code of the files after it: a second definition would clash (a compile error) or
 parameters, join the overload set; a call in another file that meant a header's function
 could silently call it instead. A file-local name is one defined in an unnamed namespace,
 declared static (wherever `static` stands among the specifiers: after a template header or
-an attribute too), a namespace-scope const or constexpr variable, a type alias or typedef, or
-a using-declaration at namespace scope; an extern "C" block is read as the scope around it.
+an attribute too), a namespace-scope const or constexpr variable, a type defined in the file, a
+type alias or typedef, or a using-declaration at namespace scope; an extern "C" block is read as the scope around it.
 Two files never share a unit when one defines a file-local name that the other's code names
 where lookup would find it (the same named namespace or one inside it, or qualified by it).
 A file that changes what follows it (a macro defined, a pragma, a using-directive or an
@@ -197,7 +197,7 @@ class Scan:
                     entry = ('linkage',)
                 else:
                     if decl:
-                        self.declaration(decl, names, anons > 0)
+                        self.declaration(decl, names, anons > 0, defines=True)
                     entry = ('body',)
                 names, bodies, anons = push(entry)
                 decl = []
@@ -241,7 +241,7 @@ class Scan:
     def define(self, name, names):
         self.defined.setdefault(name, set()).add(names)
 
-    def declaration(self, decl, names, anon):
+    def declaration(self, decl, names, anon, defines=False):
         if decl[0] == 'using':
             if len(decl) > 1 and decl[1] == 'namespace':
                 self.alone = 'a using-directive at namespace scope'
@@ -260,6 +260,12 @@ class Scan:
             return
         if body[0] == 'typedef':
             name, _ = declared(body[1:])
+            if name:
+                self.define(name, names)
+            return
+        if defines and body[0] in ('struct', 'class', 'union', 'enum'):
+            # A type defined in a source file is its own, named namespace or not.
+            name, _ = declared(body)
             if name:
                 self.define(name, names)
             return

@@ -53,6 +53,11 @@ CASES = [
         'usedecl_c.cpp': 'int third() { return sql_literal(); }\n',
     }, [('apart', 'usedecl_a.cpp', 'usedecl_b.cpp'), ('apart', 'usedecl_a.cpp', 'usedecl_c.cpp'),
         ('together', 'usedecl_b.cpp', 'usedecl_c.cpp')]),
+    ('a type defined in a source file, in a named namespace too', {
+        'type_a.cpp': 'namespace n {\nstruct Row { int id; };\nint first(const Row& r) { return r.id; }\n}  // namespace n\n',
+        'type_b.cpp': 'namespace n {\nstruct Row { long id; long size; };\n}  // namespace n\n',
+        'type_c.cpp': 'namespace n {\nstruct Row;\nint third(const Row* r);\n}  // namespace n\n',
+    }, [('apart', 'type_a.cpp', 'type_b.cpp'), ('apart', 'type_a.cpp', 'type_c.cpp')]),
     ('a using-directive not at column 0', {
         'indented.cpp': 'namespace n {\n  using namespace m;\nint plain() { return 0; }\n}  // namespace n\n',
     }, [('alone', 'indented.cpp', None)]),
