@@ -1,17 +1,21 @@
 # A library is compiled a few files of one folder at a time as one unit
 # (CMake's unity build in its GROUP mode): the files of a folder include
 # mostly the same headers, which one unit parses once for all of them. The
-# subsystem libraries and the test helper libraries are grouped alike.
+# subsystem libraries and the test helper libraries are grouped alike. What
+# it saves, measured: cmake/README.md.
 #
 # cmake/orbisan_unity_names.py forms the groups when cmake runs: two files
-# that define one file-local name (in an unnamed namespace, or static, of one
-# named namespace) never share a unit, where the name would clash or, with
-# other parameters, join the other's overloads without a word; a file that
-# defines a macro, holds a pragma, a using-directive or an extern declaration
-# at file scope, or includes a header without an include guard, is compiled
-# alone. The same script checks the groups again before each build of the
-# library, so that a name added to a file later stops the build (naming both
-# files) until cmake is run again, instead of changing what a call means.
+# never share a unit when one defines a file-local name (static, in an
+# unnamed namespace, a namespace-scope constant, an alias, a
+# using-declaration) that the other's code names, where the name would
+# clash or, with other parameters, change what a call means without a word;
+# a file that defines a macro, holds a pragma, a using-directive or an
+# extern declaration at namespace scope, or includes a header without an
+# include guard, is compiled alone. A file keeps its unit (a hash of its
+# name) unless a clash moves it. The same script checks the groups again
+# before each build of the library, so that a name added to a file later
+# stops the build (naming both files) until cmake is run again.
+# cmake/orbisan_files_alone.py (run by .ci/test) parses each file alone.
 set(ORBISAN_PRODUCT_BATCH 8 CACHE STRING "Library files compiled together as one unit (1: each file alone)")
 set(ORBISAN_HELPER_BATCH 8 CACHE STRING "Test helper files compiled together as one unit (1: each file alone)")
 # Files compiled alone whatever their names: a test program takes other files
@@ -65,9 +69,11 @@ function(orbisan_helper_unity target)
   endif()
 endfunction()
 
-# The grouping script's own test, on files it writes: the names that keep two
-# files apart, and the check refusing two that share a name.
+# The grouping script's test (tests/lib/unity_groups_test.py): each form of
+# file-local name keeps two files apart, the check refuses a unit holding
+# them, and a name added to a file moves that file at most.
 function(orbisan_unity_groups_test)
   add_test(NAME UnityGroups.FileLocalNamesKeepFilesApart
-           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/orbisan_unity_names.py self-test)
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/lib/unity_groups_test.py
+                   ${CMAKE_SOURCE_DIR}/cmake/orbisan_unity_names.py)
 endfunction()

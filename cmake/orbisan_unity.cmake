@@ -8,6 +8,9 @@
 # with the macros it defines undefined after it. Compiler messages and
 # sanitizer reports still name the test file and its lines.
 set(ORBISAN_TEST_BATCH 16 CACHE STRING "Test files compiled together as one unit (1: each file alone)")
+# OFF compiles each test file alone but keeps ORBISAN_TEST_BATCH files a
+# program (ORBISAN_TEST_BATCH=1 also gives each file a program of its own).
+option(ORBISAN_TEST_UNITY "Compile a test program's files as units of ORBISAN_TEST_BATCH files" ON)
 
 # Sets `var` to the sources that compile the test files after `var` for
 # program `exe`: the generated units, or the files themselves when they are
@@ -15,7 +18,7 @@ set(ORBISAN_TEST_BATCH 16 CACHE STRING "Test files compiled together as one unit
 function(orbisan_unity_units exe var)
   set(files ${ARGN})
   list(LENGTH files count)
-  if(ORBISAN_TEST_BATCH LESS_EQUAL 1 OR count LESS 2)
+  if(NOT ORBISAN_TEST_UNITY OR ORBISAN_TEST_BATCH LESS_EQUAL 1 OR count LESS 2)
     set(${var} ${files} PARENT_SCOPE)
     return()
   endif()

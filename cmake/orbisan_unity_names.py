@@ -6,34 +6,71 @@
                                                   UNITY_GROUP G)", or SKIP_UNITY_BUILD_INCLUSION
                                                   for a file that cannot share a unit
   orbisan_unity_names.py check STAMP GROUPFILE    fails, naming the files and the name, when two
-                                                  files of one group define one file-local name
-  orbisan_unity_names.py self-test                groups and checks files of its own: exit 0 when
-                                                  they are grouped and refused as said below
+                                                  files of one group may not share a unit
 
-Files of one unit are one translation unit: a name each defines in an unnamed namespace or
-as static, within one named namespace (or none), would either clash (a compile error) or,
-with other parameters, join the other's overload set without a word. So two files that
-define one such name never share a group. A file that changes what follows it (a macro
-defined, a pragma, a using-directive at file scope), declares what a header may declare
-otherwise (a file-scope extern) or includes a header meant to be included more than once
-(no include guard) is compiled alone."""
+Files of one unit are one translation unit, so a file-local name of one file is seen by the
+code of the files after it: a second definition would clash (a compile error) or, with other
+parameters, join the overload set; a call in another file that meant a header's function
+could silently call it instead. A file-local name is one defined in an unnamed namespace,
+declared static (wherever `static` stands among the specifiers: after a template header or
+an attribute too), a namespace-scope const or constexpr variable, a type defined in the file, a
+type alias or typedef, or a using-declaration at namespace scope; an extern "C" block is read as the scope around it.
+Two files never share a unit when one defines a file-local name that the other's code names
+where lookup would find it (the same named namespace or one inside it, or qualified by it).
+A file that changes what follows it (a macro defined, a pragma, a using-directive or an
+extern declaration at namespace scope) or includes a header meant to be included more than
+once (no include guard) is compiled alone.
+
+The groups are stable: the files of a folder are spread over ceil(count / SIZE) units by a
+hash of their names, and a file leaves its unit only when it may not share it with a file
+placed there before it; adding a name to a file moves that file at most, not its folder.
+tests/lib/unity_groups_test.py tests the grouping (ctest UnityGroups.*)."""
+import math
 import os
 import re
 import sys
+import zlib
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 INCLUDE_ROOTS = (os.path.join(ROOT, 'src'), os.path.join(ROOT, 'tests'))
-KEYWORDS = {'const', 'constexpr', 'inline', 'static', 'unsigned', 'signed', 'long', 'short',
-            'volatile', 'thread_local', 'extern', 'mutable', 'typename', 'operator', 'noexcept',
-            'override', 'final', 'consteval', 'constinit', 'friend', 'virtual', 'explicit'}
+SPECIFIERS = {'const', 'constexpr', 'inline', 'static', 'unsigned', 'signed', 'long', 'short',
+              'volatile', 'thread_local', 'extern', 'mutable', 'typename', 'operator', 'noexcept',
+              'override', 'final', 'consteval', 'constinit', 'friend', 'virtual', 'explicit',
+              'int', 'char', 'bool', 'void', 'float', 'double', 'auto', 'struct', 'class',
+              'enum', 'union', 'decltype'}
+LITERAL = ('"', "'", '0')  # the tokens a string, a character and a number become
+IDENT = re.compile(r'[A-Za-z_]\w*$')
 
 
-def strip(text):
-    """The text without comments, string and character literals, and preprocessor lines."""
-    text = re.sub(r'//[^\n]*|/\*.*?\*/', ' ', text, flags=re.S)
-    text = re.sub(r'R"(\w*)\(.*?\)\1"', '""', text, flags=re.S)
-    text = re.sub(r'"(\\.|[^"\\\n])*"|\'(\\.|[^\'\\\n])*\'', '""', text)
-    return re.sub(r'^[ \t]*#[^\n]*(\\\n[^\n]*)*', ' ', text, flags=re.M)
+# One token of the text, in the order the compiler reads them: a preprocessor line (with its
+# continuations), a comment, a raw string, a string or character literal with its prefix, a
+# number (with digit separators), an identifier, '::', '->', any other character.
+TOKEN = re.compile(r"""
+    (?P<pp>(?:(?<=\n)|^)[ \t]*\#(?:\\\n|/\*.*?\*/|//[^\n]*|[^\n])*)
+  | (?P<comment>//(?:\\\n|[^\n])*|/\*.*?(?:\*/|\Z))
+  | (?P<raw>(?:u8|u|U|L)?R"(?P<delim>[^ ()\\\t\n]{0,16})\(.*?(?:\)(?P=delim)"|\Z))
+  | (?P<string>(?:u8|u|U|L)?"(?:\\.|[^"\\\n])*"?)
+  | (?P<char>(?:u8|u|U|L)?'(?:\\.|[^'\\\n])*'?)
+  | (?P<number>\.?\d(?:[eEpP][+-]|'(?=\w)|[\w.])*)
+  | (?P<word>[A-Za-z_]\w*)
+  | (?P<punct>::|->|\S)
+  | [ \t\r\f\v]+|\n""", re.S | re.X)
+KIND = {'string': '"', 'raw': '"', 'char': "'", 'number': '0'}
+
+
+def tokens_of(text):
+    """The file's tokens: identifiers, '::', '->' and single characters; each string or
+    character literal is one token '"' or "'", each number '0'. Comments, literals and
+    preprocessor lines are read as the compiler reads them, in one pass, so that "//" in a
+    string hides nothing and a digit separator (1'000) opens no character literal."""
+    out = []
+    for m in TOKEN.finditer(text):
+        kind = m.lastgroup
+        if kind in ('word', 'punct'):
+            out.append(m.group(kind))
+        elif kind in KIND:
+            out.append(KIND[kind])
+    return out
 
 
 def unguarded(path, text):
@@ -51,78 +88,30 @@ def unguarded(path, text):
     return False
 
 
-def alone(path, text):
-    """Whether the file changes what follows it in a unit."""
-    return unguarded(path, text) or re.search(r'^[ \t]*#[ \t]*(define|undef|pragma)\b', text, re.M) is not None or \
-        re.search(r'^(using\s+namespace\b|extern\s+[^"\s])', text, re.M) is not None
-
-
-def declared_name(tokens):
-    """The name a file-scope declaration (its tokens up to ';' or '{') defines."""
-    while tokens and tokens[0] == 'template':
-        depth, i = 0, 1
-        while i < len(tokens):
-            depth += {'<': 1, '>': -1}.get(tokens[i], 0)
-            i += 1
-            if depth == 0:
-                break
-        tokens = tokens[i:]
-    if not tokens:
-        return None
-    if tokens[0] in ('struct', 'class', 'union', 'enum'):
-        rest = [t for t in tokens[1:] if t not in ('class', 'struct')]
-        return rest[0] if rest and re.match(r'[A-Za-z_]\w*$', rest[0]) else None
-    if tokens[0] == 'using':
-        return tokens[1] if len(tokens) > 2 and tokens[2] == '=' else None
-    name = None
-    for t in tokens:
-        if t in ('(', '=', '[', ':', '{'):
-            break
-        if re.match(r'[A-Za-z_]\w*$', t) and t not in KEYWORDS:
-            name = t
-    return name
-
-
-def local_names(path):
-    text = open(path, encoding='utf-8', errors='replace').read()
-    tokens = re.findall(r'[A-Za-z_]\w*|::|\S', strip(text))
-    names = set()
-    # Each open brace: 'anon' (an unnamed namespace), a named namespace's name
-    # ("a::b" for namespace a::b), or 'body'.
-    stack, decl = [], []
-
-    def local_scope():
-        # The file's own scope or an unnamed namespace's, not inside a body.
-        return all(b != 'body' for b in stack)
-
-    def in_anon():
-        return 'anon' in stack
-
-    def scope():
-        # The named namespaces the declaration stands in: names in unnamed
-        # namespaces of different named ones never meet.
-        return ''.join(b + '::' for b in stack if b != 'anon')
-
-    for t in tokens:
-        if t == '{':
-            if decl[:1] == ['namespace']:
-                stack.append('anon' if len(decl) == 1 else ''.join(decl[1:]))
-            else:
-                if local_scope() and decl:
-                    add(names, decl, in_anon(), scope())
-                stack.append('body')
-            decl = []
-        elif t == '}':
-            if stack:
-                stack.pop()
-            decl = []
-        elif t == ';':
-            if local_scope() and decl:
-                add(names, decl, in_anon(), scope())
-            decl = []
-        elif local_scope():
-            decl.append(t)
-    return names, alone(path, text)
+def without_attributes(decl):
+    """The declaration without [[...]] attributes, alignas(...) and template headers."""
+    out, i = [], 0
+    while i < len(decl):
+        if decl[i] == '[' and i + 1 < len(decl) and decl[i + 1] == '[':
+            depth = 0
+            while i < len(decl):
+                depth += {'[': 1, ']': -1}.get(decl[i], 0)
+                i += 1
+                if depth == 0:
+                    break
+            continue
+        if decl[i] in ('alignas', 'template') and i + 1 < len(decl) and decl[i + 1] in '(<':
+            opening, closing = decl[i + 1], ')' if decl[i + 1] == '(' else '>'
+            depth, i = 0, i + 1
+            while i < len(decl):
+                depth += {opening: 1, closing: -1}.get(decl[i], 0)
+                i += 1
+                if depth == 0:
+                    break
+            continue
+        out.append(decl[i])
+        i += 1
+    return out
 
 
 def declarators(decl):
@@ -130,7 +119,7 @@ def declarators(decl):
     with each of a, b and c."""
     parts, depth, start = [], 0, 0
     for i, t in enumerate(decl):
-        depth += {'(': 1, '[': 1, '<': 1, ')': -1, ']': -1, '>': -1}.get(t, 0)
+        depth += {'(': 1, '[': 1, '<': 1, '{': 1, ')': -1, ']': -1, '>': -1, '}': -1}.get(t, 0)
         if t == ',' and depth == 0:
             parts.append(decl[start:i])
             start = i + 1
@@ -142,35 +131,205 @@ def declarators(decl):
     return [parts[0]] + [['int'] + p for p in parts[1:]]
 
 
-def add(names, decl, anon, scope):
-    if decl[0] in ('extern', 'namespace', 'static_assert', 'typedef') and not anon:
-        return
-    if not anon and 'static' not in decl[:3]:
-        return
-    for part in declarators([t for t in decl if t != 'static']):
-        name = declared_name(part)
+def declared(part):
+    """(name, its index) of the name a declaration defines, or (None, -1); a qualified name
+    (a member or another namespace's entity defined here) is none."""
+    if part and part[0] in ('struct', 'class', 'union', 'enum'):
+        rest = [t for t in part[1:] if t not in ('class', 'struct')]
+        if rest and IDENT.match(rest[0]) and (len(rest) < 2 or rest[1] != '::'):
+            return rest[0], part.index(rest[0])
+        return None, -1
+    name, at = None, -1
+    for i, t in enumerate(part):
+        if t == '(' and i + 1 < len(part) and part[i + 1] in ('*', '&') and name is not None:
+            continue  # a pointer to function: (*name)(...)
+        if t in ('(', '=', '[', ':', '{') and name is not None:
+            break
+        if IDENT.match(t) and t not in SPECIFIERS and (i == 0 or part[i - 1] != '::'):
+            name, at = t, i
+        elif IDENT.match(t) and i > 0 and part[i - 1] == '::':
+            name, at = None, -1
+    return name, at
+
+
+def is_variable(part, at):
+    """Whether the declarator named at `at` declares an object, not a function."""
+    after = part[at + 1] if at + 1 < len(part) else ';'
+    if after != '(':
+        return True
+    return at + 2 < len(part) and (part[at + 2] in LITERAL or part[at + 2] in ('{', ')') and
+                                   at + 3 < len(part) and part[at + 3] == ';')
+
+
+class Scan:
+    """A file's file-local names ({name: set of named-namespace scopes "a::b::"}), the names
+    its code uses, unqualified ({name: scopes the use stands in}) and qualified ({name:
+    scopes named by the qualifier}), and whether it must be compiled alone (and why)."""
+
+    def __init__(self, path):
+        text = open(path, encoding='utf-8', errors='replace').read()
+        self.path = path
+        self.defined, self.used, self.qualified = {}, {}, {}
+        self.alone = 'a header without an include guard' if unguarded(path, text) else None
+        if re.search(r'^[ \t]*#[ \t]*(define|undef|pragma)\b', text, re.M):
+            self.alone = 'a macro or a pragma'
+        self.walk(tokens_of(text))
+
+    def walk(self, toks):
+        stack, decl = [], []  # stack: ('ns', name) | ('anon',) | ('linkage',) | ('body',)
+        names, bodies, anons = '', 0, 0  # kept from the stack
+
+        def push(entry):
+            stack.append(entry)
+            return self.scope_of(stack)
+
+        for i, t in enumerate(toks):
+            if t[0].isalpha() or t[0] == '_':
+                self.use(toks, i, names)
+            if t == '{':
+                if decl[:1] == ['inline']:
+                    decl = decl[1:]
+                if bodies:
+                    entry = ('body',)
+                elif decl[:1] == ['namespace']:
+                    entry = ('ns', ''.join(decl[1:])) if len(decl) > 1 else ('anon',)
+                elif decl == ['extern', '"']:
+                    entry = ('linkage',)
+                else:
+                    if decl:
+                        self.declaration(decl, names, anons > 0, defines=True)
+                    entry = ('body',)
+                names, bodies, anons = push(entry)
+                decl = []
+            elif t == '}':
+                if stack:
+                    stack.pop()
+                    names, bodies, anons = self.scope_of(stack)
+                decl = []
+            elif t == ';':
+                if not bodies and decl:
+                    self.declaration(decl, names, anons > 0)
+                decl = []
+            elif not bodies:
+                decl.append(t)
+
+    @staticmethod
+    def scope_of(stack):
+        """The named namespaces of the stack ("a::b::"), its bodies, its unnamed namespaces."""
+        return (''.join(b[1] + '::' for b in stack if b[0] == 'ns'),
+                sum(b[0] == 'body' for b in stack), sum(b[0] == 'anon' for b in stack))
+
+    def use(self, toks, i, names):
+        if i > 0 and toks[i - 1] in ('.', '->'):
+            return  # a member: no file-local name can capture it
+        if i > 0 and toks[i - 1] == '::':
+            qual, j = [], i - 1
+            while j >= 1 and toks[j] == '::' and IDENT.match(toks[j - 1]):
+                qual.insert(0, toks[j - 1])
+                j -= 2
+            q = ''.join(s + '::' for s in qual)
+            scopes = {q} if j >= 0 and toks[j] == '::' else {names[:k] + q for k in self.prefixes(names)}
+            self.qualified.setdefault(toks[i], set()).update(scopes)
+        else:
+            self.used.setdefault(toks[i], set()).add(names)
+
+    @staticmethod
+    def prefixes(names):
+        """The lengths of the enclosing scopes of `names` ("a::b::": "", "a::", "a::b::")."""
+        return [0] + [m.end() for m in re.finditer('::', names)]
+
+    def define(self, name, names):
+        self.defined.setdefault(name, set()).add(names)
+
+    def declaration(self, decl, names, anon, defines=False):
+        if decl[0] == 'using':
+            if len(decl) > 1 and decl[1] == 'namespace':
+                self.alone = 'a using-directive at namespace scope'
+            elif len(decl) > 2 and decl[2] == '=':
+                self.define(decl[1], names)
+            elif IDENT.match(decl[-1]):
+                self.define(decl[-1], names)  # a using-declaration
+            return
+        if decl[0] == 'extern' and decl[1:2] != ['"']:
+            self.alone = 'an extern declaration at namespace scope'
+            return
+        if decl[0] in ('static_assert', 'namespace', 'extern', 'friend'):
+            return
+        body = without_attributes(decl)
+        if not body:
+            return
+        if body[0] == 'typedef':
+            name, _ = declared(body[1:])
+            if name:
+                self.define(name, names)
+            return
+        if defines and body[0] in ('struct', 'class', 'union', 'enum'):
+            # A type defined in a source file is its own, named namespace or not.
+            name, _ = declared(body)
+            if name:
+                self.define(name, names)
+            return
+        for part in declarators(body):
+            name, at = declared(part)
+            if not name:
+                continue
+            specifiers = set(part[:at])
+            constant = specifiers & {'const', 'constexpr'} and not specifiers & {'extern', 'inline'} \
+                and is_variable(part, at)
+            if anon or 'static' in specifiers or constant:
+                self.define(name, names)
+
+    def captures(self, other):
+        """A name this file defines that the other file's code would find, or None."""
+        for name, scopes in self.defined.items():
+            for scope in scopes:
+                if scope in other.qualified.get(name, ()):
+                    return scope + name
+                for where in other.used.get(name, ()):
+                    if where.startswith(scope) and not any(
+                            len(own) > len(scope) and where.startswith(own)
+                            for own in other.defined.get(name, ())):
+                        return scope + name
+        return None
+
+
+def apart(a, b):
+    """Why files a and b (Scans) may not share a unit, or None."""
+    for x, y in ((a, b), (b, a)):
+        name = x.captures(y)
         if name:
-            names.add(scope + name)
+            return f'{x.path} defines the file-local name "{name}" that {y.path} names'
+    return None
+
+
+def unit_name(folder, index):
+    rel = os.path.relpath(folder, ROOT) if folder.startswith(ROOT) else folder
+    return re.sub(r'\W', '_', rel).strip('_') + f'_{index}'
 
 
 def group(size, out, files):
-    lines, groups = [], []  # groups: [set of names, count, folder]
-    for path in files:
-        names, by_itself = local_names(path)
-        if by_itself:
-            lines.append(f'set_source_files_properties("{path}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)')
-            continue
-        folder = os.path.dirname(path)
-        for i, g in enumerate(groups):
-            if g[2] == folder and g[1] < size and not (g[0] & names):
-                break
+    scans = [Scan(p) for p in files]
+    lines = []
+    folders = {}
+    for s in scans:
+        if s.alone:
+            lines.append(f'set_source_files_properties("{s.path}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)')
         else:
-            groups.append([set(), 0, folder])
-            i = len(groups) - 1
-        groups[i][0] |= names
-        groups[i][1] += 1
-        lines.append(f'set_source_files_properties("{path}" PROPERTIES UNITY_GROUP u{i + 1})')
-    text = '\n'.join(lines) + '\n'
+            folders.setdefault(os.path.dirname(s.path), []).append(s)
+    cap = size + size // 2
+    for folder, members in sorted(folders.items()):
+        count = max(1, math.ceil(len(members) / size))
+        units = {}
+        for s in sorted(members, key=lambda s: os.path.basename(s.path)):
+            first = zlib.crc32(os.path.basename(s.path).encode()) % count
+            # Its hashed unit, then the folder's others in turn, then new ones.
+            for k in [(first + j) % count for j in range(count)] + list(range(count, count + len(members))):
+                placed = units.setdefault(k, [])
+                if len(placed) < cap and not any(apart(s, o) for o in placed):
+                    break
+            placed.append(s)
+            lines.append(f'set_source_files_properties("{s.path}" PROPERTIES UNITY_GROUP {unit_name(folder, k)})')
+    text = '\n'.join(sorted(lines)) + '\n'
     if not os.path.exists(out) or open(out).read() != text:
         with open(out, 'w') as f:
             f.write(text)
@@ -184,16 +343,14 @@ def check(stamp, groupfile):
             groups.setdefault(m.group(2), []).append(m.group(1))
     bad = []
     for files in groups.values():
-        seen = {}
-        for path in files:
-            names, by_itself = local_names(path)
-            if by_itself:
-                bad.append(f'{path} now cannot share a unit (a macro, a pragma, a using-directive or '
-                           'an extern at file scope, or a header without an include guard)')
-            for n in names:
-                if n in seen:
-                    bad.append(f'{seen[n]} and {path} both define the file-local name "{n}"')
-                seen.setdefault(n, path)
+        scans = [Scan(p) for p in files]
+        for i, s in enumerate(scans):
+            if s.alone:
+                bad.append(f'{s.path} now cannot share a unit ({s.alone})')
+            for o in scans[:i]:
+                why = apart(o, s)
+                if why:
+                    bad.append(why)
     if bad:
         sys.stderr.write('unity build: ' + '\n  '.join(bad) +
                          '\n  these files share a unit: run cmake again to regroup them\n')
@@ -201,64 +358,10 @@ def check(stamp, groupfile):
     open(stamp, 'w').close()
 
 
-# Files of the self-test: the name, then the text.
-SELF_TEST_FILES = {
-    'x_one.cpp': 'namespace x {\nnamespace {\nint helper(int v) { return v; }\n}  // namespace\n}  // namespace x\n',
-    'y_one.cpp': 'namespace y {\nnamespace {\nint helper(long v) { return 2; }\n}  // namespace\n}  // namespace y\n',
-    'x_two.cpp': 'namespace x {\nnamespace {\nint helper(long v) { return 3; }\n}  // namespace\n}  // namespace x\n',
-    'top_static.cpp': 'static int count = 0;\nint next() { return ++count; }\n',
-    'top_anon.cpp': 'namespace {\nint count;\n}  // namespace\n',
-    'directive.cpp': 'using namespace std;\nint plain() { return 0; }\n',
-}
-
-
-def self_test():
-    """Names of one named namespace keep files apart, names of different ones do not; a
-    file-scope using-directive compiles alone; the check refuses two files that define
-    one name in one unit."""
-    import tempfile
-    with tempfile.TemporaryDirectory() as work:
-        paths = {}
-        for name, text in SELF_TEST_FILES.items():
-            paths[name] = os.path.join(work, name)
-            with open(paths[name], 'w') as f:
-                f.write(text)
-        out = os.path.join(work, 'groups.cmake')
-        group(8, out, list(paths.values()))
-        unit = {}
-        for line in open(out):
-            m = re.match(r'set_source_files_properties\("([^"]+)" PROPERTIES (?:UNITY_GROUP (\w+)|(SKIP))', line)
-            unit[os.path.basename(m.group(1))] = m.group(2) or 'alone'
-        faults = []
-        if unit['x_one.cpp'] != unit['y_one.cpp']:
-            faults.append('x::helper and y::helper kept their files apart')
-        if unit['x_one.cpp'] == unit['x_two.cpp']:
-            faults.append('two files defining x::helper share a unit')
-        if unit['top_static.cpp'] == unit['top_anon.cpp']:
-            faults.append('two files defining count share a unit')
-        if unit['directive.cpp'] != 'alone':
-            faults.append('a file with a using-directive shares a unit')
-        bad = os.path.join(work, 'bad.cmake')
-        with open(bad, 'w') as f:
-            for name in ('x_one.cpp', 'x_two.cpp'):
-                f.write(f'set_source_files_properties("{paths[name]}" PROPERTIES UNITY_GROUP u1)\n')
-        try:
-            check(os.path.join(work, 'stamp'), bad)
-            faults.append('the check passed two files defining x::helper in one unit')
-        except SystemExit as refused:
-            if refused.code != 1:
-                faults.append(f'the check ended with {refused.code}')
-    if faults:
-        sys.stderr.write('unity grouping: ' + '\n  '.join(faults) + f'\n  groups: {unit}\n')
-        return 1
-    print('one named namespace\'s names keep files apart, different ones\' do not; the check refuses a clash')
-    return 0
-
-
 if __name__ == '__main__':
     if sys.argv[1] == 'group':
         group(int(sys.argv[2]), sys.argv[3], sys.argv[4:])
-    elif sys.argv[1] == 'self-test':
-        sys.exit(self_test())
-    else:
+    elif sys.argv[1] == 'check':
         check(sys.argv[2], sys.argv[3])
+    else:
+        sys.exit(f'usage: {sys.argv[0]} group SIZE OUT FILE... | check STAMP GROUPFILE')
