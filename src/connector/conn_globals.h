@@ -275,3 +275,5 @@ bool conn_prop_whole(const std::string& text, int low, int* out);
 // The batch size of a poll: "PollQuantity", else "MaxEvents" when that is
 // empty, when it is a whole number above 0; else 1000.
 constexpr int CONN_DEFAULT_BATCH = 1000;
+// The longest PollAttributeDelimiter read (one mark is used).
+constexpr int CONN_DELIMITER_SIZE = 10;

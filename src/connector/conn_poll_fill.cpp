@@ -14,7 +14,6 @@ namespace {
 constexpr const char* CONN_ROLE_CHILD = "Orbisan_Contact_Role";
 constexpr const char* CONN_ADDRESS = "Orbisan_Address";
 constexpr const char* CONN_ROLE = "AddressRoleType";
-constexpr int CONN_DELIMITER_SIZE = 10;
 
 // The pieces of `text` separated by `sep`.
 template <class Each>
