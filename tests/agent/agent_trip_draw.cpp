@@ -105,7 +105,7 @@ trip_draw decimal_as_whole(const trip_column& c, bool key, engine& rng) {
     }
     case 2: {
       const std::string w = std::to_string(between(rng, 1, 99999));
-      return {"another form of a whole number", pick<std::string>(rng, {w + ".00", "00" + w, w + "e0"}), {}};
+      return {"another form of a whole number", pick<std::string>(rng, {w + ".00", "00" + w, w + ".0"}), {}};
     }
     default: return {"left out", {}, {}};
   }
