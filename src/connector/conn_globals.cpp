@@ -71,6 +71,7 @@ void OrbisanGlobals::readProperties() {
                      ? -1
                      : numberProp("RestartCount", 25, 1, 0, above_0, "never (no restart)");
   numberProp("AgentTraceLevel", 24, 0, 0, "a whole number, 0 or more", "0");
+  checkPollDelimiter();
   batchSize();
   sqlDump_ = readProp("SQLDumpFileName", 512);
   hasSqlDump_ = !sqlDump_.empty();
@@ -98,6 +99,7 @@ int OrbisanGlobals::init(KzVersion* /*version*/) {
   beginRequestCount();
   long r = login();
   if (r == 0) conn_forms_warn(*this);
+  if (r == 0) conn_locale_warn(*this);
   return static_cast<int>(r);
 }
 

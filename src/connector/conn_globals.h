@@ -98,7 +98,7 @@ class ORB_API OrbisanGlobals : public GenGlobals {
   // item delimiter or an '=': items before the type's ':'), with an ERROR
   // line naming event `number` and how a name is written.
   std::string eventObjectType(const std::string& object_name, const std::string& number);
-  // The first character of "PollAttributeDelimiter"; ':' when it is empty.
+  // The delimiter "PollAttributeDelimiter" gives (conn_poll_delimiter_of).
   char pollDelimiter();
 
   // The connection is gone: its session id is kept until terminate or the
@@ -113,6 +113,9 @@ class ORB_API OrbisanGlobals : public GenGlobals {
   // WARNING (22139) saying what it must be (`must`) and what is taken
   // (`taken`).
   int numberProp(const char* name, int size, int low, int otherwise, const char* must, const std::string& taken);
+  // At the first start, a WARNING (22139) for a "PollAttributeDelimiter"
+  // that cannot part an event's items, naming the ':' taken instead.
+  void checkPollDelimiter();
   // The poll's batch size (CONN_DEFAULT_BATCH unless the property gives one).
   int batchSize();
   // Builds a message whatever the trace level and logs it as `type`.
@@ -247,6 +250,14 @@ extern "C" ORB_API void gcInitialize(int enable);
 // Warns in the connector's log about a date or time form of the
 // environment that the region does not use (it fell back to its default).
 void conn_forms_warn(OrbisanGlobals& globals);
+// At every start: a WARNING (22150) for each locale the environment
+// (LC_ALL, LC_<category>, LANG) asks for that is not installed, naming the
+// locale the connector runs in instead.
+void conn_locale_warn(OrbisanGlobals& globals);
+// The delimiter of an event's items that "PollAttributeDelimiter" gives:
+// its one character; ':' when it is empty, or is not one character other
+// than a blank or '=' (which could not part items of the form NAME=VALUE).
+char conn_poll_delimiter_of(const std::string& text);
 // Warns in the connector's log about each of its log files (the error log
 // "orbisan.err", the client's server log) and dump files ("StateDumpFileName",
 // "SQLDumpFileName") that cannot be written, naming it and the system's

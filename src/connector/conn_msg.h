@@ -88,6 +88,9 @@ constexpr int CONN_MSG_EVENT_NAME_UNREAD = 22146;
 // A date or time form of the environment that the region does not use.
 constexpr int CONN_MSG_DATE_FORM = 22126;
 constexpr int CONN_MSG_TIME_FORM = 22127;
+// A locale the environment asks for that is not installed: the locale, the
+// variable that asks for it, the locale the connector runs in instead.
+constexpr int CONN_MSG_LOCALE_MISSING = 22150;
 // A log file the connector cannot write: its path, the system's reason.
 constexpr int CONN_MSG_LOG_UNWRITABLE = 22134;
 // A login refused because "DatabaseName" is not the CRM's own name: the name.

@@ -79,8 +79,7 @@ int OrbisanGlobals::HandleObjectSpecific(const char* object_name, const char* ob
 }
 
 char OrbisanGlobals::pollDelimiter() {
-  std::string delim_text = readProp("PollAttributeDelimiter", CONN_DELIMITER_SIZE);
-  return delim_text.empty() ? ':' : delim_text[0];
+  return conn_poll_delimiter_of(readProp("PollAttributeDelimiter", CONN_DELIMITER_SIZE));
 }
 
 // The type is cut at the first ':' whatever the delimiter: a name whose

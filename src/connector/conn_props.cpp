@@ -1,6 +1,7 @@
 // OrbisanGlobals: the numeric connector properties. A value of no use
 // (not a whole number, or out of the property's range) is not taken: the
 // property's default is, and the first start says so in a WARNING.
+#include <cctype>
 #include <charconv>
 #include <climits>
 #include <string>
@@ -30,4 +31,18 @@ int OrbisanGlobals::numberProp(const char* name, int size, int low, int otherwis
 int OrbisanGlobals::batchSize() {
   const char* name = readProp("PollQuantity", 40).empty() ? "MaxEvents" : "PollQuantity";
   return numberProp(name, 40, 1, CONN_DEFAULT_BATCH, "a whole number above 0", std::to_string(CONN_DEFAULT_BATCH));
+}
+
+char conn_poll_delimiter_of(const std::string& text) {
+  constexpr char kDefault = ':';
+  if (text.size() != 1) return kDefault;
+  const unsigned char c = static_cast<unsigned char>(text[0]);
+  return std::isgraph(c) && c != '=' ? text[0] : kDefault;
+}
+
+void OrbisanGlobals::checkPollDelimiter() {
+  const std::string text = readProp("PollAttributeDelimiter", CONN_DELIMITER_SIZE);
+  if (logsChecked_ || text.empty() || (text.size() == 1 && conn_poll_delimiter_of(text) == text[0])) return;
+  logWarning(CONN_MSG_BAD_NUMBER, 4, "PollAttributeDelimiter", text.c_str(),
+             "one mark, other than a blank or '=', to put between an event's items", "\":\"");
 }

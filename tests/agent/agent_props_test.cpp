@@ -22,6 +22,26 @@ TEST(AgentProperties, ReadsLinesSkipsCommentsAndTrims) {
   EXPECT_EQ(p.all().size(), 3u);
 }
 
+// The item delimiter of events may be written as a blank: its blanks are
+// kept, so that the connector names a delimiter that cannot work, rather
+// than take it for the empty default. Other values are trimmed as before.
+TEST(AgentProperties, APollDelimiterOfBlanksIsKeptAsWritten) {
+  struct {
+    const char* text;
+    const char* value;
+  } cases[] = {
+      {"PollAttributeDelimiter= \n", " "},      {"PollAttributeDelimiter=\t\r\n", "\t"},
+      {"PollAttributeDelimiter=\n", ""},        {"PollAttributeDelimiter = | \n", "|"},
+      {"PollAttributeDelimiter=::\r\n", "::"}, {"ServerName= \n", ""},
+  };
+  for (const auto& c : cases) {
+    AgentProperties p;
+    p.parse(c.text, "p.cfg");
+    ASSERT_EQ(p.all().size(), 1u) << c.text;
+    EXPECT_EQ(p.all().begin()->second, c.value) << c.text;
+  }
+}
+
 TEST(AgentProperties, RefusesBadLinesNamingTheLine) {
   struct Case {
     const char* text;

@@ -247,10 +247,13 @@ TEST(LocMain, StartFromTheEnvironmentAndEnd) {
   EXPECT_EQ(loc_main_is_inited(), 1);
   EXPECT_EQ(loc_reg_is_inited(), 1);
   EXPECT_STREQ(loc_reg_get_dt_format(1), "%d.%m.%Y");
-  EXPECT_STREQ(loc_reg_get_dt_format(6), "%d.%m.%Y %I:%M %p");
+  // A time form without seconds cannot give the CRM's seconds back.
+  EXPECT_STREQ(loc_reg_get_dt_format(6), "%d.%m.%Y %H:%M:%S");
   EXPECT_STREQ(loc_reg_date_separator(), ".");
   EXPECT_STREQ(loc_reg_time_separator(), ":");
-  EXPECT_EQ(msgs.text(), "time format %I:%M is ambiguous, appending AM/PM: %p\n");
+  EXPECT_EQ(msgs.text(),
+            "time format %I:%M is ambiguous, appending AM/PM: %p\n"
+            "time format %I:%M cannot be read back, using default: %H:%M:%S\n");
   EXPECT_STREQ(loc_reg_get_dt_format(4), "");  // no time-stamp format stored
   ASSERT_EQ(loc_main_term(), 0);
   EXPECT_EQ(loc_main_is_inited(), 0);

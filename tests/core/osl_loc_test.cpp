@@ -76,14 +76,17 @@ TEST_F(OslLoc, DateFormats) {
     const char* short_date;
     long order;
     const char* sep;
-    bool message;
+    const char* message;  // after the format: "" none
   } cases[] = {
-      {"%d.%m.%Y", "%d.%m.%Y", 1, ".", false},  {"%m/%d/%y", "%m/%d/%y", 0, "/", false},
-      {"%Y-%m-%d", "%Y-%m-%d", 2, "-", false},  {"%m-%Y-%d", "%m-%Y-%d", 3, "-", false},
-      {"%d %Y %m", "%d %Y %m", 4, " ", false},  {"%Y/%d/%m", "%Y/%d/%m", 5, "/", false},
-      {"%-d/%b/%y", "%-d/%b/%y", 1, "/", false}, {"%%%m%d%y", "%%%m%d%y", 0, "/", false},
-      {"%Y-%d", "%m/%d/%Y", 0, "/", true},      {"%d.%m.%d", "%m/%d/%Y", 0, "/", true},
-      {long_fmt.c_str(), "%m/%d/%Y", 0, "/", true},
+      {"%d.%m.%Y", "%d.%m.%Y", 1, ".", ""},  {"%m/%d/%y", "%m/%d/%y", 0, "/", ""},
+      {"%Y-%m-%d", "%Y-%m-%d", 2, "-", ""},  {"%m-%Y-%d", "%m-%Y-%d", 3, "-", ""},
+      {"%d %Y %m", "%d %Y %m", 4, " ", ""},  {"%Y/%d/%m", "%Y/%d/%m", 5, "/", ""},
+      {"%-d/%b/%y", "%-d/%b/%y", 1, "/", ""},
+      // Examined as accepted, but its "%%" is written and not read back.
+      {"%%%m%d%y", "%m/%d/%Y", 0, "/", " cannot be read back, using default: %m/%d/%Y\n"},
+      {"%Y-%d", "%m/%d/%Y", 0, "/", " is unusable, using default: %m/%d/%Y\n"},
+      {"%d.%m.%d", "%m/%d/%Y", 0, "/", " is unusable, using default: %m/%d/%Y\n"},
+      {long_fmt.c_str(), "%m/%d/%Y", 0, "/", " is unusable, using default: %m/%d/%Y\n"},
   };
   for (auto& c : cases) {
     fill(c.format, nullptr);
@@ -92,9 +95,14 @@ TEST_F(OslLoc, DateFormats) {
     long order = 9;
     osl_loc_dt_orient(&order);
     EXPECT_EQ(order, c.order) << c.format;
-    std::string want = c.message ? "date format " + std::string(c.format) + " is unusable, using default: %m/%d/%Y\n" : "";
+    std::string want = *c.message ? "date format " + std::string(c.format) + c.message : "";
     EXPECT_EQ(msgs.text(), want);
   }
+  // The examination alone keeps such a form: it is its reading back that
+  // refuses it.
+  loc_ty_region examined = osl_loc_us_defaults;
+  ASSERT_EQ(osl_loc_extract_date("%%%m%d%y", &examined), 0);
+  EXPECT_STREQ(examined.short_date, "%%%m%d%y");
 }
 
 TEST_F(OslLoc, TimeFormats) {
@@ -107,12 +115,17 @@ TEST_F(OslLoc, TimeFormats) {
     const char* sep;
     const char* message;  // with %s for the format
   } cases[] = {
-      {"%I:%M", "%I:%M %p", 1, ":", "time format %s is ambiguous, appending AM/PM: %%p\n"},
+      // The CRM's times have seconds: a form without them cannot read back.
+      {"%I:%M", "%H:%M:%S", 0, ":",
+       "time format %s is ambiguous, appending AM/PM: %%p\ntime format %s cannot be read back, using default: "
+       "%%H:%%M:%%S\n"},
       {"%H:%M %p", "%H:%M:%S", 0, ":", "time format %s is unusable, using default: %%H:%%M:%%S\n"},
       {"%S", "%H:%M:%S", 0, ":", "time format %s is unusable, using default: %%H:%%M:%%S\n"},
-      {"%H.%M", "%H.%M", 0, ".", ""},
+      {"%H.%M", "%H:%M:%S", 0, ":", "time format %s cannot be read back, using default: %%H:%%M:%%S\n"},
+      {"%H.%M.%S", "%H.%M.%S", 0, ".", ""},
       {"%I:%M:%S %p", "%I:%M:%S %p", 1, ":", ""},
-      {"%M:%H", "%M:%H", 0, ":", ""},
+      {"%M:%H", "%H:%M:%S", 0, ":", "time format %s cannot be read back, using default: %%H:%%M:%%S\n"},
+      {"%S:%M:%H", "%S:%M:%H", 0, ":", ""},
       {ambiguous_full.c_str(), "%H:%M:%S", 0, ":", "time format %s is ambiguous, using default: %%H:%%M:%%S\n"},
       {too_long.c_str(), "%H:%M:%S", 0, ":", "time format %s is too long, using default: %%H:%%M:%%S\n"},
   };
@@ -122,8 +135,21 @@ TEST_F(OslLoc, TimeFormats) {
     EXPECT_EQ(r.hour12, c.hour12) << c.format;
     EXPECT_STREQ(r.time_sep, c.sep) << c.format;
     char want[256];
-    std::snprintf(want, sizeof want, c.message, c.format);
+    std::snprintf(want, sizeof want, c.message, c.format, c.format);
     EXPECT_EQ(msgs.text(), want) << c.format;
+  }
+  // The examination alone: a 12-hour form without "%p" gets " %p", a form
+  // of hours and minutes is taken; what they write is then tried.
+  struct {
+    const char* format;
+    const char* time_fmt;
+    const char* sep;
+  } examined_cases[] = {{"%I:%M", "%I:%M %p", ":"}, {"%H.%M", "%H.%M", "."}, {"%M:%H", "%M:%H", ":"}};
+  for (auto& c : examined_cases) {
+    loc_ty_region examined = osl_loc_us_defaults;
+    ASSERT_EQ(osl_loc_extract_time(c.format, &examined), 0);
+    EXPECT_STREQ(examined.time_fmt, c.time_fmt);
+    EXPECT_STREQ(examined.time_sep, c.sep);
   }
   // Date and time together must stay below 32 characters.
   fill("%d.%m.%Y ......................", "%H:%M:%S");
@@ -131,8 +157,8 @@ TEST_F(OslLoc, TimeFormats) {
   EXPECT_NE(msgs.text().find("date time format %d.%m.%Y ...................... %H:%M:%S is too long, "
                              "using default: %m/%d/%Y %H:%M:%S\n"),
             std::string::npos);
-  fill("%d.%m.%Y", "%H.%M");
-  EXPECT_STREQ(r.date_time, "%d.%m.%Y %H.%M");
+  fill("%d.%m.%Y", "%H.%M.%S");
+  EXPECT_STREQ(r.date_time, "%d.%m.%Y %H.%M.%S");
 }
 
 // A 12-hour form in a locale whose AM and PM marks are empty could not

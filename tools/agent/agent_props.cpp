@@ -23,6 +23,17 @@ constexpr const char* kKnownNames[] = {
     "MaxEvents", "MemoryRefreshInterval", "PollAttributeDelimiter", "PollFrequency", "PollQuantity",
     "RequestRetrieve", "RestartCount", "SQLDumpFileName", "ServerName", "StateDumpFileName", "UseOrbisanID"};
 
+// The one property whose value may be a blank: its blanks are kept.
+constexpr const char* kBlankKept = "PollAttributeDelimiter";
+
+// The blanks and tabs after a line's '=' (none when the line ends in
+// anything else).
+std::string agent_value_blanks(const std::string& line) {
+  std::string value = line.substr(line.find('=') + 1);
+  while (!value.empty() && (value.back() == '\r' || value.back() == '\n')) value.pop_back();
+  return value.find_first_not_of(" \t") == std::string::npos ? value : std::string();
+}
+
 }  // namespace
 
 void AgentProperties::load(const std::string& path) {
@@ -43,6 +54,9 @@ void AgentProperties::parse(const std::string& text, const std::string& place) {
     if (name.empty()) throw agent_bad_input(where, "a property line needs a name before '='");
     if (values_.count(name)) throw agent_bad_input(where, "property \"" + name + "\" is given twice");
     values_[name] = trim(t.substr(eq + 1));
+    // A delimiter of blanks is kept as written, so that the connector can
+    // name it rather than take it for an empty value.
+    if (name == kBlankKept && values_[name].empty()) values_[name] = agent_value_blanks(line);
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "agent_host.h"
 #include "agent_log.h"
@@ -32,6 +33,37 @@ bool environment_is_utf8() {
   bool utf8 = names_utf8(nl_langinfo_l(CODESET, l));
   freelocale(l);
   return utf8;
+}
+
+// Whether a locale of these categories can be made.
+bool locale_made(int mask, const char* name) {
+  locale_t l = newlocale(mask, name, static_cast<locale_t>(nullptr));
+  if (l) freelocale(l);
+  return l != nullptr;
+}
+
+// The variable whose locale is not installed, and that locale, when the
+// environment's locale cannot be made: LC_ALL, else a category's own
+// variable, else LANG, as the C library looks.
+bool missing_locale(std::string* variable, std::string* name) {
+  static const struct {
+    const char* variable;
+    int mask;
+  } kCategories[] = {{"LC_CTYPE", LC_CTYPE_MASK},     {"LC_NUMERIC", LC_NUMERIC_MASK},
+                     {"LC_TIME", LC_TIME_MASK},       {"LC_COLLATE", LC_COLLATE_MASK},
+                     {"LC_MONETARY", LC_MONETARY_MASK}, {"LC_MESSAGES", LC_MESSAGES_MASK}};
+  if (locale_made(LC_ALL_MASK, "")) return false;
+  auto named = [&](const char* var, int mask) {
+    const char* value = std::getenv(var);
+    if (!value || !*value || locale_made(mask, value)) return false;
+    *variable = var;
+    *name = value;
+    return true;
+  };
+  if (const char* all = std::getenv("LC_ALL"); all && *all) return named("LC_ALL", LC_ALL_MASK);
+  for (const auto& c : kCategories)
+    if (named(c.variable, c.mask)) return true;
+  return named("LANG", LC_ALL_MASK);
 }
 
 bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
@@ -115,6 +147,12 @@ void agent_use_utf8_locale() {
     unsetenv("GC_LANG");
   }
   if (std::getenv("GC_LANG") || environment_is_utf8()) return;
+  std::string variable, name;
+  const bool missing = missing_locale(&variable, &name);
   setenv("LC_ALL", kUtf8Locale, 1);
-  agent_log("INFO", std::string("the connector runs in the locale ") + kUtf8Locale);
+  if (missing)
+    agent_log("WARNING", "the locale \"" + name + "\" (" + variable +
+                             ") is not installed: the connector runs in the locale " + kUtf8Locale);
+  else
+    agent_log("INFO", std::string("the connector runs in the locale ") + kUtf8Locale);
 }

@@ -74,14 +74,7 @@ long loc_reg_datetime(const struct tm* time, long kind, const char** text) {
   if (!check_inited("loc_reg_datetime")) return -1;
   const char* format = loc_reg_get_dt_format(kind);
   if (format == nullptr) format = "";
-  struct tm t = *time;
-  int year = time->tm_year;
-  std::string f = format;
-  if (f.find("%y") != std::string::npos && !(year >= 1930 && year <= 2029))
-    for (char& c : f)
-      if (c == 'y') c = 'Y';
-  if (year >= 100) t.tm_year = year - 1900;
-  if (std::strftime(loc_reg_buf, LOC_REG_BUF_SIZE - 1, f.c_str(), &t) == 0) loc_reg_buf[0] = '\0';
+  osl_loc_write_time(format, time, loc_reg_buf, LOC_REG_BUF_SIZE - 1);
   if (text != nullptr) *text = loc_reg_buf;
   return 0;
 }

@@ -103,6 +103,7 @@ long osl_loc_init_region_option(loc_ty_region* region, const char* locale) {
   osl_loc_get_spellings(region);
   osl_loc_extract_date(date_format, region);
   osl_loc_extract_time(time_format, region);
+  osl_loc_check_read_back(region, date_format, time_format);
   if (std::strlen(region->short_date) + 1 + std::strlen(region->time_fmt) < sizeof region->date_time) {
     std::strcpy(region->date_time, region->short_date);
     std::strcat(region->date_time, " ");

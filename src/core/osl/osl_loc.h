@@ -47,6 +47,10 @@ ORB_API long osl_loc_unknown_date(char* out, long size, const char* placeholder,
 ORB_API long osl_loc_month_atol(const loc_ty_region* region, const char* text);
 // am and pm: at least 11 bytes each (10 characters and the NUL).
 ORB_API long osl_loc_get_ampm(char* am, char* pm);
+// The text of a broken-down time in a form, its tm_year the full year (a
+// year below 100 is taken as years since 1900): "%y" writes a year outside
+// 1930..2029 in full. Returns the length, 0 (and "") when it does not fit.
+ORB_API size_t osl_loc_write_time(const char* format, const struct tm* time, char* out, size_t size);
 // Parts not given read second, minute, hour 0, day 32, month 15, year -1.
 // A number out of its part's range is stored before the parse stops, so the
 // caller's range check reports it. Returns 0.

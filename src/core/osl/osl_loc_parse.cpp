@@ -1,6 +1,7 @@
 // Parsing date and time texts with a region's formats.
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstdint>
@@ -34,6 +35,90 @@ void osl_loc_word_delims(const loc_ty_region* region, char delims[8]) {
 // The conversions of a form that take a word of the text.
 bool osl_loc_takes_word(char conversion) {
   return conversion != '\0' && std::strchr("mBbdyYHIpMS", conversion) != nullptr;
+}
+
+// A conversion followed at once by another, nothing between them ("%H%M",
+// "%S%p"): the text writes their fields side by side, in one word.
+bool osl_loc_adjacent(const char* letter) { return letter[1] == '%' && letter[2] != '%' && letter[2] != '\0'; }
+
+// The digits the numeric conversions written right after `letter` take:
+// two each, four for a year written in full; a conversion that writes
+// letters (a month name, AM or PM) ends the run of digits.
+long osl_loc_following_digits(const char* letter) {
+  long width = 0;
+  for (const char* g = letter + 1; g[0] == '%' && g[1] != '\0'; g += 2) {
+    if (g[1] == 'Y') width += 4;
+    else if (std::strchr("mdyHIMS", g[1]) != nullptr) width += 2;
+    else break;
+  }
+  return width;
+}
+
+// The number at the start of a word. A field written side by side with the
+// next (`adjacent`) takes the digits of the word's run that the fields
+// after it leave over (two for a day, a month, an hour, a minute or a
+// second, so that "000001" reads 00, 00, 01 and "17530101" reads a year of
+// four digits before its month and day); `rest` is what it leaves of the
+// word. Any other field takes all the word's leading digits.
+bool osl_loc_number(const char* word, bool adjacent, const char* letter, long* value, const char** rest) {
+  if (!std::isdigit(static_cast<unsigned char>(*word))) return false;
+  *rest = nullptr;
+  if (!adjacent) {
+    *value = std::strtol(word, nullptr, 10);
+    return true;
+  }
+  long run = 0;
+  while (std::isdigit(static_cast<unsigned char>(word[run]))) ++run;
+  const long width = run - osl_loc_following_digits(letter);
+  if (width < 1) return false;
+  long v = 0;
+  for (long i = 0; i < width; ++i) v = v > 100000000 ? v : v * 10 + (word[i] - '0');
+  *value = v;
+  *rest = word + width;
+  return true;
+}
+
+// The longest of the texts that begins the word (none: 0).
+size_t osl_loc_prefix(const char* word, const char* text, size_t longest) {
+  const size_t n = std::strlen(text);
+  return n > longest && strncasecmp(word, text, n) == 0 ? n : longest;
+}
+
+// The month whose name or abbreviation begins the word, for a month name
+// written side by side with the next field ("06Jun2004"): its number, and
+// the rest of the word; -1 when none does.
+long osl_loc_month_prefix(const loc_ty_region* region, const char* word, const char** rest) {
+  long month = -1;
+  size_t longest = 0;
+  for (int i = 0; i < 12; ++i) {
+    for (const char* name : {region->month_names[i], region->month_abbr[i], kMonthAbbr[i]}) {
+      const size_t n = name[0] != '\0' ? osl_loc_prefix(word, name, longest) : longest;
+      if (n > longest) {
+        longest = n;
+        month = i;
+      }
+    }
+  }
+  *rest = word + longest;
+  return month;
+}
+
+// Whether the AM or PM text begins the word (case as written): the rest.
+const char* osl_loc_mark_prefix(const char* word, const char* mark) {
+  const size_t n = std::strlen(mark);
+  return n > 0 && std::strncmp(word, mark, n) == 0 ? word + n : nullptr;
+}
+
+// The words of a text split at the delimiters.
+long osl_loc_count_words(const char* text, const char* delims) {
+  long words = 0;
+  for (const char* p = text; *p != '\0';) {
+    p += std::strspn(p, delims);
+    if (*p == '\0') break;
+    ++words;
+    p += std::strcspn(p, delims);
+  }
+  return words;
 }
 
 }  // namespace
@@ -109,7 +194,12 @@ long osl_loc_strptime(const char* text, const char* format, long, const loc_ty_r
   char* save = nullptr;
   for (char* w = strtok_r(work, word_delims, &save); w != nullptr; w = strtok_r(nullptr, word_delims, &save))
     if ((am[0] == '\0' || strcasecmp(w, am) != 0) && (pm[0] == '\0' || strcasecmp(w, pm) != 0)) ++words;
-  if (words < (std::strchr(text, ':') != nullptr ? 4 : 3)) return 0;
+  // The region's date form that writes its parts side by side ("%Y%m%d")
+  // makes fewer words: a text in it needs only the words it writes.
+  const size_t date_len = std::strlen(region->short_date);
+  const bool region_form = date_len > 0 && std::strncmp(format, region->short_date, date_len) == 0;
+  const long date_words = region_form ? std::min(3L, osl_loc_count_words(region->short_date, word_delims)) : 3;
+  if (words < (std::strchr(text, ':') != nullptr ? date_words + 1 : date_words)) return 0;
 
   char delims[8];
   osl_loc_word_delims(region, delims);
@@ -122,16 +212,18 @@ long osl_loc_strptime(const char* text, const char* format, long, const loc_ty_r
   // A number that is out of range is kept before the parse stops, so that
   // the caller's range checks name it.
   auto word = [](long v) { return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); };
-  auto number = [](const char* t, long* v) {
-    if (!std::isdigit(static_cast<unsigned char>(*t))) return false;
-    *v = std::strtol(t, nullptr, 10);
-    return true;
-  };
   for (const char* f = format; *f != '\0' && token != nullptr; ++f) {
     if (*f != '%') continue;
-    char c = *++f;
+    ++f;
+    // Flags and widths between '%' and the letter ("%-d" writes 6 for 06).
+    while (*f != '\0' && std::strchr("-_0^#", *f) != nullptr) ++f;
+    char c = *f;
     if (c == '\0') break;
     long v = 0;
+    // What a field written side by side with the next leaves of its word.
+    const bool adjacent = osl_loc_adjacent(f);
+    const char* rest = nullptr;
+    auto number = [&](const char* t, long* out) { return osl_loc_number(t, adjacent, f, out, &rest); };
     switch (c) {
       case 'm':
       case 'B':
@@ -141,6 +233,7 @@ long osl_loc_strptime(const char* text, const char* format, long, const loc_ty_r
           stop = v < 1 || v > 12;
         } else {
           v = osl_loc_month_atol(region, token);
+          if (v < 0 && adjacent) v = osl_loc_month_prefix(region, token, &rest);
           if (v < 0) stop = true;
           else time->month = word(v);
         }
@@ -178,6 +271,12 @@ long osl_loc_strptime(const char* text, const char* format, long, const loc_ty_r
         } else if (am[0] != '\0' && std::strcmp(token, am) == 0) {
           afternoon = false;
           morning = true;
+        } else if (adjacent && (rest = osl_loc_mark_prefix(token, pm)) != nullptr) {
+          afternoon = true;
+          morning = false;
+        } else if (adjacent && (rest = osl_loc_mark_prefix(token, am)) != nullptr) {
+          afternoon = false;
+          morning = true;
         } else {
           stop = true;
         }
@@ -195,7 +294,10 @@ long osl_loc_strptime(const char* text, const char* format, long, const loc_ty_r
         continue;  // no token taken
     }
     if (stop) break;
-    token = strtok_r(nullptr, delims, &save);
+    if (adjacent && rest != nullptr && *rest != '\0')
+      token += rest - token;
+    else
+      token = strtok_r(nullptr, delims, &save);
   }
   // A format without "%p" still reads an AM or PM word right after the
   // time: the hour is never taken twelve hours off.

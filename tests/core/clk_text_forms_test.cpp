@@ -1,0 +1,61 @@
+// The clock's texts in the forms ORBISAN_DATE_FORMAT and ORBISAN_TIME_FORMAT
+// choose: what the region's form writes, the clock reads back to the same
+// time, midnight, noon and the day's last second included; a form that
+// could not is not the region's.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "core/clk/clk_text.h"
+#include "core/clk_fixture.h"
+#include "core/loc/loc_reg.h"
+#include "core/osl/osl_loc.h"
+
+namespace {
+
+class ClkTextForms : public clk_test {
+ protected:
+  void TearDown() override {
+    unsetenv("ORBISAN_DATE_FORMAT");
+    unsetenv("ORBISAN_TIME_FORMAT");
+    osl_loc_clear_dt_fmts();
+    clk_set_us_region();
+    clk_test::TearDown();
+  }
+  // The process region filled in the "C" locale with these forms.
+  void forms(const char* date, const char* time) {
+    setenv("ORBISAN_DATE_FORMAT", date, 1);
+    setenv("ORBISAN_TIME_FORMAT", time, 1);
+    osl_loc_clear_dt_fmts();
+    ASSERT_EQ(osl_loc_init_region_option(loc_reg_get_region(), "C"), 0);
+  }
+};
+
+TEST_F(ClkTextForms, EveryFormReadsBackTheTimeItWrites) {
+  const char* forms_tried[][2] = {
+      {"%m/%d/%Y", "%H:%M"},       {"%m/%d/%Y", "%I:%M %p"},  {"%m/%d/%Y", "%I:%M"},
+      {"%m/%d/%Y", "%I:%M:%S%p"},  {"%m/%d/%Y", "%H%M%S"},    {"%Y%m%d", "%H:%M:%S"},
+      {"%y%m%d", "%H%M%S"},        {"%d-%b-%Y", "%I:%M:%S %p"}, {"%d.%m.%Y", "%H.%M.%S"},
+      {"%y/%m/%d", "%I:%M:%S"},
+  };
+  const clktime times[] = {
+      clk_at(2011, 2, 3, 0, 0, 0),     clk_at(2011, 2, 3, 0, 0, 1),   clk_at(2011, 2, 3, 12, 0, 0),
+      clk_at(2011, 2, 3, 11, 59, 59),  clk_at(2011, 2, 3, 23, 59, 59), clk_at(2004, 5, 6, 10, 11, 12),
+      clk_at(2010, 1, 1, 8, 0, 30),    clk_at(1753, 1, 1, 0, 0, 1),   clk_at(4712, 12, 30, 23, 59, 59),
+  };
+  for (const auto& f : forms_tried) {
+    forms(f[0], f[1]);
+    for (const auto& t : times) {
+      char text[CLK_TEXT_SIZE] = "";
+      ASSERT_EQ(clk_time_clk_to_str_option(4, &t, text, sizeof text), 0);
+      clktime back{-1, -1};
+      SCOPED_TRACE(std::string(f[0]) + " " + f[1] + " (region " + loc_reg_get_region()->date_time + "): " + text);
+      ASSERT_EQ(clk_time_str_to_clk_adj(0, text, &back), 0);
+      EXPECT_EQ(back.day, t.day);
+      EXPECT_EQ(back.ticks, t.ticks);
+    }
+  }
+}
+
+}  // namespace
