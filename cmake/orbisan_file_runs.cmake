@@ -6,6 +6,7 @@
 # runs it: its own process would only run it a second time.
 set(ORBISAN_FILE_RUNS_ONLY
     agent_agent_children_demo_test
+    agent_agent_column_values_demo_test
     agent_agent_create_requests_demo_test
     agent_agent_dates_demo_test
     agent_agent_demo_test

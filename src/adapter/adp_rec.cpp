@@ -1,6 +1,7 @@
 // KAdpUtlRecord: the record's non-throwing layer and the hexadecimal helpers.
 #include "adapter/adp_rec.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -276,6 +277,59 @@ long KAdpUtlRecord::GetDataValue(long row, long col, cmn_ty_decimal& out, char* 
   return adp_rec_text_to_decimal(t, out, null);
 }
 
+namespace {
+
+// The most digits a power of ten may shift a number's point by: beyond, its
+// digits written out fit no decimal's text anyway.
+constexpr long kMostShift = 1000;
+
+// A number the server writes with a power of ten ("1e21", "-1.2345678e-20",
+// as it writes a double of 1e15 and more, or of very few digits after the
+// point) written out as plain digits, moved textually, never through a
+// double: "1.5e3" is "1500", "-2.5e-3" "-0.0025", "1e0" "1". 0 for a text
+// that is no such number (it is read as it stands), -1 for a power too
+// large for any decimal's text, 1 with the digits in *plain.
+int adp_rec_plain_number(const char* t, std::string* plain) {
+  const char* p = t;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  std::string whole, fraction;
+  while (*p >= '0' && *p <= '9') whole += *p++;
+  if (*p == '.')
+    while (*++p >= '0' && *p <= '9') fraction += *p;
+  if ((whole.empty() && fraction.empty()) || (*p != 'e' && *p != 'E')) return 0;
+  ++p;
+  const bool down = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  if (*p < '0' || *p > '9') return 0;
+  long shift = 0;
+  bool huge = false;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    shift = shift * 10 + (*p - '0');
+    huge = huge || shift > kMostShift;
+    if (huge) shift = kMostShift;
+  }
+  if (*p != '\0') return 0;
+  if (huge) return -1;
+  // The digits, and where the point stands among them.
+  std::string digits = whole + fraction;
+  long point = static_cast<long>(whole.size()) + (down ? -shift : shift);
+  if (point <= 0) {
+    digits.insert(0, static_cast<size_t>(1 - point), '0');
+    point = 1;
+  }
+  if (point > static_cast<long>(digits.size())) digits.append(static_cast<size_t>(point) - digits.size(), '0');
+  std::string before = digits.substr(0, static_cast<size_t>(point));
+  std::string after = digits.substr(static_cast<size_t>(point));
+  before.erase(0, std::min(before.find_first_not_of('0'), before.size() - 1));
+  while (!after.empty() && after.back() == '0') after.pop_back();
+  const bool zero = before == "0" && after.empty();
+  *plain = (negative && !zero ? "-" : "") + before + (after.empty() ? "" : "." + after);
+  return 1;
+}
+
+}  // namespace
+
 long adp_rec_text_to_decimal(const char* t, cmn_ty_decimal& out, char* null) {
   bool empty = t == nullptr || *t == '\0';
   if (null != nullptr) *null = empty ? 1 : 0;
@@ -284,6 +338,16 @@ long adp_rec_text_to_decimal(const char* t, cmn_ty_decimal& out, char* null) {
     out.precision = 2;
     out.scale = 1;
     return 0;
+  }
+  // The decimal takes the number's digits written out: a power of ten is
+  // no part of a decimal's text.
+  const char* cell = t;
+  std::string plain;
+  const int written = adp_rec_plain_number(t, &plain);
+  if (written > 0) t = plain.c_str();
+  if (written < 0) {
+    const std::string said = "value does not fit a decimal of " + std::to_string(sizeof out.text - 1) + " characters: " + cell;
+    return adp_rec_refuse(ADP_REC_NO_FIT, said.c_str());
   }
   // Precision and scale follow the digits read, so the value is not rounded
   // away by a reader that honours the scale. The text is measured and its
@@ -294,7 +358,7 @@ long adp_rec_text_to_decimal(const char* t, cmn_ty_decimal& out, char* null) {
   for (char c = t[0]; c != '\0'; c = t[++n]) {
     if (n + 1 >= sizeof out.text) {
       const std::string said =
-          "value does not fit a decimal of " + std::to_string(sizeof out.text - 1) + " characters: " + t;
+          "value does not fit a decimal of " + std::to_string(sizeof out.text - 1) + " characters: " + cell;
       return adp_rec_refuse(ADP_REC_NO_FIT, said.c_str());
     }
     if (static_cast<unsigned char>(c - '0') <= 9) {

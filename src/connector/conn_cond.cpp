@@ -3,6 +3,7 @@
 
 #include <cfloat>
 #include <charconv>
+#include <climits>
 #include <cmath>
 
 #include "client/cpi_obj.h"
@@ -92,10 +93,17 @@ const cmn_ty_fkind& conn_field_kind(long field_type, int type_code) {
   }
 }
 
+conn_num_fault conn_code_takes(long field_type, int type_code, const char* text) {
+  if (type_code != CONN_TC_LONG || cmn_fkind_of(field_type).kind != cmn_fkind::decimal) return conn_num_fault::none;
+  long whole = 0;
+  return conn_num_read_whole(text, LONG_MIN, LONG_MAX, &whole);
+}
+
 conn_num_fault conn_cond_text(long field_type, int type_code, const char* text, std::string* out) {
   const cmn_ty_fkind& kind = conn_field_kind(field_type, type_code);
   std::string plain;
-  conn_num_fault fault = conn_num_fault::none;
+  conn_num_fault fault = conn_code_takes(field_type, type_code, text);
+  if (fault != conn_num_fault::none) return fault;
   switch (kind.kind) {
     case cmn_fkind::whole: fault = conn_cond_whole(text, kind.low, kind.high, &plain); break;
     case cmn_fkind::single: fault = conn_cond_real(text, true, &plain); break;
@@ -143,4 +151,14 @@ long conn_cond_field_scale(const char* type_name, const char* field) {
     return -1;
   }
   return scale;
+}
+
+long conn_cond_field_db_type(const char* type_name, const char* field) {
+  long db_type = -1;
+  if (!type_name || !field) return -1;
+  if (cpi_obj_get_field_db_type(type_name, field, &db_type) != 0) {
+    cpi_alert_clear();
+    return -1;
+  }
+  return db_type;
 }

@@ -18,6 +18,13 @@
 // write takes it.
 const cmn_ty_fkind& conn_field_kind(long field_type, int type_code);
 
+// Whether the attribute's type code can read back what a field of
+// `field_type` would hold of `text`: a whole-number code (1) over a decimal
+// field takes only a whole number a long holds ("63.5" is not whole, and
+// would be stored where no read by the code finds it); every other pairing
+// takes the text as the field does.
+conn_num_fault conn_code_takes(long field_type, int type_code, const char* text);
+
 // The text a condition on a field of `field_type` (a runtime type code; 0
 // when unknown, and then the attribute's `type_code` decides, as a write
 // does) hands on for the broker's `text`. Texts, dates and fields of other
@@ -32,6 +39,12 @@ long conn_cond_field_type(const char* type_name, const char* field);
 // The scale of a decimal field of the CRM type (its fraction digits); -1
 // when it has none or the client does not know the field.
 long conn_cond_field_scale(const char* type_name, const char* field);
+
+// The column kind a field of the CRM type is declared with (its schema
+// row's db type); -1 when the client does not know the field.
+long conn_cond_field_db_type(const char* type_name, const char* field);
+// The column kind of a blank-padded char(n) column.
+constexpr long CONN_COLUMN_CHAR = 6;
 
 // The runtime type code of `field` on a client object; 0 (and no alert
 // left) when the object has no such field.

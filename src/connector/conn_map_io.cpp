@@ -113,7 +113,11 @@ long conn_value_for(long field_type, int type_code, const char* text, conn_field
   v->value = text;
   const cmn_ty_fkind& kind = conn_field_kind(field_type, type_code);
   switch (kind.kind) {
-    case cmn_fkind::decimal: return conn_decimal_value(text, v);
+    case cmn_fkind::decimal:
+      // What the attribute's code could not read back is not written.
+      v->fault = conn_code_takes(field_type, type_code, text);
+      if (v->fault != conn_num_fault::none) return conn_fault_status(v->fault, true);
+      return conn_decimal_value(text, v);
     case cmn_fkind::whole: return conn_whole_value(text, kind.low, kind.high, v);
     case cmn_fkind::single: return conn_real_value(text, true, v);
     case cmn_fkind::real: return conn_real_value(text, false, v);

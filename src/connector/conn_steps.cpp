@@ -73,12 +73,11 @@ const char* conn_step_cond_value(GenBOHandler& h, BusinessObject& bo, const char
                                  const char* type, const char* field, const char* text) {
   if (!text || conn_step_missing_id(text)) return text;
   const long field_type = conn_cond_field_type(type, field);
-  // A decimal is looked for as its column holds it: rounded to its scale.
-  std::string rounded;
-  const bool past_scale = cmn_fkind_of(field_type).kind == cmn_fkind::decimal &&
-                          conn_num_past_scale(text, conn_cond_field_scale(type, field), &rounded);
+  // A value is looked for as its column holds it.
+  std::string held;
+  const bool changed = conn_step_as_held(field_type, type, field, text, &held);
   std::string value;
-  conn_num_fault fault = conn_cond_text(field_type, type_code, past_scale ? rounded.c_str() : text, &value);
+  conn_num_fault fault = conn_cond_text(field_type, type_code, changed ? held.c_str() : text, &value);
   if (fault != conn_num_fault::none) {
     h.logMessage(CONN_MSG_BAD_VALUE, KzMsgFormat::ORB_ERROR, 5, attr ? attr : "", bo.getName(), text,
                  conn_num_fault_text(fault), field ? field : "");
@@ -107,14 +106,27 @@ std::string conn_step_key_text(BusinessObject& bo) {
   return text;
 }
 
+bool conn_step_as_held(long field_type, const char* type, const char* field, const char* text, std::string* held) {
+  const cmn_fkind kind = cmn_fkind_of(field_type).kind;
+  if (kind == cmn_fkind::decimal) return conn_num_past_scale(text, conn_cond_field_scale(type, field), held);
+  if (kind != cmn_fkind::text) return false;
+  // Only trailing blanks are dropped (a tab stays), and a text of blanks
+  // alone stays as it is: it names no text but the empty one.
+  const size_t length = strlen(text);
+  size_t kept = length;
+  while (kept > 0 && text[kept - 1] == ' ') --kept;
+  if (kept == length || kept == 0 || conn_cond_field_db_type(type, field) != CONN_COLUMN_CHAR) return false;
+  held->assign(text, kept);
+  return true;
+}
+
 void conn_step_keys_as_held(BusinessObject& bo, Map* map) {
   for (int i = 0; i < bo.getAttrCount() - 1; ++i) {
     const char* text = map->isKeyAttr(i) ? conn_step_value(bo.getAttrValue(i)) : nullptr;
-    const long scale = text ? conn_cond_field_scale(map->getTable(i), map->getField(i)) : -1;
-    if (scale < 0) continue;
+    if (!text) continue;
     const long field_type = conn_cond_field_type(map->getTable(i), map->getField(i));
-    std::string rounded;
-    if (cmn_fkind_of(field_type).kind == cmn_fkind::decimal && conn_num_past_scale(text, scale, &rounded))
-      bo.setAttrValue(i, rounded.data(), bo.getAttrType(i));
+    std::string held;
+    if (conn_step_as_held(field_type, map->getTable(i), map->getField(i), text, &held))
+      bo.setAttrValue(i, held.data(), bo.getAttrType(i));
   }
 }

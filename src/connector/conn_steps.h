@@ -52,8 +52,14 @@ const char* conn_step_cond_value(GenBOHandler& h, BusinessObject& bo, const char
 // The same for attribute i of an object mapped by `map`.
 const char* conn_step_cond_value(GenBOHandler& h, BusinessObject& bo, Map* map, int i, const char* type,
                                  const char* field, const char* text);
-// Each key attribute of an object mapped by `map` whose decimal field's
-// column keeps fewer fraction digits than it holds is given the number the
-// column stores for it (rounded to the column's scale), so that the request
-// looks it up, compares it, writes it and answers it as that number.
+// A key text as the column of `field` (of type `field_type`) holds it, in
+// *held: a decimal past its column's scale rounded to it (conn_num_past_scale);
+// a text in a blank-padded char(n) column (column kind 6) without its
+// trailing blanks, which the column does not keep as part of its value
+// ("pad  " is "pad"; a varying text's blanks are its own). False when the
+// column holds the text as it stands.
+bool conn_step_as_held(long field_type, const char* type, const char* field, const char* text, std::string* held);
+// Each key attribute of an object mapped by `map` is given its value as its
+// column holds it (conn_step_as_held), so that the request looks it up,
+// compares it, writes it and answers it as that value.
 void conn_step_keys_as_held(BusinessObject& bo, Map* map);

@@ -41,6 +41,9 @@ ORB_API long typ_sch_field_length_get(long type_id, long field_id, long* size);
 // The digits a decimal field keeps after its point; -1 when it sets none.
 ORB_API long typ_sch_field_scale_get(long type_id, long field_id, long* scale);
 ORB_API long typ_sch_field_type_get(long type_id, long field_id, long* data_type);
+// The column kind of a field (the db type of its schema row: 6 a
+// blank-padded char(n), 7 a varying text, ...).
+ORB_API long typ_sch_field_db_type_get(long type_id, long field_id, long* db_type);
 ORB_API long typ_sch_field_type_is_text(long db_type);
 ORB_API long typ_sch_get_field_info2(typ_sch_srec* schema, long field_id, const char** name,
                                      long* array_size, unsigned long* flags, long* data_type,

@@ -197,6 +197,13 @@ long typ_sch_field_type_get(long type_id, long field_id, long* data_type) {
   return 0;
 }
 
+long typ_sch_field_db_type_get(long type_id, long field_id, long* db_type) {
+  typ_sch_frec* f = nullptr;
+  if (long st = field_of(type_id, field_id, &f)) return st;
+  *db_type = f->db_type;
+  return 0;
+}
+
 long typ_sch_field_type_is_text(long db_type) { return db_type == 8 ? 1 : 0; }
 
 long typ_sch_get_field_info2(typ_sch_srec* s, long field_id, const char** name, long* array_size,

@@ -146,7 +146,7 @@ TEST_F(AdpRecord, DecimalPrecisionAndScaleFollowTheDigitsRead) {
   const struct {
     const char* text;
     long precision, scale;
-  } cases[] = {{"-1.5", 2, 1}, {"0.05", 3, 2}, {"12", 2, 0}, {"1.2.3", 3, 2}, {".5", 1, 1}, {"1e5", 2, 0},
+  } cases[] = {{"-1.5", 2, 1}, {"0.05", 3, 2}, {"12", 2, 0}, {"1.2.3", 3, 2}, {".5", 1, 1}, {"1e", 1, 0},
                {"-", 0, 0}};
   for (const auto& c : cases) {
     cmn_ty_decimal dec{};
@@ -156,6 +156,50 @@ TEST_F(AdpRecord, DecimalPrecisionAndScaleFollowTheDigitsRead) {
     EXPECT_EQ(dec.precision, c.precision) << c.text;
     EXPECT_EQ(dec.scale, c.scale) << c.text;
     EXPECT_EQ(null, 0);
+  }
+}
+
+// A number the server writes with a power of ten (a double column's value
+// of 1e15 and more, or of few digits after many zeros) is read as the
+// decimal it is: its digits written out textually, every digit kept (no
+// trip through a double); one whose digits do not fit a decimal's text is
+// refused, naming the server's text.
+TEST_F(AdpRecord, ADecimalWrittenWithAPowerOfTenIsReadAsItsDigits) {
+  const struct {
+    const char* text;
+    std::string read;
+    long precision, scale;
+  } cases[] = {
+      {"1e5", "100000", 6, 0},
+      {"1e21", "1000000000000000000000", 22, 0},
+      {"1E+21", "1000000000000000000000", 22, 0},
+      {"1.2345678901234567e22", "12345678901234567000000", 23, 0},
+      {"-9.99e15", "-9990000000000000", 16, 0},
+      {"1.5e-7", "0.00000015", 9, 8},
+      {"-2.5e-3", "-0.0025", 5, 4},
+      {"12.34e1", "123.4", 4, 1},
+      {"1.25e0", "1.25", 3, 2},
+      {"-0e5", "0", 1, 0},
+      {".5e1", "5", 1, 0},
+      {"1e44", "1" + std::string(44, '0'), 45, 0},
+  };
+  for (const auto& c : cases) {
+    cmn_ty_decimal dec{};
+    char null = 1;
+    EXPECT_EQ(adp_rec_text_to_decimal(c.text, dec, &null), 0) << c.text;
+    EXPECT_EQ(dec.text, c.read) << c.text;
+    EXPECT_EQ(dec.precision, c.precision) << c.text;
+    EXPECT_EQ(dec.scale, c.scale) << c.text;
+    EXPECT_EQ(null, 0);
+  }
+  // Too many digits for the text: refused, the record left as it was.
+  for (const char* text : {"1e47", "1.5e-46", "1e100000"}) {
+    cmn_ty_decimal dec{};
+    std::strcpy(dec.text, "7");
+    cmn_alrt_clear(nullptr);
+    EXPECT_EQ(adp_rec_text_to_decimal(text, dec, nullptr), ADP_REC_NO_FIT) << text;
+    EXPECT_STREQ(dec.text, "7") << text;
+    EXPECT_EQ(core_alert_codes(), std::vector<long>{ADP_REC_NO_FIT}) << text;
   }
 }
 

@@ -282,6 +282,17 @@ long cpi_obj_get_field_scale(const char* type_name, const char* field_name, long
   return 0;
 }
 
+// The double's fields are declared as varying texts, decimals (kind 'm') as
+// decimals; an unknown field is refused as cpi_obj_get_field_scale refuses it.
+long cpi_obj_get_field_db_type(const char* type_name, const char* field_name, long* out_db_type) {
+  record("cpi_obj_get_field_db_type(" + s(type_name) + "." + s(field_name) + ")");
+  if (long st = scripted("cpi_obj_get_field_db_type")) return st;
+  const char kind = field_kind(s(type_name), s(field_name));
+  if (kind == 0) return push_alert(CPI_ALRT_BASE + 24, std::string("Field name '") + s(field_name) + "' does not exist.");
+  *out_db_type = kind == 'm' ? 11 : 7;
+  return 0;
+}
+
 long cpi_obj_free(void* object) {
   record("cpi_obj_free(" + obj(object)->type + ")");
   return 0;
