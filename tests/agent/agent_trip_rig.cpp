@@ -50,7 +50,7 @@ const std::vector<trip_column>& trip_columns() {
       {"dt", trip_kind::date, 0, 0, "date", "609, 9, 1, -1, -1", "Dt", "Date", ""},
       {"dn", trip_kind::free_decimal, -1, -1, "number", "766, 11, 1, -1, -1", "Dn", "String", ""},
       {"tx", trip_kind::text, 0, 20, "varchar(20)", "516, 7, 20, -1, -1", "Tx", "String", ""},
-      {"ch", trip_kind::padded_text, 0, 10, "char(10)", "516, 7, 10, -1, -1", "Ch", "String", ""},
+      {"ch", trip_kind::padded_text, 0, 10, "char(10)", "516, 6, 10, -1, -1", "Ch", "String", ""},
       {"note", trip_kind::text, 0, 20, "varchar(20)", "516, 7, 20, -1, -1", "Note", "String", ""},
   };
   return columns;

@@ -1,7 +1,8 @@
 // The round trip's tables and types on the demo CRM database: a table per
 // kind of key, each with a column of every kind a CRM table has (a whole
 // number, a float field, a double, decimals of scale 0, 2 and 4 and one of
-// no stated digits, a date with its time, a text, a char(n) text) and a
+// no stated digits, a date with its time, a text, a char(n) text declared
+// with column kind 6) and a
 // note; a view of it for searches by content;
 // a business-object type keyed on one of the columns (or on a text and a
 // whole number together, with MultiKeyRetrieve=True) that maps every other
