@@ -171,8 +171,9 @@ TEST_F(AgentTimeFormsDemo, FieldsSideBySideReadBackTheTimeTheyWrite) {
 TEST_F(AgentTimeFormsDemo, ALocaleOfAnotherCharacterSetKeepsItsDayHalves) {
   for (const char* locale : {"de_DE.ISO-8859-1", "de_DE.UTF-8"}) {
     SCOPED_TRACE(locale);
-    ASSERT_NE(newlocale(LC_ALL_MASK, locale, static_cast<locale_t>(nullptr)), static_cast<locale_t>(nullptr))
-        << locale << " is not installed (.ci/setup makes it)";
+    locale_t made = newlocale(LC_ALL_MASK, locale, static_cast<locale_t>(nullptr));
+    ASSERT_NE(made, static_cast<locale_t>(nullptr)) << locale << " is not installed (.ci/setup makes it)";
+    freelocale(made);
     locale_ = locale;
     forms(nullptr, "%I:%M:%S%p");
     db_.sql("update table_site set opened = '2004-05-06 22:11:12' where objid = 2;");
