@@ -79,3 +79,23 @@ bool conn_date_key_text(void* object, const char* field, std::string* text) {
   *text = out;
   return true;
 }
+
+std::string conn_date_from_server(const std::string& text) {
+  if (text.empty() || !loc_reg_is_inited()) return text;
+  // A placeholder stands for a date, not for a time of the server's.
+  if (conn_date_deliver(text) != text) return text;
+  clktime stored{};
+  if (clk_time_str_to_clk_adj(0, text.c_str(), &stored) != 0) {
+    cpi_alert_clear();
+    return text;
+  }
+  if (clk_time_is_null(stored)) return text;
+  // As a key's date is read: in client time, with its time on the
+  // calendar's last day as well.
+  char out[CLK_TEXT_SIZE] = {};
+  if (clk_time_clk_to_str_option(CLK_STR_ADJUST | CLK_STR_NO_FAR, &stored, out, sizeof out) != 0) {
+    cpi_alert_clear();
+    return text;
+  }
+  return out;
+}

@@ -25,3 +25,13 @@ bool conn_date_read_drops_time(const char* held, const char* text);
 // day's midnight. False (text unchanged) for any other date, which reads as
 // it is stored, and for a field that is no date.
 bool conn_date_key_text(void* object, const char* field, std::string* text);
+
+// An event's date text as the agent's clock writes it. The CRM writes an
+// event's key as it stores it, in the server's clock; every date the agent
+// hands out or takes is in its own clock (the difference measured at the
+// login is added to a time read and taken from a time written), so the
+// event's text is moved by that difference before it fills the business
+// object, and the Retrieve it drives looks up the stored time. A text the
+// region's form does not read, a placeholder and the unknown date stay as
+// they are.
+std::string conn_date_from_server(const std::string& text);

@@ -4,9 +4,13 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 
+#include "connector/conn_cond.h"
+#include "connector/conn_dates.h"
 #include "connector/conn_globals.h"
+#include "connector/conn_map_parse.h"
 #include "connector/conn_msg.h"
 
 namespace {
@@ -25,6 +29,18 @@ void conn_each_piece(const std::string& text, char sep, Each each) {
     if (p == std::string::npos) return;
     start = p + 1;
   }
+}
+
+// Whether the attribute is mapped onto a date field of the CRM.
+bool conn_event_attr_is_date(BusinessObject* bo, const std::string& attr) {
+  std::shared_ptr<const conn_map_parsed> parsed = conn_map_parsed_of(bo);
+  for (size_t i = 0; i < parsed->names.size() && i < parsed->records.size(); ++i) {
+    if (parsed->names[i] != attr) continue;
+    const conn_ty_map_attr& r = parsed->records[i];
+    if (!r.table[0] || !r.field[0]) return false;
+    return cmn_fkind_of(conn_cond_field_type(r.table, r.field)).kind == cmn_fkind::date;
+  }
+  return false;
 }
 
 bool conn_retrieve_all_off(BusinessObject* bo) {
@@ -61,6 +77,8 @@ int conn_event_item(OrbisanGlobals& g, const char* object_name, BusinessObject* 
     g.logWarning(CONN_MSG_EVENT_ATTR_TWICE, 5, object_name, attr.c_str(), value.c_str(),
                  earlier->second.c_str(), event);
   given[attr] = value;
+  // The CRM writes a date as it stores it: in the server's clock.
+  if (!value.empty() && conn_event_attr_is_date(bo, attr)) value = conn_date_from_server(value);
   char* v = eq == std::string::npos ? nullptr : value.data();
   return bo->setAttrValue(attr.c_str(), v, desc->getType()) ? 0 : -1;
 }

@@ -1,21 +1,34 @@
 // The seeded round trip: for each kind of key a CRM table can have (a whole
-// number, a float field, a double, decimals of scale 0, 2 and 4 as a text
-// and as a Double, a date with its time, a text, and a text with a whole
-// number under MultiKeyRetrieve=True), values drawn from each class of their
-// columns as key and as fields (at and past a column's scale or width, the
-// calendar's first and last day at midnight and at other times, subnormals,
-// limits, blanks, case, non-ASCII), through the agent and the real
-// connector on the demo CRM database: each made by a Create, whose answer
-// finds it again by Retrieve; read by RetrieveByContent, by Exist or
-// RetrieveAll (the seed picks one a case, to keep the run short) and by
-// the poll, each answering the row made (or the stored row the key
-// names) with its key as the column holds it; sent back as an Update with
-// its note edited, and as a polled Create as it came. After every step
-// every row of the table is compared with plain SQL against the model of
-// what the columns hold (agent_trip_model.h): no other row changes, and the
-// row holds what the model says. The seed and the count of cases are
-// printed; ORBISAN_TRIP_SEED and ORBISAN_TRIP_CASES repeat a run.
+// number, a float field, a double, decimals of scale 0, 2 and 4 as a text,
+// as a Double and as a whole number, a date with its time, a text, a
+// char(n) text, and a text with a whole number under
+// MultiKeyRetrieve=True), values drawn from each class of their columns as
+// key and as fields (at and past a column's scale or width, the calendar's
+// first and last day at midnight and at other times, the turns of the
+// day's halves, subnormals, limits, blanks, trailing blanks, case,
+// non-ASCII, numbers the server writes with an exponent), the fields
+// mapped with type codes the seed draws, each case under a setting of the
+// agent's environment it draws (a locale, a time zone, date and time
+// forms), through the agent and the real connector on the demo CRM
+// database. A row beside the case's, written with plain SQL (its key near
+// the case's, its time with seconds), is read first (the start names there
+// any form it does not use: then the default form is used, or the case is
+// refused and nothing may change) and sent back last. The case's row is
+// made by a Create, whose answer finds it again by Retrieve; read by
+// RetrieveByContent, by Exist or RetrieveAll (the seed picks one a case,
+// to keep the run short) and by the poll, each answering the row made (or
+// the stored row the key names) with its key as the column holds it; sent
+// back as an Update with its note edited, and as a polled Create as it
+// came. A value its type code cannot read back may be refused by the
+// Create, with a line naming its attribute, and then nothing is written.
+// After every step every row of the table is compared with plain SQL
+// against the model of what the columns hold (agent_trip_model.h): no
+// other row changes, and the row holds what the model says. The seed and
+// the count of cases are printed; ORBISAN_TRIP_SEED and ORBISAN_TRIP_CASES
+// repeat a run.
 #include <gtest/gtest.h>
+
+#include <locale.h>
 
 #include <iostream>
 #include <map>
@@ -52,6 +65,14 @@ using agent_test::trip_seed;
 using agent_test::trip_stored;
 using agent_test::trip_type;
 using agent_test::trip_types;
+using agent_test::trip_date_in;
+using agent_test::trip_field_code;
+using agent_test::trip_form_named;
+using agent_test::trip_form_rule;
+using agent_test::trip_forms;
+using agent_test::trip_locale_has_day_halves;
+using agent_test::trip_locales;
+using agent_test::trip_setting;
 using nlohmann::json;
 
 namespace {
@@ -67,19 +88,26 @@ trip_row left_out_row() {
   trip_row row;
   for (const trip_column& c : trip_columns()) {
     if (c.kind == trip_kind::date) row.push_back("1753-01-01 00:00:00");
-    else if (c.kind == trip_kind::text) row.push_back("NULL");
+    else if (c.kind == trip_kind::text || c.kind == trip_kind::padded_text) row.push_back("NULL");
     else row.push_back(*trip_stored(c, "0"));
   }
   return row;
 }
 
 // The row beside a case's key: every column holds a value, so that a read
-// of it sent back writes nothing.
-trip_row beside_row(const trip_type& t, const std::vector<std::string>& keys, int index) {
-  static const char* const fill[] = {"7", "0.5", "0.25", "1", "1.5", "1.25", "02/03/2001 04:05:06", "nb", ""};
+// of it sent back writes nothing (a whole number where the seed maps a
+// decimal with a whole-number code, which reads no fraction).
+trip_row beside_row(const trip_type& t, const std::vector<std::string>& keys, const std::string& note,
+                    const std::string& time) {
+  static const char* const fill[] = {"7", "0.5", "0.25", "1", "1.5", "1.25", "", "2.5", "nb", " nc", ""};
+  static_assert(sizeof fill / sizeof fill[0] == 11, "a value for each column");
   trip_row row;
-  for (size_t i = 0; i < trip_columns().size(); ++i) row.push_back(*trip_stored(trip_columns()[i], fill[i]));
-  row[column_index("note")] = "b" + std::to_string(index);
+  for (size_t i = 0; i < trip_columns().size(); ++i) {
+    const trip_column& c = trip_columns()[i];
+    const bool whole = c.kind == trip_kind::decimal && std::string(trip_field_code(t, c, trip_seed()).code) == "1";
+    row.push_back(*trip_stored(c, c.kind == trip_kind::date ? time : whole ? std::to_string(i) : fill[i]));
+  }
+  row[column_index("note")] = note;
   for (size_t k = 0; k < t.keys.size(); ++k) row[column_index(t.keys[k].column)] = keys[k];
   return row;
 }
@@ -91,14 +119,46 @@ class AgentSeededTripDemo : public AgentLocaleDemo {
   void SetUp() override {
     AgentLocaleDemo::SetUp();
     if (HasFatalFailure()) return;
+    // A run draws from every locale the CI machines make: one missing
+    // fails the run rather than leave its draws out.
+    size_t count = 0;
+    const char* const* locales = trip_locales(&count);
+    for (size_t i = 0; i < count; ++i) {
+      locale_t l = newlocale(LC_ALL_MASK, locales[i], static_cast<locale_t>(nullptr));
+      ASSERT_NE(l, static_cast<locale_t>(nullptr)) << "the locale " << locales[i] << " is not installed";
+      freelocale(l);
+    }
     std::string sql;
     for (const trip_type& t : trip_types()) {
       sql += trip_schema_sql(t);
-      add_object(std::string(t.crm) + ".bo.json", trip_definition(t));
+      add_object(std::string(t.crm) + ".bo.json", trip_definition(t, trip_seed()));
     }
     db_.sql(sql);
     // Keys hold ':' (a date's time): the event's items are cut at '#'.
     db_.set_property("PollAttributeDelimiter", "#");
+  }
+
+  // orbisan-agent under the case's setting: one request, or a poll.
+  RunResult run(const trip_case& c, const std::string& args) {
+    last_ = RunResult{};
+    last_.status = db_.shell(c.setting.exports() + "demo_agent --objects '" + objects_ + "' " + args +
+                             " >\"$WORK/agent.out\" 2>\"$WORK/agent.err\"");
+    last_.out = db_.read("agent.out");
+    last_.err = db_.read("agent.err");
+    return last_;
+  }
+
+  json request(const trip_case& c, const std::string& verb, const json& values) {
+    const json object = {{"name", c.type->name}, {"verb", verb}, {"values", values}};
+    const std::string file = db_.write("request.json", object.dump());
+    run(c, "request '" + file + "'");
+    std::vector<json> lines = json_lines(last_.out);
+    return lines.empty() ? json::object() : lines.back();
+  }
+
+  // A value as the request sends it: a date in the forms the run uses.
+  std::string sent_text(const trip_column& col, const std::string& value) const {
+    return col.kind == trip_kind::date ? trip_date_in(forms_, value) : value;
   }
 
   // Compares every row of the type's table with the model, then takes the
@@ -130,10 +190,14 @@ class AgentSeededTripDemo : public AgentLocaleDemo {
       const std::string stored = model_[&t][objid][column_index(k.column)];
       const std::string read = values.value(k.attribute, std::string("(none)"));
       const std::string as_sent = sent ? sent->value(k.attribute, std::string()) : std::string();
+      // Under another zone a date reads at the zones' difference from what
+      // its column holds: that it finds its row is what the steps after
+      // it check.
+      if (*zone_ && trip_column_named(k.column).kind == trip_kind::date) continue;
       if (sent && trip_key_answered_as_sent(trip_column_named(k.column), k.code, as_sent))
         EXPECT_EQ(read, as_sent) << step << ": key " << k.attribute << " (column holds " << stored << ")";
       else
-        EXPECT_TRUE(trip_key_reads_as(trip_column_named(k.column), k.code, stored, read))
+        EXPECT_TRUE(trip_key_reads_as(trip_column_named(k.column), k.code, stored, read, forms_))
             << step << ": key " << k.attribute << " is \"" << read << "\" where its column holds " << stored;
     }
   }
@@ -155,51 +219,190 @@ class AgentSeededTripDemo : public AgentLocaleDemo {
     return keys;
   }
 
+  // Under another zone a date is written at the zones' difference from
+  // the text sent: the row's dates are taken as written (a read gives the
+  // text sent back, and a read sent back changes nothing: the steps check
+  // both).
+  void take_zoned_dates(const trip_type& t, const trip_rows& read, long objid) {
+    if (!*zone_ || !read.count(objid) || !model_[&t].count(objid)) return;
+    for (size_t i = 0; i < trip_columns().size(); ++i)
+      if (trip_columns()[i].kind == trip_kind::date) model_[&t][objid][i] = read.at(objid)[i];
+  }
+
+  void expect_dates_read_as_sent(const trip_case& c, const json& read);
   void put_beside(const trip_case& c);
+  long put_neighbour(const trip_case& c);
+  bool start(const trip_case& c, long neighbour, json* read);
+  void expect_form(const trip_case& c, bool date, bool* named);
   long create(const trip_case& c, json* answer);
   json read(const trip_case& c, const std::string& verb, const json& values, long objid);
   void update(const trip_case& c, json values, const std::vector<std::pair<size_t, std::string>>& writes,
               long objid, const std::string& step);
   void run_case(const trip_case& c);
-  void poll_all(const std::vector<trip_case>& cases);
+  void poll_case(const trip_case& c, long objid);
 
   std::map<const trip_type*, trip_rows> model_;
-  std::map<int, long> made_;  // case → the row its steps work on
+  trip_forms forms_;  // the forms of the case's run, as its start took them
+  const char* zone_ = "";  // the case's TZ ("": the server's)
   long next_beside_ = 90000;
 };
+
+// A date field the Create wrote reads as it was sent (at midnight when it
+// was sent without a time), in every zone and form; one on the last day
+// reads as that day's midnight whatever its time.
+void AgentSeededTripDemo::expect_dates_read_as_sent(const trip_case& c, const json& read) {
+  for (const auto& [col, d] : c.fields) {
+    if (col->kind != trip_kind::date || !d.sent) continue;
+    std::string sent = d.sent->size() < 19 ? *d.sent + " 00:00:00" : *d.sent;
+    if (sent.substr(0, 10) == "12/31/4712") sent = "12/31/4712 00:00:00";
+    EXPECT_EQ(read.value(col->attribute, std::string("(none)")), sent_text(*col, sent))
+        << "the Retrieve's " << col->attribute << " of the row made with " << sent_text(*col, *d.sent);
+  }
+}
 
 // The row beside the key, written with plain SQL before the Create.
 void AgentSeededTripDemo::put_beside(const trip_case& c) {
   const trip_type& t = *c.type;
   if (!c.beside || row_keyed(t, *c.beside) != 0) return;
   const long objid = ++next_beside_;
-  const trip_row row = beside_row(t, *c.beside, c.index);
+  const trip_row row = beside_row(t, *c.beside, "b" + std::to_string(c.index), "02/03/2001 04:05:06");
   db_.sql(trip_insert_sql(t, objid, row));
   model_[&t][objid] = row;
   expect_rows(t, "the row beside written with SQL");
 }
 
+// A row near the case's, written with plain SQL: its key of the case's
+// kind (a date key the case's at the 30th second of its minute, or the
+// next one free), its date field at a time with seconds. Returns its objid.
+long AgentSeededTripDemo::put_neighbour(const trip_case& c) {
+  const trip_type& t = *c.type;
+  // The keys of the row, another one at each attempt (where a row holds
+  // them already).
+  const auto keys_at = [&](int attempt) {
+    std::vector<std::string> keys;
+    const std::string n = std::to_string(c.index * 100 + attempt);
+    for (size_t k = 0; k < t.keys.size(); ++k) {
+      const trip_column& col = trip_column_named(t.keys[k].column);
+      switch (col.kind) {
+        case trip_kind::whole: keys.push_back(std::to_string(1900000000 + c.index * 100 + attempt)); break;
+        case trip_kind::real_float: keys.push_back(*trip_stored(col, n + ".75")); break;
+        case trip_kind::real_double: keys.push_back(*trip_stored(col, n + ".125")); break;
+        case trip_kind::decimal: keys.push_back(*trip_stored(col, "8" + n)); break;
+        case trip_kind::date: {
+          const std::optional<std::string> own = trip_stored(col, *c.keys[k].sent);
+          keys.push_back((own ? own->substr(0, 17) : std::string("2001-02-03 04:05:")) + std::to_string(30 + attempt));
+          break;
+        }
+        default: keys.push_back("n" + n);
+      }
+    }
+    return keys;
+  };
+  int attempt = 0;
+  while (row_keyed(t, keys_at(attempt)) != 0) ++attempt;
+  const long objid = ++next_beside_;
+  const trip_row row = beside_row(t, keys_at(attempt), "n" + std::to_string(c.index), c.neighbour_time);
+  db_.sql(trip_insert_sql(t, objid, row));
+  model_[&t][objid] = row;
+  expect_rows(t, "the row near the case's written with SQL");
+  return objid;
+}
+
+// Whether the start named the case's date (or time) form as one it does
+// not use, checked against what the reference says of the form; the forms
+// the run uses follow.
+void AgentSeededTripDemo::expect_form(const trip_case& c, bool date, bool* named) {
+  const agent_test::trip_form& f = date ? c.setting.date : c.setting.time;
+  *named = false;
+  if (!*f.text) return;
+  *named = agent_test::has_log_line(last_.err, "WARNING", trip_form_named(date, f.text));
+  trip_form_rule rule = f.rule;
+  // A 12-hour form where the locale writes no marks for the day's halves
+  // cannot tell them apart.
+  if (!date && std::string(f.text).find("%I") != std::string::npos && !trip_locale_has_day_halves(c.setting.locale))
+    rule = trip_form_rule::falls_back;
+  if (rule == trip_form_rule::used) {
+    EXPECT_FALSE(*named) << "the start names the form " << f.text << ", which the reference says is used\n" << logs();
+  } else if (rule == trip_form_rule::falls_back) {
+    EXPECT_TRUE(*named) << "the start does not name the form " << f.text << ", which cannot be used\n" << logs();
+  }
+  (date ? forms_.date : forms_.time) = *named ? (date ? "%m/%d/%Y" : "%H:%M:%S") : f.text;
+}
+
+// The case's first run: the row near the case's read by its note. The
+// start names any form it does not use (the run then uses the default
+// one); a start that refuses the setting names it, answers nothing and
+// changes nothing: false.
+bool AgentSeededTripDemo::start(const trip_case& c, long neighbour, json* object) {
+  const trip_type& t = *c.type;
+  forms_ = trip_forms{};
+  forms_.locale = c.setting.locale;
+  zone_ = c.setting.tz;
+  json answer = request(c, "RetrieveByContent", json{{"Note", "n" + std::to_string(c.index)}});
+  bool date_named = false, time_named = false;
+  expect_form(c, true, &date_named);
+  expect_form(c, false, &time_named);
+  expect_rows(t, "the first run of the case");
+  if (answer.value("status", 0) != 1) {
+    const std::string date = c.setting.date.text, time = c.setting.time.text;
+    const bool named = (!date.empty() && last_.err.find(date) != std::string::npos) ||
+                       (!time.empty() && last_.err.find(time) != std::string::npos) ||
+                       last_.err.find(c.setting.locale) != std::string::npos ||
+                       (*c.setting.tz && last_.err.find(c.setting.tz) != std::string::npos);
+    // A setting refused at the start: the agent does not start on it.
+    EXPECT_EQ(last_.err.find("init returned 0"), std::string::npos)
+        << "the read of the row near the case's by its note answers " << answer.dump() << " on a start that took "
+        << "the setting\n" << logs();
+    EXPECT_TRUE(named) << "the read of the row near the case's by its note answers " << answer.dump()
+                       << " and names no setting it refuses\n"
+                       << logs();
+    return false;
+  }
+  *object = answer.value("object", json::object());
+  const json found = object->value("values", json::object());
+  EXPECT_EQ(found.value("ObjId", std::string("(none)")), std::to_string(neighbour)) << answer.dump();
+  expect_keys(t, found, neighbour, "the read of the row near the case's");
+  return true;
+}
+
 // The Create: a new row holding what the columns keep of the values sent,
 // or, when a stored row holds the key the column keeps, that row as it was;
-// nothing when a column cannot hold a key. Returns the row, 0 when none.
+// nothing when a column cannot hold a key, or when it refuses a value its
+// type code cannot read back (naming its attribute). Returns the row, 0
+// when none.
 long AgentSeededTripDemo::create(const trip_case& c, json* answer) {
   const trip_type& t = *c.type;
   json values = json::object();
   trip_row fresh = left_out_row();
   std::vector<std::string> keys;
   bool refused = false;
+  std::vector<std::string> refusable;
   for (size_t k = 0; k < t.keys.size(); ++k) {
-    values[t.keys[k].attribute] = *c.keys[k].sent;
-    std::optional<std::string> stored = trip_stored(trip_column_named(t.keys[k].column), *c.keys[k].sent);
+    const trip_column& col = trip_column_named(t.keys[k].column);
+    values[t.keys[k].attribute] = sent_text(col, *c.keys[k].sent);
+    std::optional<std::string> stored = trip_stored(col, *c.keys[k].sent);
     refused = refused || !stored;
     if (stored) fresh[column_index(t.keys[k].column)] = *stored, keys.push_back(*stored);
+    if (c.keys[k].refusable) refusable.push_back(t.keys[k].attribute);
   }
-  for (const auto& [col, d] : c.fields)
-    if (d.sent) values[col->attribute] = *d.sent, fresh[column_index(col->name)] = *trip_stored(*col, *d.sent);
+  for (const auto& [col, d] : c.fields) {
+    if (!d.sent) continue;
+    values[col->attribute] = sent_text(*col, *d.sent);
+    fresh[column_index(col->name)] = *trip_stored(*col, *d.sent);
+    if (d.refusable) refusable.push_back(col->attribute);
+  }
   const std::string note = "c" + std::to_string(c.index);
   values["Note"] = note;
   fresh[column_index("note")] = note;
-  *answer = request(t.name, "Create", values.dump());
+  *answer = request(c, "Create", values);
+  if (!refused && !refusable.empty() && answer->value("status", 0) == -1) {
+    bool named = false;
+    for (const std::string& a : refusable) named = named || logs().find("attribute " + a + " ") != std::string::npos;
+    EXPECT_TRUE(named) << "the Create refuses " << values.dump() << " naming none of the attributes its type "
+                       << "codes cannot read back\n" << logs();
+    expect_rows(t, "the Create refused");
+    return 0;
+  }
   const long met = refused ? 0 : row_keyed(t, keys);
   EXPECT_EQ(answer->value("status", 0), refused ? -1 : 1) << "the Create of " << values.dump() << "\n" << logs();
   long objid = met;
@@ -210,6 +413,7 @@ long AgentSeededTripDemo::create(const trip_case& c, json* answer) {
       if (!model_[&t].count(id)) added.push_back(id);
     objid = added.size() == 1 ? added[0] : 0;
     model_[&t][objid] = fresh;
+    take_zoned_dates(t, read, objid);
   }
   expect_rows(t, "the Create");
   // A row made answers its keys as a Retrieve reads them; a row met may
@@ -225,7 +429,7 @@ long AgentSeededTripDemo::create(const trip_case& c, json* answer) {
 json AgentSeededTripDemo::read(const trip_case& c, const std::string& verb, const json& values, long objid) {
   const trip_type& t = *c.type;
   const std::string step = "the " + verb + " by " + values.dump();
-  json answer = request(t.name, verb, values.dump());
+  json answer = request(c, verb, values);
   EXPECT_EQ(answer.value("status", 0), 1) << step << "\n" << logs();
   json object = answer.value("object", json::object());
   const json found = object.value("values", json::object());
@@ -241,98 +445,103 @@ void AgentSeededTripDemo::update(const trip_case& c, json values,
                                  const std::vector<std::pair<size_t, std::string>>& writes, long objid,
                                  const std::string& step) {
   const trip_type& t = *c.type;
-  json answer = request(t.name, "Update", values.dump());
+  json answer = request(c, "Update", values);
   EXPECT_EQ(answer.value("status", 0), 1) << step << ": " << values.dump() << "\n" << logs();
   if (model_[&t].count(objid))
     for (const auto& [i, v] : writes) model_[&t][objid][i] = v;
+  take_zoned_dates(t, trip_read_rows(db_, t), objid);
   expect_rows(t, step + ": " + values.dump());
 }
 
 void AgentSeededTripDemo::run_case(const trip_case& c) {
   const trip_type& t = *c.type;
   put_beside(c);
+  const long neighbour = put_neighbour(c);
+  json near;
+  if (!start(c, neighbour, &near)) return;
   json made;
   const long objid = create(c, &made);
-  if (objid == 0 || made.value("status", 0) != 1) return;
-  made_[c.index] = objid;
-  const json made_values = made["object"].value("values", json::object());
-  std::vector<json> objects = {made["object"]};
-  objects.push_back(read(c, "Retrieve", keys_of(t, made_values), objid));
-  const json retrieved = objects.back().value("values", json::object());
-  if (model_[&t].count(objid) && model_[&t][objid][column_index("note")] == "c" + std::to_string(c.index)) {
-    json sent = json::object();
-    for (size_t k = 0; k < t.keys.size(); ++k) sent[t.keys[k].attribute] = *c.keys[k].sent;
-    EXPECT_EQ(keys_of(t, made_values), answered_keys(t, sent, retrieved))
-        << "a Create answers the keys of the row it made as a Retrieve reads them (a text key within its "
-           "decimal column's scale as sent)";
-  }
-  const std::string note = model_[&t].count(objid) ? model_[&t][objid][column_index("note")] : "";
-  objects.push_back(read(c, "RetrieveByContent", json{{"Note", note}}, objid));
-  objects.push_back(read(c, c.key_read, keys_of(t, retrieved), objid));
+  if (objid != 0 && made.value("status", 0) == 1) {
+    const json made_values = made["object"].value("values", json::object());
+    std::vector<json> objects = {made["object"]};
+    objects.push_back(read(c, "Retrieve", keys_of(t, made_values), objid));
+    const json retrieved = objects.back().value("values", json::object());
+    if (model_[&t].count(objid) && model_[&t][objid][column_index("note")] == "c" + std::to_string(c.index)) {
+      expect_dates_read_as_sent(c, retrieved);
+      json sent = json::object();
+      for (size_t k = 0; k < t.keys.size(); ++k)
+        sent[t.keys[k].attribute] = sent_text(trip_column_named(t.keys[k].column), *c.keys[k].sent);
+      EXPECT_EQ(keys_of(t, made_values), answered_keys(t, sent, retrieved))
+          << "a Create answers the keys of the row it made as a Retrieve reads them (a text key within its "
+             "decimal column's scale as sent)";
+    }
+    const std::string note = model_[&t].count(objid) ? model_[&t][objid][column_index("note")] : "";
+    objects.push_back(read(c, "RetrieveByContent", json{{"Note", note}}, objid));
+    objects.push_back(read(c, c.key_read, keys_of(t, retrieved), objid));
 
-  // One of them sent back with its note edited: the Create's answer writes
-  // its fields again (as the columns keep them), a read's none.
-  json values = objects[static_cast<size_t>(c.update_from)].value("values", json::object());
-  const std::string edited = "u" + std::to_string(c.index);
+    // One of them sent back with its note edited: the Create's answer
+    // writes its fields again (as the columns keep them), a read's none.
+    json values = objects[static_cast<size_t>(c.update_from)].value("values", json::object());
+    const std::string edited = "u" + std::to_string(c.index);
+    values["Note"] = edited;
+    std::vector<std::pair<size_t, std::string>> writes = {{column_index("note"), edited}};
+    if (c.update_from == 0)
+      for (const auto& [col, d] : c.fields)
+        if (d.sent) writes.emplace_back(column_index(col->name), *trip_stored(*col, *d.sent));
+    update(c, values, writes, objid, "the Update of the object read, its note edited");
+    poll_case(c, objid);
+  }
+  // The row near the case's, read at the start, sent back now that the
+  // case's row is there: its key finds it, not the case's row.
+  json values = near.value("values", json::object());
+  const std::string edited = "m" + std::to_string(c.index);
   values["Note"] = edited;
-  std::vector<std::pair<size_t, std::string>> writes = {{column_index("note"), edited}};
-  if (c.update_from == 0)
-    for (const auto& [col, d] : c.fields)
-      if (d.sent) writes.emplace_back(column_index(col->name), *trip_stored(*col, *d.sent));
-  update(c, values, writes, objid, "the Update of the object read, its note edited");
+  update(c, values, {{column_index("note"), edited}}, neighbour,
+         "the row near the case's read at the start sent back, its note edited");
 }
 
-// One event per row made, polled at once; each delivered object answers its
-// row with its keys, and sent back (an Update with its note edited, a
-// Create as it came) changes that row's note alone, or nothing.
-void AgentSeededTripDemo::poll_all(const std::vector<trip_case>& cases) {
-  std::string sql;
-  for (const trip_case& c : cases) {
-    if (!made_.count(c.index) || !model_[c.type].count(made_[c.index])) continue;
-    const trip_row& row = model_[c.type][made_[c.index]];
-    std::string name = c.type->event_name() + ":", key;
-    for (const trip_key_attr& k : c.type->keys) {
-      const trip_column& col = trip_column_named(k.column);
-      const std::string text = trip_event_text(col, row[column_index(k.column)]);
-      name += std::string("#") + k.attribute + "=" + text;
-      if (key.empty()) key = text;
-    }
-    const std::string id = std::to_string(c.index + 1), verb = c.event_create ? "'Create'" : "'Update'";
-    const trip_column& text = trip_column_named("tx");
-    sql += "insert into table_orbisan_events values(" + id + ", " + trip_literal(text, name) + ", " + verb + ", " +
-           trip_literal(text, key) + ", sysdate, '0', 1);\n" + "insert into table_orbisan_archive values(" + id +
-           ", " + id + ", " + trip_literal(text, name) + ", " + verb + ", " + trip_literal(text, key) +
-           ", 'Pending');\n";
+// An event for the case's row, polled under its setting; the delivered
+// object answers its row with its keys, and sent back (an Update with its
+// note edited, a Create as it came) changes that row's note alone, or
+// nothing.
+void AgentSeededTripDemo::poll_case(const trip_case& c, long objid) {
+  if (!model_[c.type].count(objid)) return;
+  const trip_row& row = model_[c.type][objid];
+  std::string name = c.type->event_name() + ":", key;
+  for (const trip_key_attr& k : c.type->keys) {
+    const trip_column& col = trip_column_named(k.column);
+    const std::string text = trip_event_text(col, row[column_index(k.column)], forms_);
+    name += std::string("#") + k.attribute + "=" + text;
+    if (key.empty()) key = text;
   }
-  db_.sql(sql);
-  const RunResult polled = poll();
-  std::map<std::string, json> delivered;
-  for (const json& o : json_lines(polled.out)) delivered[o["values"].value("ObjectEventId", "")] = o;
-  for (const trip_case& c : cases) {
-    if (!made_.count(c.index)) continue;
-    SCOPED_TRACE(c.describe());
-    const long objid = made_[c.index];
-    const std::string event = "Orbisan_" + std::to_string(c.index + 1);
-    const std::string step = "the poll of event " + event;
-    if (!delivered.count(event)) {
-      ADD_FAILURE() << step << " delivered nothing\n" << polled.err;
-      continue;
-    }
-    json values = delivered[event].value("values", json::object());
-    EXPECT_EQ(values.value("ObjId", std::string("(none)")), std::to_string(objid)) << step << ": " << values.dump();
-    expect_keys(*c.type, values, objid, step);
-    if (c.event_create) {
-      json answer = request(c.type->name, "Create", values.dump());
-      EXPECT_EQ(answer.value("status", 0), 1) << "the polled Create sent back as it came\n" << logs();
-      expect_rows(*c.type, "the polled Create sent back as it came: " + values.dump());
-      continue;
-    }
-    const std::string edited = "p" + std::to_string(c.index);
-    values["Note"] = edited;
-    update(c, values, {{column_index("note"), edited}}, objid, "the polled object sent back, its note edited");
+  const std::string id = std::to_string(c.index + 1), verb = c.event_create ? "'Create'" : "'Update'";
+  const trip_column& text = trip_column_named("tx");
+  db_.sql("insert into table_orbisan_events values(" + id + ", " + trip_literal(text, name) + ", " + verb + ", " +
+          trip_literal(text, key) + ", sysdate, '0', 1);\n" + "insert into table_orbisan_archive values(" + id + ", " +
+          id + ", " + trip_literal(text, name) + ", " + verb + ", " + trip_literal(text, key) + ", 'Pending');\n");
+  const RunResult polled = run(c, "poll");
+  const std::string event = "Orbisan_" + id, step = "the poll of event " + event;
+  json delivered;
+  for (const json& o : json_lines(polled.out))
+    if (o["values"].value("ObjectEventId", "") == event) delivered = o;
+  EXPECT_EQ(db_.sql("select event_status from table_orbisan_archive where event_id = " + id + ";"), "Success\n")
+      << step << "\n" << polled.err;
+  if (delivered.is_null()) {
+    ADD_FAILURE() << step << " delivered nothing\n" << polled.err;
+    return;
   }
-  EXPECT_EQ(db_.sql("select count(*) from table_orbisan_archive where event_status <> 'Success';"), "0\n")
-      << db_.sql("select event_id, event_status from table_orbisan_archive order by event_id;") << polled.err;
+  json values = delivered.value("values", json::object());
+  EXPECT_EQ(values.value("ObjId", std::string("(none)")), std::to_string(objid)) << step << ": " << values.dump();
+  expect_keys(*c.type, values, objid, step);
+  if (c.event_create) {
+    json answer = request(c, "Create", values);
+    EXPECT_EQ(answer.value("status", 0), 1) << "the polled Create sent back as it came\n" << logs();
+    expect_rows(*c.type, "the polled Create sent back as it came: " + values.dump());
+    return;
+  }
+  const std::string edited = "p" + std::to_string(c.index);
+  values["Note"] = edited;
+  update(c, values, {{column_index("note"), edited}}, objid, "the polled object sent back, its note edited");
 }
 
 // A seeded run of cases, the types in turn; the seed is printed, and every
@@ -343,12 +552,10 @@ TEST_F(AgentSeededTripDemo, EveryKindOfKeyAndFieldKeepsItsRowThroughEveryVerbAnd
   std::cout << "Round trip: ORBISAN_TRIP_SEED=" << seed << " ORBISAN_TRIP_CASES=" << count << std::endl;
   RecordProperty("trip_seed", std::to_string(seed));
   SCOPED_TRACE("ORBISAN_TRIP_SEED=" + std::to_string(seed) + " ORBISAN_TRIP_CASES=" + std::to_string(count));
-  const std::vector<trip_case> cases = trip_draw_cases(seed, count);
-  for (const trip_case& c : cases) {
+  for (const trip_case& c : trip_draw_cases(seed, count)) {
     SCOPED_TRACE(c.describe());
     run_case(c);
   }
-  poll_all(cases);
 }
 
 }  // namespace

@@ -164,6 +164,36 @@ TEST_F(AgentTimeFormsDemo, FieldsSideBySideReadBackTheTimeTheyWrite) {
   }
 }
 
+// A locale of another character set runs as its UTF-8 form and keeps its
+// rules: German writes no marks of the day's halves, so a form with %p
+// falls back under de_DE.ISO-8859-1 as under de_DE.UTF-8, named at the
+// start, and an afternoon time read and sent back stays as stored.
+TEST_F(AgentTimeFormsDemo, ALocaleOfAnotherCharacterSetKeepsItsDayHalves) {
+  for (const char* locale : {"de_DE.ISO-8859-1", "de_DE.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    locale_t made = newlocale(LC_ALL_MASK, locale, static_cast<locale_t>(nullptr));
+    ASSERT_NE(made, static_cast<locale_t>(nullptr)) << locale << " is not installed (.ci/setup makes it)";
+    freelocale(made);
+    locale_ = locale;
+    forms(nullptr, "%I:%M:%S%p");
+    db_.sql("update table_site set opened = '2004-05-06 22:11:12' where objid = 2;");
+    const std::string stored = db_.sql(kSites);
+    json day = request("Orbisan_Day", "Retrieve", R"({"ObjId": "2"})");
+    ASSERT_EQ(day["status"], 1) << logs();
+    EXPECT_TRUE(agent_test::has_log_line(last_.err, "WARNING",
+                                         "22127: the time form \"%I:%M:%S%p\" (ORBISAN_TIME_FORMAT) cannot be "
+                                         "used: times are read and written as \"%H:%M:%S\""))
+        << last_.err;
+    if (std::string(locale) == "de_DE.ISO-8859-1") {
+      EXPECT_TRUE(agent_test::has_log_line(last_.err, "INFO", "the connector runs in the locale de_DE.UTF-8"))
+          << last_.err;
+    }
+    EXPECT_EQ(day["object"]["values"]["Opened"], "05/06/2004 22:11:12");
+    EXPECT_EQ(request("Orbisan_Day", "Update", day["object"]["values"].dump())["status"], 1) << logs();
+    EXPECT_EQ(db_.sql(kSites), stored);
+  }
+}
+
 // A locale that is not installed: the start says which locale the agent
 // runs in instead, and the request is answered. Under GC_LANG the agent
 // leaves the environment's locale to the connector, which names it too.

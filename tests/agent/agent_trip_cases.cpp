@@ -1,6 +1,7 @@
 // The round trip's cases drawn from a seed (see agent_trip_cases.h).
 #include "agent_trip_cases.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace agent_test {
@@ -9,7 +10,7 @@ namespace {
 
 // Each type once in a run of the default count: the run stays within a
 // minute or two under the sanitizers.
-constexpr int kDefaultCount = 10;
+constexpr int kDefaultCount = 12;
 // The suites' runs take one fixed seed, so that they fail only where the
 // code changed; other seeds are drawn on request.
 constexpr unsigned long kDefaultSeed = 28374;
@@ -23,7 +24,7 @@ std::string shown(const std::optional<std::string>& v) {
 
 std::string one(const std::string& name, const trip_draw& d) {
   std::string s = name + "=" + shown(d.sent);
-  if (d.sent) s += " (" + d.klass + ")";
+  if (d.sent) s += " (" + d.klass + (d.refusable ? ", may be refused" : "") + ")";
   return s;
 }
 
@@ -56,10 +57,25 @@ std::optional<std::vector<std::string>> single_beside(const trip_type& t, const 
   return std::vector<std::string>{*stored};
 }
 
-trip_case draw_case(const trip_type& t, int index, std::mt19937_64& rng) {
+void minute(trip_draw& d) {
+  if (d.sent) d.sent = trip_whole_minute(*d.sent);
+  if (d.beside) d.beside = trip_whole_minute(*d.beside);
+}
+
+// A stored time with its seconds, at or beside the turns of the day.
+std::string neighbour_time(std::mt19937_64& rng) {
+  const char* const times[] = {"00:00:00", "00:00:30", "12:00:00", "12:00:30", "23:59:59", "10:11:12", "18:30:45"};
+  auto n = [&rng](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
+  char day[16];
+  std::snprintf(day, sizeof day, "%02d/%02d/%04d", n(1, 12), n(1, 28), n(1930, 2029));
+  return std::string(day) + " " + times[n(0, 6)];
+}
+
+trip_case draw_case(const trip_type& t, int index, unsigned long seed, std::mt19937_64& rng) {
   trip_case c;
   c.index = index;
   c.type = &t;
+  c.setting = trip_draw_setting(rng);
   for (const trip_key_attr& k : t.keys) {
     trip_draw d;
     // A pair's keys are never refused: the pair itself is what is tried.
@@ -69,7 +85,16 @@ trip_case draw_case(const trip_type& t, int index, std::mt19937_64& rng) {
   }
   for (const trip_column& col : trip_columns())
     if (!t.is_key(col) && std::string(col.name) != "note")
-      c.fields.emplace_back(&col, trip_draw_value(col, col.code, false, rng));
+      c.fields.emplace_back(&col, trip_draw_value(col, trip_field_code(t, col, seed).code, false, rng));
+  // A form without seconds cannot send them: its dates are drawn on a
+  // whole minute (a stored row beside holds the seconds).
+  if (c.setting.whole_minutes()) {
+    for (size_t k = 0; k < t.keys.size(); ++k)
+      if (trip_column_named(t.keys[k].column).kind == trip_kind::date) minute(c.keys[k]);
+    for (auto& [col, d] : c.fields)
+      if (col->kind == trip_kind::date) minute(d);
+  }
+  c.neighbour_time = neighbour_time(rng);
   c.beside = t.keys.size() > 1 ? pair_beside(t, c, rng) : single_beside(t, c);
   c.event_create = std::uniform_int_distribution<int>(0, 1)(rng) == 1;
   c.key_read = std::uniform_int_distribution<int>(0, 1)(rng) ? "RetrieveAll" : "Exist";
@@ -80,13 +105,13 @@ trip_case draw_case(const trip_type& t, int index, std::mt19937_64& rng) {
 }  // namespace
 
 std::string trip_case::describe() const {
-  std::string s = "case " + std::to_string(index) + ": " + type->name;
+  std::string s = "case " + std::to_string(index) + ": " + type->name + " under " + setting.describe() + ";";
   for (size_t i = 0; i < keys.size(); ++i) s += " " + one(type->keys[i].attribute, keys[i]);
   if (beside) {
     s += ", beside a row keyed";
     for (const std::string& k : *beside) s += " " + shown(k);
   }
-  s += "; fields";
+  s += "; a stored row beside at " + neighbour_time + "; fields";
   for (const auto& [col, d] : fields) s += " " + one(col->attribute, d);
   const std::string sources[] = {"the Create's answer", "the Retrieve", "the RetrieveByContent",
                                  std::string("the ") + key_read};
@@ -113,7 +138,7 @@ std::vector<trip_case> trip_draw_cases(unsigned long seed, int count) {
   std::mt19937_64 rng(seed);
   std::vector<trip_case> cases;
   const std::vector<trip_type>& types = trip_types();
-  for (int i = 0; i < count; ++i) cases.push_back(draw_case(types[static_cast<size_t>(i) % types.size()], i, rng));
+  for (int i = 0; i < count; ++i) cases.push_back(draw_case(types[static_cast<size_t>(i) % types.size()], i, seed, rng));
   return cases;
 }
 

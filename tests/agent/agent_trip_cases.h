@@ -1,4 +1,5 @@
-// The round trip's cases, drawn from a seed: each a type (a kind of key),
+// The round trip's cases, drawn from a seed: each a setting of the agent's
+// environment (locale, time zone, date and time forms), a type (a kind of key),
 // the key's value and the fields' values, each from a class of its column,
 // and the key a row beside it holds before the Create, when its class has
 // one (the value a column or a read could mistake it for). The seed is
@@ -13,6 +14,7 @@
 
 #include "agent_trip_draw.h"
 #include "agent_trip_rig.h"
+#include "agent_trip_setting.h"
 
 namespace agent_test {
 
@@ -25,6 +27,9 @@ struct trip_case {
   bool event_create = false;   // the poll's event is a Create (else an Update)
   const char* key_read = "";   // the read by the keys after the Retrieve: Exist or RetrieveAll
   int update_from = 0;         // the object an Update sends back: 0 the Create's answer, 1-3 a read's
+  trip_setting setting;        // the agent's environment for every step of the case
+  std::string neighbour_time;  // the date field of a row written with SQL beside the case's (its
+                               // key near the case's), read and sent back
 
   // The case as a line: its type, each value sent and its class.
   std::string describe() const;

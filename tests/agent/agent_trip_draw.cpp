@@ -1,6 +1,7 @@
 // The round trip's values drawn from their classes (see agent_trip_draw.h).
 #include "agent_trip_draw.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -89,6 +90,48 @@ std::string decimal_text(engine& rng, long whole_digits, long fraction) {
   return (between(rng, 0, 3) == 0 ? "-" : "") + w + (fraction ? "." + f : "");
 }
 
+// A whole-number type code over a decimal column: whole numbers in their
+// forms, and numbers with a fraction, that the code cannot read back.
+trip_draw decimal_as_whole(const trip_column& c, bool key, engine& rng) {
+  const long room = std::min<long>(c.precision - c.scale, 9);
+  switch (between(rng, 0, key ? 2 : 3)) {
+    case 0: return {"a whole number", decimal_text(rng, between(rng, 0, room), 0), {}};
+    case 1: {
+      trip_draw d{"a fraction through a whole-number code", decimal_text(rng, between(rng, 0, room - 1),
+                                                                           between(rng, 1, std::max(c.scale, 1))),
+                  {}};
+      d.refusable = true;
+      return d;
+    }
+    case 2: {
+      const std::string w = std::to_string(between(rng, 1, 99999));
+      return {"another form of a whole number", pick<std::string>(rng, {w + ".00", "00" + w, w + ".0"}), {}};
+    }
+    default: return {"left out", {}, {}};
+  }
+}
+
+// A decimal field of no stated digits over a number column (the server
+// keeps a double): a plain decimal text of up to 15 digits, from far below
+// one to far above 10^15, where the server writes it with an exponent.
+trip_draw free_decimal(engine& rng) {
+  const std::string d = std::to_string(between(rng, 1, 9)) + digits(rng, between(rng, 0, 14));
+  switch (between(rng, 0, 3)) {
+    case 0: return {"from 10^15 up", d + std::string(static_cast<size_t>(between(rng, 0, 8)), '0') +
+                                         (d.size() < 15 ? std::string(15 - d.size(), '0') : ""),
+                    {}};
+    case 1: return {"below 10^-4", "0." + std::string(static_cast<size_t>(between(rng, 4, 9)), '0') + d.substr(0, 6),
+                    {}};
+    case 2: {
+      const size_t point = static_cast<size_t>(between(rng, 1, static_cast<long>(d.size())));
+      std::string v = d.substr(0, point) + (point < d.size() ? "." + d.substr(point) : "");
+      if (v.back() == '0' && v.find('.') != std::string::npos) v.back() = '7';
+      return {"plain", (between(rng, 0, 3) == 0 ? "-" : "") + v, {}};
+    }
+    default: return {"left out", {}, {}};
+  }
+}
+
 trip_draw decimal(const trip_column& c, bool as_double, bool key, engine& rng) {
   // A Double key is searched within +-9,999,999.99 and carries 15 digits.
   const long whole_room = as_double ? 7 : c.precision - c.scale;
@@ -118,7 +161,7 @@ std::string time_of(engine& rng) {
 
 trip_draw date(bool key, engine& rng) {
   const std::string last = "12/31/4712";
-  switch (between(rng, 0, key ? 3 : 4)) {
+  switch (between(rng, 0, key ? 4 : 5)) {
     case 0:
       return {"the last day at midnight", pick<std::string>(rng, {last + " 00:00:00", last}),
               key ? std::optional<std::string>(last + " 23:59:59") : std::nullopt};
@@ -136,6 +179,16 @@ trip_draw date(bool key, engine& rng) {
       return between(rng, 0, 1) ? trip_draw{"a date with a time", day + " " + time_of(rng), {}}
                                 : trip_draw{"a date without a time", day, {}};
     }
+    case 4: {
+      // Midnight, noon and the seconds beside them: where a 12-hour form
+      // turns the day's half.
+      const std::string day = two(between(rng, 1, 12)) + "/" + two(between(rng, 1, 28)) + "/" +
+                              std::to_string(between(rng, 1930, 2029));
+      return {"a turn of the day's half",
+              day + " " + pick<std::string>(rng, {"00:00:00", "00:00:01", "11:59:59", "12:00:00", "12:59:59",
+                                                  "23:59:59", "13:00:30"}),
+              {}};
+    }
     default: return {"left out", {}, {}};
   }
 }
@@ -146,13 +199,17 @@ std::string letters(engine& rng, long count) {
   return s;
 }
 
-trip_draw text(const trip_column& c, bool key, engine& rng) {
+// A text; over a char(n) column (`padded`) the column keeps no trailing
+// blank, so that a key sent with them is the key without them.
+trip_draw text(const trip_column& c, bool key, bool padded, engine& rng) {
   const std::string w = letters(rng, 3);
   const auto beside = [key](const std::string& v) { return key ? std::optional<std::string>(v) : std::nullopt; };
   std::string wide;
   switch (between(rng, 0, 5)) {
     case 0: {
-      const std::string sent = pick<std::string>(rng, {" " + w, w + "  ", " " + w + " ", w + "  " + w, " "});
+      const std::string sent = padded ? pick<std::string>(rng, {w + "  ", w + " ", " " + w + " ", w + "       "})
+                                      : pick<std::string>(rng, {" " + w, w + "  ", " " + w + " ", w + "  " + w, " "});
+      if (padded) return {"trailing blanks", sent, key ? std::optional<std::string>(sent.substr(0, sent.find_last_not_of(' ') + 1)) : std::nullopt};
       return {"blanks", sent, sent == " " ? std::nullopt : beside(w)};
     }
     case 1: {
@@ -177,9 +234,12 @@ trip_draw trip_draw_value(const trip_column& c, const std::string& code, bool ke
     case trip_kind::whole: return whole(key, rng);
     case trip_kind::real_float: return real_float(key, rng);
     case trip_kind::real_double: return real_double(key, rng);
-    case trip_kind::decimal: return decimal(c, code == "5", key, rng);
+    case trip_kind::decimal:
+      return code == "1" ? decimal_as_whole(c, key, rng) : decimal(c, code == "5", key, rng);
+    case trip_kind::free_decimal: return free_decimal(rng);
     case trip_kind::date: return date(key, rng);
-    case trip_kind::text: return text(c, key, rng);
+    case trip_kind::text: return text(c, key, false, rng);
+    case trip_kind::padded_text: return text(c, key, true, rng);
   }
   return {};
 }

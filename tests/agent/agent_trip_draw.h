@@ -2,7 +2,10 @@
 // each kind of column the values at and past its scale or width, its limits,
 // the calendar's first and last day (at midnight and at other times),
 // subnormals, blanks, case and non-ASCII text, and other forms of one
-// number.
+// number; over a decimal column, whole and other numbers through a
+// whole-number type code; over a number column of no stated digits, values
+// the server writes with an exponent; over a char(n) column, trailing
+// blanks.
 #pragma once
 
 #include <optional>
@@ -18,6 +21,8 @@ struct trip_draw {
   std::optional<std::string> sent;    // nothing: the attribute is left out
   std::optional<std::string> beside;  // a key: a value stored before in another row, that a
                                       // read or the column could mistake for it (as sent)
+  bool refusable = false;             // the type code cannot read it back as the column holds it:
+                                      // a write may refuse it with a line naming its attribute
 };
 
 // A value for column `c` through an attribute of type code `code`: as a

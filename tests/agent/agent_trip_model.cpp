@@ -138,10 +138,16 @@ std::optional<std::string> trip_stored(const trip_column& c, const std::string& 
     case trip_kind::real_float: return real_float(sent);
     case trip_kind::real_double: return real_double(sent);
     case trip_kind::decimal: return decimal(c, sent);
+    case trip_kind::free_decimal:
+      if (sent.empty() || sent.find_first_not_of("-.0123456789") != std::string::npos) return std::nullopt;
+      return real_double(sent);
     case trip_kind::date: return date(sent);
     case trip_kind::text:
       if (trip_characters(sent) > static_cast<size_t>(c.scale)) return std::nullopt;
       return sent;
+    case trip_kind::padded_text:
+      if (trip_characters(sent) > static_cast<size_t>(c.scale)) return std::nullopt;
+      return sent.substr(0, sent.find_last_not_of(' ') + 1);
   }
   return std::nullopt;
 }
@@ -150,16 +156,19 @@ std::string trip_cell(const trip_column& c, const std::string& sql) {
   if (sql == "NULL") return sql;
   switch (c.kind) {
     case trip_kind::real_float:
-    case trip_kind::real_double: return seventeen(std::strtod(sql.c_str(), nullptr));
-    case trip_kind::text: return unhex(sql);
+    case trip_kind::real_double:
+    case trip_kind::free_decimal: return seventeen(std::strtod(sql.c_str(), nullptr));
+    case trip_kind::text:
+    case trip_kind::padded_text: return unhex(sql);
     default: return sql;
   }
 }
 
 bool trip_key_reads_as(const trip_column& c, const std::string& code, const std::string& stored,
-                       const std::string& read) {
+                       const std::string& read, const trip_forms& forms) {
   const bool as_number = c.kind == trip_kind::real_float || c.kind == trip_kind::real_double ||
-                         (c.kind == trip_kind::decimal && (code == "2" || code == "5"));
+                         c.kind == trip_kind::free_decimal ||
+                         (c.kind == trip_kind::decimal && (code == "1" || code == "2" || code == "5"));
   if (as_number) {
     std::optional<double> v = number_of(read);
     // A float field holds a float: a text that reads as that float reads
@@ -168,12 +177,12 @@ bool trip_key_reads_as(const trip_column& c, const std::string& code, const std:
       return std::strtof(read.c_str(), nullptr) == std::strtof(stored.c_str(), nullptr);
     return v && *v == std::strtod(stored.c_str(), nullptr);
   }
-  if (c.kind == trip_kind::date) return read == date_read(stored);
+  if (c.kind == trip_kind::date) return read == trip_date_in(forms, date_read(stored));
   return read == stored;
 }
 
 bool trip_key_answered_as_sent(const trip_column& c, const std::string& code, const std::string& sent) {
-  if (sent.empty() || c.kind != trip_kind::decimal || code == "2" || code == "5") return false;
+  if (sent.empty() || c.kind != trip_kind::decimal || code == "1" || code == "2" || code == "5") return false;
   const size_t point = sent.find('.');
   const size_t fraction = point == std::string::npos ? 0 : sent.size() - point - 1;
   // A negative zero ("-0") is answered as the column's zero.
@@ -181,11 +190,13 @@ bool trip_key_answered_as_sent(const trip_column& c, const std::string& code, co
   return !negative_zero && sent.find_first_of("eE") == std::string::npos && fraction <= static_cast<size_t>(c.scale);
 }
 
-std::string trip_event_text(const trip_column& c, const std::string& stored) {
+std::string trip_date_read(const std::string& stored) { return date_read(stored); }
+
+std::string trip_event_text(const trip_column& c, const std::string& stored, const trip_forms& forms) {
   switch (c.kind) {
     case trip_kind::real_float:
     case trip_kind::real_double: return shortest(std::strtod(stored.c_str(), nullptr));
-    case trip_kind::date: return date_read(stored);
+    case trip_kind::date: return trip_date_in(forms, date_read(stored));
     default: return stored;
   }
 }
@@ -194,7 +205,8 @@ std::string trip_literal(const trip_column& c, const std::string& stored) {
   static const char* hex = "0123456789ABCDEF";
   switch (c.kind) {
     case trip_kind::date: return "'" + stored + "'";
-    case trip_kind::text: {
+    case trip_kind::text:
+    case trip_kind::padded_text: {
       std::string out = "x'";
       for (unsigned char ch : stored) out += std::string{hex[ch >> 4], hex[ch & 15]};
       return out + "'";

@@ -9,9 +9,14 @@
 #include <optional>
 #include <string>
 
+#include "agent_trip_setting.h"
+
 namespace agent_test {
 
-enum class trip_kind { whole, real_float, real_double, decimal, date, text };
+// free_decimal: a decimal field of no stated digits over a number column
+// (the server keeps a double); padded_text: a char(n) column, which keeps
+// no trailing blank.
+enum class trip_kind { whole, real_float, real_double, decimal, free_decimal, date, text, padded_text };
 
 // A column of the round trip's tables and the attribute that maps it.
 struct trip_column {
@@ -41,7 +46,7 @@ std::string trip_cell(const trip_column& c, const std::string& sql);
 // field's as its float), a decimal's
 // or a date's in their stored digits and time, a text as stored.
 bool trip_key_reads_as(const trip_column& c, const std::string& code, const std::string& stored,
-                       const std::string& read);
+                       const std::string& read, const trip_forms& forms);
 
 // A key read as text over a decimal column with no more fraction digits
 // than the column's scale is the column's number as it stands: a Create
@@ -51,8 +56,11 @@ bool trip_key_answered_as_sent(const trip_column& c, const std::string& code, co
 
 // The text a key is written with in an event, as the CRM writes it: the
 // stored value in the read form (a number's shortest text, a decimal's
-// digits, a date as MM/DD/YYYY HH:MM:SS).
-std::string trip_event_text(const trip_column& c, const std::string& stored);
+// digits, a date in the run's form).
+std::string trip_event_text(const trip_column& c, const std::string& stored, const trip_forms& forms);
+
+// A stored date (YYYY-MM-DD HH:MM:SS) in the default form.
+std::string trip_date_read(const std::string& stored);
 
 // An SQL literal that stores `stored` in the column.
 std::string trip_literal(const trip_column& c, const std::string& stored);

@@ -1,6 +1,7 @@
 // The round trip's tables and types (see agent_trip_rig.h).
 #include "agent_trip_rig.h"
 
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -11,7 +12,8 @@ namespace {
 std::string date_select(const trip_column& c) {
   switch (c.kind) {
     case trip_kind::date: return std::string("date_format(") + c.name + ", '%Y-%m-%d %H:%i:%s')";
-    case trip_kind::text: return std::string("hex(") + c.name + ")";
+    case trip_kind::text:
+    case trip_kind::padded_text: return std::string("hex(") + c.name + ")";
     default: return c.name;
   }
 }
@@ -46,7 +48,9 @@ const std::vector<trip_column>& trip_columns() {
       {"d2", trip_kind::decimal, 12, 2, "number(12,2)", "766, 11, 1, 12, 2", "D2", "String", ""},
       {"d4", trip_kind::decimal, 19, 4, "number(19,4)", "766, 11, 1, 19, 4", "D4", "String", ""},
       {"dt", trip_kind::date, 0, 0, "date", "609, 9, 1, -1, -1", "Dt", "Date", ""},
+      {"dn", trip_kind::free_decimal, -1, -1, "number", "766, 11, 1, -1, -1", "Dn", "String", ""},
       {"tx", trip_kind::text, 0, 20, "varchar(20)", "516, 7, 20, -1, -1", "Tx", "String", ""},
+      {"ch", trip_kind::padded_text, 0, 10, "char(10)", "516, 6, 10, -1, -1", "Ch", "String", ""},
       {"note", trip_kind::text, 0, 20, "varchar(20)", "516, 7, 20, -1, -1", "Note", "String", ""},
   };
   return columns;
@@ -77,6 +81,8 @@ const std::vector<trip_type>& trip_types() {
       {"Orbisan_TripText", "triptx", 4716, {{"K", "tx", "String", ""}}, ""},
       {"Orbisan_TripPair", "trippr", 4718, {{"A", "tx", "String", ""}, {"B", "wn", "Integer", "1"}},
        "MultiKeyRetrieve=True"},
+      {"Orbisan_TripChar", "tripch", 4720, {{"K", "ch", "String", ""}}, ""},
+      {"Orbisan_TripDec2Whole", "tripdw", 4722, {{"K", "d2", "Integer", "1"}}, ""},
   };
   return types;
 }
@@ -112,12 +118,33 @@ std::string trip_schema_sql(const trip_type& t) {
   return sql.str();
 }
 
-std::string trip_definition(const trip_type& t) {
+trip_code trip_field_code(const trip_type& t, const trip_column& c, unsigned long seed) {
+  static const std::vector<trip_code> whole = {{"Integer", "1"}, {"Double", "5"}};
+  static const std::vector<trip_code> decimal = {{"String", ""}, {"Double", "5"}, {"Integer", "1"}};
+  static const std::vector<trip_code> free = {{"String", ""}, {"Double", "5"}};
+  const std::vector<trip_code>* from = nullptr;
+  switch (c.kind) {
+    case trip_kind::whole: from = &whole; break;
+    case trip_kind::decimal: from = &decimal; break;
+    case trip_kind::free_decimal: from = &free; break;
+    default: return {c.attr_type, c.code};
+  }
+  // One draw a type and column, the same for the definition and the cases.
+  std::seed_seq seq{seed, static_cast<unsigned long>(t.type_id), static_cast<unsigned long>(c.name[0]),
+                    static_cast<unsigned long>(c.name[1])};
+  std::mt19937_64 rng(seq);
+  return (*from)[std::uniform_int_distribution<size_t>(0, from->size() - 1)(rng)];
+}
+
+std::string trip_definition(const trip_type& t, unsigned long seed) {
   std::string attributes;
   for (const trip_key_attr& k : t.keys)
     attributes += "   " + attribute_json(t, k.attribute, k.attr_type, k.column, k.code, true) + ",\n";
-  for (const trip_column& c : trip_columns())
-    if (!t.is_key(c)) attributes += "   " + attribute_json(t, c.attribute, c.attr_type, c.name, c.code, false) + ",\n";
+  for (const trip_column& c : trip_columns()) {
+    if (t.is_key(c)) continue;
+    const trip_code code = trip_field_code(t, c, seed);
+    attributes += "   " + attribute_json(t, c.attribute, code.attr_type, c.name, code.code, false) + ",\n";
+  }
   attributes += "   " + attribute_json(t, "ObjId", "String", "objid", "1", false) + ",\n";
   attributes += R"(   {"name": "ObjectEventId", "type": "String", "appText": ""})";
   return R"({"name": ")" + std::string(t.name) + R"(", "appText": ")" + t.app_text + R"(",

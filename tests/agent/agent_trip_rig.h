@@ -1,10 +1,13 @@
 // The round trip's tables and types on the demo CRM database: a table per
 // kind of key, each with a column of every kind a CRM table has (a whole
-// number, a float field, a double, decimals of scale 0, 2 and 4, a date
-// with its time, a text) and a note; a view of it for searches by content;
+// number, a float field, a double, decimals of scale 0, 2 and 4 and one of
+// no stated digits, a date with its time, a text, a char(n) text declared
+// with column kind 6) and a
+// note; a view of it for searches by content;
 // a business-object type keyed on one of the columns (or on a text and a
 // whole number together, with MultiKeyRetrieve=True) that maps every other
-// column as a field. Rows are read with plain SQL into the model's form.
+// column as a field (with a type code the seed draws for each column of
+// numbers). Rows are read with plain SQL into the model's form.
 #pragma once
 
 #include <map>
@@ -42,8 +45,19 @@ const std::vector<trip_type>& trip_types();
 
 // SQL declaring the type's table and view to the CRM and making them.
 std::string trip_schema_sql(const trip_type& t);
-// The type's definition (*.bo.json).
-std::string trip_definition(const trip_type& t);
+// The attribute type and type code that map a field of a type: for a
+// column of numbers, drawn from those that may map it (a whole number as
+// an Integer or a Double; a decimal as a String, a Double or a whole
+// number; a decimal of no stated digits as a String or a Double), one
+// draw a seed, type and column; for any other column, its own.
+struct trip_code {
+  const char* attr_type;
+  const char* code;
+};
+trip_code trip_field_code(const trip_type& t, const trip_column& c, unsigned long seed);
+
+// The type's definition (*.bo.json), its fields typed as the seed draws.
+std::string trip_definition(const trip_type& t, unsigned long seed);
 
 // A row: each column's value as the model writes it (NULL for none), by
 // objid.

@@ -11,6 +11,8 @@
 #include "conn_fixture.h"
 #include "connector/conn_dates.h"
 #include "connector/conn_map.h"
+#include "core/clk/clk_text.h"
+#include "core/clk/clk_tz.h"
 #include "core/loc/loc_reg.h"
 #include "core/osl/osl_loc.h"
 
@@ -62,6 +64,7 @@ class conn_dates_test : public conn_test {
     region_was_set_ = loc_reg_is_inited() != 0;
   }
   void TearDown() override {
+    clk_time_zone_diff_set(0);
     unsetenv("ORBISAN_DATE_FORMAT");
     unsetenv("ORBISAN_TIME_FORMAT");
     osl_loc_clear_dt_fmts();
@@ -126,6 +129,46 @@ TEST_F(conn_dates_test, a_loaded_record_gives_the_dates_in_the_regions_form) {
     EXPECT_STREQ(static_cast<const char*>(bo.getAttrValue(1)), f.open_date);
     EXPECT_STREQ(static_cast<const char*>(bo.getAttrValue(2)), "06.05.2004 10:11:12");
   }
+}
+
+// An event's date key is the CRM's text of the stored time, in the
+// server's clock: it is moved into the agent's clock, as every time read
+// is, so that the look-up it drives (which moves it back) finds the stored
+// time. Server on UTC, agent five hours behind (America/New_York in winter).
+TEST_F(conn_dates_test, an_events_date_moves_from_the_servers_clock_to_the_agents) {
+  use_region(kForms[0]);
+  constexpr long kBehind = -5L * 3600 * CLK_TICKS_PER_SEC;
+  const struct {
+    const char* event;
+    const char* given;
+  } kCases[] = {
+      {"12/31/4712 05:00:00", "12/31/4712 00:00:00"},  // the open-ended day keeps its time
+      {"12/31/4712 23:59:59", "12/31/4712 18:59:59"},
+      {"05/06/2004 10:11:12", "05/06/2004 05:11:12"},
+      {"01/01/2005 02:00:00", "12/31/2004 21:00:00"},  // across a year's end
+      {"01/02/1753 03:00:00", "01/01/1753 22:00:00"},
+      // Left as they are: the unknown date, placeholders, what the form does not read.
+      {"01/01/1753 00:00:00", "01/01/1753 00:00:00"},
+      {"*/*/* *:*:*", "*/*/* *:*:*"},
+      {"?/?/? ?:?:?", "?/?/? ?:?:?"},
+      {"not a date", "not a date"},
+      {"", ""},
+  };
+  ASSERT_EQ(clk_time_zone_diff_set(kBehind), 0);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.event);
+    const std::string given = conn_date_from_server(c.event);
+    EXPECT_EQ(given, c.given);
+    clktime stored{}, looked_up{};
+    if (clk_time_str_to_clk_adj(0, c.event, &stored) != 0 || clk_time_is_null(stored)) continue;
+    // The look-up takes the agent's text back to the stored time.
+    ASSERT_EQ(clk_time_str_to_clk_adj(1, given.c_str(), &looked_up), 0);
+    EXPECT_EQ(looked_up.day, stored.day);
+    EXPECT_EQ(looked_up.ticks, stored.ticks);
+  }
+  // With no difference, every text stays.
+  ASSERT_EQ(clk_time_zone_diff_set(0), 0);
+  for (const auto& c : kCases) EXPECT_EQ(conn_date_from_server(c.event), c.event);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <locale.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -64,6 +65,28 @@ bool missing_locale(std::string* variable, std::string* name) {
   for (const auto& c : kCategories)
     if (named(c.variable, c.mask)) return true;
   return named("LANG", LC_ALL_MASK);
+}
+
+// The environment's locale in UTF-8: the locale LC_ALL, else LC_TIME, else
+// LANG names, with its language, territory and modifier and the UTF-8 code
+// set ("de_DE.ISO-8859-1" runs as "de_DE.UTF-8"), so that its month names
+// and its marks of the day's halves (none in German) stay the ones asked
+// for; C.UTF-8 when that is not installed.
+std::string utf8_variant_of_environment() {
+  const char* asked = nullptr;
+  for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"})
+    if (const char* value = std::getenv(variable); value && *value) {
+      asked = value;
+      break;
+    }
+  if (!asked) return kUtf8Locale;
+  const std::string name = asked;
+  const size_t at = name.find('@');
+  const std::string modifier = at == std::string::npos ? std::string() : name.substr(at);
+  const std::string base = name.substr(0, std::min(name.find('.'), at));
+  if (base.empty() || base == "C" || base == "POSIX") return kUtf8Locale;
+  const std::string variant = base + ".UTF-8" + modifier;
+  return locale_made(LC_ALL_MASK, variant.c_str()) ? variant : std::string(kUtf8Locale);
 }
 
 bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
@@ -149,10 +172,11 @@ void agent_use_utf8_locale() {
   if (std::getenv("GC_LANG") || environment_is_utf8()) return;
   std::string variable, name;
   const bool missing = missing_locale(&variable, &name);
-  setenv("LC_ALL", kUtf8Locale, 1);
+  const std::string running = missing ? std::string(kUtf8Locale) : utf8_variant_of_environment();
+  setenv("LC_ALL", running.c_str(), 1);
   if (missing)
     agent_log("WARNING", "the locale \"" + name + "\" (" + variable +
-                             ") is not installed: the connector runs in the locale " + kUtf8Locale);
+                             ") is not installed: the connector runs in the locale " + running);
   else
-    agent_log("INFO", std::string("the connector runs in the locale ") + kUtf8Locale);
+    agent_log("INFO", "the connector runs in the locale " + running);
 }
