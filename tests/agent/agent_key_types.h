@@ -1,0 +1,16 @@
+// CRM types of the tests' own, each keyed on one field over a column of a
+// chosen kind: the schema rows, the table and the view for by-content
+// searches, as SQL to load into the demo database.
+#pragma once
+
+#include <string>
+
+namespace agent_test {
+
+// The CRM schema rows and the table of a type keyed on the field k, with a
+// text field note, and its view for by-content searches (type id + 1).
+// `field` is k's schema row after its name (type code, column kind, length,
+// precision, scale); `column` its SQL column type.
+std::string key_type(int id, const std::string& name, const std::string& field, const std::string& column);
+
+}  // namespace agent_test
