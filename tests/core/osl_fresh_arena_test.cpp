@@ -341,9 +341,20 @@ TEST(OslFreshArena, ADataLimitGivesRefusals) {
   const int status = in_child([] {
     osl_fresh_shape shape = kSmall;
     shape.max_regions = 16;
-    osl_fresh_arena a(shape);
     std::vector<void*> made;
     made.reserve(100000);
+    {
+      // The same growth once before the limit: the memory the process's
+      // own runtime takes at a call path's first use (the sanitizer's
+      // record of where blocks were made) is then taken, and the limit
+      // meets the arena's growth rather than that.
+      osl_fresh_arena warm(shape);
+      for (int i = 0; i < 5000; ++i) made.push_back(warm.alloc(1000));
+      for (void* p : made)
+        if (!p || !warm.free(p)) return 9;
+      made.clear();
+    }
+    osl_fresh_arena a(shape);
     rlimit limit{};
     if (getrlimit(RLIMIT_DATA, &limit) != 0) return 10;
     FILE* f = std::fopen("/proc/self/status", "r");
