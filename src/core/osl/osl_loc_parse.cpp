@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <climits>
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
@@ -63,12 +65,13 @@ long osl_loc_following_digits(const char* letter) {
 bool osl_loc_number(const char* word, bool adjacent, const char* letter, long* value, const char** rest) {
   if (!std::isdigit(static_cast<unsigned char>(*word))) return false;
   *rest = nullptr;
-  if (!adjacent) {
-    *value = std::strtol(word, nullptr, 10);
-    return true;
-  }
   long run = 0;
   while (std::isdigit(static_cast<unsigned char>(word[run]))) ++run;
+  if (!adjacent) {
+    // Digits past a long's range read as the largest long (no field holds it).
+    if (std::from_chars(word, word + run, *value).ec != std::errc()) *value = LONG_MAX;
+    return true;
+  }
   const long width = run - osl_loc_following_digits(letter);
   if (width < 1) return false;
   long v = 0;
