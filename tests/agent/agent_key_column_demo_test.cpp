@@ -81,16 +81,7 @@ class AgentKeyColumnDemo : public agent_test::AgentLocaleDemo, public ::testing:
 
   // The rows with the note of row `id` changed.
   static std::string with_note(const std::string& rows, const std::string& id, const std::string& note) {
-    std::string out;
-    size_t at = 0;
-    while (at < rows.size()) {
-      size_t end = rows.find('\n', at);
-      std::string line = rows.substr(at, end - at);
-      if (line.substr(0, line.find('\t')) == id) line = line.substr(0, line.rfind('\t') + 1) + note;
-      out += line + "\n";
-      at = end + 1;
-    }
-    return out;
+    return agent_test::rows_with_note(rows, id, note);
   }
 
   // The objid of the one row whose note is `note`; empty when not one row.

@@ -23,4 +23,17 @@ std::string key_type(int id, const std::string& name, const std::string& field, 
          "create view table_" + name + "v as select objid, k, note from table_" + name + ";\n";
 }
 
+std::string rows_with_note(const std::string& rows, const std::string& id, const std::string& note) {
+  std::string out;
+  size_t at = 0;
+  while (at < rows.size()) {
+    size_t end = rows.find('\n', at);
+    std::string line = rows.substr(at, end - at);
+    if (line.substr(0, line.find('\t')) == id) line = line.substr(0, line.rfind('\t') + 1) + note;
+    out += line + "\n";
+    at = end + 1;
+  }
+  return out;
+}
+
 }  // namespace agent_test

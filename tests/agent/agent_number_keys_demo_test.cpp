@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "agent_key_types.h"
 #include "agent_locale_demo.h"
 
 using agent_test::RunResult;
@@ -96,16 +97,7 @@ class AgentNumberKeysDemo : public agent_test::AgentLocaleDemo {
 
   // The rows with the note of row `id` (as it was before) changed.
   static std::string with_note(const std::string& rows, const std::string& id, const std::string& note) {
-    std::string out;
-    size_t at = 0;
-    while (at < rows.size()) {
-      size_t end = rows.find('\n', at);
-      std::string line = rows.substr(at, end - at);
-      if (line.substr(0, line.find('\t')) == id) line = line.substr(0, line.rfind('\t') + 1) + note;
-      out += line + "\n";
-      at = end + 1;
-    }
-    return out;
+    return agent_test::rows_with_note(rows, id, note);
   }
 
   // The read's object delivered by `way` for the key `key` (or the note).
