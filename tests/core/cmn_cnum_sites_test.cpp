@@ -264,7 +264,6 @@ const number_site kNumberSites[] = {
     {"src/core/loc/loc_st_ctype.cpp", "strtol", 2, why_kept::region_form},
     {"src/core/osl/osl_loc.cpp", "%e %B, %Y", 1, why_kept::not_a_number},
     {"src/core/osl/osl_loc_info.cpp", "strtol", 1, why_kept::whole_number},
-    {"src/core/osl/osl_loc_parse.cpp", "strtol", 1, why_kept::whole_number},
     {"src/kclassic/kc_rec_typed.cpp", "%f", 1, why_kept::for_a_person},  // KUtlRecord::Print
     {"src/kclassic/kc_var.cpp", "%f", 2, why_kept::region_form},
     {"src/kclassic/kc_zstr_fmt.cpp", "%*.*f", 1, why_kept::measure_only},
