@@ -10,6 +10,7 @@
 
 #include "adapter/adp_db.h"
 #include "adapter/adp_ora_session.h"
+#include "adapter/adp_rec.h"
 #include "core/cmn/cmn_alrt.h"
 #include "core/core_fixture.h"
 #include "kclassic/kc_loc.h"
