@@ -21,12 +21,14 @@
 #include "adapter/adp_obj_int.h"
 #include "adapter/adp_sce.h"
 #include "adapter/adp_time.h"
+#include "adapter/dialects/adp_dbop.h"
 #include "core/clk/clk_srv.h"
 #include "core/cmn/cmn_alrt.h"
 #include "core/cmn/cmn_dec.h"
 #include "core/core_fixture.h"
 #include "core/loc/loc_st.h"
 #include "core/utl/utl_pl.h"
+#include "schema/typ_rec.h"
 #include "store/dbs_obj.h"
 
 namespace {

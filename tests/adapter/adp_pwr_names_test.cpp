@@ -13,6 +13,7 @@
 #include "adapter/adp_fixture.h"
 #include "adapter/adp_msg.h"
 #include "adapter/adp_pwr.h"
+#include "adapter/adp_qry.h"
 #include "adapter/adp_qry_model.h"
 #include "core/clk/clk_srv.h"
 #include "core/clk/clk_tz.h"

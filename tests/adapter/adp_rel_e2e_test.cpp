@@ -19,6 +19,7 @@
 #include "core/cmn/cmn_alrt.h"
 #include "core/osl/osl_sys_cfg.h"
 #include "core/utl/utl_col.h"
+#include "schema/typ_rec.h"
 #include "store/dbs_db.h"
 #include "store/dbs_fld.h"
 #include "store/dbs_main.h"

@@ -18,6 +18,7 @@
 #include "adapter/adp_model.h"
 #include "adapter/adp_msg.h"
 #include "adapter/adp_sch_upg.h"
+#include "adapter/adp_sql.h"
 #include "adapter/adp_stp.h"
 #include "adapter/dialects/adp_dbop.h"
 #include "core/cmn/cmn_alrt.h"

@@ -17,6 +17,7 @@
 #include "core/cmn/cmn_alrt.h"
 #include "core/cmn/cmn_meth.h"
 #include "core/core_fixture.h"
+#include "schema/typ_rec.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bo/bo_dict.h"
+#include "bo/bo_err.h"
 #include "bo/bo_session.h"
 #include "bo/bo_usr.h"
 #include "bo/bo_var.h"

@@ -10,6 +10,7 @@
 #include "client/com/com_rbld_fld.h"
 #include "client/com/com_rbld_rule.h"
 #include "client/crm_rig.h"
+#include "client/oab/oab_main.h"
 #include "client/ost/ost_obj.h"
 #include "client/ost/ost_state.h"
 #include "client/user_number.h"

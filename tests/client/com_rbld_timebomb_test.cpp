@@ -9,6 +9,7 @@
 #include "client/com/com_rbld_bomb.h"
 #include "client/com/com_rbld_fld.h"
 #include "client/crm_rig.h"
+#include "client/oab/oab_main.h"
 #include "client/ost/ost_obj.h"
 #include "client/ost/ost_state.h"
 #include "core/cmn/cmn_alrt.h"
