@@ -24,8 +24,10 @@ set(ORBISAN_HELPER_BATCH 8 CACHE STRING "Test helper files compiled together as 
 # cpi_obj_take.cpp makes).
 set(ORBISAN_PRODUCT_ALONE ${CMAKE_SOURCE_DIR}/src/client/cpi/cpi_obj_take.cpp)
 
-# Groups the sources of `target`, at most `size` files a unit, and checks
-# the groups before each build of it.
+# Groups the sources of `target` by folder, about `size` files a unit (a
+# folder of n files gets ceil(n / size) units; one takes up to half as many
+# again when a clash sends files elsewhere), and checks the groups before
+# each build of it.
 function(orbisan_grouped_unity target size)
   get_target_property(files ${target} SOURCES)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
