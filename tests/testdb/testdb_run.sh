@@ -12,6 +12,11 @@
 # ORB_TEST_SHARED_DIR (the fixture "TestTmp", testdb_tmp.sh), and the socket
 # of the run's server in db/ its ORB_TEST_MARIADB_SOCKET (the fixture
 # "MariaDB", testdb_fixture.sh). COMMAND then runs in this process.
+#
+# A check of the undefined-behaviour sanitizer that fails stops the process
+# with SIGILL (CMakeLists.txt, ORBISAN_UBSAN_TRAP): handle_sigill makes the
+# address sanitizer print where, for the test and every process it starts.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}handle_sigill=1"
 run=$1-$PPID
 shift
 export ORB_TEST_RUN="$run"
