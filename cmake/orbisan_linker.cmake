@@ -22,10 +22,12 @@ if(NOT ORBISAN_LINKER STREQUAL "default")
   endif()
 endif()
 
-# A sanitizer build's liborbisan.so holds ~1.6 million relative relocations
-# (the sanitizers' data about each check and each global points into the
-# library), which every process that loads it reads from a 40 MB table.
-# Packed (DT_RELR, glibc 2.36 and later) the table is ~0.7 MB. lld 14 packs
+# A sanitizer build's liborbisan.so holds ~140,000 relative relocations
+# (the address sanitizer's data about each global points into the library;
+# ~1.4 million when the undefined-behaviour checks call their runtime,
+# ORBISAN_UBSAN_TRAP=OFF), which every process that loads it reads from a
+# 3.4 MB table (33 MB). Packed (DT_RELR, glibc 2.36 and later) the table is
+# 38 KB (0.6 MB). lld 14 packs
 # them without the version dependency glibc asks for, so that one library
 # is linked with GNU ld when it can pack them; the rest keep lld.
 function(orbisan_packed_relocs target)
