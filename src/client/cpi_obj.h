@@ -64,14 +64,6 @@ ORB_API const char* cpi_obj_typename(long type_id);
 ORB_API long cpi_obj_get_obj_type(void* object, long* out_type_id);
 ORB_API long cpi_obj_get_field_length(const char* type_name, const char* field_name,
                                       long* out_length);
-/* The digits a decimal field of the type keeps after its point (its
- * column's scale); -1 when the field sets none. For the connector inside
- * the library; not exported to hosts. */
-long cpi_obj_get_field_scale(const char* type_name, const char* field_name, long* out_scale);
-/* The column kind a field of the type is declared with (its schema row's
- * db type: 6 a blank-padded char(n), 7 a varying text, 11 a decimal, ...).
- * For the connector inside the library; not exported to hosts. */
-long cpi_obj_get_field_db_type(const char* type_name, const char* field_name, long* out_db_type);
 ORB_API long cpi_obj_get_path_value(void* root_object, const char* path, char open_char,
                                     char close_char, void** out_text, long* out_found);
 ORB_API long cpi_obj_to_conds(void* object, void* conds_col, long reserved);

@@ -17,23 +17,6 @@ extern "C" {
 ORB_API long cpi_obj_take_field(long con_id, const char* type_name, long id_number, const char* field_name,
                                 const char* from, const char* to, long* out_taken);
 
-// The same, the row named by its key as the database holds it (a text from
-// cpi_obj_first_keys, compared by the server as a number), so that a row
-// whose key is no object number of the CRM ("2147483648", "304.5") can be
-// reached; the empty key names the rows whose key is NULL or empty (as
-// cpi_obj_first_keys gives them). This call, cpi_obj_drop_key and
-// cpi_obj_first_keys serve the
-// connector inside the library; they are not exported to hosts.
-long cpi_obj_take_key(long con_id, const char* type_name, const char* key, const char* field_name,
-                      const char* from, const char* to, long* out_taken);
-
-// Deletes the stored row of key `key` (as cpi_obj_take_key names it) where
-// its text field `field_name` still reads `value`, as one statement apart
-// from any state. *out_dropped is 1 when this call deleted the row, 0 when
-// the row is gone or holds another value.
-long cpi_obj_drop_key(long con_id, const char* type_name, const char* key, const char* field_name,
-                      const char* value, long* out_dropped);
-
 // The object numbers of the first `max_rows` (above 0) stored objects of
 // type `type_name` whose text field `field_name` equals `value`, ordered by
 // the `order_count` fields `order_fields` ascending, read by one query that
@@ -45,16 +28,4 @@ ORB_API long cpi_obj_first_numbers(long con_id, const char* type_name, const cha
 
 #ifdef __cplusplus
 }
-#endif
-
-#ifdef __cplusplus
-#include <string>
-#include <vector>
-
-// The keys of the same rows as the database writes them, read as texts
-// whole (a NULL key is given as ""). A key that is no object number of the
-// CRM is given as it is stored.
-long cpi_obj_first_keys(long con_id, const char* type_name, const char* field_name, const char* value,
-                        long order_count, const char* const* order_fields, long max_rows,
-                        std::vector<std::string>* keys);
 #endif

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 
+#include "client/cpi/cpi_connector.h"
 #include "client/cpi_obj.h"
 #include "client/cpi_utl.h"
 #include "connector/conn_map.h"

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "client/cpi/cpi_connector.h"
 #include "client/cpi_obj.h"
 #include "client/cpi_obj_take.h"
 #include "client/cpi_qry.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "client/cpi/cpi_connector.h"
 #include "client/cpi_obj.h"
 #include "client/cpi_obj_take.h"
 #include "connector/conn_globals.h"

@@ -246,6 +246,7 @@ TEST_F(cpi_obj_test, ADecimalTextLongerThanItsRecordIsRefused) {
     SCOPED_TRACE(c.text);
     cmn_ty_decimal d{};
     std::memcpy(d.text, c.text.data(), std::min(c.text.size(), sizeof d.text));
+    d.scale = CMN_FKIND_DECIMAL_TEXT_MAX - 2;  // the longest text's digits after the mark
     const long st = cpi_obj_set_field(a, "balance", &d, 0);
     if (c.taken) {
       EXPECT_EQ(st, 0) << alert_texts();

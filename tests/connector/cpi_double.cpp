@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "client/cpi/cpi_connector.h"
 #include "client/cpi_obj.h"
 #include "client/cpi_sess.h"
 #include "client/cpi_state.h"

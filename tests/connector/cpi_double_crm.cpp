@@ -7,6 +7,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "client/cpi/cpi_connector.h"
 #include "client/cpi_obj.h"
 #include "client/cpi_obj_take.h"
 #include "client/cpi_qry.h"

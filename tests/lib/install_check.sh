@@ -5,7 +5,9 @@
 # - the libraries are there, each with a RUNPATH relative to itself
 #   ($ORIGIN) or none, and none into the build tree;
 # - the headers are the client interface's client/cpi_*.h and what they
-#   include, nothing more, and compile on their own in strict C99;
+#   include, nothing more, and compile on their own in strict C99; a host
+#   that names every function they declare links, as C and as C++, with the
+#   flags of orbisan.pc: they declare nothing the library does not export;
 # - the tree is moved to another folder whole; then the guide's example
 #   (docs/client_example.c), built in a folder of its own with the flags of
 #   the moved orbisan.pc alone, runs on a CRM database of the run's shared
@@ -105,6 +107,7 @@ sanitize=
 [[ "$dynamic" == *"[libasan.so"* ]] && sanitize=-fsanitize=address,undefined
 
 host=$work/host
+include_moved=$prefix/include/orbisan
 mkdir -p "$host" "$work/run"
 {
   for header in "${installed[@]}"; do echo "#include \"$header\""; done
@@ -117,6 +120,16 @@ cp "$root/docs/client_example.c" "$host/"
 # shellcheck disable=SC2086
 cc $sanitize -std=c99 -Wall -Werror -o "$host/client_example" "$host/client_example.c" $flags ||
   { echo "the example does not build with the flags of orbisan.pc: $flags" >&2; exit 1; }
+# A host that names every function the installed headers declare, built
+# as C and as C++ with the same flags: each links, so each is exported.
+python3 "$root/tests/lib/header_calls.py" "$include_moved" cc c++ >"$host/calls.c" ||
+  fail "the installed headers' functions could not be listed"
+cp "$host/calls.c" "$host/calls.cpp"
+# shellcheck disable=SC2086
+{ cc $sanitize -std=c99 -pedantic -Wall -Werror -o "$host/calls_c" "$host/calls.c" $flags &&
+  c++ $sanitize -Wall -Werror -o "$host/calls_cxx" "$host/calls.cpp" $flags &&
+  "$host/calls_c" >/dev/null && "$host/calls_cxx" >/dev/null; } 2>"$work/calls.err" ||
+  fail "a host of every function the installed headers declare does not link: $(grep -o "undefined reference to .*" "$work/calls.err" | sort -u)"
 host_path=$(search_paths "$host/client_example")
 [[ "$host_path" =~ ^RUNPATH=\[(/[^]:]*)\]$ && $(realpath "${BASH_REMATCH[1]}") == "$(realpath "$prefix/lib")" ]] ||
   fail "the example's search path is '$host_path', not the moved prefix's lib"

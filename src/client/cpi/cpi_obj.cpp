@@ -2,6 +2,7 @@
 // finding and copying objects, and what they are.
 #include "client/cpi_obj.h"
 
+#include "client/cpi/cpi_connector.h"
 #include "client/cpi/cpi_guard.h"
 #include "client/cpi/cpi_int.h"
 #include "client/cpi/cpi_qry_int.h"

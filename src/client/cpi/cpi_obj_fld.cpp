@@ -117,6 +117,20 @@ long check_precision(dbs_ty_lobj* object, const char* proc, const char* name, co
   return refuse_value(object, proc, name, given, "at most " + std::to_string(most) + " digits before the point");
 }
 
+// The record's scale is the digits its text has after the mark, and the
+// store rounds the text to it: a text with a digit other than 0 past that
+// scale would lose it, and is refused rather than rounded. A scale below 0
+// names none (the text is taken as it is).
+long check_scale(dbs_ty_lobj* object, const char* proc, const char* name, const char* plain, long scale,
+                 const char* given) {
+  const char* point = std::strchr(plain, '.');
+  if (scale < 0 || point == nullptr) return 0;
+  const char* past = point + 1;
+  for (long kept = 0; kept < scale && is_digit(*past); ++kept) ++past;
+  if (past[std::strspn(past, "0")] == '\0') return 0;
+  return refuse_value(object, proc, name, given, "its record's scale " + std::to_string(scale) + " would round it");
+}
+
 // A read decimal's text in the user's number form, every digit of it: a
 // grouped text too long for the record goes without its group marks; one
 // that fits no form is refused (never cut).
@@ -153,6 +167,7 @@ long set_decimal(dbs_ty_lobj* object, const char* proc, const char* name, const 
     const long rc = cmn_alrt_push(nullptr, proc, CMN_TYP_DECIMAL_TOO_LONG, 1, shown.c_str());
     return rc != 0 ? rc : CMN_TYP_DECIMAL_TOO_LONG;
   }
+  if (long st = check_scale(object, proc, name, plain, copy.scale, copy.text)) return st;
   if (long st = check_precision(object, proc, name, plain, copy.text)) return st;
   put_decimal_text(&copy, plain);
   const cmn_ty_decimal* slot = &copy;

@@ -2,6 +2,7 @@
 #include "client/cpi_obj_take.h"
 
 #include "adapter/adp_obj_take.h"
+#include "client/cpi/cpi_connector.h"
 #include "client/cpi/cpi_guard.h"
 #include "client/cpi/cpi_int.h"
 

@@ -1,0 +1,92 @@
+#!/usr/bin/env python3
+"""Writes a host program that names every function the installed headers
+declare, as C sees them and as C++ does, so that building it against the
+installed library fails on a declaration the library does not export
+(an undefined reference when it is linked). The program prints how many
+functions it names.
+
+The declarations are read from the headers as the compiler sees them: each
+header preprocessed (CC -E) as C and as C++, its own lines only (the system
+headers it includes are passed over), split into statements.
+
+  header_calls.py INCLUDE_DIR CC CXX > calls.c
+"""
+import os
+import re
+import subprocess
+import sys
+
+ATTRIBUTE = re.compile(r"__attribute__\s*\(\((?:[^()]|\([^()]*\))*\)\)")
+# A declaration whose first parenthesis opens its parameters: a name, then
+# "(" that is not "(*" (a pointer to a function, as a typedef declares).
+FUNCTION = re.compile(r"^(?!typedef\b)[\w\s\*&:<>,]*?\b(\w+)\s*\((?!\s*\*)")
+MARKED = re.compile(r"^ORB_API\b", re.M)
+
+
+def own_text(preprocessed, include):
+    """The lines of the preprocessed text that come from a header under include."""
+    keep, lines = False, []
+    for line in preprocessed.splitlines():
+        marker = re.match(r'^# \d+ "(.*)"', line)
+        if marker:
+            keep = os.path.realpath(marker.group(1)).startswith(include + os.sep)
+        elif keep:
+            lines.append(line)
+    return "\n".join(lines)
+
+
+def declared(compiler, language, header, include):
+    """The names of the functions header declares for language (c or c++)."""
+    source = f'#include "{header}"\n'
+    out = subprocess.run([compiler, "-x", language, "-E", "-I", include, "-"], input=source, text=True,
+                         capture_output=True, check=True).stdout
+    text = ATTRIBUTE.sub("", own_text(out, include))
+    text = re.sub(r'extern\s*"C"\s*\{', "", text)
+    names = []
+    for statement in re.split(r"[;{}]", text):
+        match = FUNCTION.match(" ".join(statement.split()))
+        if match:
+            names.append(match.group(1))
+    return names
+
+
+def main():
+    include, cc, cxx = os.path.realpath(sys.argv[1]), sys.argv[2], sys.argv[3]
+    headers = sorted(os.path.relpath(os.path.join(d, f), include)
+                     for d, _, files in os.walk(include) for f in files if f.endswith(".h"))
+    in_c, in_cxx, marked = [], [], 0
+    for header in headers:
+        in_c += declared(cc, "c", header, include)
+        in_cxx += declared(cxx, "c++", header, include)
+        marked += len(MARKED.findall(open(os.path.join(include, header), encoding="utf-8").read()))
+    in_c = sorted(set(in_c))
+    cxx_only = sorted(set(in_cxx) - set(in_c))
+    if len(in_c) + len(cxx_only) < marked:
+        print(f"found {len(in_c) + len(cxx_only)} functions, fewer than the {marked} ORB_API declarations",
+              file=sys.stderr)
+        return 1
+    print("/* Names every function the installed headers declare. */")
+    print("#include <stdio.h>")
+    for header in headers:
+        print(f'#include "{header}"')
+    print("#ifdef __cplusplus")
+    print("#define CALL(f) reinterpret_cast<void (*)(void)>(&f)")
+    print("#else")
+    print("#define CALL(f) (void (*)(void))f")
+    print("#endif")
+    print("static void (*const calls[])(void) = {")
+    print(",\n".join(f"    CALL({name})" for name in in_c))
+    if cxx_only:
+        print("#ifdef __cplusplus")
+        print("".join(f"    , CALL({name})\n" for name in cxx_only), end="")
+        print("#endif")
+    print("};")
+    print("int main(void) {")
+    print('  printf("%d functions linked\\n", (int)(sizeof calls / sizeof calls[0]));')
+    print("  return 0;")
+    print("}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
