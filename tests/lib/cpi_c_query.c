@@ -203,7 +203,7 @@ static void write_decimals(long con) {
     } else {
       static const char* const amount[] = {"amount"};
       void* values[1];
-      char words[64];
+      char words[96];
       values[0] = &given;
       sprintf(words, "'%s' for field 'amount'", given.text);
       refused_with(status, REFUSED_VALUE, words, title);
