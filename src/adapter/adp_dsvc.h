@@ -21,9 +21,11 @@ namespace KCLASSIC {
 
 class tagPpmDataSvc;
 
-// One cell of a row read in place (ReadNextRow): its text in the service's
-// form, null for NULL; number holds the value of a non-null cell of a column
-// the record declares as a long (not a float).
+// One cell of a row read in place (ReadNextRow): its text as MoveNextRow
+// writes it into the record (the service's form; a binary column the record
+// declares as varying text, its bytes), null for NULL; number holds the
+// value of a non-null cell of a column the record declares as a long (not a
+// float).
 struct tagPpmCell {
   const char* text = nullptr;
   long number = 0;

@@ -81,6 +81,7 @@ class OraRows : public ds_ora_test {
   }
   table whole(const ds_stmt& s, std::vector<std::string>* names = nullptr) {
     KAdpUtlRecord rec;
+    if (declare_) declare_(rec);
     run(s);
     svc_->MoveRowset(rec, 0, 0);
     for (long j = 0; names != nullptr && j < rec.GetColumns(); ++j) names->push_back(rec.GetColName(j));
@@ -88,6 +89,7 @@ class OraRows : public ds_ora_test {
   }
   table by_row(const ds_stmt& s, char flag = kHeld) {
     KAdpUtlRecord rec;
+    if (declare_) declare_(rec);
     run(s, nullptr, flag);
     table out;
     while (svc_->MoveNextRow(rec) == 1) {
@@ -100,6 +102,7 @@ class OraRows : public ds_ora_test {
   // Rows read in place: a text cell's text, a long cell's number.
   table in_place(const ds_stmt& s, char flag = kHeld) {
     KAdpUtlRecord rec;
+    if (declare_) declare_(rec);
     run(s, nullptr, flag);
     table out;
     while (read_one(rec, out)) {
@@ -125,6 +128,19 @@ class OraRows : public ds_ora_test {
     }
     return true;
   }
+  // Every way of reading the statement's rows (whole, row by row and in
+  // place, held and streamed) gives `want`.
+  void every_way(const ds_stmt& s, const table& want) {
+    EXPECT_EQ(whole(s), want) << s.sql;
+    for (char flag : {kHeld, kStreamed}) {
+      EXPECT_EQ(by_row(s, flag), want) << s.sql << " flag " << int{flag};
+      EXPECT_EQ(in_place(s, flag), want) << s.sql << " flag " << int{flag};
+    }
+  }
+
+  // Declares the columns of the record each way of reading starts with
+  // (none: the result's types declare them).
+  void (*declare_)(KAdpUtlRecord&) = nullptr;
 };
 
 TEST_F(OraRows, RowByRowGivesTheCellsOfTheWholeRowset) {
@@ -177,15 +193,43 @@ TEST_F(OraRows, IntegerColumnsReadTheSameWithAndWithoutBoundValues) {
   };
   // Handed out as they come, the undeclared whole-number columns are still
   // declared by every row (c holds a value beyond 32 bits).
-  const auto check = [this](const ds_stmt& s, const table& expected) {
-    EXPECT_EQ(whole(s), expected) << s.sql;
-    for (char flag : {kHeld, kStreamed}) {
-      EXPECT_EQ(by_row(s, flag), expected) << s.sql << " flag " << int{flag};
-      EXPECT_EQ(in_place(s, flag), expected) << s.sql << " flag " << int{flag};
-    }
+  for (const auto& s : stmts) every_way(s, want);
+  for (const auto& s : with_text) every_way(s, mixed);
+}
+
+// A binary column the record declares as varying text (a text field over a
+// raw column) is its bytes whichever way its rows are read; declared as
+// fixed text (a batch's bytes), or left undeclared, its hexadecimal text.
+// Bytes no text holds stop the read, naming the value.
+TEST_F(OraRows, ABinaryColumnReadAsTextIsItsBytesEveryWay) {
+  exec("CREATE TABLE b (objid NUMBER(10), code VARBINARY(16))");
+  exec("INSERT INTO b VALUES (1, x'532D32')");
+  exec("INSERT INTO b VALUES (2, NULL)");
+  exec("INSERT INTO b VALUES (3, x'7231')");
+  const ds_stmt s = {"SELECT objid, code FROM b WHERE objid < 4 ORDER BY objid", {}};
+  const table hex = {{"1", "532D32"}, {"2", "<null>"}, {"3", "7231"}};
+  every_way(s, hex);
+  declare_ = [](KAdpUtlRecord& r) {
+    r.SetColType(0, 0, "objid", KCLASSIC::UTL_DB_LONG);
+    r.SetColType(1, 0, "code", KCLASSIC::UTL_DB_FIXSTR);
   };
-  for (const auto& s : stmts) check(s, want);
-  for (const auto& s : with_text) check(s, mixed);
+  every_way(s, hex);
+  declare_ = [](KAdpUtlRecord& r) {
+    r.SetColType(0, 0, "objid", KCLASSIC::UTL_DB_LONG);
+    r.SetColType(1, 0, "code", KCLASSIC::UTL_DB_VARSTR);
+  };
+  every_way(s, {{"1", "S-2"}, {"2", "<null>"}, {"3", "r1"}});
+  exec("INSERT INTO b VALUES (4, x'00FF')");
+  for (char flag : {kHeld, kStreamed}) {
+    KAdpUtlRecord rec;
+    declare_(rec);
+    run({"SELECT objid, code FROM b WHERE objid = 4", {}}, nullptr, flag);
+    const KCLASSIC::tagPpmCell* cells = nullptr;
+    long count = 0;
+    ds_error e = error_of([&] { svc_->ReadNextRow(rec, cells, count); });
+    EXPECT_EQ(e.number, 0x8B00134) << int{flag};
+    EXPECT_NE(e.text1.find("binary value is no text: 0x00FF"), std::string::npos) << e.text1;
+  }
 }
 
 TEST_F(OraRows, ADateFormatOnANumberAnswersAsTheServerDoes) {

@@ -6,12 +6,14 @@
 // a decimal column refuses what it could not read back before anything is
 // written; a decimal field of no stated digits over a number column (which
 // the server hands out with a power of ten from 1e15 up) reads back as the
-// decimal it wrote.
+// decimal it wrote; a text field over a raw (varbinary) column, a key or
+// not, is the column's bytes by every read and every write.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "agent_key_types.h"
 #include "agent_locale_demo.h"
@@ -21,6 +23,8 @@ using nlohmann::json;
 
 namespace {
 
+std::string raw_types();
+
 // A text key in a char(10) column (column kind 6) and in a varchar(10) one
 // (kind 7); a key of whole-number code over a decimal column of 2 places; a
 // decimal key of no stated digits over a number column.
@@ -28,7 +32,17 @@ std::string value_types() {
   return key_type(4470, "kchar", "516, 6, 10, -1, -1", "char(10)") +
          key_type(4472, "kvar", "516, 7, 10, -1, -1", "varchar(10)") +
          key_type(4474, "kamt", "766, 11, 1, 19, 2", "number(19,2)") +
-         key_type(4476, "knum", "766, 11, 1, -1, -1", "number");
+         key_type(4476, "knum", "766, 11, 1, -1, -1", "number") + raw_types();
+}
+
+// A text key over a varchar(10) column and one over a raw column, each type
+// with a text field code over a raw column.
+std::string raw_types() {
+  std::string sql = key_type(4478, "kchip", "516, 7, 10, -1, -1", "varchar(10)") +
+                    key_type(4480, "kraw", "516, 7, 16, -1, -1", "varbinary(16)");
+  for (const char* id : {"4478", "4480"})
+    sql += std::string("insert into adp_sch_info values(") + id + ", 'code', 516, 7, 16, -1, -1, 1, -1, 3, null, null);\n";
+  return sql + "alter table table_kchip add code varbinary(16) null;\nalter table table_kraw add code varbinary(16) null;\n";
 }
 
 // A definition keyed on K over table's k, with the attribute type and type
@@ -47,6 +61,16 @@ std::string key_object(const std::string& name, const std::string& table, const 
    {"name": "ObjectEventId", "type": "String", "appText": ""}]})";
 }
 
+// key_object's definition with the text field Code over table's code, and
+// the verbs Exist and Delete.
+std::string raw_object(const std::string& name, const std::string& table) {
+  std::string definition = key_object(name, table, "String", "3");
+  const std::string id = R"(   {"name": "ObjId")", all = R"("RetrieveAll": "",)";
+  definition.insert(definition.find(id), R"(   {"name": "Code", "type": "String", "appText": ")" + table + ":code\"},\n");
+  definition.insert(definition.find(all) + all.size(), R"( "Exist": "", "Delete": "",)");
+  return definition;
+}
+
 class AgentColumnValuesDemo : public agent_test::AgentLocaleDemo, public ::testing::WithParamInterface<const char*> {
  protected:
   AgentColumnValuesDemo() : AgentLocaleDemo(GetParam()) {}
@@ -58,6 +82,8 @@ class AgentColumnValuesDemo : public agent_test::AgentLocaleDemo, public ::testi
     add_object("kvar.bo.json", key_object("Orbisan_KVar", "kvar", "String", "3"));
     add_object("kamt.bo.json", key_object("Orbisan_KAmt", "kamt", "Integer", "1"));
     add_object("knum.bo.json", key_object("Orbisan_KNum", "knum", "String", "3"));
+    add_object("kchip.bo.json", raw_object("Orbisan_KChip", "kchip"));
+    add_object("kraw.bo.json", raw_object("Orbisan_KRaw", "kraw"));
     // A key that finds no row makes the Update a Create: a row of its own.
     db_.set_property("FailOnUpdate", "false");
   }
@@ -95,6 +121,44 @@ class AgentColumnValuesDemo : public agent_test::AgentLocaleDemo, public ::testi
       EXPECT_EQ(values.value("K", ""), read_key) << got.dump();
       EXPECT_EQ(rows(table), before) << logs();
     }
+  }
+
+  // Every row of a table with a raw column code, the key and the code in
+  // hexadecimal.
+  std::string raw_rows(const std::string& table) const {
+    return db_.sql("select objid, hex(k), note, hex(code) from table_" + table + " order by objid;");
+  }
+
+  // A read of `object` by `sent` (a poll of the one event there is, without
+  // `verb`): it answers the row `id` with the values `read` among its own,
+  // and changes no row. The values answered.
+  json reads_raw(const std::string& object, const std::string& table, const char* verb, const json& sent,
+                 const std::string& id, const json& read) {
+    SCOPED_TRACE(object + " " + (verb ? verb : "poll") + " by " + sent.dump());
+    const std::string before = raw_rows(table);
+    json values;
+    if (verb) {
+      json got = request(object, verb, sent.dump());
+      EXPECT_EQ(got["status"], 1) << logs();
+      values = got.value("object", json::object()).value("values", json::object());
+    } else {
+      const agent_test::RunResult polled = poll();
+      const std::vector<json> delivered = agent_test::json_lines(polled.out);
+      EXPECT_EQ(delivered.size(), 1u) << polled.out << polled.err;
+      if (!delivered.empty()) values = delivered[0].value("values", json::object());
+      EXPECT_EQ(db_.sql("select event_status from table_orbisan_archive;"), "Success\n") << polled.err;
+    }
+    EXPECT_EQ(values.value("ObjId", ""), id) << values.dump();
+    for (const auto& [name, value] : read.items()) EXPECT_EQ(values.value(name, json()), value) << values.dump();
+    EXPECT_EQ(raw_rows(table), before) << logs();
+    return values;
+  }
+
+  // An Update of `sent`: it answers 1, and the rows are then `after`.
+  void writes_raw(const std::string& object, const std::string& table, const json& sent, const std::string& after) {
+    SCOPED_TRACE(object + " Update of " + sent.dump());
+    EXPECT_EQ(request(object, "Update", sent.dump())["status"], 1) << logs();
+    EXPECT_EQ(raw_rows(table), after) << logs();
   }
 
   // A Create of `sent` beside a stored row 1 keyed `stored` (when given):
@@ -243,6 +307,54 @@ TEST_P(AgentColumnValuesDemo, ANumberOfNoStatedDigitsReadsBackWithoutItsPowerOfT
     values["Note"] = "edited";
     EXPECT_EQ(request("Orbisan_KNum", "Update", values.dump())["status"], 1) << logs();
     EXPECT_EQ(rows("knum"), before + id + "\t" + c.held + "\tedited\n") << logs();
+  }
+}
+
+// A text field Code over a raw column, under a text key and under a raw
+// key: a Create writes the text's bytes; every read (by the key, by
+// content, by Exist, in an event) hands them out as that text, never its
+// hexadecimal text, and a raw key read finds its own row; a read sent back
+// unchanged, or with its note edited, writes the same bytes; a Delete by
+// the key (carried out as an Update) changes its own row alone.
+TEST_P(AgentColumnValuesDemo, ARawColumnIsItsBytesByEveryReadAndWrite) {
+  const struct {
+    const char* object;
+    const char* table;
+    const char* event;  // the event's name
+    const char* key;
+    const char* held;  // the key in hexadecimal, as raw_rows() prints it
+  } cases[] = {
+      {"Orbisan_KChip", "kchip", "KChip", "c1", "6331"},
+      {"Orbisan_KRaw", "kraw", "KRaw", "r1", "7231"},
+  };
+  long event = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.object);
+    // A row beside, keyed on the hexadecimal text a read might hand out.
+    db_.sql(std::string("insert into table_") + c.table + " values(1, '" + c.held + "', 'beside', x'532D32');");
+    const std::string beside = raw_rows(c.table);
+    json made = request(c.object, "Create", json{{"K", c.key}, {"Note", "made"}, {"Code", "S-2"}}.dump());
+    ASSERT_EQ(made["status"], 1) << logs();
+    const std::string id = id_of(c.table, "made");
+    ASSERT_FALSE(id.empty()) << raw_rows(c.table);
+    const std::string row = id + "\t" + c.held + "\t";
+    EXPECT_EQ(raw_rows(c.table), beside + row + "made\t532D32\n") << logs();
+    EXPECT_EQ(made["object"]["values"].value("K", ""), c.key) << made.dump();
+    const json key = {{"K", c.key}}, read = {{"K", c.key}, {"Code", "S-2"}};
+    json sent = reads_raw(c.object, c.table, "Retrieve", key, id, read);
+    reads_raw(c.object, c.table, "Exist", key, id, {{"K", c.key}});
+    writes_raw(c.object, c.table, sent, beside + row + "made\t532D32\n");
+    sent = reads_raw(c.object, c.table, "RetrieveByContent", key, id, read);
+    sent["Note"] = "edited";
+    writes_raw(c.object, c.table, sent, beside + row + "edited\t532D32\n");
+    db_.sql("delete from table_orbisan_events; delete from table_orbisan_archive;");
+    db_.event(++event, 1, std::string(c.event) + ":K=" + c.key, "Update", c.key);
+    sent = reads_raw(c.object, c.table, nullptr, key, id, read);
+    sent["Note"] = "polled";
+    writes_raw(c.object, c.table, sent, beside + row + "polled\t532D32\n");
+    // A Delete is carried out as an Update (nothing is deleted).
+    EXPECT_EQ(request(c.object, "Delete", json{{"K", c.key}, {"Note", "deleted"}}.dump())["status"], 1) << logs();
+    EXPECT_EQ(raw_rows(c.table), beside + row + "deleted\t532D32\n") << logs();
   }
 }
 

@@ -1,12 +1,13 @@
 // The seeded round trip: for each kind of key a CRM table can have (a whole
 // number, a float field, a double, decimals of scale 0, 2 and 4 as a text,
 // as a Double and as a whole number, a date with its time, a text, a
-// char(n) text, and a text with a whole number under
+// char(n) text, a text over a raw column, and a text with a whole number under
 // MultiKeyRetrieve=True), values drawn from each class of their columns as
 // key and as fields (at and past a column's scale or width, the calendar's
 // first and last day at midnight and at other times, the turns of the
 // day's halves, subnormals, limits, blanks, trailing blanks, case,
-// non-ASCII, numbers the server writes with an exponent), the fields
+// non-ASCII, numbers the server writes with an exponent, bytes a read could
+// give as their hexadecimal text), the fields
 // mapped with type codes the seed draws, each case under a setting of the
 // agent's environment it draws (a locale, a time zone, date and time
 // forms), through the agent and the real connector on the demo CRM
@@ -88,7 +89,8 @@ trip_row left_out_row() {
   trip_row row;
   for (const trip_column& c : trip_columns()) {
     if (c.kind == trip_kind::date) row.push_back("1753-01-01 00:00:00");
-    else if (c.kind == trip_kind::text || c.kind == trip_kind::padded_text) row.push_back("NULL");
+    else if (c.kind == trip_kind::text || c.kind == trip_kind::padded_text || c.kind == trip_kind::raw)
+      row.push_back("NULL");
     else row.push_back(*trip_stored(c, "0"));
   }
   return row;
@@ -99,8 +101,8 @@ trip_row left_out_row() {
 // decimal with a whole-number code, which reads no fraction).
 trip_row beside_row(const trip_type& t, const std::vector<std::string>& keys, const std::string& note,
                     const std::string& time) {
-  static const char* const fill[] = {"7", "0.5", "0.25", "1", "1.5", "1.25", "", "2.5", "nb", " nc", ""};
-  static_assert(sizeof fill / sizeof fill[0] == 11, "a value for each column");
+  static const char* const fill[] = {"7", "0.5", "0.25", "1", "1.5", "1.25", "", "2.5", "nb", " nc", "rb", ""};
+  static_assert(sizeof fill / sizeof fill[0] == 12, "a value for each column");
   trip_row row;
   for (size_t i = 0; i < trip_columns().size(); ++i) {
     const trip_column& c = trip_columns()[i];

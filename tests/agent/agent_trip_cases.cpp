@@ -10,7 +10,7 @@ namespace {
 
 // Each type once in a run of the default count: the run stays within a
 // minute or two under the sanitizers.
-constexpr int kDefaultCount = 12;
+constexpr int kDefaultCount = 13;
 // The suites' runs take one fixed seed, so that they fail only where the
 // code changed; other seeds are drawn on request.
 constexpr unsigned long kDefaultSeed = 28374;
@@ -71,6 +71,13 @@ std::string neighbour_time(std::mt19937_64& rng) {
   return std::string(day) + " " + times[n(0, 6)];
 }
 
+// The raw fields' values come from an engine of their own, so that the
+// other values a seed draws stay what they were before raw columns came.
+std::mt19937_64 raw_field_engine(unsigned long seed, int index) {
+  std::seed_seq seq{seed, static_cast<unsigned long>(index), 0x7261775UL};
+  return std::mt19937_64(seq);
+}
+
 trip_case draw_case(const trip_type& t, int index, unsigned long seed, std::mt19937_64& rng) {
   trip_case c;
   c.index = index;
@@ -83,9 +90,11 @@ trip_case draw_case(const trip_type& t, int index, unsigned long seed, std::mt19
     while (t.keys.size() > 1 && !trip_stored(trip_column_named(k.column), *d.sent));
     c.keys.push_back(d);
   }
+  std::mt19937_64 raw_fields = raw_field_engine(seed, index);
   for (const trip_column& col : trip_columns())
     if (!t.is_key(col) && std::string(col.name) != "note")
-      c.fields.emplace_back(&col, trip_draw_value(col, trip_field_code(t, col, seed).code, false, rng));
+      c.fields.emplace_back(&col, trip_draw_value(col, trip_field_code(t, col, seed).code, false,
+                                                  col.kind == trip_kind::raw ? raw_fields : rng));
   // A form without seconds cannot send them: its dates are drawn on a
   // whole minute (a stored row beside holds the seconds).
   if (c.setting.whole_minutes()) {

@@ -227,6 +227,42 @@ trip_draw text(const trip_column& c, bool key, bool padded, engine& rng) {
   }
 }
 
+std::string hex_of(const std::string& bytes) {
+  static const char* const digit = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char ch : bytes) out += std::string{digit[ch >> 4], digit[ch & 15]};
+  return out;
+}
+
+// A text over a raw column, whose width counts bytes: texts a read could
+// hand out as their hexadecimal text (a key's row beside is keyed on that
+// text), digits that read as hexadecimal, non-ASCII bytes, blanks (which
+// the column keeps), the width in bytes; a key past it.
+trip_draw raw(const trip_column& c, bool key, engine& rng) {
+  const std::string w = letters(rng, 2) + std::to_string(between(rng, 0, 9));
+  const auto as_hex = [key](const std::string& v) { return key ? std::optional<std::string>(hex_of(v)) : std::nullopt; };
+  std::string wide;
+  switch (between(rng, 0, 5)) {
+    case 0: return {"bytes", w, as_hex(w)};
+    case 1: {
+      const std::string sent = std::to_string(between(rng, 1, 9)) + digits(rng, between(rng, 1, 8));
+      return {"digits that read as hexadecimal", sent, as_hex(sent)};
+    }
+    case 2: {
+      const std::string sent = pick<std::string>(rng, {"ä" + w, "日本" + w, "😀" + w});
+      return {"non-ASCII", sent, as_hex(sent)};
+    }
+    case 3: return {"blanks", pick<std::string>(rng, {" " + w, w + "  "}), key ? std::optional<std::string>(w) : std::nullopt};
+    case 4:
+      while (wide.size() < static_cast<size_t>(c.scale))
+        wide += wide.size() + 2 <= static_cast<size_t>(c.scale) && between(rng, 0, 1) ? "ä" : "x";
+      return {"the width in bytes", wide, {}};
+    default:
+      if (!key) return {"left out", {}, {}};
+      return {"past the width", letters(rng, c.scale + 1), {}};
+  }
+}
+
 }  // namespace
 
 trip_draw trip_draw_value(const trip_column& c, const std::string& code, bool key, std::mt19937_64& rng) {
@@ -240,6 +276,7 @@ trip_draw trip_draw_value(const trip_column& c, const std::string& code, bool ke
     case trip_kind::date: return date(key, rng);
     case trip_kind::text: return text(c, key, false, rng);
     case trip_kind::padded_text: return text(c, key, true, rng);
+    case trip_kind::raw: return raw(c, key, rng);
   }
   return {};
 }

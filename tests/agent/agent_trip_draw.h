@@ -5,7 +5,8 @@
 // number; over a decimal column, whole and other numbers through a
 // whole-number type code; over a number column of no stated digits, values
 // the server writes with an exponent; over a char(n) column, trailing
-// blanks.
+// blanks; over a raw column, texts a read could give as their hexadecimal
+// text.
 #pragma once
 
 #include <optional>

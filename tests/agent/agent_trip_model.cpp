@@ -124,6 +124,12 @@ std::string unhex(const std::string& hex) {
   return out;
 }
 
+// A raw column holds the text's bytes as they are, as many as its width.
+std::optional<std::string> raw_stored(const trip_column& c, const std::string& sent) {
+  if (sent.size() > static_cast<size_t>(c.scale)) return std::nullopt;
+  return sent;
+}
+
 }  // namespace
 
 size_t trip_characters(const std::string& text) {
@@ -148,6 +154,7 @@ std::optional<std::string> trip_stored(const trip_column& c, const std::string& 
     case trip_kind::padded_text:
       if (trip_characters(sent) > static_cast<size_t>(c.scale)) return std::nullopt;
       return sent.substr(0, sent.find_last_not_of(' ') + 1);
+    case trip_kind::raw: return raw_stored(c, sent);
   }
   return std::nullopt;
 }
@@ -159,7 +166,8 @@ std::string trip_cell(const trip_column& c, const std::string& sql) {
     case trip_kind::real_double:
     case trip_kind::free_decimal: return seventeen(std::strtod(sql.c_str(), nullptr));
     case trip_kind::text:
-    case trip_kind::padded_text: return unhex(sql);
+    case trip_kind::padded_text:
+    case trip_kind::raw: return unhex(sql);
     default: return sql;
   }
 }
@@ -206,7 +214,8 @@ std::string trip_literal(const trip_column& c, const std::string& stored) {
   switch (c.kind) {
     case trip_kind::date: return "'" + stored + "'";
     case trip_kind::text:
-    case trip_kind::padded_text: {
+    case trip_kind::padded_text:
+    case trip_kind::raw: {
       std::string out = "x'";
       for (unsigned char ch : stored) out += std::string{hex[ch >> 4], hex[ch & 15]};
       return out + "'";

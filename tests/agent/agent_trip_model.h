@@ -15,8 +15,9 @@ namespace agent_test {
 
 // free_decimal: a decimal field of no stated digits over a number column
 // (the server keeps a double); padded_text: a char(n) column, which keeps
-// no trailing blank.
-enum class trip_kind { whole, real_float, real_double, decimal, free_decimal, date, text, padded_text };
+// no trailing blank; raw: a text field over a raw (varbinary) column, which
+// holds the text's bytes, its width counted in bytes.
+enum class trip_kind { whole, real_float, real_double, decimal, free_decimal, date, text, padded_text, raw };
 
 // A column of the round trip's tables and the attribute that maps it.
 struct trip_column {

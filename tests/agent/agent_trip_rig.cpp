@@ -13,7 +13,8 @@ std::string date_select(const trip_column& c) {
   switch (c.kind) {
     case trip_kind::date: return std::string("date_format(") + c.name + ", '%Y-%m-%d %H:%i:%s')";
     case trip_kind::text:
-    case trip_kind::padded_text: return std::string("hex(") + c.name + ")";
+    case trip_kind::padded_text:
+    case trip_kind::raw: return std::string("hex(") + c.name + ")";
     default: return c.name;
   }
 }
@@ -51,6 +52,7 @@ const std::vector<trip_column>& trip_columns() {
       {"dn", trip_kind::free_decimal, -1, -1, "number", "766, 11, 1, -1, -1", "Dn", "String", ""},
       {"tx", trip_kind::text, 0, 20, "varchar(20)", "516, 7, 20, -1, -1", "Tx", "String", ""},
       {"ch", trip_kind::padded_text, 0, 10, "char(10)", "516, 6, 10, -1, -1", "Ch", "String", ""},
+      {"rw", trip_kind::raw, 0, 20, "varbinary(20)", "516, 7, 20, -1, -1", "Rw", "String", ""},
       {"note", trip_kind::text, 0, 20, "varchar(20)", "516, 7, 20, -1, -1", "Note", "String", ""},
   };
   return columns;
@@ -83,6 +85,7 @@ const std::vector<trip_type>& trip_types() {
        "MultiKeyRetrieve=True"},
       {"Orbisan_TripChar", "tripch", 4720, {{"K", "ch", "String", ""}}, ""},
       {"Orbisan_TripDec2Whole", "tripdw", 4722, {{"K", "d2", "Integer", "1"}}, ""},
+      {"Orbisan_TripRaw", "triprw", 4724, {{"K", "rw", "String", ""}}, ""},
   };
   return types;
 }

@@ -352,13 +352,23 @@ void set_text_cell(KAdpUtlRecord& rec, long row, long col, const char* v) {
 
 }  // namespace
 
+// A cell's text (cell_at's, or raw_cell's) as the record takes it: a binary
+// column the record reads as text (`as_text`) gives its bytes, not their
+// hexadecimal text; in scratch then. Every way a row is handed out reads its
+// cells through here.
+const char* record_text(const char* v, const column_info& column, bool as_text, std::string& scratch) {
+  if (v == nullptr || !as_text) return v;
+  scratch = binary_text(v, column);
+  return scratch.c_str();
+}
+
 // Writes result row i into record row `row` by the record's columns; a NULL
 // leaves the cell empty (as a new cell). `as_text`: bytes_as_text's.
 void put_row(KAdpUtlRecord& rec, long row, const result_set& rs, size_t i, std::string& scratch,
              const std::vector<char>& as_text) {
   for (size_t j = 0; j < rs.columns.size(); ++j) {
     long col = static_cast<long>(j);
-    const char* v = cell_at(rs, i, j, scratch);
+    const char* v = record_text(cell_at(rs, i, j, scratch), rs.columns[j], j < as_text.size() && as_text[j], scratch);
     long type = rec.GetColCellType(col);
     if (v == nullptr) {
       rec.ReleaseCell(rec.GetCellIndex(row, col, 0, 1));
@@ -369,7 +379,7 @@ void put_row(KAdpUtlRecord& rec, long row, const result_set& rs, size_t i, std::
     } else if (type == KCLASSIC::UTL_CELL_BSTR) {
       rec.SetKBstr(row, col, KCLASSIC::KBinSysAllocStringByteLen(v, static_cast<unsigned>(std::strlen(v))), 0);
     } else if (type == KCLASSIC::UTL_CELL_STRING) {
-      set_text_cell(rec, row, col, j < as_text.size() && as_text[j] ? binary_text(v, rs.columns[j]).c_str() : v);
+      set_text_cell(rec, row, col, v);
     } else {
       rec.ReleaseCell(rec.GetCellIndex(row, col, 0, 1));
     }

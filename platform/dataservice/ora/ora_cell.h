@@ -113,6 +113,13 @@ void declare_columns(KAdpUtlRecord& rec, const result_set& rs);
 // column, declared as fixed text, is given), so that a value read and
 // written back stays the same bytes. Taken before declare_columns.
 std::vector<char> bytes_as_text(const KAdpUtlRecord& rec, const result_set& rs);
+// A cell's text (cell_at's, or raw_cell's) as the record takes it: a binary
+// column the record reads as text (`as_text`, bytes_as_text's) gives its
+// bytes, not their hexadecimal text (in scratch then); bytes a text cannot
+// hold (a NUL) stop the move, naming the value and where it was read. Every
+// way a row is handed out (moved into the record, read in place) reads its
+// cells through here.
+const char* record_text(const char* v, const column_info& column, bool as_text, std::string& scratch);
 // Writes result row i into record row `row` by the record's columns; a NULL
 // leaves the cell empty (as a new cell). `as_text`: bytes_as_text's.
 void put_row(KAdpUtlRecord& rec, long row, const result_set& rs, size_t i, std::string& scratch,

@@ -78,6 +78,7 @@ using ora_cell::needs_every_row;
 using ora_cell::put_row;
 using ora_cell::raise;
 using ora_cell::raw_cell;
+using ora_cell::record_text;
 using ora_cell::rec_peek;
 using ora_cell::result_set;
 using ora_cell::upper_hex;
@@ -401,9 +402,11 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
       count = static_cast<long>(n);
       return 1;
     }
+    const char* as_text = m_as_text.size() == n ? m_as_text.data() : nullptr;
     for (size_t j = 0; j < n; ++j) {
       KCLASSIC::tagPpmCell& c = out[j];
       c.text = in_place ? raw_cell(columns[j], data[j], lengths[j], texts[j]) : cell_at(m_current, row, j, texts[j]);
+      c.text = record_text(c.text, columns[j], as_text != nullptr && as_text[j] != 0, texts[j]);
       c.number = c.text != nullptr && long_cols[j] != 0 ? long_cell_value(c.text, columns[j]) : 0;
     }
     cells = m_row.data();
