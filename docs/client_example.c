@@ -23,9 +23,12 @@ static int failed(long status, const char* call) {
   return 1;
 }
 
-/* A new ticket with a note related to it, written by one commit. */
+/* A new ticket with a note related to it, written by one commit. The
+ * table's unique index holds one ticket of a title: on a database an
+ * earlier run wrote it into, the commit is refused (0x70002c) and the run
+ * goes on with that ticket. */
 static int write_ticket(long con) {
-  long state = 0, count = 3;
+  long state = 0, count = 3, status;
   void *ticket = NULL, *note = NULL;
   cmn_ty_decimal amount;
   memset(&amount, 0, sizeof amount);
@@ -39,8 +42,15 @@ static int write_ticket(long con) {
       failed(cpi_obj_set_field(ticket, "opened", "05/06/2024 10:11:12", 0), "set opened") ||
       failed(cpi_obj_create(state, "note", 0, &note), "cpi_obj_create note") ||
       failed(cpi_obj_set_field(note, "text", "written by the guide", 0), "set text") ||
-      failed(cpi_rel_objs(state, note, ticket, "note2ticket", 1), "cpi_rel_objs") ||
-      failed(cpi_state_commit(state), "cpi_state_commit")) {
+      failed(cpi_rel_objs(state, note, ticket, "note2ticket", 1), "cpi_rel_objs")) {
+    cpi_state_rollback(state);
+    return 1;
+  }
+  status = cpi_state_commit(state);
+  if (status == 0x70002c) {
+    printf("ticket 'Guide example' is there already: written by an earlier run\n");
+    cpi_alert_clear();
+  } else if (failed(status, "cpi_state_commit")) {
     cpi_state_rollback(state);
     return 1;
   }

@@ -287,6 +287,28 @@ int GenBOHandler::RetrieveAll(BusinessObject& bo) {
   return retrieveAllChildren(bo) == -1 ? -1 : 1;
 }
 
+namespace {
+
+// What a search by content lacks, for its 20024 line: the view searched is
+// the first attribute's (its RBC=VIEW:FIELD pair), and an attribute takes
+// part when it holds a value and has an RBC= pair of that view.
+std::string conn_content_lack(BusinessObject& bo, Map* map) {
+  const char* view = map->getView(0);
+  if (!view || !*view)
+    return std::string("attribute ") + bo.getAttrName(0) + " of " + bo.getName() +
+           " has no RBC=VIEW:FIELD pair: the first attribute's VIEW is the view searched";
+  for (int i = 0; i < bo.getAttrCount() - 1; ++i) {
+    BOAttrType* desc = bo.getAttrDesc(i);
+    if (!desc || desc->isObjectType() || !conn_step_value(bo.getAttrValue(i))) continue;
+    const char* own = map->getView(i);
+    if (!own || strcmp(own, view) != 0)
+      return std::string("attribute ") + bo.getAttrName(i) + " holds a value but has no RBC=" + view + ":FIELD pair";
+  }
+  return std::string("no attribute with an RBC=") + view + ":FIELD pair holds a value";
+}
+
+}  // namespace
+
 int GenBOHandler::RetrieveByContent(BusinessObject& bo) {
   Map* map = nullptr;
   if (PrivatePreProcessBusObj(bo, &map) != 0) return -1;
@@ -303,7 +325,8 @@ int GenBOHandler::RetrieveByContent(BusinessObject& bo) {
                    "RetrieveByContent");
       return 1;
     }
-    logMessage(CONN_MSG_NO_KEY, KzMsgFormat::ORB_ERROR, 1, "RetrieveByContent");
+    const std::string lack = ": " + conn_content_lack(bo, map);
+    logMessage(CONN_MSG_NO_KEY, KzMsgFormat::ORB_ERROR, 2, "RetrieveByContent", lack.c_str());
     return -1;
   }
   long found = 0;

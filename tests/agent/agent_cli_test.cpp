@@ -117,18 +117,31 @@ TEST_F(AgentRun, RequestPrintsStatusAndTheObjectAsTheConnectorLeftIt) {
 }
 
 TEST_F(AgentRun, BadInputIsRefusedBeforeTheConnectorIsCalled) {
+  // An unknown type's line says where the definitions were looked for, and
+  // when none were loaded (--objects naming a folder without any), so.
+  agent_test::TempDir empty;
   struct Case {
     std::string instance;
     std::string place;
+    std::string objects;  // --objects, when given
   } cases[] = {
-      {"{\"name\": ", "req.json: malformed JSON"},
-      {R"({"name": "AgF_Nobody", "verb": "Create"})", "req.json.name: unknown business-object type"},
-      {R"({"name": "AgF_Event", "verb": "Create", "values": {"Colour": "x"}})", "req.json.values.Colour: no attribute"},
-      {R"({"name": "AgF_Event"})", "req.json.verb: a request needs a verb"},
+      {"{\"name\": ", "req.json: malformed JSON", ""},
+      {R"({"name": "AgF_Nobody", "verb": "Create"})",
+       "req.json.name: unknown business-object type \"AgF_Nobody\": no definition in the folder \"" +
+           dir_.path() + "\" names it",
+       ""},
+      {R"({"name": "AgF_Event", "verb": "Create"})",
+       "req.json.name: unknown business-object type \"AgF_Event\": no definitions were loaded: the folder \"" +
+           empty.path() + "\" holds no *.bo.json file (--objects DIR names their folder)",
+       empty.path()},
+      {R"({"name": "AgF_Event", "verb": "Create", "values": {"Colour": "x"}})", "req.json.values.Colour: no attribute",
+       ""},
+      {R"({"name": "AgF_Event"})", "req.json.verb: a request needs a verb", ""},
   };
   for (const Case& c : cases) {
     std::string req = dir_.write("req.json", c.instance);
-    auto r = run_agent(agent("", "request " + req));
+    const std::string objects = c.objects.empty() ? "" : "--objects " + c.objects + " ";
+    auto r = run_agent(objects + agent("", "request " + req));
     EXPECT_EQ(r.status, 2) << c.instance;
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find(c.place), std::string::npos) << r.err;

@@ -2,8 +2,12 @@
 # Runs the steps of tools/agent/own_database.md as they are written (the
 # shell block after "<!-- steps: own-database -->") in a fresh folder that
 # looks like a checkout of this repository with its release build, then
-# checks what they printed: both requests answered 1, the Retrieve read the
-# employee the steps loaded, the Update's new e-mail is in the table, and
+# checks what they printed: init answered 0; each verb's request answered 1
+# (the Create with the CRM's next number, the Retrieve and the search by
+# content with the employee the steps loaded, the Exist with the new one);
+# the table holds the Update's new e-mail and the deleted employee's row;
+# the poll delivered the Update's event, archived Success, and archived the
+# event of a verb the definition does not list Skipped, none waiting; and
 # the server is gone at the end.
 #
 #   own_database_check.sh BUILD_DIR
@@ -36,13 +40,29 @@ fail() { echo "$1" >&2; failures=$((failures + 1)); }
 expect() {  # line number, extended regular expression
   [[ "${lines[$1]:-}" =~ $2 ]] || fail "line $(($1 + 1)): '${lines[$1]:-}' does not match '$2'"
 }
-expect 0 '^\{"status":1,"object":\{"name":"Orbisan_Employee","verb":"Retrieve",.*"values":\{"ObjId":"2","FirstName":"Pat","LastName":"Planner","Email":"pat@example\.com"\}\}\}$'
-expect 1 '^\{"status":1,"object":\{"name":"Orbisan_Employee","verb":"Update",.*"values":\{"ObjId":"2","Email":"pat@crm\.example"\}\}\}$'
+expect 0 '^\{"init":0,'
+expect 1 '^\{"status":1,"object":\{"name":"Orbisan_Employee","verb":"Create",.*"values":\{"ObjId":"101","FirstName":"Sam","LastName":"Sample"\}\}\}$'
+pat='"values":\{"ObjId":"2","FirstName":"Pat","LastName":"Planner","Email":"pat@example\.com"\}\}\}$'
+expect 2 '^\{"status":1,"object":\{"name":"Orbisan_Employee","verb":"Retrieve",.*'"$pat"
+expect 3 '^\{"status":1,"object":\{"name":"Orbisan_Employee","verb":"RetrieveByContent",.*'"$pat"
+expect 4 '^\{"status":1,"object":\{"name":"Orbisan_Employee","verb":"Update",.*"values":\{"ObjId":"2","Email":"pat@crm\.example"\}\}\}$'
+expect 5 '^\{"status":1,"object":\{"name":"Orbisan_Employee","verb":"Exist",.*"values":\{"ObjId":"101","FirstName":"Sam","LastName":"Sample"'
+expect 6 '^\{"status":1,"object":\{"name":"Orbisan_Employee","verb":"Delete",.*"values":\{"ObjId":"101"\}\}\}$'
 # The lines go to grep as a whole (a here-string), never through a pipe that
 # grep -q may close early.
 all_lines=$(printf '%s\n' "${lines[@]}")
-grep -qP '^2\tpat@crm\.example$' <<<"$all_lines" || fail "the table does not show employee 2's new e-mail"
-grep -qP '^1\tolive@example\.com$' <<<"$all_lines" || fail "the table lost employee 1's e-mail"
+while IFS='|' read -r pattern what; do
+  grep -qP "$pattern" <<<"$all_lines" || fail "the output does not show $what"
+done <<'SHOWN'
+^2\tpat@crm\.example$|employee 2's new e-mail in the table
+^1\tolive@example\.com$|employee 1's e-mail kept in the table
+^101\tNULL$|Sam's row kept after the Delete
+^\{"name":"Orbisan_Employee","verb":"Update",.*"values":\{"ObjId":"2","FirstName":"Pat".*"Email":"pat@crm\.example"|the poll's delivery of Pat's Update
+^1\tUpdate\tSuccess$|the delivered event archived Success
+^2\tCASE_CLOSED\tSkipped$|the event of a verb the definition does not list archived Skipped
+^0$|no event waiting after the poll
+SHOWN
+(($(grep -c '^{"name":' <<<"$all_lines") == 1)) || fail "the poll did not deliver exactly one event"
 [[ ! -e "$work/my-crm/db" ]] || fail "the server's folder is still there"
 grep -q ' WARNING .*unknown property' "$work/err" && fail "a property of the page is unknown to the agent"
 if ((failures > 0)); then
@@ -51,4 +71,4 @@ if ((failures > 0)); then
   [[ -s "$work/my-crm/orbisan.err" ]] && { echo "--- orbisan.err" >&2; cat "$work/my-crm/orbisan.err" >&2; }
   exit 1
 fi
-echo "the steps of own_database.md ran as written: employee 2 read and updated"
+echo "the steps of own_database.md ran as written: every verb answered, the poll delivered and skipped"

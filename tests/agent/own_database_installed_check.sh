@@ -6,8 +6,9 @@
 # checkout is in P; the request line it gives is step 5's with the
 # installed agent in place of the build's; and the page's steps, run as
 # written with that change in a folder that has no build folder and with no
-# LD_LIBRARY_PATH or GC_LOCALEDIR, answer both requests with 1 and log no
-# WARNING (a missing library, message file or locale data would be one).
+# LD_LIBRARY_PATH or GC_LOCALEDIR, start the connector, answer every request
+# with 1, deliver the polled Update and log no WARNING (a missing library,
+# message file or locale data would be one).
 #
 #   own_database_installed_check.sh BUILD_DIR CMAKE
 set -uo pipefail
@@ -69,10 +70,15 @@ grep -q build-release "$work/run/steps.sh" && fail "the steps still name build-r
 status=$?
 [[ $status == 0 ]] || fail "the steps ended with status $status"
 mapfile -t lines <"$work/out"
-[[ "${lines[0]:-}" =~ ^\{\"status\":1,\"object\":\{\"name\":\"Orbisan_Employee\",\"verb\":\"Retrieve\",.*\"FirstName\":\"Pat\" ]] ||
-  fail "the Retrieve answered '${lines[0]:-}'"
-[[ "${lines[1]:-}" =~ ^\{\"status\":1,\"object\":\{\"name\":\"Orbisan_Employee\",\"verb\":\"Update\" ]] ||
-  fail "the Update answered '${lines[1]:-}'"
+[[ "${lines[0]:-}" == '{"init":0,'* ]] || fail "init answered '${lines[0]:-}'"
+verbs=
+for line in "${lines[@]:1:6}"; do
+  [[ "$line" =~ ^\{\"status\":1,\"object\":\{\"name\":\"Orbisan_Employee\",\"verb\":\"([A-Za-z]*)\" ]] ||
+    fail "a request answered '$line'"
+  verbs+="${BASH_REMATCH[1]:-?} "
+done
+[[ "$verbs" == "Create Retrieve RetrieveByContent Update Exist Delete " ]] || fail "the requests answered were: $verbs"
+grep -q '^{"name":"Orbisan_Employee","verb":"Update",' "$work/out" || fail "the poll delivered no Update"
 grep -q '^[0-9T:.-]*Z WARNING ' "$work/err" && fail "the installed agent logged a WARNING"
 [[ ! -e "$work/run/my-crm/db" ]] || fail "the server's folder is still there"
 if ((failures > 0)); then

@@ -282,6 +282,37 @@ TEST_F(conn_content_test, retrieve_by_content_reads_the_views_first_match) {
   expect_clean(*bo);
 }
 
+// A search by content with nothing to search by names what it lacks: the
+// first attribute's RBC= pair (the view searched), or a value in an
+// attribute with an RBC= pair of that view.
+TEST_F(conn_content_test, a_search_without_what_it_needs_names_the_attribute_and_pair) {
+  conn_define("T_NoView", "",
+              {{"Key", "site:objid", BOAttrType::KEY}, {"Name", "RBC=site_view:site_name|site:name"}, {"Tail", "x"}});
+  conn_define("T_Plain", "", {{"Name", "RBC=site_view:site_name|site:name"}, {"Plain", "site:name"}, {"Tail", "x"}});
+  struct lack_case {
+    const char* type;
+    std::vector<std::pair<const char*, const char*>> values;
+    const char* said;
+  };
+  const lack_case cases[] = {
+      {"T_NoView", {{"Name", "Acme"}},
+       "attribute Key of T_NoView has no RBC=VIEW:FIELD pair: the first attribute's VIEW is the view searched"},
+      {"T_Plain", {{"Plain", "Acme"}}, "attribute Plain holds a value but has no RBC=site_view:FIELD pair"},
+      {"T_RBC", {}, "no attribute with an RBC=site_view:FIELD pair holds a value"},
+  };
+  for (const lack_case& c : cases) {
+    SCOPED_TRACE(c.type);
+    KlJournal::clear();
+    auto bo = request(c.type, "RetrieveByContent", c.values);
+    EXPECT_EQ(run(*bo), -1);
+    const auto& lines = logs();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+      return l.rfind("2 20024: RetrieveByContent", 0) == 0 && l.find(c.said) != std::string::npos;
+    })) << (lines.empty() ? "(no log)" : lines.back());
+    expect_clean(*bo);
+  }
+}
+
 TEST_F(conn_content_test, a_subsequent_retrieve_follows_the_content_search) {
   conn_define("Orbisan_Site", "",
               {{"SiteID", "RBC=site_view:site_code|site:site_id", BOAttrType::KEY},

@@ -11,7 +11,8 @@
 # - the tree is moved to another folder whole; then the guide's example
 #   (docs/client_example.c), built in a folder of its own with the flags of
 #   the moved orbisan.pc alone, runs on a CRM database of the run's shared
-#   MariaDB server with no LD_LIBRARY_PATH and no GC_LOCALEDIR;
+#   MariaDB server with no LD_LIBRARY_PATH and no GC_LOCALEDIR, and runs
+#   again on that database (its ticket there already);
 # - the locale data is the build's, in "Locale" beside the library, where the
 #   library looks when GC_LOCALEDIR is unset;
 # - the agent is in bin/ with its message file in share/orbisan/; from the
@@ -146,6 +147,15 @@ row=$(sql "select t.title, t.count, t.amount, n.text from table_ticket t join ta
            where t.title = 'Guide example'")
 [[ "$row" == $'Guide example\t4\t12.00\twritten by the guide' ]] ||
   fail "the table does not hold the ticket with count 4 and its note: '$row'"
+# Run again on the same database (a database reused): the ticket of its
+# title is there, so the example says so and raises that ticket's count.
+again=$(cd "$work/run" && env -u LD_LIBRARY_PATH -u GC_LOCALEDIR db_driver=oracle ORB_MARIADB_DATABASE="$db" \
+  "$host/client_example" "$sock" "$login" "$password" 2>>"$work/err")
+status=$?
+[[ $status == 0 && "$again" == *"ticket 'Guide example' is there already"*"' count 4 amount 12${point}00 "* ]] ||
+  fail "the example run again ended with status $status: '$again'"
+[[ $(sql "select count(*), max(count) from table_ticket where title = 'Guide example'") == $'1\t5' ]] ||
+  fail "the example run again did not raise the one ticket's count to 5"
 
 if ((failures > 0)); then
   echo "--- the example's output" >&2; echo "$out" >&2; cat "$work/err" >&2

@@ -6,7 +6,8 @@
 # objects, the login's rights on that database alone, the files loaded in
 # order (a four-byte character as written), and a second run that keeps
 # the data and sets the new password; a load that fails half way and its
-# mends; a column named with a word the Oracle mode reserves.
+# mends, and the page's load again on the CRM it made; a column named with
+# a word the Oracle mode reserves.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 script=$root/tools/mariadb/orb_crm_db.sh
@@ -126,6 +127,15 @@ echo "insert into table_employee values(2, 'Pat', 'Planner', 'pat@example.com', 
 (cd "$work/checkout" && sock=$sock bash -e -o pipefail -c "$reload") >/dev/null || fail "the page's reload failed"
 [[ $(as_login pw "select count(*) from table_employee") == 2 ]] || fail "the reload did not load the files"
 [[ $(as_login pw "select count(*) from t_half") == *"doesn't exist"* ]] || fail "the reload kept the old tables"
+# The page's load once more on the CRM it made: refused before anything
+# runs, naming the database and the file that makes a CRM, not a failed
+# statement of that file.
+out=$(cd "$work/checkout" && bash "$script" "$sock" "$db" "$login" pw \
+  tests/data/crm_fixture.sql tools/demo/demo_crm.sql my-crm/employees.sql 2>&1)
+status=$?
+[[ $status == 1 && "$out" == *"$db already holds a CRM (its table adp_db_header), and tests/data/crm_fixture.sql makes one"* &&
+  "$out" != *ERROR* ]] || fail "a CRM loaded again: status $status, '$out'"
+[[ $(as_login pw "select count(*) from table_employee") == 2 ]] || fail "a CRM loaded again changed the rows"
 
 # A word MariaDB's Oracle mode reserves fails as a column's name there (the
 # script stops, as the page shows for body), though the default mode takes

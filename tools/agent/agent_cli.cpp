@@ -119,7 +119,7 @@ int run(const AgentArgs& args) {
   specs.loadDir(args.objects.empty() ? folder_of(args.properties) : args.objects);
   std::unique_ptr<BusinessObject> bo;
   if (args.command == "request") {
-    bo = AgentObjects::readFile(args.file);
+    bo = AgentObjects::readFile(args.file, specs.unknownTypeNote());
     if (bo->getVerb()[0] == '\0') throw agent_bad_input(args.file + ".verb", "a request needs a verb");
   }
   FILE* out = capture.start();

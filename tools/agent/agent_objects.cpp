@@ -154,25 +154,28 @@ struct writer {
 }  // namespace
 
 std::unique_ptr<BusinessObject> AgentObjects::read(const json& j, const std::string& place,
-                                                   const agent_json_numbers* numbers) {
+                                                   const agent_json_numbers* numbers,
+                                                   const std::string& unknown_note) {
   if (!j.is_object()) throw agent_bad_input(place, "a business object must be a JSON object");
   if (!j.contains("name") || !j["name"].is_string()) throw agent_bad_input(place, "\"name\" must be a text");
   std::string name = whole_text(j["name"].get<std::string>(), place + ".name");
   if (!BusObjSpec::find(name.c_str()))
-    throw agent_bad_input(place + ".name", "unknown business-object type \"" + name + "\"");
+    throw agent_bad_input(place + ".name", "unknown business-object type \"" + name + "\"" +
+                                               (unknown_note.empty() ? "" : ": " + unknown_note));
   auto bo = std::make_unique<BusinessObject>(name.c_str());
   fill(*bo, j, place, 0, reading{numbers});
   return bo;
 }
 
-std::unique_ptr<BusinessObject> AgentObjects::readText(const std::string& text, const std::string& place) {
+std::unique_ptr<BusinessObject> AgentObjects::readText(const std::string& text, const std::string& place,
+                                                       const std::string& unknown_note) {
   agent_json_numbers numbers;
   json j = agent_parse_json(text, place, &numbers);
-  return read(j, place, &numbers);
+  return read(j, place, &numbers, unknown_note);
 }
 
-std::unique_ptr<BusinessObject> AgentObjects::readFile(const std::string& path) {
-  return readText(agent_read_file(path), path);
+std::unique_ptr<BusinessObject> AgentObjects::readFile(const std::string& path, const std::string& unknown_note) {
+  return readText(agent_read_file(path), path, unknown_note);
 }
 
 json AgentObjects::write(BusinessObject& bo, std::vector<std::string>* repaired) {

@@ -28,11 +28,15 @@ class AgentObjects {
   // place and the path inside the JSON when malformed or naming an unknown
   // type or attribute.
   // `numbers`, when given, holds the written texts of j's numbers
-  // (agent_parse_json): a number is handed on as written.
+  // (agent_parse_json): a number is handed on as written. `unknown_note`,
+  // when given, follows the refusal of an unknown type (where the
+  // definitions were looked for).
   static std::unique_ptr<BusinessObject> read(const json& j, const std::string& place,
-                                              const agent_json_numbers* numbers = nullptr);
-  static std::unique_ptr<BusinessObject> readText(const std::string& text, const std::string& place);
-  static std::unique_ptr<BusinessObject> readFile(const std::string& path);
+                                              const agent_json_numbers* numbers = nullptr,
+                                              const std::string& unknown_note = "");
+  static std::unique_ptr<BusinessObject> readText(const std::string& text, const std::string& place,
+                                                  const std::string& unknown_note = "");
+  static std::unique_ptr<BusinessObject> readFile(const std::string& path, const std::string& unknown_note = "");
 
   // The JSON form; attributes in their definition's order, those holding
   // the ignore value left out. A text that is not valid UTF-8 is written

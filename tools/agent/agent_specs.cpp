@@ -135,6 +135,7 @@ bool ends_with(const std::string& s, const std::string& tail) {
 void AgentSpecs::loadDir(const std::string& dir) {
   DIR* d = opendir(dir.c_str());
   if (!d) throw agent_bad_input(dir, "the objects folder cannot be read");
+  folder_ = dir;
   std::vector<std::string> names;
   while (dirent* e = readdir(d))
     if (ends_with(e->d_name, kSuffix)) names.emplace_back(e->d_name);
@@ -164,6 +165,13 @@ void AgentSpecs::loadTexts(const std::map<std::string, std::string>& files) {
     auto& verbs = verbs_[t.name];
     for (const auto& v : t.verbs) verbs.insert(v.first);
   }
+}
+
+std::string AgentSpecs::unknownTypeNote() const {
+  if (verbs_.empty())
+    return "no definitions were loaded: the folder \"" + folder_ + "\" holds no *" + kSuffix +
+           " file (--objects DIR names their folder)";
+  return "no definition in the folder \"" + folder_ + "\" names it";
 }
 
 bool AgentSpecs::subscribed(const std::string& name, const std::string& verb) const {

@@ -31,10 +31,15 @@ class AgentSpecs {
   // Definitions from texts: place -> text.
   void loadTexts(const std::map<std::string, std::string>& files);
 
+  // What a request of a type no definition names is told: where the
+  // definitions were looked for, and that none were loaded when so.
+  std::string unknownTypeNote() const;
+
   bool known(const std::string& name) const { return verbs_.count(name) != 0; }
   bool subscribed(const std::string& name, const std::string& verb) const;
   size_t size() const { return verbs_.size(); }
 
  private:
   std::map<std::string, std::set<std::string>> verbs_;
+  std::string folder_;  // the folder loadDir read
 };

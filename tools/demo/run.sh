@@ -33,7 +33,10 @@ if [[ "$BUILD" == "$ROOT/build-release" ]]; then
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORBISAN_SANITIZE=OFF \
       -DORBISAN_TESTS=OFF >&2 || exit 2
   fi
-  cmake --build "$BUILD" -j "$(nproc)" --target orbisan-agent orbisan_install_parts >&2 || exit 2
+  # CMake's own CMAKE_BUILD_PARALLEL_LEVEL caps the build's jobs; every
+  # core when it is not set.
+  cmake --build "$BUILD" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target orbisan-agent orbisan_install_parts >&2 ||
+    exit 2
 elif [[ ! -x "$BUILD/orbisan-agent" && ! -x "$BUILD/bin/orbisan-agent" ]]; then
   echo "run.sh: no orbisan-agent in $BUILD (or $BUILD/bin)" >&2
   exit 2

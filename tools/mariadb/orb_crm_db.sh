@@ -13,7 +13,8 @@
 # 1 to 30 letters A-Z a-z, digits and # $ & * - @ ! ^ _, the first a letter),
 # then runs each SQL_FILE in DATABASE in the order given, in the
 # server's Oracle mode with strict tables, read as utf8mb4 (any character,
-# four-byte ones included). Runs as the server's root over
+# four-byte ones included). A database that holds a CRM already is
+# refused a file that makes one (naming both). Runs as the server's root over
 # its socket. Exit status 0 when all went through; otherwise the client's
 # message and the file that failed are on standard error.
 set -euo pipefail
@@ -49,6 +50,21 @@ done
 client() {
   mariadb --no-defaults --socket="$sock" -uroot --batch --skip-column-names --default-character-set=utf8mb4 "$@"
 }
+
+# A file that makes the CRM's header table (tests/data/crm_fixture.sql),
+# given for a database that holds a CRM already (the same command again
+# after a load that failed), would stop at its first statement as if it
+# were at fault: refused before anything runs, saying what to do.
+for f in "$@"; do
+  grep -qiE '^[[:space:]]*create[[:space:]]+table[[:space:]]+adp_db_header[[:space:](]' "$f" || continue
+  held=$(client -e "select count(*) from information_schema.tables
+    where lower(table_schema) = lower('$db') and lower(table_name) = 'adp_db_header'")
+  [[ "$held" == 0 ]] && break
+  echo "$0: $db already holds a CRM (its table adp_db_header), and $f makes one: load it anew," \
+    "dropped first (DROP DATABASE $db), or give only the files that did not run" \
+    "(tools/agent/own_database.md, \"When a load fails\")" >&2
+  exit 1
+done
 
 # The password as an SQL text: quotes and backslashes doubled.
 quoted=${password//\\/\\\\}
