@@ -68,6 +68,10 @@ ORB_API long cpi_obj_get_field_length(const char* type_name, const char* field_n
  * column's scale); -1 when the field sets none. For the connector inside
  * the library; not exported to hosts. */
 long cpi_obj_get_field_scale(const char* type_name, const char* field_name, long* out_scale);
+/* The digits a decimal field of the type holds in all (its column's
+ * precision); -1 when the field sets none. For the connector inside the
+ * library; not exported to hosts. */
+long cpi_obj_get_field_precision(const char* type_name, const char* field_name, long* out_precision);
 /* The column kind a field of the type is declared with (its schema row's
  * db type: 6 a blank-padded char(n), 7 a varying text, 11 a decimal, ...).
  * For the connector inside the library; not exported to hosts. */

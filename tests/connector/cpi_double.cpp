@@ -282,6 +282,16 @@ long cpi_obj_get_field_scale(const char* type_name, const char* field_name, long
   return 0;
 }
 
+// A decimal field of the double sets no precision: any whole digits.
+long cpi_obj_get_field_precision(const char* type_name, const char* field_name, long* out_precision) {
+  record("cpi_obj_get_field_precision(" + s(type_name) + "." + s(field_name) + ")");
+  if (long st = scripted("cpi_obj_get_field_precision")) return st;
+  if (field_kind(s(type_name), s(field_name)) != 'm')
+    return push_alert(CPI_ALRT_BASE + 24, std::string("Field name '") + s(field_name) + "' does not exist.");
+  *out_precision = -1;
+  return 0;
+}
+
 // The double's fields are declared as varying texts, decimals (kind 'm') as
 // decimals; an unknown field is refused as cpi_obj_get_field_scale refuses it.
 long cpi_obj_get_field_db_type(const char* type_name, const char* field_name, long* out_db_type) {

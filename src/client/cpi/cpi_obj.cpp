@@ -268,6 +268,14 @@ long cpi_obj_get_field_scale_do(const char* type_name, const char* field_name, l
   return typ_sch_field_scale_get(type, field, out_scale);
 }
 
+long cpi_obj_get_field_precision_do(const char* type_name, const char* field_name, long* out_precision) {
+  if (out_precision == nullptr) return cpi_bad_param(3, "out_precision");
+  long type = -1;
+  long field = -1;
+  if (long st = cpi_type_field_ids(type_name, field_name, &type, &field)) return st;
+  return typ_sch_field_precision_get(type, field, out_precision);
+}
+
 long cpi_obj_get_field_db_type_do(const char* type_name, const char* field_name, long* out_db_type) {
   if (out_db_type == nullptr) return cpi_bad_param(3, "out_db_type");
   long type = -1;
@@ -369,6 +377,9 @@ long cpi_obj_get_field_length(const char* type_name, const char* field_name, lon
 }
 long cpi_obj_get_field_scale(const char* type_name, const char* field_name, long* out_scale) {
   return cpi_obj_get_field_scale_do(type_name, field_name, out_scale);
+}
+long cpi_obj_get_field_precision(const char* type_name, const char* field_name, long* out_precision) {
+  return cpi_obj_get_field_precision_do(type_name, field_name, out_precision);
 }
 long cpi_obj_get_field_db_type(const char* type_name, const char* field_name, long* out_db_type) {
   return cpi_obj_get_field_db_type_do(type_name, field_name, out_db_type);
