@@ -38,13 +38,14 @@ std::string value_types() {
 }
 
 // A definition keyed on K over table's k, with the attribute type and type
-// code given; a RetrieveByContent reads the object found again by its key.
+// code given; a RetrieveByContent reads the object found again by its key
+// (unless `by_content` says otherwise).
 std::string key_object(const std::string& name, const std::string& table, const std::string& type,
-                       const std::string& code) {
+                       const std::string& code, const std::string& by_content = "SubsequentRetrieve=True") {
   const std::string view = table + "v";
   return R"({"name": ")" + name + R"(", "appText": "",
  "verbs": {"Create": "", "Update": "", "Retrieve": "", "RetrieveAll": "",
-           "RetrieveByContent": "SubsequentRetrieve=True"},
+           "RetrieveByContent": ")" + by_content + R"("},
  "attributes": [
    {"name": "K", "type": ")" + type + R"(", "flags": ["key"], "appText": "RBC=)" + view + ":k|" + table + ":k::" +
          code + R"("},
@@ -67,7 +68,7 @@ class AgentColumnValuesDemo : public agent_test::AgentLocaleDemo, public ::testi
     add_object("kbigs.bo.json", key_object("Orbisan_KBigS", "kbig", "String", "3"));
     add_object("kbigd.bo.json", key_object("Orbisan_KBigD", "kbig", "Double", "5"));
     add_object("kbigi.bo.json", key_object("Orbisan_KBigI", "kbig", "Integer", "1"));
-    add_object("knat.bo.json", key_object("Orbisan_KNat", "knat", "String", "3"));
+    add_object("knat.bo.json", key_object("Orbisan_KNat", "knat", "String", "3", ""));
     // A key that finds no row makes the Update a Create: a row of its own.
     db_.set_property("FailOnUpdate", "false");
   }
@@ -261,8 +262,9 @@ TEST_P(AgentColumnValuesDemo, ANumberOfNoStatedDigitsReadsBackWithoutItsPowerOfT
 // written, where a 38-digit key finds its row. In a case-blind national
 // column an Update by CASEKEY finds the stored CaseKey and changes the
 // other fields alone, and the key a read hands out finds the row again. A
-// search by a four-byte character, which that column's server refuses,
-// logs the cause at ERROR under the request's line, whatever the verb.
+// search by a four-byte character (by content, with no read after it, and
+// by key), which that column's server refuses, logs the cause at ERROR
+// under the request's line, whatever the verb.
 TEST_P(AgentColumnValuesDemo, AKeyItsColumnCannotHoldOrFindsAsItComparesIsToldAsSuch) {
   const std::string big(38, '9'), past = "1" + std::string(38, '0');
   db_.sql("insert into table_kbig values(1, " + big + ", 'big');");
@@ -279,8 +281,8 @@ TEST_P(AgentColumnValuesDemo, AKeyItsColumnCannotHoldOrFindsAsItComparesIsToldAs
     EXPECT_EQ(answer["status"], -1) << answer.dump();
     const std::string said = logs();
     EXPECT_TRUE(agent_test::has_log_line(last_.err, "ERROR",
-                                         "22036: attribute K of " + std::string(object) + ": the value "" + past +
-                                             "" is out of range for field k"))
+                                         "22036: attribute K of " + std::string(object) + ": the value \"" + past +
+                                             "\" is out of range for field k"))
         << said;
     EXPECT_EQ(said.find("22028"), std::string::npos) << said;
     EXPECT_EQ(rows("kbig"), before) << said;
