@@ -123,6 +123,7 @@ TEST_F(AgentWritesValuesDemo, ACreateAnswersAKeyThatIsNoObjectNumberAsItReadsBac
       {"site:rating::5", "Double", "4.500", "4.5", "rating", "4.5", "4.5"},
       {"site:amount", "String", "7.5", "7.5", "amount", "7.5000", "7.5000"},
       {"site:amount", "String", "0042", "42", "amount", "42.0000", "42.0000"},
+      {"site:amount", "String", "5e1", "50", "amount", "50.0000", "50.0000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.app_text) + " " + c.sent);
