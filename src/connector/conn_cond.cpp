@@ -144,22 +144,31 @@ long conn_cond_field_type(const char* type_name, const char* field) {
   return type;
 }
 
-long conn_cond_field_scale(const char* type_name, const char* field) {
-  long scale = -1;
+namespace {
+
+// A number a client getter gives for a field of the CRM type; -1 when the
+// client does not know the field (its alert cleared).
+long conn_cond_field_number(const char* type_name, const char* field,
+                            long (*get)(const char*, const char*, long*)) {
+  long number = -1;
   if (!type_name || !field) return -1;
-  if (cpi_obj_get_field_scale(type_name, field, &scale) != 0) {
+  if (get(type_name, field, &number) != 0) {
     cpi_alert_clear();
     return -1;
   }
-  return scale;
+  return number;
+}
+
+}  // namespace
+
+long conn_cond_field_scale(const char* type_name, const char* field) {
+  return conn_cond_field_number(type_name, field, cpi_obj_get_field_scale);
+}
+
+long conn_cond_field_precision(const char* type_name, const char* field) {
+  return conn_cond_field_number(type_name, field, cpi_obj_get_field_precision);
 }
 
 long conn_cond_field_db_type(const char* type_name, const char* field) {
-  long db_type = -1;
-  if (!type_name || !field) return -1;
-  if (cpi_obj_get_field_db_type(type_name, field, &db_type) != 0) {
-    cpi_alert_clear();
-    return -1;
-  }
-  return db_type;
+  return conn_cond_field_number(type_name, field, cpi_obj_get_field_db_type);
 }

@@ -40,6 +40,10 @@ long conn_cond_field_type(const char* type_name, const char* field);
 // when it has none or the client does not know the field.
 long conn_cond_field_scale(const char* type_name, const char* field);
 
+// The digits in all of a decimal field of the CRM type (its precision); -1
+// when it has none or the client does not know the field.
+long conn_cond_field_precision(const char* type_name, const char* field);
+
 // The column kind a field of the CRM type is declared with (its schema
 // row's db type); -1 when the client does not know the field.
 long conn_cond_field_db_type(const char* type_name, const char* field);

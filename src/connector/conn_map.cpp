@@ -132,6 +132,10 @@ bool Map::getIsEvaluated(int i) const { return rec(i) && rec(i)->evaluated; }
 void Map::setIsEvaluated(int i, bool value) {
   if (rec(i)) rec(i)->evaluated = value;
 }
+bool Map::getIsFoundBy(int i) const { return rec(i) && rec(i)->found_by; }
+void Map::setIsFoundBy(int i, bool value) {
+  if (rec(i)) rec(i)->found_by = value;
+}
 bool Map::getIsGenerateNum(int i) const { return rec(i) && rec(i)->generate_number; }
 void Map::setIsGenerateNum(int i, bool value) {
   if (rec(i)) rec(i)->generate_number = value;

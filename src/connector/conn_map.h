@@ -55,6 +55,7 @@ struct conn_ty_map_attr {
   bool in_memory = false;
   bool evaluated = false;
   bool generate_number = false;
+  bool found_by = false;  // the stored object was looked up by its value
   char scheme_name[CONN_MAP_NAME_SIZE] = {};
   char view[CONN_MAP_NAME_SIZE] = {};
   char view_field[CONN_MAP_NAME_SIZE] = {};
@@ -100,6 +101,10 @@ class Map {
   void setIsEvaluated(int i, bool value);
   bool getIsGenerateNum(int i) const;
   void setIsGenerateNum(int i, bool value);
+  // Whether the request looks the object up by the attribute's value (a
+  // key condition on its own table).
+  bool getIsFoundBy(int i) const;
+  void setIsFoundBy(int i, bool value);
   const cpi_ty_objid* getObjid(int i) const;
   void setObjid(int i, const cpi_ty_objid& objid);
   void* getObj(int i) const;

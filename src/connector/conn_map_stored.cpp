@@ -54,11 +54,13 @@ long Map::write_obj_stored(void* object, const char* table) {
     sent.push_back(texts.back() ? sentAgainst(object, i, texts.back()) : conn_sent::changed);
   }
   // A rounded read sent back is left out; so is a value sent as read when
-  // another attribute of its field carries a change.
+  // another attribute of its field carries a change, and the key the object
+  // was found by: its column found it equal (a case-blind column finds
+  // "CaseKey" by "CASEKEY"), and the stored key stays as it is.
   std::vector<char> skip(texts.size(), 0);
   for (int i = 0; i < n; ++i) {
     if (!texts[i]) continue;
-    skip[i] = sent[i] == conn_sent::as_rounded_read;
+    skip[i] = sent[i] == conn_sent::as_rounded_read || (getIsFoundBy(i) && std::strcmp(table, getTable(0)) == 0);
     for (int j = 0; j < n; ++j) {
       if (j == i || !texts[j] || sent[j] != conn_sent::changed || std::strcmp(rec(i)->field, rec(j)->field) != 0)
         continue;

@@ -156,6 +156,15 @@ bool conn_num_past_scale(const char* text, long scale, std::string* rounded) {
   return conn_num_round_decimal(plain, scale, rounded);
 }
 
+bool conn_num_fits_digits(const std::string& plain, long precision, long scale) {
+  if (precision < 0) return true;
+  const size_t start = plain.find_first_not_of("-0");
+  if (start == std::string::npos || plain[start] == '.') return true;
+  const size_t whole = plain.find('.', start) == std::string::npos ? plain.size() - start
+                                                                   : plain.find('.', start) - start;
+  return static_cast<long>(whole) <= precision - std::max(scale, 0L);
+}
+
 namespace {
 
 // A number as its significant digits (no leading or trailing zeros; empty

@@ -40,6 +40,12 @@ bool conn_num_round_decimal(const std::string& plain, long scale, std::string* o
 // text names the column's number as it stands.
 bool conn_num_past_scale(const char* text, long scale, std::string* rounded);
 
+// Whether a plain decimal (as conn_num_plain_decimal writes it) has no
+// more digits before its point than a column of `precision` digits with
+// `scale` of them after the point holds (a number(38,0) holds 38); true
+// when precision is negative (no precision set).
+bool conn_num_fits_digits(const std::string& plain, long precision, long scale);
+
 // Whether two number texts name the same decimal number, digit for digit,
 // whatever their form ("1.50", "1.5" and "15e-1" do; "0.1" and
 // "0.10000000000000001" do not); false when either is no number.

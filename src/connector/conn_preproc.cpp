@@ -135,10 +135,11 @@ int GenBOHandler::PrivatePrepareSingleQuery(int count, const char* type, cpi_ty_
   travMap[0].conds = conds;
   travMapOwnsConds = true;
   if (cpi_qry_traverse_map(globals->connectionId, state, nullptr, 1, travMap, 0, result) != 0) {
-    // The search is named first, the CRM's cause under it.
+    // The search is named first, the CRM's cause under it at its level:
+    // the cause printed before the line goes out with it, as a Retrieve's.
+    cpi_alert_print(nullptr, 0);
     if (count > 0)
       logMessage(CONN_MSG_FIND_QUERY, KzMsgFormat::ORB_ERROR, 3, type, conds[0].field, conds[0].value);
-    cpi_alert_print(nullptr, 0);
     return -1;
   }
   if (cpi_qry_get_result(*result, 0, 0, num_objs, objects) != 0) {

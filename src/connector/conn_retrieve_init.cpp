@@ -37,6 +37,7 @@ bool GenBOHandler::PrivateUseAttributeAsCondition(BusinessObject& bo, Map* map, 
   const char* text = static_cast<const char*>(bo.getAttrValue(i));
   const char* value = conn_step_cond_value(*this, bo, map, i, type, field, text);
   if (!value) return false;
+  map->setIsFoundBy(i, !by_content);
   conds[(*filled)++] = cpi_ty_fcond{CPI_OP_EQUAL, field, value};
   traceMessage(Tracing::LEVEL5, CONN_MSG_CONDITION, KzMsgFormat::ORB_INFO, 2, field, value);
   return true;
@@ -46,10 +47,12 @@ bool GenBOHandler::PrivateSetConditions(BusinessObject& bo, Map* map, cpi_ty_fco
                                         int* count, bool by_content) {
   const int last = bo.getAttrCount() - 1;
   *count = 0;
+  for (int i = 0; i < last; ++i) map->setIsFoundBy(i, false);
   if (!by_content && !multiKeyRetrieve) {
     *conds = new cpi_ty_fcond[1];
     const char* text = conn_step_value(bo.getAttrValue(0));
     const char* value = conn_step_cond_value(*this, bo, map, 0, map->getTable(0), map->getField(0), text);
+    map->setIsFoundBy(0, value != nullptr);
     (*conds)[0] = cpi_ty_fcond{CPI_OP_EQUAL, map->getField(0), value};
     *count = 1;
     return value || !text;

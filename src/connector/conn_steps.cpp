@@ -69,6 +69,21 @@ std::string conn_step_long_text(long value) {
   return std::to_string(value);  // as "%ld" writes it
 }
 
+namespace {
+
+// Whether a decimal column holds the number: no more digits before its
+// point than its precision leaves (a 39-digit key over a number(38,0) is
+// no value of it, whatever the attribute's type code). Other fields hold
+// what their reader took.
+bool conn_step_fits_column(long field_type, const char* type, const char* field, const char* text) {
+  if (cmn_fkind_of(field_type).kind != cmn_fkind::decimal) return true;
+  std::string plain;
+  if (conn_num_plain_decimal(text, &plain) != conn_num_fault::none) return true;
+  return conn_num_fits_digits(plain, conn_cond_field_precision(type, field), conn_cond_field_scale(type, field));
+}
+
+}  // namespace
+
 const char* conn_step_cond_value(GenBOHandler& h, BusinessObject& bo, const char* attr, int type_code,
                                  const char* type, const char* field, const char* text) {
   if (!text || conn_step_missing_id(text)) return text;
@@ -76,8 +91,11 @@ const char* conn_step_cond_value(GenBOHandler& h, BusinessObject& bo, const char
   // A value is looked for as its column holds it.
   std::string held;
   const bool changed = conn_step_as_held(field_type, type, field, text, &held);
+  const char* looked_for = changed ? held.c_str() : text;
   std::string value;
-  conn_num_fault fault = conn_cond_text(field_type, type_code, changed ? held.c_str() : text, &value);
+  conn_num_fault fault = conn_cond_text(field_type, type_code, looked_for, &value);
+  if (fault == conn_num_fault::none && !conn_step_fits_column(field_type, type, field, looked_for))
+    fault = conn_num_fault::out_of_range;
   if (fault != conn_num_fault::none) {
     h.logMessage(CONN_MSG_BAD_VALUE, KzMsgFormat::ORB_ERROR, 5, attr ? attr : "", bo.getName(), text,
                  conn_num_fault_text(fault), field ? field : "");

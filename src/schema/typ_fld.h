@@ -40,6 +40,9 @@ ORB_API long typ_sch_field_get_by_name(typ_sch_srec* schema, const char* name, t
 ORB_API long typ_sch_field_length_get(long type_id, long field_id, long* size);
 // The digits a decimal field keeps after its point; -1 when it sets none.
 ORB_API long typ_sch_field_scale_get(long type_id, long field_id, long* scale);
+// The digits a decimal field holds in all, before and after its point; -1
+// when it sets none.
+ORB_API long typ_sch_field_precision_get(long type_id, long field_id, long* precision);
 ORB_API long typ_sch_field_type_get(long type_id, long field_id, long* data_type);
 // The column kind of a field (the db type of its schema row: 6 a
 // blank-padded char(n), 7 a varying text, ...).

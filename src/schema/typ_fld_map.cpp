@@ -190,6 +190,13 @@ long typ_sch_field_scale_get(long type_id, long field_id, long* scale) {
   return 0;
 }
 
+long typ_sch_field_precision_get(long type_id, long field_id, long* precision) {
+  typ_sch_frec* f = nullptr;
+  if (long st = field_of(type_id, field_id, &f)) return st;
+  *precision = f->dec_precision;
+  return 0;
+}
+
 long typ_sch_field_type_get(long type_id, long field_id, long* data_type) {
   typ_sch_frec* f = nullptr;
   if (long st = field_of(type_id, field_id, &f)) return st;

@@ -7,7 +7,11 @@
 // written; a decimal field of no stated digits over a number column (which
 // the server hands out with a power of ten from 1e15 up) reads back as the
 // decimal it wrote; a text field over a raw (varbinary) column, a key or
-// not, is the column's bytes by every read and every write.
+// not, is the column's bytes by every read and every write. A decimal key
+// with more whole digits than its column holds is refused under every type
+// code; a key in a case-blind national column finds its row without
+// rewriting the stored key, and a search that column's server refuses logs
+// the cause under the request's ERROR line.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -27,12 +31,16 @@ std::string raw_types();
 
 // A text key in a char(10) column (column kind 6) and in a varchar(10) one
 // (kind 7); a key of whole-number code over a decimal column of 2 places; a
-// decimal key of no stated digits over a number column.
+// decimal key of no stated digits over a number column; a key of 38 whole
+// digits; a text key in a national (utf8mb3, case-blind) column; and the
+// types over raw columns.
 std::string value_types() {
   return key_type(4470, "kchar", "516, 6, 10, -1, -1", "char(10)") +
          key_type(4472, "kvar", "516, 7, 10, -1, -1", "varchar(10)") +
          key_type(4474, "kamt", "766, 11, 1, 19, 2", "number(19,2)") +
-         key_type(4476, "knum", "766, 11, 1, -1, -1", "number") + raw_types();
+         key_type(4476, "knum", "766, 11, 1, -1, -1", "number") +
+         key_type(4482, "kbig", "766, 11, 1, 38, 0", "number(38,0)") +
+         key_type(4484, "knat", "516, 7, 20, -1, -1", "nvarchar(20)") + raw_types();
 }
 
 // A text key over a varchar(10) column and one over a raw column, each type
@@ -46,13 +54,14 @@ std::string raw_types() {
 }
 
 // A definition keyed on K over table's k, with the attribute type and type
-// code given; a RetrieveByContent reads the object found again by its key.
+// code given; a RetrieveByContent reads the object found again by its key
+// (unless `by_content` says otherwise).
 std::string key_object(const std::string& name, const std::string& table, const std::string& type,
-                       const std::string& code) {
+                       const std::string& code, const std::string& by_content = "SubsequentRetrieve=True") {
   const std::string view = table + "v";
   return R"({"name": ")" + name + R"(", "appText": "",
  "verbs": {"Create": "", "Update": "", "Retrieve": "", "RetrieveAll": "",
-           "RetrieveByContent": "SubsequentRetrieve=True"},
+           "RetrieveByContent": ")" + by_content + R"("},
  "attributes": [
    {"name": "K", "type": ")" + type + R"(", "flags": ["key"], "appText": "RBC=)" + view + ":k|" + table + ":k::" +
          code + R"("},
@@ -84,6 +93,10 @@ class AgentColumnValuesDemo : public agent_test::AgentLocaleDemo, public ::testi
     add_object("knum.bo.json", key_object("Orbisan_KNum", "knum", "String", "3"));
     add_object("kchip.bo.json", raw_object("Orbisan_KChip", "kchip"));
     add_object("kraw.bo.json", raw_object("Orbisan_KRaw", "kraw"));
+    add_object("kbigs.bo.json", key_object("Orbisan_KBigS", "kbig", "String", "3"));
+    add_object("kbigd.bo.json", key_object("Orbisan_KBigD", "kbig", "Double", "5"));
+    add_object("kbigi.bo.json", key_object("Orbisan_KBigI", "kbig", "Integer", "1"));
+    add_object("knat.bo.json", key_object("Orbisan_KNat", "knat", "String", "3", ""));
     // A key that finds no row makes the Update a Create: a row of its own.
     db_.set_property("FailOnUpdate", "false");
   }
@@ -355,6 +368,67 @@ TEST_P(AgentColumnValuesDemo, ARawColumnIsItsBytesByEveryReadAndWrite) {
     // A Delete is carried out as an Update (nothing is deleted).
     EXPECT_EQ(request(c.object, "Delete", json{{"K", c.key}, {"Note", "deleted"}}.dump())["status"], 1) << logs();
     EXPECT_EQ(raw_rows(c.table), beside + row + "deleted\t532D32\n") << logs();
+  }
+}
+
+// A 39-digit key over a number(38,0) is no value of its column: refused
+// with 22036 under every type code, by a lookup and by a Create, nothing
+// written, where a 38-digit key finds its row. In a case-blind national
+// column an Update by CASEKEY finds the stored CaseKey and changes the
+// other fields alone, and the key a read hands out finds the row again. A
+// search by a four-byte character (by content, with no read after it, and
+// by key), which that column's server refuses, logs the cause at ERROR
+// under the request's line, whatever the verb.
+TEST_P(AgentColumnValuesDemo, AKeyItsColumnCannotHoldOrFindsAsItComparesIsToldAsSuch) {
+  const std::string big(38, '9'), past = "1" + std::string(38, '0');
+  db_.sql("insert into table_kbig values(1, " + big + ", 'big');");
+  const std::string before = rows("kbig");
+  json found = request("Orbisan_KBigS", "Retrieve", json{{"K", big}}.dump());
+  EXPECT_EQ(found["status"], 1) << logs();
+  EXPECT_EQ(found["object"]["values"].value("ObjId", ""), "1") << found.dump();
+  const std::pair<const char*, const char*> refusals[] = {{"Orbisan_KBigS", "Retrieve"}, {"Orbisan_KBigS", "Update"},
+                                                          {"Orbisan_KBigS", "Create"},   {"Orbisan_KBigD", "Retrieve"},
+                                                          {"Orbisan_KBigI", "Retrieve"}};
+  for (const auto& [object, verb] : refusals) {
+    SCOPED_TRACE(std::string(object) + " " + verb);
+    json answer = request(object, verb, json{{"K", past}, {"Note", "past"}}.dump());
+    EXPECT_EQ(answer["status"], -1) << answer.dump();
+    const std::string said = logs();
+    EXPECT_TRUE(agent_test::has_log_line(last_.err, "ERROR",
+                                         "22036: attribute K of " + std::string(object) + ": the value \"" + past +
+                                             "\" is out of range for field k"))
+        << said;
+    EXPECT_EQ(said.find("22028"), std::string::npos) << said;
+    EXPECT_EQ(rows("kbig"), before) << said;
+  }
+
+  db_.sql("insert into table_knat values(1, 'CaseKey', 'stored'); insert into table_knat values(2, 'other', 'two');");
+  const std::string stored = rows("knat");
+  EXPECT_EQ(request("Orbisan_KNat", "Update", json{{"K", "CASEKEY"}, {"Note", "edited"}}.dump())["status"], 1)
+      << logs();
+  EXPECT_EQ(rows("knat"), with_note(stored, "1", "edited")) << logs();
+  json read = request("Orbisan_KNat", "Retrieve", json{{"K", "CASEKEY"}}.dump());
+  json values = read.value("object", json::object()).value("values", json::object());
+  EXPECT_EQ(values.value("K", ""), "CaseKey") << read.dump();
+  values["Note"] = "sent back";
+  EXPECT_EQ(request("Orbisan_KNat", "Update", values.dump())["status"], 1) << logs();
+  EXPECT_EQ(rows("knat"), with_note(stored, "1", "sent back")) << logs();
+
+  const std::string wide = "a\xF0\x9F\x98\x80";
+  const std::string now = rows("knat");
+  for (const char* verb : {"RetrieveByContent", "Retrieve"}) {
+    SCOPED_TRACE(verb);
+    EXPECT_EQ(request("Orbisan_KNat", verb, json{{"K", wide}}.dump())["status"], -1) << logs();
+    const std::vector<agent_test::LogLine> lines = agent_test::log_lines(last_.err);
+    size_t error = lines.size(), cause = lines.size();
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (error == lines.size() && lines[i].level == "ERROR") error = i;
+      if (lines[i].text.find("Illegal mix of collations") != std::string::npos) cause = i;
+    }
+    ASSERT_LT(cause, lines.size()) << last_.err;
+    EXPECT_LT(error, cause) << last_.err;
+    EXPECT_EQ(lines[cause].level, "ERROR") << last_.err;
+    EXPECT_EQ(rows("knat"), now) << logs();
   }
 }
 

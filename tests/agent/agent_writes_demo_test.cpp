@@ -104,9 +104,9 @@ TEST_F(AgentWritesValuesDemo, ACreateWritesZerosAndTheUnknownDateIntoColumnsLeft
 // A key attribute that maps a field other than the object's number: the
 // Create's answer gives it as a Retrieve reads that field with the
 // attribute's number type code (a whole number's digits, a float's and a
-// double's shortest digits), not as sent; a key read as text is given back
-// as sent, a decimal column's included. A Retrieve by the answered key finds
-// the row.
+// double's shortest digits), not as sent; a key read as text over a decimal
+// column is given back as the number written, its fraction digits as sent
+// and without leading zeros. A Retrieve by the answered key finds the row.
 TEST_F(AgentWritesValuesDemo, ACreateAnswersAKeyThatIsNoObjectNumberAsItReadsBack) {
   struct Case {
     const char* app_text;
@@ -122,6 +122,8 @@ TEST_F(AgentWritesValuesDemo, ACreateAnswersAKeyThatIsNoObjectNumberAsItReadsBac
       {"site:rating::2", "Float", "2.50", "2.5", "rating", "2.5", "2.5"},
       {"site:rating::5", "Double", "4.500", "4.5", "rating", "4.5", "4.5"},
       {"site:amount", "String", "7.5", "7.5", "amount", "7.5000", "7.5000"},
+      {"site:amount", "String", "0042", "42", "amount", "42.0000", "42.0000"},
+      {"site:amount", "String", "5e1", "50", "amount", "50.0000", "50.0000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.app_text) + " " + c.sent);

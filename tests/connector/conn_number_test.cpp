@@ -175,6 +175,30 @@ TEST_F(conn_number_test, decimals_past_a_scale) {
   }
 }
 
+// The whole digits a column of precision p and scale s holds: p - s; a
+// number past them is no value of it, leading zeros and a sign aside.
+TEST_F(conn_number_test, decimals_within_a_columns_digits) {
+  const std::string digits38(38, '9'), digits39 = "1" + std::string(38, '0');
+  struct Case {
+    std::string plain;
+    long precision, scale;
+    bool fits;
+  } cases[] = {
+      {digits38, 38, 0, true},
+      {digits39, 38, 0, false},
+      {"-" + digits39, 38, 0, false},
+      {"00" + digits38, 38, 0, true},
+      {"12345678901234567.25", 19, 2, true},
+      {"123456789012345678", 19, 2, false},
+      {"0.125", 2, 2, true},
+      {"1.5", 2, 2, false},
+      {"-0", 1, 0, true},
+      {digits39, -1, -1, true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(conn_num_fits_digits(c.plain, c.precision, c.scale), c.fits) << c.plain << " " << c.precision;
+}
+
 TEST_F(conn_number_test, decimals_as_plain_digits) {
   struct Case {
     const char* text;

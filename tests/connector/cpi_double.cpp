@@ -273,14 +273,28 @@ long cpi_obj_make(const char* type_name, long, void** out_object) {
   return 0;
 }
 
-// A decimal field of the double keeps 2 digits after its point.
-long cpi_obj_get_field_scale(const char* type_name, const char* field_name, long* out_scale) {
-  record("cpi_obj_get_field_scale(" + s(type_name) + "." + s(field_name) + ")");
-  if (long st = scripted("cpi_obj_get_field_scale")) return st;
+namespace {
+
+// A number of a decimal field of the double (kind 'm'); any other field is
+// refused as the client refuses a field it does not know.
+long decimal_field_number(const char* call, const char* type_name, const char* field_name, long value, long* out) {
+  record(std::string(call) + "(" + s(type_name) + "." + s(field_name) + ")");
+  if (long st = scripted(call)) return st;
   if (field_kind(s(type_name), s(field_name)) != 'm')
     return push_alert(CPI_ALRT_BASE + 24, std::string("Field name '") + s(field_name) + "' does not exist.");
-  *out_scale = 2;
+  *out = value;
   return 0;
+}
+
+}  // namespace
+
+// A decimal field of the double keeps 2 digits after its point, and sets no
+// precision: any whole digits.
+long cpi_obj_get_field_scale(const char* type_name, const char* field_name, long* out_scale) {
+  return decimal_field_number("cpi_obj_get_field_scale", type_name, field_name, 2, out_scale);
+}
+long cpi_obj_get_field_precision(const char* type_name, const char* field_name, long* out_precision) {
+  return decimal_field_number("cpi_obj_get_field_precision", type_name, field_name, -1, out_precision);
 }
 
 // The double's fields are declared as varying texts, decimals (kind 'm') as

@@ -33,6 +33,10 @@ long cpi_obj_drop_key(long con_id, const char* type_name, const char* key, const
 // column's scale); -1 when the field sets none.
 long cpi_obj_get_field_scale(const char* type_name, const char* field_name, long* out_scale);
 
+// The digits a decimal field of the type holds in all (its column's
+// precision); -1 when the field sets none.
+long cpi_obj_get_field_precision(const char* type_name, const char* field_name, long* out_precision);
+
 // The column kind a field of the type is declared with (its schema row's
 // db type: 6 a blank-padded char(n), 7 a varying text, 11 a decimal, ...).
 long cpi_obj_get_field_db_type(const char* type_name, const char* field_name, long* out_db_type);

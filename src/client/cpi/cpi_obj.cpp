@@ -261,20 +261,27 @@ long cpi_obj_get_field_length_do(const char* type_name, const char* field_name, 
   return typ_sch_field_length_get(type, field, out_length);
 }
 
-long cpi_obj_get_field_scale_do(const char* type_name, const char* field_name, long* out_scale) {
-  if (out_scale == nullptr) return cpi_bad_param(3, "out_scale");
+// A number of a field's schema row, by the type's and the field's names.
+long cpi_obj_field_schema_number(const char* type_name, const char* field_name, long* out, const char* out_name,
+                                 long (*get)(long, long, long*)) {
+  if (out == nullptr) return cpi_bad_param(3, out_name);
   long type = -1;
   long field = -1;
   if (long st = cpi_type_field_ids(type_name, field_name, &type, &field)) return st;
-  return typ_sch_field_scale_get(type, field, out_scale);
+  return get(type, field, out);
+}
+
+long cpi_obj_get_field_scale_do(const char* type_name, const char* field_name, long* out_scale) {
+  return cpi_obj_field_schema_number(type_name, field_name, out_scale, "out_scale", typ_sch_field_scale_get);
+}
+
+long cpi_obj_get_field_precision_do(const char* type_name, const char* field_name, long* out_precision) {
+  return cpi_obj_field_schema_number(type_name, field_name, out_precision, "out_precision",
+                                     typ_sch_field_precision_get);
 }
 
 long cpi_obj_get_field_db_type_do(const char* type_name, const char* field_name, long* out_db_type) {
-  if (out_db_type == nullptr) return cpi_bad_param(3, "out_db_type");
-  long type = -1;
-  long field = -1;
-  if (long st = cpi_type_field_ids(type_name, field_name, &type, &field)) return st;
-  return typ_sch_field_db_type_get(type, field, out_db_type);
+  return cpi_obj_field_schema_number(type_name, field_name, out_db_type, "out_db_type", typ_sch_field_db_type_get);
 }
 
 // Blocks are aligned for any value: a decimal or a date read from a field is
@@ -370,6 +377,9 @@ long cpi_obj_get_field_length(const char* type_name, const char* field_name, lon
 }
 long cpi_obj_get_field_scale(const char* type_name, const char* field_name, long* out_scale) {
   return cpi_obj_get_field_scale_do(type_name, field_name, out_scale);
+}
+long cpi_obj_get_field_precision(const char* type_name, const char* field_name, long* out_precision) {
+  return cpi_obj_get_field_precision_do(type_name, field_name, out_precision);
 }
 long cpi_obj_get_field_db_type(const char* type_name, const char* field_name, long* out_db_type) {
   return cpi_obj_get_field_db_type_do(type_name, field_name, out_db_type);
