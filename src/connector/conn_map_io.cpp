@@ -182,7 +182,8 @@ long Map::write_fields(void* object, const char* table, const std::vector<char>*
     conn_field_value v;
     v.type_name = table;
     v.field = r->field;
-    if (long refused = conn_value_for(conn_field_type(object, r->field), r->type_code, text, &v)) {
+    const long field_type = conn_field_type(object, r->field);
+    if (long refused = conn_value_for(field_type, r->type_code, text, &v)) {
       if (v.fault != conn_num_fault::none)
         conn_map_log(CONN_MSG_BAD_VALUE, bo_->getAttrName(i), bo_->getName(), text, conn_num_fault_text(v.fault),
                      r->field);
@@ -193,6 +194,10 @@ long Map::write_fields(void* object, const char* table, const std::vector<char>*
     if (status != 0) {
       cpi_alert_print(nullptr, 0);
       cpi_alert_clear();
+      // A date names its attribute as a number does.
+      if (conn_field_kind(field_type, r->type_code).kind == cmn_fkind::date)
+        conn_map_log(CONN_MSG_BAD_VALUE, bo_->getAttrName(i), bo_->getName(), text, "is not a date the field takes",
+                     r->field);
       conn_map_log(CONN_MSG_SET_FIELD, r->field, conn_status_text(status).c_str(), text);
       return status;
     }

@@ -39,6 +39,7 @@
 
 #include "agent_locale_demo.h"
 #include "agent_trip_cases.h"
+#include "agent_trip_dress.h"
 
 using agent_test::AgentLocaleDemo;
 using agent_test::RunResult;
@@ -237,6 +238,8 @@ class AgentSeededTripDemo : public AgentLocaleDemo {
   bool start(const trip_case& c, long neighbour, json* read);
   void expect_form(const trip_case& c, bool date, bool* named);
   long create(const trip_case& c, json* answer);
+  bool spoiled_refused(const trip_case& c, const json& values, const json& answer,
+                       const std::vector<std::string>& refusable);
   json read(const trip_case& c, const std::string& verb, const json& values, long objid);
   void update(const trip_case& c, json values, const std::vector<std::pair<size_t, std::string>>& writes,
               long objid, const std::string& step);
@@ -389,7 +392,7 @@ long AgentSeededTripDemo::create(const trip_case& c, json* answer) {
   }
   for (const auto& [col, d] : c.fields) {
     if (!d.sent) continue;
-    values[col->attribute] = sent_text(*col, *d.sent);
+    values[col->attribute] = agent_test::trip_dressed(forms_, d, sent_text(*col, *d.sent));
     fresh[column_index(col->name)] = *trip_stored(*col, *d.sent);
     if (d.refusable) refusable.push_back(col->attribute);
   }
@@ -397,6 +400,7 @@ long AgentSeededTripDemo::create(const trip_case& c, json* answer) {
   values["Note"] = note;
   fresh[column_index("note")] = note;
   *answer = request(c, "Create", values);
+  if (!refused && spoiled_refused(c, values, *answer, refusable)) return 0;
   if (!refused && !refusable.empty() && answer->value("status", 0) == -1) {
     bool named = false;
     for (const std::string& a : refusable) named = named || logs().find("attribute " + a + " ") != std::string::npos;
@@ -424,6 +428,28 @@ long AgentSeededTripDemo::create(const trip_case& c, json* answer) {
   if (objid != 0 && answer->value("status", 0) == 1 && (met == 0 || keys_of(t, answered) != keys_of(t, values)))
     expect_keys(t, answered, objid, "the Create's answer", &values);
   return objid;
+}
+
+// A Create sending a text no reader takes whole (a day half with dots, a
+// lone letter, text after a value) is refused, with a line naming the
+// attribute and the text, and writes nothing: true when the case sends one.
+// A value its type code cannot read back may be the one named.
+bool AgentSeededTripDemo::spoiled_refused(const trip_case& c, const json& values, const json& answer,
+                                          const std::vector<std::string>& refusable) {
+  std::vector<std::string> named;
+  for (const auto& [col, d] : c.fields)
+    if (d.spoiled)
+      named.push_back("attribute " + std::string(col->attribute) + " of " + c.type->name + ": the value \"" +
+                      values.value(col->attribute, std::string()) + "\"");
+  if (named.empty()) return false;
+  for (const std::string& a : refusable) named.push_back("attribute " + a + " ");
+  EXPECT_EQ(answer.value("status", 0), -1) << "the Create of " << values.dump() << "\n" << logs();
+  bool found = false;
+  for (const std::string& n : named) found = found || logs().find(n) != std::string::npos;
+  EXPECT_TRUE(found) << "the Create refuses " << values.dump() << " naming none of " << named.front() << "...\n"
+                     << logs();
+  expect_rows(*c.type, "the Create of a text no reader takes whole");
+  return true;
 }
 
 // A read: it answers the row, its keys as the columns hold them, and

@@ -164,6 +164,67 @@ TEST_F(AgentTimeFormsDemo, FieldsSideBySideReadBackTheTimeTheyWrite) {
   }
 }
 
+// A day's half is read as the half it names in any letters' case, glued
+// to the seconds or after a blank, in a 12-hour form and in the default
+// one: an Update by objid stores it, and a Retrieve by the date key finds
+// the row of that half. A half with dots, a lone letter, and text after a
+// date or a time that the form does not hold are refused naming the
+// attribute and the text, and nothing is written.
+TEST_F(AgentTimeFormsDemo, ADayHalfInAnyLettersIsThatHalfAndTextAfterIsRefused) {
+  constexpr const char* kPrior = "2001-01-01 05:05:05";
+  struct {
+    const char* time;  // ORBISAN_TIME_FORMAT (null: the default)
+    const char* sent;
+    const char* stored;  // null: refused
+  } cases[] = {
+      {"%I:%M:%S %p", "02/03/2011 12:00:00 am", "2011-02-03 00:00:00"},
+      {"%I:%M:%S %p", "02/03/2011 01:02:03 pm", "2011-02-03 13:02:03"},
+      {"%I:%M:%S %p", "02/03/2011 12:00:00 Am", "2011-02-03 00:00:00"},
+      {"%I:%M:%S %p", "02/03/2011 01:02:03pM", "2011-02-03 13:02:03"},
+      {"%I:%M:%S %p", "02/03/2011 12:30:00 a.m.", nullptr},
+      {"%I:%M:%S%p", "02/03/2011 12:00:00am", "2011-02-03 00:00:00"},
+      {"%I:%M:%S%p", "02/03/2011 01:02:03pm", "2011-02-03 13:02:03"},
+      {"%I:%M:%S%p", "02/03/2011 01:02:03 Pm", "2011-02-03 13:02:03"},
+      {nullptr, "02/03/2011 12:00:00am", "2011-02-03 00:00:00"},
+      {nullptr, "02/03/2011 12:00:00 AM", "2011-02-03 00:00:00"},
+      {nullptr, "02/03/2011 01:02:03 pm", "2011-02-03 13:02:03"},
+      {nullptr, "02/03/2011 10:00:00p", nullptr},
+      {nullptr, "02/03/2011 12:30:00 a.m.", nullptr},
+      {nullptr, "02/03/2011 10:00:00 xyz", nullptr},
+      {nullptr, "02/03/2011x", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.time ? c.time : "(default)") + " " + c.sent);
+    forms(nullptr, c.time);
+    two_sites("2001-01-01 06:06:06", kPrior);
+    const std::string before = db_.sql(kSites);
+    json sent = request("Orbisan_Day", "Update", json{{"ObjId", "2"}, {"Opened", c.sent}}.dump());
+    std::string after = before;
+    if (c.stored != nullptr) {
+      EXPECT_EQ(sent["status"], 1) << logs();
+      after.replace(after.find(kPrior), std::string(kPrior).size(), c.stored);
+    } else {
+      EXPECT_EQ(sent["status"], -1) << logs();
+      EXPECT_NE(logs().find(std::string("attribute Opened of Orbisan_Day: the value \"") + c.sent + "\""),
+                std::string::npos)
+          << logs();
+    }
+    EXPECT_EQ(db_.sql(kSites), after);
+  }
+  // By the key: the half sent finds its own row, not the one twelve hours
+  // off; a key with text after it finds none and changes nothing.
+  forms(nullptr, "%I:%M:%S %p");
+  two_sites("2011-02-03 12:00:00", "2011-02-03 00:00:00");
+  const std::string before = db_.sql(kSites);
+  json keyed = request("Orbisan_Opened", "Retrieve", R"({"Opened": "02/03/2011 12:00:00 am"})");
+  ASSERT_EQ(keyed["status"], 1) << logs();
+  EXPECT_EQ(keyed["object"]["values"]["Name"], "Second");
+  json refused = request("Orbisan_Opened", "Update", R"({"Opened": "02/03/2011 12:00:00 PM x", "Name": "Edited"})");
+  EXPECT_EQ(refused["status"], -1) << logs();
+  EXPECT_NE(logs().find("02/03/2011 12:00:00 PM x"), std::string::npos) << logs();
+  EXPECT_EQ(db_.sql(kSites), before);
+}
+
 // A locale of another character set runs as its UTF-8 form and keeps its
 // rules: German writes no marks of the day's halves, so a form with %p
 // falls back under de_DE.ISO-8859-1 as under de_DE.UTF-8, named at the

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "agent_trip_dress.h"
+
 namespace agent_test {
 
 namespace {
@@ -103,6 +105,7 @@ trip_case draw_case(const trip_type& t, int index, unsigned long seed, std::mt19
     for (auto& [col, d] : c.fields)
       if (col->kind == trip_kind::date) minute(d);
   }
+  trip_draw_dressings(c, seed);
   c.neighbour_time = neighbour_time(rng);
   c.beside = t.keys.size() > 1 ? pair_beside(t, c, rng) : single_beside(t, c);
   c.event_create = std::uniform_int_distribution<int>(0, 1)(rng) == 1;

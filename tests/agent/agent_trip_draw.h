@@ -24,6 +24,8 @@ struct trip_draw {
                                       // read or the column could mistake for it (as sent)
   bool refusable = false;             // the type code cannot read it back as the column holds it:
                                       // a write may refuse it with a line naming its attribute
+  int dress = 0;                      // how the text sent is dressed (agent_trip_dress.h): 0 not
+  bool spoiled = false;               // dressed so that no reader takes it: a write refuses it
 };
 
 // A value for column `c` through an attribute of type code `code`: as a

@@ -361,7 +361,13 @@ TEST_F(ClkText, RegionReaderNamesTheTextAndTheFormItReads) {
   } cases[] = {{"2026-12-11 10:00:00", 0, date_time},
                {"2026-12-11", CLK_STR_DATE_ONLY, date},
                {"11.12.2026", 0, date_time},
-               {"soon", 0, date_time}};
+               {"soon", 0, date_time},
+               // Text after the date or the time that the form does not read.
+               {"02/03/2011 10:00:00p", 0, date_time},
+               {"02/03/2011 12:30:00 a.m.", 0, date_time},
+               {"02/03/2011x", 0, date_time},
+               {"02/03/2011x", CLK_STR_DATE_ONLY, date},
+               {"02/03/2011 10:00:00 x", CLK_STR_DATE_ONLY, date}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     cmn_alrt_clear(nullptr);

@@ -242,6 +242,7 @@ TEST_F(OslLoc, StrptimeWithAmPm) {
     const char* text;
     const char* format;
     loc_ty_tm want;  // second, minute, hour, day, month, year
+    long status = 0;
   } cases[] = {
       {"12/25/03 10:15:00 PM", "%m/%d/%y %I:%M:%S %p", {0, 15, 22, 25, 11, 2003}},
       {"12/25/03 12:30:00 AM", "%m/%d/%y %I:%M:%S %p", {0, 30, 0, 25, 11, 2003}},  // midnight
@@ -256,17 +257,17 @@ TEST_F(OslLoc, StrptimeWithAmPm) {
       // A number out of range is kept, then the parse stops.
       {"13/25/03", "%m/%d/%y", {0, 0, 0, 32, 12, -1}},
       {"0/25/03", "%m/%d/%y", {0, 0, 0, 32, -1, -1}},
-      {"Foo 25 03", "%b %d %y", {0, 0, 0, 32, 15, -1}},  // no month name: not given
+      {"Foo 25 03", "%b %d %y", {0, 0, 0, 32, 15, -1}, OSL_LOC_TEXT_LEFT},  // no month name: not given
       {"12/0/03", "%m/%d/%y", {0, 0, 0, 0, 11, -1}},
       {"12/32/03", "%m/%d/%y", {0, 0, 0, 32, 11, -1}},
       {"12/25/03 24:15:00 PM", "%m/%d/%y %I:%M:%S %p", {0, 0, 24, 25, 11, 2003}},  // hour 24 ends, no PM
       {"12/25/03 10:60:00", "%m/%d/%y %H:%M:%S", {0, 60, 10, 25, 11, 2003}},
       {"12/25/03 10:15:99", "%m/%d/%y %H:%M:%S", {99, 15, 10, 25, 11, 2003}},
-      {"12/25/03 10:15:00 XM", "%m/%d/%y %I:%M:%S %p", {0, 15, 10, 25, 11, 2003}},
+      {"12/25/03 10:15:00 XM", "%m/%d/%y %I:%M:%S %p", {0, 15, 10, 25, 11, 2003}, OSL_LOC_TEXT_LEFT},
   };
   for (auto& c : cases) {
     loc_ty_tm t{-9, -9, -9, -9, -9, -9};
-    ASSERT_EQ(osl_loc_strptime(c.text, c.format, 0, &r, &t), 0);
+    EXPECT_EQ(osl_loc_strptime(c.text, c.format, 0, &r, &t), c.status) << c.text;
     EXPECT_EQ(std::memcmp(&t, &c.want, sizeof t), 0)
         << c.text << ": " << t.second << " " << t.minute << " " << t.hour << " " << t.day << " " << t.month
         << " " << t.year;
@@ -286,6 +287,7 @@ TEST_F(OslLoc, StrptimeReadsAmPmAfterATwentyFourHourTime) {
   struct {
     const char* text;
     loc_ty_tm want;  // second, minute, hour, day, month, year
+    long status = 0;
   } cases[] = {
       {"07/04/2026 01:45:10 PM", {10, 45, 13, 4, 6, 2026}},
       {"07/04/2026 01:45:10 pm", {10, 45, 13, 4, 6, 2026}},
@@ -295,14 +297,54 @@ TEST_F(OslLoc, StrptimeReadsAmPmAfterATwentyFourHourTime) {
       {"07/04/2026 01:45:10 Am", {10, 45, 1, 4, 6, 2026}},
       {"07/04/2026 13:45:10 PM", {10, 45, 13, 4, 6, 2026}},
       {"07/04/2026 13:45:10", {10, 45, 13, 4, 6, 2026}},
-      {"07/04/2026 01:45:10 XM", {10, 45, 1, 4, 6, 2026}},
+      {"07/04/2026 01:45:10 XM", {10, 45, 1, 4, 6, 2026}, OSL_LOC_TEXT_LEFT},
   };
   for (auto& c : cases) {
     loc_ty_tm t{-9, -9, -9, -9, -9, -9};
-    ASSERT_EQ(osl_loc_strptime(c.text, format, 0, &r, &t), 0);
+    EXPECT_EQ(osl_loc_strptime(c.text, format, 0, &r, &t), c.status) << c.text;
     EXPECT_EQ(std::memcmp(&t, &c.want, sizeof t), 0)
         << c.text << ": " << t.second << " " << t.minute << " " << t.hour << " " << t.day << " " << t.month
         << " " << t.year;
+  }
+}
+
+// A day's half is read as the half it names in any letters' case, glued to
+// the seconds or after a blank, whether the form writes one or not; marks
+// with dots, a lone letter and any text after the date or the time that
+// the form does not read leave text unread (the caller refuses the text).
+TEST_F(OslLoc, StrptimeReadsDayHalvesInAnyCaseAndLeavesNoTextUnread) {
+  fill(nullptr, nullptr);
+  const long left = OSL_LOC_TEXT_LEFT;
+  struct {
+    const char* time_form;
+    const char* text;
+    long status;
+    int hour;  // when read
+  } cases[] = {
+      {"%I:%M:%S %p", "02/03/2011 12:00:00 am", 0, 0},   {"%I:%M:%S %p", "02/03/2011 01:02:03 pm", 0, 13},
+      {"%I:%M:%S %p", "02/03/2011 12:00:00 Am", 0, 0},   {"%I:%M:%S %p", "02/03/2011 12:00:00 pM", 0, 12},
+      {"%I:%M:%S %p", "02/03/2011 01:02:03pm", 0, 13},   {"%I:%M:%S %p", "02/03/2011 12:30:00 a.m.", left, 0},
+      {"%I:%M:%S %p", "02/03/2011 10:00:00 p", left, 0}, {"%I:%M:%S %p", "02/03/2011 10:00:00 PM x", left, 0},
+      {"%I:%M:%S%p", "02/03/2011 12:00:00am", 0, 0},     {"%I:%M:%S%p", "02/03/2011 01:02:03pm", 0, 13},
+      {"%I:%M:%S%p", "02/03/2011 01:02:03 pm", 0, 13},   {"%I:%M:%S%p", "02/03/2011 01:02:03pmx", left, 0},
+      {"%H:%M:%S", "02/03/2011 12:00:00am", 0, 0},       {"%H:%M:%S", "02/03/2011 12:00:00AM", 0, 0},
+      {"%H:%M:%S", "02/03/2011 01:02:03 pm", 0, 13},     {"%H:%M:%S", "02/03/2011 10:00:00p", left, 0},
+      {"%H:%M:%S", "02/03/2011 12:30:00 a.m.", left, 0}, {"%H:%M:%S", "02/03/2011 12:30:00 p.m.", left, 0},
+      {"%H:%M:%S", "02/03/2011 01:02:03 PM PM", left, 0}, {"%H:%M:%S", "02/03/2011 10:00:00 xyz", left, 0},
+      {"%H:%M:%S", "02/03/2011 10:00:xx", left, 0},      {"%H:%M:%S", "02/03/2011 12:00am:00", left, 0},
+      {"%H:%M:%S", "02/03/2011x", left, 0},              {"%H:%M:%S", "02/03/2011 x", left, 0},
+      {"%H:%M:%S", "02/03x/2011 10:00:00", left, 0},     {"%H:%M:%S", "02/03/2011 10:00:00", 0, 10},
+      {"%H:%M:%S", "02/03/2011", 0, 0},
+  };
+  for (const auto& c : cases) {
+    const std::string format = std::string("%m/%d/%Y ") + c.time_form;
+    SCOPED_TRACE(format + ": " + c.text);
+    loc_ty_tm t{-9, -9, -9, -9, -9, -9};
+    EXPECT_EQ(osl_loc_strptime(c.text, format.c_str(), 0, &r, &t), c.status);
+    if (c.status != 0) continue;
+    EXPECT_EQ(t.hour, c.hour);
+    EXPECT_EQ(t.day, 3);
+    EXPECT_EQ(t.year, 2011);
   }
 }
 

@@ -206,7 +206,12 @@ long clk_time_clkstr_to_cmp(const char* text, clk_ty_cmp* cmp, long flags) {
   // of ("06 Mai 2024" in English), says so, with the form, rather than
   // report a placeholder month or day as the text's (a placeholder that the
   // text writes as a number, day 32 say, is the text's).
-  const bool read = loc_reg_str_to_time(t, date_only ? 1 : 2, &parts) == 0;
+  long st = loc_reg_str_to_time(t, date_only ? 1 : 2, &parts);
+  // A date read alone may be written with its time, which is not read.
+  if (st == OSL_LOC_TEXT_LEFT && date_only) st = loc_reg_str_to_time(t, 2, &parts);
+  // Text after the parts that the form does not read refuses the text
+  // whole; a fraction of a second is named below, after the parts before it.
+  const bool read = st == 0 || (st == OSL_LOC_TEXT_LEFT && !date_only && has_fraction(t));
   const bool month_given = parts.month != kMonthNotGiven || writes_number(t, kMonthNotGiven + 1);
   if (!read || !month_given || (parts.day == kDayNotGiven && !writes_number(t, kDayNotGiven))) {
     // A month out of range ends the reading before the day: its alert stays

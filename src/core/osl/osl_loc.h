@@ -53,7 +53,12 @@ ORB_API long osl_loc_get_ampm(char* am, char* pm);
 ORB_API size_t osl_loc_write_time(const char* format, const struct tm* time, char* out, size_t size);
 // Parts not given read second, minute, hour 0, day 32, month 15, year -1.
 // A number out of its part's range is stored before the parse stops, so the
-// caller's range check reports it. Returns 0.
+// caller's range check reports it. A day's half is the locale's mark or the
+// English AM or PM in any letters' case, with a blank before it or none.
+// Returns 0, or OSL_LOC_TEXT_LEFT when the text holds what the form does
+// not read (a word that is no number where the form has one, letters after
+// a number, an unknown mark, a word after the last field).
+constexpr long OSL_LOC_TEXT_LEFT = 1;
 ORB_API long osl_loc_strptime(const char* text, const char* format, long unused,
                               const loc_ty_region* region, loc_ty_tm* time);
 // The word of the text that osl_loc_strptime reads for the form's first

@@ -61,15 +61,16 @@ long osl_loc_following_digits(const char* letter) {
 // after it leave over (two for a day, a month, an hour, a minute or a
 // second, so that "000001" reads 00, 00, 01 and "17530101" reads a year of
 // four digits before its month and day); `rest` is what it leaves of the
-// word. Any other field takes all the word's leading digits.
+// word. Any other field takes all the word's leading digits, and `rest` is
+// what follows them.
 bool osl_loc_number(const char* word, bool adjacent, const char* letter, long* value, const char** rest) {
   if (!std::isdigit(static_cast<unsigned char>(*word))) return false;
-  *rest = nullptr;
   long run = 0;
   while (std::isdigit(static_cast<unsigned char>(word[run]))) ++run;
   if (!adjacent) {
     // Digits past a long's range read as the largest long (no field holds it).
     if (std::from_chars(word, word + run, *value).ec != std::errc()) *value = LONG_MAX;
+    *rest = word + run;
     return true;
   }
   const long width = run - osl_loc_following_digits(letter);
@@ -106,10 +107,33 @@ long osl_loc_month_prefix(const loc_ty_region* region, const char* word, const c
   return month;
 }
 
-// Whether the AM or PM text begins the word (case as written): the rest.
-const char* osl_loc_mark_prefix(const char* word, const char* mark) {
-  const size_t n = std::strlen(mark);
-  return n > 0 && std::strncmp(word, mark, n) == 0 ? word + n : nullptr;
+// The halves of the day.
+enum class osl_half { none, morning, afternoon };
+
+// The half a word names: the locale's mark or the English one, in any
+// letters' case (as the C library's reader takes them).
+osl_half osl_loc_half_of(const char* word, const char* am, const char* pm) {
+  if (osl_loc_is_ampm_word(word, pm, "PM")) return osl_half::afternoon;
+  if (osl_loc_is_ampm_word(word, am, "AM")) return osl_half::morning;
+  return osl_half::none;
+}
+
+// The half whose mark begins the word, in any letters' case, for a mark
+// written side by side with the next field; `rest` is what follows it.
+osl_half osl_loc_half_prefix(const char* word, const char* am, const char* pm, const char** rest) {
+  const struct {
+    const char* mark;
+    osl_half half;
+  } marks[] = {{pm, osl_half::afternoon}, {am, osl_half::morning}, {"PM", osl_half::afternoon},
+               {"AM", osl_half::morning}};
+  for (const auto& m : marks) {
+    const size_t n = std::strlen(m.mark);
+    if (n > 0 && strncasecmp(word, m.mark, n) == 0) {
+      *rest = word + n;
+      return m.half;
+    }
+  }
+  return osl_half::none;
 }
 
 // The words of a text split at the delimiters.
@@ -123,6 +147,126 @@ long osl_loc_count_words(const char* text, const char* delims) {
   }
   return words;
 }
+
+// A number kept in a part of the time, at the part's ends when past them.
+int32_t osl_loc_part(long v) { return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); }
+
+// The reading of a text in a form, a word at a time. A number out of its
+// part's range is kept and ends the reading (`stop`), so that the caller
+// names it; a word the form does not read ends it with `left`.
+struct osl_loc_reading {
+  const loc_ty_region* region;
+  const char* am;
+  const char* pm;
+  loc_ty_tm* time;
+  char delims[8] = {};
+  char work[kTextMax] = {};
+  char* save = nullptr;
+  char* token = nullptr;
+  osl_half half = osl_half::none;
+  bool glued = false;  // the half was read glued to the time's last number ("12:00:00am")
+  bool stop = false;
+  bool left = false;
+
+  void next() { token = strtok_r(nullptr, delims, &save); }
+
+  // The month at the word: a number, a name or an abbreviation.
+  void month(bool adjacent, bool is_number, long v, const char** rest) {
+    if (is_number) {
+      time->month = osl_loc_part(v - 1);
+      stop = v < 1 || v > 12;
+      return;
+    }
+    v = osl_loc_month_atol(region, token);
+    if (v < 0 && adjacent) v = osl_loc_month_prefix(region, token, rest);
+    if (v < 0) left = true;
+    else time->month = osl_loc_part(v);
+  }
+
+  // The half of the day at the word: the whole word, or (side by side with
+  // the next field) its beginning.
+  void day_half(bool adjacent, const char** rest) {
+    osl_half h = osl_loc_half_of(token, am, pm);
+    if (h == osl_half::none && adjacent) h = osl_loc_half_prefix(token, am, pm, rest);
+    if (h == osl_half::none) left = true;
+    else half = h;
+  }
+
+  // A number of the date or the time: kept in `part`, out of [low, high] it
+  // stops the reading.
+  void number(bool is_number, long v, long low, long high, int32_t* part) {
+    if (!is_number) {
+      left = true;
+      return;
+    }
+    *part = osl_loc_part(v);
+    stop = v < low || v > high;
+  }
+
+  // To the next word, or to the rest of this one for a field side by side
+  // with the next. Letters after a number of the time are a day's half
+  // glued to it, else text the form does not read.
+  void advance(char c, bool adjacent, const char* rest) {
+    if (rest != nullptr && *rest != '\0') {
+      if (adjacent) {
+        token += rest - token;
+        return;
+      }
+      const osl_half h =
+          half == osl_half::none && std::strchr("HIMS", c) != nullptr ? osl_loc_half_of(rest, am, pm) : osl_half::none;
+      if (h == osl_half::none) {
+        left = true;
+        return;
+      }
+      half = h;
+      glued = true;
+    }
+    next();
+  }
+
+  // The conversion `c` at `f` (its letter) on the word.
+  void convert(const char* f, char c) {
+    long v = 0;
+    const bool adjacent = osl_loc_adjacent(f);
+    const char* rest = nullptr;
+    const bool is_number = c != 'p' && osl_loc_number(token, adjacent, f, &v, &rest);
+    switch (c) {
+      case 'm':
+      case 'B':
+      case 'b': month(adjacent, is_number, v, &rest); break;
+      case 'd': number(is_number, v, 1, 31, &time->day); break;
+      case 'y':
+      case 'Y':
+        // A year that is no number ("-5") stays not given: the caller
+        // refuses the date for it.
+        stop = !is_number;
+        if (is_number && v < 100) v += v >= 30 ? 1900 : 2000;
+        if (is_number) number(true, v, LONG_MIN, LONG_MAX, &time->year);
+        break;
+      case 'H':
+      case 'I': number(is_number, v, 0, 23, &time->hour); break;
+      case 'p': day_half(adjacent, &rest); break;
+      default: number(is_number, v, 0, 59, c == 'M' ? &time->minute : &time->second);
+    }
+    if (!stop && !left) advance(c, adjacent, rest);
+  }
+
+  // The words after the form's last field: a day's half, once, where the
+  // form has none; anything else is text the form does not read.
+  void trailing(const char* format) {
+    if (stop || left || token == nullptr) return;
+    const osl_half h = half == osl_half::none && std::strstr(format, "%p") == nullptr
+                           ? osl_loc_half_of(token, am, pm)
+                           : osl_half::none;
+    if (h == osl_half::none) {
+      left = true;
+      return;
+    }
+    half = h;
+    next();
+    left = token != nullptr;
+  }
+};
 
 }  // namespace
 
@@ -204,112 +348,25 @@ long osl_loc_strptime(const char* text, const char* format, long, const loc_ty_r
   const long date_words = region_form ? std::min(3L, osl_loc_count_words(region->short_date, word_delims)) : 3;
   if (words < (std::strchr(text, ':') != nullptr ? date_words + 1 : date_words)) return 0;
 
-  char delims[8];
-  osl_loc_word_delims(region, delims);
-  std::strcpy(work, text);
-  save = nullptr;
-  char* token = strtok_r(work, delims, &save);
-  bool afternoon = false;
-  bool stop = false;
-  bool morning = false;  // the AM text was read: 12 is the hour after midnight
-  // A number that is out of range is kept before the parse stops, so that
-  // the caller's range checks name it.
-  auto word = [](long v) { return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); };
-  for (const char* f = format; *f != '\0' && token != nullptr; ++f) {
+  osl_loc_reading r{region, am, pm, time};
+  osl_loc_word_delims(region, r.delims);
+  std::strcpy(r.work, text);
+  r.token = strtok_r(r.work, r.delims, &r.save);
+  for (const char* f = format; *f != '\0' && r.token != nullptr && !r.stop && !r.left; ++f) {
     if (*f != '%') continue;
     ++f;
     // Flags and widths between '%' and the letter ("%-d" writes 6 for 06).
     while (*f != '\0' && std::strchr("-_0^#", *f) != nullptr) ++f;
-    char c = *f;
+    const char c = *f;
     if (c == '\0') break;
-    long v = 0;
-    // What a field written side by side with the next leaves of its word.
-    const bool adjacent = osl_loc_adjacent(f);
-    const char* rest = nullptr;
-    auto number = [&](const char* t, long* out) { return osl_loc_number(t, adjacent, f, out, &rest); };
-    switch (c) {
-      case 'm':
-      case 'B':
-      case 'b':
-        if (number(token, &v)) {
-          time->month = word(v - 1);
-          stop = v < 1 || v > 12;
-        } else {
-          v = osl_loc_month_atol(region, token);
-          if (v < 0 && adjacent) v = osl_loc_month_prefix(region, token, &rest);
-          if (v < 0) stop = true;
-          else time->month = word(v);
-        }
-        break;
-      case 'd':
-        if (!number(token, &v)) {
-          stop = true;
-          break;
-        }
-        time->day = word(v);
-        stop = v == 0 || v > 31;
-        break;
-      case 'y':
-      case 'Y':
-        if (!number(token, &v)) {
-          stop = true;
-          break;
-        }
-        if (v < 100) v += v >= 30 ? 1900 : 2000;
-        time->year = word(v);
-        break;
-      case 'H':
-      case 'I':
-        if (!number(token, &v)) {
-          stop = true;
-          break;
-        }
-        time->hour = word(v);
-        if (v < 0 || v > 23) return 0;
-        break;
-      case 'p':
-        if (pm[0] != '\0' && std::strcmp(token, pm) == 0) {
-          afternoon = true;
-          morning = false;
-        } else if (am[0] != '\0' && std::strcmp(token, am) == 0) {
-          afternoon = false;
-          morning = true;
-        } else if (adjacent && (rest = osl_loc_mark_prefix(token, pm)) != nullptr) {
-          afternoon = true;
-          morning = false;
-        } else if (adjacent && (rest = osl_loc_mark_prefix(token, am)) != nullptr) {
-          afternoon = false;
-          morning = true;
-        } else {
-          stop = true;
-        }
-        break;
-      case 'M':
-      case 'S':
-        if (!number(token, &v)) {
-          stop = true;
-          break;
-        }
-        (c == 'M' ? time->minute : time->second) = word(v);
-        stop = v > 59;
-        break;
-      default:
-        continue;  // no token taken
-    }
-    if (stop) break;
-    if (adjacent && rest != nullptr && *rest != '\0')
-      token += rest - token;
-    else
-      token = strtok_r(nullptr, delims, &save);
+    if (!osl_loc_takes_word(c)) continue;
+    // Nothing of the time follows a day's half glued to its last number.
+    r.left = r.glued;
+    if (!r.left) r.convert(f, c);
   }
-  // A format without "%p" still reads an AM or PM word right after the
-  // time: the hour is never taken twelve hours off.
-  if (!stop && !afternoon && !morning && token != nullptr && std::strstr(format, "%p") == nullptr) {
-    afternoon = osl_loc_is_ampm_word(token, pm, "PM");
-    morning = !afternoon && osl_loc_is_ampm_word(token, am, "AM");
-  }
+  r.trailing(format);
   constexpr int32_t kNoon = 12;
-  if (afternoon && time->hour >= 0 && time->hour < kNoon) time->hour += kNoon;
-  if (morning && time->hour == kNoon) time->hour = 0;
-  return 0;
+  if (r.half == osl_half::afternoon && time->hour >= 0 && time->hour < kNoon) time->hour += kNoon;
+  if (r.half == osl_half::morning && time->hour == kNoon) time->hour = 0;
+  return r.left ? OSL_LOC_TEXT_LEFT : 0;
 }

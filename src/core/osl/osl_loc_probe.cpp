@@ -44,8 +44,7 @@ bool osl_probe_one(const char* format, const loc_ty_region* region, const osl_pr
   char text[80];
   if (osl_loc_write_time(format, &t, text, sizeof text) == 0) return false;
   loc_ty_tm back{};
-  osl_loc_strptime(text, format, 0, region, &back);
-  return back.year == d.year && back.month == d.month && back.day == d.day && back.hour == t.tm_hour &&
+  return osl_loc_strptime(text, format, 0, region, &back) == 0 && back.year == d.year && back.month == d.month && back.day == d.day && back.hour == t.tm_hour &&
          back.minute == t.tm_min && back.second == t.tm_sec;
 }
 
