@@ -9,9 +9,13 @@
 //   the digits the properties say and a changed value is still written;
 // - children linked through ..ObjId by a Create and by an Update that adds
 //   a line and lists a tag; a link through a parent attribute that stands
-//   for no object refuses the request and writes nothing.
+//   for no object refuses the request and writes nothing;
+// - an empty text, in a varchar and in a char(n) column, read and sent back
+//   (unchanged, or with another field edited) stays empty, never NULL.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -354,6 +358,87 @@ TEST_F(AgentRoundTripDemo, ALinkThroughAnAttributeWithoutObjectRefusesTheRequest
     EXPECT_TRUE(agent_test::has_log_line(last_.err, "ERROR", refusal)) << refusal << "\n" << last_.err;
     EXPECT_EQ(rows(), kStartRows);
   }
+}
+
+// Orders with a char(10) column: their texts by the ObjId.
+constexpr const char* kCodes = R"({"name": "Orbisan_Codes", "appText": "",
+ "verbs": {"Create": "", "Update": "", "Retrieve": ""},
+ "attributes": [
+   {"name": "ObjId", "type": "String", "flags": ["key"], "appText": "sorder:objid::1"},
+   {"name": "OrderNo", "type": "String", "appText": "sorder:order_no"},
+   {"name": "Note", "type": "String", "appText": "sorder:note"},
+   {"name": "Code", "type": "String", "appText": "sorder:code"}]})";
+
+class AgentEmptyTextDemo : public AgentRoundTripDemo {
+ protected:
+  void SetUp() override {
+    AgentRoundTripDemo::SetUp();
+    if (HasFatalFailure()) return;
+    add_object("codes.bo.json", kCodes);
+    db_.sql("alter table table_sorder add code char(10) null;"
+            "insert into adp_sch_info values(4400, 'code', 516, 6, 10, -1, -1, 1, -1, 5, null, null);"
+            "update table_sorder set note = '', code = '' where objid = 1;");
+  }
+
+  // Every row of the test's tables: the orders' texts bracketed (NULL
+  // printed NULL) by their objid, and the other tables' rows under "".
+  std::map<std::string, std::string> tables() const {
+    std::map<std::string, std::string> out;
+    const std::string orders = db_.sql(
+        "select objid, concat_ws(' | ', coalesce(concat('[', order_no, ']'), 'NULL'), "
+        "coalesce(concat('[', note, ']'), 'NULL'), coalesce(concat('[', code, ']'), 'NULL'), amt, rt) "
+        "from table_sorder order by objid;");
+    for (size_t at = 0, end; (end = orders.find('\n', at)) != std::string::npos; at = end + 1) {
+      const size_t tab = orders.find('\t', at);
+      out[orders.substr(at, tab - at)] = orders.substr(tab + 1, end - tab - 1);
+    }
+    out[""] = db_.sql(std::strchr(kRows, ';') + 1);
+    return out;
+  }
+
+  // After a request: every row as before but order `id`'s, whose texts
+  // begin as given.
+  void expect_tables(std::map<std::string, std::string> before, const std::string& id, const std::string& texts,
+                     const std::string& step) {
+    std::map<std::string, std::string> now = tables();
+    EXPECT_EQ(now[id].substr(0, texts.size()), texts) << step << "\n" << logs();
+    now.erase(id);
+    before.erase(id);
+    EXPECT_EQ(now, before) << step;
+  }
+};
+
+// An empty text ('' written by another program into a varchar and a
+// char(10) column, or by a Create of a blank into the char column) reads
+// "", and sent back, with another field edited or unchanged, stays '',
+// never NULL; an empty text sent over another text stores '' too.
+TEST_F(AgentEmptyTextDemo, AnEmptyTextSentBackStaysEmpty) {
+  auto before = tables();
+  json read = request("Orbisan_Codes", "Retrieve", R"({"ObjId": "1"})");
+  ASSERT_EQ(read["status"], 1) << logs();
+  json values = read["object"]["values"];
+  EXPECT_EQ(values.value("Note", "(none)"), "");
+  EXPECT_EQ(values.value("Code", "(none)"), "");
+  expect_tables(before, "1", "[A-1] | [] | []", "the Retrieve");
+  values["OrderNo"] = "A-9";
+  before = tables();
+  EXPECT_EQ(request("Orbisan_Codes", "Update", values.dump())["status"], 1) << logs();
+  expect_tables(before, "1", "[A-9] | [] | []", "the read sent back with its order number edited");
+
+  before = tables();
+  json made = request("Orbisan_Codes", "Create", R"({"OrderNo": "B-2", "Note": "n", "Code": " "})");
+  ASSERT_EQ(made["status"], 1) << logs();
+  const std::string id = made["object"]["values"].value("ObjId", "");
+  expect_tables(before, id, "[B-2] | [n] | []", "the Create of a blank code");
+  read = request("Orbisan_Codes", "Retrieve", json{{"ObjId", id}}.dump());
+  ASSERT_EQ(read["status"], 1) << logs();
+  EXPECT_EQ(read["object"]["values"].value("Code", "(none)"), "");
+  before = tables();
+  EXPECT_EQ(request("Orbisan_Codes", "Update", read["object"]["values"].dump())["status"], 1) << logs();
+  expect_tables(before, id, "[B-2] | [n] | []", "the read sent back unchanged");
+  // A text emptied is written, as an empty text as well.
+  EXPECT_EQ(request("Orbisan_Codes", "Update", json{{"ObjId", id}, {"Note", ""}}.dump())["status"], 1) << logs();
+  expect_tables(before, id, "[B-2] | [] | []", "the note emptied");
 }
 
 }  // namespace
