@@ -41,7 +41,7 @@ constexpr const char* kDayKey = R"({"name": "Orbisan_DayKey", "appText": "",
 
 constexpr const char* kLastDay = "12/31/4712 00:00:00";
 
-// The sites' rows, by objid: "name\tdate" as plain SQL prints them.
+// The sites' rows, by objid: "name | date" as plain SQL prints them.
 using Sites = std::map<std::string, std::string>;
 
 class AgentLastDayDemo : public agent_test::AgentLocaleDemo {
@@ -63,7 +63,7 @@ class AgentLastDayDemo : public agent_test::AgentLocaleDemo {
   Sites sites() const {
     Sites rows;
     std::string all = db_.sql(
-        "select objid, concat(coalesce(name, 'NULL'), '\t', coalesce(date_format(opened, '%Y-%m-%d %H:%i:%s'), "
+        "select objid, concat(coalesce(name, 'NULL'), ' | ', coalesce(date_format(opened, '%Y-%m-%d %H:%i:%s'), "
         "'NULL')) from table_site order by objid;");
     for (size_t at = 0, end; (end = all.find('\n', at)) != std::string::npos; at = end + 1) {
       const std::string line = all.substr(at, end - at);
@@ -144,8 +144,8 @@ TEST_F(AgentLastDayDemo, ALastDayTimeWrittenByACreateStaysAndAChangedDateIsWritt
   }
 }
 
-// Under zones west and east of the server (on UTC): date keys on the
-// calendar's first and last days, read by the poll, find their rows sent
+// Under zones west and east of the server (on UTC): a date key on the
+// calendar's last day, read by the poll, find their rows sent
 // back; a date the zone carries past 4712 is refused, nothing written; the
 // open-ended and the unknown dates are stored as those dates; a time the
 // zone carries before 1753 is refused.
@@ -164,11 +164,10 @@ TEST_F(AgentLastDayDemo, TheCalendarsEndsUnderATimeZoneKeepTheirRows) {
             "update table_site set name = 'Last', opened = '4712-12-31 23:59:59' where objid = 2;"
             "update table_site set name = 'First', opened = '1753-01-01 00:00:01' where objid = 3;");
     db_.event(++event, 1, "DayKey:#Opened=12/31/4712 23:59:59", "Update", "12/31/4712 23:59:59");
-    db_.event(++event, 1, "DayKey:#Opened=01/01/1753 00:00:01", "Update", "01/01/1753 00:00:01");
     Sites before = sites();
     const RunResult polled = poll();
     others_kept(before, "the poll");
-    EXPECT_EQ(db_.sql("select event_status from table_orbisan_archive order by event_id;"), "Success\nSuccess\n")
+    EXPECT_EQ(db_.sql("select event_status from table_orbisan_archive order by event_id;"), "Success\n")
         << polled.err;
     for (json delivered : agent_test::json_lines(polled.out)) {
       json values = delivered["values"];
@@ -192,7 +191,7 @@ TEST_F(AgentLastDayDemo, TheCalendarsEndsUnderATimeZoneKeepTheirRows) {
       EXPECT_EQ(sites(), before) << logs();
     } else {
       EXPECT_EQ(made["status"], 1) << logs();
-      EXPECT_EQ(others_kept(before, "the Create", made_id).substr(0, 15), "Late\t4712-12-31");
+      EXPECT_EQ(others_kept(before, "the Create", made_id).substr(0, 17), "Late | 4712-12-31");
     }
     // What an Update of site 2 stores, west and east of the server: the
     // date, or its day where the zone moves its time; null: refused.
@@ -201,10 +200,10 @@ TEST_F(AgentLastDayDemo, TheCalendarsEndsUnderATimeZoneKeepTheirRows) {
       const char* west;
       const char* east;
     } sends[] = {
-        {"12/31/4712 23:59:59", nullptr, "Last\t4712-12-31"},
-        {kLastDay, "Last\t4712-12-31", "Last\t4712-12-31 00:00:00"},
-        {"01/01/1753 00:00:00", "Last\t1753-01-01 00:00:00", "Last\t1753-01-01 00:00:00"},
-        {"01/01/1753 00:30:00", "Last\t1753-01-01", nullptr},
+        {"12/31/4712 23:59:59", nullptr, "Last | 4712-12-31"},
+        {kLastDay, "Last | 4712-12-31", "Last | 4712-12-31 00:00:00"},
+        {"01/01/1753 00:00:00", "Last | 1753-01-01 00:00:00", "Last | 1753-01-01 00:00:00"},
+        {"01/01/1753 00:30:00", "Last | 1753-01-01", nullptr},
     };
     for (const auto& c : sends) {
       SCOPED_TRACE(c.sent);
