@@ -144,8 +144,8 @@ TEST_F(AgentLastDayDemo, ALastDayTimeWrittenByACreateStaysAndAChangedDateIsWritt
   }
 }
 
-// Under zones west and east of the server (on UTC): a date key on the
-// calendar's last day, read by the poll, find their rows sent
+// Under zones west and east of the server (on UTC): date keys on the
+// calendar's first and last days, read by the poll, find their rows sent
 // back; a date the zone carries past 4712 is refused, nothing written; the
 // open-ended and the unknown dates are stored as those dates; a time the
 // zone carries before 1753 is refused.
@@ -162,17 +162,18 @@ TEST_F(AgentLastDayDemo, TheCalendarsEndsUnderATimeZoneKeepTheirRows) {
     zone_ = z.zone;
     db_.sql("delete from table_orbisan_events; delete from table_orbisan_archive;"
             "update table_site set name = 'Last', opened = '4712-12-31 23:59:59' where objid = 2;"
-            "update table_site set name = 'First', opened = '1753-01-01 00:00:01' where objid = 3;");
+            "update table_site set name = 'First', opened = '1753-01-01 00:00:01' where objid = 1;");
     db_.event(++event, 1, "DayKey:#Opened=12/31/4712 23:59:59", "Update", "12/31/4712 23:59:59");
+    db_.event(++event, 1, "DayKey:#Opened=01/01/1753 00:00:01", "Update", "01/01/1753 00:00:01");
     Sites before = sites();
     const RunResult polled = poll();
     others_kept(before, "the poll");
-    EXPECT_EQ(db_.sql("select event_status from table_orbisan_archive order by event_id;"), "Success\n")
+    EXPECT_EQ(db_.sql("select event_status from table_orbisan_archive order by event_id;"), "Success\nSuccess\n")
         << polled.err;
     for (json delivered : agent_test::json_lines(polled.out)) {
       json values = delivered["values"];
       const std::string name = values.value("Name", "");
-      const std::string id = name == "Last" ? "2" : "3";
+      const std::string id = name == "Last" ? "2" : "1";
       values["Name"] = name + "Kept";
       before = sites();
       EXPECT_EQ(request("Orbisan_DayKey", "Update", values.dump())["status"], 1) << values.dump() << logs();
