@@ -47,6 +47,18 @@ std::string conn_date_text_of(long day, const char* default_text) {
   return text[0] != '\0' ? text : default_text;
 }
 
+// The time a date field of the object holds; null for a field that is no
+// date.
+const clktime* conn_date_held(void* object, const char* field) {
+  long word = 0, type = 0;
+  if (cpi_obj_get_mult_fields(object, 1, &field, 0, &word, &type) != 0) {
+    cpi_alert_clear();
+    return nullptr;
+  }
+  if ((type != CLK_TYP_TIME && type != CLK_TYP_DATE_ONLY) || word == 0) return nullptr;
+  return reinterpret_cast<const clktime*>(word);
+}
+
 }  // namespace
 
 std::string conn_date_deliver(const std::string& text) {
@@ -62,14 +74,8 @@ bool conn_date_read_drops_time(const char* held, const char* text) {
 }
 
 bool conn_date_key_text(void* object, const char* field, std::string* text) {
-  long word = 0, type = 0;
-  if (cpi_obj_get_mult_fields(object, 1, &field, 0, &word, &type) != 0) {
-    cpi_alert_clear();
-    return false;
-  }
-  if ((type != CLK_TYP_TIME && type != CLK_TYP_DATE_ONLY) || word == 0) return false;
-  const clktime* time = reinterpret_cast<const clktime*>(word);
-  if (!clk_time_is_far(*time)) return false;
+  const clktime* time = conn_date_held(object, field);
+  if (time == nullptr || !clk_time_is_far(*time)) return false;
   // As every date is read (in client time), without the far-future mark.
   char out[CLK_TEXT_SIZE] = {};
   if (clk_time_clk_to_str_option(CLK_STR_ADJUST | CLK_STR_NO_FAR, time, out, sizeof out) != 0) {
@@ -98,4 +104,15 @@ std::string conn_date_from_server(const std::string& text) {
     return text;
   }
   return out;
+}
+
+bool conn_date_reads_back(void* object, const char* field, const std::string& text) {
+  const clktime* held = conn_date_held(object, field);
+  if (held == nullptr) return true;
+  clktime sent{};
+  if (clk_time_str_to_clk(text.c_str(), &sent) != 0) {
+    cpi_alert_clear();
+    return true;
+  }
+  return sent.day == held->day && sent.ticks == held->ticks;
 }

@@ -35,3 +35,11 @@ bool conn_date_key_text(void* object, const char* field, std::string* text);
 // region's form does not read, a placeholder and the unknown date stay as
 // they are.
 std::string conn_date_from_server(const std::string& text);
+
+// Whether a date text read from a stored object's field, sent back, names
+// the time the field holds. False where two times of the server's read as
+// one text of the agent's clock: the null date and the open-ended midnight
+// are no times of a zone, so under a zone the one stored time whose text
+// they share (4712-12-30 23:00:00 under Europe/Berlin in winter reads
+// 12/31/4712 00:00:00) would be written as them.
+bool conn_date_reads_back(void* object, const char* field, const std::string& text);

@@ -35,8 +35,9 @@ constexpr const char* CONN_NULL_DATE = "01/01/1753 00:00:00";
 constexpr const char* CONN_MAX_DATE = "12/31/4712 00:00:00";
 
 // A value sent for a stored object's field, against what the field reads
-// as: another value, the very read, or a read that rounded the stored
-// value (writing it would store the rounded number).
+// as: another value, the very read, or a read that does not name the
+// stored value, which writing it would change (a rounded number, an empty
+// text over '' or NULL, a date read as the null or open-ended date).
 enum class conn_sent { changed, as_read, as_rounded_read };
 
 // One attribute's record.

@@ -347,7 +347,13 @@ conn_sent Map::sentAgainst(void* object, int i, const char* text) {
   std::string read, shown;
   if (conn_loaded_text(field_type, slot, r.type_code, isKeyAttr(i), &read, &shown) != conn_num_fault::none)
     return conn_sent::changed;
-  if (kind == cmn_fkind::date) return conn_date_deliver(read) == text ? conn_sent::as_read : conn_sent::changed;
+  if (kind == cmn_fkind::date) {
+    if (conn_date_deliver(read) != text) return conn_sent::changed;
+    return conn_date_reads_back(object, r.field, text) ? conn_sent::as_read : conn_sent::as_rounded_read;
+  }
+  // An empty read does not tell an empty text from NULL, and an empty text
+  // written is NULL: sent back, it leaves the column as it is.
+  if (kind == cmn_fkind::text && read.empty() && *text == '\0') return conn_sent::as_rounded_read;
   const bool same_number = conn_num_same_decimal(text, read.c_str());
   if (!same_number && read != text) return conn_sent::changed;
   // Sent as it reads, and the read rounded the stored value: writing the

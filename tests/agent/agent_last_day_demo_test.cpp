@@ -4,9 +4,14 @@
 // 12/31/4712 00:00:00 whatever the stored time; that date read (by a
 // Retrieve or the poll) and sent back unchanged leaves the stored date and
 // time as they were, whether SQL or a Create wrote them, while a date that
-// differs is written as sent.
+// differs is written as sent. Under a time zone other than the server's,
+// the calendar's ends are the server's: a date the zone's difference
+// carries past them is refused and nothing is written, a date key on the
+// first or last day read finds its own row, and the open-ended and unknown
+// dates are stored as those dates.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -26,7 +31,18 @@ constexpr const char* kDay = R"({"name": "Orbisan_Day", "appText": "",
    {"name": "Opened", "type": "Date", "appText": "site:opened"},
    {"name": "ObjectEventId", "type": "String", "appText": ""}]})";
 
+// The same sites keyed on their date, for the poll's read of a date key.
+constexpr const char* kDayKey = R"({"name": "Orbisan_DayKey", "appText": "",
+ "verbs": {"Update": "", "Retrieve": ""},
+ "attributes": [
+   {"name": "Opened", "type": "Date", "flags": ["key"], "appText": "site:opened"},
+   {"name": "Name", "type": "String", "appText": "site:name"},
+   {"name": "ObjectEventId", "type": "String", "appText": ""}]})";
+
 constexpr const char* kLastDay = "12/31/4712 00:00:00";
+
+// The sites' rows, by objid: "name | date" as plain SQL prints them.
+using Sites = std::map<std::string, std::string>;
 
 class AgentLastDayDemo : public agent_test::AgentLocaleDemo {
  protected:
@@ -42,6 +58,28 @@ class AgentLastDayDemo : public agent_test::AgentLocaleDemo {
   std::string site(const std::string& id) const {
     return db_.sql("select name, date_format(opened, '%Y-%m-%d %H:%i:%s') from table_site where objid = " + id +
                    ";");
+  }
+
+  Sites sites() const {
+    Sites rows;
+    std::string all = db_.sql(
+        "select objid, concat(coalesce(name, 'NULL'), ' | ', coalesce(date_format(opened, '%Y-%m-%d %H:%i:%s'), "
+        "'NULL')) from table_site order by objid;");
+    for (size_t at = 0, end; (end = all.find('\n', at)) != std::string::npos; at = end + 1) {
+      const std::string line = all.substr(at, end - at);
+      rows[line.substr(0, line.find('\t'))] = line.substr(line.find('\t') + 1);
+    }
+    return rows;
+  }
+
+  // Every row but `id` is as it was before; id's row now ("" when none).
+  std::string others_kept(Sites before, const std::string& step, const std::string& id = "") const {
+    Sites now = sites();
+    const std::string row = now.count(id) ? now[id] : "";
+    before.erase(id);
+    now.erase(id);
+    EXPECT_EQ(now, before) << "rows other than " << id << " changed by " << step << "\n" << logs();
+    return row;
   }
 
   // The object read, with its name edited, sent back as an Update.
@@ -103,6 +141,86 @@ TEST_F(AgentLastDayDemo, ALastDayTimeWrittenByACreateStaysAndAChangedDateIsWritt
     json sent = request("Orbisan_Day", "Update", json{{"ObjId", id}, {"Opened", c.sent}}.dump());
     EXPECT_EQ(sent["status"], 1) << logs();
     EXPECT_EQ(site(id), std::string("Kept\t") + c.stored + "\n");
+  }
+}
+
+// Under zones west and east of the server (on UTC): date keys on the
+// calendar's first and last days, read by the poll, find their rows sent
+// back; a date the zone carries past 4712 is refused, nothing written; the
+// open-ended and the unknown dates are stored as those dates; a time the
+// zone carries before 1753 is refused.
+TEST_F(AgentLastDayDemo, TheCalendarsEndsUnderATimeZoneKeepTheirRows) {
+  add_object("daykey.bo.json", kDayKey);
+  db_.set_property("PollAttributeDelimiter", "#");
+  const struct {
+    const char* zone;
+    bool west;  // behind the server: the last day's evening is past 4712
+  } zones[] = {{"America/New_York", true}, {"Asia/Kolkata", false}};
+  long event = 0;
+  for (const auto& z : zones) {
+    SCOPED_TRACE(z.zone);
+    zone_ = z.zone;
+    db_.sql("delete from table_orbisan_events; delete from table_orbisan_archive;"
+            "update table_site set name = 'Last', opened = '4712-12-31 23:59:59' where objid = 2;"
+            "update table_site set name = 'First', opened = '1753-01-01 00:00:01' where objid = 1;");
+    db_.event(++event, 1, "DayKey:#Opened=12/31/4712 23:59:59", "Update", "12/31/4712 23:59:59");
+    db_.event(++event, 1, "DayKey:#Opened=01/01/1753 00:00:01", "Update", "01/01/1753 00:00:01");
+    Sites before = sites();
+    const RunResult polled = poll();
+    others_kept(before, "the poll");
+    EXPECT_EQ(db_.sql("select event_status from table_orbisan_archive order by event_id;"), "Success\nSuccess\n")
+        << polled.err;
+    for (json delivered : agent_test::json_lines(polled.out)) {
+      json values = delivered["values"];
+      const std::string name = values.value("Name", "");
+      const std::string id = name == "Last" ? "2" : "1";
+      values["Name"] = name + "Kept";
+      before = sites();
+      EXPECT_EQ(request("Orbisan_DayKey", "Update", values.dump())["status"], 1) << values.dump() << logs();
+      std::string expected = before[id];
+      expected.replace(0, name.size(), name + "Kept");
+      EXPECT_EQ(others_kept(before, "the Update by " + values.dump(), id), expected);
+    }
+
+    // A Create of the last day's last second: refused where that is past
+    // 4712 in the server's clock, else stored within the day.
+    before = sites();
+    json made = request("Orbisan_Day", "Create", R"({"Name": "Late", "Opened": "12/31/4712 23:59:59"})");
+    const std::string made_id = made["object"]["values"].value("ObjId", "");
+    if (z.west) {
+      EXPECT_NE(made["status"], 1) << made.dump();
+      EXPECT_EQ(sites(), before) << logs();
+    } else {
+      EXPECT_EQ(made["status"], 1) << logs();
+      EXPECT_EQ(others_kept(before, "the Create", made_id).substr(0, 17), "Late | 4712-12-31");
+    }
+    // What an Update of site 2 stores, west and east of the server: the
+    // date, or its day where the zone moves its time; null: refused.
+    const struct {
+      const char* sent;
+      const char* west;
+      const char* east;
+    } sends[] = {
+        {"12/31/4712 23:59:59", nullptr, "Last | 4712-12-31"},
+        {kLastDay, "Last | 4712-12-31", "Last | 4712-12-31 00:00:00"},
+        {"01/01/1753 00:00:00", "Last | 1753-01-01 00:00:00", "Last | 1753-01-01 00:00:00"},
+        {"01/01/1753 00:30:00", "Last | 1753-01-01", nullptr},
+    };
+    for (const auto& c : sends) {
+      SCOPED_TRACE(c.sent);
+      db_.sql("update table_site set name = 'Last', opened = '2001-02-03 04:05:06' where objid = 2;");
+      before = sites();
+      json sent = request("Orbisan_Day", "Update", json{{"ObjId", "2"}, {"Opened", c.sent}}.dump());
+      const std::string row = others_kept(before, std::string("the Update with ") + c.sent, "2");
+      const char* stored = z.west ? c.west : c.east;
+      if (stored == nullptr) {
+        EXPECT_NE(sent["status"], 1) << sent.dump();
+        EXPECT_EQ(row, before["2"]);
+      } else {
+        EXPECT_EQ(sent["status"], 1) << logs();
+        EXPECT_EQ(row.substr(0, std::string(stored).size()), stored) << row;
+      }
+    }
   }
 }
 

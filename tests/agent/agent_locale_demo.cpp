@@ -43,7 +43,7 @@ nlohmann::json AgentLocaleDemo::request(const std::string& name, const std::stri
   std::string file = db_.write("request.json", object);
   std::string objects = own_objects ? " --objects '" + objects_ + "'" : "";
   last_ = RunResult{};
-  last_.status = db_.shell(std::string("export LC_ALL=") + locale_ + "\ndemo_agent" + objects + " request '" + file +
+  last_.status = db_.shell(exports() + "demo_agent" + objects + " request '" + file +
                            "' >\"$WORK/agent.out\" 2>\"$WORK/agent.err\"");
   last_.out = db_.read("agent.out");
   last_.err = db_.read("agent.err");
@@ -53,11 +53,15 @@ nlohmann::json AgentLocaleDemo::request(const std::string& name, const std::stri
 
 RunResult AgentLocaleDemo::poll() {
   RunResult r;
-  r.status = db_.shell(std::string("export LC_ALL=") + locale_ + "\ndemo_agent --objects '" + objects_ +
+  r.status = db_.shell(exports() + "demo_agent --objects '" + objects_ +
                        "' poll >\"$WORK/agent.out\" 2>\"$WORK/agent.err\"");
   r.out = db_.read("agent.out");
   r.err = db_.read("agent.err");
   return r;
+}
+
+std::string AgentLocaleDemo::exports() const {
+  return std::string("export LC_ALL=") + locale_ + "\n" + (zone_.empty() ? "" : "export TZ='" + zone_ + "'\n");
 }
 
 std::string AgentLocaleDemo::logs() const { return last_.err + db_.read("orbisan.err") + db_.read("orbisan.log"); }

@@ -40,7 +40,12 @@ class AgentLocaleDemo : public ::testing::Test {
   // connector's error log and log.
   std::string logs() const;
 
+  // The lines that set the agent's environment: the locale, and the time
+  // zone when zone_ names one (else the server's).
+  std::string exports() const;
+
   const char* locale_;
+  std::string zone_;
   DemoDatabase db_;
   std::string objects_;
   RunResult last_;

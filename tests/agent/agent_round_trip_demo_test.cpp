@@ -9,9 +9,13 @@
 //   the digits the properties say and a changed value is still written;
 // - children linked through ..ObjId by a Create and by an Update that adds
 //   a line and lists a tag; a link through a parent attribute that stands
-//   for no object refuses the request and writes nothing.
+//   for no object refuses the request and writes nothing;
+// - of a type with text columns of every kind, an empty text ('') and a
+//   NULL read by any way and sent back (unchanged, or with another field
+//   edited) stay as stored: never NULL for '', never '' for NULL.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -354,6 +358,138 @@ TEST_F(AgentRoundTripDemo, ALinkThroughAnAttributeWithoutObjectRefusesTheRequest
     EXPECT_TRUE(agent_test::has_log_line(last_.err, "ERROR", refusal)) << refusal << "\n" << last_.err;
     EXPECT_EQ(rows(), kStartRows);
   }
+}
+
+// A type of one's own with a text column of every kind (4490, its view for
+// searches by content 4491), keyed on the text k; rows 1 and 3 hold '' in
+// every other text column (as another program writes it), row 2 NULL.
+constexpr const char* kTextTypes = R"(
+insert into adp_tbl_name_map(type_id, type_flags, type_name, comments, obj_group, "sql")
+  values(4490, 2, 'etext', 'Texts of every kind', 'Texts', null);
+insert into adp_tbl_name_map(type_id, type_flags, type_name, comments, obj_group, "sql")
+  values(4491, 4, 'etextv', 'Texts of every kind, searched by content', 'Texts', null);
+insert into adp_tbl_oid(type_id, obj_num) values(4490, 100);
+create table table_etext(objid number not null, k varchar(20) null, c char(10) null, v varchar(20) null,
+  nc nchar(10) null, nv nvarchar(20) null, note varchar(20) null);
+create unique index idx_etext_objid on table_etext(objid);
+create view table_etextv as select objid, k, c, v, nc, nv, note from table_etext;
+insert into table_etext values(1, 'one', '', '', '', '', 'n1');
+insert into table_etext values(2, 'two', null, null, null, null, 'n2');
+insert into table_etext values(3, 'three', '', '', '', '', 'n3');
+)";
+
+// Each field of the type: its name, schema row after the name, attribute.
+constexpr struct {
+  const char* column;
+  const char* schema;
+  const char* attribute;
+} kTextFields[] = {{"objid", "512, 0, 1, -1, -1", "ObjId"}, {"k", "516, 7, 20, -1, -1", "K"},
+                   {"c", "516, 6, 10, -1, -1", "C"},       {"v", "516, 7, 20, -1, -1", "V"},
+                   {"nc", "516, 6, 10, -1, -1", "NC"},     {"nv", "516, 7, 20, -1, -1", "NV"},
+                   {"note", "516, 7, 20, -1, -1", "Note"}};
+
+// The schema rows of the type and its view, and two definitions: keyed on
+// the text K (searched by content through the view), and on the ObjId.
+std::string text_schema() {
+  std::string sql = kTextTypes;
+  for (size_t i = 0; i < std::size(kTextFields); ++i) {
+    const std::string f = kTextFields[i].column, at = std::to_string(i), gen = i == 0 ? "3" : "-1";
+    sql += "insert into adp_sch_info values(4490, '" + f + "', " + kTextFields[i].schema + ", 1, " + gen + ", " + at +
+           ", null, null);\ninsert into adp_sch_info values(4491, '" + f + "', " + kTextFields[i].schema + ", 4, -1, " + at +
+           ", null, null);\ninsert into adp_view_field_info values(4491, " + at + ", 4490, " + at +
+           ", 'n', null, 0);\n";
+  }
+  return sql;
+}
+
+std::string text_definition(bool by_key) {
+  std::string attributes;
+  for (size_t n = 0; n < std::size(kTextFields); ++n) {
+    // The key first: K, or the ObjId.
+    const size_t i = by_key ? (n == 0 ? 1 : n == 1 ? 0 : n) : n;
+    const std::string f = kTextFields[i].column, code = i == 0 ? "::1" : "";
+    attributes += std::string(n ? ",\n" : "") + R"(   {"name": ")" + kTextFields[i].attribute +
+                  R"(", "type": "String")" + (n == 0 ? R"(, "flags": ["key"])" : "") + R"(, "appText": ")" +
+                  (by_key ? "RBC=etextv:" + f + "|" : "") + "etext:" + f + code + R"("})";
+  }
+  return std::string(R"({"name": ")") + (by_key ? "Orbisan_EText" : "Orbisan_ETextId") + R"(", "appText": "",
+ "verbs": {"Create": "", "Update": "", "Retrieve": "")" +
+         (by_key ? R"(, "RetrieveByContent": "SubsequentRetrieve=True")" : "") + "},\n \"attributes\": [\n" +
+         attributes + R"(,
+   {"name": "ObjectEventId", "type": "String", "appText": ""}]})";
+}
+
+class AgentEmptyTextDemo : public agent_test::AgentLocaleDemo {
+ protected:
+  AgentEmptyTextDemo() : AgentLocaleDemo("C.UTF-8") {}
+  void SetUp() override {
+    AgentLocaleDemo::SetUp();
+    if (HasFatalFailure()) return;
+    db_.sql(text_schema());
+    add_object("etext.bo.json", text_definition(true));
+    add_object("etextid.bo.json", text_definition(false));
+  }
+
+  // Every row, each text bracketed and NULL printed NULL (MariaDB's Oracle
+  // mode concatenates NULL as '': it is told apart before).
+  std::string rows() const {
+    std::string select = "select objid";
+    for (const auto& f : kTextFields)
+      if (std::string(f.column) != "objid")
+        select += std::string(", case when ") + f.column + " is null then 'NULL' else concat('[', " + f.column +
+                  ", ']') end";
+    return db_.sql(select + " from table_etext order by objid;");
+  }
+};
+
+// Empty texts in char, varchar, nchar and nvarchar columns (and NULLs)
+// read by the ObjId, by the text key and by content, sent back unchanged
+// or with the note edited: every text stays as stored, '' as '' and NULL
+// as NULL. A blank alone created into the char column stores '', whose
+// read sent back keeps it too.
+TEST_F(AgentEmptyTextDemo, AnEmptyTextSentBackStaysEmpty) {
+  const std::string start = rows();
+  ASSERT_EQ(start,
+            "1\t[one]\t[]\t[]\t[]\t[]\t[n1]\n2\t[two]\tNULL\tNULL\tNULL\tNULL\t[n2]\n"
+            "3\t[three]\t[]\t[]\t[]\t[]\t[n3]\n");
+  const struct {
+    const char* name;
+    const char* verb;
+    const char* values;
+    const char* note;  // the note sent back; null: the read unchanged
+  } kReads[] = {
+      {"Orbisan_ETextId", "Retrieve", R"({"ObjId": "1"})", nullptr},
+      {"Orbisan_EText", "Retrieve", R"({"K": "three"})", "n3e"},
+      {"Orbisan_EText", "RetrieveByContent", R"({"Note": "n2"})", "n2e"},
+      {"Orbisan_EText", "Retrieve", R"({"K": "one"})", nullptr},
+  };
+  std::string expected = start;
+  for (const auto& r : kReads) {
+    SCOPED_TRACE(std::string(r.verb) + " " + r.values);
+    json read = request(r.name, r.verb, r.values);
+    ASSERT_EQ(read["status"], 1) << logs();
+    json values = read["object"]["values"];
+    EXPECT_EQ(values.value("C", "(none)") + values.value("V", "(none)") + values.value("NC", "(none)") +
+                  values.value("NV", "(none)"),
+              "");
+    if (r.note) {
+      const std::string old = "[" + values.value("Note", "") + "]";
+      expected.replace(expected.find(old), old.size(), std::string("[") + r.note + "]");
+      values["Note"] = r.note;
+    }
+    EXPECT_EQ(request(r.name, "Update", values.dump())["status"], 1) << logs();
+    EXPECT_EQ(rows(), expected) << "the read sent back: " << values.dump() << "\n" << logs();
+  }
+
+  json made = request("Orbisan_ETextId", "Create", R"({"K": "four", "C": " ", "Note": "n4"})");
+  ASSERT_EQ(made["status"], 1) << logs();
+  const std::string id = made["object"]["values"].value("ObjId", "");
+  expected += id + "\t[four]\t[]\tNULL\tNULL\tNULL\t[n4]\n";
+  EXPECT_EQ(rows(), expected) << "the Create of a blank code\n" << logs();
+  json read = request("Orbisan_ETextId", "Retrieve", json{{"ObjId", id}}.dump());
+  ASSERT_EQ(read["status"], 1) << logs();
+  EXPECT_EQ(request("Orbisan_ETextId", "Update", read["object"]["values"].dump())["status"], 1) << logs();
+  EXPECT_EQ(rows(), expected) << "the read of the Create sent back\n" << logs();
 }
 
 }  // namespace

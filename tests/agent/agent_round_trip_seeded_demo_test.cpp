@@ -229,10 +229,33 @@ class AgentSeededTripDemo : public AgentLocaleDemo {
   void take_zoned_dates(const trip_type& t, const trip_rows& read, long objid) {
     if (!*zone_ || !read.count(objid) || !model_[&t].count(objid)) return;
     for (size_t i = 0; i < trip_columns().size(); ++i)
-      if (trip_columns()[i].kind == trip_kind::date) model_[&t][objid][i] = read.at(objid)[i];
+      if (trip_columns()[i].kind == trip_kind::date && zoned_date_holds(model_[&t][objid][i], read.at(objid)[i]))
+        model_[&t][objid][i] = read.at(objid)[i];
   }
 
-  void expect_dates_read_as_sent(const trip_case& c, const json& read);
+  // Whether a date column written under another zone holds what the model
+  // allows: the unknown date as it is, the open-ended date on the last
+  // day, any other date within the calendar's ends (the model keeps its
+  // own value otherwise, and the rows differ).
+  static bool zoned_date_holds(const std::string& model, const std::string& stored) {
+    if (model == "1753-01-01 00:00:00") return stored == model;
+    if (model == "4712-12-31 00:00:00") return stored.substr(0, 10) == "4712-12-31";
+    return stored >= "1753-01-01 00:00:00" && stored <= "4712-12-31 23:59:59";
+  }
+
+  // The row near the case's holds empty texts ('', as another program
+  // writes them) where the case draws them: in each text column but the note.
+  static void empty_texts(const trip_case& c, trip_row* row) {
+    if (!c.neighbour_empty) return;
+    for (size_t i = 0; i < trip_columns().size(); ++i) {
+      const trip_column& col = trip_columns()[i];
+      if ((col.kind == trip_kind::text || col.kind == trip_kind::padded_text) && std::string(col.name) != "note" &&
+          !c.type->is_key(col))
+        (*row)[i] = "";
+    }
+  }
+
+  void expect_dates_read_as_sent(const trip_case& c, const json& read, long objid);
   void put_beside(const trip_case& c);
   long put_neighbour(const trip_case& c);
   bool start(const trip_case& c, long neighbour, json* read);
@@ -253,13 +276,15 @@ class AgentSeededTripDemo : public AgentLocaleDemo {
 };
 
 // A date field the Create wrote reads as it was sent (at midnight when it
-// was sent without a time), in every zone and form; one on the last day
-// reads as that day's midnight whatever its time.
-void AgentSeededTripDemo::expect_dates_read_as_sent(const trip_case& c, const json& read) {
+// was sent without a time), in every zone and form; one stored on the last
+// day reads as that day's midnight whatever its time (under a zone ahead
+// of the server's, a time early on the last day is stored the day before).
+void AgentSeededTripDemo::expect_dates_read_as_sent(const trip_case& c, const json& read, long objid) {
   for (const auto& [col, d] : c.fields) {
     if (col->kind != trip_kind::date || !d.sent) continue;
     std::string sent = d.sent->size() < 19 ? *d.sent + " 00:00:00" : *d.sent;
-    if (sent.substr(0, 10) == "12/31/4712") sent = "12/31/4712 00:00:00";
+    const std::string stored = model_[c.type][objid][column_index(col->name)];
+    if (sent.substr(0, 10) == "12/31/4712" && stored.substr(0, 10) == "4712-12-31") sent = "12/31/4712 00:00:00";
     EXPECT_EQ(read.value(col->attribute, std::string("(none)")), sent_text(*col, sent))
         << "the Retrieve's " << col->attribute << " of the row made with " << sent_text(*col, *d.sent);
   }
@@ -306,7 +331,8 @@ long AgentSeededTripDemo::put_neighbour(const trip_case& c) {
   int attempt = 0;
   while (row_keyed(t, keys_at(attempt)) != 0) ++attempt;
   const long objid = ++next_beside_;
-  const trip_row row = beside_row(t, keys_at(attempt), "n" + std::to_string(c.index), c.neighbour_time);
+  trip_row row = beside_row(t, keys_at(attempt), "n" + std::to_string(c.index), c.neighbour_time);
+  empty_texts(c, &row);
   db_.sql(trip_insert_sql(t, objid, row));
   model_[&t][objid] = row;
   expect_rows(t, "the row near the case's written with SQL");
@@ -495,7 +521,7 @@ void AgentSeededTripDemo::run_case(const trip_case& c) {
     objects.push_back(read(c, "Retrieve", keys_of(t, made_values), objid));
     const json retrieved = objects.back().value("values", json::object());
     if (model_[&t].count(objid) && model_[&t][objid][column_index("note")] == "c" + std::to_string(c.index)) {
-      expect_dates_read_as_sent(c, retrieved);
+      expect_dates_read_as_sent(c, retrieved, objid);
       json sent = json::object();
       for (size_t k = 0; k < t.keys.size(); ++k)
         sent[t.keys[k].attribute] = sent_text(trip_column_named(t.keys[k].column), *c.keys[k].sent);

@@ -80,6 +80,20 @@ std::mt19937_64 raw_field_engine(unsigned long seed, int index) {
   return std::mt19937_64(seq);
 }
 
+// Under a zone other than the server's, the case's dates (its date key or
+// its date field) and the date of the row near it are drawn on the
+// calendar's first and last days: those the zone's difference may carry
+// past the calendar's ends.
+void zone_ends(trip_case& c, std::mt19937_64& rng) {
+  const std::string zone = c.setting.tz;
+  if (zone.empty() || zone == "UTC") return;
+  for (size_t k = 0; k < c.type->keys.size(); ++k)
+    if (trip_column_named(c.type->keys[k].column).kind == trip_kind::date) c.keys[k] = trip_draw_zone_end(rng);
+  for (auto& [col, d] : c.fields)
+    if (col->kind == trip_kind::date) d = trip_draw_zone_end(rng);
+  c.neighbour_time = std::uniform_int_distribution<int>(0, 1)(rng) ? "12/31/4712 23:59:59" : "01/01/1753 00:00:01";
+}
+
 trip_case draw_case(const trip_type& t, int index, unsigned long seed, std::mt19937_64& rng) {
   trip_case c;
   c.index = index;
@@ -97,6 +111,8 @@ trip_case draw_case(const trip_type& t, int index, unsigned long seed, std::mt19
     if (!t.is_key(col) && std::string(col.name) != "note")
       c.fields.emplace_back(&col, trip_draw_value(col, trip_field_code(t, col, seed).code, false,
                                                   col.kind == trip_kind::raw ? raw_fields : rng));
+  c.neighbour_time = neighbour_time(rng);
+  zone_ends(c, rng);
   // A form without seconds cannot send them: its dates are drawn on a
   // whole minute (a stored row beside holds the seconds).
   if (c.setting.whole_minutes()) {
@@ -106,7 +122,7 @@ trip_case draw_case(const trip_type& t, int index, unsigned long seed, std::mt19
       if (col->kind == trip_kind::date) minute(d);
   }
   trip_draw_dressings(c, seed);
-  c.neighbour_time = neighbour_time(rng);
+  c.neighbour_empty = std::uniform_int_distribution<int>(0, 2)(rng) == 0;
   c.beside = t.keys.size() > 1 ? pair_beside(t, c, rng) : single_beside(t, c);
   c.event_create = std::uniform_int_distribution<int>(0, 1)(rng) == 1;
   c.key_read = std::uniform_int_distribution<int>(0, 1)(rng) ? "RetrieveAll" : "Exist";
@@ -123,7 +139,7 @@ std::string trip_case::describe() const {
     s += ", beside a row keyed";
     for (const std::string& k : *beside) s += " " + shown(k);
   }
-  s += "; a stored row beside at " + neighbour_time + "; fields";
+  s += "; a stored row beside at " + neighbour_time + (neighbour_empty ? " with empty texts" : "") + "; fields";
   for (const auto& [col, d] : fields) s += " " + one(col->attribute, d);
   const std::string sources[] = {"the Create's answer", "the Retrieve", "the RetrieveByContent",
                                  std::string("the ") + key_read};

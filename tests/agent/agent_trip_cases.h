@@ -30,6 +30,8 @@ struct trip_case {
   trip_setting setting;        // the agent's environment for every step of the case
   std::string neighbour_time;  // the date field of a row written with SQL beside the case's (its
                                // key near the case's), read and sent back
+  bool neighbour_empty = false;  // that row's texts (but its note) are empty ('', as another program
+                                 // writes them)
 
   // The case as a line: its type, each value sent and its class.
   std::string describe() const;

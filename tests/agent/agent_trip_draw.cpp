@@ -265,6 +265,26 @@ trip_draw raw(const trip_column& c, bool key, engine& rng) {
 
 }  // namespace
 
+trip_draw trip_draw_zone_end(std::mt19937_64& rng) {
+  const std::string first = "01/01/1753", last = "12/31/4712";
+  switch (between(rng, 0, 3)) {
+    case 0: return {"the unknown date under a zone", pick<std::string>(rng, {first + " 00:00:00", first}), {}};
+    case 1: return {"the open-ended date under a zone", pick<std::string>(rng, {last + " 00:00:00", last}), {}};
+    default: {
+      const std::string day = between(rng, 0, 1) ? first : last;
+      trip_draw d{"the calendar's end at another time under a zone",
+                  day + " " + pick<std::string>(rng, {"00:00:01", "00:30:00", "23:59:59", time_of(rng)}), {}};
+      d.refusable = true;
+      return d;
+    }
+  }
+}
+
+std::optional<trip_draw> trip_draw_empty_text(const trip_column& c, std::mt19937_64& rng) {
+  if (c.kind != trip_kind::padded_text || between(rng, 0, 3) != 0) return std::nullopt;
+  return trip_draw{"a blank alone, kept as an empty text", " ", {}};
+}
+
 trip_draw trip_draw_value(const trip_column& c, const std::string& code, bool key, std::mt19937_64& rng) {
   switch (c.kind) {
     case trip_kind::whole: return whole(key, rng);
@@ -275,7 +295,10 @@ trip_draw trip_draw_value(const trip_column& c, const std::string& code, bool ke
     case trip_kind::free_decimal: return free_decimal(rng);
     case trip_kind::date: return date(key, rng);
     case trip_kind::text: return text(c, key, false, rng);
-    case trip_kind::padded_text: return text(c, key, true, rng);
+    case trip_kind::padded_text:
+      if (!key)
+        if (std::optional<trip_draw> empty = trip_draw_empty_text(c, rng)) return *empty;
+      return text(c, key, true, rng);
     case trip_kind::raw: return raw(c, key, rng);
   }
   return {};

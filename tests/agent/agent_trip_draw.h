@@ -28,6 +28,16 @@ struct trip_draw {
   bool spoiled = false;               // dressed so that no reader takes it: a write refuses it
 };
 
+// A date on the calendar's first or last day, for a case under a time zone
+// other than the server's: the unknown and the open-ended dates, and times
+// of those days that the zone's difference may carry past the calendar's
+// ends (those may be refused, naming their attribute).
+trip_draw trip_draw_zone_end(std::mt19937_64& rng);
+
+// An empty text for a field that is no key: a blank alone into a char(n)
+// column, which keeps it as ''; none into another (it stores NULL there).
+std::optional<trip_draw> trip_draw_empty_text(const trip_column& c, std::mt19937_64& rng);
+
 // A value for column `c` through an attribute of type code `code`: as a
 // key (within what a key's search takes, never left out) or as a field.
 trip_draw trip_draw_value(const trip_column& c, const std::string& code, bool key, std::mt19937_64& rng);

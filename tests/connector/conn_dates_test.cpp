@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "client/cpi_utl.h"
 #include "conn_fixture.h"
 #include "connector/conn_dates.h"
 #include "connector/conn_map.h"
@@ -169,6 +170,65 @@ TEST_F(conn_dates_test, an_events_date_moves_from_the_servers_clock_to_the_agent
   // With no difference, every text stays.
   ASSERT_EQ(clk_time_zone_diff_set(0), 0);
   for (const auto& c : kCases) EXPECT_EQ(conn_date_from_server(c.event), c.event);
+}
+
+// The calendar's ends are the server's: a text is shifted into the
+// server's clock and its bounds checked after, so that a time of the last
+// day handed out in a clock ahead of the server's (1 January 4713) is read
+// back, one carried past 4712 by a clock behind it is refused; the
+// open-ended and the unknown dates stay those dates in both. Server on UTC.
+TEST_F(conn_dates_test, the_calendars_ends_are_checked_in_the_servers_clock) {
+  use_region(kForms[0]);
+  constexpr long kHour = 3600L * CLK_TICKS_PER_SEC;
+  const struct {
+    long diff;          // the agent's clock ahead of the server's
+    const char* event;  // a time stored (the CRM's text)
+    const char* given;  // as the agent's clock writes it
+  } kCases[] = {
+      {kHour, "12/31/4712 23:59:59", "01/01/4713 00:59:59"},
+      {kHour * 11 / 2, "12/31/4712 23:00:00", "01/01/4713 04:30:00"},
+      {-5 * kHour, "01/01/1753 00:00:01", "12/31/1752 19:00:01"},
+      {-5 * kHour, "12/31/4712 18:59:59", "12/31/4712 13:59:59"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.event);
+    ASSERT_EQ(clk_time_zone_diff_set(c.diff), 0);
+    EXPECT_EQ(conn_date_from_server(c.event), c.given);
+    clktime stored{}, looked_up{};
+    ASSERT_EQ(clk_time_str_to_clk_adj(0, c.event, &stored), 0);
+    ASSERT_EQ(clk_time_str_to_clk_adj(1, c.given, &looked_up), 0);
+    EXPECT_EQ(looked_up.day, stored.day);
+    EXPECT_EQ(looked_up.ticks, stored.ticks);
+  }
+  const struct {
+    long diff;
+    const char* sent;
+    long day, ticks;  // the time stored; day 0: refused
+  } kSent[] = {
+      {-5 * kHour, "12/31/4712 23:59:59", 0, 0},
+      {-5 * kHour, "12/31/4712 19:00:00", 0, 0},
+      {kHour, "01/01/4713 01:00:00", 0, 0},
+      {kHour, "12/31/4712 00:00:00", CLK_FAR_FUTURE_DAY, 0},
+      {kHour * 11 / 2, "12/31/4712", CLK_FAR_FUTURE_DAY, 0},
+      {-5 * kHour, "12/31/4712 00:00:00", CLK_FAR_FUTURE_DAY, 5 * kHour},
+      {kHour, "01/01/1753 00:00:00", CLK_NULL_DAY, 0},
+      {-5 * kHour, "01/01/1753 00:00:00", CLK_NULL_DAY, 0},
+  };
+  for (const auto& c : kSent) {
+    SCOPED_TRACE(c.sent);
+    ASSERT_EQ(clk_time_zone_diff_set(c.diff), 0);
+    clktime read{7, 7};
+    const long st = clk_time_str_to_clk_adj(1, c.sent, &read);
+    cpi_alert_clear();
+    if (c.day == 0) {
+      EXPECT_NE(st, 0);
+      EXPECT_EQ(read.day, 7);
+      continue;
+    }
+    ASSERT_EQ(st, 0);
+    EXPECT_EQ(read.day, c.day);
+    EXPECT_EQ(read.ticks, c.ticks);
+  }
 }
 
 }  // namespace

@@ -22,6 +22,11 @@ constexpr long CLK_STR_NO_FAR = 16;    // no far-future test
 // A numeric text's year of three or four digits as written (a database's
 // date): the two-digit-year rule is for the years an operator types.
 constexpr long CLK_STR_YEAR_AS_WRITTEN = 32;
+// Reader flag: the year after the calendar's last is read too, for a time
+// that the zone's shift brings back within the calendar (a time of 1
+// January 4713 in a clock ahead of the server's); the reader checks the
+// bounds on the shifted time.
+constexpr long CLK_STR_PAST_LAST_YEAR = 64;
 
 // Code the adapter uses for a date text it cannot read.
 constexpr long CLK_ADP_BAD_DATE_TEXT = 0x600013;
@@ -59,7 +64,11 @@ ORB_API long clk_time_format_str(const char* month, const char* day, const char*
 ORB_API long clk_time_to_iso(char* text, long size);
 ORB_API long clk_time_to_loc(char* text, long size);
 
-// Readers. "?" or blanks give the null date, "*" the far-future day.
+// Readers. "?" or blanks give the null date, "*" the far-future day. A
+// text is read in the client's clock (flag 1) and its bounds are checked on
+// the server's time it names: a text past 31 December 4712 in the server's
+// clock is refused (#11), one of 1 January 4713 that the shift brings back
+// is read.
 ORB_API long clk_time_str_to_clk_adj(long flag, const char* text, clktime* time);
 ORB_API long clk_time_str_to_clk(const char* text, clktime* time);
 ORB_API long clk_time_inf_str_to_clk_adj(long flag, const char* text, clktime* time);

@@ -26,6 +26,10 @@ void set_wday(clk_ty_cmp* c) {
   c->wday = ((w % 7) + 7) % 7;
 }
 
+// The last year a reader takes: the calendar's, or the one after it for a
+// caller that checks the bounds after the zone's shift.
+long clk_last_year(long flags) { return CLK_MAX_YEAR + ((flags & CLK_STR_PAST_LAST_YEAR) ? 1 : 0); }
+
 // Fills cmp from checked parts.
 void fill(clk_ty_cmp* c, long year, long month, long day, long hour, long minute, long second) {
   *c = clk_ty_cmp{};
@@ -87,7 +91,7 @@ long read_numeric(const char* proc, const char* text, clk_ty_cmp* cmp, long flag
   ok = ok && month >= 0 && month <= 11 && day >= 1 && day <= clk_time_month_days(year, month) && hour <= 23 &&
        minute <= 59 && second <= 59;
   if (!ok) return clk_alrt(proc, CLK_BAD_TEXT, t);
-  if (year > CLK_MAX_YEAR) return clk_alrt(proc, CLK_AFTER_4712);
+  if (year > clk_last_year(flags)) return clk_alrt(proc, CLK_AFTER_4712);
   if (flags & CLK_STR_DATE_ONLY) hour = minute = second = 0;
   fill(cmp, year, month, day, hour, minute, second);
   return 0;
@@ -101,7 +105,8 @@ long read_clk(long flag, const char* text, clktime* time, long cmp_flags) {
     return 0;
   }
   clk_ty_cmp c{};
-  long st = clk_time_clkstr_to_cmp(t, &c, cmp_flags);
+  // The bounds are the server's: checked on the time the shift gives.
+  long st = clk_time_clkstr_to_cmp(t, &c, cmp_flags | CLK_STR_PAST_LAST_YEAR);
   if (st == CLK_BAD_TEXT) return clk_alrt("clk_time_str_to_clk", CLK_INVALID);
   if (st != 0) return st;
   return clk_time_cmp_to_time_adj(flag, &c, time);
@@ -236,7 +241,7 @@ long clk_time_clkstr_to_cmp(const char* text, clk_ty_cmp* cmp, long flags) {
     clk_day_refused(day, month, year);
     return CLK_BAD_TEXT;
   }
-  if (year > CLK_MAX_YEAR) return clk_alrt(kProc, CLK_AFTER_4712);
+  if (year > clk_last_year(flags)) return clk_alrt(kProc, CLK_AFTER_4712);
   if (year < 0) return clk_alrt(kProc, CLK_INVALID);
   long hour = 0, minute = 0, second = 0;
   if (!date_only) {

@@ -159,9 +159,18 @@ long clk_time_to_cmp_adj(long flag, const clktime* time, clk_ty_cmp* cmp) {
 long clk_time_to_cmp(const clktime* time, clk_ty_cmp* cmp) { return clk_time_to_cmp_adj(1, time, cmp); }
 
 long clk_time_cmp_to_time_adj(long flag, const clk_ty_cmp* cmp, clktime* time) {
-  if (cmp->year > CLK_MAX_YEAR) return clk_alrt("clk_time_cmp_to_time", CLK_AFTER_4712);
+  static const char* kProc = "clk_time_cmp_to_time";
+  // The year after the last may come back within the calendar by the
+  // shift; the bounds are checked on the shifted time.
+  if (cmp->year > CLK_MAX_YEAR + 1) return clk_alrt(kProc, CLK_AFTER_4712);
   clktime t{clk_time_day_of(cmp->year, cmp->yday), ((cmp->hour * 60 + cmp->minute) * 60 + cmp->second) * CLK_TICKS_PER_SEC};
+  const bool open_ended = t.day == CLK_FAR_FUTURE_DAY && t.ticks == 0;
   if (flag == 1) clk_time_adjust_to_server(&t);
+  // The open-ended date is a day, not a time of the client's clock: a
+  // shift that carries its midnight off the last day (a clock ahead of the
+  // server's) leaves it at that day's start, as the null date stays.
+  if (open_ended && t.day < CLK_FAR_FUTURE_DAY) t = clktime{CLK_FAR_FUTURE_DAY, 0};
+  if (t.day > CLK_FAR_FUTURE_DAY) return clk_alrt(kProc, CLK_AFTER_4712);
   *time = t;
   return 0;
 }
