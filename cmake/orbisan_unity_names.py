@@ -13,8 +13,10 @@ code of the files after it: a second definition would clash (a compile error) or
 parameters, join the overload set; a call in another file that meant a header's function
 could silently call it instead. A file-local name is one defined in an unnamed namespace,
 declared static (wherever `static` stands among the specifiers: after a template header or
-an attribute too), a namespace-scope const or constexpr variable, a type defined in the file, a
-type alias or typedef, or a using-declaration at namespace scope; an extern "C" block is read as the scope around it.
+an attribute too), a namespace-scope const or constexpr variable, a type defined in the file and
+the enumerators of an unscoped enum, a type alias or typedef (its name after the struct body it
+defines too), an object of an unnamed class type, or a using-declaration at namespace scope; an
+extern "C" block is read as the scope around it.
 Two files never share a unit when one defines a file-local name that the other's code names
 where lookup would find it (the same named namespace or one inside it, or qualified by it).
 A file that changes what follows it (a macro defined, a pragma, a using-directive or an
