@@ -471,6 +471,10 @@ endif()
     list(APPEND shuffled Shuffled.${name})
     orbisan_locale_pass_add(${name} "${environment}" "${fixtures}" ${command})
   endforeach()
+  orbisan_whole_run(${exe} ${each} SUITE ${arg_SUITE} FILES ${arg_FILES})
+  if(TEST Whole.${exe})
+    list(APPEND shuffled Whole.${exe})
+  endif()
   if(count GREATER 0)
     add_custom_command(TARGET ${exe} POST_BUILD
                        COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/orbisan_shuffled.py
@@ -483,6 +487,36 @@ endif()
   # run.
   set_tests_properties(${shuffled} PROPERTIES ENVIRONMENT "${environment}" FIXTURES_REQUIRED "${fixtures}"
                        COST 100)
+  # A program's whole run is longer still.
+  if(TEST Whole.${exe})
+    set_tests_properties(Whole.${exe} PROPERTIES COST 200)
+  endif()
+endfunction()
+
+# "Whole.<program>": the tests of a program of several test files all in one
+# process, shuffled, so that what one file's test leaves behind in the
+# process (a global, a type in the framework's repository) meets the other
+# files' tests, which their own files' runs never show. The cases of the
+# files of cmake/orbisan_file_runs.cmake are left out (each starts a server
+# and the agent of its own: nothing of theirs stays in the process); a
+# program of no other file has no whole run. `filter` is the program's
+# filter that leaves those cases out. Label "whole": `ctest -L whole` runs
+# them alone.
+function(orbisan_whole_run exe filter)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "SUITE" "FILES")
+  set(kept 0)
+  foreach(t ${arg_FILES})
+    get_filename_component(stem ${t} NAME_WE)
+    if(NOT ${arg_SUITE}_${stem} IN_LIST ORBISAN_FILE_RUNS_ONLY)
+      math(EXPR kept "${kept} + 1")
+    endif()
+  endforeach()
+  if(kept LESS 2)
+    return()
+  endif()
+  add_test(NAME Whole.${exe} COMMAND ${exe} --gtest_shuffle --gtest_filter=${filter}
+           WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  set_tests_properties(Whole.${exe} PROPERTIES LABELS whole)
 endfunction()
 
 # Fails the configuration when a name in the list variable `listed` is not
