@@ -471,6 +471,10 @@ endif()
     list(APPEND shuffled Shuffled.${name})
     orbisan_locale_pass_add(${name} "${environment}" "${fixtures}" ${command})
   endforeach()
+  orbisan_whole_run(${exe} SUITE ${arg_SUITE} FILES ${arg_FILES})
+  if(TEST Whole.${exe})
+    list(APPEND shuffled Whole.${exe})
+  endif()
   if(count GREATER 0)
     add_custom_command(TARGET ${exe} POST_BUILD
                        COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/orbisan_shuffled.py
@@ -483,6 +487,41 @@ endif()
   # run.
   set_tests_properties(${shuffled} PROPERTIES ENVIRONMENT "${environment}" FIXTURES_REQUIRED "${fixtures}"
                        COST 100)
+  # A program's whole run is longer still.
+  if(TEST Whole.${exe})
+    set_tests_properties(Whole.${exe} PROPERTIES COST 200)
+  endif()
+endfunction()
+
+# "Whole.<program>": the tests of a program of several test files all in one
+# process, shuffled, so that what one file's test leaves behind in the
+# process (a global, a type in the framework's repository) meets the other
+# files' tests, which their own files' runs never show. Left out: the cases
+# of the files of cmake/orbisan_file_runs.cmake (each starts a server and
+# the agent of its own: nothing of theirs stays in the process) and of the
+# files listed there whose tests need the process's first use of what it
+# does once; a program of no other file has no whole run. The programs run
+# so: ORBISAN_WHOLE_RUNS (cmake/orbisan_file_runs.cmake). Label "whole":
+# `ctest -L whole` runs them alone.
+function(orbisan_whole_run exe)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "SUITE" "FILES")
+  list(APPEND ORBISAN_FILE_RUNS_ONLY ${ORBISAN_WHOLE_RUN_APART})
+  set(kept 0)
+  foreach(t ${arg_FILES})
+    get_filename_component(stem ${t} NAME_WE)
+    if(${arg_SUITE}_${stem} IN_LIST ORBISAN_WHOLE_RUN_APART)
+      set_property(GLOBAL APPEND PROPERTY ORBISAN_FILE_RUNS_FOUND ${arg_SUITE}_${stem})
+    elseif(NOT ${arg_SUITE}_${stem} IN_LIST ORBISAN_FILE_RUNS_ONLY)
+      math(EXPR kept "${kept} + 1")
+    endif()
+  endforeach()
+  if(kept LESS 2 OR NOT (ORBISAN_WHOLE_RUNS STREQUAL "ALL" OR exe IN_LIST ORBISAN_WHOLE_RUNS))
+    return()
+  endif()
+  orbisan_file_runs_filter(filter SUITE ${arg_SUITE} FILES ${arg_FILES})
+  add_test(NAME Whole.${exe} COMMAND ${exe} --gtest_shuffle --gtest_filter=${filter}
+           WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  set_tests_properties(Whole.${exe} PROPERTIES LABELS whole)
 endfunction()
 
 # Fails the configuration when a name in the list variable `listed` is not

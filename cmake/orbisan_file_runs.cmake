@@ -40,6 +40,23 @@ set(ORBISAN_FILE_RUNS_ONLY
     agent_agent_values_demo_test
     agent_agent_writes_demo_test)
 
+# The programs whose whole run ("Whole.<program>", cmake/orbisan.cmake) the
+# suite holds: the connector's, whose tests share the broker framework's
+# process-wide state (its types, properties, journal, handlers), at a small
+# cost. -DORBISAN_WHOLE_RUNS=ALL gives every program of several test files
+# its whole run (about as long again as its files' shuffled runs together:
+# too long for CI on two cores).
+set(ORBISAN_WHOLE_RUNS "connector_tests_1;connector_tests_2" CACHE STRING
+    "Test programs run whole once more, shuffled (ALL: every program of several test files)")
+
+# Test files left out of their program's whole run ("Whole.<program>",
+# cmake/orbisan.cmake) and run in their file's runs alone: their tests
+# choose what a process does once, at its first use (the multibyte
+# library's locale data, GC_LOCALEDIR), which a test of another file before
+# them has already chosen in a whole run.
+set(ORBISAN_WHOLE_RUN_APART
+    store_dbs_fld_chars_test)
+
 # Sets `var` to the GoogleTest filter that leaves out the test suites of
 # the listed files among FILES (test files of suite SUITE): "-" and one
 # pattern per suite (a parameterised suite's tests carry its instance's
@@ -72,4 +89,5 @@ endfunction()
 # instead of running its cases twice unnoticed.
 function(orbisan_file_runs_finish)
   orbisan_listed_tests_found(ORBISAN_FILE_RUNS_ONLY ORBISAN_FILE_RUNS_FOUND "which is no test file")
+  orbisan_listed_tests_found(ORBISAN_WHOLE_RUN_APART ORBISAN_FILE_RUNS_FOUND "which is no test file")
 endfunction()

@@ -79,3 +79,12 @@ function(orbisan_unity_groups_test)
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/lib/unity_groups_test.py
                    ${CMAKE_SOURCE_DIR}/cmake/orbisan_unity_names.py)
 endfunction()
+
+# The check that each file of a unit compiles alone (cmake/orbisan_files_alone.py),
+# on units of two files: a test unit's first file that leans on the second's
+# include is named, as is a library unit's second file leaning on the first's.
+function(orbisan_files_alone_test)
+  add_test(NAME UnityGroups.AFileLeaningOnAUnitMateIsNamed
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/orbisan_files_alone.py self-test
+                   ${CMAKE_CXX_COMPILER} ${CMAKE_COMMAND})
+endfunction()

@@ -16,12 +16,15 @@ why). The suites' registration runs this check on their test files.
       the check on a table of small files: each shape is refused or passed
       as its row says.
 A test is a line starting with TEST, TEST_F, TEST_P, TYPED_TEST or
-TYPED_TEST_P and "(" (GoogleTest's macros, as the suites write them).
+TYPED_TEST_P and "(" (GoogleTest's macros, as the suites write them),
+outside comments and raw strings (read with the unity grouping's tokenizer).
 """
 import re
 import sys
 import tempfile
 from pathlib import Path
+
+from orbisan_unity_names import TOKEN
 
 DIRECTIVE = re.compile(r"^\s*#\s*(ifdef|ifndef|if|elif|else|endif)\b")
 TEST = re.compile(r"^(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\s*\(")
@@ -68,6 +71,20 @@ def parse(lines):
     return top
 
 
+def code_lines(text):
+    """The text's lines with its comments and raw strings blanked, their line breaks kept: a
+    test or a directive inside one is none. Only a block comment or a raw string can hide the
+    start of a line, so a text with neither is read as it is."""
+    if "/*" not in text and 'R"' not in text:
+        return text.splitlines()
+
+    def blank(match):
+        if match.lastgroup not in ("comment", "raw"):
+            return match.group()
+        return "\n" * match.group().count("\n") or " "
+    return TOKEN.sub(blank, text).splitlines()
+
+
 def always_tested(items):
     """Whether every build of these items holds a test."""
     for item in items:
@@ -80,7 +97,7 @@ def always_tested(items):
 
 def fault(path):
     """Why the file holds no test in some build, or None."""
-    items = parse(Path(path).read_text(encoding="utf-8", errors="replace").splitlines())
+    items = parse(code_lines(Path(path).read_text(encoding="utf-8", errors="replace")))
     if isinstance(items, str):
         return items
     if not always_tested(items):
@@ -118,6 +135,9 @@ CASES = [
     ("an #endif without #if", "TEST(A, B) {}\n#endif\n", True),
     ("an #if without #endif", "TEST(A, B) {}\n#if X\n", True),
     ("a test macro's name inside a word", "#ifdef X\nTEST(A, B) {}\n#endif\nMY_TEST(A, C)\n", True),
+    ("its only test in a /* */ comment", "int f();\n/* Off for now:\nTEST(A, B) {}\n*/\n", True),
+    ("its only test in a raw string", 'const char* k = R"(\nTEST(A, B) {}\n)";\n', True),
+    ("an #ifdef in a comment before a test", "/*\n#ifdef X\n*/\nTEST(A, B) {}\n", False),
 ]
 
 

@@ -13,8 +13,10 @@ code of the files after it: a second definition would clash (a compile error) or
 parameters, join the overload set; a call in another file that meant a header's function
 could silently call it instead. A file-local name is one defined in an unnamed namespace,
 declared static (wherever `static` stands among the specifiers: after a template header or
-an attribute too), a namespace-scope const or constexpr variable, a type defined in the file, a
-type alias or typedef, or a using-declaration at namespace scope; an extern "C" block is read as the scope around it.
+an attribute too), a namespace-scope const or constexpr variable, a type defined in the file and
+the enumerators of an unscoped enum, a type alias or typedef (its name after the struct body it
+defines too), an object of an unnamed class type, or a using-declaration at namespace scope; an
+extern "C" block is read as the scope around it.
 Two files never share a unit when one defines a file-local name that the other's code names
 where lookup would find it (the same named namespace or one inside it, or qualified by it).
 A file that changes what follows it (a macro defined, a pragma, a using-directive or an
@@ -38,6 +40,10 @@ SPECIFIERS = {'const', 'constexpr', 'inline', 'static', 'unsigned', 'signed', 'l
               'override', 'final', 'consteval', 'constinit', 'friend', 'virtual', 'explicit',
               'int', 'char', 'bool', 'void', 'float', 'double', 'auto', 'struct', 'class',
               'enum', 'union', 'decltype'}
+CLASS_KEYS = ('struct', 'class', 'union', 'enum')
+# What may stand before the class key of a class or enum defined in a declaration.
+HEAD_SPECIFIERS = {'typedef', 'static', 'const', 'constexpr', 'inline', 'thread_local', 'volatile', 'constinit'}
+BODY = '{}'  # the token a class's or an enum's body becomes in the declaration that holds it
 LITERAL = ('"', "'", '0')  # the tokens a string, a character and a number become
 IDENT = re.compile(r'[A-Za-z_]\w*$')
 
@@ -114,9 +120,8 @@ def without_attributes(decl):
     return out
 
 
-def declarators(decl):
-    """A declaration split at its top-level commas: "int a = 1, b[2], c;" gives its type
-    with each of a, b and c."""
+def split_top(decl):
+    """The tokens split at their commas outside brackets."""
     parts, depth, start = [], 0, 0
     for i, t in enumerate(decl):
         depth += {'(': 1, '[': 1, '<': 1, '{': 1, ')': -1, ']': -1, '>': -1, '}': -1}.get(t, 0)
@@ -124,6 +129,13 @@ def declarators(decl):
             parts.append(decl[start:i])
             start = i + 1
     parts.append(decl[start:])
+    return parts
+
+
+def declarators(decl):
+    """A declaration split at its top-level commas: "int a = 1, b[2], c;" gives its type
+    with each of a, b and c."""
+    parts = split_top(decl)
     head = parts[0]
     typed = head[:head.index('=')] if '=' in head else head
     if len(parts) == 1 or '(' in typed:  # one declarator, or a function's parameter list
@@ -131,10 +143,45 @@ def declarators(decl):
     return [parts[0]] + [['int'] + p for p in parts[1:]]
 
 
+def class_head(decl):
+    """The declaration's tokens before a "{" that opens the body of a class or an enum (its
+    declarators follow the body: "typedef struct { ... } point;"), or None when the "{" opens
+    anything else (a function's body, an initializer)."""
+    head = without_attributes(decl)
+    at = 0
+    while at < len(head) and head[at] in HEAD_SPECIFIERS:
+        at += 1
+    if at == len(head) or head[at] not in CLASS_KEYS:
+        return None
+    rest = head[at + 1:]
+    if head[at] == 'enum' and rest[:1] in (['class'], ['struct']):
+        rest = rest[1:]
+    while rest and (IDENT.match(rest[0]) or rest[0] == '::'):
+        rest = rest[1:]
+    return head if not rest or rest[0] == ':' else None
+
+
+def named_after_key(head):
+    """A class head from its class key to its base clause: "enum class E", "struct"."""
+    key = next(i for i, t in enumerate(head) if t in CLASS_KEYS)
+    end = head.index(':', key) if ':' in head[key:] else len(head)
+    return head[key:end]
+
+
+def enumerators(body):
+    """The names an unscoped enum's body declares: the first name of each of its entries."""
+    names = []
+    for entry in split_top(body):
+        entry = without_attributes(entry)
+        if entry and IDENT.match(entry[0]):
+            names.append(entry[0])
+    return names
+
+
 def declared(part):
     """(name, its index) of the name a declaration defines, or (None, -1); a qualified name
     (a member or another namespace's entity defined here) is none."""
-    if part and part[0] in ('struct', 'class', 'union', 'enum'):
+    if part and part[0] in CLASS_KEYS:
         rest = [t for t in part[1:] if t not in ('class', 'struct')]
         if rest and IDENT.match(rest[0]) and (len(rest) < 2 or rest[1] != '::'):
             return rest[0], part.index(rest[0])
@@ -176,7 +223,9 @@ class Scan:
         self.walk(tokens_of(text))
 
     def walk(self, toks):
-        stack, decl = [], []  # stack: ('ns', name) | ('anon',) | ('linkage',) | ('body',)
+        # stack: ('ns', name) | ('anon',) | ('linkage',) | ('body', class head or None, the
+        # tokens of an unscoped enum's body or None)
+        stack, decl = [], []
         names, bodies, anons = '', 0, 0  # kept from the stack
 
         def push(entry):
@@ -190,7 +239,7 @@ class Scan:
                 if decl[:1] == ['inline']:
                     decl = decl[1:]
                 if bodies:
-                    entry = ('body',)
+                    entry = ('body', None, None)
                 elif decl[:1] == ['namespace']:
                     entry = ('ns', ''.join(decl[1:])) if len(decl) > 1 else ('anon',)
                 elif decl == ['extern', '"']:
@@ -198,20 +247,34 @@ class Scan:
                 else:
                     if decl:
                         self.declaration(decl, names, anons > 0, defines=True)
-                    entry = ('body',)
+                    entry = self.body_entry(decl)
                 names, bodies, anons = push(entry)
                 decl = []
             elif t == '}':
-                if stack:
-                    stack.pop()
-                    names, bodies, anons = self.scope_of(stack)
                 decl = []
+                if stack:
+                    entry = stack.pop()
+                    names, bodies, anons = self.scope_of(stack)
+                    if entry[0] == 'body' and entry[1]:
+                        decl = entry[1] + [BODY]  # its declarators follow
+                        for name in enumerators(entry[2] or []):
+                            self.define(name, names)
             elif t == ';':
                 if not bodies and decl:
                     self.declaration(decl, names, anons > 0)
                 decl = []
             elif not bodies:
                 decl.append(t)
+            elif stack[-1][0] == 'body' and stack[-1][2] is not None:
+                stack[-1][2].append(t)
+
+    @staticmethod
+    def body_entry(decl):
+        """The stack's entry for a body opened at namespace scope after `decl`."""
+        head = class_head(decl) if decl else None
+        key = head and named_after_key(head)
+        unscoped_enum = key and key[0] == 'enum' and key[1:2] not in (['class'], ['struct'])
+        return ('body', head, [] if unscoped_enum else None)
 
     @staticmethod
     def scope_of(stack):
@@ -258,6 +321,9 @@ class Scan:
         body = without_attributes(decl)
         if not body:
             return
+        if BODY in body:
+            self.after_body(body, names, anon)
+            return
         if body[0] == 'typedef':
             name, _ = declared(body[1:])
             if name:
@@ -277,6 +343,20 @@ class Scan:
             constant = specifiers & {'const', 'constexpr'} and not specifiers & {'extern', 'inline'} \
                 and is_variable(part, at)
             if anon or 'static' in specifiers or constant:
+                self.define(name, names)
+
+    def after_body(self, decl, names, anon):
+        """Records the names declared after the body of a class or an enum defined in `decl`:
+        each of a typedef's, and an object of it when it is file-local (static, constant, in
+        an unnamed namespace) or its type is unnamed (no other file can declare it)."""
+        at = decl.index(BODY)
+        head, tail = decl[:at], decl[at + 1:]
+        unnamed = not any(IDENT.match(t) and t not in ('class', 'struct', 'final') for t in named_after_key(head)[1:])
+        local = anon or 'typedef' in head or 'static' in head or unnamed or \
+            ({'const', 'constexpr'} & set(head) and 'inline' not in head)
+        for part in declarators(['int'] + tail) if tail else []:
+            name, _ = declared(part)
+            if name and local:
                 self.define(name, names)
 
     def captures(self, other):

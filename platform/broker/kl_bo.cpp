@@ -62,6 +62,12 @@ std::vector<BusObjSpec*> BusObjSpec::all() {
   return specs;
 }
 
+void BusObjSpec::clear() {
+  static std::vector<std::unique_ptr<BusObjSpec>> forgotten;
+  for (auto& entry : kl_specs()) forgotten.push_back(std::move(entry.second));
+  kl_specs().clear();
+}
+
 void BusObjSpec::setVerbAppText(const char* verb, const char* text) {
   if (verb) verb_texts_[verb] = text ? text : "";
 }

@@ -64,6 +64,10 @@ class KL_API BusObjSpec {
   static BusObjSpec* find(const char* name);
   // Every type defined, in name order.
   static std::vector<BusObjSpec*> all();
+  // Forgets every type, as at the start of a process (a test's fresh
+  // framework); a type forgotten stays allocated for whatever still points
+  // at it.
+  static void clear();
 
   void setAppText(const char* text) { app_text_ = text ? text : ""; }
   void setVerbAppText(const char* verb, const char* text);

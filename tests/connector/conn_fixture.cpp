@@ -9,6 +9,7 @@
 
 void conn_test::SetUp() {
   cpi_double::reset();
+  BusObjSpec::clear();
   KlProperties::clear();
   KlJournal::clear();
   gcStandInReset();

@@ -1,6 +1,7 @@
 // The connector tests' fixture: a fresh globals object published to the
-// framework, empty properties and journal, the client double reset, and a
-// scratch working directory (for "orbisan.err" and dump files).
+// framework, no business-object type, empty properties and journal, the
+// client double reset, and a scratch working directory (for "orbisan.err"
+// and dump files).
 #pragma once
 
 #include <gtest/gtest.h>

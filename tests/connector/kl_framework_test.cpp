@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kl_connector.h"
 
@@ -39,6 +40,18 @@ TEST(kl_spec, definitions_are_found_by_name) {
   // Defining again empties the definition in place.
   EXPECT_EQ(BusObjSpec::define("KL_Order"), spec);
   EXPECT_EQ(spec->getAttributeCount(), 0);
+  // Cleared, the repository lists and finds no type; one still held keeps
+  // its name, and a new definition of that name is another type.
+  spec->addAttribute(BOAttrType("Id", BOAttrType::STRING, "ord:id", BOAttrType::KEY));
+  BusObjSpec::clear();
+  EXPECT_TRUE(BusObjSpec::all().empty());
+  EXPECT_EQ(BusObjSpec::find("KL_Order"), nullptr);
+  EXPECT_EQ(BusObjSpec::find("KL_Line"), nullptr);
+  EXPECT_STREQ(spec->getName(), "KL_Order");
+  EXPECT_EQ(spec->getAttributeCount(), 1);
+  BusObjSpec* again = BusObjSpec::define("KL_Order");
+  EXPECT_NE(again, spec);
+  EXPECT_EQ(BusObjSpec::all(), std::vector<BusObjSpec*>{again});
 }
 
 TEST(kl_bo, simple_values_ignore_and_blank) {

@@ -87,6 +87,22 @@ CASES = [
         'raw.cpp': 'namespace n {\nconst char* q() { return R"x(a ")" b)x"; } static int twice(int v) { return v; }\n}  // namespace n\n',
         'twice.cpp': N_TWICE,
     }, [('apart', 'raw.cpp', 'twice.cpp')]),
+    ('an unnamed enum\'s enumerators, in an unnamed namespace or not, and a named enum\'s', {
+        'enum_anon.cpp': 'namespace {\nenum { k_slots = 4 };\n}  // namespace\nint first() { return k_slots; }\n',
+        'enum_top.cpp': 'enum { k_rows, k_slots = 8 };\nint second() { return k_slots; }\n',
+        'enum_base.cpp': 'namespace n {\nenum : long { kUnique = 1, kIgnoreDup = 3 };\n}  // namespace n\n',
+        'enum_named.cpp': 'namespace n {\nenum Bits { kClustered = 2, kIgnoreDup [[maybe_unused]] = 4 };\n}  // namespace n\n',
+    }, [('apart', 'enum_anon.cpp', 'enum_top.cpp'), ('apart', 'enum_base.cpp', 'enum_named.cpp')]),
+    ('a typedef of an unnamed struct: its name after the body', {
+        'typedef_a.cpp': 'namespace n {\ntypedef struct {\n  int x, y;\n} point;\nint first(point p) { return p.x; }\n'
+                         '}  // namespace n\n',
+        'typedef_b.cpp': 'namespace n {\ntypedef struct Pt {\n  long x;\n} *point_ptr, point;\n}  // namespace n\n',
+    }, [('apart', 'typedef_a.cpp', 'typedef_b.cpp')]),
+    ('an object of an unnamed struct type: its name after the body', {
+        'object_a.cpp': 'struct {\n  int hits;\n} counter;\nint first() { return counter.hits; }\n',
+        'object_b.cpp': 'struct {\n  long misses;\n} counter = {};\n',
+        'object_c.cpp': 'namespace n {\nstruct Row {\n  long id;\n} row;\n}  // namespace n\nint third() { return 3; }\n',
+    }, [('apart', 'object_a.cpp', 'object_b.cpp'), ('together', 'object_a.cpp', 'object_c.cpp')]),
 ]
 
 

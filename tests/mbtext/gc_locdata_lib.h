@@ -42,10 +42,15 @@
 namespace gctest {
 
 // Starts the library on the generated data through GC_LOCALEDIR, without
-// built-in fallbacks, so that missing or unreadable data fails the test.
+// built-in fallbacks, so that missing or unreadable data fails the test;
+// GC_LOCALEDIR is as it was after the test (a later test's GCInit of a
+// folder without data would otherwise find this data through it).
 class LocDataTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    const char* before = ::getenv("GC_LOCALEDIR");
+    had_dir_ = before != nullptr;
+    if (before) dir_before_ = before;
     ASSERT_EQ(::setenv("GC_LOCALEDIR", GC_TEST_LOCALEDIR, 1), 0);
     ASSERT_EQ(GCInit(nullptr, nullptr, nullptr, nullptr, GC_INIT_NO_FALLBACK), 0u)
         << "no usable locale data in " << GC_TEST_LOCALEDIR;
@@ -53,6 +58,10 @@ class LocDataTest : public ::testing::Test {
   }
   void TearDown() override {
     if (started_) GCTerm();
+    if (had_dir_)
+      ::setenv("GC_LOCALEDIR", dir_before_.c_str(), 1);
+    else
+      ::unsetenv("GC_LOCALEDIR");
   }
 
   // A code-page object of the generated directory, loaded.
@@ -65,6 +74,8 @@ class LocDataTest : public ::testing::Test {
 
  private:
   bool started_ = false;
+  bool had_dir_ = false;
+  std::string dir_before_;
 };
 
 // One direction of an iconv converter.
