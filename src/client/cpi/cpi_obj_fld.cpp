@@ -117,14 +117,25 @@ long check_precision(dbs_ty_lobj* object, const char* proc, const char* name, co
   return refuse_value(object, proc, name, given, "at most " + std::to_string(most) + " digits before the point");
 }
 
+// Digits, with one point among or after them and a minus before them.
+bool is_plain_number(const char* plain) {
+  const char* p = plain + (*plain == '-' ? 1 : 0);
+  const size_t whole = std::strspn(p, "0123456789");
+  p += whole;
+  if (*p == '.') ++p;
+  const size_t fraction = std::strspn(p, "0123456789");
+  return whole + fraction > 0 && p[fraction] == '\0';
+}
+
 // The record's scale is the digits its text has after the mark, and the
 // store rounds the text to it: a text with a digit other than 0 past that
 // scale would lose it, and is refused rather than rounded. A scale below 0
-// names none (the text is taken as it is).
+// names none (the text is taken as it is). A text that is no plain number
+// is left to the store, whose refusal says so.
 long check_scale(dbs_ty_lobj* object, const char* proc, const char* name, const char* plain, long scale,
                  const char* given) {
   const char* point = std::strchr(plain, '.');
-  if (scale < 0 || point == nullptr) return 0;
+  if (scale < 0 || point == nullptr || !is_plain_number(plain)) return 0;
   const char* past = point + 1;
   for (long kept = 0; kept < scale && is_digit(*past); ++kept) ++past;
   if (past[std::strspn(past, "0")] == '\0') return 0;
