@@ -74,6 +74,7 @@ using agent_test::trip_form_rule;
 using agent_test::trip_forms;
 using agent_test::trip_locale_has_day_halves;
 using agent_test::trip_locales;
+using agent_test::trip_running_locale;
 using agent_test::trip_setting;
 using nlohmann::json;
 
@@ -348,9 +349,9 @@ void AgentSeededTripDemo::expect_form(const trip_case& c, bool date, bool* named
   if (!*f.text) return;
   *named = agent_test::has_log_line(last_.err, "WARNING", trip_form_named(date, f.text));
   trip_form_rule rule = f.rule;
-  // A 12-hour form where the locale writes no marks for the day's halves
-  // cannot tell them apart.
-  if (!date && std::string(f.text).find("%I") != std::string::npos && !trip_locale_has_day_halves(c.setting.locale))
+  // A 12-hour form where the locale the agent runs in writes no marks for
+  // the day's halves cannot tell them apart.
+  if (!date && std::string(f.text).find("%I") != std::string::npos && !trip_locale_has_day_halves(forms_.locale))
     rule = trip_form_rule::falls_back;
   if (rule == trip_form_rule::used) {
     EXPECT_FALSE(*named) << "the start names the form " << f.text << ", which the reference says is used\n" << logs();
@@ -367,7 +368,8 @@ void AgentSeededTripDemo::expect_form(const trip_case& c, bool date, bool* named
 bool AgentSeededTripDemo::start(const trip_case& c, long neighbour, json* object) {
   const trip_type& t = *c.type;
   forms_ = trip_forms{};
-  forms_.locale = c.setting.locale;
+  // Dates are written in the locale the agent runs in.
+  forms_.locale = trip_running_locale(c.setting.locale);
   zone_ = c.setting.tz;
   json answer = request(c, "RetrieveByContent", json{{"Note", "n" + std::to_string(c.index)}});
   bool date_named = false, time_named = false;

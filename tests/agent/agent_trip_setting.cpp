@@ -5,6 +5,7 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <algorithm>
 #include <ctime>
 #include <vector>
 
@@ -164,6 +165,23 @@ bool trip_locale_has_day_halves(const std::string& locale) {
   const bool has = *nl_langinfo_l(AM_STR, l) != '\0' && *nl_langinfo_l(PM_STR, l) != '\0';
   freelocale(l);
   return has;
+}
+
+std::string trip_running_locale(const std::string& locale) {
+  const std::string utf8_c = "C.UTF-8";
+  locale_t l = newlocale(LC_ALL_MASK, locale.c_str(), static_cast<locale_t>(nullptr));
+  if (l == static_cast<locale_t>(nullptr)) return utf8_c;
+  const bool utf8 = std::string(nl_langinfo_l(CODESET, l)) == "UTF-8";
+  freelocale(l);
+  if (utf8) return locale;
+  const size_t at = locale.find('@');
+  const std::string base = locale.substr(0, std::min(locale.find('.'), at));
+  if (base.empty() || base == "C" || base == "POSIX") return utf8_c;
+  const std::string variant = base + ".UTF-8" + (at == std::string::npos ? "" : locale.substr(at));
+  l = newlocale(LC_ALL_MASK, variant.c_str(), static_cast<locale_t>(nullptr));
+  if (l == static_cast<locale_t>(nullptr)) return utf8_c;
+  freelocale(l);
+  return variant;
 }
 
 }  // namespace agent_test

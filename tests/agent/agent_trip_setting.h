@@ -67,4 +67,10 @@ std::string trip_form_named(bool date, const std::string& form);
 // Whether the locale writes marks for the two halves of the day.
 bool trip_locale_has_day_halves(const std::string& locale);
 
+// The locale the agent runs in when the environment names `locale`: a
+// UTF-8 one as it is; one of another character set as its language and
+// territory in UTF-8 (ja_JP.eucJP as ja_JP.UTF-8), or C.UTF-8 where that is
+// not installed, as are C and POSIX.
+std::string trip_running_locale(const std::string& locale);
+
 }  // namespace agent_test
