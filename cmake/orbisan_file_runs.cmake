@@ -53,8 +53,15 @@ set(ORBISAN_WHOLE_RUNS "connector_tests_1;connector_tests_2" CACHE STRING
 # cmake/orbisan.cmake) and run in their file's runs alone: their tests
 # choose what a process does once, at its first use (the multibyte
 # library's locale data, GC_LOCALEDIR), which a test of another file before
-# them has already chosen in a whole run.
+# them has already chosen in a whole run. The class library's locale
+# registry starts the multibyte library at the first locale look-up and
+# keeps it, and a test program holds the library, so it finds the build's
+# locale data only through GC_LOCALEDIR set then: these files' tests need
+# real code pages (UTF-8, Latin-1) where the other files' run on the
+# built-in English.
 set(ORBISAN_WHOLE_RUN_APART
+    adapter_adp_charset_ora_test
+    adapter_adp_loc_test
     store_dbs_fld_chars_test)
 
 # Sets `var` to the GoogleTest filter that leaves out the test suites of

@@ -14,6 +14,7 @@
 #include "core/cmn/cmn_alrt.h"
 #include "core/core_fixture.h"
 #include "kclassic/kc_loc.h"
+#include "kclassic/kc_testdir.h"
 
 namespace {
 
@@ -24,9 +25,10 @@ constexpr char kAsciiClient[] = "English_UnitedStates.US-ASCII@Binary";
 
 class AdpCharset : public adp_ora_test {
  protected:
+  // The clients' code pages come from the build's locale data;
+  // GC_LOCALEDIR is as it was again after the test.
+  kctest::EnvVar localedir_{"GC_LOCALEDIR", ORB_TEST_LOCALEDIR};
   void SetUp() override {
-    // The clients' code pages come from the build's locale data.
-    ASSERT_EQ(setenv("GC_LOCALEDIR", ORB_TEST_LOCALEDIR, 1), 0);
     adp_ora_test::SetUp();
     for (const char* locale : {kUtf8Client, kLatin1Client}) {
       KCLASSIC::UtlSetThreadLocale(locale);

@@ -15,6 +15,7 @@
 #include "adapter/adp_main.h"
 #include "core/osl/osl_sys_cfg.h"
 #include "kclassic/kc_loc.h"
+#include "kclassic/kc_testdir.h"
 #include "platform/dataservice/ds_script.h"
 
 namespace {
@@ -23,12 +24,9 @@ using ds_script::cell;
 
 class AdpLocale : public adp_test {
  protected:
-  void SetUp() override {
-    // Real code pages come from the build's locale data, found before any
-    // locale is looked up.
-    ASSERT_EQ(setenv("GC_LOCALEDIR", ORB_TEST_LOCALEDIR, 1), 0);
-    adp_test::SetUp();
-  }
+  // Real code pages come from the build's locale data, found before any
+  // locale is looked up; GC_LOCALEDIR is as it was again after the test.
+  kctest::EnvVar localedir_{"GC_LOCALEDIR", ORB_TEST_LOCALEDIR};
   void TearDown() override {
     osl_sys_set_cmd_args(0, nullptr);
     KCLASSIC::UtlSetThreadLocale("");

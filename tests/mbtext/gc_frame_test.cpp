@@ -212,8 +212,13 @@ TEST_F(Frame, ConcurrentFirstInitsStartOnce) {
   EXPECT_FALSE(gcIsStarted());
 }
 
+// The built-in default locale is the thread's own and keeps the last status
+// an operation on it left (an earlier test's, on this thread): a new
+// thread's starts with none.
 TEST_F(Frame, ErrorOfTheDefaultLocale) {
-  EXPECT_EQ(GCGetError(nullptr), GC_OK);
+  uint32_t fresh = 99;
+  std::thread([&] { fresh = GCGetError(nullptr); }).join();
+  EXPECT_EQ(fresh, GC_OK);
   GCLocale loc{};
   loc.status = GC_E_BUFFER;
   EXPECT_EQ(GCGetError(&loc), GC_E_BUFFER);

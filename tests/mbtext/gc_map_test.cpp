@@ -164,6 +164,9 @@ TEST(GcMapString, TheDefaultLocaleIsUsedForNull) {
   EXPECT_EQ(GCGetError(nullptr), GC_OK);
   EXPECT_EQ(GCMapString(nullptr, dst, 8, "ab", -1, 0x80000010u), -1);
   EXPECT_EQ(GCGetError(nullptr), GC_E_ARG);
+  // The next outcome replaces it (and leaves this thread's default clean).
+  EXPECT_EQ(GCMapString(nullptr, dst, 8, "ab", -1, GC_MAP_UPPER), 3);
+  EXPECT_EQ(GCGetError(nullptr), GC_OK);
 }
 
 TEST(GcMapString, RefusesOtherFlagsAndBadArguments) {

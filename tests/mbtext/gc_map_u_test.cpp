@@ -180,6 +180,9 @@ TEST(GcMapStringU, NullLocaleUsesTheDefault) {
   EXPECT_EQ(GCGetError(nullptr), GC_OK);
   EXPECT_EQ(GCMapStringU(nullptr, dst, 4, src, -1, 0x40), -1);
   EXPECT_EQ(GCGetError(nullptr), GC_E_ARG);
+  // The next outcome replaces it (and leaves this thread's default clean).
+  EXPECT_EQ(GCMapStringU(nullptr, dst, 4, src, -1, GC_MAP_UPPER), 2);
+  EXPECT_EQ(GCGetError(nullptr), GC_OK);
 }
 
 // A locale whose language has no special case mappings: the case values with

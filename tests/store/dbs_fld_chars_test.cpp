@@ -3,6 +3,7 @@
 // library runs on the build's locale data, so these tests keep a file (and
 // a shuffled run) of their own.
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "kclassic/kc_loc.h"
@@ -29,6 +30,10 @@ class utf8_fields : public store_test {
     KCLASSIC::UtlSetThreadLocale("");
     dbs_obj_free_local("test", o);
     store_test::TearDown();
+    if (localedir_before_)
+      setenv("GC_LOCALEDIR", localedir_before_->c_str(), 1);
+    else
+      unsetenv("GC_LOCALEDIR");
   }
   std::string text(long id) {
     long w = 0;
@@ -36,6 +41,11 @@ class utf8_fields : public store_test {
     return reinterpret_cast<const char*>(w);
   }
   dbs_ty_lobj* o = nullptr;
+  // GC_LOCALEDIR before the test, set back after it.
+  std::optional<std::string> localedir_before_ = [] {
+    const char* v = getenv("GC_LOCALEDIR");
+    return v ? std::optional<std::string>(v) : std::nullopt;
+  }();
 };
 
 }  // namespace
