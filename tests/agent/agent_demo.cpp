@@ -19,6 +19,9 @@ constexpr const char* kCrmTables[] = {"table_user",        "table_employee",   "
                                       "table_time_zone",   "table_daylight_hr", "table_contact_role",
                                       "table_config_itm",  "table_orbisan_events", "table_orbisan_archive"};
 
+// The CRM database of the demo (DEMO_DB_NAME in tools/demo/demo_db.sh).
+constexpr char kDemoDatabaseName[] = "sa";
+
 }  // namespace
 
 std::string source_dir() { return ORBISAN_SOURCE_DIR; }
@@ -67,6 +70,7 @@ std::vector<std::string> log_texts(const std::string& err, const std::string& le
 }
 
 DemoDatabase::~DemoDatabase() {
+  sql_.close();
   if (started_) shell("demo_db_stop >/dev/null 2>&1");
 }
 
@@ -91,23 +95,24 @@ bool DemoDatabase::start(std::string* why) {
 }
 
 std::string DemoDatabase::socket() const {
-  std::string out;
-  if (shell("demo_db_socket && echo \"$DEMO_SOCK\"", &out) != 0) return std::string();
-  while (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
+  // Where demo_db_socket reads it.
+  std::string path = read("db/socket-path");
+  while (!path.empty() && path.back() == '\n') path.pop_back();
+  return path;
 }
 
-bool DemoDatabase::kill_server() { return shell("\"$ROOT/tools/mariadb/orb_mariadb.sh\" kill \"$WORK/db\"") == 0; }
+bool DemoDatabase::kill_server() {
+  sql_.close();
+  return shell("\"$ROOT/tools/mariadb/orb_mariadb.sh\" kill \"$WORK/db\"") == 0;
+}
 
 bool DemoDatabase::restart_server() {
+  sql_.close();
   return shell("\"$ROOT/tools/mariadb/orb_mariadb.sh\" start \"$WORK/db\" >/dev/null") == 0;
 }
 
 std::string DemoDatabase::sql(const std::string& statements) const {
-  dir_.write(".query.sql", statements + "\n");
-  std::string out;
-  shell("demo_db_client \"$DEMO_DB_NAME\" <\"$WORK/.query.sql\"", &out);
-  return out;
+  return sql_.run(socket(), kDemoDatabaseName, statements);
 }
 
 std::string DemoDatabase::all_tables(const std::vector<std::string>& more) const {

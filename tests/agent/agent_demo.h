@@ -1,12 +1,13 @@
 // The demo CRM database on a private MariaDB server of the test's own
 // (tools/demo/demo_db.sh), the agent run on it as run.sh runs it
-// (tools/demo/demo_agent.sh), and plain SQL through the mariadb client.
+// (tools/demo/demo_agent.sh), and plain SQL as the mariadb client runs it.
 #pragma once
 
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "agent_batch_sql.h"
 #include "agent_test_util.h"
 
 namespace agent_test {
@@ -25,7 +26,9 @@ class DemoDatabase {
   bool kill_server();
   bool restart_server();
 
-  // The rows of a query, one line each, columns separated by tabs.
+  // The rows of a query as the mariadb client prints them in batch mode
+  // (agent_batch_sql.h): one line each, columns separated by tabs; an error
+  // goes to standard error and ends the run.
   std::string sql(const std::string& statements) const;
   // Every CRM table (table_*) with all its rows, in a fixed order; then the
   // tables `more` names.
@@ -57,6 +60,7 @@ class DemoDatabase {
  private:
   TempDir dir_;
   bool started_ = false;
+  mutable BatchSql sql_;
 };
 
 // The repository's folder.

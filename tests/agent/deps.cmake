@@ -12,6 +12,9 @@ add_dependencies(testhelp_agent orbisan-agent agent_fake_connector agent_no_glob
 # demo database (tools/demo).
 target_compile_definitions(testhelp_agent PRIVATE ORBISAN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 add_dependencies(testhelp_agent orbisan OraDataSvc OraDataSvcTestHook)
+# Their SQL goes to the demo's server through Connector/C (agent_batch_sql.h).
+target_include_directories(testhelp_agent PRIVATE ${ORB_MARIADB_INCLUDE})
+target_link_libraries(testhelp_agent PUBLIC ${ORB_MARIADB_LIBRARY})
 # The README's demo run on this build, its output checked.
 add_test(NAME agent_demo_run COMMAND ${ORBISAN_TEST_LAUNCHER} bash ${CMAKE_CURRENT_LIST_DIR}/demo_run_check.sh ${CMAKE_BINARY_DIR})
 set_tests_properties(agent_demo_run PROPERTIES
