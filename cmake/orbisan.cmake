@@ -290,6 +290,10 @@ function(orbisan_export_test)
   add_test(NAME Tools.CrmDatabaseScript
            COMMAND ${ORBISAN_TEST_LAUNCHER} bash ${CMAKE_SOURCE_DIR}/tests/lib/orb_crm_db_check.sh)
   set_tests_properties(Tools.CrmDatabaseScript PROPERTIES FIXTURES_REQUIRED "TestTmp;MariaDB")
+  # The benchmark scripts refuse what they cannot run, naming what they
+  # need (bench/README.md).
+  add_test(NAME Tools.BenchScripts
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lib/bench_scripts_check.sh ${Python3_EXECUTABLE})
   add_test(NAME Layers.IncludesGoDownOnly
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lib/orb_layers_check.sh ${CMAKE_SOURCE_DIR}/src)
 endfunction()
