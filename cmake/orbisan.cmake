@@ -277,6 +277,13 @@ function(orbisan_export_test)
   add_test(NAME SharedLibrary.ClientReference
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/lib/client_reference_check.py
                    ${CMAKE_SOURCE_DIR}/docs/client-interface.md ${CMAKE_SOURCE_DIR}/src)
+  # The guide's reference: every function the installed headers declare
+  # declared there with its text.
+  orbisan_installed_headers(installed_headers)
+  add_test(NAME SharedLibrary.GuideNamesEveryCall
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/lib/guide_calls_check.py
+                   ${CMAKE_SOURCE_DIR}/docs/client-interface.md ${CMAKE_SOURCE_DIR}/src
+                   ${CMAKE_C_COMPILER} ${CMAKE_CXX_COMPILER} ${installed_headers})
   # The build installed into a fresh prefix, then moved: the guide's example
   # built with the moved orbisan.pc alone and run on a CRM database of the
   # shared test server with no LD_LIBRARY_PATH and no GC_LOCALEDIR, and the

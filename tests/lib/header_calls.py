@@ -50,20 +50,36 @@ def declared(compiler, language, header, include):
     return names
 
 
-def main():
-    include, cc, cxx = os.path.realpath(sys.argv[1]), sys.argv[2], sys.argv[3]
-    headers = sorted(os.path.relpath(os.path.join(d, f), include)
-                     for d, _, files in os.walk(include) for f in files if f.endswith(".h"))
+def headers_under(include):
+    """The headers under include, by their paths relative to it."""
+    return sorted(os.path.relpath(os.path.join(d, f), include)
+                  for d, _, files in os.walk(include) for f in files if f.endswith(".h"))
+
+
+def functions(include, cc, cxx):
+    """The functions the headers under include declare: those C sees, and
+    those only C++ sees. Fewer than the headers' ORB_API marks (a
+    declaration the reading missed) raises ValueError."""
     in_c, in_cxx, marked = [], [], 0
-    for header in headers:
+    for header in headers_under(include):
         in_c += declared(cc, "c", header, include)
         in_cxx += declared(cxx, "c++", header, include)
         marked += len(MARKED.findall(open(os.path.join(include, header), encoding="utf-8").read()))
     in_c = sorted(set(in_c))
     cxx_only = sorted(set(in_cxx) - set(in_c))
     if len(in_c) + len(cxx_only) < marked:
-        print(f"found {len(in_c) + len(cxx_only)} functions, fewer than the {marked} ORB_API declarations",
-              file=sys.stderr)
+        raise ValueError(f"found {len(in_c) + len(cxx_only)} functions, fewer than the {marked} ORB_API "
+                         "declarations")
+    return in_c, cxx_only
+
+
+def main():
+    include, cc, cxx = os.path.realpath(sys.argv[1]), sys.argv[2], sys.argv[3]
+    headers = headers_under(include)
+    try:
+        in_c, cxx_only = functions(include, cc, cxx)
+    except ValueError as e:
+        print(e, file=sys.stderr)
         return 1
     print("/* Names every function the installed headers declare. */")
     print("#include <stdio.h>")
