@@ -333,12 +333,21 @@ function(orbisan_test_suite name)
     endforeach()
     set(tests ${chosen})
   endif()
-  if(NOT tests OR NOT TARGET orbisan_${name})
+  if(NOT TARGET orbisan_${name} OR NOT (tests OR helpers))
     return()
   endif()
-  orbisan_test_builds_check(${tests})
+  # The helpers are made even when none of the suite's test files is
+  # chosen: another suite's helpers may link them (tests/client/deps.cmake
+  # links testhelp_core). They are then built only when something links
+  # them, and deps.cmake adds no program or test (`programs` is empty).
+  set(helper_scope)
+  if(tests)
+    orbisan_test_builds_check(${tests})
+  else()
+    set(helper_scope EXCLUDE_FROM_ALL)
+  endif()
   if(helpers)
-    add_library(testhelp_${name} STATIC ${helpers})
+    add_library(testhelp_${name} STATIC ${helper_scope} ${helpers})
     target_include_directories(testhelp_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
     target_compile_options(testhelp_${name} PRIVATE ${ORBISAN_WARNINGS})
     orbisan_helper_unity(testhelp_${name})
@@ -369,7 +378,8 @@ function(orbisan_test_suite name)
     list(APPEND programs ${name}_tests_${index})
   endwhile()
   # tests/<name>/deps.cmake may link the helpers to another suite's helpers;
-  # `programs` lists the suite's programs.
+  # `programs` lists the suite's programs (empty when no test file of the
+  # suite is chosen: what makes programs or tests then stays out).
   if(helpers AND EXISTS ${CMAKE_SOURCE_DIR}/tests/${name}/deps.cmake)
     include(${CMAKE_SOURCE_DIR}/tests/${name}/deps.cmake)
   endif()
@@ -410,10 +420,11 @@ function(orbisan_suite_program name exe)
 endfunction()
 
 # Sets `var` to the program of suite `name` that holds the test file
-# <stem>.cpp (for what one file's tests need: a library, a definition).
+# <stem>.cpp (for what one file's tests need: a library, a definition), or
+# to nothing when a build of chosen files (ORBISAN_TEST_FILES) leaves it out.
 function(orbisan_test_target name stem var)
   get_property(exe GLOBAL PROPERTY ORBISAN_TEST_TARGET_${name}_${stem})
-  if(NOT exe)
+  if(NOT exe AND NOT (ORBISAN_TEST_FILES AND NOT stem IN_LIST ORBISAN_TEST_FILES))
     message(FATAL_ERROR "no test file tests/${name}/**/${stem}.cpp in a program")
   endif()
   set(${var} ${exe} PARENT_SCOPE)
@@ -606,4 +617,23 @@ endfunction()
 function(orbisan_test_builds_self_test)
   add_test(NAME TestBuilds.AFileWithoutATestInSomeBuildIsRefused
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/orbisan_test_builds.py self-test)
+endfunction()
+
+# A build of one test file of each suite whose helpers link another suite's
+# helpers, none of those other suites chosen (cmake/orbisan_part_links.py):
+# it configures, and each of its link lines names what exists. Configured
+# in the run's folder of temporary files; not built.
+function(orbisan_build_scripts_tests)
+  add_test(NAME PartBuilds.AFileOfEachSuiteAloneLinks
+           COMMAND ${ORBISAN_TEST_LAUNCHER} ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/orbisan_part_links.py
+                   ${CMAKE_SOURCE_DIR} ${CMAKE_COMMAND} ${CMAKE_CXX_COMPILER})
+  set_tests_properties(PartBuilds.AFileOfEachSuiteAloneLinks PROPERTIES FIXTURES_REQUIRED TestTmp TIMEOUT 600)
+  # The CI scripts' count of jobs follows CMAKE_BUILD_PARALLEL_LEVEL and
+  # CTEST_PARALLEL_LEVEL (tests/lib/ci_jobs_check.sh), and each ctest
+  # command of the READMEs that picks tests fails when it picks none.
+  add_test(NAME CiScripts.JobsFollowTheParallelLevels
+           COMMAND ${ORBISAN_TEST_LAUNCHER} bash ${CMAKE_SOURCE_DIR}/tests/lib/ci_jobs_check.sh)
+  set_tests_properties(CiScripts.JobsFollowTheParallelLevels PROPERTIES FIXTURES_REQUIRED TestTmp)
+  add_test(NAME CiScripts.ReadmeTestCommandsRunSomething
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/lib/readme_ctest_check.py ${CMAKE_SOURCE_DIR})
 endfunction()
