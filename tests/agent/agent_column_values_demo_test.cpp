@@ -2,7 +2,9 @@
 // connector on the demo CRM database, every row compared with plain SQL
 // before and after: a text key in a blank-padded char(n) column is the text
 // without its trailing blanks (a Create of "pad  " meets the stored "pad"),
-// while a varying text's blanks stay its own; a whole-number type code over
+// and a key of blanks alone there, which the column holds as the empty
+// text, is refused, while a varying text's blanks stay its own; a key read
+// empty from a char(n) column is told as such; a whole-number type code over
 // a decimal column refuses what it could not read back before anything is
 // written; a decimal field of no stated digits over a number column (which
 // the server hands out with a power of ten from 1e15 up) reads back as the
