@@ -7,11 +7,12 @@
 // written; a decimal field of no stated digits over a number column (which
 // the server hands out with a power of ten from 1e15 up) reads back as the
 // decimal it wrote; a text field over a raw (varbinary) column, a key or
-// not, is the column's bytes by every read and every write. A decimal key
-// with more whole digits than its column holds is refused under every type
-// code; a key in a case-blind national column finds its row without
-// rewriting the stored key, and a search that column's server refuses logs
-// the cause under the request's ERROR line.
+// not, of any declared text kind, is the column's bytes by every read and
+// every write, and bytes that are no text fail the read of their row. A
+// decimal key with more whole digits than its column holds is refused
+// under every type code; a key in a case-blind national column finds its
+// row without rewriting the stored key, and a search that column's server
+// refuses logs the cause under the request's ERROR line.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
