@@ -55,8 +55,8 @@ std::string raw_types() {
                     key_type(4480, "kraw", "516, 7, 16, -1, -1", "varbinary(16)") +
                     key_type(4520, "kfix", "516, 6, 16, -1, -1", "varbinary(16)") +
                     key_type(4522, "kbin", "516, 7, 10, -1, -1", "varchar(10)");
-  const char* const codes[][3] = {{"4478", "code", "7, 16"},   {"4480", "code", "7, 16"},  {"4520", "code", "6, 16"},
-                                  {"4522", "code", "7, 16"},   {"4522", "wide", "6, 2000"}, {"4522", "lob", "10, 4000"}};
+  const char* const codes[][3] = {{"4478", "code", "7, 16"}, {"4480", "code", "7, 16"},   {"4520", "code", "6, 16"},
+                                  {"4522", "code", "7, 16"}, {"4522", "wide", "6, 2000"}, {"4522", "lob", "10, 4000"}};
   for (const auto& [id, field, kind] : codes) {
     sql += std::string("insert into adp_sch_info values(") + id + ", '" + field + "', 516, " + kind +
            ", -1, -1, 1, -1, 3, null, null);\n";
@@ -399,9 +399,10 @@ TEST_P(AgentColumnValuesDemo, ARawColumnIsItsBytesByEveryReadAndWrite) {
 // a raw(2000) or a blob column fail the read of their row on a line naming
 // the value in hexadecimal, the field and its table, and nothing is written:
 // never handed out with U+FFFD in their place, which sent back would write
-// other bytes. A raw key holding such bytes is never handed out, so no
-// request finds the row beside that holds the replacement character's
-// bytes; that row's own key finds it alone.
+// other bytes; an event naming such a row is archived Error. A raw key
+// holding such bytes is never handed out, so no request finds the row
+// beside that holds the replacement character's bytes; that row's own key
+// finds it.
 TEST_P(AgentColumnValuesDemo, BytesThatAreNoTextFailTheReadOfTheirRow) {
   db_.sql("insert into table_kbin values(1, 'ff', 'code', x'FF', null, null);"
           "insert into table_kbin values(2, 'stray', 'wide', null, x'4180', null);"
@@ -440,6 +441,16 @@ TEST_P(AgentColumnValuesDemo, BytesThatAreNoTextFailTheReadOfTheirRow) {
     EXPECT_EQ(bin_rows(), bins) << logs();
     EXPECT_EQ(raw_rows("kraw"), raws) << logs();
   }
+  // An event naming a row of such bytes delivers nothing and is archived
+  // Error, the value named.
+  db_.event(1, 1, "KBin:K=broken", "Update", "broken");
+  const agent_test::RunResult polled = poll();
+  EXPECT_EQ(polled.out, "") << polled.err;
+  EXPECT_TRUE(
+      agent_test::has_log_line(polled.err, "ERROR", "binary value is no text: 0xC328 (field code of table_kbin)"))
+      << polled.err;
+  EXPECT_EQ(db_.sql("select event_status from table_orbisan_archive;"), "Error\n") << polled.err;
+  EXPECT_EQ(bin_rows(), bins) << polled.err;
   // The replacement character's bytes are text: that key finds its row.
   reads_raw("Orbisan_KRaw", "kraw", "Retrieve", {{"K", "\xEF\xBF\xBD("}}, "2", {{"Note", "b"}});
 }
