@@ -9,14 +9,16 @@
 // written; a decimal field of no stated digits over a number column (which
 // the server hands out with a power of ten from 1e15 up) reads back as the
 // decimal it wrote; a text field over a raw (varbinary) column, a key or
-// not, is the column's bytes by every read and every write. A decimal key
-// with more whole digits than its column holds is refused under every type
-// code; a key in a case-blind national column finds its row without
-// rewriting the stored key, and a search that column's server refuses logs
-// the cause under the request's ERROR line.
+// not, of any declared text kind, is the column's bytes by every read and
+// every write, and bytes that are no text fail the read of their row. A
+// decimal key with more whole digits than its column holds is refused
+// under every type code; a key in a case-blind national column finds its
+// row without rewriting the stored key, and a search that column's server
+// refuses logs the cause under the request's ERROR line.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,14 +50,25 @@ std::string value_types() {
          key_type(4484, "knat", "516, 7, 20, -1, -1", "nvarchar(20)") + raw_types();
 }
 
-// A text key over a varchar(10) column and one over a raw column, each type
-// with a text field code over a raw column.
+// A text key over a varchar(10) column and ones over raw columns, each type
+// with a text field code over a raw column: kraw's key and code declared
+// of varying text (column kind 7), kfix's of fixed text (kind 6). And kbin,
+// keyed on a varchar(10) column, with text fields over a raw(16) (kind 7),
+// a raw(2000) (kind 6) and a blob (kind 10).
 std::string raw_types() {
   std::string sql = key_type(4478, "kchip", "516, 7, 10, -1, -1", "varchar(10)") +
-                    key_type(4480, "kraw", "516, 7, 16, -1, -1", "varbinary(16)");
-  for (const char* id : {"4478", "4480"})
-    sql += std::string("insert into adp_sch_info values(") + id + ", 'code', 516, 7, 16, -1, -1, 1, -1, 3, null, null);\n";
-  return sql + "alter table table_kchip add code varbinary(16) null;\nalter table table_kraw add code varbinary(16) null;\n";
+                    key_type(4480, "kraw", "516, 7, 16, -1, -1", "varbinary(16)") +
+                    key_type(4520, "kfix", "516, 6, 16, -1, -1", "varbinary(16)") +
+                    key_type(4522, "kbin", "516, 7, 10, -1, -1", "varchar(10)");
+  const char* const codes[][3] = {{"4478", "code", "7, 16"}, {"4480", "code", "7, 16"},   {"4520", "code", "6, 16"},
+                                  {"4522", "code", "7, 16"}, {"4522", "wide", "6, 2000"}, {"4522", "lob", "10, 4000"}};
+  for (const auto& [id, field, kind] : codes) {
+    sql += std::string("insert into adp_sch_info values(") + id + ", '" + field + "', 516, " + kind +
+           ", -1, -1, 1, -1, 3, null, null);\n";
+  }
+  for (const char* table : {"kchip", "kraw", "kfix", "kbin"})
+    sql += std::string("alter table table_") + table + " add code varbinary(16) null;\n";
+  return sql + "alter table table_kbin add wide varbinary(2000) null;\nalter table table_kbin add lob blob null;\n";
 }
 
 // A definition keyed on K over table's k, with the attribute type and type
@@ -75,12 +88,18 @@ std::string key_object(const std::string& name, const std::string& table, const 
    {"name": "ObjectEventId", "type": "String", "appText": ""}]})";
 }
 
-// key_object's definition with the text field Code over table's code, and
-// the verbs Exist and Delete.
-std::string raw_object(const std::string& name, const std::string& table) {
+// key_object's definition with the text field Code over table's code (and
+// the other fields named, each an attribute of its name with a capital),
+// and the verbs Exist and Delete.
+std::string raw_object(const std::string& name, const std::string& table,
+                       std::initializer_list<const char*> fields = {"code"}) {
   std::string definition = key_object(name, table, "String", "3");
   const std::string id = R"(   {"name": "ObjId")", all = R"("RetrieveAll": "",)";
-  definition.insert(definition.find(id), R"(   {"name": "Code", "type": "String", "appText": ")" + table + ":code\"},\n");
+  for (const std::string field : fields) {
+    const std::string attribute = static_cast<char>(field[0] - 'a' + 'A') + field.substr(1);
+    definition.insert(definition.find(id), R"(   {"name": ")" + attribute + R"(", "type": "String", "appText": ")" +
+                                               table + ":" + field + "\"},\n");
+  }
   definition.insert(definition.find(all) + all.size(), R"( "Exist": "", "Delete": "",)");
   return definition;
 }
@@ -101,6 +120,8 @@ class AgentColumnValuesDemo : public agent_test::AgentLocaleDemo, public ::testi
     add_object("knum.bo.json", key_object("Orbisan_KNum", "knum", "String", "3"));
     add_object("kchip.bo.json", raw_object("Orbisan_KChip", "kchip"));
     add_object("kraw.bo.json", raw_object("Orbisan_KRaw", "kraw"));
+    add_object("kfix.bo.json", raw_object("Orbisan_KFix", "kfix"));
+    add_object("kbin.bo.json", raw_object("Orbisan_KBin", "kbin", {"code", "wide", "lob"}));
     add_object("kbigs.bo.json", key_object("Orbisan_KBigS", "kbig", "String", "3"));
     add_object("kbigd.bo.json", key_object("Orbisan_KBigD", "kbig", "Double", "5"));
     add_object("kbigi.bo.json", key_object("Orbisan_KBigI", "kbig", "Integer", "1"));
@@ -395,11 +416,12 @@ TEST_P(AgentColumnValuesDemo, ANumberOfNoStatedDigitsReadsBackWithoutItsPowerOfT
 }
 
 // A text field Code over a raw column, under a text key and under a raw
-// key: a Create writes the text's bytes; every read (by the key, by
-// content, by Exist, in an event) hands them out as that text, never its
-// hexadecimal text, and a raw key read finds its own row; a read sent back
-// unchanged, or with its note edited, writes the same bytes; a Delete by
-// the key (carried out as an Update) changes its own row alone.
+// key, declared of varying or of fixed text: a Create writes the text's
+// bytes; every read (by the key, by content, all by the key, by Exist, in
+// an event) hands them out as that text, never its hexadecimal text, and a
+// raw key read finds its own row; a read sent back unchanged, or with its
+// note edited, writes the same bytes; a Delete by the key (carried out as
+// an Update) changes its own row alone.
 TEST_P(AgentColumnValuesDemo, ARawColumnIsItsBytesByEveryReadAndWrite) {
   const struct {
     const char* object;
@@ -410,6 +432,7 @@ TEST_P(AgentColumnValuesDemo, ARawColumnIsItsBytesByEveryReadAndWrite) {
   } cases[] = {
       {"Orbisan_KChip", "kchip", "KChip", "c1", "6331"},
       {"Orbisan_KRaw", "kraw", "KRaw", "r1", "7231"},
+      {"Orbisan_KFix", "kfix", "KFix", "r1", "7231"},
   };
   long event = 0;
   for (const auto& c : cases) {
@@ -427,6 +450,7 @@ TEST_P(AgentColumnValuesDemo, ARawColumnIsItsBytesByEveryReadAndWrite) {
     const json key = {{"K", c.key}}, read = {{"K", c.key}, {"Code", "S-2"}};
     json sent = reads_raw(c.object, c.table, "Retrieve", key, id, read);
     reads_raw(c.object, c.table, "Exist", key, id, {{"K", c.key}});
+    reads_raw(c.object, c.table, "RetrieveAll", key, id, read);
     writes_raw(c.object, c.table, sent, beside + row + "made\t532D32\n");
     sent = reads_raw(c.object, c.table, "RetrieveByContent", key, id, read);
     sent["Note"] = "edited";
@@ -440,6 +464,66 @@ TEST_P(AgentColumnValuesDemo, ARawColumnIsItsBytesByEveryReadAndWrite) {
     EXPECT_EQ(request(c.object, "Delete", json{{"K", c.key}, {"Note", "deleted"}}.dump())["status"], 1) << logs();
     EXPECT_EQ(raw_rows(c.table), beside + row + "deleted\t532D32\n") << logs();
   }
+}
+
+// Bytes that are no UTF-8 text (the agent's character set) in a raw(16),
+// a raw(2000) or a blob column fail the read of their row on a line naming
+// the value in hexadecimal, the field and its table, and nothing is written:
+// never handed out with U+FFFD in their place, which sent back would write
+// other bytes; an event naming such a row is archived Error. A raw key
+// holding such bytes is never handed out, so no request finds the row
+// beside that holds the replacement character's bytes; that row's own key
+// finds it.
+TEST_P(AgentColumnValuesDemo, BytesThatAreNoTextFailTheReadOfTheirRow) {
+  db_.sql("insert into table_kbin values(1, 'ff', 'code', x'FF', null, null);"
+          "insert into table_kbin values(2, 'stray', 'wide', null, x'4180', null);"
+          "insert into table_kbin values(3, 'broken', 'code', x'C328', x'41', x'42');"
+          "insert into table_kbin values(4, 'cut', 'lob', x'41', null, x'41E282');"
+          "insert into table_kraw values(1, x'C328', 'a', x'41');"
+          "insert into table_kraw values(2, x'EFBFBD28', 'b', x'42');");
+  const auto bin_rows = [this] {
+    return db_.sql("select objid, k, note, hex(code), hex(wide), hex(lob) from table_kbin order by objid;");
+  };
+  const std::string bins = bin_rows(), raws = raw_rows("kraw");
+  const struct {
+    const char* object;
+    const char* verb;
+    json sent;
+    const char* said;  // the value and where it was read
+  } reads[] = {
+      {"Orbisan_KBin", "Retrieve", {{"K", "ff"}}, "0xFF (field code of table_kbin)"},
+      {"Orbisan_KBin", "Retrieve", {{"K", "stray"}}, "0x4180 (field wide of table_kbin)"},
+      {"Orbisan_KBin", "Retrieve", {{"K", "broken"}}, "0xC328 (field code of table_kbin)"},
+      {"Orbisan_KBin", "Retrieve", {{"K", "cut"}}, "0x41E282 (field lob of table_kbin)"},
+      {"Orbisan_KRaw", "RetrieveByContent", {{"Note", "a"}}, "0xC328 (field k of table_krawv)"},
+  };
+  for (const auto& r : reads) {
+    SCOPED_TRACE(std::string(r.object) + " " + r.verb + " by " + r.sent.dump());
+    json got = request(r.object, r.verb, r.sent.dump());
+    EXPECT_EQ(got["status"], -1) << got.dump();
+    EXPECT_TRUE(agent_test::has_log_line(last_.err, "ERROR", std::string("binary value is no text: ") + r.said))
+        << logs();
+    // What a read handed out, sent back with its note edited, changes no row.
+    json values = got.value("object", json::object()).value("values", json::object());
+    if (!values.empty()) {
+      values["Note"] = "sent back";
+      request(r.object, "Update", values.dump());
+    }
+    EXPECT_EQ(bin_rows(), bins) << logs();
+    EXPECT_EQ(raw_rows("kraw"), raws) << logs();
+  }
+  // An event naming a row of such bytes delivers nothing and is archived
+  // Error, the value named.
+  db_.event(1, 1, "KBin:K=broken", "Update", "broken");
+  const agent_test::RunResult polled = poll();
+  EXPECT_EQ(polled.out, "") << polled.err;
+  EXPECT_TRUE(
+      agent_test::has_log_line(polled.err, "ERROR", "binary value is no text: 0xC328 (field code of table_kbin)"))
+      << polled.err;
+  EXPECT_EQ(db_.sql("select event_status from table_orbisan_archive;"), "Error\n") << polled.err;
+  EXPECT_EQ(bin_rows(), bins) << polled.err;
+  // The replacement character's bytes are text: that key finds its row.
+  reads_raw("Orbisan_KRaw", "kraw", "Retrieve", {{"K", "\xEF\xBF\xBD("}}, "2", {{"Note", "b"}});
 }
 
 // A 39-digit key over a number(38,0) is no value of its column: refused
