@@ -384,12 +384,19 @@ long Map::load_field(void* object, const char* field, int type_code, std::string
   std::string shown;
   const bool key = isKeyAttr(attr);
   const conn_num_fault fault = conn_loaded_text(field_type, slot, type_code, key, &value, &shown);
+  const char* name = attr >= 0 && attr < bo_->getAttrCount() ? bo_->getAttrName(attr) : field;
   if (fault == conn_num_fault::none) {
-    if (key && cmn_fkind_of(field_type).kind == cmn_fkind::date) conn_date_key_text(object, field, &value);
-    return 0;
+    if (!key || cmn_fkind_of(field_type).kind != cmn_fkind::date) return 0;
+    conn_date_key_text(object, field, &value);
+    // A key handed out finds the row it was read from, or none is handed out.
+    const std::string why = conn_date_key_names_other(object, field, value);
+    if (why.empty()) return 0;
+    value.clear();
+    conn_map_log(CONN_MSG_BAD_READ, name, bo_->getName(), conn_date_stored_text(object, field).c_str(), why.c_str(),
+                 field);
+    return CONN_DATE_KEY_NAMES_OTHER;
   }
   value.clear();
-  const char* name = attr >= 0 && attr < bo_->getAttrCount() ? bo_->getAttrName(attr) : field;
   conn_map_log(CONN_MSG_BAD_READ, name, bo_->getName(), shown.c_str(), conn_num_fault_text(fault), field);
   return conn_fault_status(fault, type_code == CONN_TC_LONG);
 }
