@@ -135,7 +135,7 @@ std::string conn_date_names_other(const std::string& text, const clktime& stored
                      : clk_time_is_far(named) ? ", the open-ended date's text,"
                                               : "";
   return "is written in the agent's clock as \"" + delivered + "\"" + named_as +
-         " which as a key finds another row, the one holding " + conn_date_server_text(named) +
+         " which as a key finds another row, the one stored at " + conn_date_server_text(named) +
          ": no key is handed out for it (the agent run in the server's time zone reads it)";
 }
 
