@@ -7,8 +7,10 @@
 // differs is written as sent. Under a time zone other than the server's,
 // the calendar's ends are the server's: a date the zone's difference
 // carries past them is refused and nothing is written, a date key on the
-// first or last day read finds its own row, and the open-ended and unknown
-// dates are stored as those dates.
+// first or last day read finds its own row (the one time the zone writes as
+// the open-ended or the unknown date's text, which would find the row
+// holding that date, is handed out as no key), and the open-ended and
+// unknown dates are stored as those dates.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
