@@ -2,7 +2,9 @@
 // connector on the demo CRM database, every row compared with plain SQL
 // before and after: a text key in a blank-padded char(n) column is the text
 // without its trailing blanks (a Create of "pad  " meets the stored "pad"),
-// while a varying text's blanks stay its own; a whole-number type code over
+// and a key of blanks alone there, which the column holds as the empty
+// text, is refused, while a varying text's blanks stay its own; a key read
+// empty from a char(n) column is told as such; a whole-number type code over
 // a decimal column refuses what it could not read back before anything is
 // written; a decimal field of no stated digits over a number column (which
 // the server hands out with a power of ten from 1e15 up) reads back as the
@@ -29,13 +31,16 @@ namespace {
 
 std::string raw_types();
 
-// A text key in a char(10) column (column kind 6) and in a varchar(10) one
-// (kind 7); a key of whole-number code over a decimal column of 2 places; a
+// A text key in a char(10), a char(255) and an nchar(10) column (column kind
+// 6) and in a varchar(10) one (kind 7); a key of whole-number code over a
+// decimal column of 2 places; a
 // decimal key of no stated digits over a number column; a key of 38 whole
 // digits; a text key in a national (utf8mb3, case-blind) column; and the
 // types over raw columns.
 std::string value_types() {
   return key_type(4470, "kchar", "516, 6, 10, -1, -1", "char(10)") +
+         key_type(4486, "kc255", "516, 6, 255, -1, -1", "char(255)") +
+         key_type(4488, "knch", "516, 6, 10, -1, -1", "nchar(10)") +
          key_type(4472, "kvar", "516, 7, 10, -1, -1", "varchar(10)") +
          key_type(4474, "kamt", "766, 11, 1, 19, 2", "number(19,2)") +
          key_type(4476, "knum", "766, 11, 1, -1, -1", "number") +
@@ -89,6 +94,9 @@ class AgentColumnValuesDemo : public agent_test::AgentLocaleDemo, public ::testi
     db_.sql(value_types());
     add_object("kchar.bo.json", key_object("Orbisan_KChar", "kchar", "String", "3"));
     add_object("kvar.bo.json", key_object("Orbisan_KVar", "kvar", "String", "3"));
+    add_object("kc255.bo.json", key_object("Orbisan_KC255", "kc255", "String", "3"));
+    add_object("knch.bo.json", key_object("Orbisan_KNch", "knch", "String", "3"));
+    add_object("kcharp.bo.json", key_object("Orbisan_KCharPlain", "kchar", "String", "3", ""));
     add_object("kamt.bo.json", key_object("Orbisan_KAmt", "kamt", "Integer", "1"));
     add_object("knum.bo.json", key_object("Orbisan_KNum", "knum", "String", "3"));
     add_object("kchip.bo.json", raw_object("Orbisan_KChip", "kchip"));
@@ -102,9 +110,10 @@ class AgentColumnValuesDemo : public agent_test::AgentLocaleDemo, public ::testi
   }
 
   // Every row of a table, as plain SQL prints it, a text key in brackets
-  // (its blanks seen).
+  // (its blanks seen), a NULL one as NULL.
   std::string rows(const std::string& table) const {
-    return db_.sql("select objid, concat('[', k, ']'), note from table_" + table + " order by objid;");
+    return db_.sql("select objid, case when k is null then 'NULL' else concat('[', k, ']') end, note from table_" +
+                   table + " order by objid;");
   }
 
   // The rows with the note of row `id` changed.
@@ -236,6 +245,68 @@ TEST_P(AgentColumnValuesDemo, ACharKeyIsItsTextWithoutTrailingBlanks) {
           "insert into table_kchar values(2, 'pa', 'two');");
   reads_find("Orbisan_KChar", "kchar", "pad     ", "pad", "1");
   reads_find("Orbisan_KChar", "kchar", "pa ", "pa", "2");
+}
+
+// A char(n) column holds a text of blanks alone as the empty text, which is
+// no key (an empty text is NULL, as on Oracle) and which no key finds again:
+// a key of blanks alone over a char(10), a char(255) or an nchar(10) column
+// is refused by every verb with 22036 naming the attribute, nothing
+// written, beside a row the column holds keyed empty. A varchar keeps such a
+// key as its own. That row keyed empty (written by another program), read by
+// content, is handed out with its empty key and a WARNING naming the
+// attribute; sent back, it is refused, nothing written.
+TEST_P(AgentColumnValuesDemo, AKeyOfBlanksInACharColumnIsRefused) {
+  const char* const tables[] = {"kchar", "kc255", "knch", "kvar"};
+  for (const char* table : tables)
+    db_.sql(std::string("insert into table_") + table + " values(1, '', 'empty'); insert into table_" + table +
+            " values(2, 'x', 'x');");
+  auto all_rows = [&] {
+    std::string text;
+    for (const char* table : tables) text += rows(table);
+    return text;
+  };
+  const struct {
+    const char* object;
+    const char* verb;
+    const char* key;
+  } cases[] = {
+      {"Orbisan_KChar", "Create", "   "},   {"Orbisan_KChar", "Create", " "},
+      {"Orbisan_KChar", "Retrieve", "   "}, {"Orbisan_KChar", "RetrieveByContent", "   "},
+      {"Orbisan_KChar", "Update", " "},     {"Orbisan_KC255", "Create", "   "},
+      {"Orbisan_KNch", "Create", "   "},    {"Orbisan_KNch", "Retrieve", " "},
+  };
+  const std::string before = all_rows();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.object) + " " + c.verb + " of [" + c.key + "]");
+    json answer = request(c.object, c.verb, json{{"K", c.key}, {"Note", "sent"}}.dump());
+    EXPECT_EQ(answer["status"], -1) << answer.dump();
+    EXPECT_TRUE(agent_test::has_log_line(last_.err, "ERROR",
+                                         "22036: attribute K of " + std::string(c.object) + ": the value \"" + c.key +
+                                             "\" is only blanks, which a char(n) column holds as the empty text"))
+        << logs();
+    EXPECT_EQ(all_rows(), before) << logs();
+  }
+  // In a varchar the blanks are the key: one row of its own, found again.
+  json made = request("Orbisan_KVar", "Create", json{{"K", "   "}, {"Note", "blanks"}}.dump());
+  EXPECT_EQ(made["status"], 1) << logs();
+  const std::string id = id_of("kvar", "blanks");
+  EXPECT_EQ(rows("kvar"), "1\t[]\tempty\n2\t[x]\tx\n" + id + "\t[   ]\tblanks\n") << logs();
+  json found = request("Orbisan_KVar", "Retrieve", json{{"K", made["object"]["values"].value("K", "")}}.dump());
+  EXPECT_EQ(found["object"]["values"].value("ObjId", ""), id) << found.dump();
+
+  const std::string stored = all_rows();
+  json read = request("Orbisan_KCharPlain", "RetrieveByContent", json{{"Note", "empty"}}.dump());
+  EXPECT_EQ(read["status"], 1) << logs();
+  json values = read.value("object", json::object()).value("values", json::object());
+  EXPECT_EQ(values, (json{{"K", ""}, {"Note", "empty"}, {"ObjId", "1"}}));
+  EXPECT_TRUE(agent_test::has_log_line(
+      last_.err, "WARNING",
+      "22037: attribute K of Orbisan_KCharPlain: the value \"\" read from field k is the empty text"))
+      << logs();
+  values["Note"] = "edited";
+  EXPECT_EQ(request("Orbisan_KCharPlain", "Update", values.dump())["status"], -1) << logs();
+  EXPECT_TRUE(agent_test::has_log_line(last_.err, "ERROR", "20024: no key value to find the object by")) << logs();
+  EXPECT_EQ(all_rows(), stored) << logs();
 }
 
 // A key typed by the whole-number code over a decimal column of 2 places:
@@ -431,6 +502,7 @@ TEST_P(AgentColumnValuesDemo, AKeyItsColumnCannotHoldOrFindsAsItComparesIsToldAs
     EXPECT_EQ(rows("knat"), now) << logs();
   }
 }
+
 
 // Numbers cross the region's converter in its form: with ',' as the
 // decimal mark under German; texts under C.
