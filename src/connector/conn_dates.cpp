@@ -59,6 +59,15 @@ const clktime* conn_date_held(void* object, const char* field) {
   return reinterpret_cast<const clktime*>(word);
 }
 
+// The time as the CRM writes it, in the server's clock, with its time on
+// the calendar's last day ("12/30/4712 23:00:00", the unknown date as
+// "01/01/1753 00:00:00").
+std::string conn_date_server_text(const clktime& time) {
+  char text[CLK_TEXT_SIZE] = {};
+  if (clk_time_clk_to_str_option(CLK_STR_NO_FAR, &time, text, sizeof text) != 0) cpi_alert_clear();
+  return conn_date_deliver(text);
+}
+
 }  // namespace
 
 std::string conn_date_deliver(const std::string& text) {
@@ -86,24 +95,58 @@ bool conn_date_key_text(void* object, const char* field, std::string* text) {
   return true;
 }
 
-std::string conn_date_from_server(const std::string& text) {
-  if (text.empty() || !loc_reg_is_inited()) return text;
-  // A placeholder stands for a date, not for a time of the server's.
-  if (conn_date_deliver(text) != text) return text;
-  clktime stored{};
-  if (clk_time_str_to_clk_adj(0, text.c_str(), &stored) != 0) {
-    cpi_alert_clear();
-    return text;
+bool conn_date_from_server(const std::string& text, std::string* given, std::string* why) {
+  why->clear();
+  if (text.empty() || !loc_reg_is_inited()) {
+    *given = text;
+    return true;
   }
-  if (clk_time_is_null(stored)) return text;
+  // A placeholder stands for a date, not for a time of the server's.
+  clktime stored{};
+  if (conn_date_deliver(text) != text || clk_time_str_to_clk_adj(0, text.c_str(), &stored) != 0 ||
+      clk_time_is_null(stored)) {
+    cpi_alert_clear();
+    *given = text;
+    return true;
+  }
   // As a key's date is read: in client time, with its time on the
   // calendar's last day as well.
   char out[CLK_TEXT_SIZE] = {};
   if (clk_time_clk_to_str_option(CLK_STR_ADJUST | CLK_STR_NO_FAR, &stored, out, sizeof out) != 0) {
     cpi_alert_clear();
-    return text;
+    *given = text;
+    return true;
   }
-  return out;
+  *why = conn_date_names_other(out, stored);
+  if (!why->empty()) return false;
+  *given = out;
+  return true;
+}
+
+std::string conn_date_names_other(const std::string& text, const clktime& stored) {
+  const std::string delivered = conn_date_deliver(text);
+  clktime named{};
+  if (clk_time_str_to_clk(delivered.c_str(), &named) != 0) {
+    cpi_alert_clear();
+    return "";
+  }
+  if (named.day == stored.day && named.ticks == stored.ticks) return "";
+  const char* named_as = clk_time_is_null(named)  ? ", the unknown date's text,"
+                     : clk_time_is_far(named) ? ", the open-ended date's text,"
+                                              : "";
+  return "is written in the agent's clock as \"" + delivered + "\"" + named_as +
+         " which as a key finds another row, the one stored at " + conn_date_server_text(named) +
+         ": no key is handed out for it (the agent run in the server's time zone reads it)";
+}
+
+std::string conn_date_key_names_other(void* object, const char* field, const std::string& text) {
+  const clktime* held = conn_date_held(object, field);
+  return held != nullptr ? conn_date_names_other(text, *held) : "";
+}
+
+std::string conn_date_stored_text(void* object, const char* field) {
+  const clktime* held = conn_date_held(object, field);
+  return held != nullptr ? conn_date_server_text(*held) : "";
 }
 
 bool conn_date_reads_back(void* object, const char* field, const std::string& text) {

@@ -7,6 +7,9 @@
 
 #include <string>
 
+#include "core/clk/clk_msg.h"
+#include "core/clk/clk_time.h"
+
 // The text an attribute is given for a text read from a CRM field: the
 // region's date-time text of 1 January 1753 00:00:00 for the unknown-date
 // placeholder, of 31 December 4712 00:00:00 for the open-ended one (in the
@@ -33,8 +36,33 @@ bool conn_date_key_text(void* object, const char* field, std::string* text);
 // event's text is moved by that difference before it fills the business
 // object, and the Retrieve it drives looks up the stored time. A text the
 // region's form does not read, a placeholder and the unknown date stay as
-// they are.
-std::string conn_date_from_server(const std::string& text);
+// they are. False, `given` untouched and `why` saying so, for a stored
+// time whose text in the agent's clock names another (see
+// conn_date_names_other): the Retrieve would find another row.
+bool conn_date_from_server(const std::string& text, std::string* given, std::string* why);
+
+// What is wrong with handing out `text`, the agent's text of the time
+// `stored` a field holds, as a key: "" when, sent back, it names that very
+// time; else why it names another, the end of a message naming the value.
+// Under a zone other than the server's, one stored time near each of the
+// calendar's ends is written in the agent's clock as the open-ended or the
+// unknown date's text, which stands for that date, stored apart:
+// 4712-12-30 23:00:00 under Europe/Berlin in winter writes 12/31/4712
+// 00:00:00 (the open-ended date, stored as 4712-12-31 00:00:00), and
+// 1753-01-01 05:00:00 under America/New_York in winter writes 01/01/1753
+// 00:00:00 (the unknown date, 1753-01-01 00:00:00). A text the reader
+// does not take is left to the look-up to refuse.
+std::string conn_date_names_other(const std::string& text, const clktime& stored);
+
+// conn_date_names_other for a key read from a date field of the object ("" for
+// a field that is no date).
+std::string conn_date_key_names_other(void* object, const char* field, const std::string& text);
+// The status of a read that hands out no key for such a time.
+constexpr long CONN_DATE_KEY_NAMES_OTHER = CLK_INVALID;
+
+// The time a date field of the object holds as the CRM writes it, in the
+// server's clock ("12/30/4712 23:00:00"); "" for a field that is no date.
+std::string conn_date_stored_text(void* object, const char* field);
 
 // Whether a date text read from a stored object's field, sent back, names
 // the time the field holds. False where two times of the server's read as

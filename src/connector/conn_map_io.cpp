@@ -325,6 +325,19 @@ bool conn_read_exact(long field_type, const conn_field_slot& slot, const std::st
   return conn_num_read_real(read.c_str(), false, &as_read) == conn_num_fault::none && as_read == number;
 }
 
+// A date key's text as a read hands it out (with its stored time on the
+// calendar's last day); none, the read failing, where that text would find
+// another row than the one it was read from (22037).
+long conn_date_key_loaded(void* object, const char* field, const char* attr, const char* object_name,
+                          std::string* value) {
+  conn_date_key_text(object, field, value);
+  const std::string why = conn_date_key_names_other(object, field, *value);
+  if (why.empty()) return 0;
+  value->clear();
+  conn_map_log(CONN_MSG_BAD_READ, attr, object_name, conn_date_stored_text(object, field).c_str(), why.c_str(), field);
+  return CONN_DATE_KEY_NAMES_OTHER;
+}
+
 }  // namespace
 
 conn_sent Map::sentAgainst(void* object, int i, const char* text) {
@@ -384,13 +397,14 @@ long Map::load_field(void* object, const char* field, int type_code, std::string
   std::string shown;
   const bool key = isKeyAttr(attr);
   const conn_num_fault fault = conn_loaded_text(field_type, slot, type_code, key, &value, &shown);
+  const char* name = attr >= 0 && attr < bo_->getAttrCount() ? bo_->getAttrName(attr) : field;
   if (fault == conn_num_fault::none) {
-    if (key && cmn_fkind_of(field_type).kind == cmn_fkind::date) conn_date_key_text(object, field, &value);
+    if (key && cmn_fkind_of(field_type).kind == cmn_fkind::date)
+      return conn_date_key_loaded(object, field, name, bo_->getName(), &value);
     if (key && value.empty()) warnEmptyCharKey(field_type, attr, field);
     return 0;
   }
   value.clear();
-  const char* name = attr >= 0 && attr < bo_->getAttrCount() ? bo_->getAttrName(attr) : field;
   conn_map_log(CONN_MSG_BAD_READ, name, bo_->getName(), shown.c_str(), conn_num_fault_text(fault), field);
   return conn_fault_status(fault, type_code == CONN_TC_LONG);
 }

@@ -31,15 +31,28 @@ void conn_each_piece(const std::string& text, char sep, Each each) {
   }
 }
 
-// Whether the attribute is mapped onto a date field of the CRM.
-bool conn_event_attr_is_date(BusinessObject* bo, const std::string& attr) {
+// The date field of the CRM the attribute is mapped onto; "" when it is
+// mapped onto no date field.
+std::string conn_event_date_field(BusinessObject* bo, const std::string& attr) {
   std::shared_ptr<const conn_map_parsed> parsed = conn_map_parsed_of(bo);
   for (size_t i = 0; i < parsed->names.size() && i < parsed->records.size(); ++i) {
     if (parsed->names[i] != attr) continue;
     const conn_ty_map_attr& r = parsed->records[i];
-    if (!r.table[0] || !r.field[0]) return false;
-    return cmn_fkind_of(conn_cond_field_type(r.table, r.field)).kind == cmn_fkind::date;
+    if (!r.table[0] || !r.field[0]) return "";
+    return cmn_fkind_of(conn_cond_field_type(r.table, r.field)).kind == cmn_fkind::date ? r.field : "";
   }
+  return "";
+}
+
+// The event's date value in the agent's clock; false (logged) where that
+// text would find another row than the one holding the value.
+bool conn_event_date(OrbisanGlobals& g, BusinessObject* bo, const std::string& attr, std::string* value) {
+  const std::string field = value->empty() ? "" : conn_event_date_field(bo, attr);
+  if (field.empty()) return true;
+  std::string why;
+  if (conn_date_from_server(*value, value, &why)) return true;
+  g.logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_BAD_READ, KzMsgFormat::ORB_ERROR, 5, attr.c_str(), bo->getName(),
+               value->c_str(), why.c_str(), field.c_str());
   return false;
 }
 
@@ -78,7 +91,7 @@ int conn_event_item(OrbisanGlobals& g, const char* object_name, BusinessObject* 
                  earlier->second.c_str(), event);
   given[attr] = value;
   // The CRM writes a date as it stores it: in the server's clock.
-  if (!value.empty() && conn_event_attr_is_date(bo, attr)) value = conn_date_from_server(value);
+  if (!conn_event_date(g, bo, attr, &value)) return -1;
   char* v = eq == std::string::npos ? nullptr : value.data();
   return bo->setAttrValue(attr.c_str(), v, desc->getType()) ? 0 : -1;
 }

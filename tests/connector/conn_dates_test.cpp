@@ -158,7 +158,8 @@ TEST_F(conn_dates_test, an_events_date_moves_from_the_servers_clock_to_the_agent
   ASSERT_EQ(clk_time_zone_diff_set(kBehind), 0);
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.event);
-    const std::string given = conn_date_from_server(c.event);
+    std::string given, why;
+    EXPECT_TRUE(conn_date_from_server(c.event, &given, &why)) << why;
     EXPECT_EQ(given, c.given);
     clktime stored{}, looked_up{};
     if (clk_time_str_to_clk_adj(0, c.event, &stored) != 0 || clk_time_is_null(stored)) continue;
@@ -169,7 +170,11 @@ TEST_F(conn_dates_test, an_events_date_moves_from_the_servers_clock_to_the_agent
   }
   // With no difference, every text stays.
   ASSERT_EQ(clk_time_zone_diff_set(0), 0);
-  for (const auto& c : kCases) EXPECT_EQ(conn_date_from_server(c.event), c.event);
+  for (const auto& c : kCases) {
+    std::string given, why;
+    EXPECT_TRUE(conn_date_from_server(c.event, &given, &why)) << why;
+    EXPECT_EQ(given, c.event);
+  }
 }
 
 // The calendar's ends are the server's: a text is shifted into the
@@ -193,7 +198,9 @@ TEST_F(conn_dates_test, the_calendars_ends_are_checked_in_the_servers_clock) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.event);
     ASSERT_EQ(clk_time_zone_diff_set(c.diff), 0);
-    EXPECT_EQ(conn_date_from_server(c.event), c.given);
+    std::string given, why;
+    EXPECT_TRUE(conn_date_from_server(c.event, &given, &why)) << why;
+    EXPECT_EQ(given, c.given);
     clktime stored{}, looked_up{};
     ASSERT_EQ(clk_time_str_to_clk_adj(0, c.event, &stored), 0);
     ASSERT_EQ(clk_time_str_to_clk_adj(1, c.given, &looked_up), 0);
@@ -228,6 +235,62 @@ TEST_F(conn_dates_test, the_calendars_ends_are_checked_in_the_servers_clock) {
     ASSERT_EQ(st, 0);
     EXPECT_EQ(read.day, c.day);
     EXPECT_EQ(read.ticks, c.ticks);
+  }
+}
+
+// Under a zone other than the server's (on UTC), one stored time near each
+// of the calendar's ends is written in the agent's clock as the open-ended
+// or the unknown date's text, which reads back as that date, a row of its
+// own: such a text is no key of the time (nor an event's key), while its
+// neighbours' texts, those dates' own included, find their times.
+TEST_F(conn_dates_test, a_time_the_zone_writes_as_the_open_ended_or_unknown_dates_text_is_no_key) {
+  use_region(kForms[0]);
+  constexpr long kHour = 3600L * CLK_TICKS_PER_SEC;
+  const struct {
+    const char* zone;
+    long diff;           // the agent's clock ahead of the server's
+    const char* stored;  // the CRM's text of the time stored
+    const char* named;   // the date its agent's text names; nullptr: its own time
+  } kCases[] = {
+      {"Europe/Berlin", kHour, "12/30/4712 23:00:00", "open-ended"},
+      {"Europe/Berlin", kHour, "12/30/4712 23:00:01", nullptr},
+      {"Europe/Berlin", kHour, "12/30/4712 22:59:59", nullptr},
+      {"Europe/Berlin", kHour, "12/31/4712 00:00:00", nullptr},
+      {"Europe/Berlin", kHour, "01/01/1753 00:00:00", nullptr},
+      {"Asia/Kolkata", kHour * 11 / 2, "12/30/4712 18:30:00", "open-ended"},
+      {"Asia/Kolkata", kHour * 11 / 2, "12/30/4712 19:30:00", nullptr},
+      {"Asia/Kolkata", kHour * 11 / 2, "12/31/4712 00:00:00", nullptr},
+      {"America/New_York", -5 * kHour, "01/01/1753 05:00:00", "unknown"},
+      {"America/New_York", -5 * kHour, "01/01/1753 05:00:01", nullptr},
+      {"America/New_York", -5 * kHour, "01/01/1753 00:00:00", nullptr},
+      {"America/New_York", -5 * kHour, "01/01/1753 00:00:01", nullptr},
+      {"America/New_York", -5 * kHour, "12/31/4712 05:00:00", nullptr},
+      {"America/New_York", -5 * kHour, "12/31/4712 00:00:00", nullptr},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.zone) + " " + c.stored);
+    ASSERT_EQ(clk_time_zone_diff_set(c.diff), 0);
+    clktime stored{};
+    ASSERT_EQ(clk_time_str_to_clk_adj(0, c.stored, &stored), 0);
+    // The key's text as a read gives it: the field's text in the agent's
+    // clock, with its time on the last day.
+    char text[CLK_TEXT_SIZE] = {};
+    const long flags = clk_time_is_far(stored) ? CLK_STR_ADJUST | CLK_STR_NO_FAR : CLK_STR_ADJUST;
+    ASSERT_EQ(clk_time_clk_to_str_option(flags, &stored, text, sizeof text), 0);
+    const std::string why = conn_date_names_other(text, stored);
+    std::string given = "untouched", event_why;
+    const bool event_given = conn_date_from_server(c.stored, &given, &event_why);
+    if (c.named == nullptr) {
+      EXPECT_EQ(why, "") << text;
+      EXPECT_TRUE(event_given) << event_why;
+      EXPECT_EQ(conn_date_deliver(given), conn_date_deliver(text));
+      continue;
+    }
+    EXPECT_NE(why.find(std::string("the ") + c.named + " date's text"), std::string::npos) << why;
+    EXPECT_NE(why.find(conn_date_deliver(text)), std::string::npos) << why;
+    EXPECT_FALSE(event_given) << given;
+    EXPECT_EQ(given, "untouched");
+    EXPECT_EQ(event_why, why);
   }
 }
 

@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "core/clk/clk_seam.h"
 #include "core/clk/clk_text.h"
 #include "core/clk/clk_tz.h"
 #include "core/clk_fixture.h"
+#include "core/cmn/cmn_alrt.h"
 #include "core/cmn/cmn_typ.h"
 #include "core/utl/utl_col.h"
 
@@ -257,6 +261,46 @@ TEST_F(ClkTz, AdjustmentForServerType64) {
   expect_time(c, clk_at(2003, 1, 15, 18, 0, 0));
   ASSERT_EQ(clk_time_adjust_to_server(&c), 0);
   expect_time(c, t);
+}
+
+// A shift between the server's clock and the client's that fails (the
+// server's zone record cannot be filled) fails the conversion that needs
+// it, both ways and through the text reader and writer, with the shift's
+// code; nothing is written, never the unshifted time.
+TEST_F(ClkTz, AFailedShiftFailsTheConversionThatNeedsIt) {
+  constexpr long kNoServerZone = 0x7a0001;
+  clk_tz_reg_db_server_tz_proc([](clk_ty_tz*) -> long {
+    cmn_alrt_push_msg(nullptr, kNoServerZone, "the server's zone cannot be read\n");
+    return kNoServerZone;
+  });
+  zone server(0), master(-5 * 3600);
+  clk_time_server_master_tz_set(&server.tz, &master.tz, 0);
+  clk_time_zone_diff_set(3600L * CLK_TICKS_PER_SEC);
+  clk_ty_cmp noon{};
+  ASSERT_EQ(clk_time_to_cmp_adj(0, &kStart, &noon), 0);
+  const clktime kSentinel{7, 7};
+  clktime time{};
+  clk_ty_cmp out{};
+  char text[CLK_TEXT_SIZE] = "";
+  const std::pair<const char*, std::function<long()>> kConversions[] = {
+      {"to server time", [&] { return clk_time_cmp_to_time_adj(1, &noon, &time); }},
+      {"to client time", [&] { return clk_time_to_cmp_adj(1, &kStart, &out); }},
+      {"text read", [&] { return clk_time_str_to_clk("05/06/2004 10:11:12", &time); }},
+      {"text written", [&] { return clk_time_clk_to_sstr(&kStart, text, sizeof text); }},
+  };
+  for (const auto& [conversion, run] : kConversions) {
+    SCOPED_TRACE(conversion);
+    clk_tz_init();  // the server's record is filled on its first use after a start
+    cmn_alrt_clear(nullptr);
+    time = kSentinel;
+    out = clk_ty_cmp{};
+    out.year = 7;
+    std::strcpy(text, "untouched");
+    EXPECT_EQ(run(), kNoServerZone);
+    expect_time(time, kSentinel);
+    EXPECT_EQ(out.year, 7);
+    EXPECT_STREQ(text, "untouched");
+  }
 }
 
 // Runs with the process's zone set to tz.

@@ -129,7 +129,9 @@ long clk_time_to_cmp_adj(long flag, const clktime* time, clk_ty_cmp* cmp) {
   // Far beyond any calendar date (the arithmetic below would overflow).
   if (time->day > CLK_MAX_DAY) return clk_alrt("clk_time_to_cmp", CLK_INVALID);
   clktime t = *time;
-  if (flag == 1) clk_time_adjust_to_client(&t);
+  // A shift that fails fails the breaking down: never the unshifted time.
+  if (flag == 1)
+    if (long st = clk_time_adjust_to_client(&t)) return st;
 
   // The year by estimate, corrected against the first day of the year.
   long year = 1600 + floor_div((t.day + CLK_DAYS_FROM_1600) * 400, 146097);
@@ -165,7 +167,9 @@ long clk_time_cmp_to_time_adj(long flag, const clk_ty_cmp* cmp, clktime* time) {
   if (cmp->year > CLK_MAX_YEAR + 1) return clk_alrt(kProc, CLK_AFTER_4712);
   clktime t{clk_time_day_of(cmp->year, cmp->yday), ((cmp->hour * 60 + cmp->minute) * 60 + cmp->second) * CLK_TICKS_PER_SEC};
   const bool open_ended = t.day == CLK_FAR_FUTURE_DAY && t.ticks == 0;
-  if (flag == 1) clk_time_adjust_to_server(&t);
+  // A shift that fails fails the reading: never the unshifted time.
+  if (flag == 1)
+    if (long st = clk_time_adjust_to_server(&t)) return st;
   // The open-ended date is a day, not a time of the client's clock: a
   // shift that carries its midnight off the last day (a clock ahead of the
   // server's) leaves it at that day's start, as the null date stays.
