@@ -11,6 +11,7 @@
 #include "connector/conn_cond.h"
 #include "connector/conn_dates.h"
 #include "connector/conn_globals.h"
+#include "connector/conn_key_row.h"
 #include "connector/conn_map.h"
 #include "connector/conn_map_log.h"
 #include "connector/conn_msg.h"
@@ -24,6 +25,10 @@
 #include "core/loc/loc_num.h"
 
 namespace {
+
+// Why a float field's key is not handed out.
+constexpr const char* CONN_KEY_NOT_ITS_ROW =
+    "is a float's rounding of another number its column holds: as a key it would not find its row";
 
 // A whole number's text, as "%ld" writes it.
 std::string conn_long_text(long number) { return std::to_string(number); }
@@ -119,8 +124,11 @@ long conn_value_for(long field_type, int type_code, const char* text, conn_field
       if (v->fault != conn_num_fault::none) return conn_fault_status(v->fault, true);
       return conn_decimal_value(text, v);
     case cmn_fkind::whole: return conn_whole_value(text, kind.low, kind.high, v);
-    case cmn_fkind::single: return conn_real_value(text, true, v);
-    case cmn_fkind::real: return conn_real_value(text, false, v);
+    case cmn_fkind::single:
+    case cmn_fkind::real:
+      v->fault = conn_code_takes(field_type, type_code, text);
+      if (v->fault != conn_num_fault::none) return conn_fault_status(v->fault, type_code == CONN_TC_LONG);
+      return conn_real_value(text, kind.kind == cmn_fkind::single, v);
     case cmn_fkind::text:
     case cmn_fkind::date: return 0;
     case cmn_fkind::other: break;
@@ -384,14 +392,31 @@ long Map::load_field(void* object, const char* field, int type_code, std::string
   std::string shown;
   const bool key = isKeyAttr(attr);
   const conn_num_fault fault = conn_loaded_text(field_type, slot, type_code, key, &value, &shown);
+  const char* name = attr >= 0 && attr < bo_->getAttrCount() ? bo_->getAttrName(attr) : field;
   if (fault == conn_num_fault::none) {
     if (key && cmn_fkind_of(field_type).kind == cmn_fkind::date) conn_date_key_text(object, field, &value);
-    return 0;
+    return key ? checkKeyRow(object, field, field_type, type_code, name, value) : 0;
   }
   value.clear();
-  const char* name = attr >= 0 && attr < bo_->getAttrCount() ? bo_->getAttrName(attr) : field;
   conn_map_log(CONN_MSG_BAD_READ, name, bo_->getName(), shown.c_str(), conn_num_fault_text(fault), field);
   return conn_fault_status(fault, type_code == CONN_TC_LONG);
+}
+
+long Map::checkKeyRow(void* object, const char* field, long field_type, int type_code, const char* name,
+                      std::string& value) {
+  bool finds = true;
+  const long status = conn_key_row_check(object, field, field_type, type_code, value, &finds);
+  if (status != 0) {
+    if (utility_) utility_->log_error(status);
+    value.clear();
+    return status;
+  }
+  if (finds) return 0;
+  // A float's digits of a longer number the column holds: as a key they
+  // would find no row, or another row holding the float's number.
+  conn_map_log(CONN_MSG_BAD_READ, name, bo_->getName(), value.c_str(), CONN_KEY_NOT_ITS_ROW, field);
+  value.clear();
+  return CMN_TYP_BAD_REAL;
 }
 
 bool Map::setLoaded(int i, const std::string& text) {

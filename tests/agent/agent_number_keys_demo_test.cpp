@@ -68,16 +68,16 @@ constexpr const char* kAllRows =
 
 // One definition per key: a Double key over the double column, a Float key
 // over it, and a Float key over the float field; each searchable through the
-// view by its note.
+// view by its note (of the table `t`, its view `t` and "v").
 std::string key_object(const std::string& name, const std::string& type, const std::string& column,
-                       const std::string& code) {
+                       const std::string& code, const std::string& t = "nkey") {
   return R"({"name": ")" + name + R"(", "appText": "",
  "verbs": {"Create": "", "Update": "", "Retrieve": "", "RetrieveAll": "", "RetrieveByContent": ""},
  "attributes": [
-   {"name": "K", "type": ")" + type + R"(", "flags": ["key"], "appText": "RBC=nkeyv:)" + column + "|nkey:" + column +
-         "::" + code + R"("},
-   {"name": "Note", "type": "String", "appText": "RBC=nkeyv:note|nkey:note"},
-   {"name": "ObjId", "type": "String", "appText": "RBC=nkeyv:objid|nkey:objid::1"},
+   {"name": "K", "type": ")" + type + R"(", "flags": ["key"], "appText": "RBC=)" + t + "v:" + column + "|" + t + ":" +
+         column + "::" + code + R"("},
+   {"name": "Note", "type": "String", "appText": "RBC=)" + t + "v:note|" + t + R"(:note"},
+   {"name": "ObjId", "type": "String", "appText": "RBC=)" + t + "v:objid|" + t + R"(:objid::1"},
    {"name": "ObjectEventId", "type": "String", "appText": ""}]})";
 }
 
@@ -191,6 +191,70 @@ TEST_F(AgentNumberKeysDemo, AFloatKeyThatRoundsAtSixDigitsFindsItsOwnRow) {
       EXPECT_EQ(rows(), with_note(before, id, "edited")) << logs();
     }
   }
+}
+
+// Rows another program wrote into the float field's column, with numbers no
+// float gives back: 0.1000000001 (a float rounds it to 0.1, which row 12
+// holds), 2.5000001 (to 2.5) and the smallest float's 16 digits (to
+// 1e-45).
+constexpr const char* kLongerRows = R"(
+insert into table_nkey values(11, null, 0.1000000001e0, 'a');
+insert into table_nkey values(12, null, 0.1e0, 'b');
+insert into table_nkey values(13, null, 2.5000001e0, 'c');
+insert into table_nkey values(14, null, 1.401298464324817e-45, 'd');
+)";
+
+// A Float key over the float field is handed out only when it finds its own
+// row: a row holding a longer number is refused by the read, with 22037
+// naming the attribute, the value, the field, and nothing is handed out to
+// send back; the row beside it holding the float's number is read and
+// edited by its key as before. Every row stays as it was but the one edited.
+TEST_F(AgentNumberKeysDemo, AFloatKeyOverALongerStoredNumberIsNotHandedOut) {
+  db_.sql(kRows);
+  db_.sql(kLongerRows);
+  const std::string before = rows();
+  const struct {
+    const char* note;
+    const char* rounded;  // the float's digits a read gave before
+  } longer[] = {{"a", "0.1"}, {"c", "2.5"}, {"d", "1.4013e-45"}};
+  for (const auto& r : longer) {
+    SCOPED_TRACE(std::string("row ") + r.note);
+    json answer = request("Orbisan_NKeyS", "RetrieveByContent", json{{"Note", r.note}}.dump());
+    EXPECT_EQ(answer["status"], -1) << answer.dump();
+    const std::string line = std::string("22037: attribute K of Orbisan_NKeyS: the value \"") + r.rounded +
+                             "\" read from field f is a float's rounding of another number its column holds";
+    EXPECT_TRUE(agent_test::has_log_line(last_.err, "ERROR", line)) << line << "\n" << logs();
+    EXPECT_EQ(rows(), before);
+  }
+  json object = read("Orbisan_NKeyS", "RetrieveByContent", "", "b");
+  json values = object.value("values", json::object());
+  EXPECT_EQ(values.value("K", ""), "0.1") << object.dump();
+  values["Note"] = "edited";
+  EXPECT_EQ(request("Orbisan_NKeyS", "Update", values.dump())["status"], 1) << logs();
+  EXPECT_EQ(rows(), with_note(before, "12", "edited")) << logs();
+}
+
+// A decimal key whose schema row gives precision 0 (no digits stated, as the
+// schema writes none for it) takes any number, as a write to the field
+// does: a Create of 12345.5 makes its row and answers it, a Retrieve finds
+// it by that answer, and an Update by it edits it and no other row.
+TEST_F(AgentNumberKeysDemo, ADecimalKeyOfNoStatedDigitsTakesAnyNumber) {
+  db_.sql(agent_test::key_type(4442, "kzero", "766, 11, 1, 0, -1", "number(38,10)"));
+  add_object("kzero.bo.json", key_object("Orbisan_KZero", "String", "k", "3", "kzero"));
+  db_.sql("insert into table_kzero values(1, 7, 'seven');");
+  const char* all = "select objid, k, note from table_kzero order by objid;";
+  json made = request("Orbisan_KZero", "Create", json{{"K", "12345.5"}, {"Note", "made"}}.dump());
+  ASSERT_EQ(made["status"], 1) << logs();
+  EXPECT_EQ(made["object"]["values"].value("K", ""), "12345.5") << made.dump();
+  const std::string before = db_.sql(all);
+  EXPECT_EQ(db_.sql("select k, note from table_kzero order by objid;"),
+            "7.0000000000\tseven\n12345.5000000000\tmade\n");
+  json found = request("Orbisan_KZero", "Retrieve", json{{"K", "12345.5"}}.dump());
+  ASSERT_EQ(found["status"], 1) << logs();
+  json values = found["object"]["values"];
+  values["Note"] = "edited";
+  EXPECT_EQ(request("Orbisan_KZero", "Update", values.dump())["status"], 1) << logs();
+  EXPECT_EQ(db_.sql(all), with_note(before, values.value("ObjId", ""), "edited")) << logs();
 }
 
 }  // namespace
