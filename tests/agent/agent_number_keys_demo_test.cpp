@@ -234,10 +234,11 @@ TEST_F(AgentNumberKeysDemo, AFloatKeyOverALongerStoredNumberIsNotHandedOut) {
   EXPECT_EQ(rows(), with_note(before, "12", "edited")) << logs();
 }
 
-// A decimal key whose schema row gives precision 0 (no digits stated, as the
-// schema writes none for it) takes any number, as a write to the field
-// does: a Create of 12345.5 makes its row and answers it, a Retrieve finds
-// it by that answer, and an Update by it edits it and no other row.
+// A decimal key whose schema row gives precision 0 (no digits stated: the
+// schema writes none for it) takes a number of any whole digits, as a write
+// to the field does: a Create of 12345.5 makes its row and answers it, a
+// Retrieve finds it by that answer, and an Update by it edits it and no
+// other row.
 TEST_F(AgentNumberKeysDemo, ADecimalKeyOfNoStatedDigitsTakesAnyNumber) {
   db_.sql(agent_test::key_type(4442, "kzero", "766, 11, 1, 0, -1", "number(38,10)"));
   add_object("kzero.bo.json", key_object("Orbisan_KZero", "String", "k", "3", "kzero"));
