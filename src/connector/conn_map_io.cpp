@@ -26,10 +26,6 @@
 
 namespace {
 
-// Why a float field's key is not handed out.
-constexpr const char* CONN_KEY_NOT_ITS_ROW =
-    "is a float's rounding of another number its column holds: as a key it would not find its row";
-
 // A whole number's text, as "%ld" writes it.
 std::string conn_long_text(long number) { return std::to_string(number); }
 
@@ -395,6 +391,7 @@ long Map::load_field(void* object, const char* field, int type_code, std::string
   const char* name = attr >= 0 && attr < bo_->getAttrCount() ? bo_->getAttrName(attr) : field;
   if (fault == conn_num_fault::none) {
     if (key && cmn_fkind_of(field_type).kind == cmn_fkind::date) conn_date_key_text(object, field, &value);
+    if (key && value.empty()) warnEmptyCharKey(field_type, attr, field);
     return key ? checkKeyRow(object, field, field_type, type_code, name, value) : 0;
   }
   value.clear();
@@ -417,6 +414,16 @@ long Map::checkKeyRow(void* object, const char* field, long field_type, int type
   conn_map_log(CONN_MSG_BAD_READ, name, bo_->getName(), value.c_str(), CONN_KEY_NOT_ITS_ROW, field);
   value.clear();
   return CMN_TYP_BAD_REAL;
+}
+
+void Map::warnEmptyCharKey(long field_type, int attr, const char* field) const {
+  if (attr < 0 || attr >= bo_->getAttrCount() || cmn_fkind_of(field_type).kind != cmn_fkind::text) return;
+  BOAttrType* desc = bo_->getAttrDesc(attr);
+  const conn_ty_map_attr* r = rec(attr);
+  if (!desc || !desc->isKey() || !r) return;
+  if (conn_cond_field_db_type(r->table, r->field) != CONN_COLUMN_CHAR) return;
+  if (OrbisanGlobals* globals = OrbisanGlobals::current())
+    globals->logWarning(CONN_MSG_BAD_READ, 5, bo_->getAttrName(attr), bo_->getName(), "", CONN_EMPTY_CHAR_KEY, field);
 }
 
 bool Map::setLoaded(int i, const std::string& text) {
