@@ -10,6 +10,7 @@
 #include "client/cpi_obj.h"
 #include "client/cpi_utl.h"
 #include "connector/conn_map.h"
+#include "connector/conn_read_number.h"
 #include "core/cmn/cmn_fkind.h"
 #include "core/cmn/cmn_typ.h"
 #include "core/cmn/cmn_typ_conv.h"
@@ -95,9 +96,22 @@ const cmn_ty_fkind& conn_field_kind(long field_type, int type_code) {
 }
 
 conn_num_fault conn_code_takes(long field_type, int type_code, const char* text) {
-  if (type_code != CONN_TC_LONG || cmn_fkind_of(field_type).kind != cmn_fkind::decimal) return conn_num_fault::none;
-  long whole = 0;
-  return conn_num_read_whole(text, LONG_MIN, LONG_MAX, &whole);
+  const cmn_fkind kind = cmn_fkind_of(field_type).kind;
+  const bool fraction_field = kind == cmn_fkind::decimal || kind == cmn_fkind::single || kind == cmn_fkind::real;
+  if (!fraction_field || (type_code != CONN_TC_LONG && type_code != CONN_TC_FLOAT)) return conn_num_fault::none;
+  if (type_code == CONN_TC_LONG && kind == cmn_fkind::decimal) {
+    // Read from its digits: a long's every digit, never through a double.
+    long whole = 0;
+    return conn_num_read_whole(text, LONG_MIN, LONG_MAX, &whole);
+  }
+  // The number the field holds, as the code's read of it takes it; a text
+  // the field cannot hold is the field's own reader's to refuse.
+  double number = 0;
+  if (conn_num_read_real(text, kind == cmn_fkind::single, &number) != conn_num_fault::none)
+    return conn_num_fault::none;
+  if (kind == cmn_fkind::single) number = static_cast<float>(number);
+  std::string read;
+  return conn_read_number_as(number, type_code, conn_read_digits{}, &read);
 }
 
 conn_num_fault conn_cond_text(long field_type, int type_code, const char* text, std::string* out) {

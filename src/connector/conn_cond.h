@@ -19,10 +19,13 @@
 const cmn_ty_fkind& conn_field_kind(long field_type, int type_code);
 
 // Whether the attribute's type code can read back what a field of
-// `field_type` would hold of `text`: a whole-number code (1) over a decimal
-// field takes only a whole number a long holds ("63.5" is not whole, and
-// would be stored where no read by the code finds it); every other pairing
-// takes the text as the field does.
+// `field_type` would hold of `text`: a whole-number code (1) over a decimal,
+// float or double field takes only a whole number a long holds ("63.5" is
+// not whole, and would be stored where no read by the code finds it); a
+// float code (2) over a decimal or double field only a number a float holds
+// (1e39, -1e39 and 1e-50 are out of its range, and would be stored where
+// the code's read refuses them); every other pairing takes the text as the
+// field does.
 conn_num_fault conn_code_takes(long field_type, int type_code, const char* text);
 
 // The text a condition on a field of `field_type` (a runtime type code; 0

@@ -11,6 +11,7 @@
 #include "connector/conn_cond.h"
 #include "connector/conn_dates.h"
 #include "connector/conn_globals.h"
+#include "connector/conn_key_row.h"
 #include "connector/conn_map.h"
 #include "connector/conn_map_log.h"
 #include "connector/conn_msg.h"
@@ -119,8 +120,11 @@ long conn_value_for(long field_type, int type_code, const char* text, conn_field
       if (v->fault != conn_num_fault::none) return conn_fault_status(v->fault, true);
       return conn_decimal_value(text, v);
     case cmn_fkind::whole: return conn_whole_value(text, kind.low, kind.high, v);
-    case cmn_fkind::single: return conn_real_value(text, true, v);
-    case cmn_fkind::real: return conn_real_value(text, false, v);
+    case cmn_fkind::single:
+    case cmn_fkind::real:
+      v->fault = conn_code_takes(field_type, type_code, text);
+      if (v->fault != conn_num_fault::none) return conn_fault_status(v->fault, type_code == CONN_TC_LONG);
+      return conn_real_value(text, kind.kind == cmn_fkind::single, v);
     case cmn_fkind::text:
     case cmn_fkind::date: return 0;
     case cmn_fkind::other: break;
@@ -402,11 +406,28 @@ long Map::load_field(void* object, const char* field, int type_code, std::string
     if (key && cmn_fkind_of(field_type).kind == cmn_fkind::date)
       return conn_date_key_loaded(object, field, name, bo_->getName(), &value);
     if (key && value.empty()) warnEmptyCharKey(field_type, attr, field);
-    return 0;
+    return key ? checkKeyRow(object, field, field_type, type_code, name, value) : 0;
   }
   value.clear();
   conn_map_log(CONN_MSG_BAD_READ, name, bo_->getName(), shown.c_str(), conn_num_fault_text(fault), field);
   return conn_fault_status(fault, type_code == CONN_TC_LONG);
+}
+
+long Map::checkKeyRow(void* object, const char* field, long field_type, int type_code, const char* name,
+                      std::string& value) {
+  bool finds = true;
+  const long status = conn_key_row_check(object, field, field_type, type_code, value, &finds);
+  if (status != 0) {
+    if (utility_) utility_->log_error(status);
+    value.clear();
+    return status;
+  }
+  if (finds) return 0;
+  // A float's digits of a longer number the column holds: as a key they
+  // would find no row, or another row holding the float's number.
+  conn_map_log(CONN_MSG_BAD_READ, name, bo_->getName(), value.c_str(), CONN_KEY_NOT_ITS_ROW, field);
+  value.clear();
+  return CMN_TYP_BAD_REAL;
 }
 
 void Map::warnEmptyCharKey(long field_type, int attr, const char* field) const {

@@ -137,6 +137,11 @@ constexpr int CONN_MSG_BAD_READ = 22037;
 // the empty text; no key finds that row.
 constexpr const char* CONN_EMPTY_CHAR_KEY =
     "is the empty text (NULL, or blanks alone in a char(n) column): no key finds its row again";
+// What 22037 says of a key read from a float field whose column holds a
+// longer number than its float: the float's digits would find another row
+// holding the float's number, or none.
+constexpr const char* CONN_KEY_NOT_ITS_ROW =
+    "is a float's rounding of another number its column holds: as a key it would not find its row";
 constexpr int CONN_MSG_LOAD_FIELD = 22043;
 constexpr int CONN_MSG_NO_VAL_ATTR = 22044;
 constexpr int CONN_MSG_QRY_READ = 22047;

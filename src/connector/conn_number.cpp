@@ -157,7 +157,7 @@ bool conn_num_past_scale(const char* text, long scale, std::string* rounded) {
 }
 
 bool conn_num_fits_digits(const std::string& plain, long precision, long scale) {
-  if (precision < 0) return true;
+  if (precision <= 0) return true;
   const size_t start = plain.find_first_not_of("-0");
   if (start == std::string::npos || plain[start] == '.') return true;
   const size_t whole = plain.find('.', start) == std::string::npos ? plain.size() - start

@@ -43,7 +43,9 @@ bool conn_num_past_scale(const char* text, long scale, std::string* rounded);
 // Whether a plain decimal (as conn_num_plain_decimal writes it) has no
 // more digits before its point than a column of `precision` digits with
 // `scale` of them after the point holds (a number(38,0) holds 38); true
-// when precision is negative (no precision set).
+// when precision is 0 or negative: no digits stated (the schema writes a
+// field's digits only when its precision is above 0), as the client's write
+// of a decimal field takes it.
 bool conn_num_fits_digits(const std::string& plain, long precision, long scale);
 
 // Whether two number texts name the same decimal number, digit for digit,

@@ -44,8 +44,12 @@ class AgentNumberColumnDemo : public AgentValuesDemoBase {
 // A number that rounds to zero in its field's type, sent as a text or as a
 // JSON number, in a Create and in an Update (over a stored 1e-300): -1, the
 // 22036 line naming the attribute, the value and the field, and every row
-// as it was.
+// as it was. So too a number the attribute's own code could not read back
+// from the field: a Float attribute's number past a float (1e39, -1e39)
+// over the double field, a whole-number attribute's fraction (2.5) over it
+// (conn_cond_test has the other edges).
 TEST_F(AgentNumberColumnDemo, ANumberTooSmallForItsFieldIsRefusedAndNothingIsWritten) {
+  use_attributes({"Name", "Exact", "Rating", "RatingWhole", "Ratio", "RatioDouble"});
   db_.sql("update table_site set rating = 1e-300, ratio = 0.5 where objid = 2;");
   const std::string before = sites();
   const struct {
@@ -53,12 +57,15 @@ TEST_F(AgentNumberColumnDemo, ANumberTooSmallForItsFieldIsRefusedAndNothingIsWri
     const char* sent;   // JSON
     const char* named;  // the value as the line names it
     const char* field;
+    const char* why = "is out of range";
   } cases[] = {
       {"Exact", "\"1e-400\"", "1e-400", "rating"},  {"Exact", "\"2e-324\"", "2e-324", "rating"},
       {"Exact", "\"-1e-330\"", "-1e-330", "rating"}, {"Exact", "1e-400", "1e-400", "rating"},
       {"Exact", "-2e-324", "-2e-324", "rating"},     {"Rating", "\"1e-400\"", "1e-400", "rating"},
       {"Ratio", "\"1e-400\"", "1e-400", "ratio"},    {"Ratio", "1e-46", "1e-46", "ratio"},
       {"RatioDouble", "\"1e-50\"", "1e-50", "ratio"},
+      {"Rating", "\"1e39\"", "1e39", "rating"},      {"Rating", "-1e39", "-1e39", "rating"},
+      {"RatingWhole", "\"2.5\"", "2.5", "rating", "is not a whole number"},
   };
   for (const char* verb : {"Create", "Update"}) {
     for (const auto& c : cases) {
@@ -67,7 +74,7 @@ TEST_F(AgentNumberColumnDemo, ANumberTooSmallForItsFieldIsRefusedAndNothingIsWri
       EXPECT_EQ(answer["status"], -1) << answer.dump();
       EXPECT_EQ(last_.status, 1);
       const std::string line = std::string("22036: attribute ") + c.attribute + " of Orbisan_Values: the value \"" +
-                               c.named + "\" is out of range for field " + c.field;
+                               c.named + "\" " + c.why + " for field " + c.field;
       EXPECT_TRUE(agent_test::has_log_line(last_.err, "ERROR", line)) << line << "\n" << last_.err;
       EXPECT_EQ(sites(), before);
     }

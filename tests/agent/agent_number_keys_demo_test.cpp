@@ -68,16 +68,16 @@ constexpr const char* kAllRows =
 
 // One definition per key: a Double key over the double column, a Float key
 // over it, and a Float key over the float field; each searchable through the
-// view by its note.
+// view by its note (of the table `t`, its view `t` and "v").
 std::string key_object(const std::string& name, const std::string& type, const std::string& column,
-                       const std::string& code) {
+                       const std::string& code, const std::string& t = "nkey") {
   return R"({"name": ")" + name + R"(", "appText": "",
  "verbs": {"Create": "", "Update": "", "Retrieve": "", "RetrieveAll": "", "RetrieveByContent": ""},
  "attributes": [
-   {"name": "K", "type": ")" + type + R"(", "flags": ["key"], "appText": "RBC=nkeyv:)" + column + "|nkey:" + column +
-         "::" + code + R"("},
-   {"name": "Note", "type": "String", "appText": "RBC=nkeyv:note|nkey:note"},
-   {"name": "ObjId", "type": "String", "appText": "RBC=nkeyv:objid|nkey:objid::1"},
+   {"name": "K", "type": ")" + type + R"(", "flags": ["key"], "appText": "RBC=)" + t + "v:" + column + "|" + t + ":" +
+         column + "::" + code + R"("},
+   {"name": "Note", "type": "String", "appText": "RBC=)" + t + "v:note|" + t + R"(:note"},
+   {"name": "ObjId", "type": "String", "appText": "RBC=)" + t + "v:objid|" + t + R"(:objid::1"},
    {"name": "ObjectEventId", "type": "String", "appText": ""}]})";
 }
 
@@ -191,6 +191,64 @@ TEST_F(AgentNumberKeysDemo, AFloatKeyThatRoundsAtSixDigitsFindsItsOwnRow) {
       EXPECT_EQ(rows(), with_note(before, id, "edited")) << logs();
     }
   }
+}
+
+// Rows another program wrote into the float field's column, with numbers no
+// float gives back: 0.1000000001 (a float rounds it to 0.1, which row 12
+// holds) and the smallest float's 16 digits (to 1e-45, which no row holds).
+constexpr const char* kLongerRows = R"(
+insert into table_nkey values(11, null, 0.1000000001e0, 'a');
+insert into table_nkey values(12, null, 0.1e0, 'b');
+insert into table_nkey values(13, null, 1.401298464324817e-45, 'd');
+)";
+
+// A Float key over the float field is handed out only when it finds its own
+// row: a read of a row holding a longer number fails with 22037 naming the
+// attribute, the value and the field, and hands out no key to send back
+// (which found row 12, or none); every row stays as it was. (A row holding
+// the float's own number is read and edited by its key as before: above.)
+TEST_F(AgentNumberKeysDemo, AFloatKeyOverALongerStoredNumberIsNotHandedOut) {
+  db_.sql(kRows);
+  db_.sql(kLongerRows);
+  const std::string before = rows();
+  const struct {
+    const char* note;
+    const char* rounded;  // the float's digits a read gave before
+  } longer[] = {{"a", "0.1"}, {"d", "1.4013e-45"}};
+  for (const auto& r : longer) {
+    SCOPED_TRACE(std::string("row ") + r.note);
+    json answer = request("Orbisan_NKeyS", "RetrieveByContent", json{{"Note", r.note}}.dump());
+    EXPECT_EQ(answer["status"], -1) << answer.dump();
+    EXPECT_FALSE(answer.value("object", json::object()).value("values", json::object()).contains("K"))
+        << answer.dump();
+    const std::string line = std::string("22037: attribute K of Orbisan_NKeyS: the value \"") + r.rounded +
+                             "\" read from field f is a float's rounding of another number its column holds";
+    EXPECT_TRUE(agent_test::has_log_line(last_.err, "ERROR", line)) << line << "\n" << logs();
+    EXPECT_EQ(rows(), before);
+  }
+}
+
+// A decimal key whose schema row gives precision 0 (no digits stated: the
+// schema writes none for it) takes a number of any whole digits, as a write
+// to the field does: a Create of 12345.5 makes its row and answers it, and
+// an Update by that answer edits it and no other row.
+TEST_F(AgentNumberKeysDemo, ADecimalKeyOfNoStatedDigitsTakesAnyNumber) {
+  db_.sql(agent_test::key_type(4442, "kzero", "766, 11, 1, 0, -1", "number(38,10)"));
+  add_object("kzero.bo.json", key_object("Orbisan_KZero", "String", "k", "3", "kzero"));
+  db_.sql("insert into table_kzero values(1, 7, 'seven');");
+  const char* all = "select objid, k, note from table_kzero order by objid;";
+  json made = request("Orbisan_KZero", "Create", json{{"K", "12345.5"}, {"Note", "made"}}.dump());
+  ASSERT_EQ(made["status"], 1) << logs();
+  EXPECT_EQ(made["object"]["values"].value("K", ""), "12345.5") << made.dump();
+  const std::string before = db_.sql(all);
+  EXPECT_EQ(db_.sql("select k, note from table_kzero order by objid;"),
+            "7.0000000000\tseven\n12345.5000000000\tmade\n");
+  std::string id = db_.sql("select objid from table_kzero where note = 'made';");
+  ASSERT_FALSE(id.empty());
+  id.pop_back();
+  const json edit = {{"K", made["object"]["values"].value("K", "")}, {"Note", "edited"}};
+  EXPECT_EQ(request("Orbisan_KZero", "Update", edit.dump())["status"], 1) << logs();
+  EXPECT_EQ(db_.sql(all), with_note(before, id, "edited")) << logs();
 }
 
 }  // namespace

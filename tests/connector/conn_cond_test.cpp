@@ -193,6 +193,48 @@ TEST_P(ConnCond, ANumberTheFieldCannotHoldIsRefused) {
   }
 }
 
+// What the attribute's code could not read back from the field is refused
+// before it is written or looked for: a float code's number past a float or
+// below its least over a double or decimal field, a whole-number code's
+// fraction or number past a long over a float, double or decimal field.
+// What the code reads back is taken.
+TEST(ConnCodeTakes, WhatTheCodeCannotReadBackFromTheFieldIsRefused) {
+  const conn_num_fault none = conn_num_fault::none, range = conn_num_fault::out_of_range,
+                       whole = conn_num_fault::not_whole;
+  const struct {
+    long field_type;
+    int type_code;
+    const char* sent;
+    conn_num_fault fault;
+  } cases[] = {
+      {CMN_TYP_DOUBLE, CONN_TC_FLOAT, "1e39", range},
+      {CMN_TYP_DOUBLE, CONN_TC_FLOAT, "-1e39", range},
+      {CMN_TYP_DOUBLE, CONN_TC_FLOAT, "3.5e38", range},
+      {CMN_TYP_DOUBLE, CONN_TC_FLOAT, "1e-50", range},
+      {CMN_TYP_DECIMAL, CONN_TC_FLOAT, "1e39", range},
+      {CMN_TYP_DOUBLE, CONN_TC_LONG, "2.5", whole},
+      {CMN_TYP_DOUBLE, CONN_TC_LONG, "1e300", range},
+      {CMN_TYP_FLOAT, CONN_TC_LONG, "0.5", whole},
+      {CMN_TYP_DECIMAL, CONN_TC_LONG, "63.5", whole},
+      // Taken: what the code reads back, or no number code at all.
+      {CMN_TYP_DOUBLE, CONN_TC_FLOAT, "3.4028235e38", none},
+      {CMN_TYP_DOUBLE, CONN_TC_FLOAT, "-1.4e-45", none},
+      {CMN_TYP_DOUBLE, CONN_TC_FLOAT, "0", none},
+      {CMN_TYP_DECIMAL, CONN_TC_FLOAT, "12.25", none},
+      {CMN_TYP_DOUBLE, CONN_TC_LONG, "-9e18", none},
+      {CMN_TYP_FLOAT, CONN_TC_LONG, "16777216", none},
+      {CMN_TYP_DOUBLE, CONN_TC_DOUBLE, "1e300", none},
+      {CMN_TYP_DOUBLE, CONN_TC_STRING, "1e39", none},
+      {CMN_TYP_LONG, CONN_TC_FLOAT, "2147483647", none},
+      // The field's own reader refuses what the field cannot hold.
+      {CMN_TYP_FLOAT, CONN_TC_FLOAT, "1e39", none},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.field_type) + " " + std::to_string(c.type_code) + " " + c.sent);
+    EXPECT_EQ(conn_code_takes(c.field_type, c.type_code, c.sent), c.fault);
+  }
+}
+
 // The largest float's shortest text is a float's value: handed on as the
 // exact value of the largest float.
 TEST_P(ConnCond, TheLargestFloatIsTaken) {

@@ -176,7 +176,9 @@ TEST_F(conn_number_test, decimals_past_a_scale) {
 }
 
 // The whole digits a column of precision p and scale s holds: p - s; a
-// number past them is no value of it, leading zeros and a sign aside.
+// number past them is no value of it, leading zeros and a sign aside. A
+// precision of 0 or below is none stated (the schema writes no digits for
+// it), as the client's write takes it: any number, whatever the scale.
 TEST_F(conn_number_test, decimals_within_a_columns_digits) {
   const std::string digits38(38, '9'), digits39 = "1" + std::string(38, '0');
   struct Case {
@@ -194,6 +196,10 @@ TEST_F(conn_number_test, decimals_within_a_columns_digits) {
       {"1.5", 2, 2, false},
       {"-0", 1, 0, true},
       {digits39, -1, -1, true},
+      {"5", 0, 0, true},
+      {"-12.5", 0, 0, true},
+      {digits39, 0, 0, true},
+      {"123.25", 0, 2, true},
   };
   for (const Case& c : cases)
     EXPECT_EQ(conn_num_fits_digits(c.plain, c.precision, c.scale), c.fits) << c.plain << " " << c.precision;

@@ -404,6 +404,15 @@ long cpi_obj_id(void* object, cpi_ty_objid* out_objid, long*, const char**, long
   return 0;
 }
 
+// The double's objects hold what they were given: no field is changed
+// since a read.
+long cpi_obj_check_dirty(void* object, const char* field_name, long* out_dirty) {
+  record("cpi_obj_check_dirty(" + obj(object)->type + "." + field_name + ")");
+  if (long st = scripted("cpi_obj_check_dirty")) return st;
+  if (out_dirty) *out_dirty = 0;
+  return 0;
+}
+
 // ---- alerts ----
 
 long cpi_alert_print(FILE* stream, long options) {
