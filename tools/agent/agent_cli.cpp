@@ -117,6 +117,11 @@ int run(const AgentArgs& args) {
   load_messages();
   AgentSpecs specs;
   specs.loadDir(args.objects.empty() ? folder_of(args.properties) : args.objects);
+  // Without a definition every event a poll takes would be archived
+  // Skipped, delivered to no one: such a poll takes none.
+  if (args.command == "poll" && specs.size() == 0)
+    throw agent_bad_input("poll", specs.unknownTypeNote() +
+                                      "; without them no event could be delivered, so none is taken");
   std::unique_ptr<BusinessObject> bo;
   if (args.command == "request") {
     bo = AgentObjects::readFile(args.file, specs.unknownTypeNote());
