@@ -10,7 +10,8 @@
 // "Integer", "Float", "Double", "String", "Date", "LongText"); flags are
 // "key", "foreignKey", "required" and "multiple"; an "Object" attribute
 // names its child's type. The verbs listed are the verbs the agent
-// subscribes to.
+// subscribes to: they decide which events a poll delivers, never which
+// requests are carried out.
 #pragma once
 
 #include <map>
