@@ -271,11 +271,15 @@ TEST_F(AgentStartFaults, ASecondKeyFlagBesideTheFirstIsNamedAtTheStart) {
   }
 }
 
-// A follower started while the server is down waits for it as for a lost
-// connection: WARNINGs and back-off, no ERROR, and once the server is there
-// every event is delivered once. Plain init and poll stop at once (exit 3,
-// the server named), and a refused login stops a follower (exit 3).
-TEST_F(AgentStartFaults, AFollowerWaitsForAServerDownAtTheStart) {
+// A poll with no definition loaded (none beside the properties, an empty
+// --objects folder; plain or following) is refused before it starts, exit
+// status 2, naming the folder it read and --objects: it takes no event, the
+// event and archive tables stay as they were, and every event is delivered
+// later. A follower started while the server is down waits for it as for a
+// lost connection: WARNINGs and back-off, no ERROR, and once the server is
+// there every event is delivered once. Plain init and poll stop at once
+// (exit 3, the server named), and a refused login stops a follower (exit 3).
+TEST_F(AgentStartFaults, APollStartsWithDefinitionsAndAFollowerWaitsForAServerDown) {
   constexpr int kEvents = 40;
   db_.set_property("PollFrequency", "200");
   std::string rows;
@@ -286,6 +290,36 @@ TEST_F(AgentStartFaults, AFollowerWaitsForAServerDownAtTheStart) {
             "'Pending');\n";
   }
   db_.sql(rows);
+  const std::string tables =
+      "select * from table_orbisan_events order by objid;\nselect * from table_orbisan_archive order by objid;";
+  const std::string before = db_.sql(tables);
+  ASSERT_EQ(db_.shell("mkdir \"$WORK/none\""), 0);
+  const struct {
+    const char* options;  // before the command
+    const char* command;
+    std::string folder;  // the folder named
+  } no_definitions[] = {
+      {"", "poll", db_.folder()},
+      {"", "poll --follow", db_.folder()},
+      {"--objects \"$WORK/none\"", "poll", db_.folder() + "/none"},
+  };
+  for (const auto& c : no_definitions) {
+    SCOPED_TRACE(std::string(c.options) + " " + c.command);
+    const std::string script =
+        "cd \"$WORK\" && LD_LIBRARY_PATH=\"$BUILD/dataservice\" timeout 20 \"$BUILD/orbisan-agent\" "
+        "--properties \"$WORK/demo.properties\" " + std::string(c.options) + " " + c.command +
+        " >\"$WORK/none.out\" 2>\"$WORK/none.err\"";
+    const int status = db_.shell(script);
+    const std::string err = db_.read("none.err");
+    EXPECT_EQ(status, 2) << err;
+    EXPECT_EQ(db_.read("none.out"), "");
+    EXPECT_EQ(count_lines(err, "ERROR", "poll: no definitions were loaded: the folder \"" + c.folder +
+                                            "\" holds no *.bo.json file (--objects DIR names their folder); "
+                                            "without them no event could be delivered, so none is taken"),
+              1u)
+        << err;
+    EXPECT_EQ(db_.sql(tables), before);
+  }
   const std::string socket = db_.socket();
   ASSERT_TRUE(db_.kill_server());
   const std::string no_server = "22141: the database server " + socket + " cannot be reached";
@@ -344,53 +378,6 @@ TEST_F(AgentStartFaults, AFollowerWaitsForAServerDownAtTheStart) {
   EXPECT_EQ(refused.err.find("22141"), std::string::npos) << refused.err;
   EXPECT_EQ(refused.err.find("starting the connector again"), std::string::npos) << refused.err;
   EXPECT_EQ(count_lines(refused.err, "FATAL", "the connector could not start: init returned -1"), 1u) << refused.err;
-}
-
-// A poll with no definition loaded (none beside the properties, an empty
-// --objects folder; plain or following) is refused before it starts, exit
-// status 2, naming the folder it read and --objects: it takes no event, and
-// the event and archive tables are as they were. The same events are then
-// delivered by a poll with the demo's definitions.
-TEST_F(AgentStartFaults, APollWithNoDefinitionTakesNoEvent) {
-  db_.event(1, 1, "Contact:ObjId=1", "Update", "1");
-  db_.event(2, 1, "Contact:ObjId=2", "CASE_CLOSED", "2");
-  const std::string tables =
-      "select * from table_orbisan_events order by objid;\nselect * from table_orbisan_archive order by objid;";
-  const std::string before = db_.sql(tables);
-  ASSERT_NE(before.find("Pending"), std::string::npos) << before;
-  ASSERT_EQ(db_.shell("mkdir \"$WORK/none\""), 0);
-  const struct {
-    const char* options;  // before the command
-    const char* command;
-    std::string folder;  // the folder named
-  } cases[] = {
-      {"", "poll", db_.folder()},
-      {"", "poll --follow", db_.folder()},
-      {"--objects \"$WORK/none\"", "poll", db_.folder() + "/none"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.options) + " " + c.command);
-    const std::string script =
-        "cd \"$WORK\" && LD_LIBRARY_PATH=\"$BUILD/dataservice\" timeout 20 \"$BUILD/orbisan-agent\" "
-        "--properties \"$WORK/demo.properties\" " + std::string(c.options) + " " + c.command +
-        " >\"$WORK/none.out\" 2>\"$WORK/none.err\"";
-    const int status = db_.shell(script);
-    const std::string err = db_.read("none.err");
-    EXPECT_EQ(status, 2) << err;
-    EXPECT_EQ(db_.read("none.out"), "");
-    EXPECT_EQ(count_lines(err, "ERROR", "poll: no definitions were loaded: the folder \"" + c.folder +
-                                            "\" holds no *.bo.json file (--objects DIR names their folder); "
-                                            "without them no event could be delivered, so none is taken"),
-              1u)
-        << err;
-    EXPECT_EQ(db_.sql(tables), before);
-  }
-  RunResult delivered = db_.agent("poll");
-  EXPECT_EQ(delivered.status, 0) << delivered.err;
-  EXPECT_EQ(delivered_events(delivered.out), std::vector<int>{1}) << delivered.err;
-  EXPECT_EQ(db_.sql("select event_id, event_status from table_orbisan_archive order by event_id;"
-                    "select count(*) from table_orbisan_events;"),
-            "1\tSuccess\n2\tSkipped\n0\n");
 }
 
 // A restart "RestartCount" asks for is said to be one, as INFO lines: the
