@@ -356,7 +356,6 @@ int GenBOHandler::RetrieveByContent(BusinessObject& bo) {
     cpi_qry_free_results(result);
     return -1;
   }
-  if (found == 0) contentMissed = {view, used};
   if (found > 0 && map->load_record(objects[0], map->getView(0), "", true) != 0) {
     cpi_qry_free_results(result);
     return -1;
@@ -364,5 +363,7 @@ int GenBOHandler::RetrieveByContent(BusinessObject& bo) {
   int r = doSubObjects(bo);
   countMemoryUnit();
   cpi_qry_free_results(result);
+  // Set after the children's steps, whose own searches set it too.
+  contentMissed = found == 0 ? ContentMiss{view, used} : ContentMiss{};
   return r == -1 ? -1 : 1;
 }
