@@ -7,6 +7,9 @@
 #
 #   cpi_scale_bench.sh BUILD_DIR [benchmark options, e.g. --benchmark_filter=tickets:1000]
 #
+# BUILD_DIR is configured with -DORBISAN_BENCH=ON (as .ci/release does);
+# without the program the script stops, naming the option.
+#
 # BENCH_WRAP, when set, is put before the program (a profiler, e.g.
 # BENCH_WRAP="perf record -g --").
 #
@@ -17,10 +20,15 @@
 #   GLIBC_TUNABLES=glibc.malloc.trim_threshold=4000000000:glibc.malloc.mmap_threshold=4000000000
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:?build folder}" && pwd)
+[[ -d "${1:?usage: cpi_scale_bench.sh BUILD_DIR [benchmark options]}" ]] ||
+  { echo "cpi_scale_bench.sh: no build folder $1 (see bench/README.md)" >&2; exit 1; }
+build=$(cd "$1" && pwd)
 shift
 program=$build/bench/cpi_scale_bench
-[[ -x "$program" ]] || { echo "no $program (configure with -DORBISAN_BENCH=ON and build cpi_scale_bench)" >&2; exit 1; }
+[[ -x "$program" ]] || {
+  echo "cpi_scale_bench.sh: no $program: configure $build with -DORBISAN_BENCH=ON and build it (bench/README.md)" >&2
+  exit 1
+}
 work=$(mktemp -d "${TMPDIR:-/tmp}/cpi_scale_bench.XXXXXX")
 finish() {
   bash "$root/tools/mariadb/orb_mariadb.sh" stop "$work/db" >/dev/null 2>&1

@@ -277,6 +277,13 @@ function(orbisan_export_test)
   add_test(NAME SharedLibrary.ClientReference
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/lib/client_reference_check.py
                    ${CMAKE_SOURCE_DIR}/docs/client-interface.md ${CMAKE_SOURCE_DIR}/src)
+  # The guide's reference: every function the installed headers declare
+  # declared there with its text.
+  orbisan_installed_headers(installed_headers)
+  add_test(NAME SharedLibrary.GuideNamesEveryCall
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/lib/guide_calls_check.py
+                   ${CMAKE_SOURCE_DIR}/docs/client-interface.md ${CMAKE_SOURCE_DIR}/src
+                   ${CMAKE_C_COMPILER} ${CMAKE_CXX_COMPILER} ${installed_headers})
   # The build installed into a fresh prefix, then moved: the guide's example
   # built with the moved orbisan.pc alone and run on a CRM database of the
   # shared test server with no LD_LIBRARY_PATH and no GC_LOCALEDIR, and the
@@ -290,6 +297,10 @@ function(orbisan_export_test)
   add_test(NAME Tools.CrmDatabaseScript
            COMMAND ${ORBISAN_TEST_LAUNCHER} bash ${CMAKE_SOURCE_DIR}/tests/lib/orb_crm_db_check.sh)
   set_tests_properties(Tools.CrmDatabaseScript PROPERTIES FIXTURES_REQUIRED "TestTmp;MariaDB")
+  # The benchmark scripts refuse what they cannot run, naming what they
+  # need (bench/README.md).
+  add_test(NAME Tools.BenchScripts
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lib/bench_scripts_check.sh ${Python3_EXECUTABLE})
   add_test(NAME Layers.IncludesGoDownOnly
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/lib/orb_layers_check.sh ${CMAKE_SOURCE_DIR}/src)
 endfunction()
@@ -322,12 +333,21 @@ function(orbisan_test_suite name)
     endforeach()
     set(tests ${chosen})
   endif()
-  if(NOT tests OR NOT TARGET orbisan_${name})
+  if(NOT TARGET orbisan_${name} OR NOT (tests OR helpers))
     return()
   endif()
-  orbisan_test_builds_check(${tests})
+  # The helpers are made even when none of the suite's test files is
+  # chosen: another suite's helpers may link them (tests/client/deps.cmake
+  # links testhelp_core). They are then built only when something links
+  # them, and deps.cmake adds no program or test (`programs` is empty).
+  set(helper_scope)
+  if(tests)
+    orbisan_test_builds_check(${tests})
+  else()
+    set(helper_scope EXCLUDE_FROM_ALL)
+  endif()
   if(helpers)
-    add_library(testhelp_${name} STATIC ${helpers})
+    add_library(testhelp_${name} STATIC ${helper_scope} ${helpers})
     target_include_directories(testhelp_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
     target_compile_options(testhelp_${name} PRIVATE ${ORBISAN_WARNINGS})
     orbisan_helper_unity(testhelp_${name})
@@ -358,7 +378,8 @@ function(orbisan_test_suite name)
     list(APPEND programs ${name}_tests_${index})
   endwhile()
   # tests/<name>/deps.cmake may link the helpers to another suite's helpers;
-  # `programs` lists the suite's programs.
+  # `programs` lists the suite's programs (empty when no test file of the
+  # suite is chosen: what makes programs or tests then stays out).
   if(helpers AND EXISTS ${CMAKE_SOURCE_DIR}/tests/${name}/deps.cmake)
     include(${CMAKE_SOURCE_DIR}/tests/${name}/deps.cmake)
   endif()
@@ -399,10 +420,11 @@ function(orbisan_suite_program name exe)
 endfunction()
 
 # Sets `var` to the program of suite `name` that holds the test file
-# <stem>.cpp (for what one file's tests need: a library, a definition).
+# <stem>.cpp (for what one file's tests need: a library, a definition), or
+# to nothing when a build of chosen files (ORBISAN_TEST_FILES) leaves it out.
 function(orbisan_test_target name stem var)
   get_property(exe GLOBAL PROPERTY ORBISAN_TEST_TARGET_${name}_${stem})
-  if(NOT exe)
+  if(NOT exe AND NOT (ORBISAN_TEST_FILES AND NOT stem IN_LIST ORBISAN_TEST_FILES))
     message(FATAL_ERROR "no test file tests/${name}/**/${stem}.cpp in a program")
   endif()
   set(${var} ${exe} PARENT_SCOPE)
@@ -595,4 +617,23 @@ endfunction()
 function(orbisan_test_builds_self_test)
   add_test(NAME TestBuilds.AFileWithoutATestInSomeBuildIsRefused
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/orbisan_test_builds.py self-test)
+endfunction()
+
+# A build of one test file of each suite whose helpers link another suite's
+# helpers, none of those other suites chosen (cmake/orbisan_part_links.py):
+# it configures, and each of its link lines names what exists. Configured
+# in the run's folder of temporary files; not built.
+function(orbisan_build_scripts_tests)
+  add_test(NAME PartBuilds.AFileOfEachSuiteAloneLinks
+           COMMAND ${ORBISAN_TEST_LAUNCHER} ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/orbisan_part_links.py
+                   ${CMAKE_SOURCE_DIR} ${CMAKE_COMMAND} ${CMAKE_CXX_COMPILER})
+  set_tests_properties(PartBuilds.AFileOfEachSuiteAloneLinks PROPERTIES FIXTURES_REQUIRED TestTmp TIMEOUT 600)
+  # The CI scripts' count of jobs follows CMAKE_BUILD_PARALLEL_LEVEL and
+  # CTEST_PARALLEL_LEVEL (tests/lib/ci_jobs_check.sh), and each ctest
+  # command of the READMEs that picks tests fails when it picks none.
+  add_test(NAME CiScripts.JobsFollowTheParallelLevels
+           COMMAND ${ORBISAN_TEST_LAUNCHER} bash ${CMAKE_SOURCE_DIR}/tests/lib/ci_jobs_check.sh)
+  set_tests_properties(CiScripts.JobsFollowTheParallelLevels PROPERTIES FIXTURES_REQUIRED TestTmp)
+  add_test(NAME CiScripts.ReadmeTestCommandsRunSomething
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/lib/readme_ctest_check.py ${CMAKE_SOURCE_DIR})
 endfunction()

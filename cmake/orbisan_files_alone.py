@@ -92,7 +92,9 @@ HAS_VECTOR = '#include <vector>\nint total() { return static_cast<int>(std::vect
 CASES = [
     ('a test unit: its first file leans on the second\'s include', 'tests', (USES_VECTOR, HAS_VECTOR), [0]),
     ('a library unit: its second file leans on the first\'s include', 'libraries', (HAS_VECTOR, USES_VECTOR), [1]),
-    ('a test unit whose files include what they use', 'tests', (HAS_VECTOR, '#include <vector>\\n' + USES_VECTOR), []),
+    ('a test unit whose files include what they use', 'tests', (HAS_VECTOR, '#include <vector>\n' + USES_VECTOR), []),
+    ('a test unit whose second file includes another header than the one it uses', 'tests',
+     (HAS_VECTOR, '#include <map>\n' + USES_VECTOR), [1]),
 ]
 
 

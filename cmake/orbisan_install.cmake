@@ -46,11 +46,18 @@ function(orbisan_install)
   orbisan_install_pkg_config()
 endfunction()
 
+# The headers the install puts under include/orbisan, by their paths under
+# src/ (the test of the client guide reads the same list).
+function(orbisan_installed_headers var)
+  file(GLOB headers RELATIVE ${CMAKE_SOURCE_DIR}/src CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/client/cpi_*.h)
+  set(${var} ${headers} ${ORBISAN_PUBLIC_RECORDS} PARENT_SCOPE)
+endfunction()
+
 # Each header in its folder under include/orbisan, as the headers name each
 # other ("client/cpi_ty.h").
 function(orbisan_install_headers)
-  file(GLOB headers RELATIVE ${CMAKE_SOURCE_DIR}/src CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/client/cpi_*.h)
-  foreach(header ${headers} ${ORBISAN_PUBLIC_RECORDS})
+  orbisan_installed_headers(headers)
+  foreach(header ${headers})
     get_filename_component(folder ${header} DIRECTORY)
     install(FILES ${CMAKE_SOURCE_DIR}/src/${header} DESTINATION include/orbisan/${folder})
   endforeach()

@@ -25,6 +25,11 @@ namespace {
 
 constexpr long kTypeMask = 0x1FFFF;  // type id bits of an object id's type word
 constexpr long kMoneyDbType = 5;     // declared as a double column
+// Fixed text is declared as varying text: both are text cells, and a
+// column declared as fixed text is how a batch asks the service for a bytes
+// column's hexadecimal text, where a field over a raw column of any kind
+// reads the column's bytes (written back as the same bytes).
+constexpr long kFixedTextDbType = KCLASSIC::UTL_DB_FIXSTR;
 constexpr long kLastDbType = 11;
 
 }  // namespace
@@ -164,7 +169,8 @@ long declare_from_schema(KAdpUtlRecord& rec, const typ_sch_srec* schema) {
   for (long j = 0; j < schema->nfields; ++j) {
     long db = schema->fields[j].db_type;
     if (db < 0 || db > kLastDbType) continue;
-    if (db == kMoneyDbType) db = 4;
+    if (db == kMoneyDbType) db = KCLASSIC::UTL_DB_DOUBLE;
+    if (db == kFixedTextDbType) db = KCLASSIC::UTL_DB_VARSTR;
     if (long st = rec.SetColType(j, 0, nullptr, db)) return st;
   }
   return 0;

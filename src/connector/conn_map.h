@@ -172,6 +172,11 @@ class Map {
  private:
   const conn_ty_map_attr* rec(int i) const;
   conn_ty_map_attr* rec(int i);
+  // A WARNING (22037) when key attribute `attr` (a text field of
+  // `field_type`) read empty from a blank-padded char(n) column: its row's
+  // key is NULL, or blanks alone, which the column holds as the empty text,
+  // and the empty key it is handed out as finds no row.
+  void warnEmptyCharKey(long field_type, int attr, const char* field) const;
   void tell(conn_map_outcome outcome, const char* attr_name);
   void report(int number, const char* attr_name);
   void reportTooLong(const char* attr_name);

@@ -386,12 +386,23 @@ long Map::load_field(void* object, const char* field, int type_code, std::string
   const conn_num_fault fault = conn_loaded_text(field_type, slot, type_code, key, &value, &shown);
   if (fault == conn_num_fault::none) {
     if (key && cmn_fkind_of(field_type).kind == cmn_fkind::date) conn_date_key_text(object, field, &value);
+    if (key && value.empty()) warnEmptyCharKey(field_type, attr, field);
     return 0;
   }
   value.clear();
   const char* name = attr >= 0 && attr < bo_->getAttrCount() ? bo_->getAttrName(attr) : field;
   conn_map_log(CONN_MSG_BAD_READ, name, bo_->getName(), shown.c_str(), conn_num_fault_text(fault), field);
   return conn_fault_status(fault, type_code == CONN_TC_LONG);
+}
+
+void Map::warnEmptyCharKey(long field_type, int attr, const char* field) const {
+  if (attr < 0 || attr >= bo_->getAttrCount() || cmn_fkind_of(field_type).kind != cmn_fkind::text) return;
+  BOAttrType* desc = bo_->getAttrDesc(attr);
+  const conn_ty_map_attr* r = rec(attr);
+  if (!desc || !desc->isKey() || !r) return;
+  if (conn_cond_field_db_type(r->table, r->field) != CONN_COLUMN_CHAR) return;
+  if (OrbisanGlobals* globals = OrbisanGlobals::current())
+    globals->logWarning(CONN_MSG_BAD_READ, 5, bo_->getAttrName(attr), bo_->getName(), "", CONN_EMPTY_CHAR_KEY, field);
 }
 
 bool Map::setLoaded(int i, const std::string& text) {

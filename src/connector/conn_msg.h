@@ -133,9 +133,16 @@ constexpr int CONN_MSG_SET_FIELD = 22035;
 // A value its field cannot hold: attribute, object, value, what is wrong
 // with it, field.
 constexpr int CONN_MSG_BAD_VALUE = 22036;
+// What 22036 says of a key of blanks alone over a blank-padded char(n) column.
+constexpr const char* CONN_BLANK_CHAR_KEY = "is only blanks, which a char(n) column holds as the empty text (no key),";
 // A value read that the attribute's type code cannot give: attribute,
 // object, value, what is wrong with it, field.
 constexpr int CONN_MSG_BAD_READ = 22037;
+// What 22037 (a WARNING) says of a key read empty from a blank-padded char(n)
+// column: the row's key is NULL, or blanks alone, which the column holds as
+// the empty text; no key finds that row.
+constexpr const char* CONN_EMPTY_CHAR_KEY =
+    "is the empty text (NULL, or blanks alone in a char(n) column): no key finds its row again";
 constexpr int CONN_MSG_LOAD_FIELD = 22043;
 constexpr int CONN_MSG_NO_VAL_ATTR = 22044;
 constexpr int CONN_MSG_QRY_READ = 22047;

@@ -118,8 +118,7 @@ int GenBOHandler::PrivatePreProcessBusObj(BusinessObject& bo, Map** out_map) {
     if (status != 0) return -1;
     traceMessage(L5, CONN_MSG_LOOKUP, info, 3, "Finished", attr, bo.getName());
   }
-  conn_step_keys_as_held(bo, map);
-  return 0;
+  return conn_step_keys_as_held(*this, bo, map) ? 0 : -1;
 }
 
 int GenBOHandler::PrivatePrepareSingleQuery(int count, const char* type, cpi_ty_fcond* conds,

@@ -128,8 +128,8 @@ bool conn_step_as_held(long field_type, const char* type, const char* field, con
   const cmn_fkind kind = cmn_fkind_of(field_type).kind;
   if (kind == cmn_fkind::decimal) return conn_num_past_scale(text, conn_cond_field_scale(type, field), held);
   if (kind != cmn_fkind::text) return false;
-  // Only trailing blanks are dropped (a tab stays), and a text of blanks
-  // alone stays as it is: it names no text but the empty one.
+  // Only trailing blanks are dropped (a tab stays); a text of blanks alone
+  // is no key of such a column (conn_step_blank_char) and stays as it is.
   const size_t length = strlen(text);
   size_t kept = length;
   while (kept > 0 && text[kept - 1] == ' ') --kept;
@@ -138,13 +138,25 @@ bool conn_step_as_held(long field_type, const char* type, const char* field, con
   return true;
 }
 
-void conn_step_keys_as_held(BusinessObject& bo, Map* map) {
+bool conn_step_blank_char(long field_type, const char* type, const char* field, const char* text) {
+  if (!text || !*text || text[strspn(text, " ")] != '\0') return false;
+  return cmn_fkind_of(field_type).kind == cmn_fkind::text && conn_cond_field_db_type(type, field) == CONN_COLUMN_CHAR;
+}
+
+bool conn_step_keys_as_held(GenBOHandler& h, BusinessObject& bo, Map* map) {
   for (int i = 0; i < bo.getAttrCount() - 1; ++i) {
     const char* text = map->isKeyAttr(i) ? conn_step_value(bo.getAttrValue(i)) : nullptr;
     if (!text) continue;
     const long field_type = conn_cond_field_type(map->getTable(i), map->getField(i));
+    if (conn_step_blank_char(field_type, map->getTable(i), map->getField(i), text)) {
+      h.logMessage(CONN_MSG_BAD_VALUE, KzMsgFormat::ORB_ERROR, 5, bo.getAttrName(i), bo.getName(), text,
+                   CONN_BLANK_CHAR_KEY, map->getField(i));
+      h.valueRefused = true;
+      return false;
+    }
     std::string held;
     if (conn_step_as_held(field_type, map->getTable(i), map->getField(i), text, &held))
       bo.setAttrValue(i, held.data(), bo.getAttrType(i));
   }
+  return true;
 }

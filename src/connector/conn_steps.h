@@ -59,7 +59,14 @@ const char* conn_step_cond_value(GenBOHandler& h, BusinessObject& bo, Map* map, 
 // ("pad  " is "pad"; a varying text's blanks are its own). False when the
 // column holds the text as it stands.
 bool conn_step_as_held(long field_type, const char* type, const char* field, const char* text, std::string* held);
+// Whether `text` is blanks alone over a blank-padded char(n) column (column
+// kind 6) of a text field: such a column holds it as the empty text, which
+// is no key (an empty text is NULL, as on Oracle), and no key finds it.
+bool conn_step_blank_char(long field_type, const char* type, const char* field, const char* text);
 // Each key attribute of an object mapped by `map` is given its value as its
 // column holds it (conn_step_as_held), so that the request looks it up,
-// compares it, writes it and answers it as that value.
-void conn_step_keys_as_held(BusinessObject& bo, Map* map);
+// compares it, writes it and answers it as that value. False after message
+// 22036 when a key is blanks alone over a char(n) column
+// (conn_step_blank_char): the request is refused before anything is read or
+// written.
+bool conn_step_keys_as_held(GenBOHandler& h, BusinessObject& bo, Map* map);

@@ -88,7 +88,7 @@ TEST_F(AdpRecFill, ColumnsFromTheSchemaByDatabaseType) {
   EXPECT_EQ(type, 4);  // money is declared as a double
   EXPECT_EQ(rec.GetColCellType(2), KCLASSIC::UTL_CELL_EMPTY);  // database type 12: left undeclared
   rec.GetSqlDataType(3, type);
-  EXPECT_EQ(type, 6);
+  EXPECT_EQ(type, 7);  // fixed text as varying text (fixed text asks the service for hexadecimal)
   rec.GetSqlDataType(4, type);
   EXPECT_EQ(type, 9);
 }
@@ -112,7 +112,7 @@ TEST_F(AdpRecFill, EachRecordDeclaredFromItsOwnSchema) {
     SCOPED_TRACE(round);
     KAdpUtlRecord a;
     ASSERT_EQ(a.SetColTypesFromSchema(&texts.srec), 0);
-    EXPECT_EQ(sql_types(a), (std::vector<long>{6, 0}));
+    EXPECT_EQ(sql_types(a), (std::vector<long>{7, 0}));
     EXPECT_EQ(a.GetRows(), 0);
     ASSERT_EQ(a.SetString(0, 0, "kept in this record only"), 0);
     KAdpUtlRecord b;
@@ -121,7 +121,7 @@ TEST_F(AdpRecFill, EachRecordDeclaredFromItsOwnSchema) {
     KAdpUtlRecord c;
     ASSERT_EQ(c.SetColTypesFromSchema(&texts.srec), 0);
     EXPECT_EQ(c.GetRows(), 0);
-    EXPECT_EQ(sql_types(c), (std::vector<long>{6, 0}));
+    EXPECT_EQ(sql_types(c), (std::vector<long>{7, 0}));
     KAdpUtlRecord declared;
     ASSERT_EQ(declared.SetColType(0, 0, nullptr, 0), 0);
     ASSERT_EQ(declared.SetColTypesFromSchema(&texts.srec), 0);

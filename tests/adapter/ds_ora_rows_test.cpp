@@ -60,6 +60,13 @@ TEST(OraSelectDates, DateItemsTakenOnlyWhereTheAnswerStaysTheSame) {
   EXPECT_EQ(two.items[0].second, to_char);
 }
 
+// The bytes of a hexadecimal text.
+std::string bytes_of(const std::string& hex) {
+  std::string out;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  return out;
+}
+
 class OraRows : public ds_ora_test {
  protected:
   void SetUp() override {
@@ -138,9 +145,31 @@ class OraRows : public ds_ora_test {
     }
   }
 
+  // Every way of reading the statement's one row fails as the service
+  // refuses a value: its text names `said`.
+  void fails_every_way(const ds_stmt& s, const std::string& said) {
+    std::vector<std::pair<std::string, std::function<void()>>> ways = {{"whole", [&] { whole(s); }}};
+    for (char flag : {kHeld, kStreamed}) {
+      ways.emplace_back("by row " + std::to_string(flag), [this, &s, flag] { by_row(s, flag); });
+      ways.emplace_back("in place " + std::to_string(flag), [this, &s, flag] { in_place(s, flag); });
+    }
+    for (const auto& [way, read] : ways) {
+      const ds_error e = error_of(read);
+      EXPECT_EQ(e.number, 0x8B00134) << s.sql << " " << way;
+      EXPECT_NE(e.text1.find(said), std::string::npos) << s.sql << " " << way << ": " << e.text1;
+    }
+  }
+  // Declares objid as a long and code of the record kind `kind`.
+  void declare_code(long kind) {
+    declare_ = [kind](KAdpUtlRecord& r) {
+      r.SetColType(0, 0, "objid", KCLASSIC::UTL_DB_LONG);
+      r.SetColType(1, 0, "code", kind);
+    };
+  }
+
   // Declares the columns of the record each way of reading starts with
   // (none: the result's types declare them).
-  void (*declare_)(KAdpUtlRecord&) = nullptr;
+  std::function<void(KAdpUtlRecord&)> declare_;
 };
 
 TEST_F(OraRows, RowByRowGivesTheCellsOfTheWholeRowset) {
@@ -197,39 +226,81 @@ TEST_F(OraRows, IntegerColumnsReadTheSameWithAndWithoutBoundValues) {
   for (const auto& s : with_text) every_way(s, mixed);
 }
 
-// A binary column the record declares as varying text (a text field over a
-// raw column) is its bytes whichever way its rows are read; declared as
-// fixed text (a batch's bytes), or left undeclared, its hexadecimal text.
-// Bytes no text holds stop the read, naming the value.
+// A binary column the record declares of any kind but fixed text (a field
+// of a type's schema over a raw column, whatever kind its schema row
+// gives) is its bytes whichever way its rows are read: as text, and as the
+// number they write under a whole-number kind; declared as fixed text (a
+// batch's bytes), or left undeclared, its hexadecimal text.
 TEST_F(OraRows, ABinaryColumnReadAsTextIsItsBytesEveryWay) {
   exec("CREATE TABLE b (objid NUMBER(10), code VARBINARY(16))");
   exec("INSERT INTO b VALUES (1, x'532D32')");
   exec("INSERT INTO b VALUES (2, NULL)");
   exec("INSERT INTO b VALUES (3, x'7231')");
+  exec("INSERT INTO b VALUES (4, x'3432')");
   const ds_stmt s = {"SELECT objid, code FROM b WHERE objid < 4 ORDER BY objid", {}};
   const table hex = {{"1", "532D32"}, {"2", "<null>"}, {"3", "7231"}};
   every_way(s, hex);
-  declare_ = [](KAdpUtlRecord& r) {
-    r.SetColType(0, 0, "objid", KCLASSIC::UTL_DB_LONG);
-    r.SetColType(1, 0, "code", KCLASSIC::UTL_DB_FIXSTR);
-  };
+  declare_code(KCLASSIC::UTL_DB_FIXSTR);
   every_way(s, hex);
-  declare_ = [](KAdpUtlRecord& r) {
-    r.SetColType(0, 0, "objid", KCLASSIC::UTL_DB_LONG);
-    r.SetColType(1, 0, "code", KCLASSIC::UTL_DB_VARSTR);
-  };
-  every_way(s, {{"1", "S-2"}, {"2", "<null>"}, {"3", "r1"}});
-  exec("INSERT INTO b VALUES (4, x'00FF')");
-  for (char flag : {kHeld, kStreamed}) {
-    KAdpUtlRecord rec;
-    declare_(rec);
-    run({"SELECT objid, code FROM b WHERE objid = 4", {}}, nullptr, flag);
-    const KCLASSIC::tagPpmCell* cells = nullptr;
-    long count = 0;
-    ds_error e = error_of([&] { svc_->ReadNextRow(rec, cells, count); });
-    EXPECT_EQ(e.number, 0x8B00134) << int{flag};
-    EXPECT_NE(e.text1.find("binary value is no text: 0x00FF"), std::string::npos) << e.text1;
+  for (long kind : {KCLASSIC::UTL_DB_VARSTR, KCLASSIC::UTL_DB_TEXT, KCLASSIC::UTL_DB_VTEXT, KCLASSIC::UTL_DB_DOUBLE,
+                    KCLASSIC::UTL_DB_DATE, KCLASSIC::UTL_DB_DECIMAL}) {
+    SCOPED_TRACE(kind);
+    declare_code(kind);
+    every_way(s, {{"1", "S-2"}, {"2", "<null>"}, {"3", "r1"}});
   }
+  const ds_stmt four = {"SELECT objid, code FROM b WHERE objid = 4", {}};
+  for (long kind : {KCLASSIC::UTL_DB_LONG, KCLASSIC::UTL_DB_SHORT}) {
+    SCOPED_TRACE(kind);
+    declare_code(kind);
+    every_way(four, {{"4", "42"}});
+  }
+}
+
+// Bytes that are no text in the session's character set stop the read of
+// their row every way, naming the value in hexadecimal (a long one by its
+// start, its length and the bytes where the text breaks) and where it was
+// read; never replaced. Under UTF-8 a zero byte, a stray continuation byte,
+// a cut, overlong or surrogate sequence and a code past U+10FFFF are none;
+// the replacement character's own bytes and four-byte characters are
+// text. Under Latin-1 every byte but zero is text.
+TEST_F(OraRows, BytesThatAreNoTextInTheSessionsCharacterSetStopTheReadEveryWay) {
+  exec("CREATE TABLE b (objid NUMBER(10), code VARBINARY(2000))");
+  const struct {
+    const char* hex;
+    bool utf8;  // text under UTF-8
+  } values[] = {
+      {"00FF", false},     {"FF", false},       {"80", false},       {"C328", false},     {"41E282", false},
+      {"EDA080", false},   {"C0AF", false},     {"F4908080", false}, {"F5808080", false}, {"EFBFBD28", true},
+      {"E282AC", true},    {"F09F9880", true},  {"F48FBFBF", true},  {"7F41", true},
+  };
+  declare_code(KCLASSIC::UTL_DB_VARSTR);
+  KCLASSIC::tagPpmDataSvc* utf8 = svc_;
+  KCLASSIC::tagPpmDataSvc* latin1 = open_connected(false);
+  ASSERT_NE(latin1, nullptr);
+  long id = 0;
+  for (const auto& v : values) {
+    SCOPED_TRACE(v.hex);
+    exec("INSERT INTO b VALUES (" + std::to_string(++id) + ", x'" + v.hex + "')");
+    const ds_stmt s = {"SELECT objid, code FROM b WHERE objid = " + std::to_string(id), {}};
+    const std::string bytes = bytes_of(v.hex);
+    svc_ = utf8;
+    if (v.utf8)
+      every_way(s, {{std::to_string(id), bytes}});
+    else
+      fails_every_way(s, std::string("binary value is no text: 0x") + v.hex + " (field code of b)");
+    svc_ = latin1;
+    if (bytes.find('\0') == std::string::npos)
+      every_way(s, {{std::to_string(id), bytes}});
+    else
+      fails_every_way(s, std::string("binary value is no text: 0x") + v.hex + " (field code of b)");
+  }
+  svc_ = utf8;
+  // 70 bytes whose text breaks at the 69th.
+  const std::string long_hex = std::string(136, '4') + "C328";
+  exec("INSERT INTO b VALUES (99, x'" + long_hex + "')");
+  fails_every_way({"SELECT objid, code FROM b WHERE objid = 99", {}},
+                  "binary value is no text: 0x" + long_hex.substr(0, 128) +
+                      "... (70 bytes; from byte 69: 0xC328) (field code of b)");
 }
 
 TEST_F(OraRows, ADateFormatOnANumberAnswersAsTheServerDoes) {

@@ -2,19 +2,23 @@
 // connector on the demo CRM database, every row compared with plain SQL
 // before and after: a text key in a blank-padded char(n) column is the text
 // without its trailing blanks (a Create of "pad  " meets the stored "pad"),
-// while a varying text's blanks stay its own; a whole-number type code over
+// and a key of blanks alone there, which the column holds as the empty
+// text, is refused, while a varying text's blanks stay its own; a key read
+// empty from a char(n) column is told as such; a whole-number type code over
 // a decimal column refuses what it could not read back before anything is
 // written; a decimal field of no stated digits over a number column (which
 // the server hands out with a power of ten from 1e15 up) reads back as the
 // decimal it wrote; a text field over a raw (varbinary) column, a key or
-// not, is the column's bytes by every read and every write. A decimal key
-// with more whole digits than its column holds is refused under every type
-// code; a key in a case-blind national column finds its row without
-// rewriting the stored key, and a search that column's server refuses logs
-// the cause under the request's ERROR line.
+// not, of any declared text kind, is the column's bytes by every read and
+// every write, and bytes that are no text fail the read of their row. A
+// decimal key with more whole digits than its column holds is refused
+// under every type code; a key in a case-blind national column finds its
+// row without rewriting the stored key, and a search that column's server
+// refuses logs the cause under the request's ERROR line.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,13 +33,16 @@ namespace {
 
 std::string raw_types();
 
-// A text key in a char(10) column (column kind 6) and in a varchar(10) one
-// (kind 7); a key of whole-number code over a decimal column of 2 places; a
+// A text key in a char(10), a char(255) and an nchar(10) column (column kind
+// 6) and in a varchar(10) one (kind 7); a key of whole-number code over a
+// decimal column of 2 places; a
 // decimal key of no stated digits over a number column; a key of 38 whole
 // digits; a text key in a national (utf8mb3, case-blind) column; and the
 // types over raw columns.
 std::string value_types() {
   return key_type(4470, "kchar", "516, 6, 10, -1, -1", "char(10)") +
+         key_type(4486, "kc255", "516, 6, 255, -1, -1", "char(255)") +
+         key_type(4488, "knch", "516, 6, 10, -1, -1", "nchar(10)") +
          key_type(4472, "kvar", "516, 7, 10, -1, -1", "varchar(10)") +
          key_type(4474, "kamt", "766, 11, 1, 19, 2", "number(19,2)") +
          key_type(4476, "knum", "766, 11, 1, -1, -1", "number") +
@@ -43,14 +50,25 @@ std::string value_types() {
          key_type(4484, "knat", "516, 7, 20, -1, -1", "nvarchar(20)") + raw_types();
 }
 
-// A text key over a varchar(10) column and one over a raw column, each type
-// with a text field code over a raw column.
+// A text key over a varchar(10) column and ones over raw columns, each type
+// with a text field code over a raw column: kraw's key and code declared
+// of varying text (column kind 7), kfix's of fixed text (kind 6). And kbin,
+// keyed on a varchar(10) column, with text fields over a raw(16) (kind 7),
+// a raw(2000) (kind 6) and a blob (kind 10).
 std::string raw_types() {
   std::string sql = key_type(4478, "kchip", "516, 7, 10, -1, -1", "varchar(10)") +
-                    key_type(4480, "kraw", "516, 7, 16, -1, -1", "varbinary(16)");
-  for (const char* id : {"4478", "4480"})
-    sql += std::string("insert into adp_sch_info values(") + id + ", 'code', 516, 7, 16, -1, -1, 1, -1, 3, null, null);\n";
-  return sql + "alter table table_kchip add code varbinary(16) null;\nalter table table_kraw add code varbinary(16) null;\n";
+                    key_type(4480, "kraw", "516, 7, 16, -1, -1", "varbinary(16)") +
+                    key_type(4520, "kfix", "516, 6, 16, -1, -1", "varbinary(16)") +
+                    key_type(4522, "kbin", "516, 7, 10, -1, -1", "varchar(10)");
+  const char* const codes[][3] = {{"4478", "code", "7, 16"}, {"4480", "code", "7, 16"},   {"4520", "code", "6, 16"},
+                                  {"4522", "code", "7, 16"}, {"4522", "wide", "6, 2000"}, {"4522", "lob", "10, 4000"}};
+  for (const auto& [id, field, kind] : codes) {
+    sql += std::string("insert into adp_sch_info values(") + id + ", '" + field + "', 516, " + kind +
+           ", -1, -1, 1, -1, 3, null, null);\n";
+  }
+  for (const char* table : {"kchip", "kraw", "kfix", "kbin"})
+    sql += std::string("alter table table_") + table + " add code varbinary(16) null;\n";
+  return sql + "alter table table_kbin add wide varbinary(2000) null;\nalter table table_kbin add lob blob null;\n";
 }
 
 // A definition keyed on K over table's k, with the attribute type and type
@@ -70,12 +88,18 @@ std::string key_object(const std::string& name, const std::string& table, const 
    {"name": "ObjectEventId", "type": "String", "appText": ""}]})";
 }
 
-// key_object's definition with the text field Code over table's code, and
-// the verbs Exist and Delete.
-std::string raw_object(const std::string& name, const std::string& table) {
+// key_object's definition with the text field Code over table's code (and
+// the other fields named, each an attribute of its name with a capital),
+// and the verbs Exist and Delete.
+std::string raw_object(const std::string& name, const std::string& table,
+                       std::initializer_list<const char*> fields = {"code"}) {
   std::string definition = key_object(name, table, "String", "3");
   const std::string id = R"(   {"name": "ObjId")", all = R"("RetrieveAll": "",)";
-  definition.insert(definition.find(id), R"(   {"name": "Code", "type": "String", "appText": ")" + table + ":code\"},\n");
+  for (const std::string field : fields) {
+    const std::string attribute = static_cast<char>(field[0] - 'a' + 'A') + field.substr(1);
+    definition.insert(definition.find(id), R"(   {"name": ")" + attribute + R"(", "type": "String", "appText": ")" +
+                                               table + ":" + field + "\"},\n");
+  }
   definition.insert(definition.find(all) + all.size(), R"( "Exist": "", "Delete": "",)");
   return definition;
 }
@@ -89,10 +113,15 @@ class AgentColumnValuesDemo : public agent_test::AgentLocaleDemo, public ::testi
     db_.sql(value_types());
     add_object("kchar.bo.json", key_object("Orbisan_KChar", "kchar", "String", "3"));
     add_object("kvar.bo.json", key_object("Orbisan_KVar", "kvar", "String", "3"));
+    add_object("kc255.bo.json", key_object("Orbisan_KC255", "kc255", "String", "3"));
+    add_object("knch.bo.json", key_object("Orbisan_KNch", "knch", "String", "3"));
+    add_object("kcharp.bo.json", key_object("Orbisan_KCharPlain", "kchar", "String", "3", ""));
     add_object("kamt.bo.json", key_object("Orbisan_KAmt", "kamt", "Integer", "1"));
     add_object("knum.bo.json", key_object("Orbisan_KNum", "knum", "String", "3"));
     add_object("kchip.bo.json", raw_object("Orbisan_KChip", "kchip"));
     add_object("kraw.bo.json", raw_object("Orbisan_KRaw", "kraw"));
+    add_object("kfix.bo.json", raw_object("Orbisan_KFix", "kfix"));
+    add_object("kbin.bo.json", raw_object("Orbisan_KBin", "kbin", {"code", "wide", "lob"}));
     add_object("kbigs.bo.json", key_object("Orbisan_KBigS", "kbig", "String", "3"));
     add_object("kbigd.bo.json", key_object("Orbisan_KBigD", "kbig", "Double", "5"));
     add_object("kbigi.bo.json", key_object("Orbisan_KBigI", "kbig", "Integer", "1"));
@@ -102,9 +131,10 @@ class AgentColumnValuesDemo : public agent_test::AgentLocaleDemo, public ::testi
   }
 
   // Every row of a table, as plain SQL prints it, a text key in brackets
-  // (its blanks seen).
+  // (its blanks seen), a NULL one as NULL.
   std::string rows(const std::string& table) const {
-    return db_.sql("select objid, concat('[', k, ']'), note from table_" + table + " order by objid;");
+    return db_.sql("select objid, case when k is null then 'NULL' else concat('[', k, ']') end, note from table_" +
+                   table + " order by objid;");
   }
 
   // The rows with the note of row `id` changed.
@@ -238,6 +268,68 @@ TEST_P(AgentColumnValuesDemo, ACharKeyIsItsTextWithoutTrailingBlanks) {
   reads_find("Orbisan_KChar", "kchar", "pa ", "pa", "2");
 }
 
+// A char(n) column holds a text of blanks alone as the empty text, which is
+// no key (an empty text is NULL, as on Oracle) and which no key finds again:
+// a key of blanks alone over a char(10), a char(255) or an nchar(10) column
+// is refused by every verb with 22036 naming the attribute, nothing
+// written, beside a row the column holds keyed empty. A varchar keeps such a
+// key as its own. That row keyed empty (written by another program), read by
+// content, is handed out with its empty key and a WARNING naming the
+// attribute; sent back, it is refused, nothing written.
+TEST_P(AgentColumnValuesDemo, AKeyOfBlanksInACharColumnIsRefused) {
+  const char* const tables[] = {"kchar", "kc255", "knch", "kvar"};
+  for (const char* table : tables)
+    db_.sql(std::string("insert into table_") + table + " values(1, '', 'empty'); insert into table_" + table +
+            " values(2, 'x', 'x');");
+  auto all_rows = [&] {
+    std::string text;
+    for (const char* table : tables) text += rows(table);
+    return text;
+  };
+  const struct {
+    const char* object;
+    const char* verb;
+    const char* key;
+  } cases[] = {
+      {"Orbisan_KChar", "Create", "   "},   {"Orbisan_KChar", "Create", " "},
+      {"Orbisan_KChar", "Retrieve", "   "}, {"Orbisan_KChar", "RetrieveByContent", "   "},
+      {"Orbisan_KChar", "Update", " "},     {"Orbisan_KC255", "Create", "   "},
+      {"Orbisan_KNch", "Create", "   "},    {"Orbisan_KNch", "Retrieve", " "},
+  };
+  const std::string before = all_rows();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.object) + " " + c.verb + " of [" + c.key + "]");
+    json answer = request(c.object, c.verb, json{{"K", c.key}, {"Note", "sent"}}.dump());
+    EXPECT_EQ(answer["status"], -1) << answer.dump();
+    EXPECT_TRUE(agent_test::has_log_line(last_.err, "ERROR",
+                                         "22036: attribute K of " + std::string(c.object) + ": the value \"" + c.key +
+                                             "\" is only blanks, which a char(n) column holds as the empty text"))
+        << logs();
+    EXPECT_EQ(all_rows(), before) << logs();
+  }
+  // In a varchar the blanks are the key: one row of its own, found again.
+  json made = request("Orbisan_KVar", "Create", json{{"K", "   "}, {"Note", "blanks"}}.dump());
+  EXPECT_EQ(made["status"], 1) << logs();
+  const std::string id = id_of("kvar", "blanks");
+  EXPECT_EQ(rows("kvar"), "1\t[]\tempty\n2\t[x]\tx\n" + id + "\t[   ]\tblanks\n") << logs();
+  json found = request("Orbisan_KVar", "Retrieve", json{{"K", made["object"]["values"].value("K", "")}}.dump());
+  EXPECT_EQ(found["object"]["values"].value("ObjId", ""), id) << found.dump();
+
+  const std::string stored = all_rows();
+  json read = request("Orbisan_KCharPlain", "RetrieveByContent", json{{"Note", "empty"}}.dump());
+  EXPECT_EQ(read["status"], 1) << logs();
+  json values = read.value("object", json::object()).value("values", json::object());
+  EXPECT_EQ(values, (json{{"K", ""}, {"Note", "empty"}, {"ObjId", "1"}}));
+  EXPECT_TRUE(agent_test::has_log_line(
+      last_.err, "WARNING",
+      "22037: attribute K of Orbisan_KCharPlain: the value \"\" read from field k is the empty text"))
+      << logs();
+  values["Note"] = "edited";
+  EXPECT_EQ(request("Orbisan_KCharPlain", "Update", values.dump())["status"], -1) << logs();
+  EXPECT_TRUE(agent_test::has_log_line(last_.err, "ERROR", "20024: no key value to find the object by")) << logs();
+  EXPECT_EQ(all_rows(), stored) << logs();
+}
+
 // A key typed by the whole-number code over a decimal column of 2 places:
 // a number that is not whole is refused by a Create, an Update and a
 // Retrieve before anything is written, on a line naming the attribute, the
@@ -324,11 +416,12 @@ TEST_P(AgentColumnValuesDemo, ANumberOfNoStatedDigitsReadsBackWithoutItsPowerOfT
 }
 
 // A text field Code over a raw column, under a text key and under a raw
-// key: a Create writes the text's bytes; every read (by the key, by
-// content, by Exist, in an event) hands them out as that text, never its
-// hexadecimal text, and a raw key read finds its own row; a read sent back
-// unchanged, or with its note edited, writes the same bytes; a Delete by
-// the key (carried out as an Update) changes its own row alone.
+// key, declared of varying or of fixed text: a Create writes the text's
+// bytes; every read (by the key, by content, all by the key, by Exist, in
+// an event) hands them out as that text, never its hexadecimal text, and a
+// raw key read finds its own row; a read sent back unchanged, or with its
+// note edited, writes the same bytes; a Delete by the key (carried out as
+// an Update) changes its own row alone.
 TEST_P(AgentColumnValuesDemo, ARawColumnIsItsBytesByEveryReadAndWrite) {
   const struct {
     const char* object;
@@ -339,6 +432,7 @@ TEST_P(AgentColumnValuesDemo, ARawColumnIsItsBytesByEveryReadAndWrite) {
   } cases[] = {
       {"Orbisan_KChip", "kchip", "KChip", "c1", "6331"},
       {"Orbisan_KRaw", "kraw", "KRaw", "r1", "7231"},
+      {"Orbisan_KFix", "kfix", "KFix", "r1", "7231"},
   };
   long event = 0;
   for (const auto& c : cases) {
@@ -356,6 +450,7 @@ TEST_P(AgentColumnValuesDemo, ARawColumnIsItsBytesByEveryReadAndWrite) {
     const json key = {{"K", c.key}}, read = {{"K", c.key}, {"Code", "S-2"}};
     json sent = reads_raw(c.object, c.table, "Retrieve", key, id, read);
     reads_raw(c.object, c.table, "Exist", key, id, {{"K", c.key}});
+    reads_raw(c.object, c.table, "RetrieveAll", key, id, read);
     writes_raw(c.object, c.table, sent, beside + row + "made\t532D32\n");
     sent = reads_raw(c.object, c.table, "RetrieveByContent", key, id, read);
     sent["Note"] = "edited";
@@ -369,6 +464,66 @@ TEST_P(AgentColumnValuesDemo, ARawColumnIsItsBytesByEveryReadAndWrite) {
     EXPECT_EQ(request(c.object, "Delete", json{{"K", c.key}, {"Note", "deleted"}}.dump())["status"], 1) << logs();
     EXPECT_EQ(raw_rows(c.table), beside + row + "deleted\t532D32\n") << logs();
   }
+}
+
+// Bytes that are no UTF-8 text (the agent's character set) in a raw(16),
+// a raw(2000) or a blob column fail the read of their row on a line naming
+// the value in hexadecimal, the field and its table, and nothing is written:
+// never handed out with U+FFFD in their place, which sent back would write
+// other bytes; an event naming such a row is archived Error. A raw key
+// holding such bytes is never handed out, so no request finds the row
+// beside that holds the replacement character's bytes; that row's own key
+// finds it.
+TEST_P(AgentColumnValuesDemo, BytesThatAreNoTextFailTheReadOfTheirRow) {
+  db_.sql("insert into table_kbin values(1, 'ff', 'code', x'FF', null, null);"
+          "insert into table_kbin values(2, 'stray', 'wide', null, x'4180', null);"
+          "insert into table_kbin values(3, 'broken', 'code', x'C328', x'41', x'42');"
+          "insert into table_kbin values(4, 'cut', 'lob', x'41', null, x'41E282');"
+          "insert into table_kraw values(1, x'C328', 'a', x'41');"
+          "insert into table_kraw values(2, x'EFBFBD28', 'b', x'42');");
+  const auto bin_rows = [this] {
+    return db_.sql("select objid, k, note, hex(code), hex(wide), hex(lob) from table_kbin order by objid;");
+  };
+  const std::string bins = bin_rows(), raws = raw_rows("kraw");
+  const struct {
+    const char* object;
+    const char* verb;
+    json sent;
+    const char* said;  // the value and where it was read
+  } reads[] = {
+      {"Orbisan_KBin", "Retrieve", {{"K", "ff"}}, "0xFF (field code of table_kbin)"},
+      {"Orbisan_KBin", "Retrieve", {{"K", "stray"}}, "0x4180 (field wide of table_kbin)"},
+      {"Orbisan_KBin", "Retrieve", {{"K", "broken"}}, "0xC328 (field code of table_kbin)"},
+      {"Orbisan_KBin", "Retrieve", {{"K", "cut"}}, "0x41E282 (field lob of table_kbin)"},
+      {"Orbisan_KRaw", "RetrieveByContent", {{"Note", "a"}}, "0xC328 (field k of table_krawv)"},
+  };
+  for (const auto& r : reads) {
+    SCOPED_TRACE(std::string(r.object) + " " + r.verb + " by " + r.sent.dump());
+    json got = request(r.object, r.verb, r.sent.dump());
+    EXPECT_EQ(got["status"], -1) << got.dump();
+    EXPECT_TRUE(agent_test::has_log_line(last_.err, "ERROR", std::string("binary value is no text: ") + r.said))
+        << logs();
+    // What a read handed out, sent back with its note edited, changes no row.
+    json values = got.value("object", json::object()).value("values", json::object());
+    if (!values.empty()) {
+      values["Note"] = "sent back";
+      request(r.object, "Update", values.dump());
+    }
+    EXPECT_EQ(bin_rows(), bins) << logs();
+    EXPECT_EQ(raw_rows("kraw"), raws) << logs();
+  }
+  // An event naming a row of such bytes delivers nothing and is archived
+  // Error, the value named.
+  db_.event(1, 1, "KBin:K=broken", "Update", "broken");
+  const agent_test::RunResult polled = poll();
+  EXPECT_EQ(polled.out, "") << polled.err;
+  EXPECT_TRUE(
+      agent_test::has_log_line(polled.err, "ERROR", "binary value is no text: 0xC328 (field code of table_kbin)"))
+      << polled.err;
+  EXPECT_EQ(db_.sql("select event_status from table_orbisan_archive;"), "Error\n") << polled.err;
+  EXPECT_EQ(bin_rows(), bins) << polled.err;
+  // The replacement character's bytes are text: that key finds its row.
+  reads_raw("Orbisan_KRaw", "kraw", "Retrieve", {{"K", "\xEF\xBF\xBD("}}, "2", {{"Note", "b"}});
 }
 
 // A 39-digit key over a number(38,0) is no value of its column: refused
@@ -431,6 +586,7 @@ TEST_P(AgentColumnValuesDemo, AKeyItsColumnCannotHoldOrFindsAsItComparesIsToldAs
     EXPECT_EQ(rows("knat"), now) << logs();
   }
 }
+
 
 // Numbers cross the region's converter in its form: with ',' as the
 // decimal mark under German; texts under C.

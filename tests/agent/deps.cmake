@@ -1,3 +1,7 @@
+# Without a chosen test file of this suite, nothing of it is made.
+if(NOT programs)
+  return()
+endif()
 # Connector stand-ins the agent's tests load instead of liborbisan.so, and
 # where the tests find the built program.
 add_library(agent_fake_connector SHARED ${CMAKE_CURRENT_LIST_DIR}/fake/agent_fake_connector.cc)

@@ -5,6 +5,10 @@ include(${CMAKE_SOURCE_DIR}/tests/adpdouble/adpdouble.cmake)
 target_link_libraries(testhelp_client PUBLIC
                       "$<LINK_GROUP:RESCAN,adpdouble,orbisan_client,orbisan_store,orbisan_schema,orbisan_core,orbisan_kclassic,orbisan_bo,orbisan_mbtext>")
 target_link_libraries(testhelp_client PUBLIC testhelp_core)
+# Without a chosen test file of this suite, its helpers alone.
+if(NOT programs)
+  return()
+endif()
 # The client as a host uses it: a program linking liborbisan.so alone
 # (nothing of the client linked in statically) on a database of each test
 # file's own on the run's MariaDB server. Its files are not *_test.cpp: they

@@ -37,8 +37,8 @@ export ORB_TEST_MARIADB_SOCKET="$sock"
 # host NAME RUNNER [ARGUMENTS...]: the runner of tests/lib on the host
 # program NAME (up to a '.', for a host run more than once), in the
 # background (each on a database of its own), as many at once as there are
-# cores; its output and status in $work/NAME.*.
-jobs=$(nproc)
+# cores (or CMAKE_BUILD_PARALLEL_LEVEL when set); its output and status in $work/NAME.*.
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 hosts=()
 host() {
   local name=$1 runner=$2

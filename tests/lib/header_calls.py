@@ -5,9 +5,9 @@ installed library fails on a declaration the library does not export
 (an undefined reference when it is linked). The program prints how many
 functions it names.
 
-The declarations are read from the headers as the compiler sees them: each
-header preprocessed (CC -E) as C and as C++, its own lines only (the system
-headers it includes are passed over), split into statements.
+The declarations are read from the headers as the compiler sees them: the
+headers preprocessed (CC -E) as C and as C++, their own lines only (the
+system headers they include are passed over), split into statements.
 
   header_calls.py INCLUDE_DIR CC CXX > calls.c
 """
@@ -35,9 +35,10 @@ def own_text(preprocessed, include):
     return "\n".join(lines)
 
 
-def declared(compiler, language, header, include):
-    """The names of the functions header declares for language (c or c++)."""
-    source = f'#include "{header}"\n'
+def declared(compiler, language, headers, include):
+    """The names of the functions the headers declare for language (c or
+    c++), read from one run of the preprocessor over all of them."""
+    source = "".join(f'#include "{header}"\n' for header in headers)
     out = subprocess.run([compiler, "-x", language, "-E", "-I", include, "-"], input=source, text=True,
                          capture_output=True, check=True).stdout
     text = ATTRIBUTE.sub("", own_text(out, include))
@@ -50,20 +51,35 @@ def declared(compiler, language, header, include):
     return names
 
 
-def main():
-    include, cc, cxx = os.path.realpath(sys.argv[1]), sys.argv[2], sys.argv[3]
-    headers = sorted(os.path.relpath(os.path.join(d, f), include)
-                     for d, _, files in os.walk(include) for f in files if f.endswith(".h"))
-    in_c, in_cxx, marked = [], [], 0
-    for header in headers:
-        in_c += declared(cc, "c", header, include)
-        in_cxx += declared(cxx, "c++", header, include)
-        marked += len(MARKED.findall(open(os.path.join(include, header), encoding="utf-8").read()))
-    in_c = sorted(set(in_c))
+def headers_under(include):
+    """The headers under include, by their paths relative to it."""
+    return sorted(os.path.relpath(os.path.join(d, f), include)
+                  for d, _, files in os.walk(include) for f in files if f.endswith(".h"))
+
+
+def functions(include, cc, cxx):
+    """The functions the headers under include declare: those C sees, and
+    those only C++ sees. Fewer than the headers' ORB_API marks (a
+    declaration the reading missed) raises ValueError."""
+    headers = headers_under(include)
+    in_c = sorted(set(declared(cc, "c", headers, include)))
+    in_cxx = declared(cxx, "c++", headers, include)
+    marked = sum(len(MARKED.findall(open(os.path.join(include, header), encoding="utf-8").read()))
+                 for header in headers)
     cxx_only = sorted(set(in_cxx) - set(in_c))
     if len(in_c) + len(cxx_only) < marked:
-        print(f"found {len(in_c) + len(cxx_only)} functions, fewer than the {marked} ORB_API declarations",
-              file=sys.stderr)
+        raise ValueError(f"found {len(in_c) + len(cxx_only)} functions, fewer than the {marked} ORB_API "
+                         "declarations")
+    return in_c, cxx_only
+
+
+def main():
+    include, cc, cxx = os.path.realpath(sys.argv[1]), sys.argv[2], sys.argv[3]
+    headers = headers_under(include)
+    try:
+        in_c, cxx_only = functions(include, cc, cxx)
+    except ValueError as e:
+        print(e, file=sys.stderr)
         return 1
     print("/* Names every function the installed headers declare. */")
     print("#include <stdio.h>")

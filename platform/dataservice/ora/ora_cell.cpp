@@ -1,6 +1,7 @@
 // The cells of the Oracle-dialect service (see ora_cell.h).
 #include "platform/dataservice/ora/ora_cell.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "kclassic/kc_bstr.h"
 #include "kclassic/kc_err.h"
 #include "platform/dataservice/ora/ora_cnum.h"
+#include "platform/dataservice/ora/ora_text.h"
 
 namespace ora_cell {
 
@@ -66,8 +68,8 @@ column_info::kind_t kind_of(const MYSQL_FIELD& f) {
 }  // namespace
 
 // A result column: its name, kind and origin.
-column_info column_of(const MYSQL_FIELD& f) {
-  column_info c{std::string(f.name, f.name_length), kind_of(f), {}};
+column_info column_of(const MYSQL_FIELD& f, const std::string& charset) {
+  column_info c{std::string(f.name, f.name_length), kind_of(f), {}, charset};
   if (f.org_table_length > 0 && f.org_name_length > 0) {
     c.origin = "field " + std::string(f.org_name, f.org_name_length) + " of " +
                std::string(f.org_table, f.org_table_length);
@@ -300,35 +302,46 @@ void declare_columns(KAdpUtlRecord& rec, const result_set& rs) {
   }
 }
 
-// The binary columns the record declares as varying text (a text field on a
-// varbinary column): their cells are the bytes themselves, not the
-// hexadecimal text a binary cell is otherwise given (and a batch's bytes
-// column, declared as fixed text, is given), so that a value read and
-// written back stays the same bytes. Taken before declare_columns.
+// The binary columns the record declares, of any kind but fixed text,
+// whose cells it holds as texts or numbers: their cells are the bytes
+// themselves, not the hexadecimal text a binary cell is otherwise given, so
+// that a value read and written back stays the same bytes. Fixed text is
+// how a batch asks for a bytes column's hexadecimal text. Taken before
+// declare_columns.
 std::vector<char> bytes_as_text(const KAdpUtlRecord& rec, const result_set& rs) {
   std::vector<char> out(rs.columns.size(), 0);
   for (size_t j = 0; j < rs.columns.size(); ++j) {
     const long col = static_cast<long>(j);
-    if (rs.columns[j].kind != column_info::binary || col >= rec.GetColumns() ||
-        rec.GetColCellType(col) != KCLASSIC::UTL_CELL_STRING)
-      continue;
-    // A fixed text column is how a batch asks for bytes as hexadecimal.
-    const long declared = rec.GetColLetter(col) - 'A';
-    out[j] = declared == KCLASSIC::UTL_DB_VARSTR || declared == KCLASSIC::UTL_DB_TEXT ||
-             declared == KCLASSIC::UTL_DB_VTEXT;
+    if (rs.columns[j].kind != column_info::binary || col >= rec.GetColumns()) continue;
+    const long cell = rec.GetColCellType(col);
+    out[j] = (cell == KCLASSIC::UTL_CELL_STRING || cell == KCLASSIC::UTL_CELL_LONG) &&
+             rec.GetColLetter(col) != 'A' + KCLASSIC::UTL_DB_FIXSTR;
   }
   return out;
 }
 
 namespace {
 
+// A value's hexadecimal text (`hex`, of `n` bytes) as a message names it:
+// whole up to kNamedBytes bytes; a longer one by its first kNamedBytes, its
+// length and the bytes from `at` on.
+constexpr size_t kNamedBytes = 64, kNamedFrom = 8;
+std::string named_hex(const char* hex, size_t n, size_t at) {
+  if (n <= kNamedBytes) return std::string("0x") + hex;
+  return "0x" + std::string(hex, 2 * kNamedBytes) + "... (" + std::to_string(n) + " bytes; from byte " +
+         std::to_string(at + 1) + ": 0x" + std::string(hex + 2 * at, 2 * std::min(kNamedFrom, n - at)) + ")";
+}
+
 // A binary cell's bytes (given as hexadecimal) as a text field's text; bytes
-// a text cannot hold (a NUL) stop the move, naming the value and where it
-// was read, rather than be cut.
+// that are no text in the session's character set (a NUL, a broken or cut
+// sequence) stop the move, naming the value and where it was read, rather
+// than be cut or replaced.
 std::string binary_text(const char* hex, const column_info& column) {
   std::string bytes = from_hex(hex);
-  if (bytes.find('\0') != std::string::npos)
-    raise(ADP_REC_SVC_REFUSED, "MoveRowset", std::string("binary value is no text: 0x") + hex + " (" + column.origin + ")",
+  const size_t at = ora_text::first_not_text(bytes, column.charset);
+  if (at != std::string::npos)
+    raise(ADP_REC_SVC_REFUSED, "MoveRowset",
+          "binary value is no text: " + named_hex(hex, bytes.size(), at) + " (" + column.origin + ")",
           "column " + column.name);
   return bytes;
 }

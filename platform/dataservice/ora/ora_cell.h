@@ -45,6 +45,9 @@ struct column_info {
   // Where the column comes from, for a message: "field F of table T", or
   // "column C" for one that is no table's field.
   std::string origin;
+  // The session's character set when the column was read (ora_text.h):
+  // a binary column's bytes handed out as text must be text in it.
+  std::string charset;
 };
 // Rows are either copied (cell texts in the service's form) or, for the
 // batch's queries, kept as the server sent them and read in place, or
@@ -75,8 +78,9 @@ struct result_set {
   }
 };
 
-// A result column: its name, kind and origin.
-column_info column_of(const MYSQL_FIELD& f);
+// A result column: its name, kind and origin, read in the session's
+// character set `charset`.
+column_info column_of(const MYSQL_FIELD& f, const std::string& charset);
 // Bytes of a hexadecimal text (an optional "0x" first); stops at the first
 // character that is no digit pair.
 std::string from_hex(const char* text);
@@ -107,18 +111,22 @@ bool long_column(const KAdpUtlRecord& rec, long col);
 bool needs_every_row(const KAdpUtlRecord& rec, const result_set& rs);
 // Declares the columns the record does not declare, by the result's types.
 void declare_columns(KAdpUtlRecord& rec, const result_set& rs);
-// The binary columns the record declares as varying text (a text field on a
-// varbinary column): their cells are the bytes themselves, not the
-// hexadecimal text a binary cell is otherwise given (and a batch's bytes
-// column, declared as fixed text, is given), so that a value read and
-// written back stays the same bytes. Taken before declare_columns.
+// The binary columns the record declares (a field of a type's schema over
+// a varbinary or blob column, whatever its kind): their cells are the bytes
+// themselves, not the hexadecimal text a binary cell is otherwise given, so
+// that a value read and written back stays the same bytes. A column the
+// record declares as fixed text is the batch's bytes column, which asks for
+// the hexadecimal text (a schema's fixed-text field is declared as varying
+// text: adp_rec_fill.cpp), as does one it leaves undeclared. Taken before
+// declare_columns.
 std::vector<char> bytes_as_text(const KAdpUtlRecord& rec, const result_set& rs);
 // A cell's text (cell_at's, or raw_cell's) as the record takes it: a binary
 // column the record reads as text (`as_text`, bytes_as_text's) gives its
-// bytes, not their hexadecimal text (in scratch then); bytes a text cannot
-// hold (a NUL) stop the move, naming the value and where it was read. Every
-// way a row is handed out (moved into the record, read in place) reads its
-// cells through here.
+// bytes, not their hexadecimal text (in scratch then); bytes that are no
+// text in the column's character set (a zero byte, a broken sequence) stop
+// the move, naming the value in hexadecimal and where it was read, never
+// replaced. Every way a row is handed out (moved into the record, read in
+// place) reads its cells through here.
 const char* record_text(const char* v, const column_info& column, bool as_text, std::string& scratch);
 // Writes result row i into record row `row` by the record's columns; a NULL
 // leaves the cell empty (as a new cell). `as_text`: bytes_as_text's.

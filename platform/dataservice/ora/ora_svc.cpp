@@ -760,7 +760,7 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
       unsigned n = mysql_num_fields(res);
       MYSQL_FIELD* f = mysql_fetch_fields(res);
       rs.has_rows = true;
-      for (unsigned j = 0; j < n; ++j) rs.columns.push_back(column_of(f[j]));
+      for (unsigned j = 0; j < n; ++j) rs.columns.push_back(column_of(f[j], m_charset));
       if (stream) {
         // The rest (rows, then any further result) is read as it is asked for.
         rs.raw.reset(res, mysql_free_result);
@@ -913,7 +913,7 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
     numbers.assign(n, 0);
     binary.assign(n, 0);
     for (unsigned j = 0; j < n; ++j) {
-      rs.columns.push_back(column_of(f[j]));
+      rs.columns.push_back(column_of(f[j], m_charset));
       std::memset(&out[j], 0, sizeof out[j]);
       binary[j] = binary_integer(f[j]);
       if (binary[j]) {
