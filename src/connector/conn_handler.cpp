@@ -295,7 +295,13 @@ int GenBOHandler::doRetrieve(BusinessObject& bo) {
     const char* next = nullptr;
     if (text && strcasecmp(text, "SubsequentRetrieve=False") == 0) next = "Retrieve";
     if (text && strcasecmp(text, "SubsequentRetrieve=True") == 0) next = "RetrieveAll";
-    if (next) {
+    // A search that failed has said why; one that found nothing has no
+    // object to read again, and says so in place of the read's "no key".
+    if (next && result == 1 && !contentMissed.view.empty()) {
+      logMessage(CONN_MSG_CONTENT_NONE, KzMsgFormat::ORB_ERROR, 3, bo.getName(), contentMissed.view.c_str(),
+                 contentMissed.values.c_str());
+      result = -1;
+    } else if (next && result == 1) {
       PrivateDeleteMaps(bo);
       bo.setAppVerb(next);
       result = bo.doVerbFor();

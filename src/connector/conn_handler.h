@@ -165,6 +165,11 @@ class ORB_API GenBOHandler : public BOHandlerCPP {
   // CASE_CLOSED): its children's app verbs that ask for a read then count as
   // none.
   bool writeRequest = false;
+  // What the last search by content searched when it found no row: the
+  // view and the values (empty view: it found one, or did not search).
+  struct ContentMiss {
+    std::string view, values;
+  } contentMissed;
   conn_ty_verb_steps verbSteps = conn_verb_steps;
 
  private:

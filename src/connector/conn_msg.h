@@ -114,6 +114,12 @@ constexpr int CONN_MSG_NO_SERVER = 22141;
 constexpr int CONN_MSG_RESTART_ASKED = 22142;
 // Several rows hold the key an object is found by: rows, table, key, object.
 constexpr int CONN_MSG_KEY_ROWS = 22143;
+// A search by content that found no row, where a read of the object found
+// was to follow: object, view, the values searched by.
+constexpr int CONN_MSG_CONTENT_NONE = 22155;
+// A search by content beside values it does not search by (no RBC= pair of
+// its view): object, view, the values searched by, the values not used.
+constexpr int CONN_MSG_CONTENT_UNUSED = 22156;
 constexpr int CONN_MSG_BAD_VERB = 20027;
 constexpr int CONN_MSG_REQUEST_START = 20053;
 constexpr int CONN_MSG_REQUEST_END = 20060;

@@ -307,9 +307,24 @@ std::string conn_content_lack(BusinessObject& bo, Map* map) {
   return std::string("no attribute with an RBC=") + view + ":FIELD pair holds a value";
 }
 
+// The values of a search by content, each `Name "value"`, joined by ", ":
+// those it searches by (`used`), or those an attribute holds that it does
+// not search by (no RBC= pair of the view searched).
+std::string conn_content_values(GenBOHandler& h, BusinessObject& bo, Map* map, bool used) {
+  std::string out;
+  for (int i = 0; i < bo.getAttrCount() - 1; ++i) {
+    BOAttrType* desc = bo.getAttrDesc(i);
+    const char* value = conn_step_value(bo.getAttrValue(i));
+    if (!desc || desc->isObjectType() || !value || h.PrivateUseAsCondition(bo, map, i, true) != used) continue;
+    out += (out.empty() ? "" : ", ") + std::string(bo.getAttrName(i)) + " \"" + value + "\"";
+  }
+  return out;
+}
+
 }  // namespace
 
 int GenBOHandler::RetrieveByContent(BusinessObject& bo) {
+  contentMissed = {};
   Map* map = nullptr;
   if (PrivatePreProcessBusObj(bo, &map) != 0) return -1;
   cpi_ty_fcond* conds = nullptr;
@@ -329,10 +344,15 @@ int GenBOHandler::RetrieveByContent(BusinessObject& bo) {
     logMessage(CONN_MSG_NO_KEY, KzMsgFormat::ORB_ERROR, 2, "RetrieveByContent", lack.c_str());
     return -1;
   }
+  const std::string view = map->getView(0);
+  const std::string used = conn_content_values(*this, bo, map, true);
+  const std::string unused = conn_content_values(*this, bo, map, false);
+  if (!unused.empty())
+    globals->logWarning(CONN_MSG_CONTENT_UNUSED, 4, bo.getName(), view.c_str(), used.c_str(), unused.c_str());
   long found = 0;
   void** objects = nullptr;
   cpi_ty_qry_result* result = nullptr;
-  if (PrivatePrepareSingleQuery(count, map->getView(0), conds, &found, &objects, &result) != 0) {
+  if (PrivatePrepareSingleQuery(count, view.c_str(), conds, &found, &objects, &result) != 0) {
     cpi_qry_free_results(result);
     return -1;
   }
@@ -343,5 +363,7 @@ int GenBOHandler::RetrieveByContent(BusinessObject& bo) {
   int r = doSubObjects(bo);
   countMemoryUnit();
   cpi_qry_free_results(result);
+  // Set after the children's steps, whose own searches set it too.
+  contentMissed = found == 0 ? ContentMiss{view, used} : ContentMiss{};
   return r == -1 ? -1 : 1;
 }

@@ -251,17 +251,27 @@ TEST_P(AgentKeysDemo, AnEventKeyFindsItsOwnRow) {
 }
 
 // A by-content search that matches nothing answers 1 with the object as it
-// came; a definition that asks for a subsequent retrieve then has no key
-// for it: that step logs 20024 and the request fails.
+// came; a definition that asks for a subsequent read answers -1 with one
+// ERROR line naming the view and the values searched (no object to read
+// again), never a "no key" line. A search with nothing to search by names
+// what it lacks in one line. A value that has no RBC= pair of the view (the
+// phone) is named in a WARNING as not used.
 TEST_P(AgentKeysDemo, RetrieveByContentMatchingNothing) {
+  using strings = std::vector<std::string>;
+  const std::string unused =
+      "22156: RetrieveByContent of Orbisan_ByContent searched view contact_site for LastName \"Nobody\" alone: it "
+      "did not use Phone \"555\" (no RBC=contact_site:FIELD pair)";
+  const std::string none =
+      "22155: RetrieveByContent of Orbisan_ByContent found no row of view contact_site for LastName \"Nobody\": "
+      "there is no object to read again";
   const struct {
     const char* verb_text;
     int status;
-    const char* next_verb;  // the answer's appVerb
+    strings errors;
   } cases[] = {
-      {"", 1, nullptr},
-      {"SubsequentRetrieve=False", -1, "Retrieve"},
-      {"SubsequentRetrieve=True", -1, "RetrieveAll"},
+      {"", 1, {}},
+      {"SubsequentRetrieve=False", -1, {none}},
+      {"SubsequentRetrieve=True", -1, {none}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.verb_text);
@@ -270,16 +280,20 @@ TEST_P(AgentKeysDemo, RetrieveByContentMatchingNothing) {
  "attributes": [
    {"name": "ObjId", "type": "String", "flags": ["key"], "appText": "RBC=contact_site:objid|contact:objid::1"},
    {"name": "LastName", "type": "String", "appText": "RBC=contact_site:last_name|contact:last_name"},
-   {"name": "Phone", "type": "String", "appText": "contact:phone"}]})");
+   {"name": "Phone", "type": "String", "appText": "contact:phone"},
+   {"name": "Comment", "type": "String", "appText": ""}]})");
     json answer = request("Orbisan_ByContent", "RetrieveByContent", R"({"LastName": "Nobody", "Phone": "555"})");
     EXPECT_EQ(answer["status"], c.status) << logs();
     EXPECT_EQ(answer["object"]["values"], (json{{"LastName", "Nobody"}, {"Phone", "555"}}));
-    const bool no_key = logs().find("ERROR 20024: no key value to find the object by") != std::string::npos;
-    EXPECT_EQ(no_key, c.next_verb != nullptr) << logs();
-    if (c.next_verb) {
-      EXPECT_EQ(answer["object"]["appVerb"], c.next_verb);
-    }
+    EXPECT_EQ(agent_test::log_texts(last_.err, "WARNING"), strings{unused}) << last_.err;
+    EXPECT_EQ(agent_test::log_texts(last_.err, "ERROR"), c.errors) << last_.err;
   }
+  json answer = request("Orbisan_ByContent", "RetrieveByContent", R"({"Phone": "555"})");
+  EXPECT_EQ(answer["status"], -1) << logs();
+  EXPECT_EQ(agent_test::log_texts(last_.err, "ERROR"),
+            strings{"20024: no key value to find the object by (RetrieveByContent): attribute Phone holds a value but "
+                    "has no RBC=contact_site:FIELD pair"})
+      << last_.err;
 }
 
 // A Double or Float key beyond +-9,999,999.99 is refused by the client's

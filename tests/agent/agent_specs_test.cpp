@@ -94,13 +94,25 @@ TEST(AgentSpecs, RefusesBadDefinitionsNamingThePlace) {
   }
 }
 
-TEST(AgentSpecs, ATypeDefinedTwiceIsRefusedAndNothingIsRegistered) {
+// The refusal names both files: the one read first and the one that
+// defines the type again, also when the first was loaded before.
+TEST(AgentSpecs, ATypeDefinedTwiceIsRefusedNamingBothFilesAndNothingIsRegistered) {
   AgentSpecs specs;
   const char* twice = R"({"name": "AgT_Twice", "attributes": [{"name": "A", "type": "String"}]})";
-  agent_test::expect_refused([&] { specs.loadTexts({{"a.bo.json", twice}, {"b.bo.json", twice}}); }, "b.bo.json",
-                             "business-object type \"AgT_Twice\" is defined twice", twice);
+  agent_test::expect_refused([&] { specs.loadTexts({{"./a.bo.json", twice}, {"./b.bo.json", twice}}); },
+                             "./b.bo.json",
+                             "business-object type \"AgT_Twice\" is defined twice: in ./a.bo.json and in ./b.bo.json",
+                             twice);
   EXPECT_EQ(BusObjSpec::find("AgT_Twice"), nullptr);
   EXPECT_EQ(specs.size(), 0u);
+
+  const char* again = R"({"name": "AgT_Again", "attributes": [{"name": "A", "type": "String"}]})";
+  specs.loadTexts({{"first.bo.json", again}});
+  agent_test::expect_refused([&] { specs.loadTexts({{"second.bo.json", again}}); }, "second.bo.json",
+                             "business-object type \"AgT_Again\" is defined twice: in first.bo.json and in "
+                             "second.bo.json",
+                             again);
+  EXPECT_EQ(specs.size(), 1u);
 }
 
 }  // namespace

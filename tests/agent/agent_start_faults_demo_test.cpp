@@ -3,7 +3,8 @@
 // flag on a later attribute than the first, alone or beside the first
 // attribute's; a follower started while the
 // server is down waits for it, where a refused login stops it; a restart
-// asked for by "RestartCount" is said to be one.
+// asked for by "RestartCount" is said to be one; a poll with no definition
+// loaded takes no event.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -270,11 +271,15 @@ TEST_F(AgentStartFaults, ASecondKeyFlagBesideTheFirstIsNamedAtTheStart) {
   }
 }
 
-// A follower started while the server is down waits for it as for a lost
-// connection: WARNINGs and back-off, no ERROR, and once the server is there
-// every event is delivered once. Plain init and poll stop at once (exit 3,
-// the server named), and a refused login stops a follower (exit 3).
-TEST_F(AgentStartFaults, AFollowerWaitsForAServerDownAtTheStart) {
+// A poll with no definition loaded (none beside the properties, an empty
+// --objects folder; plain or following) is refused before it starts, exit
+// status 2, naming the folder it read and --objects: it takes no event, the
+// event and archive tables stay as they were, and every event is delivered
+// later. A follower started while the server is down waits for it as for a
+// lost connection: WARNINGs and back-off, no ERROR, and once the server is
+// there every event is delivered once. Plain init and poll stop at once
+// (exit 3, the server named), and a refused login stops a follower (exit 3).
+TEST_F(AgentStartFaults, APollStartsWithDefinitionsAndAFollowerWaitsForAServerDown) {
   constexpr int kEvents = 40;
   db_.set_property("PollFrequency", "200");
   std::string rows;
@@ -285,6 +290,36 @@ TEST_F(AgentStartFaults, AFollowerWaitsForAServerDownAtTheStart) {
             "'Pending');\n";
   }
   db_.sql(rows);
+  const std::string tables =
+      "select * from table_orbisan_events order by objid;\nselect * from table_orbisan_archive order by objid;";
+  const std::string before = db_.sql(tables);
+  ASSERT_EQ(db_.shell("mkdir \"$WORK/none\""), 0);
+  const struct {
+    const char* options;  // before the command
+    const char* command;
+    std::string folder;  // the folder named
+  } no_definitions[] = {
+      {"", "poll", db_.folder()},
+      {"", "poll --follow", db_.folder()},
+      {"--objects \"$WORK/none\"", "poll", db_.folder() + "/none"},
+  };
+  for (const auto& c : no_definitions) {
+    SCOPED_TRACE(std::string(c.options) + " " + c.command);
+    const std::string script =
+        "cd \"$WORK\" && LD_LIBRARY_PATH=\"$BUILD/dataservice\" timeout 20 \"$BUILD/orbisan-agent\" "
+        "--properties \"$WORK/demo.properties\" " + std::string(c.options) + " " + c.command +
+        " >\"$WORK/none.out\" 2>\"$WORK/none.err\"";
+    const int status = db_.shell(script);
+    const std::string err = db_.read("none.err");
+    EXPECT_EQ(status, 2) << err;
+    EXPECT_EQ(db_.read("none.out"), "");
+    EXPECT_EQ(count_lines(err, "ERROR", "poll: no definitions were loaded: the folder \"" + c.folder +
+                                            "\" holds no *.bo.json file (--objects DIR names their folder); "
+                                            "without them no event could be delivered, so none is taken"),
+              1u)
+        << err;
+    EXPECT_EQ(db_.sql(tables), before);
+  }
   const std::string socket = db_.socket();
   ASSERT_TRUE(db_.kill_server());
   const std::string no_server = "22141: the database server " + socket + " cannot be reached";

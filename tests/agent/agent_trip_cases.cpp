@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 
 #include "agent_trip_dress.h"
 
@@ -152,7 +153,14 @@ std::string trip_case::describe() const {
 unsigned long trip_seed() {
   const char* set = std::getenv("ORBISAN_TRIP_SEED");
   if (set == nullptr || *set == '\0') return kDefaultSeed;
-  if (std::string(set) == "random") return std::random_device{}() % 1000000;
+  const std::string text = set;
+  if (text == "random") return std::random_device{}() % 1000000;
+  // Digits alone, few enough for an unsigned long: "N" or "17x" copied
+  // from a document is no seed, never seed 0 or 17.
+  constexpr size_t kMostDigits = 18;
+  if (text.size() > kMostDigits || text.find_first_not_of("0123456789") != std::string::npos)
+    throw std::invalid_argument("ORBISAN_TRIP_SEED=\"" + text + "\" is no seed: give a whole number of at most " +
+                                std::to_string(kMostDigits) + " digits (17), or random for one drawn and printed");
   return std::strtoul(set, nullptr, 10);
 }
 

@@ -37,7 +37,8 @@ struct trip_case {
   std::string describe() const;
 };
 
-// The seed and the count of the run.
+// The seed and the count of the run. A seed that is neither digits nor
+// `random` is refused: std::invalid_argument naming it, which fails the test.
 unsigned long trip_seed();
 int trip_case_count();
 

@@ -2,7 +2,8 @@
 # The documented start and the demo in folders an operator may have: a
 # folder whose path holds spaces (the server's install tool run there), and
 # a relative DIR and TMPDIR. Each start answers with an absolute socket path
-# that a client reaches, each stop leaves the folders as they were; a start
+# that a client reaches (a start again while it runs answers the same and
+# starts no second server), each stop leaves the folders as they were; a start
 # that fails removes what it made (its socket's folder, its DIR), its server
 # stopped.
 #
@@ -48,6 +49,14 @@ done
 # A relative DIR and TMPDIR: the socket's path is absolute.
 sock=$(cd "$top/rel" && TMPDIR=t ORB_MARIADB_TEMPLATE=$template bash "$server" start db) || fail "the relative start failed"
 [[ "$sock" == "$top/rel/t/orb-db."*/mysqld.sock ]] && answers "$sock" || fail "no server at '$sock'"
+# A start again while the server runs answers its socket and says so, and
+# starts no second server on its data.
+again=$(cd "$top/rel" && TMPDIR=t bash "$server" start db 2>"$top/again.err") || fail "the start again failed"
+[[ "$again" == "$sock" ]] && answers "$again" || fail "the start again answered '$again', not '$sock'"
+grep -q "the server of $top/rel/db runs already" "$top/again.err" ||
+  fail "the start again does not say the server runs: $(cat "$top/again.err")"
+servers=$(pgrep -fc -- "--datadir=$top/rel/db/data ")
+((servers == 1)) || fail "$servers servers run on the data of $top/rel/db"
 (cd "$top/rel" && bash "$server" stop db) || fail "the relative stop failed"
 [[ ! -e "$top/rel/db" ]] || fail "db is left after the relative stop"
 empty "$top/rel/t" "after the relative stop, in TMPDIR"

@@ -8,7 +8,10 @@
 # the table holds the Update's new e-mail and the deleted employee's row;
 # the poll delivered the Update's event, archived Success, and archived the
 # event of a verb the definition does not list Skipped, none waiting; and
-# the server is gone at the end.
+# the server is gone at the end. The steps run twice on the same database,
+# as after a mistake: steps 1 to 6 first (step 7, which stops the server,
+# left out), then the whole block again, which prints what the first run
+# printed.
 #
 #   own_database_check.sh BUILD_DIR
 set -uo pipefail
@@ -30,13 +33,21 @@ steps=$(awk '/^<!-- steps: own-database -->$/ {marked = 1; next}
 for part in tools tests platform; do ln -s "$root/$part" "$work/$part"; done
 ln -s "$build" "$work/build-release"
 printf '%s\n' "$steps" >"$work/steps.sh"
+# Steps 1 to 6: the lines before step 7's comment.
+awk '/^# 7\. / {exit} {print}' "$work/steps.sh" >"$work/steps-1-6.sh"
+grep -q 'orb_mariadb.sh stop' "$work/steps-1-6.sh" && { echo "no step 7 found apart in $page" >&2; exit 1; }
 
+(cd "$work" && ORB_MARIADB_OWNER=$$ bash -e -o pipefail steps-1-6.sh) >"$work/out-1-6" 2>"$work/err-1-6"
+first=$?
 (cd "$work" && ORB_MARIADB_OWNER=$$ bash -e -o pipefail steps.sh) >"$work/out" 2>"$work/err"
 status=$?
 mapfile -t lines <"$work/out"
 failures=0
 fail() { echo "$1" >&2; failures=$((failures + 1)); }
-[[ $status == 0 ]] || fail "the steps ended with status $status"
+[[ $first == 0 ]] || fail "steps 1 to 6 ended with status $first"
+[[ $status == 0 ]] || fail "the steps run again ended with status $status"
+diff "$work/out-1-6" "$work/out" >"$work/again.diff" ||
+  fail "the steps run again printed other lines than steps 1 to 6 did (their diff below)"
 expect() {  # line number, extended regular expression
   [[ "${lines[$1]:-}" =~ $2 ]] || fail "line $(($1 + 1)): '${lines[$1]:-}' does not match '$2'"
 }
@@ -66,9 +77,11 @@ SHOWN
 [[ ! -e "$work/my-crm/db" ]] || fail "the server's folder is still there"
 grep -q ' WARNING .*unknown property' "$work/err" && fail "a property of the page is unknown to the agent"
 if ((failures > 0)); then
-  echo "--- standard output" >&2; cat "$work/out" >&2
-  echo "--- standard error" >&2; cat "$work/err" >&2
+  [[ -s "$work/again.diff" ]] && { echo "--- diff of steps 1 to 6 and the run again" >&2; cat "$work/again.diff" >&2; }
+  echo "--- standard error of steps 1 to 6" >&2; cat "$work/err-1-6" >&2
+  echo "--- standard output run again" >&2; cat "$work/out" >&2
+  echo "--- standard error run again" >&2; cat "$work/err" >&2
   [[ -s "$work/my-crm/orbisan.err" ]] && { echo "--- orbisan.err" >&2; cat "$work/my-crm/orbisan.err" >&2; }
   exit 1
 fi
-echo "the steps of own_database.md ran as written: every verb answered, the poll delivered and skipped"
+echo "the steps of own_database.md ran as written, twice: every verb answered, the poll delivered and skipped"

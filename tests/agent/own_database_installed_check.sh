@@ -8,7 +8,9 @@
 # written with that change in a folder that has no build folder and with no
 # LD_LIBRARY_PATH or GC_LOCALEDIR, start the connector, answer every request
 # with 1, deliver the polled Update and log no WARNING (a missing library,
-# message file or locale data would be one).
+# message file or locale data would be one). They run twice on the same
+# database, as own_database_check.sh runs them: steps 1 to 6, then the whole
+# block again, which prints what the first run printed.
 #
 #   own_database_installed_check.sh BUILD_DIR CMAKE
 set -uo pipefail
@@ -65,10 +67,18 @@ mkdir -p "$work/run"
 for part in tools tests platform; do ln -s "$root/$part" "$work/run/$part"; done
 printf '%s\n' "${steps//..\/build-release\/orbisan-agent/\"\$P/bin/orbisan-agent\"}" >"$work/run/steps.sh"
 grep -q build-release "$work/run/steps.sh" && fail "the steps still name build-release/"
-(cd "$work/run" && env -u LD_LIBRARY_PATH -u GC_LOCALEDIR ORB_MARIADB_OWNER=$$ bash -e -o pipefail steps.sh) \
-  >"$work/out" 2>"$work/err"
+awk '/^# 7\. / {exit} {print}' "$work/run/steps.sh" >"$work/run/steps-1-6.sh"
+grep -q 'orb_mariadb.sh stop' "$work/run/steps-1-6.sh" && fail "no step 7 found apart in $page"
+run_steps() {  # script, output, error
+  (cd "$work/run" && env -u LD_LIBRARY_PATH -u GC_LOCALEDIR ORB_MARIADB_OWNER=$$ bash -e -o pipefail "$1") >"$2" 2>"$3"
+}
+run_steps steps-1-6.sh "$work/out-1-6" "$work/err-1-6"
+first=$?
+run_steps steps.sh "$work/out" "$work/err"
 status=$?
-[[ $status == 0 ]] || fail "the steps ended with status $status"
+[[ $first == 0 ]] || fail "steps 1 to 6 ended with status $first"
+[[ $status == 0 ]] || fail "the steps run again ended with status $status"
+diff "$work/out-1-6" "$work/out" >&2 || fail "the steps run again printed other lines than steps 1 to 6 did (diff above)"
 mapfile -t lines <"$work/out"
 [[ "${lines[0]:-}" == '{"init":0,'* ]] || fail "init answered '${lines[0]:-}'"
 verbs=
@@ -79,11 +89,12 @@ for line in "${lines[@]:1:6}"; do
 done
 [[ "$verbs" == "Create Retrieve RetrieveByContent Update Exist Delete " ]] || fail "the requests answered were: $verbs"
 grep -q '^{"name":"Orbisan_Employee","verb":"Update",' "$work/out" || fail "the poll delivered no Update"
-grep -q '^[0-9T:.-]*Z WARNING ' "$work/err" && fail "the installed agent logged a WARNING"
+grep -q '^[0-9T:.-]*Z WARNING ' "$work/err-1-6" "$work/err" && fail "the installed agent logged a WARNING"
 [[ ! -e "$work/run/my-crm/db" ]] || fail "the server's folder is still there"
 if ((failures > 0)); then
-  echo "--- standard output" >&2; cat "$work/out" >&2
-  echo "--- standard error" >&2; cat "$work/err" >&2
+  echo "--- standard error of steps 1 to 6" >&2; cat "$work/err-1-6" >&2
+  echo "--- standard output run again" >&2; cat "$work/out" >&2
+  echo "--- standard error run again" >&2; cat "$work/err" >&2
   exit 1
 fi
 echo "the steps of own_database.md ran with the installed agent; the page's places are where it says"

@@ -300,15 +300,69 @@ TEST_F(conn_content_test, a_search_without_what_it_needs_names_the_attribute_and
       {"T_Plain", {{"Plain", "Acme"}}, "attribute Plain holds a value but has no RBC=site_view:FIELD pair"},
       {"T_RBC", {}, "no attribute with an RBC=site_view:FIELD pair holds a value"},
   };
-  for (const lack_case& c : cases) {
-    SCOPED_TRACE(c.type);
+  for (const char* verb_text : {"", "SubsequentRetrieve=False", "SubsequentRetrieve=True"}) {
+    for (const lack_case& c : cases) {
+      SCOPED_TRACE(std::string(c.type) + " " + verb_text);
+      BusObjSpec::find(c.type)->setVerbAppText("RetrieveByContent", verb_text);
+      KlJournal::clear();
+      auto bo = request(c.type, "RetrieveByContent", c.values);
+      EXPECT_EQ(run(*bo), -1);
+      const auto lines = logs();
+      EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+        return l.rfind("2 20024: RetrieveByContent", 0) == 0 && l.find(c.said) != std::string::npos;
+      })) << (lines.empty() ? "(no log)" : lines.back());
+      // One line for one cause: no read follows a search that could not run.
+      EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("2 ", 0) == 0; }),
+                1)
+          << lines.back();
+      expect_clean(*bo);
+    }
+  }
+}
+
+// A search that finds no row, where a read of the object found is to
+// follow, says so in one ERROR line naming the view and the values it
+// searched by, and answers -1 (no read runs, no "no key" line); without a
+// read to follow it answers 1, the object as it came, without a line.
+// Values the search does not use (no RBC= pair of the view searched) are
+// named in a WARNING, found or not; a search that uses every value has none.
+TEST_F(conn_content_test, a_search_says_what_it_found_nothing_for_and_what_it_did_not_use) {
+  const std::string none = R"(2 22155: T_Search; site_view; Name "Nobody", City "Leeds")";
+  const std::string unused = R"(3 22156: T_Search; site_view; Name "Acme"; Tail2 "x")";
+  conn_define("T_Search", "",
+              {{"Name", "RBC=site_view:site_name|site:name"},
+               {"Code", "RBC=site_view:site_code|site:site_id"},
+               {"City", "RBC=site_view:city|address:city"},
+               {"Tail2", "site:name"},
+               {"Tail", "x"}});
+  struct miss_case {
+    const char* verb_text;
+    std::vector<std::pair<const char*, const char*>> values;
+    int result;
+    std::vector<std::string> said;  // every ERROR and WARNING line, in order
+  };
+  const miss_case cases[] = {
+      {"", {{"Name", "Nobody"}, {"City", "Leeds"}}, 1, {}},
+      {"SubsequentRetrieve=False", {{"Name", "Nobody"}, {"City", "Leeds"}}, -1, {none}},
+      {"SubsequentRetrieve=True", {{"Name", "Nobody"}, {"City", "Leeds"}}, -1, {none}},
+      {"", {{"Name", "Acme"}, {"Tail2", "x"}}, 1, {unused}},
+      {"", {{"Name", "Acme"}, {"City", "Leeds"}}, 1, {}},
+      {"SubsequentRetrieve=False", {{"Name", "Nobody"}, {"City", "Leeds"}, {"Tail2", "x"}}, -1,
+       {R"(3 22156: T_Search; site_view; Name "Nobody", City "Leeds"; Tail2 "x")", none}},
+  };
+  for (const miss_case& c : cases) {
+    SCOPED_TRACE(std::string(c.verb_text) + " " + std::to_string(c.values.size()) + " values");
+    BusObjSpec::find("T_Search")->setVerbAppText("RetrieveByContent", c.verb_text);
     KlJournal::clear();
-    auto bo = request(c.type, "RetrieveByContent", c.values);
-    EXPECT_EQ(run(*bo), -1);
-    const auto& lines = logs();
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
-      return l.rfind("2 20024: RetrieveByContent", 0) == 0 && l.find(c.said) != std::string::npos;
-    })) << (lines.empty() ? "(no log)" : lines.back());
+    auto bo = request("T_Search", "RetrieveByContent", c.values);
+    EXPECT_EQ(run(*bo), c.result);
+    std::vector<std::string> said;
+    for (const std::string& l : logs())
+      if (l.rfind("2 ", 0) == 0 || l.rfind("3 ", 0) == 0) said.push_back(l);
+    EXPECT_EQ(said, c.said);
+    if (c.result == 1) {
+      EXPECT_EQ(text(*bo, "Name"), c.values[0].second);
+    }
     expect_clean(*bo);
   }
 }

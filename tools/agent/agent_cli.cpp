@@ -44,7 +44,8 @@ const char* const kAgentHelp =
     "  0  done\n"
     "  1  a request answered -1, -2 or an alert code, or a poll answered -1\n"
     "     (without --follow)\n"
-    "  2  usage or input: command line, properties, a definition or an object\n"
+    "  2  usage or input: command line, properties, a definition or an object;\n"
+    "     a poll with no definition loaded (it takes no event)\n"
     "  3  the connector could not start, or the agent itself failed\n"
     "Every property, the definitions' application texts, the answers, the\n"
     "event rows and the date forms: tools/agent/reference.md; the command\n"
@@ -117,6 +118,11 @@ int run(const AgentArgs& args) {
   load_messages();
   AgentSpecs specs;
   specs.loadDir(args.objects.empty() ? folder_of(args.properties) : args.objects);
+  // Without a definition every event a poll takes would be archived
+  // Skipped, delivered to no one: such a poll takes none.
+  if (args.command == "poll" && specs.size() == 0)
+    throw agent_bad_input("poll", specs.unknownTypeNote() +
+                                      "; without them no event could be delivered, so none is taken");
   std::unique_ptr<BusinessObject> bo;
   if (args.command == "request") {
     bo = AgentObjects::readFile(args.file, specs.unknownTypeNote());

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <utility>
 #include <vector>
 
 #include "agent_error.h"
@@ -148,23 +149,25 @@ void AgentSpecs::loadDir(const std::string& dir) {
 
 void AgentSpecs::loadTexts(const std::map<std::string, std::string>& files) {
   std::vector<type_def> types;
-  std::map<std::string, std::string> where;
+  std::map<std::string, std::string> where = places_;
   for (const auto& [place, text] : files) {
     types.push_back(read_type(text, place));
     const type_def& t = types.back();
-    if (where.count(t.name) || known(t.name))
-      throw agent_bad_input(place, "business-object type \"" + t.name + "\" is defined twice");
+    if (auto first = where.find(t.name); first != where.end())
+      throw agent_bad_input(place, "business-object type \"" + t.name + "\" is defined twice: in " + first->second +
+                                       " and in " + place);
     where[t.name] = place;
   }
   for (const type_def& t : types)
     for (const attr_def& a : t.attrs)
-      if (!a.child_type.empty() && !where.count(a.child_type) && !known(a.child_type))
+      if (!a.child_type.empty() && !where.count(a.child_type))
         throw agent_bad_input(t.place + ": " + a.name, "child type \"" + a.child_type + "\" is defined nowhere");
   for (const type_def& t : types) {
     register_type(t);
     auto& verbs = verbs_[t.name];
     for (const auto& v : t.verbs) verbs.insert(v.first);
   }
+  places_ = std::move(where);
 }
 
 std::string AgentSpecs::unknownTypeNote() const {

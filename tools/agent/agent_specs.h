@@ -10,7 +10,8 @@
 // "Integer", "Float", "Double", "String", "Date", "LongText"); flags are
 // "key", "foreignKey", "required" and "multiple"; an "Object" attribute
 // names its child's type. The verbs listed are the verbs the agent
-// subscribes to.
+// subscribes to: they decide which events a poll delivers, never which
+// requests are carried out.
 #pragma once
 
 #include <map>
@@ -25,7 +26,7 @@ class AgentSpecs {
   // Every definition file of dir, in name order; refused (AgentError
   // BAD_INPUT, the file and place named) when one is malformed, has no
   // attribute, names an attribute twice or a verb the connector does not
-  // know, a type is defined twice or a child type is defined nowhere. Nothing is registered
+  // know, a type is defined twice (both files named) or a child type is defined nowhere. Nothing is registered
   // unless every file is good.
   void loadDir(const std::string& dir);
   // Definitions from texts: place -> text.
@@ -41,5 +42,6 @@ class AgentSpecs {
 
  private:
   std::map<std::string, std::set<std::string>> verbs_;
+  std::map<std::string, std::string> places_;  // type -> the file that defines it
   std::string folder_;  // the folder loadDir read
 };

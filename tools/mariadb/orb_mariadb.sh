@@ -6,7 +6,7 @@
 #
 #   orb_mariadb.sh start DIR   installs (from a cached template when there is
 #                              one) and starts a server in DIR; prints the
-#                              socket path
+#                              socket path (only that when DIR's server runs)
 #   orb_mariadb.sh stop DIR    stops the server of DIR (killed: its data goes
 #                              with DIR) and removes DIR and its socket's
 #                              folder
@@ -193,6 +193,14 @@ start() {
     command -v "$tool" >/dev/null 2>&1 || { echo "$tool not found: install mariadb-server (.ci/packages)" >&2; return 1; }
   done
   made_dir="" made_data="" made_tmp="" server=""
+  # DIR's server runs already: its socket, and no second server on its data
+  # (which would fail on the data's locks after the first answered for it).
+  local pid
+  if pid=$(server_pid) && running "$pid" && [[ -r "$dir/socket-path" ]]; then
+    echo "$0: the server of $dir runs already (process $pid): its socket is printed" >&2
+    cat "$dir/socket-path"
+    return 0
+  fi
   [[ -d "$dir" ]] || made_dir=1
   mkdir -p "$dir" || return 1
   socket_place || { undo_start; return 1; }
