@@ -29,8 +29,11 @@ CHOSEN = ["dbs_obj_test", "adp_bar_sql_test", "bo_choice_test", "cpi_qry_test"]
 
 def configure(source, build, cmake):
     """Configures the part build; returns its output when it fails."""
+    # Unity groups change no link line: without them the configure is
+    # quicker (no grouping of each library's files).
     command = [cmake, "-S", source, "-B", build, "-G", "Ninja",
-               "-DORBISAN_TEST_FILES=" + ";".join(CHOSEN)]
+               "-DORBISAN_TEST_FILES=" + ";".join(CHOSEN),
+               "-DORBISAN_PRODUCT_BATCH=1", "-DORBISAN_HELPER_BATCH=1", "-DORBISAN_TEST_UNITY=OFF"]
     done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     return None if done.returncode == 0 else done.stdout
 
