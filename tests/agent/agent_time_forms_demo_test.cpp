@@ -67,6 +67,25 @@ class AgentTimeFormsDemo : public agent_test::AgentLocaleDemo {
             "update table_site set name = 'First', opened = '" + first + "' where objid = 1;\n"
             "update table_site set name = 'Second', opened = '" + second + "' where objid = 2;");
   }
+  // An Update by objid sending `sent` as site 2's date, stored at `prior`:
+  // written as `stored`, or (null) refused naming the attribute and the
+  // text, nothing written; every site row compared.
+  void send_date(const char* sent, const char* prior, const char* stored) {
+    two_sites("2001-01-01 06:06:06", prior);
+    const std::string before = db_.sql(kSites);
+    json answer = request("Orbisan_Day", "Update", json{{"ObjId", "2"}, {"Opened", sent}}.dump());
+    std::string after = before;
+    if (stored != nullptr) {
+      EXPECT_EQ(answer["status"], 1) << logs();
+      after.replace(after.find(prior), std::string(prior).size(), stored);
+    } else {
+      EXPECT_EQ(answer["status"], -1) << logs();
+      EXPECT_NE(logs().find(std::string("attribute Opened of Orbisan_Day: the value \"") + sent + "\""),
+                std::string::npos)
+          << logs();
+    }
+    EXPECT_EQ(db_.sql(kSites), after);
+  }
   // The site rows with one row's name changed.
   std::string renamed(const std::string& before, const std::string& id, const std::string& from,
                       const std::string& to) {
@@ -196,20 +215,7 @@ TEST_F(AgentTimeFormsDemo, ADayHalfInAnyLettersIsThatHalfAndTextAfterIsRefused) 
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.time ? c.time : "(default)") + " " + c.sent);
     forms(nullptr, c.time);
-    two_sites("2001-01-01 06:06:06", kPrior);
-    const std::string before = db_.sql(kSites);
-    json sent = request("Orbisan_Day", "Update", json{{"ObjId", "2"}, {"Opened", c.sent}}.dump());
-    std::string after = before;
-    if (c.stored != nullptr) {
-      EXPECT_EQ(sent["status"], 1) << logs();
-      after.replace(after.find(kPrior), std::string(kPrior).size(), c.stored);
-    } else {
-      EXPECT_EQ(sent["status"], -1) << logs();
-      EXPECT_NE(logs().find(std::string("attribute Opened of Orbisan_Day: the value \"") + c.sent + "\""),
-                std::string::npos)
-          << logs();
-    }
-    EXPECT_EQ(db_.sql(kSites), after);
+    send_date(c.sent, kPrior, c.stored);
   }
   // By the key: the half sent finds its own row, not the one twelve hours
   // off; a key with text after it finds none and changes nothing.
@@ -222,6 +228,42 @@ TEST_F(AgentTimeFormsDemo, ADayHalfInAnyLettersIsThatHalfAndTextAfterIsRefused) 
   json refused = request("Orbisan_Opened", "Update", R"({"Opened": "02/03/2011 12:00:00 PM x", "Name": "Edited"})");
   EXPECT_EQ(refused["status"], -1) << logs();
   EXPECT_NE(logs().find("02/03/2011 12:00:00 PM x"), std::string::npos) << logs();
+  EXPECT_EQ(db_.sql(kSites), before);
+}
+
+// A year written with leading zeros is that year, before 1753 and refused,
+// never a year of the century window; separators doubled or after a
+// value's last field are refused as other text after it is; nothing is
+// written, by an Update or by a Create keyed on the date. A day's half after a blank is
+// read where the time stops before its seconds, as one glued on is.
+TEST_F(AgentTimeFormsDemo, LeadingZerosAndSeparatorsAfterAreRefusedAndAHalfAfterABlankIsRead) {
+  constexpr const char* kPrior = "2001-01-01 05:05:05";
+  struct {
+    const char* date;  // ORBISAN_DATE_FORMAT (null: the default)
+    const char* sent;
+    const char* stored;  // null: refused
+  } cases[] = {
+      {nullptr, "01/01/0001 00:00:00", nullptr},
+      {"%Y-%m-%d", "0099-12-31", nullptr},
+      {nullptr, "02//03//2011 11::00::00 ::", nullptr},
+      {nullptr, "02/03/2011 10:00:00 pm //", nullptr},
+      {nullptr, "02/03/2011 10:00 PM", "2011-02-03 22:00:00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.date ? c.date : "(default)") + " " + c.sent);
+    forms(c.date, nullptr);
+    send_date(c.sent, kPrior, c.stored);
+  }
+  // A Create keyed on such a date: its search is refused, no row made.
+  forms(nullptr, nullptr);
+  const std::string before = db_.sql(kSites);
+  json made = request("Orbisan_Opened", "Create", R"({"Opened": "01/01/0001 00:00:00", "Name": "Made"})");
+  EXPECT_EQ(made["status"], -1) << logs();
+  EXPECT_TRUE(agent_test::has_log_line(last_.err, "ERROR",
+                                       "22014: the search of site for opened = \"01/01/0001 00:00:00\" failed"))
+      << logs();
+  EXPECT_NE(logs().find("Date/time entered is not valid (cannot be before Jan 1, 1753)."), std::string::npos)
+      << logs();
   EXPECT_EQ(db_.sql(kSites), before);
 }
 

@@ -345,9 +345,17 @@ TEST_F(ClkText, RegionReaderChecksInOrder) {
       EXPECT_EQ(texts.front(), std::string("Clock time '") + c.text + "' is not valid.\n");
     }
   }
+  // A date read alone with its time: the time is checked as the
+  // date-and-time reader checks it, then dropped.
   clk_ty_cmp cmp{};
-  EXPECT_EQ(clk_time_clkstr_to_cmp("2/28/2000 25:61:61", &cmp, CLK_STR_DATE_ONLY), 0);  // time not read
+  cmn_alrt_clear(nullptr);
+  EXPECT_EQ(clk_time_clkstr_to_cmp("2/28/2000 25:61:61", &cmp, CLK_STR_DATE_ONLY), CLK_BAD_TEXT);
+  EXPECT_EQ(core_alert_texts().back(),
+            "The hours specified in the date/time (25) were invalid (must be between 0 and 23).\n");
+  ASSERT_EQ(clk_time_clkstr_to_cmp("2/28/2000 23:59:59", &cmp, CLK_STR_DATE_ONLY), 0);
+  EXPECT_EQ(cmp.day, 28);
   EXPECT_EQ(cmp.hour, 0);
+  EXPECT_EQ(cmp.second, 0);
 }
 
 // A text the region's form does not read names itself and the form, and

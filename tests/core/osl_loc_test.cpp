@@ -152,11 +152,19 @@ TEST_F(OslLoc, TimeFormats) {
     EXPECT_STREQ(examined.time_sep, c.sep);
   }
   // Date and time together must stay below 32 characters.
-  fill("%d.%m.%Y ......................", "%H:%M:%S");
+  const std::string long_date = "%d.%m.%Y" + std::string(22, ' ');  // 30 characters
+  fill(long_date.c_str(), "%H:%M:%S");
   EXPECT_STREQ(r.date_time, "%m/%d/%Y %H:%M:%S");
-  EXPECT_NE(msgs.text().find("date time format %d.%m.%Y ...................... %H:%M:%S is too long, "
+  EXPECT_NE(msgs.text().find("date time format " + long_date + " %H:%M:%S is too long, " +
                              "using default: %m/%d/%Y %H:%M:%S\n"),
-            std::string::npos);
+            std::string::npos)
+      << msgs.text();
+  // A form that writes separators after its last field cannot read back
+  // what it writes: the reader refuses them.
+  fill("%d.%m.%Y ......................", "%H:%M:%S");
+  EXPECT_STREQ(r.short_date, "%m/%d/%Y");
+  EXPECT_EQ(msgs.text(), "date format %d.%m.%Y ...................... cannot be read back, using default: "
+                         "%m/%d/%Y\n");
   fill("%d.%m.%Y", "%H.%M.%S");
   EXPECT_STREQ(r.date_time, "%d.%m.%Y %H.%M.%S");
 }

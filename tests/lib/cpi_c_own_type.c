@@ -53,8 +53,8 @@ static const struct date_case date_cases[] = {
     {"last second", "12/31/4712 23:59:59", "*/*/* *:*:*", "31.12.4712 23:59:59", "*.*.* *:*:*"},
     {"year 29", "05/06/29 10:11:12", "05/06/2029 10:11:12", "06.05.29 10:11:12", "06.05.2029 10:11:12"},
     {"year 30", "05/06/30 10:11:12", "05/06/1930 10:11:12", "06.05.30 10:11:12", "06.05.1930 10:11:12"},
-    {"year 199", "05/06/0199 10:11:12", "05/06/2099 10:11:12", "06.05.0199 10:11:12", "06.05.2099 10:11:12"},
-    {"year 150", "05/06/0150 10:11:12", "05/06/2050 10:11:12", "06.05.0150 10:11:12", "06.05.2050 10:11:12"},
+    {"year 199", "05/06/199 10:11:12", "05/06/2099 10:11:12", "06.05.199 10:11:12", "06.05.2099 10:11:12"},
+    {"year 150", "05/06/150 10:11:12", "05/06/2050 10:11:12", "06.05.150 10:11:12", "06.05.2050 10:11:12"},
     /* A 12-hour mark after a time in the 24-hour form: PM adds 12 hours. */
     {"evening", "05/06/2024 10:11:12 PM", "05/06/2024 22:11:12", "06.05.2024 10:11:12 PM", "06.05.2024 22:11:12"},
 };
@@ -204,9 +204,28 @@ static void run_conditions(long con) {
   }
 }
 
-/* Each date by an asset of its own, committed, read back by a query. */
+/* A year written with leading zeros is that year: before 1753, refused. */
+static const char* const years_as_written[][2] = {{"05/06/0150 10:11:12", "06.05.0150 10:11:12"},
+                                                  {"01/01/0001 00:00:00", "01.01.0001 00:00:00"},
+                                                  {"12/31/0099", "31.12.0099"}};
+
+/* Each date by an asset of its own, committed, read back by a query; the
+ * years written with leading zeros refused, naming nothing stored. */
 static void write_dates(long con) {
   size_t i;
+  for (i = 0; i < sizeof years_as_written / sizeof years_as_written[0]; ++i) {
+    const char* text = years_as_written[i][dotted_dates() ? 1 : 0];
+    long state = 0;
+    void* asset = NULL;
+    CHECK(cpi_state_create(con, 0, &state) == 0);
+    CHECK(cpi_obj_create(state, "asset", 0, &asset) == 0);
+    if (cpi_obj_set_field(asset, "bought", text, 0) != REFUSED_VALUE) {
+      fprintf(stderr, "the date '%s' was not refused\n", text);
+      CHECK(0);
+    }
+    cpi_alert_clear();
+    CHECK(cpi_state_rollback(state) == 0);
+  }
   for (i = 0; i < sizeof date_cases / sizeof date_cases[0]; ++i) {
     const struct date_case* c = &date_cases[i];
     const char* expected = date_read(c);

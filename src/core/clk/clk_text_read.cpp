@@ -86,7 +86,9 @@ long read_numeric(const char* proc, const char* text, clk_ty_cmp* cmp, long flag
   if (ok && !s.at_end())
     ok = s.number(&hour) && s.sep(':') && s.number(&minute) && s.sep(':') && s.number(&second) && s.at_end();
   long month = (iso ? b : a) - 1, day = iso ? c : b;
-  const bool as_written = (flags & CLK_STR_YEAR_AS_WRITTEN) != 0 && year_digits > 2;
+  // A year of more than two digits is as written where the caller asks
+  // (a database's date) or where it is written with leading zeros ("0001").
+  const bool as_written = year_digits > 2 && ((flags & CLK_STR_YEAR_AS_WRITTEN) != 0 || *year_at == '0');
   long year = as_written ? (iso ? a : c) : clk_time_adjust_dateyear(iso ? a : c);
   ok = ok && month >= 0 && month <= 11 && day >= 1 && day <= clk_time_month_days(year, month) && hour <= 23 &&
        minute <= 59 && second <= 59;
@@ -212,11 +214,16 @@ long clk_time_clkstr_to_cmp(const char* text, clk_ty_cmp* cmp, long flags) {
   // report a placeholder month or day as the text's (a placeholder that the
   // text writes as a number, day 32 say, is the text's).
   long st = loc_reg_str_to_time(t, date_only ? 1 : 2, &parts);
-  // A date read alone may be written with its time, which is not read.
-  if (st == OSL_LOC_TEXT_LEFT && date_only) st = loc_reg_str_to_time(t, 2, &parts);
+  // A date read alone may be written with its time: the time is read as
+  // the date-and-time reader reads it, and checked alike, then dropped.
+  bool with_time = !date_only;
+  if (st == OSL_LOC_TEXT_LEFT && date_only) {
+    st = loc_reg_str_to_time(t, 2, &parts);
+    with_time = true;
+  }
   // Text after the parts that the form does not read refuses the text
   // whole; a fraction of a second is named below, after the parts before it.
-  const bool read = st == 0 || (st == OSL_LOC_TEXT_LEFT && !date_only && has_fraction(t));
+  const bool read = st == 0 || (st == OSL_LOC_TEXT_LEFT && with_time && has_fraction(t));
   const bool month_given = parts.month != kMonthNotGiven || writes_number(t, kMonthNotGiven + 1);
   if (!read || !month_given || (parts.day == kDayNotGiven && !writes_number(t, kDayNotGiven))) {
     // A month out of range ends the reading before the day: its alert stays
@@ -224,7 +231,9 @@ long clk_time_clkstr_to_cmp(const char* text, clk_ty_cmp* cmp, long flags) {
     if (read && month_given && (parts.month < 0 || parts.month > 11)) clk_month_refused(t, date_only, parts.month);
     return clk_not_in_form(t, date_only);
   }
-  long year = clk_time_adjust_dateyear(parts.year);
+  // The reader gives the year whole: two digits widened, a year written
+  // with leading zeros as written ("0001" is the year 1).
+  long year = parts.year;
   long month = parts.month, day = parts.day;
   auto bad = [&](long code, long value) {
     clk_alrt(kProc, CLK_BAD_TEXT, t);
@@ -243,17 +252,14 @@ long clk_time_clkstr_to_cmp(const char* text, clk_ty_cmp* cmp, long flags) {
   }
   if (year > clk_last_year(flags)) return clk_alrt(kProc, CLK_AFTER_4712);
   if (year < 0) return clk_alrt(kProc, CLK_INVALID);
-  long hour = 0, minute = 0, second = 0;
-  if (!date_only) {
-    hour = parts.hour;
-    minute = parts.minute;
-    second = parts.second;
-    if (hour < 0 || hour > 23) return bad(CLK_TEXT_HOUR, hour);
-    if (minute < 0 || minute > 59) return bad(CLK_TEXT_MINUTE, minute);
-    if (second < 0 || second >= 60) return bad(CLK_TEXT_SECOND, second);
+  if (with_time) {
+    if (parts.hour < 0 || parts.hour > 23) return bad(CLK_TEXT_HOUR, parts.hour);
+    if (parts.minute < 0 || parts.minute > 59) return bad(CLK_TEXT_MINUTE, parts.minute);
+    if (parts.second < 0 || parts.second >= 60) return bad(CLK_TEXT_SECOND, parts.second);
     if (has_fraction(t)) return clk_fraction_refused(t);
   }
-  fill(cmp, year, month, day, hour, minute, second);
+  if (date_only) fill(cmp, year, month, day, 0, 0, 0);
+  else fill(cmp, year, month, day, parts.hour, parts.minute, parts.second);
   return 0;
 }
 

@@ -53,11 +53,19 @@ ORB_API long osl_loc_get_ampm(char* am, char* pm);
 ORB_API size_t osl_loc_write_time(const char* format, const struct tm* time, char* out, size_t size);
 // Parts not given read second, minute, hour 0, day 32, month 15, year -1.
 // A number out of its part's range is stored before the parse stops, so the
-// caller's range check reports it. A day's half is the locale's mark or the
-// English AM or PM in any letters' case, with a blank before it or none.
+// caller's range check reports it. A year of one or two digits is 19YY from
+// 30 on and 20YY below, one of three from 100 to 199 has 1900 added, any
+// other is the year as written, leading zeros counted among its digits. A
+// day's half is the locale's mark or the English AM or PM in any letters'
+// case, with a blank before it or none, after the hour: it ends the time.
+// Fields are parted by blanks and the form's separators (the date's where
+// the form holds a date, the time's where it holds a time): between two
+// fields any blanks and at most one separator.
 // Returns 0, or OSL_LOC_TEXT_LEFT when the text holds what the form does
 // not read (a word that is no number where the form has one, letters after
-// a number, an unknown mark, a word after the last field).
+// a number, an unknown mark, a half with no hour before it, a word after
+// the last field, a separator doubled, before the first field or after the
+// last).
 constexpr long OSL_LOC_TEXT_LEFT = 1;
 ORB_API long osl_loc_strptime(const char* text, const char* format, long unused,
                               const loc_ty_region* region, loc_ty_tm* time);

@@ -26,12 +26,28 @@ bool osl_loc_is_ampm_word(const char* token, const char* local, const char* engl
   return (local[0] != '\0' && strcasecmp(token, local) == 0) || strcasecmp(token, english) == 0;
 }
 
+// Whether the form holds a conversion whose letter is in `letters`.
+bool osl_loc_form_has(const char* format, const char* letters) {
+  for (const char* f = format; *f != '\0'; ++f) {
+    if (*f != '%') continue;
+    while (f[1] != '\0' && std::strchr("-_0^#", f[1]) != nullptr) ++f;  // flags ("%-d")
+    if (f[1] == '\0') break;
+    if (std::strchr(letters, *++f) != nullptr) return true;
+  }
+  return false;
+}
+
+constexpr const char* kDateLetters = "dmbByY";
+constexpr const char* kTimeLetters = "HIMSp";
+
 // The delimiters of the words of a date-time text in the region: blanks,
-// the region's date and time separators.
-void osl_loc_word_delims(const loc_ty_region* region, char delims[8]) {
-  const char list[8] = {' ', '\t', '\n', region->date_sep[0], region->time_sep[0], '\0'};
+// the region's date separator where the form holds a date, its time
+// separator where it holds a time.
+void osl_loc_word_delims(const loc_ty_region* region, const char* format, char delims[8]) {
+  const char date_sep = osl_loc_form_has(format, kDateLetters) ? region->date_sep[0] : ' ';
+  const char time_sep = osl_loc_form_has(format, kTimeLetters) ? region->time_sep[0] : ' ';
+  const char list[8] = {' ', '\t', '\n', date_sep != '\0' ? date_sep : ' ', time_sep, '\0'};
   std::memcpy(delims, list, sizeof list);
-  if (delims[3] == '\0') delims[3] = ' ';
 }
 
 // The conversions of a form that take a word of the text.
@@ -148,6 +164,17 @@ long osl_loc_count_words(const char* text, const char* delims) {
   return words;
 }
 
+// The year a number of `digits` digits names, as the text writes it
+// (leading zeros counted): one of one or two digits is 19YY from 30 on and
+// 20YY below, one of three from 100 to 199 has 1900 added, any other is the
+// year as written ("0001" is the year 1, "0099" the year 99).
+long osl_loc_full_year(long v, long digits) {
+  constexpr long kCentury = 100, kWindow = 30, kLongFormLast = 199;
+  if (digits <= 2) return v + (v >= kWindow ? 1900 : 2000);
+  if (digits == 3 && v >= kCentury && v <= kLongFormLast) return v + 1900;
+  return v;
+}
+
 // A number kept in a part of the time, at the part's ends when past them.
 int32_t osl_loc_part(long v) { return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); }
 
@@ -159,16 +186,40 @@ struct osl_loc_reading {
   const char* am;
   const char* pm;
   loc_ty_tm* time;
+  const char* text;
   char delims[8] = {};
   char work[kTextMax] = {};
-  char* save = nullptr;
+  size_t at = 0;  // where the next gap begins, in `text` and `work` alike
+  bool started = false;
   char* token = nullptr;
   osl_half half = osl_half::none;
-  bool glued = false;  // the half was read glued to the time's last number ("12:00:00am")
+  bool hour_read = false;
+  bool ended = false;  // a half ended the time ("12:00:00am", "10:00 PM")
   bool stop = false;
   bool left = false;
 
-  void next() { token = strtok_r(nullptr, delims, &save); }
+  // A separator of the region: a delimiter that is no blank.
+  bool is_mark(char c) const { return c != ' ' && c != '\t' && c != '\n'; }
+  bool is_delim(char c) const { return c != '\0' && std::strchr(delims, c) != nullptr; }
+
+  // To the next word. A gap between two words holds blanks and at most one
+  // separator; a separator before the first word or after the last, or a
+  // second one in a gap, is text the form does not read.
+  void next() {
+    long marks = 0;
+    for (; is_delim(text[at]); ++at) marks += is_mark(text[at]) ? 1 : 0;
+    token = nullptr;
+    const bool between = started && text[at] != '\0';
+    if (marks > (between ? 1 : 0)) {
+      left = true;
+      return;
+    }
+    if (text[at] == '\0') return;
+    started = true;
+    token = work + at;
+    while (text[at] != '\0' && !is_delim(text[at])) ++at;
+    work[at] = '\0';
+  }
 
   // The month at the word: a number, a name or an abbreviation.
   void month(bool adjacent, bool is_number, long v, const char** rest) {
@@ -190,6 +241,19 @@ struct osl_loc_reading {
     if (h == osl_half::none && adjacent) h = osl_loc_half_prefix(token, am, pm, rest);
     if (h == osl_half::none) left = true;
     else half = h;
+  }
+
+  // A day's half where the time's minutes or seconds would stand, after
+  // the hour ("10:00 PM", "10 pm"): it ends the time, as one glued to its
+  // last number does.
+  bool half_ends_time(char c) {
+    const osl_half h = half == osl_half::none && hour_read && (c == 'M' || c == 'S') ? osl_loc_half_of(token, am, pm)
+                                                                                    : osl_half::none;
+    if (h == osl_half::none) return false;
+    half = h;
+    ended = true;
+    next();
+    return true;
   }
 
   // A number of the date or the time: kept in `part`, out of [low, high] it
@@ -219,7 +283,7 @@ struct osl_loc_reading {
         return;
       }
       half = h;
-      glued = true;
+      ended = true;
     }
     next();
   }
@@ -230,6 +294,7 @@ struct osl_loc_reading {
     const bool adjacent = osl_loc_adjacent(f);
     const char* rest = nullptr;
     const bool is_number = c != 'p' && osl_loc_number(token, adjacent, f, &v, &rest);
+    if (!is_number && half_ends_time(c)) return;
     switch (c) {
       case 'm':
       case 'B':
@@ -240,11 +305,13 @@ struct osl_loc_reading {
         // A year that is no number ("-5") stays not given: the caller
         // refuses the date for it.
         stop = !is_number;
-        if (is_number && v < 100) v += v >= 30 ? 1900 : 2000;
-        if (is_number) number(true, v, LONG_MIN, LONG_MAX, &time->year);
+        if (is_number) number(true, osl_loc_full_year(v, rest - token), LONG_MIN, LONG_MAX, &time->year);
         break;
       case 'H':
-      case 'I': number(is_number, v, 0, 23, &time->hour); break;
+      case 'I':
+        number(is_number, v, 0, 23, &time->hour);
+        hour_read = is_number;
+        break;
       case 'p': day_half(adjacent, &rest); break;
       default: number(is_number, v, 0, 59, c == 'M' ? &time->minute : &time->second);
     }
@@ -255,7 +322,7 @@ struct osl_loc_reading {
   // form has none; anything else is text the form does not read.
   void trailing(const char* format) {
     if (stop || left || token == nullptr) return;
-    const osl_half h = half == osl_half::none && std::strstr(format, "%p") == nullptr
+    const osl_half h = half == osl_half::none && hour_read && std::strstr(format, "%p") == nullptr
                            ? osl_loc_half_of(token, am, pm)
                            : osl_half::none;
     if (h == osl_half::none) {
@@ -264,7 +331,7 @@ struct osl_loc_reading {
     }
     half = h;
     next();
-    left = token != nullptr;
+    left = left || token != nullptr;
   }
 };
 
@@ -275,7 +342,7 @@ bool osl_loc_strptime_word(const char* text, const char* format, const loc_ty_re
   if (text == nullptr || format == nullptr || size == 0) return false;
   if (std::strlen(text) >= kTextMax || std::strlen(format) >= kFormatMax) return false;
   char delims[8];
-  osl_loc_word_delims(region, delims);
+  osl_loc_word_delims(region, format, delims);
   char work[kTextMax];
   std::strcpy(work, text);
   char* save = nullptr;
@@ -346,12 +413,16 @@ long osl_loc_strptime(const char* text, const char* format, long, const loc_ty_r
   const size_t date_len = std::strlen(region->short_date);
   const bool region_form = date_len > 0 && std::strncmp(format, region->short_date, date_len) == 0;
   const long date_words = region_form ? std::min(3L, osl_loc_count_words(region->short_date, word_delims)) : 3;
-  if (words < (std::strchr(text, ':') != nullptr ? date_words + 1 : date_words)) return 0;
+  // A form of a time alone needs a word of its own.
+  const long needed = !osl_loc_form_has(format, kDateLetters)           ? 1
+                      : std::strchr(text, ':') != nullptr ? date_words + 1
+                                                          : date_words;
+  if (words < needed) return 0;
 
-  osl_loc_reading r{region, am, pm, time};
-  osl_loc_word_delims(region, r.delims);
+  osl_loc_reading r{region, am, pm, time, text};
+  osl_loc_word_delims(region, format, r.delims);
   std::strcpy(r.work, text);
-  r.token = strtok_r(r.work, r.delims, &r.save);
+  r.next();
   for (const char* f = format; *f != '\0' && r.token != nullptr && !r.stop && !r.left; ++f) {
     if (*f != '%') continue;
     ++f;
@@ -360,8 +431,8 @@ long osl_loc_strptime(const char* text, const char* format, long, const loc_ty_r
     const char c = *f;
     if (c == '\0') break;
     if (!osl_loc_takes_word(c)) continue;
-    // Nothing of the time follows a day's half glued to its last number.
-    r.left = r.glued;
+    // Nothing of the time follows a day's half that ended it.
+    r.left = r.ended;
     if (!r.left) r.convert(f, c);
   }
   r.trailing(format);
