@@ -289,7 +289,7 @@ class AgentSeededTripDemo : public AgentLocaleDemo {
                        const std::vector<std::string>& refusable, bool met);
   json read(const trip_case& c, const std::string& verb, const json& values, long objid);
   void update(const trip_case& c, json values, const std::vector<std::pair<size_t, std::string>>& writes,
-              long objid, const std::string& step);
+              long objid, const std::string& step, const std::vector<std::string>& refusable = {});
   void run_case(const trip_case& c);
   void poll_case(const trip_case& c, long objid);
 
@@ -594,12 +594,22 @@ json AgentSeededTripDemo::read(const trip_case& c, const std::string& verb, cons
 }
 
 // An Update: the row takes the writes, the note among them, and no other
-// row changes.
+// row changes; or, sending a value of the `refusable` attributes (which
+// their type codes cannot read back), it is refused naming one of them,
+// nothing written.
 void AgentSeededTripDemo::update(const trip_case& c, json values,
                                  const std::vector<std::pair<size_t, std::string>>& writes, long objid,
-                                 const std::string& step) {
+                                 const std::string& step, const std::vector<std::string>& refusable) {
   const trip_type& t = *c.type;
   json answer = request(c, "Update", values);
+  if (!refusable.empty() && answer.value("status", 0) == -1) {
+    bool named = false;
+    for (const std::string& a : refusable) named = named || logs().find("attribute " + a + " ") != std::string::npos;
+    EXPECT_TRUE(named) << step << " is refused naming none of the attributes its type codes cannot read back: "
+                       << values.dump() << "\n" << logs();
+    expect_rows(t, step + ", refused: " + values.dump());
+    return;
+  }
   EXPECT_EQ(answer.value("status", 0), 1) << step << ": " << values.dump() << "\n" << logs();
   if (model_[&t].count(objid))
     for (const auto& [i, v] : writes) model_[&t][objid][i] = v;
@@ -647,10 +657,17 @@ void AgentSeededTripDemo::run_case(const trip_case& c) {
     const std::string edited = "u" + std::to_string(c.index);
     values["Note"] = edited;
     std::vector<std::pair<size_t, std::string>> writes = {{column_index("note"), edited}};
+    // The Create's answer sends its fields again: one its type code cannot
+    // read back may be refused now (the Create met a stored row and wrote
+    // none of them).
+    std::vector<std::string> refusable;
     if (c.update_from == 0)
       for (const auto& [col, d] : c.fields)
-        if (d.sent) writes.emplace_back(column_index(col->name), *trip_stored(*col, *d.sent));
-    update(c, values, writes, objid, "the Update of the object read, its note edited");
+        if (d.sent) {
+          writes.emplace_back(column_index(col->name), *trip_stored(*col, *d.sent));
+          if (d.refusable) refusable.push_back(col->attribute);
+        }
+    update(c, values, writes, objid, "the Update of the object read, its note edited", refusable);
     poll_case(c, objid);
   }
   if (first == started::read) send_back_neighbour(c, near, neighbour);
