@@ -1,18 +1,25 @@
 // The seeded round trip: for each kind of key a CRM table can have (a whole
 // number, a float field, a double, decimals of scale 0, 2 and 4 as a text,
 // as a Double and as a whole number, a date with its time, a text, a
-// char(n) text, a text over a raw column, and a text with a whole number under
-// MultiKeyRetrieve=True), values drawn from each class of their columns as
-// key and as fields (at and past a column's scale or width, the calendar's
-// first and last day at midnight and at other times, the turns of the
-// day's halves, subnormals, limits, blanks, trailing blanks, case,
-// non-ASCII, numbers the server writes with an exponent, bytes a read could
-// give as their hexadecimal text), the fields
+// char(n) text, a text over a raw column declared of each text kind (7 and
+// 6), and a text with a whole number under MultiKeyRetrieve=True), values
+// drawn from each class of their columns as key and as fields (at and past
+// a column's scale or width, the calendar's first and last day at midnight
+// and at other times, the turns of the day's halves, subnormals, limits,
+// blanks, trailing blanks, keys of blanks alone, case, non-ASCII, numbers
+// the server writes with an exponent, bytes a read could give as their
+// hexadecimal text, years of four digits with leading zeros, separators
+// after a date), the fields
 // mapped with type codes the seed draws, each case under a setting of the
 // agent's environment it draws (a locale, a time zone, date and time
 // forms), through the agent and the real connector on the demo CRM
 // database. A row beside the case's, written with plain SQL (its key near
-// the case's, its time with seconds), is read first (the start names there
+// the case's, its time with seconds; or, as the case draws it, keyed on
+// bytes no text holds, within a day of the calendar's ends under the
+// case's zone, on a number a float does not show, or on '', with a row
+// beside it that a read of that key could be mistaken for; its raw fields
+// holding bytes no text holds), is read first (a read that fails on bytes
+// no text holds names them, and the row is not sent back; the start names there
 // any form it does not use: then the default form is used, or the case is
 // refused and nothing may change) and sent back last. The case's row is
 // made by a Create, whose answer finds it again by Retrieve; read by
@@ -21,7 +28,9 @@
 // the stored row the key names) with its key as the column holds it; sent
 // back as an Update with its note edited, and as a polled Create as it
 // came. A value its type code cannot read back may be refused by the
-// Create, with a line naming its attribute, and then nothing is written.
+// Create, with a line naming its attribute, and then nothing is written;
+// so may a key of blanks alone. A year of four digits with leading zeros
+// (before 1753) and a date with separators after it are refused so.
 // After every step every row of the table is compared with plain SQL
 // against the model of what the columns hold (agent_trip_model.h): no
 // other row changes, and the row holds what the model says. The seed and
@@ -34,12 +43,15 @@
 #include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "agent_locale_demo.h"
 #include "agent_trip_cases.h"
 #include "agent_trip_dress.h"
+#include "agent_trip_edges.h"
 
 using agent_test::AgentLocaleDemo;
 using agent_test::RunResult;
@@ -58,6 +70,8 @@ using agent_test::trip_key_answered_as_sent;
 using agent_test::trip_key_reads_as;
 using agent_test::trip_kind;
 using agent_test::trip_literal;
+using agent_test::trip_blank_key;
+using agent_test::trip_neighbour_no_text;
 using agent_test::trip_read_rows;
 using agent_test::trip_render;
 using agent_test::trip_row;
@@ -103,8 +117,8 @@ trip_row left_out_row() {
 // decimal with a whole-number code, which reads no fraction).
 trip_row beside_row(const trip_type& t, const std::vector<std::string>& keys, const std::string& note,
                     const std::string& time) {
-  static const char* const fill[] = {"7", "0.5", "0.25", "1", "1.5", "1.25", "", "2.5", "nb", " nc", "rb", ""};
-  static_assert(sizeof fill / sizeof fill[0] == 12, "a value for each column");
+  static const char* const fill[] = {"7", "0.5", "0.25", "1", "1.5", "1.25", "", "2.5", "nb", " nc", "rb", "S-2", ""};
+  static_assert(sizeof fill / sizeof fill[0] == 13, "a value for each column");
   trip_row row;
   for (size_t i = 0; i < trip_columns().size(); ++i) {
     const trip_column& c = trip_columns()[i];
@@ -259,14 +273,23 @@ class AgentSeededTripDemo : public AgentLocaleDemo {
   void expect_dates_read_as_sent(const trip_case& c, const json& read, long objid);
   void put_beside(const trip_case& c);
   long put_neighbour(const trip_case& c);
-  bool start(const trip_case& c, long neighbour, json* read);
+  void put_row(const trip_case& c, const std::vector<std::string>& keys, const std::string& note);
+  // How the case's first run went: the setting refused (the case stops
+  // there), the row near the case's read, or that row's read refused naming
+  // bytes no text holds or its key's attribute (it is not sent back).
+  enum class started { refused, read, unreadable };
+  started start(const trip_case& c, long neighbour, json* read);
+  bool names_no_text(const trip_case& c);
+  bool refusable_neighbour_key(const trip_case& c, long neighbour);
+  static bool names_key_attribute(const trip_case& c, const std::string& log);
+  void send_back_neighbour(const trip_case& c, const json& near, long neighbour);
   void expect_form(const trip_case& c, bool date, bool* named);
   long create(const trip_case& c, json* answer);
   bool spoiled_refused(const trip_case& c, const json& values, const json& answer,
-                       const std::vector<std::string>& refusable);
+                       const std::vector<std::string>& refusable, bool met);
   json read(const trip_case& c, const std::string& verb, const json& values, long objid);
   void update(const trip_case& c, json values, const std::vector<std::pair<size_t, std::string>>& writes,
-              long objid, const std::string& step);
+              long objid, const std::string& step, const std::vector<std::string>& refusable = {});
   void run_case(const trip_case& c);
   void poll_case(const trip_case& c, long objid);
 
@@ -274,6 +297,7 @@ class AgentSeededTripDemo : public AgentLocaleDemo {
   trip_forms forms_;  // the forms of the case's run, as its start took them
   const char* zone_ = "";  // the case's TZ ("": the server's)
   long next_beside_ = 90000;
+  std::string start_err_;  // the log of the case's first run
 };
 
 // A date field the Create wrote reads as it was sent (at midnight when it
@@ -302,9 +326,23 @@ void AgentSeededTripDemo::put_beside(const trip_case& c) {
   expect_rows(t, "the row beside written with SQL");
 }
 
-// A row near the case's, written with plain SQL: its key of the case's
-// kind (a date key the case's at the 30th second of its minute, or the
-// next one free), its date field at a time with seconds. Returns its objid.
+// A row written with plain SQL beside the row near the case's: the key a
+// read of that row's key could be mistaken for.
+void AgentSeededTripDemo::put_row(const trip_case& c, const std::vector<std::string>& keys, const std::string& note) {
+  const trip_type& t = *c.type;
+  if (row_keyed(t, keys) != 0) return;
+  const long objid = ++next_beside_;
+  const trip_row row = beside_row(t, keys, note, "02/03/2001 04:05:06");
+  db_.sql(trip_insert_sql(t, objid, row));
+  model_[&t][objid] = row;
+  expect_rows(t, "the row beside the row near the case's written with SQL");
+}
+
+// A row near the case's, written with plain SQL: its key as the case draws
+// it (agent_trip_edges.h) or of the case's kind (a date key the case's at
+// the 30th second of its minute, or the next one free), its date field at
+// a time with seconds, its raw fields holding the bytes the case draws.
+// Returns its objid.
 long AgentSeededTripDemo::put_neighbour(const trip_case& c) {
   const trip_type& t = *c.type;
   // The keys of the row, another one at each attempt (where a row holds
@@ -329,11 +367,15 @@ long AgentSeededTripDemo::put_neighbour(const trip_case& c) {
     }
     return keys;
   };
+  if (c.neighbour_beside) put_row(c, *c.neighbour_beside, "nb" + std::to_string(c.index));
   int attempt = 0;
   while (row_keyed(t, keys_at(attempt)) != 0) ++attempt;
+  const bool drawn = !c.neighbour_keys.empty() && row_keyed(t, c.neighbour_keys) == 0;
   const long objid = ++next_beside_;
-  trip_row row = beside_row(t, keys_at(attempt), "n" + std::to_string(c.index), c.neighbour_time);
+  trip_row row = beside_row(t, drawn ? c.neighbour_keys : keys_at(attempt), "n" + std::to_string(c.index),
+                            c.neighbour_time);
   empty_texts(c, &row);
+  for (const auto& [col, bytes] : c.neighbour_bytes) row[column_index(col->name)] = bytes;
   db_.sql(trip_insert_sql(t, objid, row));
   model_[&t][objid] = row;
   expect_rows(t, "the row near the case's written with SQL");
@@ -365,17 +407,25 @@ void AgentSeededTripDemo::expect_form(const trip_case& c, bool date, bool* named
 // start names any form it does not use (the run then uses the default
 // one); a start that refuses the setting names it, answers nothing and
 // changes nothing: false.
-bool AgentSeededTripDemo::start(const trip_case& c, long neighbour, json* object) {
+AgentSeededTripDemo::started AgentSeededTripDemo::start(const trip_case& c, long neighbour, json* object) {
   const trip_type& t = *c.type;
   forms_ = trip_forms{};
   // Dates are written in the locale the agent runs in.
   forms_.locale = trip_running_locale(c.setting.locale);
   zone_ = c.setting.tz;
   json answer = request(c, "RetrieveByContent", json{{"Note", "n" + std::to_string(c.index)}});
+  start_err_ = last_.err;
   bool date_named = false, time_named = false;
   expect_form(c, true, &date_named);
   expect_form(c, false, &time_named);
   expect_rows(t, "the first run of the case");
+  // A read of that row may fail naming bytes it holds that no text holds,
+  // or the attribute of a key the case draws for it that no read hands out.
+  if (answer.value("status", 0) != 1 &&
+      (names_no_text(c) || (refusable_neighbour_key(c, neighbour) && names_key_attribute(c, last_.err)))) {
+    expect_rows(t, "the read of the row near the case's, refused");
+    return started::unreadable;
+  }
   if (answer.value("status", 0) != 1) {
     const std::string date = c.setting.date.text, time = c.setting.time.text;
     const bool named = (!date.empty() && last_.err.find(date) != std::string::npos) ||
@@ -387,15 +437,54 @@ bool AgentSeededTripDemo::start(const trip_case& c, long neighbour, json* object
         << "the read of the row near the case's by its note answers " << answer.dump() << " on a start that took "
         << "the setting\n" << logs();
     EXPECT_TRUE(named) << "the read of the row near the case's by its note answers " << answer.dump()
-                       << " and names no setting it refuses\n"
+                       << " and names no setting it refuses (nor bytes no text holds, with their column and "
+                          "table, nor the attribute of a key drawn for that row)\n"
                        << logs();
-    return false;
+    return started::refused;
   }
   *object = answer.value("object", json::object());
   const json found = object->value("values", json::object());
-  EXPECT_EQ(found.value("ObjId", std::string("(none)")), std::to_string(neighbour)) << answer.dump();
-  expect_keys(t, found, neighbour, "the read of the row near the case's");
-  return true;
+  EXPECT_EQ(found.value("ObjId", std::string("(none)")), std::to_string(neighbour))
+      << "the read of the row near the case's by its note: " << answer.dump();
+  // Bytes no text holds may be handed out in another form, which sent back
+  // writes the same bytes: sending the row back checks it.
+  bool no_text_key = false;
+  for (const auto& [col, bytes] : trip_neighbour_no_text(c)) no_text_key = no_text_key || t.is_key(*col);
+  if (!no_text_key) expect_keys(t, found, neighbour, "the read of the row near the case's");
+  return started::read;
+}
+
+// Whether a failed read names one of the bytes no text holds of the row
+// near the case's in hexadecimal, with its column and table, on a line.
+bool AgentSeededTripDemo::names_no_text(const trip_case& c) {
+  static const char* const digit = "0123456789ABCDEF";
+  const std::string table = std::string("table_") + c.type->crm;
+  for (const auto& [col, value] : trip_neighbour_no_text(c)) {
+    std::string hex;
+    for (unsigned char ch : value) hex += std::string{digit[ch >> 4], digit[ch & 15]};
+    std::istringstream lines(last_.err);
+    for (std::string line; std::getline(lines, line);)
+      if (line.find(hex) != std::string::npos && line.find(col->name) != std::string::npos &&
+          line.find(table) != std::string::npos)
+        return true;
+  }
+  return false;
+}
+
+// Whether the row near the case's holds the key the case draws for it
+// (agent_trip_edges.h) that a read may refuse to hand out, or a write to
+// take, naming its attribute: '' in a char(n) column, a number a float
+// does not show, a time the zone writes as the text of a calendar's end.
+bool AgentSeededTripDemo::refusable_neighbour_key(const trip_case& c, long neighbour) {
+  const trip_type& t = *c.type;
+  if (c.neighbour_keys.empty() || t.keys.size() != 1) return false;
+  const trip_kind kind = trip_column_named(t.keys[0].column).kind;
+  if (kind != trip_kind::padded_text && kind != trip_kind::real_float && kind != trip_kind::date) return false;
+  return model_[&t].count(neighbour) && model_[&t][neighbour][column_index(t.keys[0].column)] == c.neighbour_keys[0];
+}
+
+bool AgentSeededTripDemo::names_key_attribute(const trip_case& c, const std::string& log) {
+  return log.find(std::string("attribute ") + c.type->keys[0].attribute + " ") != std::string::npos;
 }
 
 // The Create: a new row holding what the columns keep of the values sent,
@@ -421,14 +510,15 @@ long AgentSeededTripDemo::create(const trip_case& c, json* answer) {
   for (const auto& [col, d] : c.fields) {
     if (!d.sent) continue;
     values[col->attribute] = agent_test::trip_dressed(forms_, d, sent_text(*col, *d.sent));
-    fresh[column_index(col->name)] = *trip_stored(*col, *d.sent);
+    // A value no column holds is refused (spoiled_refused): nothing to keep.
+    if (std::optional<std::string> kept = trip_stored(*col, *d.sent)) fresh[column_index(col->name)] = *kept;
     if (d.refusable) refusable.push_back(col->attribute);
   }
   const std::string note = "c" + std::to_string(c.index);
   values["Note"] = note;
   fresh[column_index("note")] = note;
   *answer = request(c, "Create", values);
-  if (!refused && spoiled_refused(c, values, *answer, refusable)) return 0;
+  if (!refused && spoiled_refused(c, values, *answer, refusable, row_keyed(t, keys) != 0)) return 0;
   if (!refused && !refusable.empty() && answer->value("status", 0) == -1) {
     bool named = false;
     for (const std::string& a : refusable) named = named || logs().find("attribute " + a + " ") != std::string::npos;
@@ -459,17 +549,25 @@ long AgentSeededTripDemo::create(const trip_case& c, json* answer) {
 }
 
 // A Create sending a text no reader takes whole (a day half with dots, a
-// lone letter, text after a value) is refused, with a line naming the
-// attribute and the text, and writes nothing: true when the case sends one.
-// A value its type code cannot read back may be the one named.
+// lone letter, text or separators after a value) or a date no column holds
+// (a year with leading zeros, before 1753) is refused, with a line naming
+// the attribute and the text, and writes nothing: true when the case sends
+// one. A value its type code cannot read back may be the one named. A
+// Create whose key meets a stored row may answer 1, writing nothing.
 bool AgentSeededTripDemo::spoiled_refused(const trip_case& c, const json& values, const json& answer,
-                                          const std::vector<std::string>& refusable) {
+                                          const std::vector<std::string>& refusable, bool met) {
   std::vector<std::string> named;
   for (const auto& [col, d] : c.fields)
     if (d.spoiled)
       named.push_back("attribute " + std::string(col->attribute) + " of " + c.type->name + ": the value \"" +
                       values.value(col->attribute, std::string()) + "\"");
   if (named.empty()) return false;
+  // A Create whose key meets a stored row writes none of the fields sent
+  // and answers 1 all the same (reference.md, "Creates").
+  if (met && answer.value("status", 0) == 1) {
+    expect_rows(*c.type, "the Create meeting a stored row, with a value no write takes");
+    return true;
+  }
   for (const std::string& a : refusable) named.push_back("attribute " + a + " ");
   EXPECT_EQ(answer.value("status", 0), -1) << "the Create of " << values.dump() << "\n" << logs();
   bool found = false;
@@ -496,12 +594,22 @@ json AgentSeededTripDemo::read(const trip_case& c, const std::string& verb, cons
 }
 
 // An Update: the row takes the writes, the note among them, and no other
-// row changes.
+// row changes; or, sending a value of the `refusable` attributes (which
+// their type codes cannot read back), it is refused naming one of them,
+// nothing written.
 void AgentSeededTripDemo::update(const trip_case& c, json values,
                                  const std::vector<std::pair<size_t, std::string>>& writes, long objid,
-                                 const std::string& step) {
+                                 const std::string& step, const std::vector<std::string>& refusable) {
   const trip_type& t = *c.type;
   json answer = request(c, "Update", values);
+  if (!refusable.empty() && answer.value("status", 0) == -1) {
+    bool named = false;
+    for (const std::string& a : refusable) named = named || logs().find("attribute " + a + " ") != std::string::npos;
+    EXPECT_TRUE(named) << step << " is refused naming none of the attributes its type codes cannot read back: "
+                       << values.dump() << "\n" << logs();
+    expect_rows(t, step + ", refused: " + values.dump());
+    return;
+  }
   EXPECT_EQ(answer.value("status", 0), 1) << step << ": " << values.dump() << "\n" << logs();
   if (model_[&t].count(objid))
     for (const auto& [i, v] : writes) model_[&t][objid][i] = v;
@@ -514,7 +622,8 @@ void AgentSeededTripDemo::run_case(const trip_case& c) {
   put_beside(c);
   const long neighbour = put_neighbour(c);
   json near;
-  if (!start(c, neighbour, &near)) return;
+  const started first = start(c, neighbour, &near);
+  if (first == started::refused) return;
   json made;
   const long objid = create(c, &made);
   if (objid != 0 && made.value("status", 0) == 1) {
@@ -522,14 +631,21 @@ void AgentSeededTripDemo::run_case(const trip_case& c) {
     std::vector<json> objects = {made["object"]};
     objects.push_back(read(c, "Retrieve", keys_of(t, made_values), objid));
     const json retrieved = objects.back().value("values", json::object());
+    // A key of blanks alone may be answered as sent or as '' reads: each
+    // finds the row (the Retrieve by the answer checks it).
+    bool blank_key = false;
+    for (size_t k = 0; k < t.keys.size(); ++k)
+      blank_key = blank_key || trip_blank_key(trip_column_named(t.keys[k].column), *c.keys[k].sent);
     if (model_[&t].count(objid) && model_[&t][objid][column_index("note")] == "c" + std::to_string(c.index)) {
       expect_dates_read_as_sent(c, retrieved, objid);
       json sent = json::object();
       for (size_t k = 0; k < t.keys.size(); ++k)
         sent[t.keys[k].attribute] = sent_text(trip_column_named(t.keys[k].column), *c.keys[k].sent);
-      EXPECT_EQ(keys_of(t, made_values), answered_keys(t, sent, retrieved))
-          << "a Create answers the keys of the row it made as a Retrieve reads them (a text key within its "
-             "decimal column's scale as sent)";
+      if (!blank_key) {
+        EXPECT_EQ(keys_of(t, made_values), answered_keys(t, sent, retrieved))
+            << "a Create answers the keys of the row it made as a Retrieve reads them (a text key within its "
+               "decimal column's scale as sent)";
+      }
     }
     const std::string note = model_[&t].count(objid) ? model_[&t][objid][column_index("note")] : "";
     objects.push_back(read(c, "RetrieveByContent", json{{"Note", note}}, objid));
@@ -541,19 +657,46 @@ void AgentSeededTripDemo::run_case(const trip_case& c) {
     const std::string edited = "u" + std::to_string(c.index);
     values["Note"] = edited;
     std::vector<std::pair<size_t, std::string>> writes = {{column_index("note"), edited}};
+    // The Create's answer sends its fields again: one its type code cannot
+    // read back may be refused now (the Create met a stored row and wrote
+    // none of them).
+    std::vector<std::string> refusable;
     if (c.update_from == 0)
       for (const auto& [col, d] : c.fields)
-        if (d.sent) writes.emplace_back(column_index(col->name), *trip_stored(*col, *d.sent));
-    update(c, values, writes, objid, "the Update of the object read, its note edited");
+        if (d.sent) {
+          writes.emplace_back(column_index(col->name), *trip_stored(*col, *d.sent));
+          if (d.refusable) refusable.push_back(col->attribute);
+        }
+    update(c, values, writes, objid, "the Update of the object read, its note edited", refusable);
     poll_case(c, objid);
   }
-  // The row near the case's, read at the start, sent back now that the
-  // case's row is there: its key finds it, not the case's row.
+  if (first == started::read) send_back_neighbour(c, near, neighbour);
+}
+
+// The row near the case's, read at the start, sent back now that the
+// case's row is there: its key finds it, not the case's row nor the row
+// beside it. A key the case draws for that row that a read may refuse to
+// hand out (refusable_neighbour_key) may be refused where the read or the
+// refusal says so on a line naming the attribute; nothing is written then.
+void AgentSeededTripDemo::send_back_neighbour(const trip_case& c, const json& near, long neighbour) {
+  const trip_type& t = *c.type;
   json values = near.value("values", json::object());
   const std::string edited = "m" + std::to_string(c.index);
   values["Note"] = edited;
-  update(c, values, {{column_index("note"), edited}}, neighbour,
-         "the row near the case's read at the start sent back, its note edited");
+  const std::string step = "the row near the case's read at the start sent back, its note edited";
+  if (!refusable_neighbour_key(c, neighbour)) {
+    update(c, values, {{column_index("note"), edited}}, neighbour, step);
+    return;
+  }
+  json answer = request(c, "Update", values);
+  if (answer.value("status", 0) == 1) {
+    model_[&t][neighbour][column_index("note")] = edited;
+  } else {
+    EXPECT_TRUE(names_key_attribute(c, start_err_) || names_key_attribute(c, logs()))
+        << step << ": refused, and neither the read nor the refusal names the attribute " << t.keys[0].attribute
+        << "\nthe read:\n" << start_err_ << "\n" << logs();
+  }
+  expect_rows(t, step + ": " + values.dump());
 }
 
 // An event for the case's row, polled under its setting; the delivered
@@ -563,6 +706,9 @@ void AgentSeededTripDemo::run_case(const trip_case& c) {
 void AgentSeededTripDemo::poll_case(const trip_case& c, long objid) {
   if (!model_[c.type].count(objid)) return;
   const trip_row& row = model_[c.type][objid];
+  // An event's item cannot tell a key of blanks (held as '') from none.
+  for (const trip_key_attr& k : c.type->keys)
+    if (trip_column_named(k.column).kind == trip_kind::padded_text && row[column_index(k.column)].empty()) return;
   std::string name = c.type->event_name() + ":", key;
   for (const trip_key_attr& k : c.type->keys) {
     const trip_column& col = trip_column_named(k.column);

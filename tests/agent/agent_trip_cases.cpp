@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "agent_trip_dress.h"
+#include "agent_trip_edges.h"
 
 namespace agent_test {
 
@@ -13,7 +14,7 @@ namespace {
 
 // Each type once in a run of the default count: the run stays within a
 // minute or two under the sanitizers.
-constexpr int kDefaultCount = 13;
+constexpr int kDefaultCount = 14;
 // The suites' runs take one fixed seed, so that they fail only where the
 // code changed; other seeds are drawn on request.
 constexpr unsigned long kDefaultSeed = 28374;
@@ -123,6 +124,7 @@ trip_case draw_case(const trip_type& t, int index, unsigned long seed, std::mt19
       if (col->kind == trip_kind::date) minute(d);
   }
   trip_draw_dressings(c, seed);
+  trip_draw_edges(c, seed);
   c.neighbour_empty = std::uniform_int_distribution<int>(0, 2)(rng) == 0;
   c.beside = t.keys.size() > 1 ? pair_beside(t, c, rng) : single_beside(t, c);
   c.event_create = std::uniform_int_distribution<int>(0, 1)(rng) == 1;
@@ -140,7 +142,8 @@ std::string trip_case::describe() const {
     s += ", beside a row keyed";
     for (const std::string& k : *beside) s += " " + shown(k);
   }
-  s += "; a stored row beside at " + neighbour_time + (neighbour_empty ? " with empty texts" : "") + "; fields";
+  s += "; a stored row beside at " + neighbour_time + (neighbour_empty ? " with empty texts" : "") + neighbour_class +
+       "; fields";
   for (const auto& [col, d] : fields) s += " " + one(col->attribute, d);
   const std::string sources[] = {"the Create's answer", "the Retrieve", "the RetrieveByContent",
                                  std::string("the ") + key_read};

@@ -32,6 +32,14 @@ struct trip_case {
                                // key near the case's), read and sent back
   bool neighbour_empty = false;  // that row's texts (but its note) are empty ('', as another program
                                  // writes them)
+  // What another program stores in that row where the case draws it
+  // (agent_trip_edges.h): its keys (else keys near the case's), bytes in
+  // its raw fields, and the keys of a row beside it that a read of its key
+  // could be mistaken for.
+  std::vector<std::string> neighbour_keys;
+  std::vector<std::pair<const trip_column*, std::string>> neighbour_bytes;
+  std::optional<std::vector<std::string>> neighbour_beside;
+  std::string neighbour_class;  // what those draws are, for the case's line
 
   // The case as a line: its type, each value sent and its class.
   std::string describe() const;

@@ -9,7 +9,8 @@ namespace {
 
 // The dressings: a day half in small letters, in mixed case, glued to the
 // seconds, after a blank (each read as the plain text); a half with dots,
-// a lone letter, and three texts after the value (each refused).
+// a lone letter, three texts after the value, and the form's separators
+// after it (each refused).
 enum dress : int {
   kPlain,
   kSmall,
@@ -20,7 +21,8 @@ enum dress : int {
   kLone,
   kAfterGlued,
   kAfterWord,
-  kAfterNumber
+  kAfterNumber,
+  kAfterSeparators
 };
 const char* const kAfter[] = {"x", " xyz", " 1x"};
 const char* const kNames[] = {"",
@@ -32,7 +34,32 @@ const char* const kNames[] = {"",
                               "its day half a lone letter",
                               "text after it",
                               "a word after it",
-                              "a number and a letter after it"};
+                              "a number and a letter after it",
+                              "separators after it"};
+
+// The first separator of a form (a character between its conversions), or
+// `otherwise` when it has none.
+char separator(const std::string& form, char otherwise) {
+  for (size_t i = 0; i < form.size(); ++i) {
+    if (form[i] == '%') {
+      ++i;
+      continue;
+    }
+    if (form[i] != ' ') return form[i];
+  }
+  return otherwise;
+}
+
+// The form's separators after a value: a date separator glued to it, a
+// blank and two time separators, or a blank and two date separators.
+std::string separators_after(const trip_forms& forms, int variant) {
+  const char date = separator(forms.date, '/'), time = separator(forms.time, ':');
+  switch (variant % 3) {
+    case 0: return std::string(1, date);
+    case 1: return std::string(" ") + time + time;
+    default: return std::string(" ") + date + date;
+  }
+}
 
 std::string two(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
 
@@ -80,6 +107,7 @@ void trip_draw_dressings(trip_case& c, unsigned long seed) {
       const int r = roll(15);
       if (r < 4) d.dress = kSmall + r;
       else if (r == 4) d.dress = kDots + roll(kAfterNumber - kDots);
+      else if (r == 5 || r == 6) d.dress = kAfterSeparators;
     } else if (col->kind == trip_kind::whole && roll(23) == 0) {
       d.dress = kAfterGlued + roll(1);
     }
@@ -92,6 +120,7 @@ void trip_draw_dressings(trip_case& c, unsigned long seed) {
 std::string trip_dressed(const trip_forms& forms, const trip_draw& d, const std::string& plain) {
   half_text h;
   if (d.dress == kPlain) return plain;
+  if (d.dress == kAfterSeparators) return plain + separators_after(forms, static_cast<int>(plain.size()));
   if (d.dress >= kAfterGlued) return plain + kAfter[d.dress - kAfterGlued];
   // A text with no half to dress is sent plain, or, where it must be
   // refused, with text after it.

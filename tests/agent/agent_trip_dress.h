@@ -1,8 +1,9 @@
 // The round trip's dressings of a value as sent: a date's day half in other
 // letters (small, mixed case, glued to the seconds or after a blank), which
 // reads as the plain text does; and the texts no reader takes whole (a half
-// with dots, a lone letter, text after a date, a time or a number), which a
-// Create refuses naming the attribute, writing nothing. Drawn from a
+// with dots, a lone letter, text after a date, a time or a number, the
+// form's separators after a date), which a Create refuses naming the
+// attribute, writing nothing. Drawn from a
 // generator of their own, so that the other draws of a seed stay as they
 // are.
 #pragma once

@@ -186,6 +186,10 @@ bool trip_key_reads_as(const trip_column& c, const std::string& code, const std:
     return v && *v == std::strtod(stored.c_str(), nullptr);
   }
   if (c.kind == trip_kind::date) return read == trip_date_in(forms, date_read(stored));
+  // A char(n) key of blanks alone, held as '': as '' reads, or blanks that
+  // find it.
+  if (c.kind == trip_kind::padded_text && stored.empty())
+    return read.find_first_not_of(' ') == std::string::npos && read.size() <= static_cast<size_t>(c.scale);
   return read == stored;
 }
 

@@ -45,7 +45,8 @@ std::string trip_cell(const trip_column& c, const std::string& sql);
 // `stored` (as trip_stored writes it) through an attribute of type code
 // `code`: a number's text that reads back as the stored number (a float
 // field's as its float), a decimal's
-// or a date's in their stored digits and time, a text as stored.
+// or a date's in their stored digits and time, a text as stored (a char(n)
+// key held as '' as blanks alone too).
 bool trip_key_reads_as(const trip_column& c, const std::string& code, const std::string& stored,
                        const std::string& read, const trip_forms& forms);
 

@@ -53,6 +53,7 @@ const std::vector<trip_column>& trip_columns() {
       {"tx", trip_kind::text, 0, 20, "varchar(20)", "516, 7, 20, -1, -1", "Tx", "String", ""},
       {"ch", trip_kind::padded_text, 0, 10, "char(10)", "516, 6, 10, -1, -1", "Ch", "String", ""},
       {"rw", trip_kind::raw, 0, 20, "varbinary(20)", "516, 7, 20, -1, -1", "Rw", "String", ""},
+      {"r6", trip_kind::raw, 0, 16, "varbinary(16)", "516, 6, 16, -1, -1", "R6", "String", ""},
       {"note", trip_kind::text, 0, 20, "varchar(20)", "516, 7, 20, -1, -1", "Note", "String", ""},
   };
   return columns;
@@ -86,6 +87,7 @@ const std::vector<trip_type>& trip_types() {
       {"Orbisan_TripChar", "tripch", 4720, {{"K", "ch", "String", ""}}, ""},
       {"Orbisan_TripDec2Whole", "tripdw", 4722, {{"K", "d2", "Integer", "1"}}, ""},
       {"Orbisan_TripRaw", "triprw", 4724, {{"K", "rw", "String", ""}}, ""},
+      {"Orbisan_TripRaw6", "tripr6", 4726, {{"K", "r6", "String", ""}}, ""},
   };
   return types;
 }

@@ -2,8 +2,8 @@
 // kind of key, each with a column of every kind a CRM table has (a whole
 // number, a float field, a double, decimals of scale 0, 2 and 4 and one of
 // no stated digits, a date with its time, a text, a char(n) text declared
-// with column kind 6, a text over a raw column) and a
-// note; a view of it for searches by content;
+// with column kind 6, a text over a raw column declared with each text
+// kind, 7 and 6) and a note; a view of it for searches by content;
 // a business-object type keyed on one of the columns (or on a text and a
 // whole number together, with MultiKeyRetrieve=True) that maps every other
 // column as a field (with a type code the seed draws for each column of

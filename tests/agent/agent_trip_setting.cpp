@@ -44,6 +44,11 @@ const std::vector<trip_form> kTimeForms = {
 };
 
 std::string two(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+// A year in four digits at least: one before 1000 with leading zeros.
+std::string four(int v) {
+  const std::string s = std::to_string(v);
+  return std::string(s.size() < 4 ? 4 - s.size() : 0, '0') + s;
+}
 
 // A text of the locale's character set in UTF-8, as a request holds it.
 std::string utf8(const std::string& text, const std::string& codeset) {
@@ -83,9 +88,9 @@ std::string written(const std::string& form, const std::string& locale, const st
     switch (form[++i]) {
       case 'd': out += two(tm.tm_mday); break;
       case 'm': out += two(tm.tm_mon + 1); break;
-      case 'Y': out += std::to_string(year); break;
+      case 'Y': out += four(year); break;
       // Two digits from 1930 to 2029, as a two-digit year is read back.
-      case 'y': out += year >= 1930 && year <= 2029 ? two(year % 100) : std::to_string(year); break;
+      case 'y': out += year >= 1930 && year <= 2029 ? two(year % 100) : four(year); break;
       case 'b': out += locale_text(locale, "%b", tm); break;
       case 'B': out += locale_text(locale, "%B", tm); break;
       case 'H': out += two(tm.tm_hour); break;
