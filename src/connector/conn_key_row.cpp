@@ -12,11 +12,34 @@
 
 namespace {
 
+// The type and objid of an object a view's search gave: it has no id of
+// its own, but its type (the view) and the view's objid field name its row.
+bool conn_key_row_of_view(void* object, long* id_number, const char** type) {
+  long type_id = 0, field_type = 0;
+  union {
+    long l;
+    double d;
+    const char* s;
+  } slot{};
+  if (cpi_obj_get_obj_type(object, &type_id) != 0 ||
+      cpi_obj_get_field(object, CONN_OBJID_FIELD, 0, &slot, &field_type) != 0) {
+    cpi_alert_clear();
+    return false;
+  }
+  *type = cpi_obj_typename(type_id);
+  *id_number = cmn_fkind_of(field_type).kind == cmn_fkind::whole ? slot.l : 0;
+  return *type != nullptr && *id_number != 0;
+}
+
 // Whether the object's stored row holds what its field holds: a saved
-// object whose field this request left as it was read.
+// object whose field this request left as it was read, or a view's row.
 bool conn_key_row_stored(void* object, const char* field, long* id_number, const char** type) {
   long saved = 0, dirty = 0;
-  if (cpi_obj_id(object, nullptr, &saved, type, id_number) != 0 || cpi_obj_check_dirty(object, field, &dirty) != 0) {
+  if (cpi_obj_id(object, nullptr, &saved, type, id_number) != 0) {
+    cpi_alert_clear();
+    return conn_key_row_of_view(object, id_number, type);
+  }
+  if (cpi_obj_check_dirty(object, field, &dirty) != 0) {
     cpi_alert_clear();
     return false;
   }
