@@ -404,6 +404,20 @@ long cpi_obj_id(void* object, cpi_ty_objid* out_objid, long*, const char**, long
   return 0;
 }
 
+// An object's type by its number, as the dictionary numbers it.
+long cpi_obj_get_obj_type(void* object, long* out_type_id) {
+  cpi_double_obj* o = obj(object);
+  record("cpi_obj_get_obj_type(" + o->type + ")");
+  if (long st = scripted("cpi_obj_get_obj_type")) return st;
+  if (out_type_id) *out_type_id = type_id(o->type);
+  return 0;
+}
+
+const char* cpi_obj_typename(long id) {
+  const std::string* name = type_name(static_cast<int>(id));
+  return name ? name->c_str() : nullptr;
+}
+
 // The double's objects hold what they were given: no field is changed
 // since a read.
 long cpi_obj_check_dirty(void* object, const char* field_name, long* out_dirty) {
