@@ -257,6 +257,10 @@ function(orbisan_export_test)
   orbisan_c_host_test(SharedLibrary.CHostFirstCalls cpi_c_first cpi_c_first_run.sh
                       DEPENDS orbisan_locale_data
                       ARGS $<TARGET_FILE:orbisan> $<TARGET_FILE:OraDataSvc> ${CMAKE_BINARY_DIR}/locale)
+  # A host's own alerts pushed before its login, after a refused call,
+  # logged in and after its logout: each on the alert stack, printed once
+  # by cpi_alert_print, and nothing of the library's own on either stream.
+  orbisan_c_host_test(SharedLibrary.CHostAlertPush cpi_c_alert_push cpi_c_alert_push_run.sh)
   # The steps of docs/client-interface.md, run as written on this build: its
   # example program built from the guide's folder against liborbisan.so and
   # run on a server of its own.

@@ -17,6 +17,10 @@
 extern "C" {
 #endif
 
+// A call marked "The library's own" is exported for the library's own
+// tools and tests; a host does not call it (the client guide,
+// docs/client-interface.md of the source, says what each does).
+
 ORB_API long cpi_obj_make(const char* type_name, long reserved, void** out_object);
 ORB_API long cpi_obj_free(void* object);
 ORB_API long cpi_obj_free_not_in_state(long state, void* object);
@@ -34,6 +38,8 @@ ORB_API long cpi_obj_find_related_in_state(long state, void* object, const char*
                                            long reserved, cpi_ty_qry_result** out_result);
 ORB_API long cpi_obj_set_field(void* object, const char* field_name, const void* value,
                                long reserved);
+// The library's own: cpi_obj_set_field, or with inf_flag's low byte 1 the
+// object store's own path (a long text cut to its column, the id settable).
 ORB_API long cpi_obj_set_field_inf(void* object, const char* field_name, const void* value,
                                    long reserved, long inf_flag);
 // values[i] is one value word per name: a date's text (609 and 653), a
@@ -58,14 +64,17 @@ ORB_API long cpi_obj_check_minmax_date(void* object, const char* field_name, lon
                                        long* out_is_date, long* out_kind);
 ORB_API long cpi_obj_get_field_ids(long type_id, long count, const char* const names[],
                                    long* out_ids, long* out_types);
+// The library's own (it takes the library's collections of names).
 ORB_API long cpi_obj_transform(void* source, void* source_names, void* target,
                                void* target_names);
 ORB_API const char* cpi_obj_typename(long type_id);
 ORB_API long cpi_obj_get_obj_type(void* object, long* out_type_id);
 ORB_API long cpi_obj_get_field_length(const char* type_name, const char* field_name,
                                       long* out_length);
+// The library's own (it gives the library's own text).
 ORB_API long cpi_obj_get_path_value(void* root_object, const char* path, char open_char,
                                     char close_char, void** out_text, long* out_found);
+// The library's own (it fills the library's collection of conditions).
 ORB_API long cpi_obj_to_conds(void* object, void* conds_col, long reserved);
 ORB_API long cpi_obj_check_dirty(void* object, const char* field_name, long* out_dirty);
 ORB_API long cpi_obj_allocate(void* object, long size, void** out_block);

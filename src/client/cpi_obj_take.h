@@ -9,7 +9,12 @@
 extern "C" {
 #endif
 
-// Sets the text field `field_name` of the stored row of object number
+// A call marked "The library's own" is exported for the library's own
+// tools and tests; a host does not call it (the client guide,
+// docs/client-interface.md of the source, says what each does).
+
+// The library's own (the connector's poll): sets the text field
+// `field_name` of the stored row of object number
 // `id_number` of type `type_name` to `to` where it still reads `from`,
 // written and committed at once (one statement), apart from any state. *out_taken is 1 when
 // this call changed the row, 0 when the row is gone or another session
@@ -17,7 +22,8 @@ extern "C" {
 ORB_API long cpi_obj_take_field(long con_id, const char* type_name, long id_number, const char* field_name,
                                 const char* from, const char* to, long* out_taken);
 
-// The object numbers of the first `max_rows` (above 0) stored objects of
+// The library's own (the connector's poll): the object numbers of the
+// first `max_rows` (above 0) stored objects of
 // type `type_name` whose text field `field_name` equals `value`, ordered by
 // the `order_count` fields `order_fields` ascending, read by one query that
 // returns no more rows than that (apart from any state). `numbers` holds

@@ -8,6 +8,10 @@
 extern "C" {
 #endif
 
+// A call marked "The library's own" is exported for the library's own
+// tools and tests; a host does not call it (the client guide,
+// docs/client-interface.md of the source, says what each does).
+
 ORB_API long cpi_sess_login(const char* server_name, const char* database_name,
                             const char* login_name, const char* password, long reserved,
                             long* out_con_id);
@@ -17,6 +21,8 @@ ORB_API long cpi_sess_login_with_options(const char* server_name, const char* da
 ORB_API long cpi_sess_logout(long con_id);
 // Nonzero: the database connection is lost.
 ORB_API long cpi_sess_ping(long con_id);
+// The library's own: makes con_id the id the session takes for its
+// connection, unchecked.
 ORB_API long cpi_sess_use(long con_id);
 ORB_API long cpi_sess_reconnect(void);
 ORB_API long cpi_sess_disconnect(void);
@@ -27,7 +33,11 @@ ORB_API long cpi_sess_switch_user(const char* current_login_name, const char* ne
 ORB_API long cpi_sess_revert_user(char* out_login_name);
 ORB_API long cpi_sess_validate_user(const char* login_name, const char* password, long reserved,
                                     long* out_valid);
+// The library's own (a switch and a revert call it): frees the session's
+// cache of the acting user's dispatch rows.
 ORB_API long cpi_sess_dspch_flush_cache(void);
+// The library's own (a switch and a revert call it): frees the session's
+// cache of the acting user's accept rows.
 ORB_API long cpi_sess_acpt_flush_cache(void);
 
 #ifdef __cplusplus

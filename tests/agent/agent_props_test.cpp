@@ -72,7 +72,7 @@ TEST(AgentProperties, LoadsAFileAndHandsItToTheFramework) {
 
   AgentProperties missing;
   std::string nope = dir.path() + "/nope.properties";
-  agent_test::expect_refused([&] { missing.load(nope); }, nope, "cannot be read", nope);
+  agent_test::expect_refused([&] { missing.load(nope); }, nope, "cannot be read (No such file or directory)", nope);
 }
 
 }  // namespace

@@ -356,8 +356,8 @@ TEST_F(AgentRelatedDemo, ARoundTripOfEveryShapeChangesNoRowAndAChangedFieldKeeps
     for (const LogLine& l : agent_test::log_lines(r.err))
       if (l.level == "ERROR" && l.text.rfind("22", 0) == 0) errors.push_back(l.text);
     const std::vector<std::string> expected = {
-        "22036: attribute Due of Orbisan_Step: the value \"02/30/2026 10:00:00\" is not a date the field takes for "
-        "field due",
+        "22036: attribute Due of Orbisan_Step: the value \"02/30/2026 10:00:00\" is refused as a date for field "
+        "due",
         "22035: field due could not be written (status 0x2200007): the value \"02/30/2026 10:00:00\"",
         "22103: the step object could not be written",
         "22131: child Orbisan_Step[1] of Orbisan_Task failed (2 children, counted from 0)",

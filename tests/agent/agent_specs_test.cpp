@@ -43,6 +43,24 @@ TEST(AgentSpecs, RegistersTypesAttributesAndVerbs) {
   EXPECT_FALSE(specs.subscribed("Nobody", "Create"));
 }
 
+// A definitions folder that cannot be read is named with the system's
+// reason.
+TEST(AgentSpecs, AFolderThatCannotBeReadIsNamedWithTheSystemsReason) {
+  agent_test::TempDir dir;
+  const std::string file = dir.write("order.bo.json", kOrder);
+  const struct {
+    std::string folder;
+    const char* why;
+  } cases[] = {
+      {dir.path() + "/nothere", "the objects folder cannot be read (No such file or directory)"},
+      {file, "the objects folder cannot be read (Not a directory)"},
+  };
+  for (const auto& c : cases) {
+    AgentSpecs specs;
+    agent_test::expect_refused([&] { specs.loadDir(c.folder); }, c.folder, c.why, c.folder);
+  }
+}
+
 TEST(AgentSpecs, RefusesBadDefinitionsNamingThePlace) {
   struct Case {
     const char* text;

@@ -381,7 +381,9 @@ TEST_F(AgentStartFaults, APollStartsWithDefinitionsAndAFollowerWaitsForAServerDo
 }
 
 // A restart "RestartCount" asks for is said to be one, as INFO lines: the
-// connector's line and the agent's; nothing says a connection is lost.
+// connector's line and the agent's; nothing says a connection is lost. The
+// count is looked at when a poll starts: a poll that takes three events
+// delivers the three before the restart.
 TEST_F(AgentStartFaults, ARestartCountRestartIsLoggedAsSuch) {
   db_.set_property("RestartCount", "1");
   db_.set_property("PollQuantity", "1");
@@ -390,8 +392,8 @@ TEST_F(AgentStartFaults, ARestartCountRestartIsLoggedAsSuch) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(delivered_events(r.out), (std::vector<int>{1, 2})) << r.err;
   EXPECT_EQ(count_lines(r.err, "INFO",
-                        "22142: OrbisanConnector: a restart is asked for after 1 requests (RestartCount); the "
-                        "connection is not lost"),
+                        "22142: OrbisanConnector: a restart is asked for: the requests handled reached RestartCount "
+                        "(1); the connection is not lost"),
             2u)
       << r.err;
   EXPECT_EQ(count_lines(r.err, "INFO", "a restart asked for by RestartCount; starting the connector again in 1 s"),
@@ -401,6 +403,13 @@ TEST_F(AgentStartFaults, ARestartCountRestartIsLoggedAsSuch) {
   EXPECT_EQ(r.err.find("is lost"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("connection lost"), std::string::npos) << r.err;
   EXPECT_TRUE(log_texts(r.err, "WARNING").empty()) << r.err;
+
+  db_.set_property("PollQuantity", "");
+  for (int id = 3; id <= 5; ++id) db_.event(id, 1, "Contact:ObjId=1", "Update", "1");
+  RunResult three = db_.agent_within("poll", kRunSeconds);
+  EXPECT_EQ(three.status, 0) << three.err;
+  EXPECT_EQ(delivered_events(three.out), (std::vector<int>{3, 4, 5})) << three.err;
+  EXPECT_EQ(count_lines(three.err, "INFO", "22142: "), 1u) << three.err;
 }
 
 }  // namespace

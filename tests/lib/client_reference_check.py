@@ -5,7 +5,12 @@ section) against the installed headers' sources:
   its declaration in one of the reference's C blocks, as its header has it;
 - every declaration, record and #define those blocks show is in a header
   exactly so (a changed header fails until the page shows the change);
-- every record the page names (`cpi_ty_x`, `cmn_ty_decimal`) is shown.
+- every record the page names (`cpi_ty_x`, `cmn_ty_decimal`) is shown;
+- the calls the page marks as the library's own are those the headers mark
+  so: in the page, the calls of a C block whose text begins "The library's
+  own", and a call of a bullet "- `cpi_x`: the library's own"; in a header,
+  a declaration whose comment lines right above it hold one beginning
+  "The library's own".
 
   client_reference_check.py PAGE SRC_DIR
 """
@@ -18,6 +23,9 @@ DECLARATION = re.compile(r"ORB_API[^;]*;")
 RECORD = re.compile(r"struct (\w+) \{.*?\n\};", re.S)
 DEFINE = re.compile(r"^#define .*$", re.M)
 SECTION = "\n## Reference\n"
+OWN = "The library's own"
+C_BLOCK = re.compile(r"^```c\n(.*?)^```$", re.S | re.M)
+OWN_BULLET = re.compile(r"^- `(cpi_\w+)`: the library's own", re.M)
 
 
 def headers(src):
@@ -35,7 +43,46 @@ def exported(texts):
 
 
 def c_blocks(section):
-    return re.findall(r"^```c\n(.*?)^```$", section, re.S | re.M)
+    return C_BLOCK.findall(section)
+
+
+def call_name(declaration):
+    return re.search(r"(\w+)\(", declaration).group(1)
+
+
+def page_own(section):
+    """The calls the reference marks as the library's own."""
+    parts = C_BLOCK.split(section)  # text, block, text, block, ..., text
+    marked = set(OWN_BULLET.findall(section))
+    for i in range(1, len(parts), 2):
+        if parts[i + 1].lstrip().startswith(OWN):
+            marked.update(call_name(d) for d in DECLARATION.findall(parts[i]))
+    return marked
+
+
+def header_own(texts):
+    """The calls the headers mark as the library's own at their declarations."""
+    marked = set()
+    for text in texts.values():
+        lines = text.splitlines()
+        for i, line in enumerate(lines):
+            if not line.startswith("ORB_API"):
+                continue
+            above = i - 1
+            while above >= 0 and lines[above].startswith("//"):
+                if lines[above][2:].strip().startswith(OWN):
+                    marked.add(call_name(line))
+                    break
+                above -= 1
+    return marked
+
+
+def own_marks_differ(section, texts):
+    """A line for each call the page and the headers do not both mark as
+    the library's own, or do not both leave unmarked."""
+    page, headers = page_own(section), header_own(texts)
+    return [f"the reference marks {n} as the library's own, its header does not" for n in sorted(page - headers)] + \
+        [f"the header marks {n} as the library's own, the reference does not" for n in sorted(headers - page)]
 
 
 def main():
@@ -61,11 +108,13 @@ def main():
     for name in sorted(set(re.findall(r"`((?:cpi|cmn)_ty_\w+)`", page))):
         if name in re.findall(r"struct (\w+) \{", everything) and name not in records:
             failures.append(f"the reference does not show the record {name}")
+    failures += own_marks_differ(section, texts)
     for failure in failures:
         print(failure, file=sys.stderr)
     if failures:
         return 1
-    print(f"the reference declares the {len([n for n in named if n in calls])} calls the page names as their headers do")
+    print(f"the reference declares the {len([n for n in named if n in calls])} calls the page names as their headers do, "
+          f"and it and the headers mark the same {len(header_own(texts))} as the library's own")
     return 0
 
 

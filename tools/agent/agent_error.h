@@ -26,5 +26,9 @@ inline AgentError agent_bad_input(const std::string& place, const std::string& w
   return AgentError(AgentExit::BAD_INPUT, place + ": " + why);
 }
 
-// The whole text of a file; BAD_INPUT naming it when it cannot be read.
+// The whole text of a file; BAD_INPUT naming it when it cannot be read,
+// with the system's reason.
 std::string agent_read_file(const std::string& path);
+// The system's reason for an errno value, in parentheses: "(No such file or
+// directory)"; "(a read error)" for 0.
+std::string agent_system_reason(int error);

@@ -1,14 +1,22 @@
 // Reading input files whole.
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "agent_error.h"
 
+std::string agent_system_reason(int error) {
+  return std::string("(") + (error != 0 ? std::strerror(error) : "a read error") + ")";
+}
+
 std::string agent_read_file(const std::string& path) {
+  errno = 0;
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw agent_bad_input(path, "cannot be read");
+  if (!in) throw agent_bad_input(path, "cannot be read " + agent_system_reason(errno));
   std::ostringstream text;
+  errno = 0;
   text << in.rdbuf();
-  if (in.bad()) throw agent_bad_input(path, "cannot be read");
+  if (in.bad()) throw agent_bad_input(path, "cannot be read " + agent_system_reason(errno));
   return text.str();
 }

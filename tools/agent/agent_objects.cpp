@@ -56,7 +56,8 @@ void set_child(BusinessObject& bo, int index, const json& v, const std::string& 
     throw agent_bad_input(place, "children are nested deeper than " + std::to_string(kMaxDepth) + " levels");
   std::unique_ptr<BusinessObject> child(bo.makeNewAttrObject(index));
   if (v.contains("name") && (!v["name"].is_string() || v["name"].get<std::string>() != child->getName()))
-    throw agent_bad_input(place, std::string("the child's type is \"") + child->getName() + "\"");
+    throw agent_bad_input(place, std::string("the child's type is \"") + child->getName() + "\", not " +
+                                     v["name"].dump());
   fill(*child, v, place, depth + 1, in);
   if (bo.setAttrValue(index, child.get(), BOAttrType::OBJECT)) child.release();
 }

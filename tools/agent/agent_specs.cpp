@@ -4,6 +4,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <nlohmann/json.hpp>
 #include <utility>
 #include <vector>
@@ -134,8 +135,9 @@ bool ends_with(const std::string& s, const std::string& tail) {
 }  // namespace
 
 void AgentSpecs::loadDir(const std::string& dir) {
+  errno = 0;
   DIR* d = opendir(dir.c_str());
-  if (!d) throw agent_bad_input(dir, "the objects folder cannot be read");
+  if (!d) throw agent_bad_input(dir, "the objects folder cannot be read " + agent_system_reason(errno));
   folder_ = dir;
   std::vector<std::string> names;
   while (dirent* e = readdir(d))

@@ -1,5 +1,9 @@
 // Alerts at the client interface: printing, clearing and pushing on the
 // current alert stack, message texts and the OS layer's output settings.
+// The alert calls work on an alert stack at any time: before the first
+// login and after a logout they start the client stack first, as a refused
+// call does (cpi_main_ready), so that what a host pushes lands on the stack
+// and is printed once by cpi_alert_print, never lost or printed aside.
 #include <cstdarg>
 #include <cstdio>
 
@@ -17,6 +21,7 @@ constexpr long kTopOnly = 1;
 constexpr long kMaxPushArgs = 5;
 
 long cpi_alert_print_do(FILE* stream, long options) {
+  cpi_main_ready();
   if (!(options & kTopOnly)) return cmn_alrt_dump(stream, 1, "", nullptr);
   long code = 0;
   const char* text = nullptr;
@@ -26,14 +31,19 @@ long cpi_alert_print_do(FILE* stream, long options) {
 }
 
 long cpi_alert_clear_do() {
+  cpi_main_ready();
   cmn_alrt_clear(nullptr);
   return 0;
 }
 
-long cpi_alert_push_message_do(const char* text) { return cmn_alrt_push_msg(nullptr, CPI_ALRT_APP_ERROR, text); }
+long cpi_alert_push_message_do(const char* text) {
+  cpi_main_ready();
+  return cmn_alrt_push_msg(nullptr, CPI_ALRT_APP_ERROR, text);
+}
 
 long cpi_utl_get_msg_do(long code, long, const char** out_text) {
   if (long st = cpi_ptr_check(out_text, 3, "text")) return st;
+  cpi_main_ready();
   // A code without a message leaves no earlier text in the caller's hands.
   const long st = cmn_alrt_get_msg(code, out_text);
   if (st != 0 || *out_text == nullptr) *out_text = "";
@@ -64,6 +74,7 @@ long cpi_alert_push(const char* proc_name, long code, long argc, ...) {
   va_start(args, argc);
   for (long i = 0; i < argc && i < kMaxPushArgs; ++i) words[i] = va_arg(args, long);
   va_end(args);
+  cpi_main_ready();
   return cmn_alrt_push(nullptr, proc_name, code, argc, words[0], words[1], words[2], words[3], words[4]);
 }
 

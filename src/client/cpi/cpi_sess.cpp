@@ -75,11 +75,22 @@ bool cpi_sess_null_input(const char* server, const char* database, const char* l
   return server == nullptr || database == nullptr || login == nullptr || password == nullptr;
 }
 
+// Sets the "dbcache" setting as cpi_sess_login reads the settings: with the
+// library's messages silenced, so that a missing orbisan.env (no fault: the
+// environment serves then) is named by neither login.
+long cpi_sess_set_config_quietly(const char* name, const char* value) {
+  const long mode = osl_print_get_msg_mode();
+  osl_print_set_msg_mode(kMsgModeQuiet);
+  const long st = osl_sys_set_config_string(name, value, 0);
+  osl_print_set_msg_mode(mode);
+  return st;
+}
+
 // "dbcache" names the cache directory, always ending in a separator.
 long cpi_sess_set_cache_dir(const char* cache_dir) {
   std::string dir = cache_dir;
   if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
-  if (osl_file_access(dir.c_str(), kAccessWrite) == 0) return osl_sys_set_config_string("dbcache", dir.c_str(), 0);
+  if (osl_file_access(dir.c_str(), kAccessWrite) == 0) return cpi_sess_set_config_quietly("dbcache", dir.c_str());
   osl_print_mes("Unable to locate cache directory %s, hence creating in default directory\n", dir.c_str());
   return 0;
 }
