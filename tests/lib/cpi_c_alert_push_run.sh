@@ -16,7 +16,7 @@ source "$(dirname "$0")/cpi_c_db.sh"
 failures=0
 
 # alone TEXT CODE: the stack cpi_alert_print(stdout, 0) prints holding TEXT alone.
-alone() { printf ' (1 entries):\n   #0) %s (%s)\n' "$1" "$2"; }
+alone() { printf '  (1 entries):\n   #0) %s (%s)\n' "$1" "$2"; }
 pushed='0x2c00019'
 code_text="The given connection  ID '77' is not valid."
 for first in message code options; do
