@@ -358,10 +358,11 @@ void AgentReferenceDemo::reads_and_poll() {
   EXPECT_EQ(v.value("ObjId", "") + "\t" + v.value("FirstName", "") + "\t" + v.value("LastName", ""),
             matches[0].substr(0, matches[0].rfind('\t')));
   // Without SubsequentRetrieve only the attributes with an RBC= pair of the
-  // view are filled in: not the phone, the status or the stored role.
+  // view are filled in: not the phone, the status or the stored role (the
+  // answer's names come in alphabetical order).
   std::vector<std::string> filled;
   for (auto it = v.begin(); it != v.end(); ++it) filled.push_back(it.key());
-  EXPECT_EQ(filled, (std::vector<std::string>{"ObjId", "FirstName", "LastName"})) << found.dump();
+  EXPECT_EQ(filled, (std::vector<std::string>{"FirstName", "LastName", "ObjId"})) << found.dump();
   EXPECT_EQ(lines_at(last_.err, "WARNING"), std::vector<std::string>{}) << last_.err;
   db_.sql("delete from table_contact where objid in (4, 9); delete from table_contact_role where objid in (4, 9);");
 
