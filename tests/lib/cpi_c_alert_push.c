@@ -7,7 +7,8 @@
  *   cpi_c_alert_push SOCKET DATABASE LOGIN PASSWORD FIRST
  *
  * FIRST is the first call: "message" pushes a text of the host's,
- * "code" pushes a code of the library with its argument; "options" logs
+ * "code" pushes a code of the library with its argument, "text" reads a
+ * code's message text (cpi_utl_get_msg); "options" logs
  * in with cpi_sess_login_with_options and a cache folder, and out, and
  * does nothing else (where orbisan.env is missing the library names it no
  * more than cpi_sess_login does).
@@ -21,6 +22,8 @@
 #define NO_SESSION 0x2c0000aL
 #define BAD_CON_ID 0x2c00004L
 #define BAD_CON_ID_TEXT "The given connection  ID '77' is not valid.\n"
+#define BAD_PARAM 0x2c00009L
+#define BAD_PARAM_TEXT "Parameter number '%ld', '%s' is invalid.\n"
 
 /* The top alert is `text`; the whole stack is printed on standard output,
  * then emptied. */
@@ -47,8 +50,10 @@ static void push_code(const char* what) {
 int main(int argc, char** argv) {
   long con = 0;
   const char* first = argc == 6 ? argv[5] : "";
-  if (strcmp(first, "message") != 0 && strcmp(first, "code") != 0 && strcmp(first, "options") != 0) {
-    fprintf(stderr, "usage: cpi_c_alert_push SOCKET DATABASE LOGIN PASSWORD message|code|options\n");
+  const char* text = NULL;
+  if (strcmp(first, "message") != 0 && strcmp(first, "code") != 0 && strcmp(first, "text") != 0 &&
+      strcmp(first, "options") != 0) {
+    fprintf(stderr, "usage: cpi_c_alert_push SOCKET DATABASE LOGIN PASSWORD message|code|text|options\n");
     return 2;
   }
   if (strcmp(first, "options") == 0) {
@@ -56,10 +61,14 @@ int main(int argc, char** argv) {
     CHECK(cpi_sess_logout(con) == 0);
     return cpi_c_status();
   }
-  if (strcmp(first, "message") == 0)
+  if (strcmp(first, "message") == 0) {
     push_message("pushed before login");
-  else
+  } else if (strcmp(first, "code") == 0) {
     push_code("a code pushed before login");
+  } else {
+    CHECK(cpi_utl_get_msg(BAD_PARAM, 0, &text) == 0);
+    CHECK(text != NULL && strcmp(text, BAD_PARAM_TEXT) == 0);
+  }
   CHECK(cpi_sess_logout(0) == NO_SESSION);
   CHECK(cpi_alert_clear() == 0);
   push_message("pushed after a refusal");
