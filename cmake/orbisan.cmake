@@ -187,6 +187,16 @@ function(orbisan_export_test)
   # and its update is written, checked with plain SQL (.ci/release runs it
   # under valgrind as well).
   orbisan_c_host_test(SharedLibrary.CHostAddedNew cpi_c_added_new cpi_c_added_new_run.sh)
+  # Decimals set finer than their column and committed: each object reads
+  # what its row holds (compared with the rows by plain SQL); a decimal read
+  # after its set has its text's counts; cpi_obj_set_modified marks an
+  # object however it came into the state, and its commit writes it.
+  orbisan_c_host_test(SharedLibrary.CHostRowReads cpi_c_row_reads cpi_c_row_reads_run.sh)
+  # Related objects in a state listed with no statement sent (the SQL log),
+  # from either end of a pair; blocks aligned for any value; a type name
+  # without an alert; a commit after a disconnect refused with its reason;
+  # a credentials test before the login refused as no session.
+  orbisan_c_host_test(SharedLibrary.CHostStateAnswers cpi_c_state_answers cpi_c_state_answers_run.sh)
   # A relation by ids whose asset's row is deleted at once (by the state,
   # a copy, another state): kept, the commit refused until the pair is
   # unrelated (.ci/release runs it under valgrind as well).

@@ -80,6 +80,8 @@ host cpi_c_unrelate_moved cpi_c_unrelate_moved_run.sh
 host cpi_c_unrelate_moved.valgrind cpi_c_unrelate_moved_run.sh valgrind
 host cpi_c_added_new cpi_c_added_new_run.sh
 host cpi_c_added_new.valgrind cpi_c_added_new_run.sh valgrind
+host cpi_c_row_reads cpi_c_row_reads_run.sh
+host cpi_c_state_answers cpi_c_state_answers_run.sh
 host cpi_c_delete_byid cpi_c_delete_byid_run.sh
 host cpi_c_delete_byid.valgrind cpi_c_delete_byid_run.sh valgrind
 host cpi_c_query_held cpi_c_query_held_run.sh

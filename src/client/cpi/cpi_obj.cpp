@@ -2,6 +2,8 @@
 // finding and copying objects, and what they are.
 #include "client/cpi_obj.h"
 
+#include <cstddef>
+
 #include "client/cpi/cpi_connector.h"
 #include "client/cpi/cpi_guard.h"
 #include "client/cpi/cpi_int.h"
@@ -27,8 +29,9 @@ constexpr long kKeepIfHeld = 1;     // add / update flag bit 0
 constexpr long kDelForce = 1;       // delete flag bit 0: the row now
 constexpr long kDelKeepHandle = 2;  // delete flag bit 1
 constexpr long kDelStateBits = 192;
-constexpr long kRelatedAsHeld = 32;
+constexpr long kRelatedAsHeld = OST_RELS_CACHE_ONLY | OST_RELS_STATE_ONLY;
 constexpr long kCopyAsNew = 1;
+constexpr long kAnyValueAlign = alignof(std::max_align_t);
 
 obj_id id_of(void* object) {
   obj_id id{};
@@ -234,12 +237,15 @@ long cpi_obj_dump_do(void* object, FILE* stream) {
   return dbs_obj_print(cpi_obj_of(object), 7, stream ? stream : osl_file_stdout());
 }
 
-// A type the schema does not know leaves the alert stack as it is (the
-// host's own alerts stay on it).
+// A type the schema does not know leaves the alert stack as it is: the
+// alerts the look-ups push for it are taken off again, the host's own stay.
 const char* cpi_obj_typename_do(long type_id) {
+  long depth = 0;
+  cmn_alrt_num(nullptr, &depth);
   const char* name = nullptr;
-  if (typ_sch_id_to_name(type_id, -1, &name, nullptr) == 0 && name) return name;
-  return cmn_typ_name(type_id);
+  if (typ_sch_id_to_name(type_id, -1, &name, nullptr) != 0 || !name) name = cmn_typ_name(type_id);
+  for (long now = depth; cmn_alrt_num(nullptr, &now) == 0 && now > depth;) cmn_alrt_pop(nullptr, nullptr, nullptr);
+  return name;
 }
 
 // The schema ids of a type and its field, both named.
@@ -284,12 +290,12 @@ long cpi_obj_get_field_db_type_do(const char* type_name, const char* field_name,
   return cpi_obj_field_schema_number(type_name, field_name, out_db_type, "out_db_type", typ_sch_field_db_type_get);
 }
 
-// Blocks are aligned for any value: a decimal or a date read from a field is
-// written into one.
+// Blocks are aligned for any value (as malloc's are): a decimal or a date
+// read from a field is written into one.
 long cpi_obj_allocate_do(void* object, long size, void** out_block) {
   if (long st = cpi_utl_obj_check(object, 1, "obj")) return st;
   if (long st = cpi_ptr_check(out_block, 3, "block")) return st;
-  return utl_pl_alloc4(dbs_obj_get_pool(cpi_obj_of(object)), size + 1, out_block);
+  return utl_pl_alloc_aligned(dbs_obj_get_pool(cpi_obj_of(object)), size + 1, kAnyValueAlign, out_block);
 }
 
 // An object a state holds is the state's to free (its commit still writes
@@ -320,9 +326,15 @@ long cpi_obj_remove_do(long state, void* object) {
   return ost_obj_remove(cpi_state_of(state), cpi_obj_of(object), 0);
 }
 
+// An object the state holds as one of its objects is marked for update as
+// cpi_obj_update marks it, however it came into the state; one it does not
+// hold is refused by the state's own mark (1, a line among its messages).
 long cpi_obj_set_modified_do(long state, void* object) {
   if (long st = state_and_object(state, object)) return st;
-  return ost_obj_set_mod_byhndl(cpi_state_of(state), cpi_obj_of(object), 1);
+  long key = -1;
+  if (long st = ost_obj_find_byhandle(cpi_state_of(state), cpi_obj_of(object), 0, &key, nullptr)) return st;
+  if (key == -1) return ost_obj_set_mod_byhndl(cpi_state_of(state), cpi_obj_of(object), 1);
+  return ost_obj_get(cpi_state_of(state), cpi_obj_of(object), OST_OBJ_GET_CHANGE);
 }
 
 long cpi_obj_get_obj_type_do(void* object, long* out_type_id) {

@@ -19,6 +19,7 @@
 #include "core/loc/loc_num.h"
 #include "schema/typ_fld.h"
 #include "schema/typ_rec.h"
+#include "store/dbs_dec.h"
 #include "store/dbs_fld.h"
 #include "store/dbs_msg.h"
 #include "store/dbs_obj.h"
@@ -117,16 +118,6 @@ long check_precision(dbs_ty_lobj* object, const char* proc, const char* name, co
   return refuse_value(object, proc, name, given, "at most " + std::to_string(most) + " digits before the point");
 }
 
-// Digits, with one point among or after them and a minus before them.
-bool is_plain_number(const char* plain) {
-  const char* p = plain + (*plain == '-' ? 1 : 0);
-  const size_t whole = std::strspn(p, "0123456789");
-  p += whole;
-  if (*p == '.') ++p;
-  const size_t fraction = std::strspn(p, "0123456789");
-  return whole + fraction > 0 && p[fraction] == '\0';
-}
-
 // The record's scale is the digits its text has after the mark, and the
 // store rounds the text to it: a text with a digit other than 0 past that
 // scale would lose it, and is refused rather than rounded. A scale below 0
@@ -135,7 +126,7 @@ bool is_plain_number(const char* plain) {
 long check_scale(dbs_ty_lobj* object, const char* proc, const char* name, const char* plain, long scale,
                  const char* given) {
   const char* point = std::strchr(plain, '.');
-  if (scale < 0 || point == nullptr || !is_plain_number(plain)) return 0;
+  if (scale < 0 || point == nullptr || !dbs_dec_is_plain(plain)) return 0;
   const char* past = point + 1;
   for (long kept = 0; kept < scale && is_digit(*past); ++kept) ++past;
   if (past[std::strspn(past, "0")] == '\0') return 0;
@@ -228,6 +219,9 @@ long cpi_fld_get_one(dbs_ty_lobj* object, const char* name, void* out_value, lon
     if (long st = cpi_obj_allocate(object, sizeof(cmn_ty_decimal), &block)) return st;
     auto* d = static_cast<cmn_ty_decimal*>(block);
     if (word) *d = *reinterpret_cast<const cmn_ty_decimal*>(word);
+    // Both counts from the text, as a row's read sets them: a set keeps the
+    // caller's record, whose precision is not read.
+    dbs_dec_count(d);
     if (long st = put_user_decimal_text(d)) return st;
     *static_cast<void**>(out_value) = block;
   } else if (f.inline_value || f.type == CPI_FT_CHAR || f.type == CPI_FT_TEXT || !word) {

@@ -35,6 +35,9 @@ bool cpi_sess_test_login(const char* server, const char* login, const char* pass
 
 long cpi_sess_validate_user_do(const char* login_name, const char* password, long* out_valid) {
   if (out_valid != nullptr) *out_valid = 0;
+  // Without a session there is no server to ask, and the adapter's texts
+  // are not loaded: refused as every call that needs a session is.
+  if (long st = cpi_session_check()) return st;
   KAdpConnId* con = cpi_current_con();
   adp_db_dhead* header = nullptr;
   const char* db_login = nullptr;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "adapter/adp_msg.h"
 #include "client/ost/ost_hold.h"
 #include "client/ost/ost_int.h"
 #include "client/ost/ost_obj_index.h"
@@ -12,6 +13,7 @@
 #include "client/ost/ost_save.h"
 #include "client/ost/ost_state.h"
 #include "client/ost/ost_state_held.h"
+#include "core/cmn/cmn_alrt.h"
 #include "core/cmn/cmn_typ.h"
 #include "core/osl/osl_mem.h"
 #include "core/osl/osl_print.h"
@@ -102,7 +104,12 @@ long give_id(ost_ty_state* s, const ost_ty_id_req& r, long site, long number, bo
 
 long ost_state_create_ids(ost_ty_state* s, KAdpConnId* db_con, utl_ty_col* requests) {
   char offline = 0;
-  if (long st = dbs_db_if_roamer_enabled(db_con, &offline)) return st;
+  // The header's flags are those the open connection read: none means the
+  // session's connection is closed (a disconnect), and nothing is written.
+  if (dbs_db_if_roamer_enabled(db_con, &offline) != 0) {
+    const long rc = cmn_alrt_push(nullptr, "ost_state_save", DBS_SERVER_CONNECTION_FAIL, 0);
+    return rc != 0 ? rc : DBS_SERVER_CONNECTION_FAIL;
+  }
   std::vector<long> rows = offline ? rows_needing_ids(s) : std::vector<long>{};
   const long n = ost_col_count(requests);
   std::vector<long> types;

@@ -19,6 +19,9 @@ constexpr long OST_RELS_NO_DB = 4;
 constexpr long OST_RELS_PURGE = 8;
 constexpr long OST_RELS_CACHE = 16;
 constexpr long OST_RELS_CACHE_ONLY = 32;
+// As the state knows them, without the database: no end by id is read, and
+// a pending pair counts from either end.
+constexpr long OST_RELS_STATE_ONLY = 64;
 
 // The cache's user word once it holds no duplicates.
 constexpr long OST_PERM_OPTIMIZED = 0x54617261;

@@ -10,6 +10,7 @@
 #include "client/ost/ost_state.h"
 #include "core/cmn/cmn_typ.h"
 #include "core/utl/utl_col.h"
+#include "schema/typ_rel.h"
 #include "store/dbs_obj.h"
 #include "store/dbs_rel.h"
 
@@ -39,6 +40,39 @@ long remote_related(ost_ty_state* s, dbs_ty_lobj* handle, long rel, utl_ty_col**
   *out = got;
   return 0;
 }
+
+// The entry as named from its far end: its sides swapped.
+ost_ty_rel_entry mirrored(const ost_ty_rel_entry& e) {
+  const long kinds = e.flags & (OST_REL_RELATE | OST_REL_UNRELATE);
+  long sides = 0;
+  if (e.flags & OST_REL_FROM_HNDL) sides |= OST_REL_TO_HNDL;
+  if (e.flags & OST_REL_FROM_ID) sides |= OST_REL_TO_ID;
+  if (e.flags & OST_REL_TO_HNDL) sides |= OST_REL_FROM_HNDL;
+  if (e.flags & OST_REL_TO_ID) sides |= OST_REL_FROM_ID;
+  return ost_ty_rel_entry{e.to_handle, e.to_id, e.from_handle, e.from_id, kinds | sides, -1, e.row_id};
+}
+
+// rel of the handle's type as its far end names it: the far type and that
+// type's relation (-1 when there is none).
+struct far_name {
+  long type = -1;
+  long rel = -1;
+  // The entry names its pair from the far end, its far side being `handle`.
+  bool names(const ost_ty_rel_entry& e, const dbs_ty_lobj* handle) const {
+    return rel >= 0 && (e.flags & OST_REL_TO_HNDL) && e.to_handle == handle && e.rel == rel &&
+           (ost_rel_from_id(e).type & DBS_OID_TYPE_MASK) == type;
+  }
+};
+
+far_name far_name_of(dbs_ty_lobj* handle, long rel) {
+  far_name out;
+  long type = 0;
+  if (dbs_obj_type(handle, &type) != 0) return out;
+  if (typ_sch_get_related_type(type, nullptr, rel, &out.type, nullptr, &out.rel) != 0) return far_name{};
+  return out;
+}
+
+long rel_delta(ost_ty_state* s, const ost_ty_rel_entry* e, utl_ty_col* handles, bool may_read);
 
 }  // namespace
 
@@ -73,14 +107,22 @@ long ost_obj_get_rels(ost_ty_state* s, long key, dbs_ty_lobj* handle, long rel, 
   }
   long st = 0;
   if (!from_cache && (options & OST_RELS_INTEGRATE)) st = ost_obj_integrate_col(s, col, options & 1);
-  // The pending entries from this handle, in their order: the state's list
-  // of the entries naming it (no walk over the others, nor their gone
-  // slots).
+  // The pending entries naming this handle, in their order: the state's
+  // list of the entries naming it (no walk over the others, nor their gone
+  // slots). Without the database, a pair recorded from its far end counts
+  // as well (it is one entry, named from either end).
+  const bool state_only = (options & OST_RELS_STATE_ONLY) != 0;
+  const far_name far = state_only ? far_name_of(handle, rel) : far_name{};
   std::vector<long> naming;
   ost_rel_index_naming(s, handle, &naming);
   for (auto at = naming.rbegin(); st == 0 && at != naming.rend(); ++at) {
     const ost_ty_rel_entry& e = s->rel_array[*at];
-    if ((e.flags & OST_REL_FROM_HNDL) && e.from_handle == handle && e.rel == rel) st = ost_rel_delta(s, &e, col);
+    if ((e.flags & OST_REL_FROM_HNDL) && e.from_handle == handle && e.rel == rel)
+      st = rel_delta(s, &e, col, !state_only);
+    else if (far.names(e, handle)) {
+      const ost_ty_rel_entry near = mirrored(e);
+      st = rel_delta(s, &near, col, false);
+    }
   }
   if (st) {
     ost_obj_free_related(s, col);
@@ -125,6 +167,14 @@ long ost_obj_integrate_col(ost_ty_state* s, utl_ty_col* handles, long options) {
 }
 
 long ost_rel_delta(ost_ty_state* s, const ost_ty_rel_entry* e, utl_ty_col* handles) {
+  return rel_delta(s, e, handles, true);
+}
+
+namespace {
+
+// As ost_rel_delta; without may_read, an end by id that the state does not
+// hold is left out rather than read from the database.
+long rel_delta(ost_ty_state* s, const ost_ty_rel_entry* e, utl_ty_col* handles, bool may_read) {
   if (e->flags & OST_REL_RELATE) {
     dbs_ty_lobj* h = nullptr;
     bool held = true;
@@ -132,6 +182,7 @@ long ost_rel_delta(ost_ty_state* s, const ost_ty_rel_entry* e, utl_ty_col* handl
       h = e->to_handle;
     } else {
       ost_obj_find_byid(s, &e->to_id, 0, nullptr, &h);
+      if (!h && !may_read) return 0;
       if (!h) {
         obj_id id = e->to_id;
         if (long st = dbs_obj_get(s->db_con, &id, 1, &h)) return st;
@@ -160,6 +211,8 @@ long ost_rel_delta(ost_ty_state* s, const ost_ty_rel_entry* e, utl_ty_col* handl
   }
   return 0;
 }
+
+}  // namespace
 
 long ost_obj_free_related(ost_ty_state*, utl_ty_col* handles) {
   long n = ost_col_count(handles);

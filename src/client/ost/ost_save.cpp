@@ -17,6 +17,7 @@
 #include "core/cmn/cmn_alrt.h"
 #include "core/osl/osl_print.h"
 #include "core/utl/utl_col.h"
+#include "store/dbs_dec.h"
 #include "store/dbs_main.h"
 #include "store/dbs_obj.h"
 #include "store/dbs_rel.h"
@@ -172,6 +173,9 @@ struct save_run {
       ost_ty_obj_entry& e = s->object_array[i];
       if (!(e.flags & OST_OBJ_MODIFIED)) continue;
       if (e.handle && (e.flags & OST_OBJ_DELETE)) ost_state_forget_read(ost_oid_of(e.handle));
+      // What the commit wrote reads as its row holds it (a decimal rounded
+      // to its column's scale).
+      if (e.handle && !(e.flags & OST_OBJ_DELETE)) dbs_obj_settle_decimals(e.handle, e.flags & OST_OBJ_NEW_ID);
       if (e.handle) dbs_obj_mark_dirty(e.handle, 0);
       e.flags &= ~(OST_OBJ_MODIFIED | OST_OBJ_NEW_ID | OST_OBJ_DELETE | OST_OBJ_DEL_MODE1 | OST_OBJ_DEL_MODE2);
     }

@@ -261,15 +261,18 @@ long utl_pl_alloc(utl_ty_pool* pool, long n, void** address) {
   return 0;
 }
 
-long utl_pl_alloc4(utl_ty_pool* pool, long n, void** address) {
+long utl_pl_alloc_aligned(utl_ty_pool* pool, long n, long align, void** address) {
   if (n < 1) return UTL_BAD_ARG;
-  if (n > std::numeric_limits<long>::max() - kRecAlign) return utl_alrt(UTL_TOO_LARGE, n);
+  if (n > std::numeric_limits<long>::max() - align) return utl_alrt(UTL_TOO_LARGE, n);
   void* raw = nullptr;
-  if (long st = utl_pl_alloc(pool, n + kRecAlign, &raw)) return st;
-  auto a = reinterpret_cast<uintptr_t>(raw);
-  a = (a + kRecAlign - 1) / kRecAlign * kRecAlign;
-  *address = reinterpret_cast<void*>(a);
+  if (long st = utl_pl_alloc(pool, n + align, &raw)) return st;
+  const auto step = static_cast<uintptr_t>(align);
+  *address = reinterpret_cast<void*>((reinterpret_cast<uintptr_t>(raw) + step - 1) / step * step);
   return 0;
+}
+
+long utl_pl_alloc4(utl_ty_pool* pool, long n, void** address) {
+  return utl_pl_alloc_aligned(pool, n, kRecAlign, address);
 }
 
 long utl_pl_alloc_string(utl_ty_pool* pool, const char* text, char** copy) {

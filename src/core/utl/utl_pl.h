@@ -52,6 +52,8 @@ ORB_API long utl_pl_release_tenant(const char* owner, utl_ty_pool* pool);
 ORB_API long utl_pl_alloc(utl_ty_pool* pool, long n, void** address);
 // n bytes aligned for any record of natural types (8 bytes).
 ORB_API long utl_pl_alloc4(utl_ty_pool* pool, long n, void** address);
+// n bytes at an address that is a multiple of align (a power of two).
+long utl_pl_alloc_aligned(utl_ty_pool* pool, long n, long align, void** address);
 // A copy of text with its terminator.
 ORB_API long utl_pl_alloc_string(utl_ty_pool* pool, const char* text, char** copy);
 // Every extent empty again; nothing is freed.

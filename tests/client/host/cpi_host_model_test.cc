@@ -10,7 +10,13 @@
 // with plain SQL; and every live state's self-check (ORBISAN_SELF_CHECK: each
 // count compares every structure the state keeps, its counted lists too,
 // with a walk of its entries). Reads by index, of every type and of each,
-// are among the calls drawn.
+// are among the calls drawn, and so are cpi_obj_set_modified on any object
+// (an object a state holds as one of its objects, however it came in, is
+// marked, its field written by the commit that follows at once: a price
+// finer than its column reads after that commit as its row holds it; any
+// other object answers 1) and cpi_obj_find_related_in_state, which sends no
+// statement (the session's SQL log does not grow) and lists only objects
+// the state holds.
 //
 // The seed is printed; ORBISAN_MODEL_SEED sets it (kDefaultSeed in CI, so
 // that a run of the suites fails only where the library changed; `random`
@@ -29,6 +35,7 @@
 
 #include "client/host/host_model.h"
 #include "client/host/host_session.h"
+#include "core/cmn/cmn_dec_rec.h"
 
 namespace {
 
@@ -91,6 +98,12 @@ class ClientModelOnMariaDb : public Session {
   }
 
   void run(const limits& lim);
+  void TearDown() override {
+    Session::TearDown();
+    if (sql_log_.empty()) return;
+    std::remove(sql_log_.c_str());
+    std::remove(sql_log_.substr(0, sql_log_.rfind('/')).c_str());
+  }
 
  private:
   // The calls, each with its model's expectation; false on a mismatch.
@@ -98,6 +111,12 @@ class ClientModelOnMariaDb : public Session {
   bool op_state_create();
   bool op_rollback();
   bool op_commit();
+  bool commit(int s, bool may_unrelate);
+  bool op_mark();
+  bool mark_and_commit(int s, int o);
+  bool price_reads_its_row(int o, const std::string& want);
+  bool op_related();
+  long sql_log_size() const;
   bool op_create();
   bool op_make();
   bool op_copy();
@@ -146,6 +165,7 @@ class ClientModelOnMariaDb : public Session {
   std::vector<std::string> log_;
   std::map<std::string, std::map<long, long>> tally_;  // call -> answer -> how often
   long added_before_insert_ = 0;                       // objects added while another state was to insert them
+  std::string sql_log_;                                // the session's SQL log, once op_related turned it on
 };
 
 void ClientModelOnMariaDb::run(const limits& lim) {
@@ -212,6 +232,8 @@ bool ClientModelOnMariaDb::step() {
       {2, &ClientModelOnMariaDb::op_query_no_state},
       {3, &ClientModelOnMariaDb::op_query_in_state},
       {4, &ClientModelOnMariaDb::op_read_index},
+      {3, &ClientModelOnMariaDb::op_mark},
+      {3, &ClientModelOnMariaDb::op_related},
   };
   int total = 0;
   for (const auto& c : calls) total += c.weight;
@@ -283,14 +305,19 @@ bool ClientModelOnMariaDb::op_rollback() {
 
 bool ClientModelOnMariaDb::op_commit() {
   const int s = live_state();
-  if (s < 0) return true;
+  return s < 0 || commit(s, true);
+}
+
+// The state's commit as the model expects it; a refused one may be met by
+// the guide's way out (may_unrelate).
+bool ClientModelOnMariaDb::commit(int s, bool may_unrelate) {
   const long expected = w_.commit_expect(s);
   const std::vector<int> inserted = expected == 0 ? w_.inserted_by(s) : std::vector<int>{};
   if (!answer(cpi_state_commit(w_.states[s].id), expected, "cpi_state_commit(" + state_name(s) + ")")) return false;
   if (expected != 0) {
     // The guide's way out: unrelate the pair, which cancels its relate
     // (named from either end, as it was named or otherwise).
-    const int i = w_.refused_relate(s);
+    const int i = may_unrelate ? w_.refused_relate(s) : -1;
     if (i < 0 || !chance(70)) return true;
     const model::pending p = w_.states[s].rels[static_cast<size_t>(i)];
     return relate_call(s, p.asset, p.location, false, chance(50));
@@ -308,6 +335,139 @@ bool ClientModelOnMariaDb::op_commit() {
     else w_.locations.insert(x.num);
   }
   w_.commit_apply(s);
+  return true;
+}
+
+// cpi_obj_set_modified on any object: one a state holds as one of its
+// objects is marked (0), whatever way it came in (created, made and
+// updated, added from another state, a result or no owner, found by a
+// query), and the commit that follows at once writes the field set before
+// the mark; any other object (an end its relations hold only by handle, an
+// object of no state) answers 1 and is not marked. A mark is drawn only
+// where the model knows what the commit does with it: a stored object whose
+// row is there, in a state whose commit goes through.
+bool ClientModelOnMariaDb::op_mark() {
+  // Mostly a state whose commit goes through and a stored object of its own.
+  int s = live_state();
+  std::vector<int> ready, markable;
+  for (size_t k = 0; k < w_.states.size(); ++k)
+    if (w_.states[k].live && w_.commit_expect(static_cast<int>(k)) == 0) ready.push_back(static_cast<int>(k));
+  if (!ready.empty() && chance(80)) s = ready[static_cast<size_t>(pick(static_cast<int>(ready.size())))];
+  if (s < 0) return true;
+  for (int k : w_.valid_objects())
+    if (w_.objs[k].entries.count(s) && w_.objs[k].num != 0) markable.push_back(k);
+  const int o = !markable.empty() && chance(75) ? markable[static_cast<size_t>(pick(static_cast<int>(markable.size())))]
+                                                : valid_any();
+  if (o < 0) return true;
+  const model::object& x = w_.objs[o];
+  const std::string call = "cpi_obj_set_modified(" + state_name(s) + ", " + name(o) + ")";
+  if (!x.entries.count(s)) return answer(cpi_obj_set_modified(w_.states[s].id, x.handle), model::kNotMarked, call);
+  if (x.num == 0 || !w_.row_alive(x.type, x.num) || w_.commit_expect(s) != 0) return true;
+  return mark_and_commit(s, o);
+}
+
+// An asset's price finer than its column (three places in number(9,2)),
+// or a location's name, set and marked, and the state committed: the
+// asset's price reads as its row holds it, rounded to two places.
+bool ClientModelOnMariaDb::mark_and_commit(int s, int o) {
+  const model::object& x = w_.objs[o];
+  std::string rounded;
+  if (x.type == kAsset) {
+    const long thousandths = pick(10000000);
+    const long hundredths = (thousandths + 5) / 10;  // half away from zero: all are positive
+    char given[32], row[32];
+    std::snprintf(given, sizeof given, "%ld.%03ld", thousandths / 1000, thousandths % 1000);
+    std::snprintf(row, sizeof row, "%ld.%02ld", hundredths / 100, hundredths % 100);
+    rounded = row;
+    cmn_ty_decimal price{};
+    std::snprintf(price.text, sizeof price.text, "%s", host::user_number(given).c_str());
+    price.scale = 3;
+    if (!answer(cpi_obj_set_field(x.handle, "price", &price, 0), 0,
+                "cpi_obj_set_field(" + name(o) + ", \"price\", " + given + ")"))
+      return false;
+  } else if (!answer(cpi_obj_set_field(x.handle, "name", "marked", 0), 0,
+                     "cpi_obj_set_field(" + name(o) + ", \"name\", \"marked\")")) {
+    return false;
+  }
+  if (!answer(cpi_obj_set_modified(w_.states[s].id, x.handle), 0,
+              "cpi_obj_set_modified(" + state_name(s) + ", " + name(o) + ")") ||
+      !commit(s, false))
+    return false;
+  return x.type != kAsset || price_reads_its_row(o, rounded);
+}
+
+// The committed asset's price reads `want` (with '.') with its text's
+// counts, clean, and its row holds the same.
+bool ClientModelOnMariaDb::price_reads_its_row(int o, const std::string& want) {
+  const model::object& x = w_.objs[o];
+  const cmn_ty_decimal* price = nullptr;
+  long dirty = -1;
+  if (cpi_obj_get_field(x.handle, "price", 0, &price, nullptr) != 0 || price == nullptr ||
+      cpi_obj_check_dirty(x.handle, "price", &dirty) != 0)
+    return mismatch(name(o) + "'s price cannot be read\n" + alerts());
+  const long scale = static_cast<long>(want.size() - want.find('.') - 1);
+  const long digits = static_cast<long>(want.size()) - 1;
+  if (price->text != host::user_number(want) || price->precision != digits || price->scale != scale || dirty != 0)
+    return mismatch(name(o) + " reads the price '" + price->text + "' (" + std::to_string(price->precision) + ", " +
+                    std::to_string(price->scale) + (dirty ? ", dirty" : "") + ") after its commit, not '" +
+                    want + "'");
+  const std::string row = sql("select price from table_asset where objid = " + std::to_string(x.num));
+  if (row != want + ";") return mismatch(name(o) + "'s row holds the price " + row + " not " + want);
+  return true;
+}
+
+long ClientModelOnMariaDb::sql_log_size() const {
+  std::FILE* f = std::fopen(sql_log_.c_str(), "rb");
+  if (f == nullptr) return -1;
+  std::fseek(f, 0, SEEK_END);
+  const long size = std::ftell(f);
+  std::fclose(f);
+  return size;
+}
+
+// cpi_obj_find_related_in_state of any object through its type's relation:
+// answered from the state alone, with no statement sent (the session's SQL
+// log stays as it was), listing only objects the state holds.
+bool ClientModelOnMariaDb::op_related() {
+  // Mostly a new object of the state: its pending relates are listed.
+  const int s = live_state();
+  if (s < 0) return true;
+  std::vector<int> fresh;
+  for (int k : w_.valid_objects())
+    if (w_.objs[k].num == 0 && w_.holds(s, k)) fresh.push_back(k);
+  const int o =
+      !fresh.empty() && chance(75) ? fresh[static_cast<size_t>(pick(static_cast<int>(fresh.size())))] : valid_any();
+  if (o < 0) return true;
+  if (sql_log_.empty()) {
+    sql_log_ = host::make_cache_folder("model_sql") + "/sql.log";
+    cpi_ty_opt_value log{};
+    std::snprintf(log.file_name, sizeof log.file_name, "%s", sql_log_.c_str());
+    if (!answer(cpi_sess_set_option(con_, CPI_OPT_SQL_LOG_FILE, &log), 0, "cpi_sess_set_option(con, SQL log)"))
+      return false;
+  }
+  const model::object& x = w_.objs[o];
+  const char* rel = x.type == kAsset ? "asset2location" : "location2asset";
+  const long before = sql_log_size();
+  cpi_ty_qry_result* result = nullptr;
+  const std::string call = "cpi_obj_find_related_in_state(" + state_name(s) + ", " + name(o) + ", \"" + rel + "\")";
+  if (!answer(cpi_obj_find_related_in_state(w_.states[s].id, x.handle, rel, 0, &result), 0, call)) return false;
+  const long after = sql_log_size();
+  long n = 0;
+  void** objects = nullptr;
+  const bool read = result == nullptr || cpi_qry_get_result(result, 0, 0, &n, &objects) == 0;
+  std::map<void*, int> known;
+  for (int k : w_.valid_objects()) known[w_.objs[k].handle] = k;
+  std::string stranger;
+  for (long i = 0; read && i < n; ++i) {
+    auto k = known.find(objects[i]);
+    if (k == known.end() || !w_.holds(s, k->second)) stranger = k == known.end() ? "a handle unknown" : name(k->second);
+  }
+  if (result != nullptr && !answer(cpi_qry_free_results(result), 0, "cpi_qry_free_results(related)")) return false;
+  if (before < 0 || after != before)
+    return mismatch(call + " sent a statement: the SQL log grew from " + std::to_string(before) + " to " +
+                    std::to_string(after) + " bytes");
+  if (!read) return mismatch(call + ": its result cannot be read\n" + alerts());
+  if (!stranger.empty()) return mismatch(call + " lists " + stranger + ", which the state does not hold");
   return true;
 }
 

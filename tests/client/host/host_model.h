@@ -26,6 +26,9 @@ constexpr long kHeldByResult = 0x2000025;
 constexpr long kEndNoRow = 0x2000026;
 constexpr long kInvalidObject = 0x2c0000d;
 constexpr long kBadIndex = 0x2c0001b;
+// cpi_obj_set_modified of an object the state does not hold as one of its
+// objects.
+constexpr long kNotMarked = 1;
 
 struct object {
   void* handle = nullptr;
