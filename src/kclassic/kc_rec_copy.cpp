@@ -93,16 +93,22 @@ void KUtlRecord::FromUtlRecord(KUtlRecord* src, int move) {
   }
   if (m_pCells) Clear();
   else m_pCells = new KPtrArray;
-  // The old cells are released: the new shape starts from empty cells.
+  // The old cells are released: the new shape starts from empty cells. The
+  // record is empty until the new shape's cells and columns are had, so
+  // that a refusal for want of memory leaves no shape without them (nor
+  // columns already given back) for the next use to read.
   m_pCells->SetSize(0);
+  m_nRows = 0;
+  m_nColumns = 0;
+  if (m_nAllocColumns < src->m_nColumns) {
+    auto* columns = new KUtlColumn[size_t(src->m_nColumns)];
+    delete[] m_pColumns;
+    m_pColumns = columns;
+    m_nAllocColumns = src->m_nColumns;
+  }
   m_pCells->SetSize(static_cast<int>(src->m_nRows * src->m_nColumns));
   m_nRows = src->m_nRows;
   m_nColumns = src->m_nColumns;
-  if (m_nAllocColumns < src->m_nColumns) {
-    delete[] m_pColumns;
-    m_pColumns = new KUtlColumn[size_t(src->m_nColumns)];
-    m_nAllocColumns = src->m_nColumns;
-  }
   // Rows without columns hold no cells: the row count alone copies them.
   if (m_nColumns == 0) return;
   std::memcpy(m_pColumns, src->m_pColumns, sizeof(KUtlColumn) * size_t(m_nColumns));

@@ -1,6 +1,7 @@
 // Message texts from the database's text table: the core's text callback.
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -54,9 +55,14 @@ char* copy_text(const char* text) {
   if (!text) text = "";
   size_t n = std::strlen(text) + 1;
   auto* out = static_cast<char*>(osl_mem_alloc("dbs_qry_list_res_str", static_cast<long>(n)));
-  if (out) {
-    std::memcpy(out, text, n);
+  if (!out) return nullptr;
+  std::memcpy(out, text, n);
+  try {
     g_handed.push_back(out);
+  } catch (const std::bad_alloc&) {
+    // Not kept for its free: not handed out either (the entry stays empty).
+    osl_mem_free("dbs_qry_list_res_str", out);
+    return nullptr;
   }
   return out;
 }

@@ -13,6 +13,7 @@
 #include "core/dbg/dbg_str.h"
 #include "core/loc/loc_str.h"
 #include "core/msg/msg_fmt.h"
+#include "core/osl/osl_mem.h"
 #include "core/bil/bil_str.h"
 #include "core/bug/bug_str.h"
 #include "core/cas/cas_str.h"
@@ -222,6 +223,27 @@ TEST_F(LocStr, FormatAndFormatByMessageId) {
 // descriptor of their message: reading more arguments than callers pass, or
 // one argument as two types, would read past the caller's arguments. Such a
 // text is not used; the compiled-in text stands in.
+// The memory alert's text needs no look-up that could allocate or reach the
+// database: the list's text once it was read, else the library's own.
+TEST_F(LocStr, MemoryAlertAsksNoSource) {
+  fake_db db;
+  db.odd_id = 1003;
+  db.odd_text = "No memory: %ld bytes for '%s'.";
+  g_db = &db;
+  long con = 1;
+  loc_str_install_qry_string_cb(fake_source, &con);
+  osl_mem_reset_fail_num();  // the first allocation fails
+  EXPECT_EQ(cmn_alrt_push_no_memory(356, "cpi_obj_make"), CMN_ALRT_NO_MEMORY);
+  osl_mem_disable_fail_mode();
+  EXPECT_EQ(db.calls, 0);
+  EXPECT_EQ(core_top_alert_text(), "Not enough memory to allocate 356 bytes (in 'cpi_obj_make').");
+  const char* t = nullptr;
+  ASSERT_EQ(loc_str_get_str(1, 3, &t, nullptr, nullptr), 0);  // the list read
+  EXPECT_EQ(cmn_alrt_push_no_memory(12, "me"), CMN_ALRT_NO_MEMORY);
+  EXPECT_EQ(db.calls, 1);
+  EXPECT_EQ(core_top_alert_text(), "No memory: 12 bytes for 'me'.");
+}
+
 struct db_text_case {
   const char* text;
   bool used;

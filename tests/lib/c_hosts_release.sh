@@ -27,6 +27,11 @@ for source in "$lib"/cpi_c_*.c; do
   cc -std=c99 -pedantic -Wall -Wextra -Werror -Wstrict-prototypes -O2 -I "$root/src" "$source" -o "$work/$name" \
     -L "$build" -lorbisan -Wl,-rpath,"$build" || fail "$name does not build against $build/liborbisan.so"
 done
+# The allocation gate a host may preload to meet the end of memory at a
+# chosen allocation (the optimised library only: a sanitizer's allocator
+# keeps its own).
+cc -std=c99 -pedantic -Wall -Wextra -Werror -O2 -shared -fPIC "$lib/fail_alloc_preload.c" -o "$work/fail_alloc.so" ||
+  fail "the allocation gate does not build"
 ((failures == 0)) || exit 1
 
 export ORB_MARIADB_TEMPLATE="$work/template" TMPDIR="$work"
@@ -125,6 +130,9 @@ host cpi_c_arena.data-limit cpi_c_arena_run.sh data-limit 64
 # 64 MiB above the start is met by an object's make, 80 by the cpi_obj_create
 # of a round between the makes; each must answer the memory alert.
 host cpi_c_arena.data-limit-80 cpi_c_arena_run.sh data-limit 80
+# Each call of a round (state, object, a text and a number set, rollback)
+# met by the end of memory at each of its allocations in turn.
+host cpi_c_arena.alloc-steps cpi_c_arena_run.sh alloc-steps "$work/fail_alloc.so"
 host cpi_c_arena.valgrind cpi_c_arena_run.sh valgrind
 wait
 for name in "${hosts[@]}"; do

@@ -48,6 +48,11 @@
  *     under a data limit (RLIMIT_DATA) MIB MiB above the process's data,
  *     objects kept until a call is refused: refused with the memory alert,
  *     nothing aborts, and calls are served again once they are freed;
+ *   ... alloc-steps
+ *     preloaded with tests/lib/fail_alloc_preload.c: each call of a round
+ *     of state, object, fields and rollback met by the end of memory at
+ *     each of its allocations in turn answers the memory alert in words (or
+ *     is served), and rounds are served again once memory is back;
  *   ... freed-result
  *     a result's level count read after the result was freed (memcheck
  *     reports the read);
@@ -64,6 +69,7 @@
 #include <time.h>
 #include <unistd.h>
 #include <malloc.h>
+#include <dlfcn.h>
 
 #include "cpi_c_check.h"
 #include "cpi_c_memory_calls.h"
@@ -502,11 +508,105 @@ static void data_limit(long con, long mib) {
   cpi_alert_clear();
   for (i = 0; i < n; ++i) cpi_obj_free(kept[i]);
   cpi_alert_clear();
-  for (i = 0; i < 1000; ++i) served += round_served(con, i);
+  for (i = 0; i < 1000; ++i) {
+    refusal after = {"no call", 0, ""};
+    if (round_refused(con, i, &after) == 0) ++served;
+    else if (served == i) printf("round %ld: %s refused with 0x%lx: %s\n", i, after.call, after.code, after.text);
+    cpi_alert_clear();
+  }
   printf("after the objects were freed: %ld of 1000 rounds served\n", served);
   CHECK(served == 1000);
   CHECK(setrlimit(RLIMIT_DATA, &before) == 0);
   free(kept);
+}
+
+/* The calls of a round met by the end of memory one at a time: a state
+ * made, an asset made in it, its label (a text, whose copy is allocated)
+ * and its pieces set, the state rolled back. */
+enum { step_state, step_create, step_label, step_pieces, step_rollback, steps };
+static const char* const step_names[steps] = {"cpi_state_create", "cpi_obj_create", "cpi_obj_set_field of a text",
+                                              "cpi_obj_set_field of a number", "cpi_state_rollback"};
+
+/* The preloaded gate on the process's allocations
+ * (tests/lib/fail_alloc_preload.c): allocations let through (-1: all) and
+ * the count refused. */
+typedef struct {
+  long* left;
+  long* refused;
+} alloc_gate;
+
+static long call_step(int step, long con, long* state, void** asset, long n) {
+  long st = 0;
+  switch (step) {
+    case step_state: return cpi_state_create(con, 0, state);
+    case step_create: return cpi_obj_create(*state, "asset", 0, asset);
+    case step_label: return cpi_obj_set_field(*asset, "label", "a label to copy", 0);
+    case step_pieces: return cpi_obj_set_field(*asset, "pieces", &n, 0);
+    default:
+      st = cpi_state_rollback(*state);
+      if (st == 0) *state = 0;
+      return st;
+  }
+}
+
+/* A round whose call `gated` may allocate `k` times and no more, as a data
+ * limit met at that allocation would have it: the status of its first
+ * refused call (recorded in `r`), the allocations refused in `met`. A
+ * refused round's state is rolled back with memory back, and that must be
+ * served. */
+static long round_gated(long con, int gated, long k, const alloc_gate* g, refusal* r, long* met) {
+  long state = 0, code = 0, before = 0;
+  void* asset = NULL;
+  int s = 0;
+  for (; s < steps && code == 0; ++s) {
+    if (s == gated) before = *g->refused, *g->left = k;
+    code = call_step(s, con, &state, &asset, k);
+    if (s == gated) *g->left = -1, *met = *g->refused - before;
+    code = refused_by(r, step_names[s], code);
+  }
+  if (state != 0) CHECK(cpi_state_rollback(state) == 0);
+  return code;
+}
+
+/* Each call of a round met by the end of memory at each of its allocations
+ * in turn (every later one refused too, until it returns): it answers the
+ * memory alert in words, or is served without what it could not have; the
+ * next round is served once memory is back, and 1,000 rounds after all. A
+ * call that allocates nothing is served with every allocation refused. */
+static void alloc_steps(long con) {
+  enum { most = 2000 };
+  alloc_gate g;
+  long served = 0, i = 0;
+  int s = 0;
+  g.left = (long*)dlsym(RTLD_DEFAULT, "fail_alloc_left");
+  g.refused = (long*)dlsym(RTLD_DEFAULT, "fail_alloc_refused");
+  if (g.left == NULL || g.refused == NULL) fprintf(stderr, "the allocation gate is not preloaded\n");
+  CHECK(g.left != NULL && g.refused != NULL);
+  if (g.left == NULL || g.refused == NULL) return;
+  for (; s < steps; ++s) {
+    long k = 0, met = 0, alerts = 0;
+    int next = 0;
+    for (; k < most; ++k) {
+      refusal r = {"no call", 0, ""};
+      const long code = round_gated(con, s, k, &g, &r, &met);
+      const int worded = code == NO_MEMORY && strstr(r.text, "Not enough memory to allocate") != NULL;
+      if (code != 0 && (!worded || r.call != step_names[s] || met == 0))
+        fprintf(stderr, "%s with %ld allocations: %s refused with 0x%lx: %s\n", step_names[s], k, r.call, code, r.text);
+      CHECK(code == 0 || (worded && r.call == step_names[s] && met > 0));
+      alerts += code != 0;
+      cpi_alert_clear();
+      next = round_served(con, k);
+      if (!next) fprintf(stderr, "%s with %ld allocations: the next round was refused\n", step_names[s], k);
+      CHECK(next);
+      cpi_alert_clear();
+      if (code == 0 && met == 0) break;
+    }
+    printf("%s: the memory alert at %ld of its %ld allocations, then served\n", step_names[s], alerts, k);
+    CHECK(k < most);
+  }
+  for (i = 0; i < 1000; ++i) served += round_served(con, i);
+  printf("then %ld of 1000 rounds served\n", served);
+  CHECK(served == 1000);
 }
 
 /* The result of a query of every asset without a state, freed, then read
@@ -533,9 +633,10 @@ int main(int argc, char** argv) {
   if (strcmp(mode, "freed") == 0 || strcmp(mode, "refill") == 0) arguments = 9;
   if (strcmp(mode, "figure") == 0) arguments = 10;
   if (strcmp(mode, "data-limit") == 0) arguments = 7;
-  if (argc != arguments || (arguments == 6 && strcmp(mode, "freed-result") != 0 && strcmp(mode, "leak") != 0)) {
+  if (argc != arguments || (arguments == 6 && strcmp(mode, "freed-result") != 0 && strcmp(mode, "leak") != 0 &&
+                                 strcmp(mode, "alloc-steps") != 0)) {
     fprintf(stderr, "usage: %s SOCKET DATABASE LOGIN PASSWORD limit ROUNDS MIB|kept EVERY KEPT|dense EVERY KEPT|"
-            "freed COUNT EVERY ROUNDS|refill COUNT ROUNDS MOST|survivors EVERY KEPT ROUNDS MIB|figure EVERY KEPT ROUNDS MIB|data-limit MIB|freed-result|leak\n", argv[0]);
+            "freed COUNT EVERY ROUNDS|refill COUNT ROUNDS MOST|survivors EVERY KEPT ROUNDS MIB|figure EVERY KEPT ROUNDS MIB|data-limit MIB|alloc-steps|freed-result|leak\n", argv[0]);
     return 2;
   }
   CHECK(cpi_sess_login(argv[1], argv[2], argv[3], argv[4], 0, &con) == 0 && con != 0);
@@ -554,6 +655,7 @@ int main(int argc, char** argv) {
     figure(con, strtol(argv[6], NULL, 10), strtol(argv[7], NULL, 10), strtol(argv[8], NULL, 10),
            strtol(argv[9], NULL, 10));
   if (strcmp(mode, "data-limit") == 0) data_limit(con, strtol(argv[6], NULL, 10));
+  if (strcmp(mode, "alloc-steps") == 0) alloc_steps(con);
   if (strcmp(mode, "freed-result") == 0) freed_result(con);
   if (strcmp(mode, "leak") == 0) {
     void* object = NULL;

@@ -28,6 +28,10 @@
 #             under a data limit: whichever call meets it first answers the
 #             memory alert, nothing aborts, calls are served again once the
 #             objects are freed;
+#   alloc-steps GATE  with GATE (tests/lib/fail_alloc_preload.c built as a
+#             shared library) preloaded: each call of a round met by the end
+#             of memory at each of its allocations in turn answers the memory
+#             alert in words, and rounds are served once memory is back;
 #   valgrind  under memcheck: a host's read of a freed query result is
 #             reported as an invalid read, an object never freed is listed
 #             by the leak check as made by cpi_obj_make, and objects made,
@@ -37,7 +41,7 @@
 #   cpi_c_arena_run.sh PROGRAM MODE [ARGUMENTS...]
 set -uo pipefail
 program=${1:?the cpi_c_arena program}
-mode=${2:?kept, limit, dense, freed, refill, survivors, figure, data-limit or valgrind}
+mode=${2:?kept, limit, dense, freed, refill, survivors, figure, data-limit, alloc-steps or valgrind}
 source "$(dirname "$0")/cpi_c_db.sh"
 
 # Under the sanitizers, freed heap blocks wait in a quarantine that would
@@ -68,6 +72,13 @@ case $mode in
     # On the optimised library: the address sanitizer's allocator ends the
     # process when its own bookkeeping cannot be mapped under the limit.
     run_host "$program" "$mode" "${@:3}"
+    echo "$out"
+    ;;
+  alloc-steps)
+    # The allocation gate the host arms, preloaded (built by the caller).
+    gate=${3:?the allocation gate (fail_alloc_preload.c built as a shared library)}
+    [[ -f "$gate" ]] || { echo "no allocation gate at $gate" >&2; exit 1; }
+    LD_PRELOAD="$gate" run_host "$program" alloc-steps
     echo "$out"
     ;;
   valgrind)
@@ -109,5 +120,5 @@ WRAP
     fi
     echo "memcheck found no error in objects made, freed and made again"
     ;;
-  *) echo "mode '$mode' is none of kept, limit, dense, freed, survivors, figure, data-limit, valgrind" >&2; exit 2 ;;
+  *) echo "mode '$mode' is none of kept, limit, dense, freed, survivors, figure, data-limit, alloc-steps, valgrind" >&2; exit 2 ;;
 esac

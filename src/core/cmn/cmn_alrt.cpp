@@ -9,6 +9,7 @@
 #include "core/cmn/cmn_alrt_int.h"
 #include "core/cmn/cmn_subs.h"
 #include "core/cmn/cmn_typ.h"
+#include "core/loc/loc_str.h"
 #include "core/osl/osl_mem.h"
 #include "core/osl/osl_print.h"
 
@@ -295,10 +296,14 @@ long cmn_alrt_suspend(long flag) {
 long cmn_alrt_vpush(cmn_ty_alert_stack* stack, const char* /*proc*/, long code, long /*nargs*/,
                     va_list args) {
   if (cmn_alrt_in_push_proc) return 0;  // an alert raised while pushing one
-  cmn_alrt_in_push_proc = true;
-  long rc = do_push(stack, code, args);
-  cmn_alrt_in_push_proc = false;
-  return rc;
+  // Cleared on every way out: a look-up of the text that throws (the
+  // database's texts are read into containers) must not leave every later
+  // push dropped.
+  struct in_push {
+    in_push() { cmn_alrt_in_push_proc = true; }
+    ~in_push() { cmn_alrt_in_push_proc = false; }
+  } pushing;
+  return do_push(stack, code, args);
 }
 
 long cmn_alrt_push(cmn_ty_alert_stack* stack, const char* proc, long code, long nargs, ...) {
@@ -337,8 +342,23 @@ long cmn_alrt_push_msg(cmn_ty_alert_stack* stack, long code, const char* text) {
   return store(stack, code, text);
 }
 
+// The memory alert is told when nothing more can be allocated: its text is
+// the one its list already holds (read from the database before, or the
+// library's own), formatted on the stack, and it goes onto the current
+// stack's pools and slots, which a clear keeps. No look-up reaches the
+// database, whose reading needs memory and the connection.
 long cmn_alrt_push_no_memory(long bytes, const char* owner) {
-  cmn_alrt_push(nullptr, owner, CMN_ALRT_NO_MEMORY, 2, bytes, owner);
+  if (cmn_alrt_in_push_proc || cmn_alrt_suspend_mode) return CMN_ALRT_NO_MEMORY;
+  if (owner == nullptr) owner = "";
+  const char* format = nullptr;
+  char text[CMN_ALRT_BUF_SIZE];
+  if (loc_str_known_str(cmn_alrt_code_subs(CMN_ALRT_NO_MEMORY), cmn_alrt_code_index(CMN_ALRT_NO_MEMORY), &format) == 0)
+    cmn_alrt_reformat_msg(text, sizeof text, format, bytes, owner);
+  else  // the list is not registered yet: the library's own words
+    std::snprintf(text, sizeof text, "Not enough memory to allocate %ld bytes (in '%s').", bytes, owner);
+  cmn_alrt_in_push_proc = true;
+  cmn_alrt_push_msg(nullptr, CMN_ALRT_NO_MEMORY, text);
+  cmn_alrt_in_push_proc = false;
   return CMN_ALRT_NO_MEMORY;
 }
 

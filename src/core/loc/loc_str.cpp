@@ -77,6 +77,18 @@ bool fits_callers(const loc_ty_slist* slot, long index, const char* text, const 
   return true;
 }
 
+// A text from the database as a format: itself when it fits its callers,
+// else the compiled-in text (null when there is none).
+const char* fitting_or_own(const loc_ty_slist* slot, long index, const char* found) {
+  long first = slot->first_id < slot->last_id ? slot->first_id : slot->last_id;
+  long last = slot->first_id < slot->last_id ? slot->last_id : slot->first_id;
+  const char* model = compiled_text(first, last, index);
+  if (fits_callers(slot, index, found, model)) return found;
+  osl_print_mes("%s: message %ld of subsystem '%s' does not fit its arguments; not used\n", "loc_str_get_str", index,
+                slot->name);
+  return model;
+}
+
 }  // namespace
 
 long loc_str_init() { return 0; }
@@ -204,17 +216,7 @@ long loc_str_get_str(long number, long index, const char** text, long* nargs, lo
     if (count < 0) count = 0;
     slot->count = count;
   }
-  if (from_db && found != nullptr) {
-    long first = slot->first_id < slot->last_id ? slot->first_id : slot->last_id;
-    long last = slot->first_id < slot->last_id ? slot->last_id : slot->first_id;
-    const char* model = compiled_text(first, last, index);
-    if (!fits_callers(slot, index, found, model)) {
-      // Never used as a format: the compiled-in text stands in, else none.
-      osl_print_mes("%s: message %ld of subsystem '%s' does not fit its arguments; not used\n",
-                    "loc_str_get_str", index, slot->name);
-      found = model;
-    }
-  }
+  if (from_db && found != nullptr) found = fitting_or_own(slot, index, found);
   if (text != nullptr) *text = found != nullptr ? found : kEmpty;
   long n = 0, c = 1;
   if (index >= slot->num_args) {
@@ -227,6 +229,22 @@ long loc_str_get_str(long number, long index, const char** text, long* nargs, lo
   if (nargs != nullptr) *nargs = n;
   if (cls != nullptr) *cls = c;
   return 0;
+}
+
+long loc_str_known_str(long number, long index, const char** text) {
+  *text = nullptr;
+  if (number < 1 || number > loc_str_num_slists) return -1;
+  const loc_ty_slist* slot = &loc_str_slists[number - 1];
+  if (slot->first_id == -1 || slot->last_id == -1 || index < 0 || index >= slot_length(slot)) return -1;
+  const char* read = slot->texts != nullptr ? slot->texts[index] : nullptr;
+  if (read != nullptr) {
+    *text = fitting_or_own(slot, index, read);
+  } else {
+    long first = slot->first_id < slot->last_id ? slot->first_id : slot->last_id;
+    long last = slot->first_id < slot->last_id ? slot->last_id : slot->first_id;
+    *text = compiled_text(first, last, index);
+  }
+  return *text != nullptr ? 0 : -1;
 }
 
 long loc_str_vformat_str(long number, long index, long size, char* buffer, va_list args) {

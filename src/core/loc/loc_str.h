@@ -76,6 +76,12 @@ ORB_API long loc_str_install_qry_string_cb(loc_ty_qry_string_cb cb, const long* 
 // compiled-in text stands in (an empty text when there is none) and a
 // message is printed.
 ORB_API long loc_str_get_str(long number, long index, const char** text, long* nargs, long* cls);
+// The text of entry index of list `number` as far as it is known without a
+// look-up: the database's text when the list has already read it (and it
+// fits its callers, as above), else the compiled-in text. Neither asks the
+// database nor allocates, so a text needed when memory has run out can be
+// had; -1 (text null) when the list holds neither.
+ORB_API long loc_str_known_str(long number, long index, const char** text);
 // Looks the text up and formats it with the arguments (positional markers
 // honoured) into buffer: at most size-1 bytes and a NUL.
 ORB_API long loc_str_format_str(long number, long index, long size, char* buffer, ...);
