@@ -4,7 +4,9 @@
 
 #include "client/cpi_obj.h"
 #include "client/cpi_utl.h"
+#include "connector/conn_cond.h"
 #include "connector/conn_map.h"
+#include "connector/conn_msg.h"
 #include "core/clk/clk_text.h"
 #include "core/clk/clk_time.h"
 #include "core/loc/loc_reg.h"
@@ -158,4 +160,14 @@ bool conn_date_reads_back(void* object, const char* field, const std::string& te
     return true;
   }
   return sent.day == held->day && sent.ticks == held->ticks;
+}
+
+const char* conn_date_cond_refusal(long field_type, int type_code, const char* text) {
+  if (text == nullptr || !loc_reg_is_inited() || conn_field_kind(field_type, type_code).kind != cmn_fkind::date)
+    return nullptr;
+  clktime time{};
+  if (clk_time_str_to_clk(text, &time) == 0) return nullptr;
+  cpi_alert_print(nullptr, 0);
+  cpi_alert_clear();
+  return CONN_DATE_NOT_TAKEN;
 }

@@ -71,3 +71,11 @@ std::string conn_date_stored_text(void* object, const char* field);
 // they share (4712-12-30 23:00:00 under Europe/Berlin in winter reads
 // 12/31/4712 00:00:00) would be written as them.
 bool conn_date_reads_back(void* object, const char* field, const std::string& text);
+
+// Why a condition on a field of `field_type` (0 when unknown: the
+// attribute's `type_code` decides) cannot look for `text`: for a date field,
+// CONN_DATE_NOT_TAKEN when the clock's reader refuses the text
+// ("02/03/2011x", "02/30/2011"), its alerts printed to the log and cleared;
+// else null. Such a key is refused as a number its field cannot hold is,
+// naming the attribute, before anything is read or written.
+const char* conn_date_cond_refusal(long field_type, int type_code, const char* text);

@@ -200,7 +200,7 @@ long Map::write_fields(void* object, const char* table, const std::vector<char>*
       cpi_alert_clear();
       // A date names its attribute as a number does.
       if (conn_field_kind(field_type, r->type_code).kind == cmn_fkind::date)
-        conn_map_log(CONN_MSG_BAD_VALUE, bo_->getAttrName(i), bo_->getName(), text, "is refused as a date",
+        conn_map_log(CONN_MSG_BAD_VALUE, bo_->getAttrName(i), bo_->getName(), text, CONN_DATE_NOT_TAKEN,
                      r->field);
       conn_map_log(CONN_MSG_SET_FIELD, r->field, conn_status_text(status).c_str(), text);
       return status;

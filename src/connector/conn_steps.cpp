@@ -7,6 +7,7 @@
 #include "client/cpi_obj.h"
 #include "client/cpi_utl.h"
 #include "connector/conn_cond.h"
+#include "connector/conn_dates.h"
 #include "connector/conn_msg.h"
 
 const char* conn_step_value(const void* value) {
@@ -96,9 +97,11 @@ const char* conn_step_cond_value(GenBOHandler& h, BusinessObject& bo, const char
   conn_num_fault fault = conn_cond_text(field_type, type_code, looked_for, &value);
   if (fault == conn_num_fault::none && !conn_step_fits_column(field_type, type, field, looked_for))
     fault = conn_num_fault::out_of_range;
-  if (fault != conn_num_fault::none) {
-    h.logMessage(CONN_MSG_BAD_VALUE, KzMsgFormat::ORB_ERROR, 5, attr ? attr : "", bo.getName(), text,
-                 conn_num_fault_text(fault), field ? field : "");
+  const char* why = fault != conn_num_fault::none ? conn_num_fault_text(fault)
+                                                  : conn_date_cond_refusal(field_type, type_code, looked_for);
+  if (why != nullptr) {
+    h.logMessage(CONN_MSG_BAD_VALUE, KzMsgFormat::ORB_ERROR, 5, attr ? attr : "", bo.getName(), text, why,
+                 field ? field : "");
     h.valueRefused = true;
     return nullptr;
   }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/osl/osl_loc.h"
 #include "kclassic/kc_err.h"
 #include "kclassic/kc_locswitch.h"
 #include "kclassic/kc_mb.h"
@@ -11,6 +12,8 @@ namespace KCLASSIC {
 namespace {
 
 constexpr const char* kParsed = "KUtlTypeConvert::ProcessParsedDate";
+constexpr long kFirstYear = 1753;  // the calendar's first year
+constexpr long kYearFirstOrder = 2;  // the locale's date order y-m-d
 
 [[noreturn]] void bad_date(const char* method) { throw new KErr(KERR_DATE_FORMAT, method); }
 
@@ -116,9 +119,8 @@ int KUtlTypeConvert::ProcessStringAsISO(KZString& text) {
 
 long KUtlTypeConvert::ValidateDateRanges(long month, long day, long& year) {
   if (year < 0 || month < 1 || month > 12) return 0;
-  if (year < 30) year += 2000;
-  else if (year < 100) year += 1900;
-  if (year < 1753) return 0;
+  year = osl_loc_full_year_of(year);
+  if (year < kFirstYear) return 0;
   static const int days[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   long last = month == 2 && IsLeapYear(year) ? 29 : days[month];
   return day >= 1 && day <= last ? 1 : 0;
@@ -198,6 +200,11 @@ void KUtlTypeConvert::ProcessParsedDate() {
     case 2: year = a, month = b, day = c; break;
     default: throw new KErr(KERR_LOCALE_INFO, kParsed);
   }
+  // A year is widened by the digits the text writes it with: "0001" is the
+  // year 1, before the calendar, not 2001. Any year so read from 1753 on is
+  // the one its number's own digits give, which ValidateDateRanges takes.
+  if (osl_loc_full_year(year, GetCharCount(m_tokens[order == kYearFirstOrder ? 0 : 4])) < kFirstYear)
+    bad_date(kParsed);
   if (ValidateDateRanges(month, day, year) != 1) bad_date(kParsed);
   int count = m_tokens.GetSize();
   m_text.Format("%04ld-%02ld-%02ld", year, month, day);

@@ -267,6 +267,65 @@ TEST_F(AgentTimeFormsDemo, LeadingZerosAndSeparatorsAfterAreRefusedAndAHalfAfter
   EXPECT_EQ(db_.sql(kSites), before);
 }
 
+// A date's fields are all read before the time's, each part's fields
+// parted by its own separators, blanks alone between the date and the
+// time: a date without its year, another part's separator between two
+// fields, or a separator between the date and the time is refused naming
+// the attribute and the text, never read as another date, and nothing is
+// written; AM and PM name the hours 1 to 12. A date key the form does not
+// read is refused as a value its field cannot take, naming the attribute
+// and the text, by a Retrieve, an Update and a Create alike, before any
+// row is read or written.
+TEST_F(AgentTimeFormsDemo, ADateIsReadByItsFormsPartsOrRefusedNamingTheAttribute) {
+  constexpr const char* kPrior = "2001-01-01 05:05:05";
+  struct {
+    const char* date;  // ORBISAN_DATE_FORMAT (null: the default)
+    const char* sent;
+    const char* stored;  // null: refused
+  } cases[] = {
+      {nullptr, "02/03 10 : 11 : 12", nullptr},
+      {"%d.%m.%Y", "02 . 10 : 01 : 02", nullptr},
+      {nullptr, "02/03/2011 12/25", nullptr},
+      {nullptr, "05/06/2004 10/11/12", nullptr},
+      {nullptr, "02/03/2011/10:00:00", nullptr},
+      {nullptr, "02/03/2011 : 10:00:00", nullptr},
+      {nullptr, "05/06/2004: 10:11:12", nullptr},
+      {nullptr, "02/03 : 2011", nullptr},
+      {"%d.%m.%Y", "03.02 : 2011", nullptr},
+      {nullptr, "02/03/2011 13:00:00 pm", nullptr},
+      {nullptr, "02/03/2011 13:00:00 am", nullptr},
+      {nullptr, "02/03/2011 00:30:00 pm", nullptr},
+      {nullptr, "02 / 03 / 2011 10 : 01 : 02", "2011-02-03 10:01:02"},
+      {"%d.%m.%Y", "03.02.2011 10:00:00", "2011-02-03 10:00:00"},
+      {nullptr, "02/03/2011 12:30:00 pm", "2011-02-03 12:30:00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.date ? c.date : "(default)") + " " + c.sent);
+    forms(c.date, nullptr);
+    send_date(c.sent, kPrior, c.stored);
+  }
+  forms(nullptr, nullptr);
+  two_sites("2011-02-03 00:00:00", "2011-02-03 10:00:00");
+  struct {
+    const char* verb;
+    const char* sent;
+  } keys[] = {{"Retrieve", "02/03/2011x"},        {"Update", "02/30/2011"},
+              {"Create", "02/30/2011"},           {"Retrieve", "02/03 10 : 11 : 12"},
+              {"Update", "02/03/2011/10:00:00"}, {"Create", "02/03/2011 13:00:00 pm"}};
+  for (const auto& k : keys) {
+    SCOPED_TRACE(std::string(k.verb) + " " + k.sent);
+    const std::string before = db_.sql(kSites);
+    json answer = request("Orbisan_Opened", k.verb, json{{"Opened", k.sent}, {"Name", "Edited"}}.dump());
+    EXPECT_EQ(answer["status"], -1) << logs();
+    EXPECT_TRUE(agent_test::has_log_line(last_.err, "ERROR",
+                                         std::string("22036: attribute Opened of Orbisan_Opened: the value \"") +
+                                             k.sent + "\" is refused as a date"))
+        << logs();
+    EXPECT_EQ(logs().find("22023"), std::string::npos) << logs();
+    EXPECT_EQ(db_.sql(kSites), before);
+  }
+}
+
 // A locale of another character set runs as its UTF-8 form and keeps its
 // rules: German writes no marks of the day's halves, so a form with %p
 // falls back under de_DE.ISO-8859-1 as under de_DE.UTF-8, named at the

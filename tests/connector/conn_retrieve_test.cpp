@@ -314,7 +314,7 @@ TEST_F(conn_content_test, a_search_without_what_it_needs_names_the_attribute_and
       // One line for one cause: no read follows a search that could not run.
       EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("2 ", 0) == 0; }),
                 1)
-          << lines.back();
+          << (lines.empty() ? "(no log)" : lines.back());
       expect_clean(*bo);
     }
   }

@@ -1,7 +1,10 @@
 #include "core/clk_fixture.h"
 
+#include <stdlib.h>
+
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "core/clk/clk_seam.h"
 #include "core/clk/clk_srv.h"
@@ -111,6 +114,22 @@ void clk_set_us_region() {
   std::strcpy(region->short_date, "%m/%d/%Y");
   std::strcpy(region->date_time, "%m/%d/%Y %H:%M:%S");
   loc_st_num_cache_reset();
+}
+
+void clk_set_forms(const char* date, const char* time) {
+  for (const auto& [name, form] : {std::pair{"ORBISAN_DATE_FORMAT", date}, std::pair{"ORBISAN_TIME_FORMAT", time}}) {
+    if (form != nullptr) setenv(name, form, 1);
+    else unsetenv(name);
+  }
+  osl_loc_clear_dt_fmts();
+  ASSERT_EQ(osl_loc_init_region_option(loc_reg_get_region(), "C"), 0);
+}
+
+void clk_clear_forms() {
+  unsetenv("ORBISAN_DATE_FORMAT");
+  unsetenv("ORBISAN_TIME_FORMAT");
+  osl_loc_clear_dt_fmts();
+  clk_set_us_region();
 }
 
 void clk_test::SetUp() {

@@ -38,6 +38,12 @@ struct clk_fake {
 // dates "?/?/? ?:?:?", month names "JANUARY".."DECEMBER".
 void clk_set_us_region();
 
+// The process region filled in the "C" locale with these forms, as
+// ORBISAN_DATE_FORMAT and ORBISAN_TIME_FORMAT give them (null: not set);
+// clk_clear_forms unsets them and puts the US region back.
+void clk_set_forms(const char* date, const char* time);
+void clk_clear_forms();
+
 // Each clock test starts with the module settings of a fresh start (adjust
 // on, no zones, mode 2, empty alert stacks), the US locale and the fake
 // adapter installed.

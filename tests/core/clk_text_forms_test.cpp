@@ -3,7 +3,6 @@
 // time, midnight, noon and the day's last second included; a form that
 // could not is not the region's.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <string>
 
@@ -17,18 +16,8 @@ namespace {
 class ClkTextForms : public clk_test {
  protected:
   void TearDown() override {
-    unsetenv("ORBISAN_DATE_FORMAT");
-    unsetenv("ORBISAN_TIME_FORMAT");
-    osl_loc_clear_dt_fmts();
-    clk_set_us_region();
+    clk_clear_forms();
     clk_test::TearDown();
-  }
-  // The process region filled in the "C" locale with these forms.
-  void forms(const char* date, const char* time) {
-    setenv("ORBISAN_DATE_FORMAT", date, 1);
-    setenv("ORBISAN_TIME_FORMAT", time, 1);
-    osl_loc_clear_dt_fmts();
-    ASSERT_EQ(osl_loc_init_region_option(loc_reg_get_region(), "C"), 0);
   }
 };
 
@@ -45,7 +34,7 @@ TEST_F(ClkTextForms, EveryFormReadsBackTheTimeItWrites) {
       clk_at(2010, 1, 1, 8, 0, 30),    clk_at(1753, 1, 1, 0, 0, 1),   clk_at(4712, 12, 30, 23, 59, 59),
   };
   for (const auto& f : forms_tried) {
-    forms(f[0], f[1]);
+    clk_set_forms(f[0], f[1]);
     for (const auto& t : times) {
       char text[CLK_TEXT_SIZE] = "";
       ASSERT_EQ(clk_time_clk_to_str_option(4, &t, text, sizeof text), 0);

@@ -25,6 +25,13 @@ const clktime kFar{CLK_FAR_FUTURE_DAY, 0};
 
 clktime sample() { return clk_at(2003, 1, 5, 22, 7, 9); }
 
+// The text of the alert pushed last; a failed check, not a crash, when
+// none was pushed.
+std::string last_alert() {
+  const std::vector<std::string> texts = core_alert_texts();
+  return texts.empty() ? "(no alert)" : texts.back();
+}
+
 using writer = long (*)(long, const clktime*, char*, long);
 
 TEST_F(ClkText, WritersOnNormalNullAndFarFutureDates) {
@@ -115,7 +122,7 @@ TEST_F(ClkText, SinglePartsAsText) {
   }
   char out[40] = "x";
   EXPECT_EQ(clk_time_clk_to_cmpstr(&t, 11, out, sizeof out), CLK_BAD_DATEPART);
-  EXPECT_EQ(core_alert_texts().back(), "Datepart 11 passed in is invalid.\n");
+  EXPECT_EQ(last_alert(), "Datepart 11 passed in is invalid.\n");
   clk_ty_cmp c{};
   c.year = 29;
   c.month = 3;
@@ -204,24 +211,23 @@ TEST_F(ClkText, YearsBeyondAWordAreRefused) {
 
 // A month beyond what the region reader's part holds (ten digits and more)
 // is refused and named as the text writes it, in any order of the form's
-// parts, whether the reading ends at the month or goes on to the day; a
-// month that fits is named by its number as before.
+// parts; a month that fits is named by its number as before. A text the
+// form does not read whole is refused as such, naming the form and no part.
 TEST_F(ClkText, MonthsBeyondAWordAreNamedAsWritten) {
   struct {
     const char* form;  // the date-time form; its date part is the short date
     const char* text;
     long flags;
-    const char* month;   // as the alert names it
-    bool form_refused;   // the reading ended at the month: the form is named
+    const char* month;  // as the alert names it; null: the form is named alone
   } cases[] = {
-      {"%m/%d/%Y %H:%M:%S", " 2200000000 2/%", 0, "2200000000", true},
-      {"%m/%d/%Y %H:%M:%S", " 5111115050/\x84/\x84", 0, "5111115050", true},
-      {"%m/%d/%Y %H:%M:%S", "02766666666\t2\t-", 0, "02766666666", true},
-      {"%m/%d/%Y %H:%M:%S", "2147483648/2/2000 00:00:00", 0, "2147483648", true},
-      {"%m/%d/%Y %H:%M:%S", "99999999999999999999999/2/2000", CLK_STR_DATE_ONLY, "99999999999999999999999", true},
-      {"%d/%m/%Y %H:%M:%S", "2/2200000000/2000 00:00:00", 0, "2200000000", false},
-      {"%Y/%m/%d %H:%M:%S", "3000000000/4400000000/5 00:00:00", 0, "4400000000", true},
-      {"%d/%m/%Y", "7/13/2000", CLK_STR_DATE_ONLY, "13", false},
+      {"%m/%d/%Y %H:%M:%S", " 2200000000 2/%", 0, nullptr},
+      {"%m/%d/%Y %H:%M:%S", " 5111115050/\x84/\x84", 0, nullptr},
+      {"%m/%d/%Y %H:%M:%S", "02766666666\t2\t-", 0, nullptr},
+      {"%m/%d/%Y %H:%M:%S", "2147483648/2/2000 00:00:00", 0, "2147483648"},
+      {"%m/%d/%Y %H:%M:%S", "99999999999999999999999/2/2000", CLK_STR_DATE_ONLY, "99999999999999999999999"},
+      {"%d/%m/%Y %H:%M:%S", "2/2200000000/2000 00:00:00", 0, "2200000000"},
+      {"%Y/%m/%d %H:%M:%S", "3000000000/4400000000/5 00:00:00", 0, "4400000000"},
+      {"%d/%m/%Y", "7/13/2000", CLK_STR_DATE_ONLY, "13"},
   };
   loc_ty_region* r = loc_reg_get_region();
   ASSERT_NE(r, nullptr);
@@ -233,14 +239,14 @@ TEST_F(ClkText, MonthsBeyondAWordAreNamedAsWritten) {
     cmn_alrt_clear(nullptr);
     clk_ty_cmp cmp{};
     EXPECT_EQ(clk_time_clkstr_to_cmp(c.text, &cmp, c.flags), CLK_BAD_TEXT);
-    const std::string named =
-        std::string("The month specified in the date/time (") + c.month + ") was invalid (must be between 1 and 12 "
-        "or Jan to Dec).\n";
-    const std::vector<std::string> texts = core_alert_texts();
-    ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(core_alert_codes(), c.form_refused ? (std::vector<long>{CLK_TEXT_MONTH, CLK_BAD_TEXT})
-                                                 : (std::vector<long>{CLK_BAD_TEXT, CLK_TEXT_MONTH}));
-    EXPECT_EQ(texts[c.form_refused ? 0 : 1], named);
+    if (c.month == nullptr) {
+      EXPECT_EQ(core_alert_codes(), std::vector<long>{CLK_BAD_TEXT});
+      EXPECT_NE(last_alert().find("is not valid: the region reads the form"), std::string::npos) << last_alert();
+      continue;
+    }
+    EXPECT_EQ(core_alert_codes(), (std::vector<long>{CLK_BAD_TEXT, CLK_TEXT_MONTH}));
+    EXPECT_EQ(last_alert(), std::string("The month specified in the date/time (") + c.month +
+                                ") was invalid (must be between 1 and 12 or Jan to Dec).\n");
   }
 }
 
@@ -350,7 +356,7 @@ TEST_F(ClkText, RegionReaderChecksInOrder) {
   clk_ty_cmp cmp{};
   cmn_alrt_clear(nullptr);
   EXPECT_EQ(clk_time_clkstr_to_cmp("2/28/2000 25:61:61", &cmp, CLK_STR_DATE_ONLY), CLK_BAD_TEXT);
-  EXPECT_EQ(core_alert_texts().back(),
+  EXPECT_EQ(last_alert(),
             "The hours specified in the date/time (25) were invalid (must be between 0 and 23).\n");
   ASSERT_EQ(clk_time_clkstr_to_cmp("2/28/2000 23:59:59", &cmp, CLK_STR_DATE_ONLY), 0);
   EXPECT_EQ(cmp.day, 28);
@@ -501,7 +507,7 @@ TEST_F(ClkText, AdapterTextsAreHandedOver) {
   char out[40] = "unchanged";
   clktime t{1, 1};
   EXPECT_EQ(clk_time_sqr_str_convert("1/1/2000", out, sizeof out), CLK_SEAM_MISSING);
-  EXPECT_NE(core_alert_texts().back().find("adp_time_sqr_str_convert"), std::string::npos);
+  EXPECT_NE(last_alert().find("adp_time_sqr_str_convert"), std::string::npos);
   EXPECT_EQ(clk_time_sstr_to_clk("x", &t), CLK_SEAM_MISSING);
   clk_ty_seams s{};
   s.sqr_str_convert = [](const char* text, char* o, long size) -> long {

@@ -260,15 +260,22 @@ TEST_F(OslLoc, StrptimeWithAmPm) {
       {"01/02/29 01:02:03 PM", "%m/%d/%y %I:%M:%S %p", {3, 2, 13, 2, 0, 2029}},
       {"25 Dec 1930", "%d %b %Y", {0, 0, 0, 25, 11, 1930}},
       {"7/4/30", "%m/%d/%y", {0, 0, 0, 4, 6, 1930}},
-      {"12/25", "%m/%d", {0, 0, 0, 32, 15, -1}},                              // too few words
-      {"12/25 10:15", "%m/%d %H:%M", {0, 0, 0, 32, 15, -1}},                  // ':' needs four
-      // A number out of range is kept, then the parse stops.
-      {"13/25/03", "%m/%d/%y", {0, 0, 0, 32, 12, -1}},
-      {"0/25/03", "%m/%d/%y", {0, 0, 0, 32, -1, -1}},
+      // Every form's fields are read, as far as the text gives them.
+      {"12/25", "%m/%d", {0, 0, 0, 25, 11, -1}},
+      {"12/25 10:15", "%m/%d %H:%M", {0, 15, 10, 25, 11, -1}},
+      {"12/25/03 10", "%m/%d/%y %H:%M:%S", {0, 0, 10, 25, 11, 2003}},
+      // A number out of range is kept and the reading goes on.
+      {"13/25/03", "%m/%d/%y", {0, 0, 0, 25, 12, 2003}},
+      {"0/25/03", "%m/%d/%y", {0, 0, 0, 25, -1, 2003}},
       {"Foo 25 03", "%b %d %y", {0, 0, 0, 32, 15, -1}, OSL_LOC_TEXT_LEFT},  // no month name: not given
-      {"12/0/03", "%m/%d/%y", {0, 0, 0, 0, 11, -1}},
-      {"12/32/03", "%m/%d/%y", {0, 0, 0, 32, 11, -1}},
-      {"12/25/03 24:15:00 PM", "%m/%d/%y %I:%M:%S %p", {0, 0, 24, 25, 11, 2003}},  // hour 24 ends, no PM
+      {"12/0/03", "%m/%d/%y", {0, 0, 0, 0, 11, 2003}},
+      {"12/32/03", "%m/%d/%y", {0, 0, 0, 32, 11, 2003}},
+      // AM and PM name the hours 1 to 12: any other hour is kept as written.
+      {"12/25/03 24:15:00 PM", "%m/%d/%y %I:%M:%S %p", {0, 15, 24, 25, 11, 2003}, OSL_LOC_HALF_HOUR},
+      {"12/25/03 00:15:00 AM", "%m/%d/%y %I:%M:%S %p", {0, 15, 0, 25, 11, 2003}, OSL_LOC_HALF_HOUR},
+      // A text with no field.
+      {"  ", "%H:%M:%S", {0, 0, 0, 32, 15, -1}, OSL_LOC_NOTHING_READ},
+      {"", "%H:%M:%S", {0, 0, 0, 32, 15, -1}, OSL_LOC_NOTHING_READ},
       {"12/25/03 10:60:00", "%m/%d/%y %H:%M:%S", {0, 60, 10, 25, 11, 2003}},
       {"12/25/03 10:15:99", "%m/%d/%y %H:%M:%S", {99, 15, 10, 25, 11, 2003}},
       {"12/25/03 10:15:00 XM", "%m/%d/%y %I:%M:%S %p", {0, 15, 10, 25, 11, 2003}, OSL_LOC_TEXT_LEFT},
@@ -288,7 +295,8 @@ TEST_F(OslLoc, StrptimeWithAmPm) {
 }
 
 // A format without "%p" (the region's default "%H:%M:%S") still reads an AM
-// or PM word after the time, in any letter case: never twelve hours off.
+// or PM word after the time, in any letter case: never twelve hours off,
+// and never after an hour it does not name.
 TEST_F(OslLoc, StrptimeReadsAmPmAfterATwentyFourHourTime) {
   fill(nullptr, nullptr);
   const char* format = "%m/%d/%Y %H:%M:%S";
@@ -303,7 +311,7 @@ TEST_F(OslLoc, StrptimeReadsAmPmAfterATwentyFourHourTime) {
       {"07/04/2026 12:05:00 PM", {0, 5, 12, 4, 6, 2026}},
       {"07/04/2026 12:05:00 AM", {0, 5, 0, 4, 6, 2026}},
       {"07/04/2026 01:45:10 Am", {10, 45, 1, 4, 6, 2026}},
-      {"07/04/2026 13:45:10 PM", {10, 45, 13, 4, 6, 2026}},
+      {"07/04/2026 13:45:10 PM", {10, 45, 13, 4, 6, 2026}, OSL_LOC_HALF_HOUR},
       {"07/04/2026 13:45:10", {10, 45, 13, 4, 6, 2026}},
       {"07/04/2026 01:45:10 XM", {10, 45, 1, 4, 6, 2026}, OSL_LOC_TEXT_LEFT},
   };

@@ -66,6 +66,10 @@ TEST_F(TypeConvert, AcceptedTextsUnderEachOrder) {
       {kctest::kEnglish, "12/31/29", "2029-12-31 00:00:00"},
       {kctest::kEnglish, "12/31/30", "1930-12-31 00:00:00"},
       {kctest::kEnglish, "1/1/0", "2000-01-01 00:00:00"},
+      // A year of three digits from 100 to 199 has 1900 added, as every
+      // reader of the system widens it; leading zeros before a full year.
+      {kctest::kEnglish, "1/1/150", "2050-01-01 00:00:00"},
+      {kctest::kEnglish, "1/1/01753", "1753-01-01 00:00:00"},
       {kctest::kEnglish, "2/29/2000", "2000-02-29 00:00:00"},
       {kctest::kEnglish, "12.31.2003", "2003-12-31 00:00:00"},
       {kctest::kEnglish, "Date: 12/31/2003", "2003-12-31 00:00:00"},
@@ -96,7 +100,9 @@ TEST_F(TypeConvert, AcceptedTextsUnderEachOrder) {
 TEST_F(TypeConvert, RefusedTexts) {
   const char* parsed[] = {"12/31/1752", "2/29/1900", "13/1/2003", "12/32/2003", "12/31/2003 10",
                           "12/31/2003 13:00 PM", "12/31/2003 0:30 AM", "12 / 31 / 2003", "12/31/2003 10:20:30 AM PM",
-                          "12/31/2003 24:00", "12/31/2003 10:60", "12/31/2003 10:20:60", "12/31", "12/31/2003x"};
+                          "12/31/2003 24:00", "12/31/2003 10:60", "12/31/2003 10:20:60", "12/31", "12/31/2003x",
+                          // A year as its digits write it: the years 1, 99 and 29, before the calendar.
+                          "1/1/0001", "12/31/0099", "1/1/029"};
   for (const char* t : parsed) refused(kctest::kEnglish, t, kParsed);
   // The ISO shape wins and needs all six fields; 30 December 1899 00:00 is
   // the value 0.0, which is refused.
@@ -167,7 +173,7 @@ TEST_F(TypeConvert, RangeHelpers) {
     long month, day, year, completed, ok;
   };
   const Case cases[] = {{2, 29, 0, 2000, 1},    {2, 29, 29, 2029, 0},  {12, 31, 30, 1930, 1}, {12, 31, 99, 1999, 1},
-                        {2, 29, 1900, 1900, 0}, {2, 29, 2004, 2004, 1}, {4, 31, 2003, 2003, 0}, {1, 1, 100, 100, 0},
+                        {2, 29, 1900, 1900, 0}, {2, 29, 2004, 2004, 1}, {4, 31, 2003, 2003, 0}, {1, 1, 100, 2000, 1},
                         {0, 1, 2003, 2003, 0},  {1, 0, 2003, 2003, 0},  {1, 1, -1, -1, 0}};
   for (const Case& k : cases) {
     long year = k.year;

@@ -1,6 +1,5 @@
 // Readers of clock texts.
 #include <cctype>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -12,6 +11,7 @@
 #include "core/cmn/cmn_alrt.h"
 #include "core/loc/loc_reg.h"
 #include "core/osl/osl_loc.h"
+#include "core/osl/osl_loc_read.h"
 
 namespace {
 
@@ -86,10 +86,12 @@ long read_numeric(const char* proc, const char* text, clk_ty_cmp* cmp, long flag
   if (ok && !s.at_end())
     ok = s.number(&hour) && s.sep(':') && s.number(&minute) && s.sep(':') && s.number(&second) && s.at_end();
   long month = (iso ? b : a) - 1, day = iso ? c : b;
-  // A year of more than two digits is as written where the caller asks
-  // (a database's date) or where it is written with leading zeros ("0001").
-  const bool as_written = year_digits > 2 && ((flags & CLK_STR_YEAR_AS_WRITTEN) != 0 || *year_at == '0');
-  long year = as_written ? (iso ? a : c) : clk_time_adjust_dateyear(iso ? a : c);
+  // The year is widened by the digits it is written with, but where the
+  // caller asks for a year of more than two digits as written (a
+  // database's date).
+  const long written = iso ? a : c;
+  const bool as_written = year_digits > 2 && (flags & CLK_STR_YEAR_AS_WRITTEN) != 0;
+  const long year = as_written ? written : osl_loc_full_year(written, year_digits);
   ok = ok && month >= 0 && month <= 11 && day >= 1 && day <= clk_time_month_days(year, month) && hour <= 23 &&
        minute <= 59 && second <= 59;
   if (!ok) return clk_alrt(proc, CLK_BAD_TEXT, t);
@@ -114,27 +116,6 @@ long read_clk(long flag, const char* text, clktime* time, long cmp_flags) {
   return clk_time_cmp_to_time_adj(flag, &c, time);
 }
 
-// The values the region reader's day and month keep when the text gives
-// no date.
-constexpr int32_t kDayNotGiven = 32;
-constexpr int32_t kMonthNotGiven = 15;
-
-// Whether the text holds the number as a run of digits.
-bool writes_number(const char* text, long number) {
-  const char* end = text + std::strlen(text);
-  for (const char* p = text; p < end;) {
-    long value = 0;
-    const auto read = std::from_chars(p, end, value);
-    if (read.ptr == p) {
-      ++p;
-      continue;
-    }
-    if (read.ec == std::errc() && value == number) return true;
-    p = read.ptr;
-  }
-  return false;
-}
-
 // "Clock time '<text>' is not valid: the region reads the form '<form>'."
 // (CLK_BAD_TEXT), form being the region's date (date_only) or date-time
 // format.
@@ -146,20 +127,6 @@ long clk_not_in_form(const char* text, bool date_only) {
   return CLK_BAD_TEXT;
 }
 
-// A number of the time written with a fraction ("10:11:12.5", "10:11,5"):
-// the digits after the text's last time separator run on into a mark and
-// a digit.
-bool has_fraction(const char* text) {
-  const char* sep = loc_reg_time_separator();
-  const char* last = std::strrchr(text, sep != nullptr && sep[0] != '\0' ? sep[0] : ':');
-  if (last == nullptr) return false;
-  const char* p = last + 1;
-  while (*p == ' ') ++p;
-  const char* digits = p;
-  while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
-  return p > digits && (*p == '.' || *p == ',') && std::isdigit(static_cast<unsigned char>(p[1]));
-}
-
 // "Clock time '<text>' is not valid: the CRM holds whole seconds."
 // (CLK_BAD_TEXT).
 long clk_fraction_refused(const char* text) {
@@ -168,99 +135,99 @@ long clk_fraction_refused(const char* text) {
   return CLK_BAD_TEXT;
 }
 
-// A leap year: the month's longest, for a day read before its year.
-constexpr long kAnyLeapYear = 2000;
-
 // A day past its month's end names that month's last day: "... (30) was
-// invalid (must be between 1 and 29 in February 2024)." (CLK_TEXT_DAY); a
-// day that ends the reading before the year, that month's longest.
+// invalid (must be between 1 and 29 in February 2024)." (CLK_TEXT_DAY).
 void clk_day_refused(long day, long month, long year) {
-  const bool year_read = year >= 0;
   std::string said = "The day of the month specified in the date/time (" + std::to_string(day) +
-                     ") was invalid (must be between 1 and " +
-                     std::to_string(clk_time_month_days(year_read ? year : kAnyLeapYear, month)) + " in " +
-                     clk_str_long_month(month) + (year_read ? " " + std::to_string(year) : std::string()) + ").\n";
+                     ") was invalid (must be between 1 and " + std::to_string(clk_time_month_days(year, month)) +
+                     " in " + clk_str_long_month(month) + " " + std::to_string(year) + ").\n";
   cmn_alrt_push_msg(nullptr, CLK_TEXT_DAY, said.c_str());
 }
 
 // A month out of range: "The month specified in the date/time (<month>)
-// was invalid ..." (CLK_TEXT_MONTH). The region reader holds a month that
-// does not fit its part at the part's largest value: such a month is named
-// by its word as the text writes it, never by a sum that would overflow.
-void clk_month_refused(const char* text, bool date_only, int32_t month) {
-  char word[CLK_TEXT_SIZE] = "";
-  if (month != INT32_MAX ||
-      !osl_loc_strptime_word(text, loc_reg_get_dt_format(date_only ? 1 : 6), loc_reg_get_region(), "mBb", word,
-                             sizeof word)) {
-    clk_alrt("clk_time_clkstr_to_cmp", CLK_TEXT_MONTH, static_cast<long>(month) + 1);
+// was invalid ..." (CLK_TEXT_MONTH). A month that does not fit its part
+// (held at the part's largest value) is named by its digits as the text
+// writes them, never by a sum that would overflow.
+void clk_month_refused(const char* text, const osl_loc_field& month) {
+  if (month.value != INT32_MAX) {
+    clk_alrt("clk_time_clkstr_to_cmp", CLK_TEXT_MONTH, static_cast<long>(month.value) + 1);
     return;
   }
-  std::string said = std::string("The month specified in the date/time (") + word +
+  std::string said = "The month specified in the date/time (" + std::string(text + month.at, month.length) +
                      ") was invalid (must be between 1 and 12 or Jan to Dec).\n";
   cmn_alrt_push_msg(nullptr, CLK_TEXT_MONTH, said.c_str());
 }
 
-}  // namespace
+// "Clock time '<text>' is not valid: AM and PM name the hours 1 to 12."
+// (CLK_BAD_TEXT): "13:00:00 pm", "00:30:00 am".
+long clk_half_refused(const char* text) {
+  std::string said = std::string("Clock time '") + text + "' is not valid: AM and PM name the hours 1 to 12.\n";
+  cmn_alrt_push_msg(nullptr, CLK_BAD_TEXT, said.c_str());
+  return CLK_BAD_TEXT;
+}
 
-long clk_time_clkstr_to_cmp(const char* text, clk_ty_cmp* cmp, long flags) {
+// The region's form a reader reads a text in: the date-time form; for a
+// date alone the same form where it begins with the date form (a date may
+// be written with its time, read and checked as the date-and-time reader
+// reads it, then dropped), else the date form.
+const char* clk_read_form(bool date_only) {
+  const char* date_time = loc_reg_get_dt_format(6);
+  if (!date_only) return date_time;
+  const char* date = loc_reg_get_dt_format(1);
+  const size_t n = std::strlen(date);
+  return std::strncmp(date_time, date, n) == 0 && date_time[n] == ' ' ? date_time : date;
+}
+
+// The parts read, checked in order: month, day, year, then the time's.
+long clk_check_parts(const char* t, const osl_loc_parts& parts, osl_loc_end end, long flags, clk_ty_cmp* cmp) {
   static const char* kProc = "clk_time_clkstr_to_cmp";
-  const char* t = text != nullptr ? text : "";
-  bool date_only = (flags & CLK_STR_DATE_ONLY) != 0;
-  if (loc_reg_get_region() == nullptr) return clk_alrt(kProc, CLK_INVALID);
-  // Parts the text does not give keep these values.
-  loc_ty_tm parts{0, 0, 0, kDayNotGiven, kMonthNotGiven, -1};
-  // A text the region's form does not read, or reads no month or no day
-  // of ("06 Mai 2024" in English), says so, with the form, rather than
-  // report a placeholder month or day as the text's (a placeholder that the
-  // text writes as a number, day 32 say, is the text's).
-  long st = loc_reg_str_to_time(t, date_only ? 1 : 2, &parts);
-  // A date read alone may be written with its time: the time is read as
-  // the date-and-time reader reads it, and checked alike, then dropped.
-  bool with_time = !date_only;
-  if (st == OSL_LOC_TEXT_LEFT && date_only) {
-    st = loc_reg_str_to_time(t, 2, &parts);
-    with_time = true;
-  }
-  // Text after the parts that the form does not read refuses the text
-  // whole; a fraction of a second is named below, after the parts before it.
-  const bool read = st == 0 || (st == OSL_LOC_TEXT_LEFT && with_time && has_fraction(t));
-  const bool month_given = parts.month != kMonthNotGiven || writes_number(t, kMonthNotGiven + 1);
-  if (!read || !month_given || (parts.day == kDayNotGiven && !writes_number(t, kDayNotGiven))) {
-    // A month out of range ends the reading before the day: its alert stays
-    // beneath the form's.
-    if (read && month_given && (parts.month < 0 || parts.month > 11)) clk_month_refused(t, date_only, parts.month);
-    return clk_not_in_form(t, date_only);
-  }
-  // The reader gives the year whole: two digits widened, a year written
-  // with leading zeros as written ("0001" is the year 1).
-  long year = parts.year;
-  long month = parts.month, day = parts.day;
+  const long year = parts[osl_loc_part::year].value, month = parts[osl_loc_part::month].value,
+             day = parts[osl_loc_part::day].value;
+  const long hour = parts[osl_loc_part::hour].value, minute = parts[osl_loc_part::minute].value,
+             second = parts[osl_loc_part::second].value;
+  // "Clock time '<text>' is not valid.", then what is wrong with it.
   auto bad = [&](long code, long value) {
     clk_alrt(kProc, CLK_BAD_TEXT, t);
-    clk_alrt(kProc, code, value);
+    if (code != 0) clk_alrt(kProc, code, value);
     return CLK_BAD_TEXT;
   };
   if (month < 0 || month > 11) {
-    clk_alrt(kProc, CLK_BAD_TEXT, t);
-    clk_month_refused(t, date_only, parts.month);
+    bad(0, 0);
+    clk_month_refused(t, parts[osl_loc_part::month]);
     return CLK_BAD_TEXT;
   }
   if (day < 1 || day > clk_time_month_days(year, month)) {
-    clk_alrt(kProc, CLK_BAD_TEXT, t);
+    bad(0, 0);
     clk_day_refused(day, month, year);
     return CLK_BAD_TEXT;
   }
   if (year > clk_last_year(flags)) return clk_alrt(kProc, CLK_AFTER_4712);
   if (year < 0) return clk_alrt(kProc, CLK_INVALID);
-  if (with_time) {
-    if (parts.hour < 0 || parts.hour > 23) return bad(CLK_TEXT_HOUR, parts.hour);
-    if (parts.minute < 0 || parts.minute > 59) return bad(CLK_TEXT_MINUTE, parts.minute);
-    if (parts.second < 0 || parts.second >= 60) return bad(CLK_TEXT_SECOND, parts.second);
-    if (has_fraction(t)) return clk_fraction_refused(t);
-  }
-  if (date_only) fill(cmp, year, month, day, 0, 0, 0);
-  else fill(cmp, year, month, day, parts.hour, parts.minute, parts.second);
+  if (end == osl_loc_end::half_hour) return clk_half_refused(t);
+  if (hour < 0 || hour > 23) return bad(CLK_TEXT_HOUR, hour);
+  if (minute < 0 || minute > 59) return bad(CLK_TEXT_MINUTE, minute);
+  if (second < 0 || second >= 60) return bad(CLK_TEXT_SECOND, second);
+  if (end == osl_loc_end::fraction) return clk_fraction_refused(t);
+  if (flags & CLK_STR_DATE_ONLY) fill(cmp, year, month, day, 0, 0, 0);
+  else fill(cmp, year, month, day, hour, minute, second);
   return 0;
+}
+
+}  // namespace
+
+long clk_time_clkstr_to_cmp(const char* text, clk_ty_cmp* cmp, long flags) {
+  const char* t = text != nullptr ? text : "";
+  const bool date_only = (flags & CLK_STR_DATE_ONLY) != 0;
+  const loc_ty_region* region = loc_reg_get_region();
+  if (region == nullptr) return clk_alrt("clk_time_clkstr_to_cmp", CLK_INVALID);
+  osl_loc_parts parts;
+  const osl_loc_end end = osl_loc_read(t, clk_read_form(date_only), region, &parts);
+  // A text the form does not read, or whose date lacks a field ("02/03",
+  // "06 Mai 2024" in English), says so with the form; a fraction of a
+  // second is named after the parts before it.
+  if (end == osl_loc_end::text_left || end == osl_loc_end::nothing_read || !parts.has_date())
+    return clk_not_in_form(t, date_only);
+  return clk_check_parts(t, parts, end, flags, cmp);
 }
 
 long clk_time_clksstr_to_cmp(const char* text, clk_ty_cmp* cmp, long flags) {

@@ -4,6 +4,7 @@
 #include "core/clk/clk_msg.h"
 #include "core/clk/clk_time.h"
 #include "core/clk/clk_tz.h"
+#include "core/osl/osl_loc.h"
 
 namespace {
 
@@ -48,11 +49,7 @@ bool clk_time_day_of_date(long year, long month, long day, long* out) {
   return true;
 }
 
-long clk_time_adjust_dateyear(long year) {
-  if (year >= 0 && year <= 29) return year + 2000;
-  if (year >= 30 && year <= 199) return year + 1900;
-  return year;
-}
+long clk_time_adjust_dateyear(long year) { return osl_loc_full_year_of(year); }
 
 long clk_time_cmp(const void* a, const void* b) {
   const auto* x = static_cast<const clktime*>(a);

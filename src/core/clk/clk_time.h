@@ -91,7 +91,8 @@ long clk_time_month_days(long year, long month);
 long clk_time_days_before(long year, long month);
 // Checks month (#5) and day (#6) and sets the day of year.
 ORB_API long clk_time_recalc_cmp(clk_ty_cmp* cmp);
-// Two-digit years: 0..29 -> 2000..2029, 30..199 -> 1930..2099.
+// A year held as a number, widened by the one rule of the texts' years
+// (osl_loc_full_year_of): 0..29 -> 2000..2029, 30..199 -> 1930..2099.
 ORB_API long clk_time_adjust_dateyear(long year);
 
 // Broken-down form. flag 1: server time to client time first (to_cmp),

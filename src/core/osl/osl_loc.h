@@ -51,30 +51,33 @@ ORB_API long osl_loc_get_ampm(char* am, char* pm);
 // year below 100 is taken as years since 1900): "%y" writes a year outside
 // 1930..2029 in full. Returns the length, 0 (and "") when it does not fit.
 ORB_API size_t osl_loc_write_time(const char* format, const struct tm* time, char* out, size_t size);
-// Parts not given read second, minute, hour 0, day 32, month 15, year -1.
-// A number out of its part's range is stored before the parse stops, so the
-// caller's range check reports it. A year of one or two digits is 19YY from
-// 30 on and 20YY below, one of three from 100 to 199 has 1900 added, any
-// other is the year as written, leading zeros counted among its digits. A
-// day's half is the locale's mark or the English AM or PM in any letters'
-// case, with a blank before it or none, after the hour: it ends the time.
-// Fields are parted by blanks and the form's separators (the date's where
-// the form holds a date, the time's where it holds a time): between two
-// fields any blanks and at most one separator.
-// Returns 0, or OSL_LOC_TEXT_LEFT when the text holds what the form does
-// not read (a word that is no number where the form has one, letters after
-// a number, an unknown mark, a half with no hour before it, a word after
-// the last field, a separator doubled, before the first field or after the
-// last).
+// The year a number read from a text names, `digits` the digits the text
+// writes it with (leading zeros counted): one of one or two digits is 19YY
+// from 30 on and 20YY below, one of three from 100 to 199 has 1900 added,
+// any other is the year as written ("0001" is the year 1, "0099" the year
+// 99, "150" 2050). A negative year stays. Every reader of an operator's
+// date widens its year by this rule alone.
+ORB_API long osl_loc_full_year(long value, long digits);
+// The same for a year held as a number: its digits are the number's own.
+ORB_API long osl_loc_full_year_of(long value);
+// Reads a text in a form (osl_loc_read.h, which gives the rule for what
+// stands between two fields) into the broken-down time. Parts not given
+// read second, minute, hour 0, day 32, month 15, year -1. A number out of
+// its part's range is stored as read, so the caller's range check names
+// it. Returns 0 when the text is read whole; OSL_LOC_TEXT_LEFT when it
+// holds what the form does not read (a word that is no number where the
+// form has one, letters after a number, an unknown mark, a half with no
+// hour before it, a word after the last field, a separator doubled, of
+// another part, before the first field or after the last, a fraction of a
+// number); OSL_LOC_NOTHING_READ when it holds no field; OSL_LOC_HALF_HOUR
+// when a day's half follows an hour outside 1 to 12 (the hour is kept as
+// written). Texts of 80 characters or more and forms of 40 or more are not
+// read (OSL_LOC_NOTHING_READ).
 constexpr long OSL_LOC_TEXT_LEFT = 1;
+constexpr long OSL_LOC_NOTHING_READ = 2;
+constexpr long OSL_LOC_HALF_HOUR = 3;
 ORB_API long osl_loc_strptime(const char* text, const char* format, long unused,
                               const loc_ty_region* region, loc_ty_tm* time);
-// The word of the text that osl_loc_strptime reads for the form's first
-// conversion whose letter is in `conversions` ("mBb": the month), as the
-// text writes it, copied into out (size bytes, cut to fit); false when the
-// text has no word for it.
-ORB_API bool osl_loc_strptime_word(const char* text, const char* format, const loc_ty_region* region,
-                                   const char* conversions, char* out, size_t size);
 ORB_API long osl_loc_get_locale_info();
 ORB_API long osl_loc_map_locale_info(long n);
 ORB_API long osl_loc_is_double_byte(long locale_id);

@@ -344,9 +344,9 @@ TEST_F(ClientWritesOnMariaDb, ADecimalWhoseRoundingCarriesPastItsPrecisionIsRefu
 }
 
 // Date texts: a fraction of a second is refused (the CRM holds whole
-// seconds), a day past its month's end names the month's own last day,
-// and a month out of range keeps its own alert beneath the line naming the
-// form. The object keeps its value.
+// seconds), a day past its month's end names the month's own last day in
+// the year written, and a month out of range is named. The object keeps
+// its value.
 TEST_F(ClientWritesOnMariaDb, RefusalsNameTheirCause) {
   {
     struct row {
@@ -359,10 +359,9 @@ TEST_F(ClientWritesOnMariaDb, RefusalsNameTheirCause) {
         {"02/30/2024", {"(30) was invalid (must be between 1 and 29 in February 2024). (0x2200011)"}},
         {"02/29/2023 10:00:00", {"(29) was invalid (must be between 1 and 28 in February 2023). (0x2200011)"}},
         {"04/31/2024", {"(31) was invalid (must be between 1 and 30 in April 2024). (0x2200011)"}},
-        {"12/32/2024", {"(32) was invalid (must be between 1 and 31 in December). (0x2200011)"}},
-        {"02/00/2024", {"(0) was invalid (must be between 1 and 29 in February). (0x2200011)"}},
-        {"13/01/2003", {"(0x2200007)", "is not valid: the region reads the form '%m/%d/%Y %H:%M:%S'.",
-                        "(13) was invalid", "(0x2200010)"}},
+        {"12/32/2024", {"(32) was invalid (must be between 1 and 31 in December 2024). (0x2200011)"}},
+        {"02/00/2024", {"(0) was invalid (must be between 1 and 29 in February 2024). (0x2200011)"}},
+        {"13/01/2003", {"(0x2200007)", "(13) was invalid", "(0x2200010)", "Clock time '13/01/2003' is not valid."}},
     };
     const long state = new_state();
     void* asset = create(state, "asset");
