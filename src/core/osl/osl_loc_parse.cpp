@@ -110,7 +110,7 @@ struct osl_loc_reader {
     split.at += taken;
   }
   // The same for a half that ends the time: no field of it follows.
-  bool half_ends_time(osl_half h, size_t taken) {
+  bool end_time_with_half(osl_half h, size_t taken) {
     take_half(h, taken);
     ended = true;
     return false;
@@ -126,7 +126,7 @@ struct osl_loc_reader {
     size_t taken = 0;
     if (kind == osl_kind::time && *letter != 'p' && half == osl_half::none) {
       const osl_half h = osl_loc_half_word(at, rest, am, pm, false, &taken);
-      if (h != osl_half::none) return half_ends_time(h, taken);
+      if (h != osl_half::none) return end_time_with_half(h, taken);
       if ((*letter == 'M' || *letter == 'S') && osl_loc_is_fraction(at, rest)) return stop(osl_loc_end::fraction);
     }
     return stop(osl_loc_end::text_left);
@@ -140,7 +140,7 @@ struct osl_loc_reader {
                                parts->has(osl_loc_part::hour)
                            ? osl_loc_half_word(word, length, am, pm, false, &taken)
                            : osl_half::none;
-    return h != osl_half::none ? half_ends_time(h, taken) : stop(osl_loc_end::text_left);
+    return h != osl_half::none ? end_time_with_half(h, taken) : stop(osl_loc_end::text_left);
   }
 
   bool number_field(const char* letter, osl_kind kind, const char* word, size_t length) {
