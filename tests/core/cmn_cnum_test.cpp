@@ -186,8 +186,8 @@ TEST(CmnCnumExact, ATextNamesTheFieldsNumberOrALongerOne) {
     bool is_float, is_double;
   } cases[] = {
       {"0.1", true, true},          {"0.10", true, true},        {" 1e-1 ", true, true},
-      {"0.1000000001", false, false}, {"123456.7", true, true},   {"123456.703", false, false},
-      {"-2.5", true, true},         {"1.401298464324817e-45", false, false},
+      {"0.1000000001", false, true}, {"123456.7", true, true},   {"123456.703", false, true},
+      {"-2.5", true, true},         {"1.401298464324817e-45", false, true},
       {"0.12345678901234568", false, true}, {"0.1234567890123456789", false, false},
       {"16777217", false, true},    {"abc", false, false},       {"", false, false},
   };
