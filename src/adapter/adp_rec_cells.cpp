@@ -8,6 +8,7 @@
 #include "adapter/adp_rec.h"
 #include "adapter/adp_rec_store.h"
 #include "core/cmn/cmn_cnum.h"
+#include "core/cmn/cmn_cnum_exact.h"
 #include "schema/typ_rec.h"
 
 namespace {
@@ -37,6 +38,15 @@ bool kind_of(long data_type, long cell, char letter, adp_cell_kind& kind) {
   }
 }
 
+// Sets a float or double field read from its column's text; `rounded`:
+// the text names a longer number than the field's, which the field's
+// number only rounds (marked, so that a key read from it is not handed out
+// as the key of its row).
+long set_number(dbs_ty_lobj* object, long field, const void* value, bool rounded) {
+  if (long st = dbs_fld_set_local(object, field, value, 1)) return st;
+  return rounded ? dbs_fld_mark_rounded(object, field) : 0;
+}
+
 // Reads one cell into the field's value and sets the field. A long is given
 // as a long, every other value through a pointer to it.
 long set_field(dbs_ty_lobj* object, long field, adp_cell_kind kind, const KCLASSIC::tagPpmCell& cell) {
@@ -54,13 +64,13 @@ long set_field(dbs_ty_lobj* object, long field, adp_cell_kind kind, const KCLASS
       if (text != nullptr && !cmn_cnum_read_float(text, &v))
         return adp_rec_refuse(ADP_REC_NO_FIT, (std::string("value does not fit a float: ") + text).c_str());
       boxed = &v;
-      return dbs_fld_set_local(object, field, &boxed, 1);
+      return set_number(object, field, &boxed, text != nullptr && !cmn_cnum_text_is_float(text, v));
     }
     case adp_cell_kind::dbl: {
       double v = 0;
       if (long st = adp_rec_text_to_double(text, v)) return st;
       boxed = &v;
-      return dbs_fld_set_local(object, field, &boxed, 1);
+      return set_number(object, field, &boxed, text != nullptr && *text != '\0' && !cmn_cnum_text_is_double(text, v));
     }
     case adp_cell_kind::date: {
       clktime v{-53690, 0};

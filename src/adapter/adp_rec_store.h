@@ -12,3 +12,6 @@ struct dbs_ty_lobj;
 ORB_API long dbs_fld_set_local(dbs_ty_lobj* object, long field_id, const void* value, char oid_ok);
 // Clears (dirty 0) the object's changed marks.
 ORB_API long dbs_obj_mark_dirty(dbs_ty_lobj* object, char dirty);
+// Marks a float or double field whose column holds a longer number than the
+// field's own, which the field's number only rounds (see dbs_fld.h).
+ORB_API long dbs_fld_mark_rounded(dbs_ty_lobj* object, long field_id);

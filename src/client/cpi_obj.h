@@ -77,6 +77,11 @@ ORB_API long cpi_obj_get_path_value(void* root_object, const char* path, char op
 // The library's own (it fills the library's collection of conditions).
 ORB_API long cpi_obj_to_conds(void* object, void* conds_col, long reserved);
 ORB_API long cpi_obj_check_dirty(void* object, const char* field_name, long* out_dirty);
+// 1 in *out_rounded when the object's float or double field was read from
+// a column holding a longer number than the field's own, which the field's
+// number only rounds (0.1000000001 read as the float 0.1), and not written
+// since; else 0.
+ORB_API long cpi_obj_field_rounded(void* object, const char* field_name, long* out_rounded);
 ORB_API long cpi_obj_allocate(void* object, long size, void** out_block);
 
 #ifdef __cplusplus

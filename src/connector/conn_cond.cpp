@@ -99,10 +99,18 @@ conn_num_fault conn_code_takes(long field_type, int type_code, const char* text)
   const cmn_fkind kind = cmn_fkind_of(field_type).kind;
   const bool fraction_field = kind == cmn_fkind::decimal || kind == cmn_fkind::single || kind == cmn_fkind::real;
   if (!fraction_field || (type_code != CONN_TC_LONG && type_code != CONN_TC_FLOAT)) return conn_num_fault::none;
-  if (type_code == CONN_TC_LONG && kind == cmn_fkind::decimal) {
+  if (type_code == CONN_TC_LONG) {
     // Read from its digits: a long's every digit, never through a double.
+    // A float or a double field takes only a whole number it holds exactly
+    // (16777217 would be stored as the float 16777216, 9007199254740993 as
+    // the double 9007199254740992).
     long whole = 0;
-    return conn_num_read_whole(text, LONG_MIN, LONG_MAX, &whole);
+    const conn_num_fault fault = conn_num_read_whole(text, LONG_MIN, LONG_MAX, &whole);
+    if (fault != conn_num_fault::none || kind == cmn_fkind::decimal) return fault;
+    const auto exact = static_cast<long double>(whole);
+    const long double held = kind == cmn_fkind::single ? static_cast<long double>(static_cast<float>(whole))
+                                                       : static_cast<long double>(static_cast<double>(whole));
+    return held == exact ? conn_num_fault::none : conn_num_fault::out_of_range;
   }
   // The number the field holds, as the code's read of it takes it; a text
   // the field cannot hold is the field's own reader's to refuse.

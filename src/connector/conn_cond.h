@@ -21,8 +21,10 @@ const cmn_ty_fkind& conn_field_kind(long field_type, int type_code);
 // Whether the attribute's type code can read back what a field of
 // `field_type` would hold of `text`: a whole-number code (1) over a decimal,
 // float or double field takes only a whole number a long holds ("63.5" is
-// not whole, and would be stored where no read by the code finds it); a
-// float code (2) over a decimal or double field only a number a float holds
+// not whole, and would be stored where no read by the code finds it), and
+// over a float or double field only one the field holds exactly (16777217
+// would be stored in a float field as 16777216: out of range); a float
+// code (2) over a decimal or double field only a number a float holds
 // (1e39, -1e39 and 1e-50 are out of its range, and would be stored where
 // the code's read refuses them); every other pairing takes the text as the
 // field does.

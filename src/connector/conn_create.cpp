@@ -12,6 +12,7 @@
 #include "client/cpi_state.h"
 #include "client/cpi_utl.h"
 #include "connector/conn_globals.h"
+#include "connector/conn_key_same.h"
 #include "connector/conn_msg.h"
 #include "connector/conn_steps.h"
 #include "connector/conn_util.h"
@@ -266,6 +267,11 @@ int GenBOHandler::Create(BusinessObject& bo) {
         logMessage(CONN_MSG_FIND_RESULT, KzMsgFormat::ORB_ERROR, 3, type, map->getField(i), value);
         return fail(status);
       }
+      // The rows whose key is the key sent, whatever the column's collation
+      // answered with it.
+      const std::vector<int> sent_keys =
+          keys.empty() ? std::vector<int>{index >= 0 ? index : i} : conn_key_found_by(map, bo.getAttrCount() - 1);
+      count = conn_key_exact_rows(map, bo, type, sent_keys, objects, count);
       found = count;
       if (i == 0) warnKeyRows(bo, type, count);
       if (count > 0) {

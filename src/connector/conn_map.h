@@ -190,11 +190,11 @@ class Map {
   // a key's text); a date the read gave as the last day though the field
   // holds a time on it stands as a rounded read.
   conn_sent sentAgainst(void* object, int i, const char* text);
-  // 0 when the key `value` read from a float field finds the row it was read
-  // from (conn_key_row_check); else message 22037 naming the attribute, the
-  // object, the value and the field, the value cleared and a status.
-  long checkKeyRow(void* object, const char* field, long field_type, int type_code, const char* name,
-                   std::string& value);
+  // 0 when the key `value` read from a float or double field finds the row
+  // it was read from (conn_key_row_finds, no query); else message 22037
+  // naming the attribute, the object, the value and the field, the value
+  // cleared and a status.
+  long checkKeyRow(void* object, const char* field, long field_type, const char* name, std::string& value);
 
   BusinessObject* bo_;
   std::vector<conn_ty_map_attr> records_;

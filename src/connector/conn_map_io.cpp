@@ -11,6 +11,7 @@
 #include "connector/conn_cond.h"
 #include "connector/conn_dates.h"
 #include "connector/conn_globals.h"
+#include "connector/conn_key_same.h"
 #include "connector/conn_key_row.h"
 #include "connector/conn_map.h"
 #include "connector/conn_map_log.h"
@@ -406,26 +407,20 @@ long Map::load_field(void* object, const char* field, int type_code, std::string
     if (key && cmn_fkind_of(field_type).kind == cmn_fkind::date)
       return conn_date_key_loaded(object, field, name, bo_->getName(), &value);
     if (key && value.empty()) warnEmptyCharKey(field_type, attr, field);
-    return key ? checkKeyRow(object, field, field_type, type_code, name, value) : 0;
+    return key ? checkKeyRow(object, field, field_type, name, value) : 0;
   }
   value.clear();
   conn_map_log(CONN_MSG_BAD_READ, name, bo_->getName(), shown.c_str(), conn_num_fault_text(fault), field);
   return conn_fault_status(fault, type_code == CONN_TC_LONG);
 }
 
-long Map::checkKeyRow(void* object, const char* field, long field_type, int type_code, const char* name,
-                      std::string& value) {
-  bool finds = true;
-  const long status = conn_key_row_check(object, field, field_type, type_code, value, &finds);
-  if (status != 0) {
-    if (utility_) utility_->log_error(status);
-    value.clear();
-    return status;
-  }
-  if (finds) return 0;
-  // A float's digits of a longer number the column holds: as a key they
-  // would find no row, or another row holding the float's number.
-  conn_map_log(CONN_MSG_BAD_READ, name, bo_->getName(), value.c_str(), CONN_KEY_NOT_ITS_ROW, field);
+long Map::checkKeyRow(void* object, const char* field, long field_type, const char* name, std::string& value) {
+  if (conn_key_row_finds(object, field, field_type)) return 0;
+  // The field's digits of a longer number the column holds: as a key they
+  // would find no row, or another row holding the field's number.
+  const bool single = cmn_fkind_of(field_type).kind == cmn_fkind::single;
+  conn_map_log(CONN_MSG_BAD_READ, name, bo_->getName(), value.c_str(),
+               single ? CONN_KEY_NOT_ITS_ROW : CONN_KEY_NOT_ITS_ROW_DOUBLE, field);
   value.clear();
   return CMN_TYP_BAD_REAL;
 }
@@ -478,6 +473,11 @@ long Map::load_data(long con_id, long state, cpi_ty_trav_map* map, long levels) 
     long count = 0;
     void** objects = nullptr;
     status = cpi_qry_get_result(result, i, 0, &count, &objects);
+    // The rows whose key is the key sent, whatever the column's collation
+    // answered with it.
+    if (i == 0 && status == 0)
+      count = conn_key_exact_rows(this, *bo_, map[0].type_name ? map[0].type_name : "",
+                                  conn_key_found_by(this, bo_->getAttrCount() - 1), objects, count);
     if (i == 0) firstRows_ = status == 0 ? count : 0;
     if (status != 0) {
       if (utility_) utility_->log_error(status);

@@ -151,6 +151,13 @@ constexpr const char* CONN_EMPTY_CHAR_KEY =
 // holding the float's number, or none.
 constexpr const char* CONN_KEY_NOT_ITS_ROW =
     "is a float's rounding of another number its column holds: as a key it would not find its row";
+constexpr const char* CONN_KEY_NOT_ITS_ROW_DOUBLE =
+    "is a double's rounding of another number its column holds: as a key it would not find its row";
+// A key or lookup value with more digits than the float or double its field
+// holds: it would find the row of its rounding.
+constexpr const char* CONN_KEY_PAST_FLOAT = "has more digits than a float field holds (it would find its rounding's row)";
+constexpr const char* CONN_KEY_PAST_DOUBLE =
+    "has more digits than a double field holds (it would find its rounding's row)";
 constexpr int CONN_MSG_LOAD_FIELD = 22043;
 constexpr int CONN_MSG_NO_VAL_ATTR = 22044;
 constexpr int CONN_MSG_QRY_READ = 22047;

@@ -55,6 +55,9 @@ std::string conn_read_key_text(double number, int own_code, const std::string& r
 
 conn_num_fault conn_read_number_as(double number, int type_code, const conn_read_digits& digits,
                                    std::string* out) {
+  // A zero's sign is no part of the number a column holds: -0 reads 0, as
+  // a Create's answer and every read give it.
+  if (number == 0) number = 0;
   if (type_code == CONN_TC_LONG) return conn_read_whole(number, out);
   if (std::isnan(number)) return conn_num_fault::not_a_number;
   if (type_code == CONN_TC_FLOAT) {

@@ -10,6 +10,7 @@
 #include "client/cpi_qry.h"
 #include "client/cpi_utl.h"
 #include "connector/conn_globals.h"
+#include "connector/conn_key_same.h"
 #include "connector/conn_msg.h"
 #include "connector/conn_steps.h"
 #include "connector/conn_util.h"
@@ -88,6 +89,9 @@ int GenBOHandler::retrieveAllLevels(BusinessObject& bo, Map* map, cpi_ty_qry_res
     void** objects = nullptr;
     if (!levelResult(bo, result, j, &count, &objects)) return -1;
     BusinessObject* parent = bo.getParent();
+    if (j == 0)
+      count = conn_key_exact_rows(map, bo, travMap[0].type_name, conn_key_found_by(map, bo.getAttrCount() - 1),
+                                  objects, count);
     if (j == 0 && count == 0) {
       if (parent) return CONN_CHILD_MISSING;
       // The request fails on it: said once, with what was looked for.

@@ -1,6 +1,7 @@
 // Helpers shared by the verb steps.
 #include "connector/conn_steps.h"
 
+#include <cfloat>
 #include <cstdio>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "connector/conn_cond.h"
 #include "connector/conn_dates.h"
 #include "connector/conn_msg.h"
+#include "core/cmn/cmn_cnum_exact.h"
 
 const char* conn_step_value(const void* value) {
   if (!value || BusinessObject::isIgnoreValue(value) || BusinessObject::isBlankValue(value))
@@ -83,6 +85,23 @@ bool conn_step_fits_column(long field_type, const char* type, const char* field,
   return conn_num_fits_digits(plain, conn_cond_field_precision(type, field), conn_cond_field_scale(type, field));
 }
 
+// What is wrong with a number sent for a float or double field that names
+// no number of the field; null when it names one. A text of at most the
+// digits that tell the field's numbers apart (9 for a float, 17 for a
+// double) names the number it reads as; a longer one only when it is that
+// number's own (0.1000000001 is no float: it would find the row holding
+// the float 0.1).
+const char* conn_step_past_field(long field_type, const char* text) {
+  const cmn_fkind kind = cmn_fkind_of(field_type).kind;
+  if (kind != cmn_fkind::single && kind != cmn_fkind::real) return nullptr;
+  const bool single = kind == cmn_fkind::single;
+  double number = 0;
+  if (conn_num_read_real(text, single, &number) != conn_num_fault::none) return nullptr;
+  if (cmn_cnum_significant_digits(text) <= (single ? FLT_DECIMAL_DIG : DBL_DECIMAL_DIG)) return nullptr;
+  if (single) return cmn_cnum_text_is_float(text, static_cast<float>(number)) ? nullptr : CONN_KEY_PAST_FLOAT;
+  return cmn_cnum_text_is_double(text, number) ? nullptr : CONN_KEY_PAST_DOUBLE;
+}
+
 }  // namespace
 
 const char* conn_step_cond_value(GenBOHandler& h, BusinessObject& bo, const char* attr, int type_code,
@@ -98,7 +117,8 @@ const char* conn_step_cond_value(GenBOHandler& h, BusinessObject& bo, const char
   if (fault == conn_num_fault::none && !conn_step_fits_column(field_type, type, field, looked_for))
     fault = conn_num_fault::out_of_range;
   const char* why = fault != conn_num_fault::none ? conn_num_fault_text(fault)
-                                                  : conn_date_cond_refusal(field_type, type_code, looked_for);
+                                                  : conn_step_past_field(field_type, looked_for);
+  if (why == nullptr) why = conn_date_cond_refusal(field_type, type_code, looked_for);
   if (why != nullptr) {
     h.logMessage(CONN_MSG_BAD_VALUE, KzMsgFormat::ORB_ERROR, 5, attr ? attr : "", bo.getName(), text, why,
                  field ? field : "");

@@ -14,6 +14,7 @@
 #include "client/cpi_state.h"
 #include "client/cpi_utl.h"
 #include "connector/conn_globals.h"
+#include "connector/conn_key_same.h"
 #include "connector/conn_msg.h"
 #include "connector/conn_steps.h"
 #include "connector/conn_util.h"
@@ -182,6 +183,8 @@ int GenBOHandler::updateLevels(BusinessObject& bo, Map* map, cpi_ty_qry_result* 
       globals->utility->log_error(st);
       return -1;
     }
+    if (i == 0) count = conn_key_exact_rows(map, bo, travMap[cursor].type_name, conn_key_found_by(map, bo.getAttrCount() - 1),
+                                            objects, count);
     if (i == 0 && count == 0) {
       if (!failOnUpdate) {
         bo.setVerb("Create");

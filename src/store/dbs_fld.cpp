@@ -180,6 +180,9 @@ long dbs_fld_set_it(dbs_ty_lobj* o, long field_id, const void* value, long flags
   // Marks 2 and 4 are the bits of their write flags.
   static_assert(DBS_FLD_MARK2 == 2 && DBS_FLD_MARK4 == 4);
   o->dirty[index] |= static_cast<unsigned char>(1 | (flags & (DBS_FLD_MARK2 | DBS_FLD_MARK4)));
+  // The value written is the field's own: no rounding of a stored number.
+  static_assert((DBS_FLD_ROUNDED & (1 | DBS_FLD_MARK2 | DBS_FLD_MARK4)) == 0);
+  o->dirty[index] &= static_cast<unsigned char>(~DBS_FLD_ROUNDED);
   return 0;
 }
 
@@ -291,6 +294,32 @@ long dbs_fld_is_dirty(dbs_ty_lobj* o, long id, char* dirty) {
   long index = 0;
   if (long st = typ_sch_map(o->schema, id, &index)) return st;
   *dirty = (o->dirty[index] & 1) ? 1 : 0;
+  return 0;
+}
+
+namespace {
+
+// The index of a field given by its position or its id.
+long dbs_fld_index(dbs_ty_lobj* o, long id, long* index) {
+  *index = id;
+  return is_position(o->schema, id) ? 0 : typ_sch_map(o->schema, id, index);
+}
+
+}  // namespace
+
+long dbs_fld_mark_rounded(dbs_ty_lobj* o, long id) {
+  if (!o) return dbs_alrt("dbs_fld_mark_rounded", DBS_NULL_OBJECT);
+  long index = 0;
+  if (long st = dbs_fld_index(o, id, &index)) return st;
+  o->dirty[index] |= DBS_FLD_ROUNDED;
+  return 0;
+}
+
+long dbs_fld_is_rounded(dbs_ty_lobj* o, long id, char* rounded) {
+  if (!o) return dbs_alrt("dbs_fld_is_rounded", DBS_NULL_OBJECT);
+  long index = 0;
+  if (long st = dbs_fld_index(o, id, &index)) return st;
+  *rounded = (o->dirty[index] & DBS_FLD_ROUNDED) ? 1 : 0;
   return 0;
 }
 

@@ -43,6 +43,13 @@ using dbs_ty_fld_proc = long (*)(dbs_ty_lobj* object, long spec_id, long spec_id
 ORB_API long dbs_fld_for_all(dbs_ty_lobj* object, dbs_ty_fld_proc proc, void* user, unsigned long mask);
 ORB_API long dbs_fld_set_dirty(dbs_ty_lobj* object, long field_id, char dirty);
 ORB_API long dbs_fld_is_dirty(dbs_ty_lobj* object, long field_id, char* dirty);
+// The mark of a float or double field read from a column that holds a
+// longer number than the field's own (0.1000000001 read as the float 0.1):
+// the field's number is a rounding of what is stored. Set by the read that
+// finds it so; any later write of the field clears it.
+constexpr unsigned char DBS_FLD_ROUNDED = 0x10;
+ORB_API long dbs_fld_mark_rounded(dbs_ty_lobj* object, long field_id);
+ORB_API long dbs_fld_is_rounded(dbs_ty_lobj* object, long field_id, char* rounded);
 ORB_API long dbs_fld_exist(dbs_ty_lobj* object, const char* name, long* spec_id);
 ORB_API long dbs_fld_verify(dbs_ty_lobj* object, long field_id, char* maps);
 ORB_API long dbs_fld_id_get_by_name(dbs_ty_lobj* object, const char* name, long* spec_id);

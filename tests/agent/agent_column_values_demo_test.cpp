@@ -529,8 +529,9 @@ TEST_P(AgentColumnValuesDemo, BytesThatAreNoTextFailTheReadOfTheirRow) {
 // A 39-digit key over a number(38,0) is no value of its column: refused
 // with 22036 under every type code, by a lookup and by a Create, nothing
 // written, where a 38-digit key finds its row. In a case-blind national
-// column an Update by CASEKEY finds the stored CaseKey and changes the
-// other fields alone, and the key a read hands out finds the row again. A
+// column a key is compared character for character: CASEKEY finds no row
+// holding CaseKey, an Update by CaseKey changes the other fields alone, and
+// the key a read hands out finds the row again. A
 // search by a four-byte character (by content, with no read after it, and
 // by key), which that column's server refuses, logs the cause at ERROR
 // under the request's line, whatever the verb.
@@ -559,10 +560,14 @@ TEST_P(AgentColumnValuesDemo, AKeyItsColumnCannotHoldOrFindsAsItComparesIsToldAs
 
   db_.sql("insert into table_knat values(1, 'CaseKey', 'stored'); insert into table_knat values(2, 'other', 'two');");
   const std::string stored = rows("knat");
-  EXPECT_EQ(request("Orbisan_KNat", "Update", json{{"K", "CASEKEY"}, {"Note", "edited"}}.dump())["status"], 1)
+  EXPECT_EQ(request("Orbisan_KNat", "Retrieve", json{{"K", "CASEKEY"}}.dump())["status"], -1) << logs();
+  EXPECT_TRUE(agent_test::has_log_line(last_.err, "ERROR", "22028: no Orbisan_KNat object found for the key K=CASEKEY"))
+      << logs();
+  EXPECT_EQ(rows("knat"), stored) << logs();
+  EXPECT_EQ(request("Orbisan_KNat", "Update", json{{"K", "CaseKey"}, {"Note", "edited"}}.dump())["status"], 1)
       << logs();
   EXPECT_EQ(rows("knat"), with_note(stored, "1", "edited")) << logs();
-  json read = request("Orbisan_KNat", "Retrieve", json{{"K", "CASEKEY"}}.dump());
+  json read = request("Orbisan_KNat", "Retrieve", json{{"K", "CaseKey"}}.dump());
   json values = read.value("object", json::object()).value("values", json::object());
   EXPECT_EQ(values.value("K", ""), "CaseKey") << read.dump();
   values["Note"] = "sent back";

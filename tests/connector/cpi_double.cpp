@@ -427,6 +427,14 @@ long cpi_obj_check_dirty(void* object, const char* field_name, long* out_dirty) 
   return 0;
 }
 
+// Nor is any field read as the rounding of a longer stored number.
+long cpi_obj_field_rounded(void* object, const char* field_name, long* out_rounded) {
+  record("cpi_obj_field_rounded(" + obj(object)->type + "." + field_name + ")");
+  if (long st = scripted("cpi_obj_field_rounded")) return st;
+  if (out_rounded) *out_rounded = 0;
+  return 0;
+}
+
 // ---- alerts ----
 
 long cpi_alert_print(FILE* stream, long options) {

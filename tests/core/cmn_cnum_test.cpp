@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/cmn/cmn_alrt.h"
+#include "core/cmn/cmn_cnum_exact.h"
 #include "core/cmn/cmn_fkind.h"
 #include "core/cmn_float_text_cases.h"
 #include "core/cmn_whole_text_cases.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -170,6 +172,37 @@ TEST(CmnCnumFloat, FitsWhatRoundsToAFiniteFloat) {
       {std::nan(""), false},
   };
   for (const Case& c : cases) EXPECT_EQ(cmn_cnum_fits_float(c.value), c.fits) << c.value;
+}
+
+}  // namespace
+
+namespace {
+
+// A column's text against the float or double a field reads from it: the
+// field's own number in any form, or a longer number it only rounds.
+TEST(CmnCnumExact, ATextNamesTheFieldsNumberOrALongerOne) {
+  const struct {
+    const char* text;
+    bool is_float, is_double;
+  } cases[] = {
+      {"0.1", true, true},          {"0.10", true, true},        {" 1e-1 ", true, true},
+      {"0.1000000001", false, true}, {"123456.7", true, true},   {"123456.703", false, true},
+      {"-2.5", true, true},         {"1.401298464324817e-45", false, true},
+      {"0.12345678901234568", false, true}, {"0.1234567890123456789", false, false},
+      {"16777217", false, true},    {"abc", false, false},       {"", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    char* end = nullptr;
+    const double d = cmn_cnum_strtod(c.text, &end);
+    EXPECT_EQ(cmn_cnum_text_is_float(c.text, static_cast<float>(d)), c.is_float);
+    EXPECT_EQ(cmn_cnum_text_is_double(c.text, d), c.is_double);
+  }
+  EXPECT_EQ(cmn_cnum_significant_digits("0.0120"), 2);
+  EXPECT_EQ(cmn_cnum_significant_digits("-1e5"), 1);
+  EXPECT_EQ(cmn_cnum_significant_digits("0.1000000001"), 10);
+  EXPECT_EQ(cmn_cnum_significant_digits("0"), 0);
+  EXPECT_EQ(cmn_cnum_significant_digits("1.2.3"), -1);
 }
 
 }  // namespace

@@ -90,6 +90,25 @@ TEST_F(fields, DirtyMarksByFlags) {
   EXPECT_EQ(d, 0);
 }
 
+// The mark of a field read as the rounding of a longer stored number
+// stands beside the changed marks, and any write of the field clears it.
+TEST_F(fields, ARoundedReadIsMarkedUntilTheFieldIsWritten) {
+  const char* t = "x";
+  char rounded = 1;
+  ASSERT_EQ(dbs_fld_is_rounded(o, 1, &rounded), 0);
+  EXPECT_EQ(rounded, 0);
+  ASSERT_EQ(dbs_fld_mark_rounded(o, 1), 0);
+  ASSERT_EQ(dbs_obj_mark_dirty(o, 0), 0);
+  ASSERT_EQ(dbs_fld_is_rounded(o, 1, &rounded), 0);
+  EXPECT_EQ(rounded, 1);
+  EXPECT_EQ(dbs_fld_is_rounded(o, 2, &rounded), 0);
+  EXPECT_EQ(rounded, 0);
+  ASSERT_EQ(dbs_fld_set_local(o, 1, &t, 1), 0);
+  ASSERT_EQ(dbs_fld_is_rounded(o, 1, &rounded), 0);
+  EXPECT_EQ(rounded, 0);
+  EXPECT_NE(dbs_fld_mark_rounded(nullptr, 1), 0);
+}
+
 TEST_F(fields, UnlimitedTextIsCutAtTwoMillion) {
   std::string big(3000000, 'q');
   const char* p = big.c_str();

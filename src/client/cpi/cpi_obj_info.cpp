@@ -226,6 +226,21 @@ long cpi_obj_check_dirty_do(void* object, const char* field_name, long* out_dirt
   return 0;
 }
 
+long cpi_obj_field_rounded_do(void* object, const char* field_name, long* out_rounded) {
+  if (long st = cpi_utl_obj_check(object, 1, "obj")) return st;
+  if (long st = cpi_ptr_check(field_name, 2, "field_name")) return st;
+  if (long st = cpi_ptr_check(out_rounded, 3, "rounded")) return st;
+  *out_rounded = 0;
+  long type = 0;
+  if (long st = dbs_obj_type(cpi_obj_of(object), &type)) return st;
+  long id = 0;
+  if (long st = cpi_obj_get_field_ids(type, 1, &field_name, &id, nullptr)) return st;
+  char rounded = 0;
+  if (long st = dbs_fld_is_rounded(cpi_obj_of(object), id, &rounded)) return st;
+  *out_rounded = rounded;
+  return 0;
+}
+
 }  // namespace
 
 long cpi_obj_check_minmax_date(void* object, const char* field_name, long reserved, long* out_is_date,
@@ -247,4 +262,7 @@ long cpi_obj_to_conds(void* object, void* conds_col, long reserved) {
 }
 long cpi_obj_check_dirty(void* object, const char* field_name, long* out_dirty) {
   return CPI_GUARDED(cpi_obj_check_dirty_do(object, field_name, out_dirty));
+}
+long cpi_obj_field_rounded(void* object, const char* field_name, long* out_rounded) {
+  return CPI_GUARDED(cpi_obj_field_rounded_do(object, field_name, out_rounded));
 }

@@ -1,0 +1,316 @@
+// A key is one identity on every path, through the agent and the real
+// connector on the demo CRM database, every table compared with plain SQL
+// before and after each write and each event's archive row read: a request,
+// an event and a Create by a key find the row whose key is the key sent and
+// no other, whatever the column's collation or a float's or a double's
+// rounding; a read hands a key out only when it finds its own row, deciding
+// so from the value read, so that a number past the range a search takes is
+// read as before; a whole number a float or double field cannot hold
+// exactly is refused.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "agent_key_types.h"
+#include "agent_locale_demo.h"
+
+using agent_test::RunResult;
+using agent_test::key_type;
+using nlohmann::json;
+
+namespace {
+
+// A float field (its column number, as the CRM writes one), a double field
+// over a number(38,25) column, a national varying text, and a double field
+// over a double column.
+std::string key_types() {
+  return key_type(4470, "kflt", "514, 3, 1, -1, -1", "number") +
+         key_type(4472, "kdbl", "613, 4, 1, -1, -1", "number(38,25)") +
+         key_type(4474, "knat", "516, 7, 20, -1, -1", "nvarchar(20)") +
+         key_type(4476, "kdd", "613, 4, 1, -1, -1", "double");
+}
+
+struct attr {
+  const char* name;
+  const char* type;
+  const char* flag;  // "key", "foreignKey" or ""
+  const char* field;
+  const char* code;
+};
+
+// A definition over `table` (searched by content through its view; the
+// object found read again by its key when `again`).
+std::string object(const std::string& name, const std::string& table, const std::vector<attr>& attrs,
+                   bool again = true) {
+  std::string out = R"({"name": ")" + name + R"(", "appText": "",
+ "verbs": {"Create": "", "Update": "", "Retrieve": "", "RetrieveAll": "",
+           "RetrieveByContent": ")" + std::string(again ? "SubsequentRetrieve=True" : "") + R"("},
+ "attributes": [)";
+  for (const attr& a : attrs) {
+    const std::string flags = *a.flag ? std::string(R"([")") + a.flag + R"("])" : "[]";
+    out += R"({"name": ")" + std::string(a.name) + R"(", "type": ")" + a.type + R"(", "flags": )" + flags +
+           R"(, "appText": "RBC=)" + table + "v:" + a.field + "|" + table + ":" + a.field +
+           (*a.code ? std::string("::") + a.code : std::string()) + R"("},
+   )";
+  }
+  return out + R"({"name": "ObjectEventId", "type": "String", "appText": ""}]})";
+}
+
+// Keyed on K (of the attribute type and code) over table's k.
+std::string keyed_on_k(const std::string& name, const std::string& table, const char* type, const char* code,
+                       bool again = true) {
+  return object(name, table,
+                {{"K", type, "key", "k", code}, {"Note", "String", "", "note", ""}, {"ObjId", "String", "", "objid", "1"}},
+                again);
+}
+
+// Keyed on ObjId, with table's k as attribute K (flag and code given).
+std::string keyed_on_id(const std::string& name, const std::string& table, const char* type, const char* flag,
+                        const char* code) {
+  return object(name, table, {{"ObjId", "String", "key", "objid", "1"}, {"K", type, flag, "k", code},
+                              {"Note", "String", "", "note", ""}});
+}
+
+class AgentKeyIdentityDemo : public agent_test::AgentLocaleDemo {
+ protected:
+  AgentKeyIdentityDemo() : AgentLocaleDemo("C.UTF-8") {}
+  void SetUp() override {
+    AgentLocaleDemo::SetUp();
+    if (HasFatalFailure()) return;
+    db_.sql(key_types());
+    add_object("kflt.bo.json", keyed_on_k("Orbisan_KFlt", "kflt", "Float", "2"));
+    add_object("kfltv.bo.json", keyed_on_k("Orbisan_KFltV", "kflt", "Float", "2", false));
+    add_object("kdbl.bo.json", keyed_on_k("Orbisan_KDbl", "kdbl", "Double", "5"));
+    add_object("knat.bo.json", keyed_on_k("Orbisan_KNat", "knat", "String", ""));
+    add_object("kfar.bo.json", keyed_on_id("Orbisan_KFar", "kflt", "Float", "foreignKey", "2"));
+    add_object("kfltn.bo.json", keyed_on_id("Orbisan_KFltN", "kflt", "Integer", "", "1"));
+    add_object("kddn.bo.json", keyed_on_id("Orbisan_KDdN", "kdd", "Integer", "", "1"));
+  }
+
+  // Every row of the table, each key between brackets (its blanks shown),
+  // and the event and archive tables.
+  std::string tables(const std::string& table) const {
+    return db_.sql("select objid, concat('[', k, ']'), note from table_" + table + " order by objid;") + "--\n" +
+           db_.sql("select objid, object_name, object_key, event_status from table_orbisan_events order by objid;") +
+           "--\n" +
+           db_.sql("select event_id, object_name, object_key, event_status from table_orbisan_archive "
+                   "order by event_id;");
+  }
+
+  // The rows of a table stored anew, the event tables emptied.
+  void store(const std::string& table, const std::string& values) const {
+    db_.sql("delete from table_" + table + "; delete from table_orbisan_events; delete from table_orbisan_archive;" +
+            (values.empty() ? "" : "insert into table_" + table + " values" + values + ";"));
+  }
+
+  // A request refused or finding nothing: -1, every table as it was, and an
+  // ERROR line holding `line` (when given).
+  void refused(const std::string& table, const std::string& name, const std::string& verb, const json& values,
+               const std::string& line) {
+    SCOPED_TRACE(name + " " + verb + " " + values.dump());
+    const std::string before = tables(table);
+    json answer = request(name, verb, values.dump());
+    EXPECT_EQ(answer["status"], -1) << answer.dump() << logs();
+    if (!line.empty()) {
+      EXPECT_TRUE(agent_test::has_log_line(last_.err, "ERROR", line)) << line << "\n" << logs();
+    }
+    EXPECT_EQ(tables(table), before) << logs();
+  }
+
+  // The event NAME:K=key polled: what it delivered and its archive status;
+  // the table's rows as they were.
+  std::string event(const std::string& table, const std::string& name, const std::string& item,
+                    std::vector<json>* delivered) {
+    db_.sql("delete from table_orbisan_events; delete from table_orbisan_archive;");
+    db_.event(1, 1, name.substr(std::string("Orbisan_").size()) + ":" + item, "Update",
+              item.substr(item.find('=') + 1));
+    const std::string rows = db_.sql("select objid, concat('[', k, ']'), note from table_" + table + " order by objid;");
+    RunResult r = poll();
+    *delivered = agent_test::json_lines(r.out);
+    EXPECT_EQ(db_.sql("select objid, concat('[', k, ']'), note from table_" + table + " order by objid;"), rows);
+    EXPECT_EQ(db_.sql("select count(*) from table_orbisan_events;"), "0\n") << r.err;
+    last_ = r;
+    return db_.sql("select event_status from table_orbisan_archive;");
+  }
+};
+
+// A Float key or foreign key past ±9,999,999.99 (where a search of the
+// client's reader stops) is written and read as any other number, by a
+// Retrieve, a search by content (the key read from the view's row) and an
+// event: a read checks its key by the value read, never by a search.
+TEST_F(AgentKeyIdentityDemo, AFloatPastTheSearchRangeIsReadAndItsEventDelivered) {
+  store("kflt", "");
+  const std::string empty = tables("kflt");
+  json made = request("Orbisan_KFar", "Create", json{{"K", "12345678"}, {"Note", "far"}}.dump());
+  ASSERT_EQ(made["status"], 1) << logs();
+  const std::string id = made["object"]["values"].value("ObjId", "");
+  ASSERT_FALSE(id.empty()) << made.dump();
+  EXPECT_EQ(db_.sql("select objid, k, note from table_kflt;"), id + "\t12345678\tfar\n");
+  EXPECT_NE(tables("kflt"), empty);
+  db_.sql("insert into table_kflt values(7, -98765432, 'neg');");
+  const std::string before = tables("kflt");
+  const struct {
+    const char* name;
+    const char* verb;
+    json values;
+    const char* id;
+    const char* k;
+  } reads[] = {
+      {"Orbisan_KFar", "Retrieve", {{"ObjId", id}}, "", "12345678"},
+      {"Orbisan_KFar", "RetrieveByContent", {{"Note", "far"}}, "", "12345678"},
+      {"Orbisan_KFar", "Retrieve", {{"ObjId", "7"}}, "7", "-98765432"},
+      {"Orbisan_KFar", "RetrieveByContent", {{"Note", "neg"}}, "7", "-98765432"},
+      {"Orbisan_KFltV", "RetrieveByContent", {{"Note", "neg"}}, "7", "-98765432"},
+  };
+  for (const auto& r : reads) {
+    SCOPED_TRACE(std::string(r.name) + " " + r.verb + " " + r.values.dump());
+    json answer = request(r.name, r.verb, r.values.dump());
+    EXPECT_EQ(answer["status"], 1) << logs();
+    json values = answer.value("object", json::object()).value("values", json::object());
+    EXPECT_EQ(values.value("K", ""), r.k) << answer.dump();
+    EXPECT_EQ(values.value("ObjId", ""), *r.id ? std::string(r.id) : id) << answer.dump();
+    EXPECT_EQ(tables("kflt"), before);
+  }
+  std::vector<json> delivered;
+  EXPECT_EQ(event("kflt", "Orbisan_KFar", "ObjId=" + id, &delivered), "Success\n") << logs();
+  ASSERT_EQ(delivered.size(), 1u) << logs();
+  EXPECT_EQ(delivered[0]["values"].value("K", ""), "12345678") << delivered[0].dump();
+  // Sent back with its note edited, it changes its own row alone.
+  json values = request("Orbisan_KFar", "Retrieve", json{{"ObjId", id}}.dump())["object"]["values"];
+  values["Note"] = "edited";
+  const std::string rows = db_.sql("select objid, k, note from table_kflt order by objid;");
+  EXPECT_EQ(request("Orbisan_KFar", "Update", values.dump())["status"], 1) << logs();
+  EXPECT_EQ(db_.sql("select objid, k, note from table_kflt order by objid;"),
+            agent_test::rows_with_note(rows, id, "edited"));
+}
+
+// A number key sent with more digits than its float or double field holds
+// names no number of the field (its rounding is another row's key): every
+// request and event by it is refused, naming the key, and nothing is
+// written; the row holding the rounding is found by its own key alone. A
+// key read from a row whose column holds more digits than the field's
+// number is handed out by no read (it would find the rounding's row).
+TEST_F(AgentKeyIdentityDemo, AKeyLongerThanItsFieldsNumberFindsNoOtherRow) {
+  const struct {
+    const char* name;
+    const char* table;
+    const char* rows;
+    const char* longer;   // row 1's key, longer than the field's number
+    const char* rounded;  // row 2's: the field's number of it
+    const char* number;   // "float" or "double"
+  } cases[] = {
+      {"Orbisan_KFlt", "kflt", "(1, 0.1000000001, 'a'), (2, 0.1, 'b')", "0.1000000001", "0.1", "float"},
+      {"Orbisan_KDbl", "kdbl", "(1, 0.1234567890123456789, 'a'), (2, 0.12345678901234568, 'b')",
+       "0.1234567890123456789", "0.12345678901234568", "double"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    store(c.table, c.rows);
+    const std::string line = std::string("22036: attribute K of ") + c.name + ": the value \"" + c.longer +
+                             "\" has more digits than a " + c.number + " field holds";
+    for (const char* verb : {"Retrieve", "Exist", "Update", "Create"})
+      refused(c.table, c.name, verb, json{{"K", c.longer}, {"Note", "edited"}}, line);
+    std::vector<json> delivered;
+    EXPECT_EQ(event(c.table, c.name, std::string("K=") + c.longer, &delivered), "Error\n") << logs();
+    EXPECT_TRUE(delivered.empty()) << last_.out;
+    EXPECT_TRUE(agent_test::has_log_line(last_.err, "ERROR", line)) << last_.err;
+    // Row 1 read by content hands out no key (22037); row 2 by its own key.
+    store(c.table, c.rows);
+    refused(c.table, c.name, "RetrieveByContent", json{{"Note", "a"}},
+            std::string("22037: attribute K of ") + c.name);
+    const std::string before = db_.sql(std::string("select objid, k, note from table_") + c.table + " order by objid;");
+    json answer = request(c.name, "Update", json{{"K", c.rounded}, {"Note", "edited"}}.dump());
+    EXPECT_EQ(answer["status"], 1) << logs();
+    EXPECT_EQ(db_.sql(std::string("select objid, k, note from table_") + c.table + " order by objid;"),
+              agent_test::rows_with_note(before, "2", "edited"));
+  }
+}
+
+// A whole-number attribute (type code 1) over a float or double field takes
+// only a whole number the field holds exactly: one it would round is
+// refused, naming it, and nothing is written; its neighbours the field holds
+// are written as sent.
+TEST_F(AgentKeyIdentityDemo, AWholeNumberTheFieldWouldRoundIsRefused) {
+  const struct {
+    const char* name;
+    const char* table;
+    const char* value;
+    bool held;
+  } cases[] = {
+      {"Orbisan_KFltN", "kflt", "16777217", false},        {"Orbisan_KFltN", "kflt", "2147483647", false},
+      {"Orbisan_KFltN", "kflt", "-16777217", false},       {"Orbisan_KFltN", "kflt", "16777216", true},
+      {"Orbisan_KFltN", "kflt", "2147483648", true},       {"Orbisan_KDdN", "kdd", "9007199254740993", false},
+      {"Orbisan_KDdN", "kdd", "9007199254740992", true},   {"Orbisan_KDdN", "kdd", "123456789", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.value);
+    store(c.table, "(1, 5, 'one')");
+    const json values = {{"ObjId", "1"}, {"K", c.value}};
+    if (!c.held) {
+      refused(c.table, c.name, "Update", values,
+              std::string("22036: attribute K of ") + c.name + ": the value \"" + c.value + "\" is out of range");
+      refused(c.table, c.name, "Create", json{{"K", c.value}, {"Note", "new"}}, "");
+      continue;
+    }
+    EXPECT_EQ(request(c.name, "Update", values.dump())["status"], 1) << logs();
+    EXPECT_EQ(db_.sql(std::string("select objid, cast(k as decimal(30,0)), note from table_") + c.table + ";"),
+              std::string("1\t") + c.value + "\tone\n");
+    json read = request(c.name, "Retrieve", json{{"ObjId", "1"}}.dump());
+    EXPECT_EQ(read["object"]["values"].value("K", ""), c.value) << read.dump();
+  }
+}
+
+// A key in a national text column, which the server compares without case,
+// accents or trailing blanks, is compared character for character: a
+// request or an event by another text finds no row, and where several rows
+// answer the one holding the key sent is the row, named by no warning.
+TEST_F(AgentKeyIdentityDemo, ANationalTextKeyIsComparedCharacterForCharacter) {
+  const char* rows = "(1, 'x', 'x'), (2, '   ', 'three'), (3, ' ', 'one'), (4, 'ab', 'lower'), (5, 'AB', 'upper'),"
+                     "(6, 'é', 'accent')";
+  for (const char* key : {"X", "x ", "e", "Ab"}) {
+    store("knat", rows);
+    const std::string line = std::string("22028: no Orbisan_KNat object found for the key K=") + key;
+    refused("knat", "Orbisan_KNat", "Retrieve", json{{"K", key}}, line);
+    refused("knat", "Orbisan_KNat", "Exist", json{{"K", key}}, "");
+    refused("knat", "Orbisan_KNat", "Update", json{{"K", key}, {"Note", "edited"}}, "");
+    std::vector<json> delivered;
+    EXPECT_EQ(event("knat", "Orbisan_KNat", std::string("K=") + key, &delivered), "Error\n") << key << logs();
+    EXPECT_TRUE(delivered.empty()) << last_.out;
+  }
+  // Each key finds its own row, read by content or by the key, and edits it
+  // alone.
+  const struct {
+    const char* note;
+    const char* key;
+    const char* id;
+  } own[] = {{"one", " ", "3"}, {"three", "   ", "2"}, {"upper", "AB", "5"}, {"lower", "ab", "4"}, {"x", "x", "1"}};
+  for (const auto& o : own) {
+    SCOPED_TRACE(o.note);
+    store("knat", rows);
+    const std::string before = db_.sql("select objid, concat('[', k, ']'), note from table_knat order by objid;");
+    json read = request("Orbisan_KNat", "RetrieveByContent", json{{"Note", o.note}}.dump());
+    ASSERT_EQ(read["status"], 1) << logs();
+    EXPECT_EQ(read["object"]["values"].value("K", ""), o.key) << read.dump();
+    EXPECT_EQ(read["object"]["values"].value("ObjId", ""), o.id) << read.dump();
+    json values = read["object"]["values"];
+    values["Note"] = "edited";
+    EXPECT_EQ(request("Orbisan_KNat", "Update", values.dump())["status"], 1) << logs();
+    EXPECT_FALSE(agent_test::has_log_line(last_.err, "WARNING", "22143")) << logs();
+    EXPECT_EQ(db_.sql("select objid, concat('[', k, ']'), note from table_knat order by objid;"),
+              agent_test::rows_with_note(before, o.id, "edited"));
+    std::vector<json> delivered;
+    EXPECT_EQ(event("knat", "Orbisan_KNat", std::string("K=") + o.key, &delivered), "Success\n") << logs();
+    ASSERT_EQ(delivered.size(), 1u) << logs();
+    EXPECT_EQ(delivered[0]["values"].value("ObjId", ""), o.id) << delivered[0].dump();
+    // A Create of the key meets its row, and writes nothing.
+    const std::string stored = tables("knat");
+    json made = request("Orbisan_KNat", "Create", json{{"K", o.key}, {"Note", "made"}}.dump());
+    EXPECT_EQ(made["status"], 1) << logs();
+    EXPECT_EQ(made["object"]["values"].value("K", ""), o.key) << made.dump();
+    EXPECT_EQ(tables("knat"), stored);
+  }
+}
+
+}  // namespace
