@@ -430,7 +430,8 @@ TEST_F(AgentTimeFormsDemo, APollDelimiterThatCannotWorkIsNamed) {
 
 // A number key written with blanks around it or a '+' before it is that
 // number: a Create makes the row of that number and answers the key as its
-// digits, without the blanks and the '+' (over a decimal column too), and a
+// row holds it, without the blanks and the '+' (over a decimal column with
+// the column's fraction digits), and a
 // Retrieve by the key as sent or as answered finds that row; every other
 // row stays as it was.
 TEST_F(AgentTimeFormsDemo, ANumberKeyWithBlanksOrAPlusIsThatNumber) {
@@ -445,9 +446,9 @@ TEST_F(AgentTimeFormsDemo, ANumberKeyWithBlanksOrAPlusIsThatNumber) {
       {"site:type::1", "Integer", " 52", "52", "type", "52"},
       {"site:type::1", "Integer", "53 ", "53", "type", "53"},
       {"site:type::1", "Integer", "+54", "54", "type", "54"},
-      {"site:amount", "String", "7.5 ", "7.5", "amount", "7.5000"},
-      {"site:amount", "String", " +8.25", "8.25", "amount", "8.2500"},
-      {"site:amount", "Double", " 9.75 ", "9.75", "amount", "9.7500"},
+      {"site:amount", "String", "7.5 ", "7.5000", "amount", "7.5000"},
+      {"site:amount", "String", " +8.25", "8.2500", "amount", "8.2500"},
+      {"site:amount", "Double", " 9.75 ", "9.7500", "amount", "9.7500"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.app_text) + " '" + c.sent + "'");

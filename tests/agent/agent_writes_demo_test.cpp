@@ -105,8 +105,8 @@ TEST_F(AgentWritesValuesDemo, ACreateWritesZerosAndTheUnknownDateIntoColumnsLeft
 // Create's answer gives it as a Retrieve reads that field with the
 // attribute's number type code (a whole number's digits, a float's and a
 // double's shortest digits), not as sent; a key read as text over a decimal
-// column is given back as the number written, its fraction digits as sent
-// and without leading zeros. A Retrieve by the answered key finds the row.
+// column is given back as its new row holds it, with the column's fraction
+// digits and without leading zeros. A Retrieve by the answered key finds the row.
 TEST_F(AgentWritesValuesDemo, ACreateAnswersAKeyThatIsNoObjectNumberAsItReadsBack) {
   struct Case {
     const char* app_text;
@@ -121,9 +121,9 @@ TEST_F(AgentWritesValuesDemo, ACreateAnswersAKeyThatIsNoObjectNumberAsItReadsBac
       {"site:type::1", "Integer", "6e1", "60", "type", "60", "60"},
       {"site:rating::2", "Float", "2.50", "2.5", "rating", "2.5", "2.5"},
       {"site:rating::5", "Double", "4.500", "4.5", "rating", "4.5", "4.5"},
-      {"site:amount", "String", "7.5", "7.5", "amount", "7.5000", "7.5000"},
-      {"site:amount", "String", "0042", "42", "amount", "42.0000", "42.0000"},
-      {"site:amount", "String", "5e1", "50", "amount", "50.0000", "50.0000"},
+      {"site:amount", "String", "7.5", "7.5000", "amount", "7.5000", "7.5000"},
+      {"site:amount", "String", "0042", "42.0000", "amount", "42.0000", "42.0000"},
+      {"site:amount", "String", "5e1", "50.0000", "amount", "50.0000", "50.0000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.app_text) + " " + c.sent);
