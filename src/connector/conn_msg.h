@@ -158,6 +158,12 @@ constexpr const char* CONN_KEY_NOT_ITS_ROW_DOUBLE =
 constexpr const char* CONN_KEY_PAST_FLOAT = "has more digits than a float field holds (it would find its rounding's row)";
 constexpr const char* CONN_KEY_PAST_DOUBLE =
     "has more digits than a double field holds (it would find its rounding's row)";
+// What 22036 says of a decimal key past its column's scale whose rounding,
+// the number it would be looked for and written as, has more digits before
+// its point than the column holds: "rounds to 1000.00, which is out of
+// range".
+constexpr const char* CONN_KEY_ROUNDS_TO = "rounds to ";
+constexpr const char* CONN_KEY_ROUNDS_PAST = ", which is out of range";
 constexpr int CONN_MSG_LOAD_FIELD = 22043;
 constexpr int CONN_MSG_NO_VAL_ATTR = 22044;
 constexpr int CONN_MSG_QRY_READ = 22047;

@@ -85,6 +85,14 @@ bool conn_step_fits_column(long field_type, const char* type, const char* field,
   return conn_num_fits_digits(plain, conn_cond_field_precision(type, field), conn_cond_field_scale(type, field));
 }
 
+// Why a key the column holds as `held`, its rounding of the text sent, is no
+// value of the column (the rounding's digits before the point are more than
+// the column holds); empty when it is one.
+std::string conn_step_held_refusal(long field_type, const char* type, const char* field, const std::string& held) {
+  if (conn_step_fits_column(field_type, type, field, held.c_str())) return std::string();
+  return CONN_KEY_ROUNDS_TO + held + CONN_KEY_ROUNDS_PAST;
+}
+
 // What is wrong with a number sent for a float or double field that names
 // no number of the field; null when it names one. A text of at most the
 // digits that tell the field's numbers apart (9 for a float, 17 for a
@@ -113,11 +121,13 @@ const char* conn_step_cond_value(GenBOHandler& h, BusinessObject& bo, const char
   const bool changed = conn_step_as_held(field_type, type, field, text, &held);
   const char* looked_for = changed ? held.c_str() : text;
   std::string value;
+  const std::string past = changed ? conn_step_held_refusal(field_type, type, field, held) : std::string();
   conn_num_fault fault = conn_cond_text(field_type, type_code, looked_for, &value);
   if (fault == conn_num_fault::none && !conn_step_fits_column(field_type, type, field, looked_for))
     fault = conn_num_fault::out_of_range;
-  const char* why = fault != conn_num_fault::none ? conn_num_fault_text(fault)
-                                                  : conn_step_past_field(field_type, looked_for);
+  const char* why = !past.empty()                     ? past.c_str()
+                    : fault != conn_num_fault::none ? conn_num_fault_text(fault)
+                                                    : conn_step_past_field(field_type, looked_for);
   if (why == nullptr) why = conn_date_cond_refusal(field_type, type_code, looked_for);
   if (why != nullptr) {
     h.logMessage(CONN_MSG_BAD_VALUE, KzMsgFormat::ORB_ERROR, 5, attr ? attr : "", bo.getName(), text, why,
@@ -178,8 +188,15 @@ bool conn_step_keys_as_held(GenBOHandler& h, BusinessObject& bo, Map* map) {
       return false;
     }
     std::string held;
-    if (conn_step_as_held(field_type, map->getTable(i), map->getField(i), text, &held))
-      bo.setAttrValue(i, held.data(), bo.getAttrType(i));
+    if (!conn_step_as_held(field_type, map->getTable(i), map->getField(i), text, &held)) continue;
+    const std::string past = conn_step_held_refusal(field_type, map->getTable(i), map->getField(i), held);
+    if (!past.empty()) {
+      h.logMessage(CONN_MSG_BAD_VALUE, KzMsgFormat::ORB_ERROR, 5, bo.getAttrName(i), bo.getName(), text, past.c_str(),
+                   map->getField(i));
+      h.valueRefused = true;
+      return false;
+    }
+    bo.setAttrValue(i, held.data(), bo.getAttrType(i));
   }
   return true;
 }

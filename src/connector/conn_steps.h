@@ -67,6 +67,8 @@ bool conn_step_blank_char(long field_type, const char* type, const char* field, 
 // column holds it (conn_step_as_held), so that the request looks it up,
 // compares it, writes it and answers it as that value. False after message
 // 22036 when a key is blanks alone over a char(n) column
-// (conn_step_blank_char): the request is refused before anything is read or
+// (conn_step_blank_char), or a decimal whose rounding to the column's scale
+// has more digits before its point than the column holds (named as sent,
+// with its rounding): the request is refused before anything is read or
 // written.
 bool conn_step_keys_as_held(GenBOHandler& h, BusinessObject& bo, Map* map);

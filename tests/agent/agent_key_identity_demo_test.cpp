@@ -23,13 +23,15 @@ using nlohmann::json;
 namespace {
 
 // A float field (its column number, as the CRM writes one), a double field
-// over a number(38,25) column, a national varying text, and a double field
-// over a double column.
+// over a number(38,25) column, a national varying text, a double field over
+// a double column, a national char(n) and a number(5,2).
 std::string key_types() {
   return key_type(4470, "kflt", "514, 3, 1, -1, -1", "number") +
          key_type(4472, "kdbl", "613, 4, 1, -1, -1", "number(38,25)") +
          key_type(4474, "knat", "516, 7, 20, -1, -1", "nvarchar(20)") +
-         key_type(4476, "kdd", "613, 4, 1, -1, -1", "double");
+         key_type(4476, "kdd", "613, 4, 1, -1, -1", "double") +
+         key_type(4490, "knch", "516, 6, 10, -1, -1", "nchar(10)") +
+         key_type(4492, "kd52", "766, 11, 1, 5, 2", "number(5,2)");
 }
 
 struct attr {
@@ -84,6 +86,8 @@ class AgentKeyIdentityDemo : public agent_test::AgentLocaleDemo {
     add_object("kfltv.bo.json", keyed_on_k("Orbisan_KFltV", "kflt", "Float", "2", false));
     add_object("kdbl.bo.json", keyed_on_k("Orbisan_KDbl", "kdbl", "Double", "5"));
     add_object("knat.bo.json", keyed_on_k("Orbisan_KNat", "knat", "String", ""));
+    add_object("knch.bo.json", keyed_on_k("Orbisan_KNch", "knch", "String", ""));
+    add_object("kd52.bo.json", keyed_on_k("Orbisan_KD52", "kd52", "String", ""));
     add_object("kfar.bo.json", keyed_on_id("Orbisan_KFar", "kflt", "Float", "foreignKey", "2"));
     add_object("kfltn.bo.json", keyed_on_id("Orbisan_KFltN", "kflt", "Integer", "", "1"));
     add_object("kddn.bo.json", keyed_on_id("Orbisan_KDdN", "kdd", "Integer", "", "1"));
@@ -311,6 +315,71 @@ TEST_F(AgentKeyIdentityDemo, ANationalTextKeyIsComparedCharacterForCharacter) {
     EXPECT_EQ(made["object"]["values"].value("K", ""), o.key) << made.dump();
     EXPECT_EQ(tables("knat"), stored);
   }
+}
+
+// A key in a national char(n) column is compared as the column holds it:
+// every character but the trailing blanks, with its case and accents (the
+// server's national collation would take `X` for `x`); where the server
+// answers several rows the one holding the key is the row, named by no
+// warning.
+TEST_F(AgentKeyIdentityDemo, ANationalCharKeyKeepsItsCaseAndDropsOnlyItsPadding) {
+  const char* rows = "(1, 'x', 'x'), (2, 'ab', 'lower'), (3, 'AB', 'upper'), (4, 'é', 'accent')";
+  for (const char* key : {"X", "X ", "Ab", "e"}) {
+    store("knch", rows);
+    // Named as the column holds it, without its padding.
+    const std::string held = std::string(key).substr(0, std::string(key).find_last_not_of(' ') + 1);
+    refused("knch", "Orbisan_KNch", "Retrieve", json{{"K", key}},
+            "22028: no Orbisan_KNch object found for the key K=" + held);
+    refused("knch", "Orbisan_KNch", "Update", json{{"K", key}, {"Note", "edited"}}, "");
+    std::vector<json> delivered;
+    EXPECT_EQ(event("knch", "Orbisan_KNch", std::string("K=") + key, &delivered), "Error\n") << key << logs();
+    EXPECT_TRUE(delivered.empty()) << last_.out;
+  }
+  const struct {
+    const char* key;
+    const char* id;
+  } own[] = {{"x  ", "1"}, {"AB", "3"}, {"ab", "2"}, {"é", "4"}};
+  for (const auto& o : own) {
+    SCOPED_TRACE(o.key);
+    store("knch", rows);
+    const std::string before = db_.sql("select objid, concat('[', k, ']'), note from table_knch order by objid;");
+    EXPECT_EQ(request("Orbisan_KNch", "Update", json{{"K", o.key}, {"Note", "edited"}}.dump())["status"], 1) << logs();
+    EXPECT_FALSE(agent_test::has_log_line(last_.err, "WARNING", "22143")) << logs();
+    EXPECT_EQ(db_.sql("select objid, concat('[', k, ']'), note from table_knch order by objid;"),
+              agent_test::rows_with_note(before, o.id, "edited"));
+    std::vector<json> delivered;
+    EXPECT_EQ(event("knch", "Orbisan_KNch", std::string("K=") + o.key, &delivered), "Success\n") << logs();
+    ASSERT_EQ(delivered.size(), 1u) << logs();
+    EXPECT_EQ(delivered[0]["values"].value("ObjId", ""), o.id) << delivered[0].dump();
+  }
+}
+
+// A decimal key past its column's scale is looked for as the column rounds
+// it; one whose rounding has more digits before the point than the column
+// holds (999.995 in a number(5,2) rounds to 1000.00) is refused by every
+// request and event, named as it was sent, with the rounding it would be:
+// nothing is read or written.
+TEST_F(AgentKeyIdentityDemo, ADecimalKeyRoundingPastItsColumnIsRefusedAsSent) {
+  const char* rows = "(1, 999.99, 'top'), (2, -999.99, 'bottom')";
+  for (const char* key : {"999.995", "-999.999"}) {
+    store("kd52", rows);
+    const std::string rounding = key[0] == '-' ? "-1000.00" : "1000.00";
+    const std::string line = std::string("22036: attribute K of Orbisan_KD52: the value \"") + key +
+                             "\" rounds to " + rounding + ", which is out of range for field k";
+    for (const char* verb : {"Retrieve", "Exist", "Update", "Create"})
+      refused("kd52", "Orbisan_KD52", verb, json{{"K", key}, {"Note", "edited"}}, line);
+    std::vector<json> delivered;
+    EXPECT_EQ(event("kd52", "Orbisan_KD52", std::string("K=") + key, &delivered), "Error\n") << logs();
+    EXPECT_TRUE(delivered.empty()) << last_.out;
+    EXPECT_TRUE(agent_test::has_log_line(last_.err, "ERROR", line)) << last_.err;
+  }
+  // One that rounds within the column finds the row of its rounding.
+  store("kd52", rows);
+  const std::string before = db_.sql("select objid, k, note from table_kd52 order by objid;");
+  json answer = request("Orbisan_KD52", "Update", json{{"K", "-999.994"}, {"Note", "edited"}}.dump());
+  EXPECT_EQ(answer["status"], 1) << logs();
+  EXPECT_EQ(db_.sql("select objid, k, note from table_kd52 order by objid;"),
+            agent_test::rows_with_note(before, "2", "edited"));
 }
 
 }  // namespace
