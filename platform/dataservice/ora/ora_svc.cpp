@@ -200,8 +200,17 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
 
  private:
   // A connection made afresh for the login kept by Connect; the connection
-  // is in step once it is made.
+  // is in step once it is made. One cut short by the end of memory (its
+  // session not yet set, say) is made again at the next call.
   void connect_now() {
+    try {
+      connect_steps();
+    } catch (const std::bad_alloc&) {
+      out_of_memory();
+    }
+  }
+
+  void connect_steps() {
     disconnect();
     std::string server = m_config ? static_cast<const char*>(m_config->GetPropertyStr(adp_cfg::kServer)) : "";
     const std::string charset = client_charset("Connect");
@@ -605,7 +614,11 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
   // to be read.
   void settle() {
     if (!m_current.streamed) return;
-    while (stream_row()) copy_row(m_current, m_current.raw_rows[0], m_current.raw_lengths.data());
+    // A row fetched but not held is lost to the stream: the connection is
+    // made again.
+    reading([this] {
+      while (stream_row()) copy_row(m_current, m_current.raw_rows[0], m_current.raw_lengths.data());
+    });
     m_moved = 0;
   }
 
