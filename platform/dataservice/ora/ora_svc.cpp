@@ -263,7 +263,6 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
   }
 
  public:
-
   double GetServerTime() override {
     result_set rs = run_text("GetServerTime", "SELECT DATE_FORMAT(sysdate, '%Y %m %d %H %i %s') FROM dual");
     if (rs.rows.empty() || !rs.rows[0][0]) raise(ora_err::ORACLE, "GetServerTime", "no server time", "");
