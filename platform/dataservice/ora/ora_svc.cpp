@@ -691,7 +691,10 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
   void follow_client_charset(const std::string& where) {
     const std::string charset = client_charset(where);
     if (charset == m_charset) return;
-    if (mysql_set_character_set(m_db, charset.c_str()) != 0) fail(where, "SET NAMES " + charset);
+    if (mysql_set_character_set(m_db, charset.c_str()) != 0) {
+      if (ora_conn::no_memory(mysql_errno(m_db))) out_of_memory();  // before the statement's text is made
+      fail(where, "SET NAMES " + charset);
+    }
     m_charset = charset;
   }
 
