@@ -20,11 +20,14 @@ long KAdpSqlBatch::StartBatch() {
   return m_pCid->StartBatch(&m_Statements, &m_StmtBindVars, &m_Stats);
 }
 
-// Steps shared by the runners: start the batch at the first statement, skip
-// an empty statement (result -1: nothing to run), note the last statement.
+// Steps shared by the runners: start the batch at the first statement (its
+// failure, the end of memory say, is the run's: the service holds no
+// statement to run), skip an empty statement (result -1: nothing to run),
+// note the last statement.
 long KAdpSqlBatch::run_prelude() {
   if (m_nRefused != 0) return m_nRefused;
-  if (m_nCurResult == 0) StartBatch();
+  if (m_nCurResult == 0)
+    if (long st = StartBatch()) return st;
   const char* text = GetStmt(m_nCurResult);
   if (text[0] == '\0') {
     m_nRowPos = 0;

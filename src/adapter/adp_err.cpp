@@ -129,6 +129,8 @@ long KAdpProcessError::ProcessError(const char* context) {
   return rc != 0 ? rc : ADP_DB_ERROR;
 }
 
+long KAdpProcessError::ProcessNoMemory() { return cmn_alrt_push_no_memory(0, "the database adapter"); }
+
 long KAdpProcessError::ProcessPPOMSError(const char* /*context*/, const KErr* err) {
   long number = err->ErrorNum;
   const char* text1 = err->m_strText1;

@@ -8,6 +8,8 @@
 // state is process-wide and unguarded (one thread drives the adapter).
 #pragma once
 
+#include <new>
+
 #include "kclassic/kc_err.h"
 #include "orb_api.h"
 
@@ -19,6 +21,10 @@ class ORB_API KAdpProcessError {
   static long ProcessError(const char* context, const KCLASSIC::KErr* err);
   // Any other exception: pushes 0x600036 "Memory Exception", "_" and logs.
   static long ProcessError(const char* context);
+  // The end of memory: pushes the memory alert 0x100003 (its text needs no
+  // allocation) and returns its code; nothing is logged, which would need
+  // memory.
+  static long ProcessNoMemory();
   // Pushes the alert of the service's own numbers and logs the description;
   // returns the error number (or a failing push's or log's code).
   static long ProcessPPOMSError(const char* context, const KCLASSIC::KErr* err);
@@ -53,9 +59,10 @@ class ORB_API KAdpProcessError {
   static long Reset();
 };
 
-// The two handlers every class operation the procedural code calls puts
-// around its body: a KErr* becomes ProcessError's code (and is deleted), any
-// other exception the code of the one-argument ProcessError.
+// The handlers every class operation the procedural code calls puts around
+// its body: a KErr* becomes ProcessError's code (and is deleted), the end of
+// memory (a data service's too) the memory alert, formed without the heap,
+// any other exception the code of the one-argument ProcessError.
 template <class F>
 long adp_err_guard(F&& body) {
   try {
@@ -64,6 +71,8 @@ long adp_err_guard(F&& body) {
     long rc = KAdpProcessError::ProcessError(nullptr, e);
     delete e;
     return rc;
+  } catch (const std::bad_alloc&) {
+    return KAdpProcessError::ProcessNoMemory();
   } catch (...) {
     return KAdpProcessError::ProcessError(nullptr);
   }

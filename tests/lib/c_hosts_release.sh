@@ -130,8 +130,9 @@ host cpi_c_arena.data-limit cpi_c_arena_run.sh data-limit 64
 # 64 MiB above the start is met by an object's make, 80 by the cpi_obj_create
 # of a round between the makes; each must answer the memory alert.
 host cpi_c_arena.data-limit-80 cpi_c_arena_run.sh data-limit 80
-# Each call of a round (state, object, a text and a number set, rollback)
-# met by the end of memory at each of its allocations in turn.
+# Each call of a round (state, object, a text and a number set, a commit
+# that writes the object's row, a query that reads it back, rollback) met by
+# the end of memory at each of its allocations in turn.
 host cpi_c_arena.alloc-steps cpi_c_arena_run.sh alloc-steps "$work/fail_alloc.so"
 host cpi_c_arena.valgrind cpi_c_arena_run.sh valgrind
 wait

@@ -50,9 +50,10 @@
  *     nothing aborts, and calls are served again once they are freed;
  *   ... alloc-steps
  *     preloaded with tests/lib/fail_alloc_preload.c: each call of a round
- *     of state, object, fields and rollback met by the end of memory at
- *     each of its allocations in turn answers the memory alert in words (or
- *     is served), and rounds are served again once memory is back;
+ *     of state, object, fields, commit, query and rollback met by the end
+ *     of memory at each of its allocations in turn answers the memory
+ *     alert in words (or is served, a query with the row committed), and
+ *     rounds are served again once memory is back;
  *   ... freed-result
  *     a result's level count read after the result was freed (memcheck
  *     reports the read);
@@ -522,10 +523,20 @@ static void data_limit(long con, long mib) {
 
 /* The calls of a round met by the end of memory one at a time: a state
  * made, an asset made in it, its label (a text, whose copy is allocated)
- * and its pieces set, the state rolled back. */
-enum { step_state, step_create, step_label, step_pieces, step_rollback, steps };
-static const char* const step_names[steps] = {"cpi_state_create", "cpi_obj_create", "cpi_obj_set_field of a text",
-                                              "cpi_obj_set_field of a number", "cpi_state_rollback"};
+ * and its pieces set, the state committed (the asset's row written), the
+ * assets of those pieces queried without a state (the row read back), the
+ * state rolled back. */
+enum { step_state, step_create, step_label, step_pieces, step_commit, step_query, step_rollback, steps };
+static const char* const step_names[steps] = {"cpi_state_create",
+                                              "cpi_obj_create",
+                                              "cpi_obj_set_field of a text",
+                                              "cpi_obj_set_field of a number",
+                                              "cpi_state_commit",
+                                              "cpi_qry_traverse_map",
+                                              "cpi_state_rollback"};
+/* A query served without the row its round committed (a failure told as
+ * success). */
+#define QUERY_NO_ROW (-2L)
 
 /* The preloaded gate on the process's allocations
  * (tests/lib/fail_alloc_preload.c): allocations let through (-1: all) and
@@ -535,49 +546,92 @@ typedef struct {
   long* refused;
 } alloc_gate;
 
-static long call_step(int step, long con, long* state, void** asset, long n) {
+/* What a round holds: its state, its asset, its query's result, the pieces
+ * it sets (and queries by, as text). */
+typedef struct {
+  long state;
+  void* asset;
+  cpi_ty_qry_result* result;
+  long pieces;
+  char pieces_text[24];
+} round_held;
+
+static long query_pieces(long con, round_held* h) {
+  cpi_ty_trav_map map;
+  cpi_ty_fcond cond;
+  long st = 0;
+  cpi_qry_trav_map_init(1, &map);
+  cond.op = CPI_OP_EQUAL;
+  cond.field = "pieces";
+  cond.value = h->pieces_text;
+  map.type_name = "asset";
+  map.cond_count = 1;
+  map.conds = &cond;
+  st = cpi_qry_traverse_map(con, 0, NULL, 1, &map, 0, &h->result);
+  if (st != 0) return st;
+  return h->result != NULL && h->result->levels > 0 && h->result->entries[0].count > 0 ? 0 : QUERY_NO_ROW;
+}
+
+static long call_step(int step, long con, round_held* h) {
   long st = 0;
   switch (step) {
-    case step_state: return cpi_state_create(con, 0, state);
-    case step_create: return cpi_obj_create(*state, "asset", 0, asset);
-    case step_label: return cpi_obj_set_field(*asset, "label", "a label to copy", 0);
-    case step_pieces: return cpi_obj_set_field(*asset, "pieces", &n, 0);
+    case step_state: return cpi_state_create(con, 0, &h->state);
+    case step_create: return cpi_obj_create(h->state, "asset", 0, &h->asset);
+    case step_label: return cpi_obj_set_field(h->asset, "label", "a label to copy", 0);
+    case step_pieces: return cpi_obj_set_field(h->asset, "pieces", &h->pieces, 0);
+    case step_commit: return cpi_state_commit(h->state);
+    case step_query: return query_pieces(con, h);
     default:
-      st = cpi_state_rollback(*state);
-      if (st == 0) *state = 0;
+      st = cpi_state_rollback(h->state);
+      if (st == 0) h->state = 0;
       return st;
   }
 }
 
-/* A round whose call `gated` may allocate `k` times and no more, as a data
- * limit met at that allocation would have it: the status of its first
- * refused call (recorded in `r`), the allocations refused in `met`. A
- * refused round's state is rolled back with memory back, and that must be
- * served. */
+/* A round whose call `gated` (none for -1) may allocate `k` times and no
+ * more, as a data limit met at that allocation would have it: the status of
+ * its first refused call (recorded in `r`), the allocations refused in
+ * `met`. A refused round's result is freed and its state rolled back with
+ * memory back, and that must be served. */
 static long round_gated(long con, int gated, long k, const alloc_gate* g, refusal* r, long* met) {
-  long state = 0, code = 0, before = 0;
-  void* asset = NULL;
+  round_held h = {0, NULL, NULL, 0, ""};
+  long code = 0, before = 0;
   int s = 0;
+  h.pieces = k;
+  snprintf(h.pieces_text, sizeof h.pieces_text, "%ld", k);
   for (; s < steps && code == 0; ++s) {
     if (s == gated) before = *g->refused, *g->left = k;
-    code = call_step(s, con, &state, &asset, k);
+    code = call_step(s, con, &h);
     if (s == gated) *g->left = -1, *met = *g->refused - before;
     code = refused_by(r, step_names[s], code);
   }
-  if (state != 0) CHECK(cpi_state_rollback(state) == 0);
+  if (h.result != NULL) CHECK(cpi_qry_free_results(h.result) == 0);
+  if (h.state != 0) CHECK(cpi_state_rollback(h.state) == 0);
   return code;
+}
+
+/* A whole round with every allocation let through: 1 when each call was
+ * served (the query finding the row the commit wrote), the refusal told. */
+static int round_whole(long con, long n, const alloc_gate* g, const char* after) {
+  refusal r = {"no call", 0, ""};
+  long met = 0;
+  const long code = round_gated(con, -1, n, g, &r, &met);
+  if (code != 0) fprintf(stderr, "%s: the next round's %s refused with 0x%lx: %s\n", after, r.call, code, r.text);
+  return code == 0;
 }
 
 /* Each call of a round met by the end of memory at each of its allocations
  * in turn (every later one refused too, until it returns): it answers the
- * memory alert in words, or is served without what it could not have; the
- * next round is served once memory is back, and 1,000 rounds after all. A
- * call that allocates nothing is served with every allocation refused. */
+ * memory alert in words, or is served without what it could not have (a
+ * query served finds its row); the next round is served once memory is
+ * back, and 1,000 rounds after all. A call that allocates nothing is served
+ * with every allocation refused. */
 static void alloc_steps(long con) {
-  enum { most = 2000 };
+  enum { most = 4000 };
   alloc_gate g;
   long served = 0, i = 0;
   int s = 0;
+  char after[160];
   g.left = (long*)dlsym(RTLD_DEFAULT, "fail_alloc_left");
   g.refused = (long*)dlsym(RTLD_DEFAULT, "fail_alloc_refused");
   if (g.left == NULL || g.refused == NULL) fprintf(stderr, "the allocation gate is not preloaded\n");
@@ -590,13 +644,14 @@ static void alloc_steps(long con) {
       refusal r = {"no call", 0, ""};
       const long code = round_gated(con, s, k, &g, &r, &met);
       const int worded = code == NO_MEMORY && strstr(r.text, "Not enough memory to allocate") != NULL;
-      if (code != 0 && (!worded || r.call != step_names[s] || met == 0))
+      if (code == QUERY_NO_ROW) fprintf(stderr, "%s with %ld allocations: served without the row committed\n", step_names[s], k);
+      else if (code != 0 && (!worded || r.call != step_names[s] || met == 0))
         fprintf(stderr, "%s with %ld allocations: %s refused with 0x%lx: %s\n", step_names[s], k, r.call, code, r.text);
       CHECK(code == 0 || (worded && r.call == step_names[s] && met > 0));
       alerts += code != 0;
       cpi_alert_clear();
-      next = round_served(con, k);
-      if (!next) fprintf(stderr, "%s with %ld allocations: the next round was refused\n", step_names[s], k);
+      snprintf(after, sizeof after, "%s with %ld allocations", step_names[s], k);
+      next = round_whole(con, k, &g, after);
       CHECK(next);
       cpi_alert_clear();
       if (code == 0 && met == 0) break;
@@ -604,7 +659,11 @@ static void alloc_steps(long con) {
     printf("%s: the memory alert at %ld of its %ld allocations, then served\n", step_names[s], alerts, k);
     CHECK(k < most);
   }
-  for (i = 0; i < 1000; ++i) served += round_served(con, i);
+  for (i = 0; i < 1000; ++i) {
+    snprintf(after, sizeof after, "round %ld of 1000", i);
+    served += round_whole(con, i, &g, after);
+    cpi_alert_clear();
+  }
   printf("then %ld of 1000 rounds served\n", served);
   CHECK(served == 1000);
 }

@@ -28,6 +28,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -42,6 +43,7 @@
 #include "core/cmn/cmn_fkind.h"
 #include "platform/dataservice/ora/ora_cell.h"
 #include "platform/dataservice/ora/ora_charset.h"
+#include "platform/dataservice/ora/ora_conn.h"
 #include "platform/dataservice/ora/ora_err.h"
 #include "platform/dataservice/ora/ora_lift.h"
 #include "platform/dataservice/ora/ora_rw.h"
@@ -86,6 +88,9 @@ using ora_cell::upper_hex;
 constexpr const char kDatabase[] = "sa";
 constexpr const char kDatabaseSetting[] = "ORB_MARIADB_DATABASE";
 constexpr unsigned kUnknownDatabase = 1049;  // ER_BAD_DB_ERROR
+constexpr const char kTxnDropped[] =
+    "the transaction was rolled back: its connection was dropped when memory ran out, and is made again once "
+    "memory is back";
 
 // A name as a quoted identifier: in backquotes, a backquote in it doubled.
 std::string quoted_name(const std::string& name) {
@@ -186,14 +191,36 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
   }
 
   long Connect(const char* login, const char* password, const char*) override {
+    m_login = login != nullptr ? login : "";
+    m_password = password != nullptr ? password : "";
+    m_txn_dropped = false;
+    connect_now();
+    return 0;
+  }
+
+ private:
+  // A connection made afresh for the login kept by Connect; the connection
+  // is in step once it is made. One cut short by the end of memory (its
+  // session not yet set, say) is made again at the next call.
+  void connect_now() {
+    try {
+      connect_steps();
+    } catch (const std::bad_alloc&) {
+      out_of_memory();
+    }
+  }
+
+  void connect_steps() {
     disconnect();
     std::string server = m_config ? static_cast<const char*>(m_config->GetPropertyStr(adp_cfg::kServer)) : "";
     const std::string charset = client_charset("Connect");
     m_db = mysql_init(nullptr);
-    if (m_db == nullptr) raise(ora_err::ORACLE, "Connect", "out of memory", "mysql_init failed");
+    if (m_db == nullptr) out_of_memory();  // its one failure
     unsigned timeout = 10;
     mysql_optionsv(m_db, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
-    mysql_optionsv(m_db, MYSQL_SET_CHARSET_NAME, charset.c_str());
+    // The character set's name is copied: without it the connection would
+    // speak another one.
+    if (mysql_optionsv(m_db, MYSQL_SET_CHARSET_NAME, charset.c_str()) != 0) out_of_memory();
     m_charset = charset;
     std::string host, socket;
     unsigned port = 0;
@@ -208,11 +235,11 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
       unsigned protocol = MYSQL_PROTOCOL_SOCKET;
       mysql_optionsv(m_db, MYSQL_OPT_PROTOCOL, &protocol);
     }
-    const char* user = login != nullptr && *login != '\0' ? login : nullptr;
+    const char* user = m_login.empty() ? nullptr : m_login.c_str();
     // An update's row count (SQL%ROWCOUNT too) is the rows it met, as
     // Oracle counts them, not only those whose values it changed: a write of
     // the values a row already holds met its row.
-    if (mysql_real_connect(m_db, host.empty() ? nullptr : host.c_str(), user, password, nullptr, port,
+    if (mysql_real_connect(m_db, host.empty() ? nullptr : host.c_str(), user, m_password.c_str(), nullptr, port,
                            socket.empty() ? nullptr : socket.c_str(), CLIENT_MULTI_RESULTS | CLIENT_FOUND_ROWS) ==
         nullptr) {
       fail("Connect", "connect to " + server);
@@ -231,10 +258,11 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
     query("Connect", "SET SESSION sql_mode = 'ORACLE,STRICT_ALL_TABLES,NO_BACKSLASH_ESCAPES', autocommit = 1");
     m_in_txn = false;
     m_begin_pending = false;
+    m_broken = false;
     trace("Connect", server.c_str());
-    return 0;
   }
 
+ public:
   double GetServerTime() override {
     result_set rs = run_text("GetServerTime", "SELECT DATE_FORMAT(sysdate, '%Y %m %d %H %i %s') FROM dual");
     if (rs.rows.empty() || !rs.rows[0][0]) raise(ora_err::ORACLE, "GetServerTime", "no server time", "");
@@ -304,6 +332,7 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
   // starts one): a transaction begun and ended with nothing in it costs no
   // round trip.
   long BeginTransaction() override {
+    m_txn_dropped = false;  // a transaction the caller did not end is over
     need_connection("BeginTransaction");
     m_in_txn = true;
     m_first_in_txn = true;
@@ -314,6 +343,15 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
 
   long EndTransaction(char commit, char) override {
     m_in_txn = false;
+    if (m_txn_dropped) {
+      // The server rolled the transaction back with the connection dropped:
+      // a rollback has nothing left to do, a commit is refused.
+      m_txn_dropped = false;
+      m_begin_pending = false;
+      if (commit == 1) raise(ora_err::LOST, "EndTransaction", kTxnDropped, kTxnDropped);
+      trace("*** Rollback Transaction ***", "");
+      return 0;
+    }
     if (m_begin_pending) {
       m_begin_pending = false;
       trace(commit == 1 ? "*** Commit Transaction ***" : "*** Rollback Transaction ***", "");
@@ -558,14 +596,15 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
   }
 
   void end_stream() {
+    const ora_conn::failure f = ora_conn::failure::of(m_db);
+    // The rest of the rows stays unread: the connection is made again.
+    if (ora_conn::no_memory(f.number)) out_of_memory();
     const std::string sql = std::move(m_current.sql);
-    const unsigned e = mysql_errno(m_db);
-    const std::string msg = mysql_error(m_db), state = mysql_sqlstate(m_db);
     m_current.raw.reset();
     m_current.raw_rows.clear();
     m_current.raw_lengths.clear();
     m_current.streamed = false;
-    if (e != 0) fail("FetchNextSet", sql, e, msg.c_str(), state.c_str());
+    if (f.number != 0) fail("FetchNextSet", sql, f.number, f.message, f.state);
     skip_more_results("FetchNextSet", sql);
   }
 
@@ -574,7 +613,11 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
   // to be read.
   void settle() {
     if (!m_current.streamed) return;
-    while (stream_row()) copy_row(m_current, m_current.raw_rows[0], m_current.raw_lengths.data());
+    // A row fetched but not held is lost to the stream: the connection is
+    // made again.
+    reading([this] {
+      while (stream_row()) copy_row(m_current, m_current.raw_rows[0], m_current.raw_lengths.data());
+    });
     m_moved = 0;
   }
 
@@ -595,6 +638,9 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
   }
 
   void disconnect() {
+    // A connection out of step is cut first: what it left unread is not
+    // read by the closes below.
+    if (m_broken) ora_conn::cut(m_db);
     drop_stream();
     for (auto& [sql, stmt] : m_cache) mysql_stmt_close(stmt);
     m_cache.clear();
@@ -606,6 +652,8 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
   // The connection, free for a statement: a streamed result still open is
   // held first.
   void need_connection(const std::string& where) {
+    if (m_txn_dropped) raise(ora_err::LOST, where, kTxnDropped, kTxnDropped);
+    if (m_broken) reconnect();
     if (m_db == nullptr) raise(ora_err::LOST, where, "not connected", "the connection to the server is lost");
     settle();
     follow_client_charset(where);
@@ -643,40 +691,91 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
   void follow_client_charset(const std::string& where) {
     const std::string charset = client_charset(where);
     if (charset == m_charset) return;
-    if (mysql_set_character_set(m_db, charset.c_str()) != 0) fail(where, "SET NAMES " + charset);
+    if (mysql_set_character_set(m_db, charset.c_str()) != 0) {
+      if (ora_conn::no_memory(mysql_errno(m_db))) out_of_memory();  // before the statement's text is made
+      fail(where, "SET NAMES " + charset);
+    }
     m_charset = charset;
   }
 
-  // Throws the connection's last error; a lost connection is dropped so the
-  // next Connect starts afresh.
+  // The client library (or the service's own work between a statement sent
+  // and its rows read) ran out of memory: the connection may hold what the
+  // server sent and no one read. It is dropped and made again at the next
+  // call (not now: the allocation that failed is still refused), and the
+  // caller's transaction, which the server rolls back with it, is over. The
+  // failure goes to the caller as the end of memory; nothing here allocates.
+  [[noreturn]] void out_of_memory() {
+    m_broken = true;
+    if (m_in_txn) m_txn_dropped = true;
+    throw std::bad_alloc();
+  }
+
+  // A connection out of step, made again at the next call once memory is
+  // back (connect_now); a failure to do so fails that call alone.
+  void reconnect() {
+    if (!ora_conn::room_for_connection()) throw std::bad_alloc();
+    const bool in_txn = m_in_txn, begin_pending = m_begin_pending;
+    disconnect();
+    m_broken = false;  // the new connection's own statements go through
+    try {
+      connect_now();
+    } catch (...) {
+      m_broken = true;  // tried again at the next call
+      throw;
+    }
+    m_in_txn = in_txn;
+    m_begin_pending = begin_pending;
+  }
+
+  // Throws the connection's last error. The connection's state is settled
+  // first, before any text is made: the end of memory goes as such, a
+  // connection out of step is made again at the next call, a lost one is
+  // dropped so the next Connect starts afresh.
   [[noreturn]] void fail(const std::string& where, const std::string& what, unsigned e = 0, const char* msg = nullptr,
                          const char* state = nullptr) {
-    if (e == 0) {
-      e = mysql_errno(m_db);
-      msg = mysql_error(m_db);
-      state = mysql_sqlstate(m_db);
-    }
-    std::string message = msg != nullptr ? msg : "";
-    std::string sqlstate = state != nullptr ? state : "";
-    std::string owner = database_name();
-    for (char& c : owner) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    std::string text1 = ora_err::text(e, message, owner);
-    std::string text2 = e == 1062 || e == 1586
-                            ? text1
-                            : "MariaDB error " + std::to_string(e) + " (" + sqlstate + "): " + message +
-                                  (what.empty() ? "" : " [" + what + "]");
-    long number = ora_err::number(e);
+    const ora_conn::failure f = e != 0 ? ora_conn::failure::of(e, msg, state) : ora_conn::failure::of(m_db);
+    if (ora_conn::no_memory(f.number)) out_of_memory();
+    const long number = ora_err::number(f.number);
     if (number == ora_err::LOST || where == "Connect") {
       disconnect();
       m_in_txn = false;
       m_begin_pending = false;
-    } else if (e == 1213 && m_in_txn) {
+    } else if (ora_conn::out_of_step(f.number)) {
+      m_broken = true;
+      if (m_in_txn) m_txn_dropped = true;
+    } else if (f.number == 1213 && m_in_txn) {
       // The server rolled the whole transaction back; a new one keeps what
       // follows from committing statement by statement until the caller
       // ends it.
       mysql_real_query(m_db, "START TRANSACTION", 17);
     }
-    raise(number, where, text1, text2, ora_err::refused_statement(e, message, what));
+    const std::string message = f.message;
+    std::string owner = database_name();
+    for (char& c : owner) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string text1 = ora_err::text(f.number, message, owner);
+    std::string text2 = f.number == 1062 || f.number == 1586
+                            ? text1
+                            : "MariaDB error " + std::to_string(f.number) + " (" + f.state + "): " + message +
+                                  (what.empty() ? "" : " [" + what + "]");
+    raise(number, where, text1, text2, ora_err::refused_statement(f.number, message, what));
+  }
+
+  // A result the client library did not hand over although the statement
+  // has one: its failure (the end of memory as such).
+  void fail_no_result(const std::string& where, const std::string& sql) {
+    if (mysql_field_count(m_db) != 0 || ora_conn::no_memory(mysql_errno(m_db))) fail(where, sql);
+  }
+
+  // Runs `read`, the reading of what a statement sent brings back: the end
+  // of memory on the way leaves the rest unread, and the connection is
+  // made again.
+  template <class Read>
+  auto reading(Read read) -> decltype(read()) {
+    try {
+      return read();
+    } catch (const std::bad_alloc&) {
+      out_of_memory();
+    }
   }
 
   void query(const std::string& where, const std::string& sql) {
@@ -684,6 +783,7 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
     if (mysql_real_query(m_db, sql.data(), sql.size()) != 0) fail(where, sql);
     MYSQL_RES* res = mysql_store_result(m_db);
     if (res != nullptr) mysql_free_result(res);
+    else fail_no_result(where, sql);
     skip_more_results(where, sql);
   }
 
@@ -693,6 +793,7 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
       if (mysql_next_result(m_db) > 0) fail(where, sql);
       MYSQL_RES* more = mysql_store_result(m_db);
       if (more != nullptr) mysql_free_result(more);
+      else fail_no_result(where, sql);
     }
   }
 
@@ -748,13 +849,20 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
   // `how` says.
   result_set run_text(const std::string& where, const std::string& sql, rows_as how = rows_as::copied) {
     need_connection(where);
-    result_set rs;
     if (mysql_real_query(m_db, sql.data(), sql.size()) != 0) fail(where, sql);
+    return reading([&] { return read_text(where, sql, how); });
+  }
+
+  // The result of a statement sent through the text protocol.
+  result_set read_text(const std::string& where, const std::string& sql, rows_as how) {
+    result_set rs;
     const bool stream = how == rows_as::streamed;
     const bool raw = how != rows_as::copied;
-    MYSQL_RES* res = stream ? mysql_use_result(m_db) : mysql_store_result(m_db);
+    std::unique_ptr<MYSQL_RES, void (*)(MYSQL_RES*)> held(stream ? mysql_use_result(m_db) : mysql_store_result(m_db),
+                                                         mysql_free_result);
+    MYSQL_RES* res = held.get();
     if (res == nullptr) {
-      if (mysql_field_count(m_db) != 0) fail(where, sql);
+      fail_no_result(where, sql);
       rs.affected = static_cast<long>(mysql_affected_rows(m_db));
     } else {
       unsigned n = mysql_num_fields(res);
@@ -763,14 +871,14 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
       for (unsigned j = 0; j < n; ++j) rs.columns.push_back(column_of(f[j], m_charset));
       if (stream) {
         // The rest (rows, then any further result) is read as it is asked for.
-        rs.raw.reset(res, mysql_free_result);
-        rs.streamed = true;
         rs.sql = sql;
+        rs.raw.reset(held.release(), mysql_free_result);
+        rs.streamed = true;
         return rs;
       }
       const auto count = static_cast<size_t>(mysql_num_rows(res));
       if (raw) {
-        rs.raw.reset(res, mysql_free_result);
+        rs.raw.reset(held.release(), mysql_free_result);
         rs.raw_rows.reserve(count);
         rs.raw_lengths.reserve(count * n);
       } else {
@@ -785,8 +893,8 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
         }
         copy_row(rs, row, len);
       }
-      if (!raw) mysql_free_result(res);
     }
+    held.reset();
     skip_more_results(where, sql);
     return rs;
   }
@@ -798,10 +906,9 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
     MYSQL_STMT* stmt = mysql_stmt_init(m_db);
     if (stmt == nullptr) fail(where, sql);
     if (mysql_stmt_prepare(stmt, sql.data(), sql.size()) != 0) {
-      unsigned e = mysql_stmt_errno(stmt);
-      std::string msg = mysql_stmt_error(stmt), state = mysql_stmt_sqlstate(stmt);
+      const ora_conn::failure f = ora_conn::failure::of(stmt);
       mysql_stmt_close(stmt);
-      fail(where, sql, e, msg.c_str(), state.c_str());
+      fail(where, sql, f.number, f.message, f.state);
     }
     my_bool update = 1;
     mysql_stmt_attr_set(stmt, STMT_ATTR_UPDATE_MAX_LENGTH, &update);
@@ -810,16 +917,28 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
       m_cache.erase(m_cache_order.front());
       m_cache_order.pop_front();
     }
-    m_cache[sql] = stmt;
-    m_cache_order.push_back(sql);
+    try {
+      m_cache_order.push_back(sql);
+      try {
+        m_cache[sql] = stmt;
+      } catch (...) {
+        m_cache_order.pop_back();
+        throw;
+      }
+    } catch (...) {
+      mysql_stmt_close(stmt);  // not kept: not left open on the server
+      throw;
+    }
     return stmt;
   }
 
+  // The statement's failure. At the end of memory its result is left as it
+  // is (the connection is made again); else it is read to its end first.
   [[noreturn]] void fail_stmt(const std::string& where, const std::string& sql, MYSQL_STMT* stmt) {
-    unsigned e = mysql_stmt_errno(stmt);
-    std::string msg = mysql_stmt_error(stmt), state = mysql_stmt_sqlstate(stmt);
+    const ora_conn::failure f = ora_conn::failure::of(stmt);
+    if (ora_conn::no_memory(f.number)) out_of_memory();
     mysql_stmt_free_result(stmt);
-    fail(where, sql, e, msg.c_str(), state.c_str());
+    fail(where, sql, f.number, f.message, f.state);
   }
 
   // integers: whole-number rows may be kept as numbers (a batch's query,
@@ -862,24 +981,30 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
     }
     if (!in.empty() && mysql_stmt_bind_param(stmt, in.data()) != 0) fail_stmt(where, sql, stmt);
     if (mysql_stmt_execute(stmt) != 0) fail_stmt(where, sql, stmt);
-    result_set rs;
-    read_prepared(where, sql, stmt, rs, integers);
-    // A CALL answers with its OUT values (if any), then its status.
-    while (mysql_stmt_more_results(stmt)) {
-      int next = mysql_stmt_next_result(stmt);
-      if (next > 0) fail_stmt(where, sql, stmt);
-      if (next < 0) break;
-      result_set more;
-      read_prepared(where, sql, stmt, more, integers);
-      if (more.has_rows && !rs.has_rows) rs = std::move(more);
-    }
-    return rs;
+    return reading([&] {
+      result_set rs;
+      read_prepared(where, sql, stmt, rs, integers);
+      // A CALL answers with its OUT values (if any), then its status.
+      while (mysql_stmt_more_results(stmt)) {
+        int next = mysql_stmt_next_result(stmt);
+        if (next > 0) fail_stmt(where, sql, stmt);
+        if (next < 0) break;
+        result_set more;
+        read_prepared(where, sql, stmt, more, integers);
+        if (more.has_rows && !rs.has_rows) rs = std::move(more);
+      }
+      return rs;
+    });
   }
 
   void read_prepared(const std::string& where, const std::string& sql, MYSQL_STMT* stmt, result_set& rs,
                      bool integers) {
-    MYSQL_RES* meta = mysql_stmt_result_metadata(stmt);
+    std::unique_ptr<MYSQL_RES, void (*)(MYSQL_RES*)> held(mysql_stmt_result_metadata(stmt), mysql_free_result);
+    MYSQL_RES* meta = held.get();
     if (meta == nullptr) {
+      // No columns: no rows. Columns without their description: the client
+      // library's end of memory, not an empty result.
+      if (mysql_stmt_field_count(stmt) != 0 || ora_conn::no_memory(mysql_stmt_errno(stmt))) out_of_memory();
       rs.affected = static_cast<long>(mysql_stmt_affected_rows(stmt));
       return;
     }
@@ -890,10 +1015,7 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
     // library's copy of every row first would only be copied again.
     const bool whole_numbers =
         integers && n > 0 && std::all_of(f, f + n, [](const MYSQL_FIELD& x) { return binary_integer(x); });
-    if (!whole_numbers && mysql_stmt_store_result(stmt) != 0) {
-      mysql_free_result(meta);
-      fail_stmt(where, sql, stmt);
-    }
+    if (!whole_numbers && mysql_stmt_store_result(stmt) != 0) fail_stmt(where, sql, stmt);
     rs.has_rows = true;
     rs.rows.reserve(static_cast<size_t>(mysql_stmt_num_rows(stmt)));
     // The fetch places are the service's own, kept from one result to the
@@ -931,7 +1053,7 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
       out[j].length = &lengths[j];
       out[j].is_null = &nulls[j];
     }
-    mysql_free_result(meta);
+    held.reset();
     if (mysql_stmt_bind_result(stmt, out.data()) != 0) fail_stmt(where, sql, stmt);
     if (whole_numbers) {
       read_integer_rows(where, sql, stmt, rs, out, numbers, nulls);
@@ -1012,8 +1134,12 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
       if (own) query(where, "COMMIT");
       return rs;
     } catch (KErr*) {
-      if (m_db != nullptr) undo_block(own || first);
+      if (m_db != nullptr && !m_broken) undo_block(own || first);
       throw;
+    } catch (const std::bad_alloc&) {
+      // What the block began is not undone now, without memory: the
+      // connection goes, and the server undoes it.
+      out_of_memory();
     }
   }
 
@@ -1226,6 +1352,13 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
   KCLASSIC::tagLpmConfig* m_trace;
   KAdpConfig* m_config;
   MYSQL* m_db = nullptr;
+  std::string m_login, m_password;  // Connect's, for a connection made again
+  // The connection is out of step with the server (the end of memory met
+  // while a statement's answer was read): made again at the next call.
+  bool m_broken = false;
+  // The caller's transaction went with a connection dropped: its
+  // statements are refused until the caller ends it.
+  bool m_txn_dropped = false;
   std::string m_charset;  // the connection's character set
   bool m_in_txn = false;
   bool m_first_in_txn = false;  // no statement of the caller yet in the open transaction

@@ -120,9 +120,32 @@ struct save_run {
     return a;
   }
 
-  // Undoes what an attempt left: new ids, the saving flag, the requests and
-  // the pending batch, and the transaction the save began.
+  // An attempt cut short by an exception (the end of memory, which the
+  // client interface answers with the memory alert) is undone as a failed
+  // one first: the write queues keep nothing of it for the next save.
+  attempt undone_if_thrown() {
+    try {
+      return one_attempt();
+    } catch (...) {
+      undo_attempt();
+      throw;
+    }
+  }
+
+  // Undoes what an attempt left: the pending batch, the requests, the saving
+  // flag and the transaction the save began (none of which needs memory,
+  // undone first), then the new ids.
   void undo_attempt() {
+    dbs_rel_abort_batch();
+    utl_col_reset(ost_save_requests());
+    s->flags &= ~OST_ST_SAVING;
+    if (began) {
+      cmn_alrt_suspend(1);
+      dbs_trn_rollback(s->db_con);
+      cmn_alrt_suspend(0);
+      began = false;
+    }
+    for (long i = 0; i < s->num_relations; ++i) s->rel_array[i].row_id = obj_id{};
     for (long i = 0; i < s->num_objects; ++i) {
       ost_ty_obj_entry& e = s->object_array[i];
       if (!(e.flags & OST_OBJ_NEW_ID)) continue;
@@ -133,16 +156,6 @@ struct save_run {
       ost_rel_index_numbered(e.handle);
       ost_hold_numbered(e.handle);
       e.flags &= ~OST_OBJ_NEW_ID;
-    }
-    for (long i = 0; i < s->num_relations; ++i) s->rel_array[i].row_id = obj_id{};
-    s->flags &= ~OST_ST_SAVING;
-    utl_col_reset(ost_save_requests());
-    dbs_rel_abort_batch();
-    if (began) {
-      cmn_alrt_suspend(1);
-      dbs_trn_rollback(s->db_con);
-      cmn_alrt_suspend(0);
-      began = false;
     }
   }
 
@@ -228,7 +241,7 @@ long save(ost_ty_state* s, long options) {
   for (long i = 0; i < s->num_objects; ++i) s->object_array[i].flags &= ~OST_OBJ_NEW_ID;
   save_run run{s, options};
   for (;;) {
-    attempt a = run.one_attempt();
+    attempt a = run.undone_if_thrown();
     if (a.kind == outcome::done) return run.succeed();
     if (a.kind == outcome::stopped) return a.status;
     run.undo_attempt();
