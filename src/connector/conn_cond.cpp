@@ -194,3 +194,11 @@ long conn_cond_field_precision(const char* type_name, const char* field) {
 long conn_cond_field_db_type(const char* type_name, const char* field) {
   return conn_cond_field_number(type_name, field, cpi_obj_get_field_db_type);
 }
+
+bool conn_cond_field_blank_padded(const char* type_name, const char* field) {
+  long padded = -1;
+  if (!type_name || !field) return false;
+  if (cpi_obj_get_field_blank_padded(type_name, field, &padded) != 0) cpi_alert_clear();
+  if (padded >= 0) return padded == 1;
+  return conn_cond_field_db_type(type_name, field) == CONN_COLUMN_CHAR;
+}

@@ -55,6 +55,14 @@ long conn_cond_field_db_type(const char* type_name, const char* field);
 // The column kind of a blank-padded char(n) column.
 constexpr long CONN_COLUMN_CHAR = 6;
 
+// Whether the column under `field` of the CRM type is a blank-padded
+// char(n), told from the database's own description of the column: a key
+// over it is held without its trailing blanks, and blanks alone are none.
+// A key over a varying text or a binary column is every character or byte
+// sent, whatever kind the field's schema row declares. A column the
+// database does not describe goes by the declared kind.
+bool conn_cond_field_blank_padded(const char* type_name, const char* field);
+
 // The runtime type code of `field` on a client object; 0 (and no alert
 // left) when the object has no such field.
 long conn_field_type(void* object, const char* field);

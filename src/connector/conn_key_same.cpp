@@ -34,7 +34,7 @@ bool conn_key_row_holds(void* object, const char* table, const char* field, cons
     return true;
   }
   if (cmn_fkind_of(field_type).kind != cmn_fkind::text) return true;
-  return conn_key_same_text(slot.s, sent, conn_cond_field_db_type(table, field) == CONN_COLUMN_CHAR);
+  return conn_key_same_text(slot.s, sent, conn_cond_field_blank_padded(table, field));
 }
 
 }  // namespace

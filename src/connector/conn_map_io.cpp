@@ -430,7 +430,7 @@ void Map::warnEmptyCharKey(long field_type, int attr, const char* field) const {
   BOAttrType* desc = bo_->getAttrDesc(attr);
   const conn_ty_map_attr* r = rec(attr);
   if (!desc || !desc->isKey() || !r) return;
-  if (conn_cond_field_db_type(r->table, r->field) != CONN_COLUMN_CHAR) return;
+  if (!conn_cond_field_blank_padded(r->table, r->field)) return;
   if (OrbisanGlobals* globals = OrbisanGlobals::current())
     globals->logWarning(CONN_MSG_BAD_READ, 5, bo_->getAttrName(attr), bo_->getName(), "", CONN_EMPTY_CHAR_KEY, field);
 }

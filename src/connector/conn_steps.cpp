@@ -166,14 +166,14 @@ bool conn_step_as_held(long field_type, const char* type, const char* field, con
   const size_t length = strlen(text);
   size_t kept = length;
   while (kept > 0 && text[kept - 1] == ' ') --kept;
-  if (kept == length || kept == 0 || conn_cond_field_db_type(type, field) != CONN_COLUMN_CHAR) return false;
+  if (kept == length || kept == 0 || !conn_cond_field_blank_padded(type, field)) return false;
   held->assign(text, kept);
   return true;
 }
 
 bool conn_step_blank_char(long field_type, const char* type, const char* field, const char* text) {
   if (!text || !*text || text[strspn(text, " ")] != '\0') return false;
-  return cmn_fkind_of(field_type).kind == cmn_fkind::text && conn_cond_field_db_type(type, field) == CONN_COLUMN_CHAR;
+  return cmn_fkind_of(field_type).kind == cmn_fkind::text && conn_cond_field_blank_padded(type, field);
 }
 
 bool conn_step_keys_as_held(GenBOHandler& h, BusinessObject& bo, Map* map) {

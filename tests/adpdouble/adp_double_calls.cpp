@@ -1,6 +1,7 @@
 // The adapter functions themselves, answering through the double.
 #include <string>
 
+#include "adapter/adp_col_pad.h"
 #include "adapter/adp_refused.h"
 #include "adapter/adp_rel.h"
 #include "adapter/adp_sch.h"
@@ -38,6 +39,13 @@ long adp_sch_tbl_name_prefix(const char* name, const char** out) {
 long adp_refused_type_is(const char* type_name) {
   record("adp_refused_type_is", {type_name ? type_name : "null"});
   return 0;
+}
+
+// The double describes no column: a field goes by the kind it declares.
+long adp_col_blank_padded(KAdpConnId* con, long type_id, const char* field, long* out_padded) {
+  long st = record("adp_col_blank_padded", {ptr(con), std::to_string(type_id), field ? field : "null"});
+  if (out_padded) *out_padded = -1;
+  return st;
 }
 
 long adp_sch_types_sch_reinit() { return record("adp_sch_types_sch_reinit", {}); }

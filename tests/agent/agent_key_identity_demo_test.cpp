@@ -24,14 +24,19 @@ namespace {
 
 // A float field (its column number, as the CRM writes one), a double field
 // over a number(38,25) column, a national varying text, a double field over
-// a double column, a national char(n) and a number(5,2).
+// a double column, a national char(n), a number(5,2); and three text
+// fields whose schema rows declare the blank-padded fixed-text kind (6):
+// over a varbinary, a varchar and a real char(10) column.
 std::string key_types() {
   return key_type(4470, "kflt", "514, 3, 1, -1, -1", "number") +
          key_type(4472, "kdbl", "613, 4, 1, -1, -1", "number(38,25)") +
          key_type(4474, "knat", "516, 7, 20, -1, -1", "nvarchar(20)") +
          key_type(4476, "kdd", "613, 4, 1, -1, -1", "double") +
          key_type(4490, "knch", "516, 6, 10, -1, -1", "nchar(10)") +
-         key_type(4492, "kd52", "766, 11, 1, 5, 2", "number(5,2)");
+         key_type(4492, "kd52", "766, 11, 1, 5, 2", "number(5,2)") +
+         key_type(4478, "kvb", "516, 6, 20, -1, -1", "varbinary(20)") +
+         key_type(4480, "kvc", "516, 6, 20, -1, -1", "varchar(20)") +
+         key_type(4482, "kch", "516, 6, 10, -1, -1", "char(10)");
 }
 
 struct attr {
@@ -91,6 +96,40 @@ class AgentKeyIdentityDemo : public agent_test::AgentLocaleDemo {
     add_object("kfar.bo.json", keyed_on_id("Orbisan_KFar", "kflt", "Float", "foreignKey", "2"));
     add_object("kfltn.bo.json", keyed_on_id("Orbisan_KFltN", "kflt", "Integer", "", "1"));
     add_object("kddn.bo.json", keyed_on_id("Orbisan_KDdN", "kdd", "Integer", "", "1"));
+    add_object("kvb.bo.json", keyed_on_k("Orbisan_KVb", "kvb", "String", ""));
+    add_object("kvc.bo.json", keyed_on_k("Orbisan_KVc", "kvc", "String", ""));
+    add_object("kch.bo.json", keyed_on_k("Orbisan_KCh", "kch", "String", ""));
+  }
+
+  // The table's rows, each key between brackets (its blanks shown).
+  std::string rows(const std::string& table) const {
+    return db_.sql("select objid, concat('[', k, ']'), note from table_" + table + " order by objid;");
+  }
+
+  // A request by the key that answers 1 with the object of row `id`, its key
+  // handed out as `key`, every table as it was; the values answered.
+  json finds(const std::string& table, const std::string& name, const std::string& verb, const json& sent,
+             const std::string& id, const std::string& key) {
+    SCOPED_TRACE(name + " " + verb + " " + sent.dump());
+    const std::string before = tables(table);
+    json answer = request(name, verb, sent.dump());
+    EXPECT_EQ(answer["status"], 1) << answer.dump() << logs();
+    json values = answer.value("object", json::object()).value("values", json::object());
+    EXPECT_EQ(values.value("ObjId", ""), id) << answer.dump();
+    EXPECT_EQ(values.value("K", ""), key) << answer.dump();
+    EXPECT_EQ(tables(table), before) << logs();
+    return values;
+  }
+
+  // The event NAME:K=key delivers row `id` (its key as `key`), archived
+  // Success.
+  void delivers(const std::string& table, const std::string& name, const std::string& key, const std::string& id) {
+    SCOPED_TRACE(name + " event K=" + key);
+    std::vector<json> delivered;
+    EXPECT_EQ(event(table, name, "K=" + key, &delivered), "Success\n") << logs();
+    ASSERT_EQ(delivered.size(), 1u) << logs();
+    EXPECT_EQ(delivered[0]["values"].value("ObjId", ""), id) << delivered[0].dump();
+    EXPECT_EQ(delivered[0]["values"].value("K", ""), key) << delivered[0].dump();
   }
 
   // Every row of the table, each key between brackets (its blanks shown),
@@ -380,6 +419,73 @@ TEST_F(AgentKeyIdentityDemo, ADecimalKeyRoundingPastItsColumnIsRefusedAsSent) {
   EXPECT_EQ(answer["status"], 1) << logs();
   EXPECT_EQ(db_.sql("select objid, k, note from table_kd52 order by objid;"),
             agent_test::rows_with_note(before, "2", "edited"));
+
+// A key over a binary or a varying text column is every byte or character
+// sent, its trailing blanks too, whatever kind the field's schema row
+// declares (here the blank-padded fixed-text kind): with `r1` and `r1 `
+// stored, every request and event by each finds its own row, a read of
+// each hands out its own key, a Create writes the key as sent, and a key of
+// blanks alone is a key like any other.
+TEST_F(AgentKeyIdentityDemo, ATrailingBlankIsPartOfAKeyOverABinaryOrVaryingColumn) {
+  const struct {
+    const char* name;
+    const char* table;
+  } cases[] = {{"Orbisan_KVb", "kvb"}, {"Orbisan_KVc", "kvc"}};
+  const std::string both = "(1, 'r1', 'a'), (2, 'r1 ', 'b')";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    store(c.table, both);
+    for (const char* verb : {"Retrieve", "Exist"}) {
+      finds(c.table, c.name, verb, json{{"K", "r1 "}}, "2", "r1 ");
+      finds(c.table, c.name, verb, json{{"K", "r1"}}, "1", "r1");
+    }
+    // An Update by `r1 ` edits its row alone, naming no second row.
+    const std::string before = rows(c.table);
+    EXPECT_EQ(request(c.name, "Update", json{{"K", "r1 "}, {"Note", "edited"}}.dump())["status"], 1) << logs();
+    EXPECT_FALSE(agent_test::has_log_line(last_.err, "WARNING", "22143")) << logs();
+    EXPECT_EQ(rows(c.table), agent_test::rows_with_note(before, "2", "edited"));
+    store(c.table, both);
+    delivers(c.table, c.name, "r1 ", "2");
+    delivers(c.table, c.name, "r1", "1");
+    // Read by content, `r1 `'s row hands out its own key, which finds it.
+    json read = finds(c.table, c.name, "RetrieveByContent", json{{"Note", "b"}}, "2", "r1 ");
+    finds(c.table, c.name, "Retrieve", json{{"K", read.value("K", "")}}, "2", "r1 ");
+    // A Create into the empty table writes and answers the key as sent.
+    store(c.table, "");
+    json made = request(c.name, "Create", json{{"K", "r1 "}, {"Note", "made"}}.dump());
+    EXPECT_EQ(made["status"], 1) << logs();
+    EXPECT_EQ(made["object"]["values"].value("K", ""), "r1 ") << made.dump();
+    EXPECT_EQ(db_.sql(std::string("select hex(k), note from table_") + c.table + ";"), "723120\tmade\n");
+    // `r1 ` alone stored is found by its key.
+    store(c.table, "(2, 'r1 ', 'b')");
+    finds(c.table, c.name, "Retrieve", json{{"K", "r1 "}}, "2", "r1 ");
+    delivers(c.table, c.name, "r1 ", "2");
+    // A key of one blank finds its row and edits it alone.
+    store(c.table, "(3, ' ', 'blank'), (4, '', 'empty')");
+    finds(c.table, c.name, "Retrieve", json{{"K", " "}}, "3", " ");
+    const std::string blanks = rows(c.table);
+    EXPECT_EQ(request(c.name, "Update", json{{"K", " "}, {"Note", "edited"}}.dump())["status"], 1) << logs();
+    EXPECT_EQ(rows(c.table), agent_test::rows_with_note(blanks, "3", "edited"));
+    delivers(c.table, c.name, " ", "3");
+  }
+}
+
+// A key over a real blank-padded char(n) column is still held without its
+// trailing blanks: `r1 ` finds the stored `r1` and is handed out as `r1`, a
+// Create writes and answers it trimmed, and blanks alone are no key.
+TEST_F(AgentKeyIdentityDemo, AKeyOverABlankPaddedColumnIsHeldWithoutItsTrailingBlanks) {
+  store("kch", "(1, 'r1', 'a')");
+  finds("kch", "Orbisan_KCh", "Retrieve", json{{"K", "r1 "}}, "1", "r1");
+  const std::string before = rows("kch");
+  EXPECT_EQ(request("Orbisan_KCh", "Update", json{{"K", "r1  "}, {"Note", "edited"}}.dump())["status"], 1) << logs();
+  EXPECT_EQ(rows("kch"), agent_test::rows_with_note(before, "1", "edited"));
+  store("kch", "");
+  json made = request("Orbisan_KCh", "Create", json{{"K", "r2 "}, {"Note", "made"}}.dump());
+  EXPECT_EQ(made["status"], 1) << logs();
+  EXPECT_EQ(made["object"]["values"].value("K", ""), "r2") << made.dump();
+  EXPECT_EQ(db_.sql("select concat('[', k, ']'), note from table_kch;"), "[r2]\tmade\n");
+  refused("kch", "Orbisan_KCh", "Retrieve", json{{"K", " "}},
+          "22036: attribute K of Orbisan_KCh: the value \" \" is only blanks, which a char(n) column holds");
 }
 
 }  // namespace

@@ -308,6 +308,13 @@ long cpi_obj_get_field_db_type(const char* type_name, const char* field_name, lo
   return 0;
 }
 
+// The double's database describes no column: each field goes by the kind
+// it declares (cpi_obj_get_field_db_type), which records the question.
+long cpi_obj_get_field_blank_padded(const char*, const char*, long* out_padded) {
+  *out_padded = -1;
+  return 0;
+}
+
 long cpi_obj_free(void* object) {
   record("cpi_obj_free(" + obj(object)->type + ")");
   return 0;

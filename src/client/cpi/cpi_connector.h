@@ -41,6 +41,13 @@ long cpi_obj_get_field_precision(const char* type_name, const char* field_name, 
 // db type: 6 a blank-padded char(n), 7 a varying text, 11 a decimal, ...).
 long cpi_obj_get_field_db_type(const char* type_name, const char* field_name, long* out_db_type);
 
+// Whether the session's database describes the column under a field of the
+// type as blank-padded fixed text (char(n), nchar(n)), whatever kind the
+// field's schema row declares: *out_padded 1 when it does, 0 when it
+// describes another kind (a varying text, bytes, ...), -1 when it describes
+// no such column. One catalogue read per type and session.
+long cpi_obj_get_field_blank_padded(const char* type_name, const char* field_name, long* out_padded);
+
 #ifdef __cplusplus
 }
 

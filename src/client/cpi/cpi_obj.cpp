@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "adapter/adp_col_pad.h"
 #include "client/cpi/cpi_connector.h"
 #include "client/cpi/cpi_guard.h"
 #include "client/cpi/cpi_int.h"
@@ -290,6 +291,16 @@ long cpi_obj_get_field_db_type_do(const char* type_name, const char* field_name,
   return cpi_obj_field_schema_number(type_name, field_name, out_db_type, "out_db_type", typ_sch_field_db_type_get);
 }
 
+long cpi_obj_get_field_blank_padded_do(const char* type_name, const char* field_name, long* out_padded) {
+  if (long st = cpi_ptr_check(out_padded, 3, "out_padded")) return st;
+  *out_padded = -1;
+  if (long st = cpi_session_check()) return st;
+  long type = -1;
+  long field = -1;
+  if (long st = cpi_type_field_ids(type_name, field_name, &type, &field)) return st;
+  return adp_col_blank_padded(cpi_current_con(), type, field_name, out_padded);
+}
+
 // Blocks are aligned for any value (as malloc's are): a decimal or a date
 // read from a field is written into one.
 long cpi_obj_allocate_do(void* object, long size, void** out_block) {
@@ -395,4 +406,7 @@ long cpi_obj_get_field_precision(const char* type_name, const char* field_name, 
 }
 long cpi_obj_get_field_db_type(const char* type_name, const char* field_name, long* out_db_type) {
   return cpi_obj_get_field_db_type_do(type_name, field_name, out_db_type);
+}
+long cpi_obj_get_field_blank_padded(const char* type_name, const char* field_name, long* out_padded) {
+  return CPI_GUARDED(cpi_obj_get_field_blank_padded_do(type_name, field_name, out_padded));
 }
