@@ -196,9 +196,10 @@ long conn_cond_field_db_type(const char* type_name, const char* field) {
 }
 
 bool conn_cond_field_blank_padded(const char* type_name, const char* field) {
+  if (conn_cond_field_db_type(type_name, field) != CONN_COLUMN_CHAR) return false;
+  // Declared blank-padded: the database's own description of the column
+  // (a varbinary or a varchar declared so) holds over the declaration.
   long padded = -1;
-  if (!type_name || !field) return false;
   if (cpi_obj_get_field_blank_padded(type_name, field, &padded) != 0) cpi_alert_clear();
-  if (padded >= 0) return padded == 1;
-  return conn_cond_field_db_type(type_name, field) == CONN_COLUMN_CHAR;
+  return padded != 0;
 }

@@ -56,11 +56,13 @@ long conn_cond_field_db_type(const char* type_name, const char* field);
 constexpr long CONN_COLUMN_CHAR = 6;
 
 // Whether the column under `field` of the CRM type is a blank-padded
-// char(n), told from the database's own description of the column: a key
-// over it is held without its trailing blanks, and blanks alone are none.
-// A key over a varying text or a binary column is every character or byte
-// sent, whatever kind the field's schema row declares. A column the
-// database does not describe goes by the declared kind.
+// char(n): a key over it is held without its trailing blanks, and blanks
+// alone are none. A field declared of that kind (its schema row) is one
+// unless the database describes its column as another kind (a varying text
+// or a binary column, whose key is every character or byte sent): the
+// database is asked once per type and session, and only about a type that
+// declares the kind. A column the database does not describe goes by the
+// declared kind.
 bool conn_cond_field_blank_padded(const char* type_name, const char* field);
 
 // The runtime type code of `field` on a client object; 0 (and no alert
