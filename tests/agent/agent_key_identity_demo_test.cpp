@@ -230,6 +230,7 @@ TEST_F(AgentKeyIdentityDemo, AFloatPastTheSearchRangeIsReadAndItsEventDelivered)
 }
 
 // A number key sent with more digits than its float or double field holds
+// (any text that is not the field's number digit for digit, however short)
 // names no number of the field (its rounding is another row's key): every
 // request and event by it is refused, naming the key, and nothing is
 // written; the row holding the rounding is found by its own key alone. A
@@ -247,6 +248,12 @@ TEST_F(AgentKeyIdentityDemo, AKeyLongerThanItsFieldsNumberFindsNoOtherRow) {
       {"Orbisan_KFlt", "kflt", "(1, 0.1000000001, 'a'), (2, 0.1, 'b')", "0.1000000001", "0.1", "float"},
       {"Orbisan_KDbl", "kdbl", "(1, 0.1234567890123456789, 'a'), (2, 0.12345678901234568, 'b')",
        "0.1234567890123456789", "0.12345678901234568", "double"},
+      // Within the digits that tell the field's numbers apart, yet no text
+      // of the field's own number.
+      {"Orbisan_KFlt", "kflt", "(1, 2.5000001, 'a'), (2, 2.5, 'b')", "2.5000001", "2.5", "float"},
+      {"Orbisan_KFlt", "kflt", "(1, 0.30000001, 'a'), (2, 0.3, 'b')", "0.30000001", "0.3", "float"},
+      {"Orbisan_KDbl", "kdbl", "(1, 0.79118126984287207, 'a'), (2, 0.7911812698428721, 'b')",
+       "0.79118126984287207", "0.7911812698428721", "double"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -419,6 +426,7 @@ TEST_F(AgentKeyIdentityDemo, ADecimalKeyRoundingPastItsColumnIsRefusedAsSent) {
   EXPECT_EQ(answer["status"], 1) << logs();
   EXPECT_EQ(db_.sql("select objid, k, note from table_kd52 order by objid;"),
             agent_test::rows_with_note(before, "2", "edited"));
+}
 
 // A key over a binary or a varying text column is every byte or character
 // sent, its trailing blanks too, whatever kind the field's schema row
