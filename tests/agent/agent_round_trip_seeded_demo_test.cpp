@@ -456,6 +456,16 @@ AgentSeededTripDemo::started AgentSeededTripDemo::start(const trip_case& c, long
     expect_rows(t, "the read of the row near the case's, refused");
     return started::unreadable;
   }
+  // A key drawn for that row that a read cannot hand out is refused naming
+  // its attribute: a read that fails otherwise (its key found no row) lost
+  // a readable row.
+  if (answer.value("status", 0) != 1 && refusable_neighbour_key(c, neighbour) &&
+      last_.err.find("init returned 0") != std::string::npos) {
+    ADD_FAILURE() << "the read of the row near the case's (row " << neighbour << ", key " << t.keys[0].attribute
+                  << " = " << c.neighbour_keys[0] << ") by its note fails naming neither the attribute nor bytes no "
+                  << "text holds: " << answer.dump() << "\n" << logs();
+    return started::unreadable;
+  }
   if (answer.value("status", 0) != 1) {
     const std::string date = c.setting.date.text, time = c.setting.time.text;
     const bool named = (!date.empty() && last_.err.find(date) != std::string::npos) ||
@@ -674,7 +684,15 @@ void AgentSeededTripDemo::run_case(const trip_case& c) {
       for (size_t k = 0; k < t.keys.size(); ++k)
         sent[t.keys[k].attribute] = sent_text(trip_column_named(t.keys[k].column), *c.keys[k].sent);
       if (!blank_key) {
-        EXPECT_EQ(keys_of(t, made_values), answered_keys(t, sent, retrieved))
+        // A decimal key answered in other digits of its number finds its
+        // row as well (a Double over a column of 25 fraction digits).
+        json expected = answered_keys(t, sent, retrieved);
+        for (const trip_key_attr& k : t.keys)
+          if (trip_column_named(k.column).kind == trip_kind::decimal &&
+              agent_test::trip_same_decimal(made_values.value(k.attribute, std::string()),
+                                            expected.value(k.attribute, std::string())))
+            expected[k.attribute] = made_values.value(k.attribute, std::string());
+        EXPECT_EQ(keys_of(t, made_values), expected)
             << "a Create answers the keys of the row it made as a Retrieve reads them (a text key within its "
                "decimal column's scale as sent)";
       }

@@ -273,7 +273,7 @@ trip_draw national(const trip_column& c, bool key, bool padded, engine& rng) {
   }
 }
 
-// A Double over a decimal column with more fraction digits than a double
+// A double field over a column with more fraction digits than a double
 // holds (number(38,25)): numbers a double holds exactly (a whole number of
 // 2^-k parts, which every text of the double writes digit for digit);
 // and, as a key, numbers of more digits than a double holds beside the
@@ -360,7 +360,9 @@ trip_draw trip_draw_value(const trip_column& c, const std::string& code, bool ke
     case trip_kind::real_float: return real_float(key, rng);
     case trip_kind::real_double: return real_double(key, rng);
     case trip_kind::decimal:
-      if (code == "5" && c.scale > 15) return decimal_past_double(c, key, rng);
+      // A double field over a column of more fraction digits than a double
+      // holds takes a double's number, or a whole number.
+      if (c.scale > 15) return code == "1" ? decimal_as_whole(c, key, rng) : decimal_past_double(c, key, rng);
       return code == "1" ? decimal_as_whole(c, key, rng) : decimal(c, code == "5", key, rng);
     case trip_kind::free_decimal: return free_decimal(rng);
     case trip_kind::date: return date(key, rng);

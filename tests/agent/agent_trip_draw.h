@@ -8,7 +8,7 @@
 // blanks; over a raw column, texts a read could give as their hexadecimal
 // text; over a national column, keys beside another that the server's
 // national comparison takes for them (case, accents, trailing blanks);
-// a Double over a decimal column of more fraction digits than a double
+// a double field over a column of more fraction digits than a double
 // holds, keys longer than a double beside its rounding of them.
 #pragma once
 

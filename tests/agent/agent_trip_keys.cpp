@@ -142,13 +142,17 @@ void float_keys(trip_case& c, engine& rng) {
     c.neighbour_keys = {*trip_stored(trip_column_named("fl"), past)};
     c.neighbour_beside.reset();
     c.neighbour_readable = true;
+    // In place of the number a float does not show (agent_trip_edges.h).
+    const size_t shown = c.neighbour_class.find("; keyed on ");
+    if (shown != std::string::npos)
+      c.neighbour_class.erase(shown, c.neighbour_class.find(';', shown + 1) - shown);
     c.neighbour_class += "; keyed " + past + ", past +-9,999,999.99: read as any other";
   }
 }
 
-// The row near a Double key's case over a decimal column of more fraction
-// digits than a double holds: keyed on a number longer than a double,
-// beside the row holding the double's rounding of it.
+// The row near a Double key's case over a double field whose column holds
+// more fraction digits than a double: keyed on a number longer than a
+// double, beside the row holding the double's rounding of it.
 void long_decimal_neighbour(trip_case& c, engine& rng) {
   if (!single_key_of(c, trip_kind::decimal)) return;
   const trip_column& key = trip_column_named(c.type->keys[0].column);

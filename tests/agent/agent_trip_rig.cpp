@@ -60,7 +60,9 @@ const std::vector<trip_column>& trip_columns() {
       {"t6", trip_kind::text, 0, 20, "varchar(20)", "516, 6, 20, -1, -1", "T6", "String", ""},
       {"nv", trip_kind::text, 0, 20, "nvarchar(20)", "516, 7, 20, -1, -1", "Nv", "String", ""},
       {"nc", trip_kind::padded_text, 0, 10, "nchar(10)", "516, 6, 10, -1, -1", "Nc", "String", ""},
-      {"dl", trip_kind::decimal, 38, 25, "number(38,25)", "766, 11, 1, 38, 25", "Dl", "String", ""},
+      // A double field over a column of more fraction digits than a
+      // double holds.
+      {"dl", trip_kind::decimal, 38, 25, "number(38,25)", "613, 4, 1, -1, -1", "Dl", "String", ""},
       {"note", trip_kind::text, 0, 20, "varchar(20)", "516, 7, 20, -1, -1", "Note", "String", ""},
   };
   return columns;

@@ -1,7 +1,8 @@
 // The round trip's tables and types on the demo CRM database: a table per
 // kind of key, each with a column of every kind a CRM table has (a whole
-// number, a float field, a double, decimals of scale 0, 2, 4 and 25 and one
-// of no stated digits, a date with its time, a text, a char(n) text
+// number, a float field, a double, decimals of scale 0, 2 and 4 and one of
+// no stated digits, a double field over a number(38,25) column, a date
+// with its time, a text, a char(n) text
 // declared with column kind 6, a text over a raw column declared with each
 // text kind, 7 and 6, a varchar declared with kind 6, an nvarchar and an
 // nchar) and a note; a view of it for searches by content; a
