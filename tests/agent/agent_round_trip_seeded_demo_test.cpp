@@ -442,13 +442,6 @@ AgentSeededTripDemo::started AgentSeededTripDemo::start(const trip_case& c, long
   expect_form(c, true, &date_named);
   expect_form(c, false, &time_named);
   expect_rows(t, "the first run of the case");
-  // A row keyed past +-9,999,999.99 is read as any other.
-  if (answer.value("status", 0) != 1 && c.neighbour_readable) {
-    ADD_FAILURE() << "the row near the case's (row " << neighbour << ", key " << t.keys[0].attribute << " = "
-                  << c.neighbour_keys[0] << ") is no longer readable: the RetrieveByContent by its note answers "
-                  << answer.dump() << "\n" << logs();
-    return started::unreadable;
-  }
   // A read of that row may fail naming bytes it holds that no text holds,
   // or the attribute of a key the case draws for it that no read hands out.
   if (answer.value("status", 0) != 1 &&
@@ -456,11 +449,19 @@ AgentSeededTripDemo::started AgentSeededTripDemo::start(const trip_case& c, long
     expect_rows(t, "the read of the row near the case's, refused");
     return started::unreadable;
   }
+  // On a start that took the setting, a row keyed past +-9,999,999.99 is
+  // read as any other.
+  const bool started_up = last_.err.find("init returned 0") != std::string::npos;
+  if (answer.value("status", 0) != 1 && c.neighbour_readable && started_up) {
+    ADD_FAILURE() << "the row near the case's (row " << neighbour << ", key " << t.keys[0].attribute << " = "
+                  << c.neighbour_keys[0] << ") is no longer readable: the RetrieveByContent by its note answers "
+                  << answer.dump() << "\n" << logs();
+    return started::unreadable;
+  }
   // A key drawn for that row that a read cannot hand out is refused naming
   // its attribute: a read that fails otherwise (its key found no row) lost
   // a readable row.
-  if (answer.value("status", 0) != 1 && refusable_neighbour_key(c, neighbour) &&
-      last_.err.find("init returned 0") != std::string::npos) {
+  if (answer.value("status", 0) != 1 && refusable_neighbour_key(c, neighbour) && started_up) {
     ADD_FAILURE() << "the read of the row near the case's (row " << neighbour << ", key " << t.keys[0].attribute
                   << " = " << c.neighbour_keys[0] << ") by its note fails naming neither the attribute nor bytes no "
                   << "text holds: " << answer.dump() << "\n" << logs();
@@ -725,7 +726,8 @@ void AgentSeededTripDemo::run_case(const trip_case& c) {
       const auto& [col, d] = *c.whole_write;
       values[col->attribute] = *d.sent;
       const std::optional<std::string> held = agent_test::trip_whole_into_real(*col, *d.sent);
-      writes.emplace_back(column_index(col->name), held ? *held : "(refused: " + *d.sent + " is past the field's exact range)");
+      writes.emplace_back(column_index(col->name),
+                          held ? *held : "(refused: " + *d.sent + " is past the field's exact range)");
       refusable.push_back(col->attribute);
     }
     update(c, values, writes, objid, "the Update of the object read, its note edited", refusable);
