@@ -819,13 +819,18 @@ std::vector<AgentSeededTripDemo::key_event> AgentSeededTripDemo::key_events(cons
                                                                              long neighbour) {
   const trip_type& t = *c.type;
   std::vector<key_event> out;
+  // A stored date is written in the run's forms as the case's own key is;
+  // another row's time may hold seconds or a year a form does not write:
+  // its event is given in the default forms alone.
+  const bool default_forms = forms_.date == trip_forms{}.date && forms_.time == trip_forms{}.time;
   const auto stored_texts = [&](long row, std::vector<std::string>* texts) {
     if (row == 0 || !model_[&t].count(row)) return false;
     for (const trip_key_attr& k : t.keys) {
       const trip_column& col = trip_column_named(k.column);
       const std::string& v = model_[&t][row][column_index(k.column)];
-      if ((col.kind == trip_kind::padded_text && v.empty()) || (*zone_ && col.kind == trip_kind::date) ||
-          !agent_test::trip_is_text(v))
+      const bool own = row == objid;
+      if ((col.kind == trip_kind::padded_text && v.empty()) ||
+          (col.kind == trip_kind::date && (*zone_ || (!own && !default_forms))) || !agent_test::trip_is_text(v))
         return false;
       texts->push_back(trip_event_text(col, v, forms_));
     }

@@ -181,6 +181,14 @@ void trip_draw_key_edges(trip_case& c, unsigned long seed) {
   float_keys(c, rng);
   long_decimal_neighbour(c, rng);
   c.probe_read = roll(rng, 1) ? "Exist" : "Retrieve";
+  // A Float key whose float is another number than the text's may be
+  // refused naming it, as a key a float does not hold.
+  for (size_t k = 0; k < c.keys.size(); ++k) {
+    const trip_column& col = trip_column_named(c.type->keys[k].column);
+    if (col.kind == trip_kind::real_float && c.keys[k].sent &&
+        trip_key_identity(col, *c.keys[k].sent) != trip_stored(col, *c.keys[k].sent))
+      c.keys[k].refusable = true;
+  }
 }
 
 }  // namespace agent_test

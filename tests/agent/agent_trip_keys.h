@@ -9,7 +9,8 @@
 // beside their rounding, in the row near the case's; whole numbers through
 // a whole-number code over float and double fields, those the field holds
 // exactly in the Create and, in the Update of the object read, numbers past
-// its exact range; and which read tries the key as sent. Drawn from a
+// its exact range; and which read tries the key as sent. A Float key its
+// float does not hold exactly may be refused, naming it. Drawn from a
 // generator of their own, so that the other draws of a seed stay as they
 // are.
 #pragma once
