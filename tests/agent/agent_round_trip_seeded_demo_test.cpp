@@ -79,7 +79,6 @@ using agent_test::trip_draw_cases;
 using agent_test::trip_event_text;
 using agent_test::trip_insert_sql;
 using agent_test::trip_key_attr;
-using agent_test::trip_key_answered_as_sent;
 using agent_test::trip_key_reads_as;
 using agent_test::trip_kind;
 using agent_test::trip_literal;
@@ -215,36 +214,20 @@ class AgentSeededTripDemo : public AgentLocaleDemo {
     return 0;
   }
 
-  // Each key of `values` reads as the row's stored key; with `sent` (a
-  // Create's answer), a key answered as sent is the key sent.
-  void expect_keys(const trip_type& t, const json& values, long objid, const std::string& step,
-                   const json* sent = nullptr) {
+  // Each key of `values` (a read's, or a Create's answer, which answers
+  // a key as a Retrieve reads it) reads as the row's stored key.
+  void expect_keys(const trip_type& t, const json& values, long objid, const std::string& step) {
     if (!model_[&t].count(objid)) return;
     for (const trip_key_attr& k : t.keys) {
       const std::string stored = model_[&t][objid][column_index(k.column)];
       const std::string read = values.value(k.attribute, std::string("(none)"));
-      const std::string as_sent = sent ? sent->value(k.attribute, std::string()) : std::string();
       // Under another zone a date reads at the zones' difference from what
       // its column holds: that it finds its row is what the steps after
       // it check.
       if (*zone_ && trip_column_named(k.column).kind == trip_kind::date) continue;
-      if (sent && trip_key_answered_as_sent(trip_column_named(k.column), k.code, as_sent))
-        EXPECT_EQ(read, as_sent) << step << ": key " << k.attribute << " (column holds " << stored << ")";
-      else
-        EXPECT_TRUE(trip_key_reads_as(trip_column_named(k.column), k.code, stored, read, forms_))
-            << step << ": key " << k.attribute << " is \"" << read << "\" where its column holds " << stored;
+      EXPECT_TRUE(trip_key_reads_as(trip_column_named(k.column), k.code, stored, read, forms_))
+          << step << ": key " << k.attribute << " is \"" << read << "\" where its column holds " << stored;
     }
-  }
-
-  // The keys a Create of `sent` answers for a row a Retrieve reads as
-  // `retrieved`.
-  json answered_keys(const trip_type& t, const json& sent, const json& retrieved) {
-    json keys = keys_of(t, retrieved);
-    for (const trip_key_attr& k : t.keys) {
-      const std::string as_sent = sent.value(k.attribute, std::string());
-      if (trip_key_answered_as_sent(trip_column_named(k.column), k.code, as_sent)) keys[k.attribute] = as_sent;
-    }
-    return keys;
   }
 
   json keys_of(const trip_type& t, const json& values) {
@@ -587,7 +570,7 @@ long AgentSeededTripDemo::create(const trip_case& c, json* answer) {
   // answer them as sent (the Retrieve by the answer finds it either way).
   const json answered = (*answer)["object"].value("values", json::object());
   if (objid != 0 && answer->value("status", 0) == 1 && (met == 0 || keys_of(t, answered) != keys_of(t, values)))
-    expect_keys(t, answered, objid, "the Create's answer", &values);
+    expect_keys(t, answered, objid, "the Create's answer");
   return objid;
 }
 
@@ -681,21 +664,17 @@ void AgentSeededTripDemo::run_case(const trip_case& c) {
       blank_key = blank_key || trip_blank_key(trip_column_named(t.keys[k].column), *c.keys[k].sent);
     if (model_[&t].count(objid) && model_[&t][objid][column_index("note")] == "c" + std::to_string(c.index)) {
       expect_dates_read_as_sent(c, retrieved, objid);
-      json sent = json::object();
-      for (size_t k = 0; k < t.keys.size(); ++k)
-        sent[t.keys[k].attribute] = sent_text(trip_column_named(t.keys[k].column), *c.keys[k].sent);
       if (!blank_key) {
         // A decimal key answered in other digits of its number finds its
         // row as well (a Double over a column of 25 fraction digits).
-        json expected = answered_keys(t, sent, retrieved);
+        json expected = keys_of(t, retrieved);
         for (const trip_key_attr& k : t.keys)
           if (trip_column_named(k.column).kind == trip_kind::decimal &&
               agent_test::trip_same_decimal(made_values.value(k.attribute, std::string()),
                                             expected.value(k.attribute, std::string())))
             expected[k.attribute] = made_values.value(k.attribute, std::string());
         EXPECT_EQ(keys_of(t, made_values), expected)
-            << "a Create answers the keys of the row it made as a Retrieve reads them (a text key within its "
-               "decimal column's scale as sent)";
+            << "a Create answers the keys of the row it made as a Retrieve reads them";
       }
     }
     const std::string note = model_[&t].count(objid) ? model_[&t][objid][column_index("note")] : "";

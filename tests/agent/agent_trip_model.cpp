@@ -233,15 +233,6 @@ bool trip_key_reads_as(const trip_column& c, const std::string& code, const std:
   return read == stored;
 }
 
-bool trip_key_answered_as_sent(const trip_column& c, const std::string& code, const std::string& sent) {
-  if (sent.empty() || c.kind != trip_kind::decimal || code == "1" || code == "2" || code == "5") return false;
-  const size_t point = sent.find('.');
-  const size_t fraction = point == std::string::npos ? 0 : sent.size() - point - 1;
-  // A negative zero ("-0") is answered as the column's zero.
-  const bool negative_zero = sent[0] == '-' && sent.find_first_not_of("-0.") == std::string::npos;
-  return !negative_zero && sent.find_first_of("eE") == std::string::npos && fraction <= static_cast<size_t>(c.scale);
-}
-
 std::string trip_date_read(const std::string& stored) { return date_read(stored); }
 
 std::string trip_event_text(const trip_column& c, const std::string& stored, const trip_forms& forms) {

@@ -50,11 +50,6 @@ std::string trip_cell(const trip_column& c, const std::string& sql);
 bool trip_key_reads_as(const trip_column& c, const std::string& code, const std::string& stored,
                        const std::string& read, const trip_forms& forms);
 
-// A key read as text over a decimal column with no more fraction digits
-// than the column's scale is the column's number as it stands: a Create
-// answers it as sent ("0" where the column holds 0.00; "-0" as "0"). False for every
-// other key, which a Create answers as a Retrieve reads it.
-bool trip_key_answered_as_sent(const trip_column& c, const std::string& code, const std::string& sent);
 
 // The text a key is written with in an event, as the CRM writes it: the
 // stored value in the read form (a number's shortest text, a decimal's
