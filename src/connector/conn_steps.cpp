@@ -1,8 +1,6 @@
 // Helpers shared by the verb steps.
 #include "connector/conn_steps.h"
 
-#include <cfloat>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -95,23 +93,21 @@ std::string conn_step_held_refusal(long field_type, const char* type, const char
 }
 
 // What is wrong with a number sent for a float or double field that names
-// no number of the field; null when it names one. A text names a number of
-// the field only when it names the very number the field's shortest text of
-// it names ("2.50" and "25e-1" name the float 2.5; "2.5000001" and
-// "0.1000000001" name no float: each would find the row holding 2.5 or 0.1,
-// and a column holding those digits is no row of the float). A subnormal is
-// named by any text of at most the digits that tell the field's numbers
-// apart: its reader's digits (4.94065645841247e-324) are no shortest text.
+// no number of the field; null when it names one. A text names the field's
+// number it reads as when it is that number written to the text's own
+// digits, as a read at that many digits hands it out ("2.50", "0.30000001"
+// at 8 digits and 0.3f's every digit all name 0.3f's or 2.5's float); any
+// other ("2.5000001", "0.1000000001") names a number the field cannot hold,
+// and would find the row holding the float's number.
 const char* conn_step_past_field(long field_type, const char* text) {
   const cmn_fkind kind = cmn_fkind_of(field_type).kind;
   if (kind != cmn_fkind::single && kind != cmn_fkind::real) return nullptr;
   const bool single = kind == cmn_fkind::single;
   double number = 0;
   if (conn_num_read_real(text, single, &number) != conn_num_fault::none) return nullptr;
-  const bool subnormal = number != 0 && std::fabs(number) < (single ? FLT_MIN : DBL_MIN);
-  if (subnormal && cmn_cnum_significant_digits(text) <= (single ? FLT_DECIMAL_DIG : DBL_DECIMAL_DIG)) return nullptr;
-  if (single) return cmn_cnum_text_is_float(text, static_cast<float>(number)) ? nullptr : CONN_KEY_PAST_FLOAT;
-  return cmn_cnum_text_is_double(text, number) ? nullptr : CONN_KEY_PAST_DOUBLE;
+  const double held = single ? static_cast<double>(static_cast<float>(number)) : number;
+  if (cmn_cnum_text_is_digits_of(text, held)) return nullptr;
+  return single ? CONN_KEY_PAST_FLOAT : CONN_KEY_PAST_DOUBLE;
 }
 
 }  // namespace

@@ -230,7 +230,8 @@ TEST_F(AgentKeyIdentityDemo, AFloatPastTheSearchRangeIsReadAndItsEventDelivered)
 }
 
 // A number key sent with more digits than its float or double field holds
-// (any text that is not the field's number digit for digit, however short)
+// (any text that is not the field's number written to its digits, however
+// few)
 // names no number of the field (its rounding is another row's key): every
 // request and event by it is refused, naming the key, and nothing is
 // written; the row holding the rounding is found by its own key alone. A
@@ -248,12 +249,12 @@ TEST_F(AgentKeyIdentityDemo, AKeyLongerThanItsFieldsNumberFindsNoOtherRow) {
       {"Orbisan_KFlt", "kflt", "(1, 0.1000000001, 'a'), (2, 0.1, 'b')", "0.1000000001", "0.1", "float"},
       {"Orbisan_KDbl", "kdbl", "(1, 0.1234567890123456789, 'a'), (2, 0.12345678901234568, 'b')",
        "0.1234567890123456789", "0.12345678901234568", "double"},
-      // Within the digits that tell the field's numbers apart, yet no text
-      // of the field's own number.
+      // Within the digits that tell the field's numbers apart, yet not the
+      // field's number at those digits (at 8 the float 2.5 is 2.5, at 17
+      // the double is 0.12345678901234566).
       {"Orbisan_KFlt", "kflt", "(1, 2.5000001, 'a'), (2, 2.5, 'b')", "2.5000001", "2.5", "float"},
-      {"Orbisan_KFlt", "kflt", "(1, 0.30000001, 'a'), (2, 0.3, 'b')", "0.30000001", "0.3", "float"},
-      {"Orbisan_KDbl", "kdbl", "(1, 0.79118126984287207, 'a'), (2, 0.7911812698428721, 'b')",
-       "0.79118126984287207", "0.7911812698428721", "double"},
+      {"Orbisan_KDbl", "kdbl", "(1, 0.12345678901234567, 'a'), (2, 0.12345678901234566, 'b')",
+       "0.12345678901234567", "0.12345678901234566", "double"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

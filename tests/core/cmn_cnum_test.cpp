@@ -205,4 +205,30 @@ TEST(CmnCnumExact, ATextNamesTheFieldsNumberOrALongerOne) {
   EXPECT_EQ(cmn_cnum_significant_digits("1.2.3"), -1);
 }
 
+// A text sent for a float or double field against the field's number it
+// reads as: that number at the text's own digits, as a read of that many
+// digits gives it, or another number the field cannot hold.
+TEST(CmnCnumExact, ATextIsTheFieldsNumberAtItsOwnDigitsOrAnother) {
+  const struct {
+    const char* text;
+    bool single;
+    bool names;
+  } cases[] = {
+      {"2.50", true, true},          {"+2.5e0", true, true},          {"0.3", true, true},
+      {"0.30000001", true, true},    {"0.300000012", true, true},     {"123456.703", true, true},
+      {"123457", true, true},        {"2.5000001", true, false},      {"0.1000000001", true, false},
+      {"0.100000001490116119384765625", true, true},                  {"-0", true, true},
+      {"9876543.2109876536", false, true}, {"9876543.210987654", false, true},
+      {"0.79118126984287207", false, true}, {"0.12345678901234567", false, false},
+      {"4.94065645841247e-324", false, true}, {"5e-324", false, true}, {"4.9406564584124e-324", false, false},
+      {"abc", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    char* end = nullptr;
+    const double d = cmn_cnum_strtod(c.text, &end);
+    EXPECT_EQ(cmn_cnum_text_is_digits_of(c.text, c.single ? static_cast<float>(d) : d), c.names);
+  }
+}
+
 }  // namespace

@@ -22,6 +22,9 @@ bool cmn_exact_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Most exponent digits read: any larger exponent names no float or double.
 constexpr int kExponentDigitsMax = 6;
+// Most significant digits a double's exact value has (its smallest
+// subnormal's 751, with room).
+constexpr size_t kExactDigitsMax = 800;
 
 bool cmn_exact_of(const char* text, cmn_exact_number* n) {
   if (text == nullptr) return false;
@@ -80,6 +83,22 @@ bool cmn_exact_text_is(const char* text, T value) {
 bool cmn_cnum_text_is_float(const char* text, float value) { return cmn_exact_text_is(text, value); }
 
 bool cmn_cnum_text_is_double(const char* text, double value) { return cmn_exact_text_is(text, value); }
+
+bool cmn_cnum_text_is_digits_of(const char* text, double value) {
+  cmn_exact_number sent;
+  if (!cmn_exact_of(text, &sent)) return false;
+  if (sent.digits.empty()) return value == 0;
+  // No float's or double's own digits run longer than its exact value's.
+  if (sent.digits.size() > kExactDigitsMax) return false;
+  // In no locale's form: the text is the C locale's.
+  char buf[kExactDigitsMax + 16];
+  const int digits = static_cast<int>(sent.digits.size());
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::scientific, digits - 1);
+  if (ec != std::errc()) return false;
+  *end = '\0';
+  cmn_exact_number own;
+  return cmn_exact_of(buf, &own) && sent == own;
+}
 
 int cmn_cnum_significant_digits(const char* text) {
   cmn_exact_number n;

@@ -13,6 +13,15 @@
 bool cmn_cnum_text_is_float(const char* text, float value);
 bool cmn_cnum_text_is_double(const char* text, double value);
 
+// Whether `text` names `value` (a float's number, or a double's) written to
+// the text's own significant digits, as a reader of that many digits gives
+// it: "2.50" names 2.5, "0.30000001" the float 0.3 (its 8 digits),
+// "123456.703" the float 123456.7 (its 9), "4.94065645841247e-324" the
+// double 5e-324 (its 15); "2.5000001" names no float (at 8 digits the float
+// 2.5 is 2.5) nor "0.1000000001" (at 10 digits the float 0.1 is
+// 0.1000000015). False for a text that is no number.
+bool cmn_cnum_text_is_digits_of(const char* text, double value);
+
 // The significant digits of such a text, leading and trailing zeros left
 // out ("0.0120" has 2, "1e5" 1); -1 for a text that is no number.
 int cmn_cnum_significant_digits(const char* text);
