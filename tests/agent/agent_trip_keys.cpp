@@ -3,7 +3,6 @@
 #include "agent_trip_keys.h"
 
 #include <charconv>
-#include <cstdio>
 #include <cstdlib>
 #include <random>
 
@@ -161,8 +160,11 @@ void long_decimal_neighbour(trip_case& c, engine& rng) {
   const int count = 18 + roll(rng, 7);
   for (int i = 0; i < count; ++i) digits += static_cast<char>('0' + (i == 0 || i + 1 == count ? 1 + roll(rng, 8) : roll(rng, 9)));
   const std::string sent = "0." + digits;
-  char rounded[40];
-  std::snprintf(rounded, sizeof rounded, "%.17g", std::strtod(sent.c_str(), nullptr));
+  // The double's own digits (its shortest text): 17 digits of it may name
+  // another number, which a double key does not name either.
+  char buf[40];
+  const auto end = std::to_chars(buf, buf + sizeof buf, std::strtod(sent.c_str(), nullptr));
+  const std::string rounded(buf, end.ptr);
   c.neighbour_keys = {*trip_stored(key, sent)};
   c.neighbour_beside = std::vector<std::string>{*trip_stored(key, rounded)};
   c.neighbour_refusable = true;
