@@ -33,13 +33,26 @@
 // (before 1753) and a date with separators after it are refused so.
 // After every step every row of the table is compared with plain SQL
 // against the model of what the columns hold (agent_trip_model.h): no
-// other row changes, and the row holds what the model says. The seed and
+// other row changes, and the row holds what the model says. A key's
+// identity is tried on every path (agent_trip_keys.h: keys with trailing
+// blanks over raw and varying columns of either declared text kind,
+// national keys beside others differing in case, accents or trailing
+// blanks, Float keys longer than a float or past +-9,999,999.99, Double
+// keys longer than a double beside their rounding): every key a read hands
+// out names its row's stored key exactly; the key as sent is tried by a
+// Retrieve or an Exist and by an Update, and every key drawn by an event,
+// each finding the row holding exactly that key (binary: its bytes; a
+// varying text: every character; char(n): without trailing blanks; a
+// number: its own value) or none, never another row. A whole number
+// through a whole-number code over a float or double field that the field
+// cannot hold exactly is refused, nothing written. The seed and
 // the count of cases are printed; ORBISAN_TRIP_SEED and ORBISAN_TRIP_CASES
 // repeat a run.
 #include <gtest/gtest.h>
 
 #include <locale.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -66,7 +79,6 @@ using agent_test::trip_draw_cases;
 using agent_test::trip_event_text;
 using agent_test::trip_insert_sql;
 using agent_test::trip_key_attr;
-using agent_test::trip_key_answered_as_sent;
 using agent_test::trip_key_reads_as;
 using agent_test::trip_kind;
 using agent_test::trip_literal;
@@ -117,12 +129,15 @@ trip_row left_out_row() {
 // decimal with a whole-number code, which reads no fraction).
 trip_row beside_row(const trip_type& t, const std::vector<std::string>& keys, const std::string& note,
                     const std::string& time) {
-  static const char* const fill[] = {"7", "0.5", "0.25", "1", "1.5", "1.25", "", "2.5", "nb", " nc", "rb", "S-2", ""};
-  static_assert(sizeof fill / sizeof fill[0] == 13, "a value for each column");
+  static const char* const fill[] = {"7",  "0.5", "0.25", "1",   "1.5", "1.25", "",      "2.5",  "nb",
+                                     " nc", "rb",  "S-2",  "t6b", "nvb", "ncb",  "3.125", ""};
+  static_assert(sizeof fill / sizeof fill[0] == 17, "a value for each column");
   trip_row row;
   for (size_t i = 0; i < trip_columns().size(); ++i) {
     const trip_column& c = trip_columns()[i];
-    const bool whole = c.kind == trip_kind::decimal && std::string(trip_field_code(t, c, trip_seed()).code) == "1";
+    const bool numbers =
+        c.kind == trip_kind::decimal || c.kind == trip_kind::real_float || c.kind == trip_kind::real_double;
+    const bool whole = numbers && std::string(trip_field_code(t, c, trip_seed()).code) == "1";
     row.push_back(*trip_stored(c, c.kind == trip_kind::date ? time : whole ? std::to_string(i) : fill[i]));
   }
   row[column_index("note")] = note;
@@ -199,36 +214,20 @@ class AgentSeededTripDemo : public AgentLocaleDemo {
     return 0;
   }
 
-  // Each key of `values` reads as the row's stored key; with `sent` (a
-  // Create's answer), a key answered as sent is the key sent.
-  void expect_keys(const trip_type& t, const json& values, long objid, const std::string& step,
-                   const json* sent = nullptr) {
+  // Each key of `values` (a read's, or a Create's answer, which answers
+  // a key as a Retrieve reads it) reads as the row's stored key.
+  void expect_keys(const trip_type& t, const json& values, long objid, const std::string& step) {
     if (!model_[&t].count(objid)) return;
     for (const trip_key_attr& k : t.keys) {
       const std::string stored = model_[&t][objid][column_index(k.column)];
       const std::string read = values.value(k.attribute, std::string("(none)"));
-      const std::string as_sent = sent ? sent->value(k.attribute, std::string()) : std::string();
       // Under another zone a date reads at the zones' difference from what
       // its column holds: that it finds its row is what the steps after
       // it check.
       if (*zone_ && trip_column_named(k.column).kind == trip_kind::date) continue;
-      if (sent && trip_key_answered_as_sent(trip_column_named(k.column), k.code, as_sent))
-        EXPECT_EQ(read, as_sent) << step << ": key " << k.attribute << " (column holds " << stored << ")";
-      else
-        EXPECT_TRUE(trip_key_reads_as(trip_column_named(k.column), k.code, stored, read, forms_))
-            << step << ": key " << k.attribute << " is \"" << read << "\" where its column holds " << stored;
+      EXPECT_TRUE(trip_key_reads_as(trip_column_named(k.column), k.code, stored, read, forms_))
+          << step << ": key " << k.attribute << " is \"" << read << "\" where its column holds " << stored;
     }
-  }
-
-  // The keys a Create of `sent` answers for a row a Retrieve reads as
-  // `retrieved`.
-  json answered_keys(const trip_type& t, const json& sent, const json& retrieved) {
-    json keys = keys_of(t, retrieved);
-    for (const trip_key_attr& k : t.keys) {
-      const std::string as_sent = sent.value(k.attribute, std::string());
-      if (trip_key_answered_as_sent(trip_column_named(k.column), k.code, as_sent)) keys[k.attribute] = as_sent;
-    }
-    return keys;
   }
 
   json keys_of(const trip_type& t, const json& values) {
@@ -291,7 +290,14 @@ class AgentSeededTripDemo : public AgentLocaleDemo {
   void update(const trip_case& c, json values, const std::vector<std::pair<size_t, std::string>>& writes,
               long objid, const std::string& step, const std::vector<std::string>& refusable = {});
   void run_case(const trip_case& c);
-  void poll_case(const trip_case& c, long objid);
+  void poll_case(const trip_case& c, long objid, long neighbour);
+  struct key_event;
+  std::vector<key_event> key_events(const trip_case& c, long objid, long neighbour);
+  bool expect_key_event(const trip_case& c, const key_event& e, const RunResult& polled, json* delivered);
+  std::optional<json> keys_sent(const trip_case& c, long neighbour, long* row, bool* refusable);
+  std::string keys_at(const trip_type& t, const std::string& objid);
+  void probe_key_sent(const trip_case& c, long neighbour);
+  bool row_refusable(const trip_case& c, long row, long neighbour);
 
   std::map<const trip_type*, trip_rows> model_;
   trip_forms forms_;  // the forms of the case's run, as its start took them
@@ -426,6 +432,24 @@ AgentSeededTripDemo::started AgentSeededTripDemo::start(const trip_case& c, long
     expect_rows(t, "the read of the row near the case's, refused");
     return started::unreadable;
   }
+  // On a start that took the setting, a row keyed past +-9,999,999.99 is
+  // read as any other.
+  const bool started_up = last_.err.find("init returned 0") != std::string::npos;
+  if (answer.value("status", 0) != 1 && c.neighbour_readable && started_up) {
+    ADD_FAILURE() << "the row near the case's (row " << neighbour << ", key " << t.keys[0].attribute << " = "
+                  << c.neighbour_keys[0] << ") is no longer readable: the RetrieveByContent by its note answers "
+                  << answer.dump() << "\n" << logs();
+    return started::unreadable;
+  }
+  // A key drawn for that row that a read cannot hand out is refused naming
+  // its attribute: a read that fails otherwise (its key found no row) lost
+  // a readable row.
+  if (answer.value("status", 0) != 1 && refusable_neighbour_key(c, neighbour) && started_up) {
+    ADD_FAILURE() << "the read of the row near the case's (row " << neighbour << ", key " << t.keys[0].attribute
+                  << " = " << c.neighbour_keys[0] << ") by its note fails naming neither the attribute nor bytes no "
+                  << "text holds: " << answer.dump() << "\n" << logs();
+    return started::unreadable;
+  }
   if (answer.value("status", 0) != 1) {
     const std::string date = c.setting.date.text, time = c.setting.time.text;
     const bool named = (!date.empty() && last_.err.find(date) != std::string::npos) ||
@@ -477,9 +501,11 @@ bool AgentSeededTripDemo::names_no_text(const trip_case& c) {
 // does not show, a time the zone writes as the text of a calendar's end.
 bool AgentSeededTripDemo::refusable_neighbour_key(const trip_case& c, long neighbour) {
   const trip_type& t = *c.type;
-  if (c.neighbour_keys.empty() || t.keys.size() != 1) return false;
+  if (c.neighbour_keys.empty() || t.keys.size() != 1 || c.neighbour_readable) return false;
   const trip_kind kind = trip_column_named(t.keys[0].column).kind;
-  if (kind != trip_kind::padded_text && kind != trip_kind::real_float && kind != trip_kind::date) return false;
+  if (!c.neighbour_refusable && kind != trip_kind::padded_text && kind != trip_kind::real_float &&
+      kind != trip_kind::date)
+    return false;
   return model_[&t].count(neighbour) && model_[&t][neighbour][column_index(t.keys[0].column)] == c.neighbour_keys[0];
 }
 
@@ -544,7 +570,7 @@ long AgentSeededTripDemo::create(const trip_case& c, json* answer) {
   // answer them as sent (the Retrieve by the answer finds it either way).
   const json answered = (*answer)["object"].value("values", json::object());
   if (objid != 0 && answer->value("status", 0) == 1 && (met == 0 || keys_of(t, answered) != keys_of(t, values)))
-    expect_keys(t, answered, objid, "the Create's answer", &values);
+    expect_keys(t, answered, objid, "the Create's answer");
   return objid;
 }
 
@@ -638,13 +664,17 @@ void AgentSeededTripDemo::run_case(const trip_case& c) {
       blank_key = blank_key || trip_blank_key(trip_column_named(t.keys[k].column), *c.keys[k].sent);
     if (model_[&t].count(objid) && model_[&t][objid][column_index("note")] == "c" + std::to_string(c.index)) {
       expect_dates_read_as_sent(c, retrieved, objid);
-      json sent = json::object();
-      for (size_t k = 0; k < t.keys.size(); ++k)
-        sent[t.keys[k].attribute] = sent_text(trip_column_named(t.keys[k].column), *c.keys[k].sent);
       if (!blank_key) {
-        EXPECT_EQ(keys_of(t, made_values), answered_keys(t, sent, retrieved))
-            << "a Create answers the keys of the row it made as a Retrieve reads them (a text key within its "
-               "decimal column's scale as sent)";
+        // A decimal key answered in other digits of its number finds its
+        // row as well (a Double over a column of 25 fraction digits).
+        json expected = keys_of(t, retrieved);
+        for (const trip_key_attr& k : t.keys)
+          if (trip_column_named(k.column).kind == trip_kind::decimal &&
+              agent_test::trip_same_decimal(made_values.value(k.attribute, std::string()),
+                                            expected.value(k.attribute, std::string())))
+            expected[k.attribute] = made_values.value(k.attribute, std::string());
+        EXPECT_EQ(keys_of(t, made_values), expected)
+            << "a Create answers the keys of the row it made as a Retrieve reads them";
       }
     }
     const std::string note = model_[&t].count(objid) ? model_[&t][objid][column_index("note")] : "";
@@ -667,9 +697,22 @@ void AgentSeededTripDemo::run_case(const trip_case& c) {
           writes.emplace_back(column_index(col->name), *trip_stored(*col, *d.sent));
           if (d.refusable) refusable.push_back(col->attribute);
         }
+    // A whole number through a whole-number code over a float or double
+    // field: written as sent where the field holds it exactly, else refused
+    // naming the attribute, nothing written (the model holds no value a
+    // row could hold then).
+    if (c.whole_write) {
+      const auto& [col, d] = *c.whole_write;
+      values[col->attribute] = *d.sent;
+      const std::optional<std::string> held = agent_test::trip_whole_into_real(*col, *d.sent);
+      writes.emplace_back(column_index(col->name),
+                          held ? *held : "(refused: " + *d.sent + " is past the field's exact range)");
+      refusable.push_back(col->attribute);
+    }
     update(c, values, writes, objid, "the Update of the object read, its note edited", refusable);
-    poll_case(c, objid);
   }
+  poll_case(c, objid != 0 && made.value("status", 0) == 1 ? objid : 0, neighbour);
+  probe_key_sent(c, neighbour);
   if (first == started::read) send_back_neighbour(c, near, neighbour);
 }
 
@@ -699,42 +742,180 @@ void AgentSeededTripDemo::send_back_neighbour(const trip_case& c, const json& ne
   expect_rows(t, step + ": " + values.dump());
 }
 
-// An event for the case's row, polled under its setting; the delivered
-// object answers its row with its keys, and sent back (an Update with its
-// note edited, a Create as it came) changes that row's note alone, or
-// nothing.
-void AgentSeededTripDemo::poll_case(const trip_case& c, long objid) {
-  if (!model_[c.type].count(objid)) return;
-  const trip_row& row = model_[c.type][objid];
-  // An event's item cannot tell a key of blanks (held as '') from none.
-  for (const trip_key_attr& k : c.type->keys)
-    if (trip_column_named(k.column).kind == trip_kind::padded_text && row[column_index(k.column)].empty()) return;
-  std::string name = c.type->event_name() + ":", key;
-  for (const trip_key_attr& k : c.type->keys) {
-    const trip_column& col = trip_column_named(k.column);
-    const std::string text = trip_event_text(col, row[column_index(k.column)], forms_);
-    name += std::string("#") + k.attribute + "=" + text;
-    if (key.empty()) key = text;
+// An event the poll is given: the texts of the keys its name holds, the
+// row holding exactly that key (0: none), and whether a read may refuse to
+// hand that row out, naming the attribute (then nothing is delivered).
+struct AgentSeededTripDemo::key_event {
+  std::string id;    // its event_id
+  std::string what;  // which key it is
+  std::vector<std::string> texts;
+  long row = 0;
+  bool refusable = false;
+  const char* verb = "'Update'";
+};
+
+bool AgentSeededTripDemo::row_refusable(const trip_case& c, long row, long neighbour) {
+  return row != 0 && row == neighbour &&
+         (refusable_neighbour_key(c, neighbour) || !agent_test::trip_neighbour_no_text(c).empty());
+}
+
+// The keys as the case sends them (its Create did), the row holding
+// exactly those keys (0: none) and whether a request by them may be
+// refused: nothing where a date key is written under another zone.
+std::optional<json> AgentSeededTripDemo::keys_sent(const trip_case& c, long neighbour, long* row, bool* refusable) {
+  const trip_type& t = *c.type;
+  json keys = json::object();
+  std::vector<std::string> identity;
+  *refusable = false;
+  for (size_t k = 0; k < t.keys.size(); ++k) {
+    const trip_column& col = trip_column_named(t.keys[k].column);
+    if (!c.keys[k].sent || (*zone_ && col.kind == trip_kind::date)) return std::nullopt;
+    keys[t.keys[k].attribute] = sent_text(col, *c.keys[k].sent);
+    if (std::optional<std::string> id = agent_test::trip_key_identity(col, *c.keys[k].sent)) identity.push_back(*id);
+    *refusable = *refusable || c.keys[k].refusable;
   }
-  const std::string id = std::to_string(c.index + 1), verb = c.event_create ? "'Create'" : "'Update'";
-  const trip_column& text = trip_column_named("tx");
-  db_.sql("insert into table_orbisan_events values(" + id + ", " + trip_literal(text, name) + ", " + verb + ", " +
-          trip_literal(text, key) + ", sysdate, '0', 1);\n" + "insert into table_orbisan_archive values(" + id + ", " +
-          id + ", " + trip_literal(text, name) + ", " + verb + ", " + trip_literal(text, key) + ", 'Pending');\n");
-  const RunResult polled = run(c, "poll");
-  const std::string event = "Orbisan_" + id, step = "the poll of event " + event;
-  json delivered;
+  *row = identity.size() == t.keys.size() ? row_keyed(t, identity) : 0;
+  *refusable = *refusable || row_refusable(c, *row, neighbour);
+  return keys;
+}
+
+// The row's keys in the model, for a failure's line.
+std::string AgentSeededTripDemo::keys_at(const trip_type& t, const std::string& objid) {
+  std::string out = "row " + objid;
+  const long id = std::atol(objid.c_str());
+  if (!model_[&t].count(id)) return out + " (no row of the model)";
+  for (const trip_key_attr& k : t.keys)
+    out += std::string(" ") + k.attribute + "=\"" + model_[&t][id][column_index(k.column)] + "\"";
+  return out;
+}
+
+// The events of a case's poll: its row's own (by its keys as the CRM writes
+// them, when it has a row), and one by each other key it draws: as sent,
+// the row near the case's, the rows beside. A key an event's item cannot
+// hold is left out: a char(n) key held as '' (an item cannot tell it from
+// none), bytes no text holds, a date under another zone.
+std::vector<AgentSeededTripDemo::key_event> AgentSeededTripDemo::key_events(const trip_case& c, long objid,
+                                                                             long neighbour) {
+  const trip_type& t = *c.type;
+  std::vector<key_event> out;
+  // A stored date is written in the run's forms as the case's own key is;
+  // another row's time may hold seconds or a year a form does not write:
+  // its event is given in the default forms alone.
+  const bool default_forms = forms_.date == trip_forms{}.date && forms_.time == trip_forms{}.time;
+  const auto stored_texts = [&](long row, std::vector<std::string>* texts) {
+    if (row == 0 || !model_[&t].count(row)) return false;
+    for (const trip_key_attr& k : t.keys) {
+      const trip_column& col = trip_column_named(k.column);
+      const std::string& v = model_[&t][row][column_index(k.column)];
+      const bool own = row == objid;
+      if ((col.kind == trip_kind::padded_text && v.empty()) ||
+          (col.kind == trip_kind::date && (*zone_ || (!own && !default_forms))) || !agent_test::trip_is_text(v))
+        return false;
+      texts->push_back(trip_event_text(col, v, forms_));
+    }
+    return true;
+  };
+  const auto add = [&](const std::string& what, const std::vector<std::string>& texts, long row, bool refusable) {
+    for (const key_event& e : out)
+      if (e.texts == texts) return;
+    key_event e;
+    e.id = std::to_string(1000 + c.index * 10 + static_cast<int>(out.size()));
+    e.what = what;
+    e.texts = texts;
+    e.row = row;
+    e.refusable = refusable;
+    out.push_back(e);
+  };
+  std::vector<std::string> texts;
+  if (stored_texts(objid, &texts)) {
+    add("the case's row", texts, objid, false);
+    out.back().id = std::to_string(c.index + 1);
+    out.back().verb = c.event_create ? "'Create'" : "'Update'";
+  }
+  long row = 0;
+  bool refusable = false;
+  if (const std::optional<json> keys = keys_sent(c, neighbour, &row, &refusable)) {
+    texts.clear();
+    bool blank = false;
+    for (size_t k = 0; k < t.keys.size(); ++k) {
+      texts.push_back(keys->value(t.keys[k].attribute, std::string()));
+      blank = blank || agent_test::trip_blank_key(trip_column_named(t.keys[k].column), texts.back());
+    }
+    if (!blank) add("the case's key as sent", texts, row, refusable);
+  }
+  texts.clear();
+  // That row's read fails naming bytes no text holds where it holds some.
+  if (stored_texts(neighbour, &texts))
+    add("the key of the row near the case's", texts, neighbour,
+        refusable_neighbour_key(c, neighbour) || !agent_test::trip_neighbour_no_text(c).empty());
+  texts.clear();
+  if (c.beside && stored_texts(row_keyed(t, *c.beside), &texts))
+    add("the key of the row beside the case's", texts, row_keyed(t, *c.beside), false);
+  texts.clear();
+  if (c.neighbour_beside && stored_texts(row_keyed(t, *c.neighbour_beside), &texts))
+    add("the key of the row beside the row near the case's", texts, row_keyed(t, *c.neighbour_beside), false);
+  return out;
+}
+
+// An event of the poll: delivered, it is the row holding exactly its key,
+// archived Success; else no row holds that key (or a read may refuse to
+// hand it out, naming the attribute), and it is not archived Success.
+// Returns whether it was delivered.
+bool AgentSeededTripDemo::expect_key_event(const trip_case& c, const key_event& e, const RunResult& polled,
+                                           json* delivered) {
+  const std::string event = "Orbisan_" + e.id;
+  std::string keys;
+  for (size_t k = 0; k < e.texts.size(); ++k) keys += std::string(k ? " " : "") + c.type->keys[k].attribute + "=\"" + e.texts[k] + "\"";
+  const std::string step = "the poll of event " + event + " by " + e.what + ", " + keys + " (" +
+                           (e.row ? keys_at(*c.type, std::to_string(e.row)) + " holds it" : "no row holds it") + ")";
   for (const json& o : json_lines(polled.out))
-    if (o["values"].value("ObjectEventId", "") == event) delivered = o;
-  EXPECT_EQ(db_.sql("select event_status from table_orbisan_archive where event_id = " + id + ";"), "Success\n")
-      << step << "\n" << polled.err;
-  if (delivered.is_null()) {
-    ADD_FAILURE() << step << " delivered nothing\n" << polled.err;
-    return;
+    if (o["values"].value("ObjectEventId", "") == event) *delivered = o;
+  const std::string archived = db_.sql("select event_status from table_orbisan_archive where event_id = " + e.id + ";");
+  if (delivered->is_null()) {
+    EXPECT_NE(archived, "Success\n") << step << " delivered nothing, and is archived Success\n" << polled.err;
+    EXPECT_TRUE(e.row == 0 || e.refusable) << step << " delivered nothing, archived " << archived << polled.err;
+    return false;
   }
-  json values = delivered.value("values", json::object());
-  EXPECT_EQ(values.value("ObjId", std::string("(none)")), std::to_string(objid)) << step << ": " << values.dump();
-  expect_keys(*c.type, values, objid, step);
+  EXPECT_EQ(archived, "Success\n") << step << "\n" << polled.err;
+  const json values = delivered->value("values", json::object());
+  const std::string got = values.value("ObjId", std::string("(none)"));
+  if (e.row == 0) {
+    ADD_FAILURE() << step << " delivered " << keys_at(*c.type, got) << ": " << values.dump();
+    return true;
+  }
+  EXPECT_EQ(got, std::to_string(e.row)) << step << " delivered " << keys_at(*c.type, got) << ": " << values.dump();
+  expect_keys(*c.type, values, e.row, step);
+  return true;
+}
+
+// The case's poll: its row's event (the delivered object answers its row
+// with its keys, and sent back, an Update with its note edited, a Create
+// as it came, changes that row's note alone, or nothing), and an event by
+// each other key the case draws, each finding the row holding exactly its
+// key or none.
+void AgentSeededTripDemo::poll_case(const trip_case& c, long objid, long neighbour) {
+  const std::vector<key_event> events = key_events(c, objid, neighbour);
+  if (events.empty()) return;
+  const trip_column& text = trip_column_named("tx");
+  std::string sql;
+  for (const key_event& e : events) {
+    std::string name = c.type->event_name() + ":";
+    for (size_t k = 0; k < e.texts.size(); ++k) name += std::string("#") + c.type->keys[k].attribute + "=" + e.texts[k];
+    sql += "insert into table_orbisan_events values(" + e.id + ", " + trip_literal(text, name) + ", " + e.verb + ", " +
+           trip_literal(text, e.texts[0]) + ", sysdate, '0', 1);\n" + "insert into table_orbisan_archive values(" +
+           e.id + ", " + e.id + ", " + trip_literal(text, name) + ", " + e.verb + ", " +
+           trip_literal(text, e.texts[0]) + ", 'Pending');\n";
+  }
+  db_.sql(sql);
+  const RunResult polled = run(c, "poll");
+  json own;
+  for (const key_event& e : events) {
+    json delivered;
+    if (expect_key_event(c, e, polled, &delivered) && e.id == std::to_string(c.index + 1)) own = delivered;
+  }
+  expect_rows(*c.type, "the poll");
+  if (own.is_null()) return;
+  json values = own.value("values", json::object());
   if (c.event_create) {
     json answer = request(c, "Create", values);
     EXPECT_EQ(answer.value("status", 0), 1) << "the polled Create sent back as it came\n" << logs();
@@ -744,6 +925,48 @@ void AgentSeededTripDemo::poll_case(const trip_case& c, long objid) {
   const std::string edited = "p" + std::to_string(c.index);
   values["Note"] = edited;
   update(c, values, {{column_index("note"), edited}}, objid, "the polled object sent back, its note edited");
+}
+
+// Requests by the case's key as sent, after its Create: a read (Retrieve
+// or Exist) answers the row holding exactly that key, or none; an Update
+// by it, its note edited, edits that row alone, or none. Where the key may
+// be refused, or a read of its row may refuse to hand it out, a request
+// may find nothing; none finds another row.
+void AgentSeededTripDemo::probe_key_sent(const trip_case& c, long neighbour) {
+  const trip_type& t = *c.type;
+  long row = 0;
+  bool refusable = false;
+  const std::optional<json> keys = keys_sent(c, neighbour, &row, &refusable);
+  if (!keys) return;
+  const std::string holds = row ? keys_at(t, std::to_string(row)) + " holds it" : "no row holds it";
+  const std::string step = std::string("the ") + c.probe_read + " by the key as sent " + keys->dump() + " (" + holds + ")";
+  json answer = request(c, c.probe_read, *keys);
+  if (answer.value("status", 0) == 1) {
+    const std::string got = answer["object"]["values"].value("ObjId", std::string("(none)"));
+    EXPECT_EQ(got, row ? std::to_string(row) : "(no row)") << step << " answers " << keys_at(t, got) << "\n" << logs();
+  } else {
+    EXPECT_TRUE(row == 0 || refusable) << step << " finds nothing: " << answer.dump() << "\n" << logs();
+  }
+  expect_rows(t, step);
+  json values = *keys;
+  const std::string edited = "k" + std::to_string(c.index);
+  values["Note"] = edited;
+  const std::string update_step = "the Update by the key as sent " + values.dump() + " (" + holds + ")";
+  answer = request(c, "Update", values);
+  const size_t note = column_index("note");
+  bool edits_row = false;
+  for (const auto& [id, r] : trip_read_rows(db_, t)) {
+    if (r[note] != edited) continue;
+    edits_row = edits_row || id == row;
+    if (id != row) ADD_FAILURE() << update_step << " edits " << keys_at(t, std::to_string(id)) << "\n" << logs();
+  }
+  if (answer.value("status", 0) == 1) {
+    EXPECT_TRUE(edits_row || row == 0) << update_step << " answers 1 and edits nothing\n" << logs();
+    if (row != 0) model_[&t][row][note] = edited;
+  } else {
+    EXPECT_TRUE(row == 0 || refusable) << update_step << " finds nothing: " << answer.dump() << "\n" << logs();
+  }
+  expect_rows(t, update_step);
 }
 
 // A seeded run of cases, the types in turn; the seed is printed, and every

@@ -7,14 +7,15 @@
 
 #include "agent_trip_dress.h"
 #include "agent_trip_edges.h"
+#include "agent_trip_keys.h"
 
 namespace agent_test {
 
 namespace {
 
-// Each type once in a run of the default count: the run stays within a
-// minute or two under the sanitizers.
-constexpr int kDefaultCount = 14;
+// Each type once in a run of the default count: the run stays within two
+// or three minutes under the sanitizers.
+constexpr int kDefaultCount = 18;
 // The suites' runs take one fixed seed, so that they fail only where the
 // code changed; other seeds are drawn on request.
 constexpr unsigned long kDefaultSeed = 28374;
@@ -56,8 +57,11 @@ std::optional<std::vector<std::string>> single_beside(const trip_type& t, const 
   const trip_column& col = trip_column_named(t.keys[0].column);
   std::optional<std::string> stored = trip_stored(col, *c.keys[0].beside);
   if (!stored) return std::nullopt;
+  // A float field's key beside the float's own number keeps that row: the
+  // key names its own number, not the float's.
   const bool number = col.kind == trip_kind::real_float || col.kind == trip_kind::real_double;
-  if (number && stored == trip_stored(col, *c.keys[0].sent)) return std::nullopt;
+  if (number && trip_key_identity(col, *c.keys[0].beside) == trip_key_identity(col, *c.keys[0].sent))
+    return std::nullopt;
   return std::vector<std::string>{*stored};
 }
 
@@ -80,6 +84,18 @@ std::string neighbour_time(std::mt19937_64& rng) {
 std::mt19937_64 raw_field_engine(unsigned long seed, int index) {
   std::seed_seq seq{seed, static_cast<unsigned long>(index), 0x7261775UL};
   return std::mt19937_64(seq);
+}
+
+// So do the fields of the columns that came after them (a varchar declared
+// kind 6, the national texts, the decimal of scale 25).
+std::mt19937_64 later_field_engine(unsigned long seed, int index) {
+  std::seed_seq seq{seed, static_cast<unsigned long>(index), 0x6c61746572UL};
+  return std::mt19937_64(seq);
+}
+
+bool later_column(const trip_column& c) {
+  const std::string name = c.name;
+  return name == "t6" || name == "nv" || name == "nc" || name == "dl";
 }
 
 // Under a zone other than the server's, the case's dates (its date key or
@@ -108,11 +124,13 @@ trip_case draw_case(const trip_type& t, int index, unsigned long seed, std::mt19
     while (t.keys.size() > 1 && !trip_stored(trip_column_named(k.column), *d.sent));
     c.keys.push_back(d);
   }
-  std::mt19937_64 raw_fields = raw_field_engine(seed, index);
+  std::mt19937_64 raw_fields = raw_field_engine(seed, index), later_fields = later_field_engine(seed, index);
   for (const trip_column& col : trip_columns())
     if (!t.is_key(col) && std::string(col.name) != "note")
       c.fields.emplace_back(&col, trip_draw_value(col, trip_field_code(t, col, seed).code, false,
-                                                  col.kind == trip_kind::raw ? raw_fields : rng));
+                                                  later_column(col)               ? later_fields
+                                                  : col.kind == trip_kind::raw ? raw_fields
+                                                                               : rng));
   c.neighbour_time = neighbour_time(rng);
   zone_ends(c, rng);
   // A form without seconds cannot send them: its dates are drawn on a
@@ -125,6 +143,7 @@ trip_case draw_case(const trip_type& t, int index, unsigned long seed, std::mt19
   }
   trip_draw_dressings(c, seed);
   trip_draw_edges(c, seed);
+  trip_draw_key_edges(c, seed);
   c.neighbour_empty = std::uniform_int_distribution<int>(0, 2)(rng) == 0;
   c.beside = t.keys.size() > 1 ? pair_beside(t, c, rng) : single_beside(t, c);
   c.event_create = std::uniform_int_distribution<int>(0, 1)(rng) == 1;
@@ -147,9 +166,10 @@ std::string trip_case::describe() const {
   for (const auto& [col, d] : fields) s += " " + one(col->attribute, d);
   const std::string sources[] = {"the Create's answer", "the Retrieve", "the RetrieveByContent",
                                  std::string("the ") + key_read};
-  s += std::string("; then the ") + key_read + "; the Update sends back " + sources[update_from] +
-       "; the poll's event is " +
-       (event_create ? "a Create" : "an Update");
+  s += std::string("; then the ") + key_read + "; the Update sends back " + sources[update_from];
+  if (whole_write) s += " with " + one(whole_write->first->attribute, whole_write->second);
+  s += std::string("; the poll's event is ") + (event_create ? "a Create" : "an Update") +
+       ", beside events by each key drawn; then the " + probe_read + " and an Update by the key as sent";
   return s;
 }
 

@@ -40,6 +40,14 @@ struct trip_case {
   std::vector<std::pair<const trip_column*, std::string>> neighbour_bytes;
   std::optional<std::vector<std::string>> neighbour_beside;
   std::string neighbour_class;  // what those draws are, for the case's line
+  bool neighbour_readable = false;   // its key must be read as any other (a Float key past
+                                     // +-9,999,999.99): never refused
+  bool neighbour_refusable = false;  // a read may refuse to hand out its key, naming the
+                                     // attribute (a Double key longer than a double)
+  // A whole number sent through a whole-number code over a float or
+  // double field, in the Update of the object read (agent_trip_keys.h).
+  std::optional<std::pair<const trip_column*, trip_draw>> whole_write;
+  const char* probe_read = "Retrieve";  // the read by the key as sent: Retrieve or Exist
 
   // The case as a line: its type, each value sent and its class.
   std::string describe() const;

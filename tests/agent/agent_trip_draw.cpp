@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace agent_test {
@@ -227,6 +228,74 @@ trip_draw text(const trip_column& c, bool key, bool padded, engine& rng) {
   }
 }
 
+std::string upper(std::string s) {
+  for (char& ch : s)
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  return s;
+}
+
+// A text over a national column (nvarchar, nchar) of characters its set
+// holds (none of four bytes); as a key, beside a key the server's national
+// comparison takes for it: the same letters in another case or with an
+// accent, the key with trailing blanks (which a char(n) column keeps none
+// of: the same key there), blanks alone beside other blanks.
+trip_draw national(const trip_column& c, bool key, bool padded, engine& rng) {
+  const std::string w = letters(rng, 3);
+  const auto beside = [key](const std::string& v) { return key ? std::optional<std::string>(v) : std::nullopt; };
+  std::string wide;
+  switch (between(rng, 0, 6)) {
+    case 0: return between(rng, 0, 1) ? trip_draw{"another case", upper(w), beside(w)}
+                                      : trip_draw{"another case", w, beside(upper(w))};
+    case 1: {
+      const std::pair<std::string, std::string> accented =
+          pick<std::pair<std::string, std::string>>(rng, {{"é", "e"}, {"e", "é"}, {"ä", "a"}, {"Ä", "a"}, {"ñ", "N"}});
+      return {"an accent", accented.first + w, beside(accented.second + w)};
+    }
+    case 2: {
+      const std::string sent = w + pick<std::string>(rng, {" ", "  ", "   "});
+      return {"trailing blanks", sent, beside(w)};
+    }
+    case 3: {
+      trip_draw d{"blanks alone", pick<std::string>(rng, {" ", "   "}), {}};
+      if (key && !padded) d.beside = *d.sent == " " ? "   " : " ";
+      // A char(n) column keeps a key of blanks alone as '', which a write
+      // may refuse naming its attribute.
+      d.refusable = key && padded;
+      return d;
+    }
+    case 4:
+      for (long i = 0; i < c.scale; ++i) wide += pick<std::string>(rng, {"x", "ä", "日"});
+      return {"the width", wide, {}};
+    case 5: return {"non-ASCII", pick<std::string>(rng, {"日本" + w, "Ärger" + w, "naïve" + w}), beside(w)};
+    default:
+      if (!key) return {"left out", {}, {}};
+      return {"past the width", letters(rng, c.scale + 1), {}};
+  }
+}
+
+// A double field over a column with more fraction digits than a double
+// holds (number(38,25)): numbers a double holds exactly (a whole number of
+// 2^-k parts, which every text of the double writes digit for digit);
+// and, as a key, numbers of more digits than a double holds beside the
+// double's rounding of them, which a Create may refuse naming the key.
+trip_draw decimal_past_double(const trip_column& c, bool key, engine& rng) {
+  switch (between(rng, 0, 2)) {
+    case 0: {
+      const double v = static_cast<double>(between(rng, -9999999, 9999999)) / static_cast<double>(1L << between(rng, 0, 10));
+      return {"a number a double holds", printed("%.17g", v), {}};
+    }
+    case 1: {
+      if (!key) return {"left out", {}, {}};
+      const std::string sent = decimal_text(rng, between(rng, 0, 3), between(rng, 18, c.scale));
+      const std::string rounded = printed("%.17g", std::strtod(sent.c_str(), nullptr));
+      trip_draw d{"longer than a double, beside its rounding", sent, rounded};
+      d.refusable = true;
+      return d;
+    }
+    default: return {"zero", pick<std::string>(rng, {"0", "0.0"}), {}};
+  }
+}
+
 std::string hex_of(const std::string& bytes) {
   static const char* const digit = "0123456789ABCDEF";
   std::string out;
@@ -291,14 +360,17 @@ trip_draw trip_draw_value(const trip_column& c, const std::string& code, bool ke
     case trip_kind::real_float: return real_float(key, rng);
     case trip_kind::real_double: return real_double(key, rng);
     case trip_kind::decimal:
+      // A double field over a column of more fraction digits than a double
+      // holds takes a double's number, or a whole number.
+      if (c.scale > 15) return code == "1" ? decimal_as_whole(c, key, rng) : decimal_past_double(c, key, rng);
       return code == "1" ? decimal_as_whole(c, key, rng) : decimal(c, code == "5", key, rng);
     case trip_kind::free_decimal: return free_decimal(rng);
     case trip_kind::date: return date(key, rng);
-    case trip_kind::text: return text(c, key, false, rng);
+    case trip_kind::text: return trip_national(c) ? national(c, key, false, rng) : text(c, key, false, rng);
     case trip_kind::padded_text:
       if (!key)
         if (std::optional<trip_draw> empty = trip_draw_empty_text(c, rng)) return *empty;
-      return text(c, key, true, rng);
+      return trip_national(c) ? national(c, key, true, rng) : text(c, key, true, rng);
     case trip_kind::raw: return raw(c, key, rng);
   }
   return {};

@@ -6,7 +6,10 @@
 // whole-number type code; over a number column of no stated digits, values
 // the server writes with an exponent; over a char(n) column, trailing
 // blanks; over a raw column, texts a read could give as their hexadecimal
-// text.
+// text; over a national column, keys beside another that the server's
+// national comparison takes for them (case, accents, trailing blanks);
+// a double field over a column of more fraction digits than a double
+// holds, keys longer than a double beside its rounding of them.
 #pragma once
 
 #include <optional>

@@ -96,6 +96,45 @@ std::optional<std::string> decimal(const trip_column& c, const std::string& sent
   return negative && !all_zero_digits(digits) ? "-" + out : out;
 }
 
+// A decimal text as its sign, its significant digits and the power of ten
+// of the last of them; nothing when it is no decimal text.
+struct decimal_parts {
+  bool negative = false;
+  std::string digits;
+  long exponent = 0;
+  bool operator==(const decimal_parts& o) const {
+    return negative == o.negative && digits == o.digits && exponent == o.exponent;
+  }
+};
+
+std::optional<decimal_parts> decimal_of(const std::string& s) {
+  decimal_parts d;
+  size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) d.negative = s[i++] == '-';
+  bool point = false;
+  for (; i < s.size() && s[i] != 'e' && s[i] != 'E'; ++i) {
+    if (s[i] == '.' && !point) {
+      point = true;
+      continue;
+    }
+    if (s[i] < '0' || s[i] > '9') return std::nullopt;
+    d.digits += s[i];
+    if (point) --d.exponent;
+  }
+  if (d.digits.empty()) return std::nullopt;
+  if (i < s.size()) {
+    const std::string e = s.substr(i + 1);
+    char* end = nullptr;
+    const long power = std::strtol(e.c_str(), &end, 10);
+    if (e.empty() || *end != '\0') return std::nullopt;
+    d.exponent += power;
+  }
+  d.digits.erase(0, std::min(d.digits.find_first_not_of('0'), d.digits.size()));
+  while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back(), ++d.exponent;
+  if (d.digits.empty()) d = decimal_parts{};
+  return d;
+}
+
 bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 std::optional<std::string> date(const std::string& sent) {
@@ -179,10 +218,11 @@ bool trip_key_reads_as(const trip_column& c, const std::string& code, const std:
                          (c.kind == trip_kind::decimal && (code == "1" || code == "2" || code == "5"));
   if (as_number) {
     std::optional<double> v = number_of(read);
-    // A float field holds a float: a text that reads as that float reads
-    // back as its number.
-    if (v && c.kind == trip_kind::real_float)
-      return std::strtof(read.c_str(), nullptr) == std::strtof(stored.c_str(), nullptr);
+    // A key names its row by its own number: over a decimal column every
+    // digit (never a double's rounding of them), over a float field the
+    // number its column holds (never another that rounds to the same
+    // float).
+    if (c.kind == trip_kind::decimal) return trip_same_decimal(read, stored);
     return v && *v == std::strtod(stored.c_str(), nullptr);
   }
   if (c.kind == trip_kind::date) return read == trip_date_in(forms, date_read(stored));
@@ -191,15 +231,6 @@ bool trip_key_reads_as(const trip_column& c, const std::string& code, const std:
   if (c.kind == trip_kind::padded_text && stored.empty())
     return read.find_first_not_of(' ') == std::string::npos && read.size() <= static_cast<size_t>(c.scale);
   return read == stored;
-}
-
-bool trip_key_answered_as_sent(const trip_column& c, const std::string& code, const std::string& sent) {
-  if (sent.empty() || c.kind != trip_kind::decimal || code == "1" || code == "2" || code == "5") return false;
-  const size_t point = sent.find('.');
-  const size_t fraction = point == std::string::npos ? 0 : sent.size() - point - 1;
-  // A negative zero ("-0") is answered as the column's zero.
-  const bool negative_zero = sent[0] == '-' && sent.find_first_not_of("-0.") == std::string::npos;
-  return !negative_zero && sent.find_first_of("eE") == std::string::npos && fraction <= static_cast<size_t>(c.scale);
 }
 
 std::string trip_date_read(const std::string& stored) { return date_read(stored); }
@@ -226,6 +257,35 @@ std::string trip_literal(const trip_column& c, const std::string& stored) {
     }
     default: return stored;
   }
+}
+
+bool trip_same_decimal(const std::string& a, const std::string& b) {
+  const std::optional<decimal_parts> x = decimal_of(a), y = decimal_of(b);
+  return x && y && *x == *y;
+}
+
+std::optional<std::string> trip_key_identity(const trip_column& c, const std::string& sent) {
+  // The column of a float field holds a double: the key is the number its
+  // text gives, not the float's rounding of it.
+  if (c.kind == trip_kind::real_float) return real_double(sent);
+  return trip_stored(c, sent);
+}
+
+bool trip_national(const trip_column& c) {
+  const std::string type = c.sql_type;
+  return type.rfind("nvarchar", 0) == 0 || type.rfind("nchar", 0) == 0;
+}
+
+std::optional<std::string> trip_whole_into_real(const trip_column& c, const std::string& sent) {
+  const std::optional<decimal_parts> d = decimal_of(sent);
+  // A whole number within a long: 18 digits at most.
+  if (!d || d->exponent < 0 || d->digits.size() + static_cast<size_t>(d->exponent) > 18) return std::nullopt;
+  const long long n = std::stoll(d->digits.empty() ? "0" : d->digits + std::string(static_cast<size_t>(d->exponent), '0')) *
+                      (d->negative ? -1 : 1);
+  const long double held = c.kind == trip_kind::real_float ? static_cast<long double>(static_cast<float>(n))
+                                                           : static_cast<long double>(static_cast<double>(n));
+  if (held != static_cast<long double>(n)) return std::nullopt;
+  return seventeen(static_cast<double>(n));
 }
 
 }  // namespace agent_test

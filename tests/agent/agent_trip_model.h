@@ -50,11 +50,6 @@ std::string trip_cell(const trip_column& c, const std::string& sql);
 bool trip_key_reads_as(const trip_column& c, const std::string& code, const std::string& stored,
                        const std::string& read, const trip_forms& forms);
 
-// A key read as text over a decimal column with no more fraction digits
-// than the column's scale is the column's number as it stands: a Create
-// answers it as sent ("0" where the column holds 0.00; "-0" as "0"). False for every
-// other key, which a Create answers as a Retrieve reads it.
-bool trip_key_answered_as_sent(const trip_column& c, const std::string& code, const std::string& sent);
 
 // The text a key is written with in an event, as the CRM writes it: the
 // stored value in the read form (a number's shortest text, a decimal's
@@ -69,5 +64,28 @@ std::string trip_literal(const trip_column& c, const std::string& stored);
 
 // Characters of a UTF-8 text.
 size_t trip_characters(const std::string& text);
+
+// The stored value (as trip_stored writes it) of the row that a key sent
+// as `sent` names exactly: a binary column's bytes, a varying text's every
+// character, a char(n) text without its trailing blanks, a number by its
+// own value (a decimal as its column rounds it to its scale; over a float
+// field never the float's rounding), a date by its time. Nothing when no
+// value of the column is that key.
+std::optional<std::string> trip_key_identity(const trip_column& c, const std::string& sent);
+
+// Whether the column holds national characters (nvarchar, nchar): the
+// server's national set compares them without case, accents or trailing
+// blanks, where a key is every character.
+bool trip_national(const trip_column& c);
+
+// What a float or a double field holds of a whole number sent through a
+// whole-number type code: the number, when the field holds it exactly;
+// nothing when it holds another number (16777217 in a float, 2^53 + 1 in
+// a double), which a write refuses.
+std::optional<std::string> trip_whole_into_real(const trip_column& c, const std::string& sent);
+
+// Whether two decimal texts are the same number, digit for digit (no
+// rounding through a double).
+bool trip_same_decimal(const std::string& a, const std::string& b);
 
 }  // namespace agent_test

@@ -33,7 +33,10 @@ std::string escaped(const std::string& s) {
 std::string attribute_json(const trip_type& t, const std::string& name, const std::string& type,
                            const std::string& column, const std::string& code, bool key) {
   const std::string crm = t.crm;
-  return R"({"name": ")" + name + R"(", "type": ")" + type + R"(")" + (key ? R"(, "flags": ["key"])" : "") +
+  const std::string flags = key                 ? R"(, "flags": ["key"])"
+                            : t.foreign == column ? R"(, "flags": ["foreignKey"])"
+                                                  : "";
+  return R"({"name": ")" + name + R"(", "type": ")" + type + R"(")" + flags +
          R"(, "appText": "RBC=)" + crm + "v:" + column + "|" + crm + ":" + column + (code.empty() ? "" : "::" + code) +
          R"("})";
 }
@@ -54,6 +57,12 @@ const std::vector<trip_column>& trip_columns() {
       {"ch", trip_kind::padded_text, 0, 10, "char(10)", "516, 6, 10, -1, -1", "Ch", "String", ""},
       {"rw", trip_kind::raw, 0, 20, "varbinary(20)", "516, 7, 20, -1, -1", "Rw", "String", ""},
       {"r6", trip_kind::raw, 0, 16, "varbinary(16)", "516, 6, 16, -1, -1", "R6", "String", ""},
+      {"t6", trip_kind::text, 0, 20, "varchar(20)", "516, 6, 20, -1, -1", "T6", "String", ""},
+      {"nv", trip_kind::text, 0, 20, "nvarchar(20)", "516, 7, 20, -1, -1", "Nv", "String", ""},
+      {"nc", trip_kind::padded_text, 0, 10, "nchar(10)", "516, 6, 10, -1, -1", "Nc", "String", ""},
+      // A double field over a column of more fraction digits than a
+      // double holds.
+      {"dl", trip_kind::decimal, 38, 25, "number(38,25)", "613, 4, 1, -1, -1", "Dl", "String", ""},
       {"note", trip_kind::text, 0, 20, "varchar(20)", "516, 7, 20, -1, -1", "Note", "String", ""},
   };
   return columns;
@@ -73,21 +82,27 @@ bool trip_type::is_key(const trip_column& c) const {
 
 const std::vector<trip_type>& trip_types() {
   static const std::vector<trip_type> types = {
-      {"Orbisan_TripWhole", "tripwn", 4700, {{"K", "wn", "Integer", "1"}}, ""},
-      {"Orbisan_TripFloat", "tripfl", 4702, {{"K", "fl", "Float", "2"}}, ""},
-      {"Orbisan_TripDouble", "tripdb", 4704, {{"K", "db", "Double", "5"}}, ""},
-      {"Orbisan_TripDec0", "tripd0", 4706, {{"K", "d0", "String", ""}}, ""},
-      {"Orbisan_TripDec2", "tripd2", 4708, {{"K", "d2", "String", ""}}, ""},
-      {"Orbisan_TripDec4", "tripd4", 4710, {{"K", "d4", "String", ""}}, ""},
-      {"Orbisan_TripDec4Double", "tripdx", 4712, {{"K", "d4", "Double", "5"}}, ""},
-      {"Orbisan_TripDate", "tripdt", 4714, {{"K", "dt", "Date", ""}}, ""},
-      {"Orbisan_TripText", "triptx", 4716, {{"K", "tx", "String", ""}}, ""},
+      {"Orbisan_TripWhole", "tripwn", 4700, {{"K", "wn", "Integer", "1"}}, "", ""},
+      {"Orbisan_TripFloat", "tripfl", 4702, {{"K", "fl", "Float", "2"}}, "", ""},
+      {"Orbisan_TripDouble", "tripdb", 4704, {{"K", "db", "Double", "5"}}, "", ""},
+      {"Orbisan_TripDec0", "tripd0", 4706, {{"K", "d0", "String", ""}}, "", ""},
+      {"Orbisan_TripDec2", "tripd2", 4708, {{"K", "d2", "String", ""}}, "", ""},
+      {"Orbisan_TripDec4", "tripd4", 4710, {{"K", "d4", "String", ""}}, "", ""},
+      {"Orbisan_TripDec4Double", "tripdx", 4712, {{"K", "d4", "Double", "5"}}, "", ""},
+      {"Orbisan_TripDate", "tripdt", 4714, {{"K", "dt", "Date", ""}}, "", ""},
+      {"Orbisan_TripText", "triptx", 4716, {{"K", "tx", "String", ""}}, "", ""},
       {"Orbisan_TripPair", "trippr", 4718, {{"A", "tx", "String", ""}, {"B", "wn", "Integer", "1"}},
-       "MultiKeyRetrieve=True"},
-      {"Orbisan_TripChar", "tripch", 4720, {{"K", "ch", "String", ""}}, ""},
-      {"Orbisan_TripDec2Whole", "tripdw", 4722, {{"K", "d2", "Integer", "1"}}, ""},
-      {"Orbisan_TripRaw", "triprw", 4724, {{"K", "rw", "String", ""}}, ""},
-      {"Orbisan_TripRaw6", "tripr6", 4726, {{"K", "r6", "String", ""}}, ""},
+       "MultiKeyRetrieve=True", ""},
+      {"Orbisan_TripChar", "tripch", 4720, {{"K", "ch", "String", ""}}, "", ""},
+      {"Orbisan_TripDec2Whole", "tripdw", 4722, {{"K", "d2", "Integer", "1"}}, "", ""},
+      {"Orbisan_TripRaw", "triprw", 4724, {{"K", "rw", "String", ""}}, "", ""},
+      {"Orbisan_TripRaw6", "tripr6", 4726, {{"K", "r6", "String", ""}}, "", ""},
+      // Added after the types above, so that a seed's earlier cases keep
+      // their types; each maps its float field as a foreign key.
+      {"Orbisan_TripText6", "tript6", 4728, {{"K", "t6", "String", ""}}, "", "fl"},
+      {"Orbisan_TripNVarchar", "tripnv", 4730, {{"K", "nv", "String", ""}}, "", "fl"},
+      {"Orbisan_TripNChar", "tripnc", 4732, {{"K", "nc", "String", ""}}, "", "fl"},
+      {"Orbisan_TripDec25Double", "tripdl", 4734, {{"K", "dl", "Double", "5"}}, "", "fl"},
   };
   return types;
 }
@@ -127,13 +142,19 @@ trip_code trip_field_code(const trip_type& t, const trip_column& c, unsigned lon
   static const std::vector<trip_code> whole = {{"Integer", "1"}, {"Double", "5"}};
   static const std::vector<trip_code> decimal = {{"String", ""}, {"Double", "5"}, {"Integer", "1"}};
   static const std::vector<trip_code> free = {{"String", ""}, {"Double", "5"}};
+  static const std::vector<trip_code> real_float = {{"Float", "2"}, {"Integer", "1"}};
+  static const std::vector<trip_code> real_double = {{"Double", "5"}, {"Integer", "1"}};
   const std::vector<trip_code>* from = nullptr;
   switch (c.kind) {
     case trip_kind::whole: from = &whole; break;
     case trip_kind::decimal: from = &decimal; break;
     case trip_kind::free_decimal: from = &free; break;
-    default: return {c.attr_type, c.code};
+    // A foreign key keeps its own code.
+    case trip_kind::real_float: from = t.foreign == std::string(c.name) ? nullptr : &real_float; break;
+    case trip_kind::real_double: from = &real_double; break;
+    default: break;
   }
+  if (from == nullptr) return {c.attr_type, c.code};
   // One draw a type and column, the same for the definition and the cases.
   std::seed_seq seq{seed, static_cast<unsigned long>(t.type_id), static_cast<unsigned long>(c.name[0]),
                     static_cast<unsigned long>(c.name[1])};

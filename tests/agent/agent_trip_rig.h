@@ -1,13 +1,17 @@
 // The round trip's tables and types on the demo CRM database: a table per
 // kind of key, each with a column of every kind a CRM table has (a whole
 // number, a float field, a double, decimals of scale 0, 2 and 4 and one of
-// no stated digits, a date with its time, a text, a char(n) text declared
-// with column kind 6, a text over a raw column declared with each text
-// kind, 7 and 6) and a note; a view of it for searches by content;
-// a business-object type keyed on one of the columns (or on a text and a
+// no stated digits, a double field over a number(38,25) column, a date
+// with its time, a text, a char(n) text
+// declared with column kind 6, a text over a raw column declared with each
+// text kind, 7 and 6, a varchar declared with kind 6, an nvarchar and an
+// nchar) and a note; a view of it for searches by content; a
+// business-object type keyed on one of the columns (or on a text and a
 // whole number together, with MultiKeyRetrieve=True) that maps every other
 // column as a field (with a type code the seed draws for each column of
-// numbers). Rows are read with plain SQL into the model's form.
+// numbers, a whole-number code over a float or double field among them;
+// the float field flagged foreignKey in the types added last). Rows are
+// read with plain SQL into the model's form.
 #pragma once
 
 #include <map>
@@ -36,6 +40,7 @@ struct trip_type {
   int type_id;        // the table's; the view's is the next
   std::vector<trip_key_attr> keys;
   const char* app_text;
+  std::string foreign;  // the column of a field flagged foreignKey ("": none)
 
   std::string event_name() const { return std::string(name).substr(8); }
   bool is_key(const trip_column& c) const;
@@ -48,7 +53,8 @@ std::string trip_schema_sql(const trip_type& t);
 // The attribute type and type code that map a field of a type: for a
 // column of numbers, drawn from those that may map it (a whole number as
 // an Integer or a Double; a decimal as a String, a Double or a whole
-// number; a decimal of no stated digits as a String or a Double), one
+// number; a decimal of no stated digits as a String or a Double; a float
+// or a double field as itself or a whole number, but a foreign key), one
 // draw a seed, type and column; for any other column, its own.
 struct trip_code {
   const char* attr_type;
