@@ -140,19 +140,19 @@ conn_num_fault conn_cond_text(long field_type, int type_code, const char* text, 
   return conn_cond_region_form(plain, out);
 }
 
-long conn_field_type(void* object, const char* field) {
-  union {
-    long l;
-    double d;
-    const void* p;
-  } slot{};
+long conn_field_read(void* object, const char* field, conn_field_slot* slot) {
   long type = 0;
-  if (cpi_obj_get_field(object, field, 0, &slot, &type) != 0) {
+  if (cpi_obj_get_field(object, field, 0, slot, &type) != 0) {
     // What follows (a set, a query) reports the field itself.
     cpi_alert_clear();
     return 0;
   }
   return type;
+}
+
+long conn_field_type(void* object, const char* field) {
+  conn_field_slot slot{};
+  return conn_field_read(object, field, &slot);
 }
 
 long conn_cond_field_type(const char* type_name, const char* field) {

@@ -65,6 +65,15 @@ constexpr long CONN_COLUMN_CHAR = 6;
 // declared kind.
 bool conn_cond_field_blank_padded(const char* type_name, const char* field);
 
-// The runtime type code of `field` on a client object; 0 (and no alert
-// left) when the object has no such field.
+// The value slot of cpi_obj_get_field: the largest value a field gives.
+union conn_field_slot {
+  long l;
+  float f;
+  double d;
+  const char* s;
+};
+// The runtime type code of `field` on a client object, its value in *slot;
+// 0 (and no alert left) when the object has no such field.
+long conn_field_read(void* object, const char* field, conn_field_slot* slot);
+// The same without the value.
 long conn_field_type(void* object, const char* field);

@@ -5,8 +5,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "client/cpi_obj.h"
-#include "client/cpi_utl.h"
 #include "connector/conn_cond.h"
 #include "connector/conn_map.h"
 #include "connector/conn_steps.h"
@@ -23,17 +21,8 @@ std::string_view conn_key_without_blanks(const char* text) {
 // Whether the object's field holds the key sent; true when the field is
 // held as no text or cannot be read.
 bool conn_key_row_holds(void* object, const char* table, const char* field, const char* sent) {
-  union {
-    long l;
-    double d;
-    const char* s;
-  } slot{};
-  long field_type = 0;
-  if (cpi_obj_get_field(object, field, 0, &slot, &field_type) != 0) {
-    cpi_alert_clear();
-    return true;
-  }
-  if (cmn_fkind_of(field_type).kind != cmn_fkind::text) return true;
+  conn_field_slot slot{};
+  if (cmn_fkind_of(conn_field_read(object, field, &slot)).kind != cmn_fkind::text) return true;
   return conn_key_same_text(slot.s, sent, conn_cond_field_blank_padded(table, field));
 }
 

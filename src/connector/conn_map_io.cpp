@@ -259,14 +259,6 @@ conn_read_digits conn_digits() {
   return digits;
 }
 
-// The value slot of cpi_obj_get_field: the largest value a field gives.
-union conn_field_slot {
-  long l;
-  float f;
-  double d;
-  const char* s;
-};
-
 // A key's number read from a field that holds it as text, as a search by
 // the key finds it: a decimal's every digit when the code's digits name
 // another number, a text field's text as it stands.

@@ -198,11 +198,6 @@ TEST(CmnCnumExact, ATextNamesTheFieldsNumberOrALongerOne) {
     EXPECT_EQ(cmn_cnum_text_is_float(c.text, static_cast<float>(d)), c.is_float);
     EXPECT_EQ(cmn_cnum_text_is_double(c.text, d), c.is_double);
   }
-  EXPECT_EQ(cmn_cnum_significant_digits("0.0120"), 2);
-  EXPECT_EQ(cmn_cnum_significant_digits("-1e5"), 1);
-  EXPECT_EQ(cmn_cnum_significant_digits("0.1000000001"), 10);
-  EXPECT_EQ(cmn_cnum_significant_digits("0"), 0);
-  EXPECT_EQ(cmn_cnum_significant_digits("1.2.3"), -1);
 }
 
 // A text sent for a float or double field against the field's number it

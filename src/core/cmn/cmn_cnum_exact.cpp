@@ -99,8 +99,3 @@ bool cmn_cnum_text_is_digits_of(const char* text, double value) {
   cmn_exact_number own;
   return cmn_exact_of(buf, &own) && sent == own;
 }
-
-int cmn_cnum_significant_digits(const char* text) {
-  cmn_exact_number n;
-  return cmn_exact_of(text, &n) ? static_cast<int>(n.digits.size()) : -1;
-}

@@ -21,7 +21,3 @@ bool cmn_cnum_text_is_double(const char* text, double value);
 // 2.5 is 2.5) nor "0.1000000001" (at 10 digits the float 0.1 is
 // 0.1000000015). False for a text that is no number.
 bool cmn_cnum_text_is_digits_of(const char* text, double value);
-
-// The significant digits of such a text, leading and trailing zeros left
-// out ("0.0120" has 2, "1e5" 1); -1 for a text that is no number.
-int cmn_cnum_significant_digits(const char* text);
