@@ -158,6 +158,9 @@ constexpr const char* CONN_KEY_NOT_ITS_ROW_DOUBLE =
 constexpr const char* CONN_KEY_PAST_FLOAT = "has more digits than a float field holds (it would find its rounding's row)";
 constexpr const char* CONN_KEY_PAST_DOUBLE =
     "has more digits than a double field holds (it would find its rounding's row)";
+// A float or double search value beyond what the client's search takes.
+constexpr const char* CONN_KEY_PAST_SEARCH =
+    "is beyond +-9,999,999.99 as its float or double field holds it, past the numbers a search takes";
 // What 22036 says of a decimal key past its column's scale whose rounding,
 // the number it would be looked for and written as, has more digits before
 // its point than the column holds: "rounds to 1000.00, which is out of

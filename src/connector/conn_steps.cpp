@@ -10,6 +10,7 @@
 #include "connector/conn_dates.h"
 #include "connector/conn_msg.h"
 #include "core/cmn/cmn_cnum_exact.h"
+#include "core/cmn/cmn_typ_conv.h"
 
 const char* conn_step_value(const void* value) {
   if (!value || BusinessObject::isIgnoreValue(value) || BusinessObject::isBlankValue(value))
@@ -98,7 +99,8 @@ std::string conn_step_held_refusal(long field_type, const char* type, const char
 // digits, as a read at that many digits hands it out ("2.50", "0.30000001"
 // at 8 digits and 0.3f's every digit all name 0.3f's or 2.5's float); any
 // other ("2.5000001", "0.1000000001") names a number the field cannot hold,
-// and would find the row holding the float's number.
+// and would find the row holding the float's number. A number beyond
+// +-9,999,999.99 as the field holds it is no search value at all.
 const char* conn_step_past_field(long field_type, const char* text) {
   const cmn_fkind kind = cmn_fkind_of(field_type).kind;
   if (kind != cmn_fkind::single && kind != cmn_fkind::real) return nullptr;
@@ -106,8 +108,10 @@ const char* conn_step_past_field(long field_type, const char* text) {
   double number = 0;
   if (conn_num_read_real(text, single, &number) != conn_num_fault::none) return nullptr;
   const double held = single ? static_cast<double>(static_cast<float>(number)) : number;
-  if (cmn_cnum_text_is_digits_of(text, held)) return nullptr;
-  return single ? CONN_KEY_PAST_FLOAT : CONN_KEY_PAST_DOUBLE;
+  if (!cmn_cnum_text_is_digits_of(text, held)) return single ? CONN_KEY_PAST_FLOAT : CONN_KEY_PAST_DOUBLE;
+  // The client takes no search value beyond +-9,999,999.99 (a float's
+  // 9999999.5 is 10000000): refused here, naming the attribute.
+  return cmn_typ_real_in_range(held) ? nullptr : CONN_KEY_PAST_SEARCH;
 }
 
 }  // namespace

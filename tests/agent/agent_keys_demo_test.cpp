@@ -296,10 +296,10 @@ TEST_P(AgentKeysDemo, RetrieveByContentMatchingNothing) {
       << last_.err;
 }
 
-// A Double or Float key beyond +-9,999,999.99 is refused by the client's
-// reader (0x10001f above, 0x100020 below): a Create keyed on it fails with
-// 22014 and adds no row, a lookup by it fails the request, and an event
-// keyed on it is archived "Error".
+// A Double or Float key beyond +-9,999,999.99 is no value a search takes:
+// a Create keyed on it, a lookup by it and an event keyed on it are refused
+// naming the attribute and the value, nothing is written, and the event is
+// archived "Error".
 TEST_P(AgentKeysDemo, AKeyBeyondTheReadersRangeIsRefused) {
   add_object("ratio_key.bo.json", R"({"name": "Orbisan_RatioKey", "appText": "", "verbs": {"Create": ""},
  "attributes": [
@@ -308,25 +308,22 @@ TEST_P(AgentKeysDemo, AKeyBeyondTheReadersRangeIsRefused) {
   const struct {
     const char* object;
     const char* attribute;
-    const char* column;
     const char* key;
-    const char* reason;
   } cases[] = {
-      {"Orbisan_RatingKey", "Rating", "rating", "12345678.5", "(0x10001f)"},
-      {"Orbisan_RatingKey", "Rating", "rating", "-12345678.5", "(0x100020)"},
-      {"Orbisan_RatioKey", "Ratio", "ratio", "10000000", "(0x10001f)"},
-      {"Orbisan_RatioKey", "Ratio", "ratio", "-10000000", "(0x100020)"},
+      {"Orbisan_RatingKey", "Rating", "12345678.5"}, {"Orbisan_RatingKey", "Rating", "-12345678.5"},
+      {"Orbisan_RatioKey", "Ratio", "10000000"},     {"Orbisan_RatioKey", "Ratio", "-10000000"},
+  };
+  const auto refused = [](const std::string& log, const std::string& object, const std::string& attribute,
+                          const std::string& key) {
+    return log.find("ERROR 22036: attribute " + attribute + " of " + object + ": the value \"" + key +
+                    "\" is beyond +-9,999,999.99") != std::string::npos;
   };
   const std::string before = sites();
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.object) + " " + c.key);
     json created = request(c.object, "Create", json{{c.attribute, c.key}, {"Name", "Far"}}.dump());
     EXPECT_EQ(created["status"], -1);
-    const std::string said = logs();
-    EXPECT_NE(said.find(std::string("ERROR 22014: the search of site for ") + c.column + " = \"" + c.key + "\" failed"),
-              std::string::npos)
-        << said;
-    EXPECT_NE(last_.err.find(c.reason), std::string::npos) << last_.err;
+    EXPECT_TRUE(refused(logs(), c.object, c.attribute, c.key)) << logs();
     EXPECT_EQ(sites(), before);
   }
   // A lookup by such a value finds nothing to fill the key with.
@@ -337,12 +334,13 @@ TEST_P(AgentKeysDemo, AKeyBeyondTheReadersRangeIsRefused) {
    {"name": "Name", "type": "String", "appText": "site:name"}]})");
   json looked = request("Orbisan_RatingLookup", "Retrieve", R"({"ObjId": "", "Rating": "12345678.5"})");
   EXPECT_EQ(looked["status"], -1);
-  EXPECT_NE(last_.err.find("(0x10001f)"), std::string::npos) << last_.err;
+  EXPECT_TRUE(refused(last_.err, "Orbisan_RatingLookup", "Rating", "12345678.5")) << last_.err;
   db_.event(1, 1, "RatingKey:Rating=12345678.5", "Create", "12345678.5");
   RunResult polled = poll();
   EXPECT_TRUE(agent_test::json_lines(polled.out).empty()) << polled.out;
-  EXPECT_NE(polled.err.find("(0x10001f)"), std::string::npos) << polled.err;
+  EXPECT_TRUE(refused(polled.err, "Orbisan_RatingKey", "Rating", "12345678.5")) << polled.err;
   EXPECT_EQ(db_.sql("select event_id, event_status from table_orbisan_archive;"), "1\tError\n");
+  EXPECT_EQ(sites(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, AgentKeysDemo, ::testing::Values("C.UTF-8", "de_DE.UTF-8"),

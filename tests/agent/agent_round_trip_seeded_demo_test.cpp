@@ -432,15 +432,7 @@ AgentSeededTripDemo::started AgentSeededTripDemo::start(const trip_case& c, long
     expect_rows(t, "the read of the row near the case's, refused");
     return started::unreadable;
   }
-  // On a start that took the setting, a row keyed past +-9,999,999.99 is
-  // read as any other.
   const bool started_up = last_.err.find("init returned 0") != std::string::npos;
-  if (answer.value("status", 0) != 1 && c.neighbour_readable && started_up) {
-    ADD_FAILURE() << "the row near the case's (row " << neighbour << ", key " << t.keys[0].attribute << " = "
-                  << c.neighbour_keys[0] << ") is no longer readable: the RetrieveByContent by its note answers "
-                  << answer.dump() << "\n" << logs();
-    return started::unreadable;
-  }
   // A key drawn for that row that a read cannot hand out is refused naming
   // its attribute: a read that fails otherwise (its key found no row) lost
   // a readable row.
@@ -501,7 +493,7 @@ bool AgentSeededTripDemo::names_no_text(const trip_case& c) {
 // does not show, a time the zone writes as the text of a calendar's end.
 bool AgentSeededTripDemo::refusable_neighbour_key(const trip_case& c, long neighbour) {
   const trip_type& t = *c.type;
-  if (c.neighbour_keys.empty() || t.keys.size() != 1 || c.neighbour_readable) return false;
+  if (c.neighbour_keys.empty() || t.keys.size() != 1) return false;
   const trip_kind kind = trip_column_named(t.keys[0].column).kind;
   if (!c.neighbour_refusable && kind != trip_kind::padded_text && kind != trip_kind::real_float &&
       kind != trip_kind::date)
@@ -852,8 +844,15 @@ std::vector<AgentSeededTripDemo::key_event> AgentSeededTripDemo::key_events(cons
   if (c.beside && stored_texts(row_keyed(t, *c.beside), &texts))
     add("the key of the row beside the case's", texts, row_keyed(t, *c.beside), false);
   texts.clear();
+  // A lookup by a national key reads every row the server's comparison
+  // answers with it before it keeps the key's own: where the row near the
+  // case's, which it answers too, holds bytes no text holds, the lookup
+  // fails naming them.
+  const bool national_beside_unreadable = agent_test::trip_national(trip_column_named(t.keys[0].column)) &&
+                                          !agent_test::trip_neighbour_no_text(c).empty();
   if (c.neighbour_beside && stored_texts(row_keyed(t, *c.neighbour_beside), &texts))
-    add("the key of the row beside the row near the case's", texts, row_keyed(t, *c.neighbour_beside), false);
+    add("the key of the row beside the row near the case's", texts, row_keyed(t, *c.neighbour_beside),
+        national_beside_unreadable);
   return out;
 }
 

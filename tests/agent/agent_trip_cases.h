@@ -40,10 +40,9 @@ struct trip_case {
   std::vector<std::pair<const trip_column*, std::string>> neighbour_bytes;
   std::optional<std::vector<std::string>> neighbour_beside;
   std::string neighbour_class;  // what those draws are, for the case's line
-  bool neighbour_readable = false;   // its key must be read as any other (a Float key past
-                                     // +-9,999,999.99): never refused
-  bool neighbour_refusable = false;  // a read may refuse to hand out its key, naming the
-                                     // attribute (a Double key longer than a double)
+  bool neighbour_refusable = false;  // a read or a search by its key may be refused, naming
+                                     // the attribute (a Double key longer than a double, a
+                                     // Float key past +-9,999,999.99)
   // A whole number sent through a whole-number code over a float or
   // double field, in the Update of the object read (agent_trip_keys.h).
   std::optional<std::pair<const trip_column*, trip_draw>> whole_write;

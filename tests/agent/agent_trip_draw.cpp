@@ -2,6 +2,7 @@
 #include "agent_trip_draw.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -23,6 +24,12 @@ std::string printed(const char* form, double v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, form, v);
   return buf;
+}
+
+std::string shortest_double(double v) {
+  char buf[40];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
 }
 
 std::string digits(engine& rng, long count) {
@@ -287,7 +294,9 @@ trip_draw decimal_past_double(const trip_column& c, bool key, engine& rng) {
     case 1: {
       if (!key) return {"left out", {}, {}};
       const std::string sent = decimal_text(rng, between(rng, 0, 3), between(rng, 18, c.scale));
-      const std::string rounded = printed("%.17g", std::strtod(sent.c_str(), nullptr));
+      // The double's own row holds its shortest digits, which a search by
+      // it looks for; 17 digits of it may name another number.
+      const std::string rounded = shortest_double(std::strtod(sent.c_str(), nullptr));
       trip_draw d{"longer than a double, beside its rounding", sent, rounded};
       d.refusable = true;
       return d;

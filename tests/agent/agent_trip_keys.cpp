@@ -121,17 +121,18 @@ std::string float_of(const std::string& text) {
   return std::string(buf, r.ptr);
 }
 
-// A Float key: sent longer than a float, beside the float's row (a write
-// may refuse it naming the key); past +-9,999,999.99 (as may a search by
-// it). The row near the case's: keyed past +-9,999,999.99, read as any
-// other.
+// A Float key: sent longer than a float, beside the float's row (a text
+// that is not the float at its own digits may be refused naming the key,
+// below); past +-9,999,999.99 (as may a search by
+// it). The row near the case's: keyed past +-9,999,999.99, which no search
+// takes: the second read of a RetrieveByContent and an event by it are
+// refused naming the attribute.
 void float_keys(trip_case& c, engine& rng) {
   if (!single_key_of(c, trip_kind::real_float)) return;
   const int r = roll(rng, 5);
   if (r == 0) {
     const std::string longer = pick(rng, kLongerFloats);
     c.keys[0] = trip_draw{"longer than a float, beside the float's row", longer, float_of(longer)};
-    c.keys[0].refusable = true;
   } else if (r == 1) {
     c.keys[0] = trip_draw{"past +-9,999,999.99", pick(rng, kPastRange), {}};
     c.keys[0].refusable = true;
@@ -140,12 +141,12 @@ void float_keys(trip_case& c, engine& rng) {
     const std::string past = pick(rng, kPastRange);
     c.neighbour_keys = {*trip_stored(trip_column_named("fl"), past)};
     c.neighbour_beside.reset();
-    c.neighbour_readable = true;
+    c.neighbour_refusable = true;
     // In place of the number a float does not show (agent_trip_edges.h).
     const size_t shown = c.neighbour_class.find("; keyed on ");
     if (shown != std::string::npos)
       c.neighbour_class.erase(shown, c.neighbour_class.find(';', shown + 1) - shown);
-    c.neighbour_class += "; keyed " + past + ", past +-9,999,999.99: read as any other";
+    c.neighbour_class += "; keyed " + past + ", past +-9,999,999.99: no search by it";
   }
 }
 

@@ -135,6 +135,20 @@ std::optional<decimal_parts> decimal_of(const std::string& s) {
   return d;
 }
 
+// Whether a number's text names the float it reads as: that float written
+// to the text's own significant digits (trailing zeros not counted) is the
+// text's number, as a read of that many digits would hand it out
+// ("0.30000001" is the float 0.3 at 8 digits; "0.1000000001" is no float's
+// at 10).
+bool names_its_float(const std::string& sent) {
+  const std::optional<decimal_parts> d = decimal_of(sent);
+  if (!d || d->digits.empty()) return d.has_value();
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*e", static_cast<int>(d->digits.size()) - 1,
+                static_cast<double>(std::strtof(sent.c_str(), nullptr)));
+  return decimal_of(buf) == d;
+}
+
 bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 std::optional<std::string> date(const std::string& sent) {
@@ -265,9 +279,10 @@ bool trip_same_decimal(const std::string& a, const std::string& b) {
 }
 
 std::optional<std::string> trip_key_identity(const trip_column& c, const std::string& sent) {
-  // The column of a float field holds a double: the key is the number its
-  // text gives, not the float's rounding of it.
-  if (c.kind == trip_kind::real_float) return real_double(sent);
+  // The column of a float field holds a double: a text naming its float at
+  // its own digits is the float's key; any other is the number it gives,
+  // not the float's rounding of it.
+  if (c.kind == trip_kind::real_float) return names_its_float(sent) ? real_float(sent) : real_double(sent);
   return trip_stored(c, sent);
 }
 

@@ -69,7 +69,8 @@ size_t trip_characters(const std::string& text);
 // as `sent` names exactly: a binary column's bytes, a varying text's every
 // character, a char(n) text without its trailing blanks, a number by its
 // own value (a decimal as its column rounds it to its scale; over a float
-// field never the float's rounding), a date by its time. Nothing when no
+// field the float's only for a text that is the float at the text's own
+// digits), a date by its time. Nothing when no
 // value of the column is that key.
 std::optional<std::string> trip_key_identity(const trip_column& c, const std::string& sent);
 

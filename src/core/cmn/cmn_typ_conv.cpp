@@ -121,9 +121,8 @@ long cmn_typ_report_float(long code) {
 }
 
 long cmn_conv_range_check(double v) {
-  if (v > 9999999.99) return cmn_typ_report_float(CMN_TYP_TOO_LARGE);
-  if (v < -9999999.99) return cmn_typ_report_float(CMN_TYP_TOO_SMALL);
-  return 0;
+  if (cmn_typ_real_in_range(v)) return 0;
+  return cmn_typ_report_float(v > 0 ? CMN_TYP_TOO_LARGE : CMN_TYP_TOO_SMALL);
 }
 
 long cmn_conv_storage(void* slot, long size, long threshold, long alloc, long type, long* allocated,

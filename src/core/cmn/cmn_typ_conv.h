@@ -26,6 +26,11 @@ constexpr long CMN_TYP_TWO_POINTS = 0x100021;
 constexpr long CMN_TYP_BAD_DECIMAL = 0x100064;
 constexpr long CMN_TYP_DECIMAL_TOO_LONG = 0x100065;
 
+// The numbers a text converted to a float or a double takes: within
+// +-9,999,999.99 (CMN_TYP_TOO_LARGE above it, CMN_TYP_TOO_SMALL below).
+constexpr double CMN_TYP_REAL_TEXT_MAX = 9999999.99;
+inline bool cmn_typ_real_in_range(double v) { return !(v > CMN_TYP_REAL_TEXT_MAX) && !(v < -CMN_TYP_REAL_TEXT_MAX); }
+
 ORB_API long cmn_typ_convert(long owner, long src_type, void* src, long dst_type, void* dst_slot,
                              long dst_size, long* allocated);
 
