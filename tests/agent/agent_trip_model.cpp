@@ -2,6 +2,7 @@
 #include "agent_trip_model.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -235,8 +236,13 @@ bool trip_key_reads_as(const trip_column& c, const std::string& code, const std:
     // A key names its row by its own number: over a decimal column every
     // digit (never a double's rounding of them), over a float field the
     // number its column holds (never another that rounds to the same
-    // float).
+    // float). A float read in fewer digits than its shortest (a subnormal's
+    // 9.99995e-41 at six) names it when it is the float at its own digits.
     if (c.kind == trip_kind::decimal) return trip_same_decimal(read, stored);
+    if (c.kind == trip_kind::real_float) {
+      const std::optional<std::string> named = trip_key_identity(c, read);
+      return named && std::strtod(named->c_str(), nullptr) == std::strtod(stored.c_str(), nullptr);
+    }
     return v && *v == std::strtod(stored.c_str(), nullptr);
   }
   if (c.kind == trip_kind::date) return read == trip_date_in(forms, date_read(stored));
@@ -293,10 +299,12 @@ bool trip_national(const trip_column& c) {
 
 std::optional<std::string> trip_whole_into_real(const trip_column& c, const std::string& sent) {
   const std::optional<decimal_parts> d = decimal_of(sent);
-  // A whole number within a long: 18 digits at most.
-  if (!d || d->exponent < 0 || d->digits.size() + static_cast<size_t>(d->exponent) > 18) return std::nullopt;
-  const long long n = std::stoll(d->digits.empty() ? "0" : d->digits + std::string(static_cast<size_t>(d->exponent), '0')) *
-                      (d->negative ? -1 : 1);
+  // A whole number within a long.
+  if (!d || d->exponent < 0 || d->digits.size() + static_cast<size_t>(d->exponent) > 19) return std::nullopt;
+  const std::string digits = d->digits.empty() ? "0" : d->digits + std::string(static_cast<size_t>(d->exponent), '0');
+  errno = 0;
+  const long long n = std::strtoll(((d->negative ? "-" : "") + digits).c_str(), nullptr, 10);
+  if (errno == ERANGE) return std::nullopt;
   const long double held = c.kind == trip_kind::real_float ? static_cast<long double>(static_cast<float>(n))
                                                            : static_cast<long double>(static_cast<double>(n));
   if (held != static_cast<long double>(n)) return std::nullopt;
