@@ -807,6 +807,15 @@ std::vector<AgentSeededTripDemo::key_event> AgentSeededTripDemo::key_events(cons
     }
     return true;
   };
+  // A Float key's text names the float it is at its own digits, whose row
+  // holds the float's shortest text: a row read as that float while its
+  // column holds a longer number is not the row its text names.
+  const trip_column& first_key = trip_column_named(t.keys[0].column);
+  const auto named_row = [&](const std::vector<std::string>& texts, long row) {
+    if (t.keys.size() != 1 || first_key.kind != trip_kind::real_float) return row;
+    const std::optional<std::string> id = agent_test::trip_key_identity(first_key, texts[0]);
+    return id ? row_keyed(t, {*id}) : 0L;
+  };
   const auto add = [&](const std::string& what, const std::vector<std::string>& texts, long row, bool refusable) {
     for (const key_event& e : out)
       if (e.texts == texts) return;
@@ -814,7 +823,7 @@ std::vector<AgentSeededTripDemo::key_event> AgentSeededTripDemo::key_events(cons
     e.id = std::to_string(1000 + c.index * 10 + static_cast<int>(out.size()));
     e.what = what;
     e.texts = texts;
-    e.row = row;
+    e.row = named_row(texts, row);
     e.refusable = refusable;
     out.push_back(e);
   };
