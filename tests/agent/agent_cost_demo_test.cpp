@@ -7,18 +7,19 @@
 // run begins and ends a transaction with nothing in it, and none sends a
 // SELECT twice with the same text but the connection check that the login
 // and each request begin with. A Float key costs no more than a text key:
-// the same rows read by a definition keyed on a float field (with a Float
-// foreign key over a double field) and by one keyed on a text field, a
+// the same rows read by a definition keyed on a float field (with Float
+// foreign keys over a float and a double field) and by one keyed on a text
+// field, a
 // Retrieve and a poll of many events each, send no more round trips and no
 // more SELECTs by the float than by the text (a query per object read would
 // show in the poll once per event).
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,7 +27,6 @@
 #include "agent_demo.h"
 #include "agent_locale_demo.h"
 
-using agent_test::RunResult;
 using nlohmann::json;
 
 namespace {
@@ -139,7 +139,8 @@ std::string sent_more_often(const std::vector<Logged>& more, const std::vector<L
     if (round_trip(l)) ++counts[l.command + " " + form_of(l.text)].second;
   std::string out;
   for (const auto& [form, n] : counts)
-    if (n.first > n.second) out += "  " + std::to_string(n.first) + " against " + std::to_string(n.second) + ": " + form + "\n";
+    if (n.first > n.second)
+      out += "  " + std::to_string(n.first) + " against " + std::to_string(n.second) + ": " + form + "\n";
   return out;
 }
 
@@ -279,8 +280,7 @@ std::string sites_sql() {
 // An Update event of each site, by its key `key(n)`, numbered from
 // `first`: the rows demo_db_event writes (the event ready, its archive
 // row pending), all in one batch.
-template <typename Key>
-std::string events_sql(long first, const std::string& type_attr, Key key) {
+std::string events_sql(long first, const std::string& type_attr, std::string (*key)(int)) {
   std::string sql;
   for (int n = 0; n < kSites; ++n) {
     const std::string id = std::to_string(first + n), k = key(n), name = type_attr + "=" + k;
@@ -291,7 +291,7 @@ std::string events_sql(long first, const std::string& type_attr, Key key) {
   return sql;
 }
 
-// The objids of the delivered objects, in order.
+// The objids of the delivered objects, sorted.
 std::vector<std::string> delivered_ids(const std::string& out) {
   std::vector<std::string> ids;
   for (const json& o : agent_test::json_lines(out)) ids.push_back(o["values"].value("ObjId", ""));
@@ -322,15 +322,15 @@ TEST_F(AgentCostDemo, AFloatKeyCostsNoMoreThanATextKey) {
     const char* name;
     const char* object;
     const char* attribute;
-    std::string key;
+    std::string (*key_of)(int);  // site n's key
     Cost retrieve, poll;
-  } by[] = {{"float key", "Orbisan_CostFloat", "Ratio", site_ratio(probe), {}, {}},
-            {"text key", "Orbisan_CostText", "Name", site_name(probe), {}, {}}};
+  } by[] = {{"float key", "Orbisan_CostFloat", "Ratio", site_ratio, {}, {}},
+            {"text key", "Orbisan_CostText", "Name", site_name, {}, {}}};
   long first_event = 1;
   for (By& b : by) {
     SCOPED_TRACE(b.name);
     const std::string request =
-        json{{"name", b.object}, {"verb", "Retrieve"}, {"values", {{b.attribute, b.key}}}}.dump();
+        json{{"name", b.object}, {"verb", "Retrieve"}, {"values", {{b.attribute, b.key_of(probe)}}}}.dump();
     b.retrieve = run(objects + "request '" + request_file(request) + "'");
     ASSERT_EQ(last_.status, 0) << last_.err;
     const std::vector<json> answer = agent_test::json_lines(last_.out);
@@ -339,7 +339,7 @@ TEST_F(AgentCostDemo, AFloatKeyCostsNoMoreThanATextKey) {
     EXPECT_EQ(answer.back()["object"]["values"].value("ObjId", ""), site_id(probe)) << last_.out;
 
     const std::string type_attr = std::string(b.object).substr(8) + ":" + b.attribute;
-    db_.sql(events_sql(first_event, type_attr, b.attribute == std::string("Ratio") ? site_ratio : site_name));
+    db_.sql(events_sql(first_event, type_attr, b.key_of));
     b.poll = run(objects + "poll");
     EXPECT_EQ(last_.status, 0) << last_.err;
     EXPECT_EQ(delivered_ids(last_.out), all_site_ids()) << last_.err;
