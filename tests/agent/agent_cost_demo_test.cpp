@@ -259,20 +259,20 @@ constexpr const char* kTextKeyed = R"({"name": "Orbisan_CostText", "appText": ""
 
 // The sites read, and the events of one poll: enough that a query per
 // object read stands far above what a run costs besides.
-constexpr int kSites = 100;
+constexpr int kSiteCount = 100;
 constexpr int kFirstSite = 1001;
 
 // Site n (from 0): its objid, its name (the text key) and its ratio (the
 // float key, a float exactly).
-std::string site_id(int n) { return std::to_string(kFirstSite + n); }
-std::string site_name(int n) { return "Cost-" + std::to_string(n); }
-std::string site_ratio(int n) { return std::to_string(n) + ".5"; }
+std::string objid_of(int n) { return std::to_string(kFirstSite + n); }
+std::string name_of(int n) { return "Cost-" + std::to_string(n); }
+std::string ratio_of(int n) { return std::to_string(n) + ".5"; }
 
 std::string sites_sql() {
   std::string sql;
-  for (int n = 0; n < kSites; ++n)
-    sql += "insert into table_site(objid, site_id, name, rating, ratio, share) values(" + site_id(n) + ", 'C-" +
-           std::to_string(n) + "', '" + site_name(n) + "', " + std::to_string(n) + ".25, " + site_ratio(n) + ", " +
+  for (int n = 0; n < kSiteCount; ++n)
+    sql += "insert into table_site(objid, site_id, name, rating, ratio, share) values(" + objid_of(n) + ", 'C-" +
+           std::to_string(n) + "', '" + name_of(n) + "', " + std::to_string(n) + ".25, " + ratio_of(n) + ", " +
            std::to_string(n) + ".75);\n";
   return sql;
 }
@@ -282,7 +282,7 @@ std::string sites_sql() {
 // row pending), all in one batch.
 std::string events_sql(long first, const std::string& type_attr, std::string (*key)(int)) {
   std::string sql;
-  for (int n = 0; n < kSites; ++n) {
+  for (int n = 0; n < kSiteCount; ++n) {
     const std::string id = std::to_string(first + n), k = key(n), name = type_attr + "=" + k;
     sql += "insert into table_orbisan_events values(" + id + ", '" + name + "', 'Update', '" + k +
            "', sysdate, '0', 1);\ninsert into table_orbisan_archive values(" + id + ", " + id + ", '" + name +
@@ -299,9 +299,9 @@ std::vector<std::string> delivered_ids(const std::string& out) {
   return ids;
 }
 
-std::vector<std::string> all_site_ids() {
+std::vector<std::string> all_objids() {
   std::vector<std::string> ids;
-  for (int n = 0; n < kSites; ++n) ids.push_back(site_id(n));
+  for (int n = 0; n < kSiteCount; ++n) ids.push_back(objid_of(n));
   return ids;
 }
 
@@ -316,7 +316,7 @@ TEST_F(AgentCostDemo, AFloatKeyCostsNoMoreThanATextKey) {
   add_object("cost_float.bo.json", kFloatKeyed);
   add_object("cost_text.bo.json", kTextKeyed);
   const std::string objects = "--objects '" + objects_ + "' ";
-  const int probe = kSites / 2;
+  const int probe = kSiteCount / 2;
 
   struct By {
     const char* name;
@@ -324,8 +324,8 @@ TEST_F(AgentCostDemo, AFloatKeyCostsNoMoreThanATextKey) {
     const char* attribute;
     std::string (*key_of)(int);  // site n's key
     Cost retrieve, poll;
-  } by[] = {{"float key", "Orbisan_CostFloat", "Ratio", site_ratio, {}, {}},
-            {"text key", "Orbisan_CostText", "Name", site_name, {}, {}}};
+  } by[] = {{"float key", "Orbisan_CostFloat", "Ratio", ratio_of, {}, {}},
+            {"text key", "Orbisan_CostText", "Name", name_of, {}, {}}};
   long first_event = 1;
   for (By& b : by) {
     SCOPED_TRACE(b.name);
@@ -336,19 +336,19 @@ TEST_F(AgentCostDemo, AFloatKeyCostsNoMoreThanATextKey) {
     const std::vector<json> answer = agent_test::json_lines(last_.out);
     ASSERT_FALSE(answer.empty()) << last_.err;
     EXPECT_EQ(answer.back()["status"], 1) << last_.out << last_.err;
-    EXPECT_EQ(answer.back()["object"]["values"].value("ObjId", ""), site_id(probe)) << last_.out;
+    EXPECT_EQ(answer.back()["object"]["values"].value("ObjId", ""), objid_of(probe)) << last_.out;
 
     const std::string type_attr = std::string(b.object).substr(8) + ":" + b.attribute;
     db_.sql(events_sql(first_event, type_attr, b.key_of));
     b.poll = run(objects + "poll");
     EXPECT_EQ(last_.status, 0) << last_.err;
-    EXPECT_EQ(delivered_ids(last_.out), all_site_ids()) << last_.err;
+    EXPECT_EQ(delivered_ids(last_.out), all_objids()) << last_.err;
     EXPECT_EQ(db_.sql("select event_status, count(*) from table_orbisan_archive where event_id >= " +
                       std::to_string(first_event) + " group by event_status;"),
-              "Success\t" + std::to_string(kSites) + "\n");
-    first_event += kSites;
+              "Success\t" + std::to_string(kSiteCount) + "\n");
+    first_event += kSiteCount;
     std::printf("By a %s: a Retrieve %ld round trips, %ld selects; a poll of %d events %ld round trips, %ld selects\n",
-                b.name, b.retrieve.trips, b.retrieve.selects, kSites, b.poll.trips, b.poll.selects);
+                b.name, b.retrieve.trips, b.retrieve.selects, kSiteCount, b.poll.trips, b.poll.selects);
   }
   const By& by_float = by[0];
   const By& by_text = by[1];
