@@ -144,6 +144,8 @@ std::string sent_more_often(const std::vector<Logged>& more, const std::vector<L
   return out;
 }
 
+// The locale demo's fixture, for its folder of definitions and the sites'
+// added columns; the agent runs in the test's own locale.
 class AgentCostDemo : public agent_test::AgentLocaleDemo {
  protected:
   AgentCostDemo() : AgentLocaleDemo("C.UTF-8") {}
