@@ -6,20 +6,28 @@
 // stored contact each stay within a bound of round trips and of SELECTs; no
 // run begins and ends a transaction with nothing in it, and none sends a
 // SELECT twice with the same text but the connection check that the login
-// and each request begin with.
+// and each request begin with. A Float key costs no more than a text key:
+// the same rows read by a definition keyed on a float field (with Float
+// foreign keys over a float and a double field) and by one keyed on a text
+// field, a
+// Retrieve and a poll of many events each, send no more round trips and no
+// more SELECTs by the float than by the text (a query per object read would
+// show in the poll once per event).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "agent_demo.h"
+#include "agent_locale_demo.h"
 
-using agent_test::DemoDatabase;
-using agent_test::RunResult;
+using nlohmann::json;
 
 namespace {
 
@@ -101,11 +109,50 @@ std::vector<std::string> repeated_selects(const std::vector<Logged>& logged) {
   return twice;
 }
 
-class AgentCostDemo : public ::testing::Test {
+// A statement's form: its quoted values and its numbers as '?'.
+std::string form_of(const std::string& text) {
+  std::string form;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\'') {
+      const size_t end = text.find('\'', i + 1);
+      form += "'?'";
+      i = end == std::string::npos ? text.size() : end;
+    } else if (std::isdigit(static_cast<unsigned char>(c)) &&
+               (form.empty() || !std::isalnum(static_cast<unsigned char>(form.back())))) {
+      while (i + 1 < text.size() && (std::isdigit(static_cast<unsigned char>(text[i + 1])) || text[i + 1] == '.')) ++i;
+      form += '?';
+    } else {
+      form += c;
+    }
+  }
+  return form;
+}
+
+// The statement forms that `more` sends more often than `fewer`, each with
+// its two counts: what to look at when a run costs more than another.
+std::string sent_more_often(const std::vector<Logged>& more, const std::vector<Logged>& fewer) {
+  std::map<std::string, std::pair<long, long>> counts;
+  for (const Logged& l : more)
+    if (round_trip(l)) ++counts[l.command + " " + form_of(l.text)].first;
+  for (const Logged& l : fewer)
+    if (round_trip(l)) ++counts[l.command + " " + form_of(l.text)].second;
+  std::string out;
+  for (const auto& [form, n] : counts)
+    if (n.first > n.second)
+      out += "  " + std::to_string(n.first) + " against " + std::to_string(n.second) + ": " + form + "\n";
+  return out;
+}
+
+// The locale demo's fixture, for its folder of definitions and the sites'
+// added columns; the agent runs in the test's own locale.
+class AgentCostDemo : public agent_test::AgentLocaleDemo {
  protected:
+  AgentCostDemo() : AgentLocaleDemo("C.UTF-8") {}
+
   void SetUp() override {
-    std::string why;
-    ASSERT_TRUE(db_.start(&why)) << why;
+    AgentLocaleDemo::SetUp();
+    if (HasFatalFailure()) return;
     // The runs compared all follow a first start.
     ASSERT_EQ(db_.agent("init").status, 0);
   }
@@ -132,10 +179,7 @@ class AgentCostDemo : public ::testing::Test {
     return cost_of(std::move(logged));
   }
 
-  std::string request_file(const std::string& json) { return db_.write("request.json", json); }
-
-  DemoDatabase db_;
-  RunResult last_;
+  std::string request_file(const std::string& text) { return db_.write("request.json", text); }
 };
 
 // Each request beside a run of init alone: what it adds in round trips and
@@ -185,6 +229,137 @@ TEST_F(AgentCostDemo, ACreateAndAnUpdateSendNoEmptyTransactionNoRepeatedSelectWi
     std::printf("%s: %ld round trips, %ld selects beyond init's %ld and %ld\n", c.name, cost.trips - init.trips,
                 cost.selects - init.selects, init.trips, init.selects);
   }
+}
+
+// A second float field of the sites, beside ratio (add_site_columns).
+constexpr const char* kShareColumn =
+    "alter table table_site add share number null;\n"
+    "insert into adp_sch_info values(52, 'share', 514, 3, 1, -1, -1, 1, -1, 9, null, null);";
+
+// The same sites twice: keyed by their ratio (a float field), their share
+// (a float field) and their rating (a double field) Float foreign keys; and
+// keyed by their name, the three numbers plain Float attributes.
+constexpr const char* kFloatKeyed = R"({"name": "Orbisan_CostFloat", "appText": "",
+ "verbs": {"Update": "", "Retrieve": ""},
+ "attributes": [
+   {"name": "Ratio", "type": "Float", "flags": ["key"], "appText": "site:ratio::2"},
+   {"name": "Share", "type": "Float", "flags": ["foreignKey"], "appText": "site:share::2"},
+   {"name": "Rating", "type": "Float", "flags": ["foreignKey"], "appText": "site:rating::5"},
+   {"name": "Name", "type": "String", "appText": "site:name"},
+   {"name": "ObjId", "type": "String", "appText": "site:objid::1"},
+   {"name": "ObjectEventId", "type": "String", "appText": ""}]})";
+
+constexpr const char* kTextKeyed = R"({"name": "Orbisan_CostText", "appText": "",
+ "verbs": {"Update": "", "Retrieve": ""},
+ "attributes": [
+   {"name": "Name", "type": "String", "flags": ["key"], "appText": "site:name"},
+   {"name": "Ratio", "type": "Float", "appText": "site:ratio::2"},
+   {"name": "Share", "type": "Float", "appText": "site:share::2"},
+   {"name": "Rating", "type": "Float", "appText": "site:rating::5"},
+   {"name": "ObjId", "type": "String", "appText": "site:objid::1"},
+   {"name": "ObjectEventId", "type": "String", "appText": ""}]})";
+
+// The sites read, and the events of one poll: enough that a query per
+// object read stands far above what a run costs besides.
+constexpr int kSiteCount = 100;
+constexpr int kFirstSite = 1001;
+
+// Site n (from 0): its objid, its name (the text key) and its ratio (the
+// float key, a float exactly).
+std::string objid_of(int n) { return std::to_string(kFirstSite + n); }
+std::string name_of(int n) { return "Cost-" + std::to_string(n); }
+std::string ratio_of(int n) { return std::to_string(n) + ".5"; }
+
+std::string sites_sql() {
+  std::string sql;
+  for (int n = 0; n < kSiteCount; ++n)
+    sql += "insert into table_site(objid, site_id, name, rating, ratio, share) values(" + objid_of(n) + ", 'C-" +
+           std::to_string(n) + "', '" + name_of(n) + "', " + std::to_string(n) + ".25, " + ratio_of(n) + ", " +
+           std::to_string(n) + ".75);\n";
+  return sql;
+}
+
+// An Update event of each site, by its key `key(n)`, numbered from
+// `first`: the rows demo_db_event writes (the event ready, its archive
+// row pending), all in one batch.
+std::string events_sql(long first, const std::string& type_attr, std::string (*key)(int)) {
+  std::string sql;
+  for (int n = 0; n < kSiteCount; ++n) {
+    const std::string id = std::to_string(first + n), k = key(n), name = type_attr + "=" + k;
+    sql += "insert into table_orbisan_events values(" + id + ", '" + name + "', 'Update', '" + k +
+           "', sysdate, '0', 1);\ninsert into table_orbisan_archive values(" + id + ", " + id + ", '" + name +
+           "', 'Update', '" + k + "', 'Pending');\n";
+  }
+  return sql;
+}
+
+// The objids of the delivered objects, sorted.
+std::vector<std::string> delivered_ids(const std::string& out) {
+  std::vector<std::string> ids;
+  for (const json& o : agent_test::json_lines(out)) ids.push_back(o["values"].value("ObjId", ""));
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+std::vector<std::string> all_objids() {
+  std::vector<std::string> ids;
+  for (int n = 0; n < kSiteCount; ++n) ids.push_back(objid_of(n));
+  return ids;
+}
+
+// A read by a Float key checks the key from the value read: by the float
+// as by the text, a Retrieve and a poll of every site's event send as many
+// round trips and SELECTs (a query per Float key or foreign key read would
+// add one per object).
+TEST_F(AgentCostDemo, AFloatKeyCostsNoMoreThanATextKey) {
+  add_site_columns();
+  db_.sql(kShareColumn);
+  db_.sql(sites_sql());
+  add_object("cost_float.bo.json", kFloatKeyed);
+  add_object("cost_text.bo.json", kTextKeyed);
+  const std::string objects = "--objects '" + objects_ + "' ";
+  const int probe = kSiteCount / 2;
+
+  struct By {
+    const char* name;
+    const char* object;
+    const char* attribute;
+    std::string (*key_of)(int);  // site n's key
+    Cost retrieve, poll;
+  } by[] = {{"float key", "Orbisan_CostFloat", "Ratio", ratio_of, {}, {}},
+            {"text key", "Orbisan_CostText", "Name", name_of, {}, {}}};
+  long first_event = 1;
+  for (By& b : by) {
+    SCOPED_TRACE(b.name);
+    const std::string request =
+        json{{"name", b.object}, {"verb", "Retrieve"}, {"values", {{b.attribute, b.key_of(probe)}}}}.dump();
+    b.retrieve = run(objects + "request '" + request_file(request) + "'");
+    ASSERT_EQ(last_.status, 0) << last_.err;
+    const std::vector<json> answer = agent_test::json_lines(last_.out);
+    ASSERT_FALSE(answer.empty()) << last_.err;
+    EXPECT_EQ(answer.back()["status"], 1) << last_.out << last_.err;
+    EXPECT_EQ(answer.back()["object"]["values"].value("ObjId", ""), objid_of(probe)) << last_.out;
+
+    const std::string type_attr = std::string(b.object).substr(8) + ":" + b.attribute;
+    db_.sql(events_sql(first_event, type_attr, b.key_of));
+    b.poll = run(objects + "poll");
+    EXPECT_EQ(last_.status, 0) << last_.err;
+    EXPECT_EQ(delivered_ids(last_.out), all_objids()) << last_.err;
+    EXPECT_EQ(db_.sql("select event_status, count(*) from table_orbisan_archive where event_id >= " +
+                      std::to_string(first_event) + " group by event_status;"),
+              "Success\t" + std::to_string(kSiteCount) + "\n");
+    first_event += kSiteCount;
+    std::printf("By a %s: a Retrieve %ld round trips, %ld selects; a poll of %d events %ld round trips, %ld selects\n",
+                b.name, b.retrieve.trips, b.retrieve.selects, kSiteCount, b.poll.trips, b.poll.selects);
+  }
+  const By& by_float = by[0];
+  const By& by_text = by[1];
+  const std::string retrieve_more = sent_more_often(by_float.retrieve.logged, by_text.retrieve.logged);
+  EXPECT_LE(by_float.retrieve.trips, by_text.retrieve.trips) << retrieve_more;
+  EXPECT_LE(by_float.retrieve.selects, by_text.retrieve.selects) << retrieve_more;
+  const std::string poll_more = sent_more_often(by_float.poll.logged, by_text.poll.logged);
+  EXPECT_LE(by_float.poll.trips, by_text.poll.trips) << poll_more;
+  EXPECT_LE(by_float.poll.selects, by_text.poll.selects) << poll_more;
 }
 
 }  // namespace
