@@ -196,10 +196,13 @@ long conn_cond_field_db_type(const char* type_name, const char* field) {
 }
 
 bool conn_cond_field_blank_padded(const char* type_name, const char* field) {
-  if (conn_cond_field_db_type(type_name, field) != CONN_COLUMN_CHAR) return false;
-  // Declared blank-padded: the database's own description of the column
-  // (a varbinary or a varchar declared so) holds over the declaration.
+  const long declared = conn_cond_field_db_type(type_name, field);
+  if (declared != CONN_COLUMN_CHAR && declared != CONN_COLUMN_VARCHAR) return false;
+  // The database's own description of the column holds over the
+  // declaration (a char(n) declared varying, a varbinary or a varchar
+  // declared blank-padded); a column it does not describe goes by the
+  // declared kind.
   long padded = -1;
   if (cpi_obj_get_field_blank_padded(type_name, field, &padded) != 0) cpi_alert_clear();
-  return padded != 0;
+  return padded < 0 ? declared == CONN_COLUMN_CHAR : padded != 0;
 }

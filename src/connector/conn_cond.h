@@ -52,17 +52,21 @@ long conn_cond_field_precision(const char* type_name, const char* field);
 // The column kind a field of the CRM type is declared with (its schema
 // row's db type); -1 when the client does not know the field.
 long conn_cond_field_db_type(const char* type_name, const char* field);
-// The column kind of a blank-padded char(n) column.
+// The column kinds of a blank-padded char(n) and of a varying text column.
 constexpr long CONN_COLUMN_CHAR = 6;
+constexpr long CONN_COLUMN_VARCHAR = 7;
 
 // Whether the column under `field` of the CRM type is a blank-padded
 // char(n): a key over it is held without its trailing blanks, and blanks
-// alone are none. A field declared of that kind (its schema row) is one
-// unless the database describes its column as another kind (a varying text
-// or a binary column, whose key is every character or byte sent): the
-// database is asked once per type and session, and only about a type that
-// declares the kind. A column the database does not describe goes by the
-// declared kind.
+// alone are none. The column's real kind decides, as the database describes
+// it, for a field declared of either text kind (its schema row): a char(n)
+// declared varying is one, a varying text or a binary column declared
+// blank-padded is not (its key is every character or byte sent). The
+// database is asked once per type and session, and only about a type whose
+// field declares one of those kinds; a column it does not describe goes by
+// the declared kind. A field of another kind (a clob, a raw) is none.
+// Callers ask only where the answer changes what a key is (a key with
+// trailing blanks, blanks alone, an empty key read).
 bool conn_cond_field_blank_padded(const char* type_name, const char* field);
 
 // The value slot of cpi_obj_get_field: the largest value a field gives.

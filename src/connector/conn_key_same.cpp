@@ -12,26 +12,28 @@
 
 namespace {
 
-std::string_view conn_key_without_blanks(const char* text) {
-  std::string_view v(text ? text : "");
+std::string_view conn_key_without_blanks(std::string_view v) {
   while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
   return v;
 }
 
 // Whether the object's field holds the key sent; true when the field is
-// held as no text or cannot be read.
+// held as no text or cannot be read. Every character counts, but for a
+// blank-padded char(n) column, which pads its text with blanks and keeps
+// none of them as part of its value, where trailing blanks are left out of
+// both. The column's kind is asked only of texts equal but for their
+// trailing blanks, where it decides: an ordinary key costs no question.
 bool conn_key_row_holds(void* object, const char* table, const char* field, const char* sent) {
   conn_field_slot slot{};
   if (cmn_fkind_of(conn_field_read(object, field, &slot)).kind != cmn_fkind::text) return true;
-  return conn_key_same_text(slot.s, sent, conn_cond_field_blank_padded(table, field));
+  const std::string_view stored(slot.s ? slot.s : "");
+  const std::string_view key(sent);
+  if (stored == key) return true;
+  if (conn_key_without_blanks(stored) != conn_key_without_blanks(key)) return false;
+  return conn_cond_field_blank_padded(table, field);
 }
 
 }  // namespace
-
-bool conn_key_same_text(const char* stored, const char* sent, bool blank_padded) {
-  if (blank_padded) return conn_key_without_blanks(stored) == conn_key_without_blanks(sent);
-  return std::string_view(stored ? stored : "") == std::string_view(sent ? sent : "");
-}
 
 std::vector<int> conn_key_found_by(Map* map, int count) {
   std::vector<int> attrs;

@@ -12,20 +12,15 @@
 class BusinessObject;
 class Map;
 
-// Whether a key text a row holds is the key sent: every character, but for
-// a blank-padded char(n) column (`blank_padded`), which pads its text with
-// blanks and keeps none of them as part of its value, where trailing blanks
-// are left out of both.
-bool conn_key_same_text(const char* stored, const char* sent, bool blank_padded);
-
 // The attributes of an object mapped by `map` that its lookup by key found
 // it by (Map::getIsFoundBy).
 std::vector<int> conn_key_found_by(Map* map, int count);
 
 // Of the `count` objects a lookup by key gave, those whose text key fields
 // (the fields of `attrs` over table `table` held as text) hold exactly what
-// `bo` sends for them (conn_key_same_text), moved to the front in the order
-// the database gave them; their count. A field that cannot be read is taken
-// as holding the key (its read reports it).
+// `bo` sends for them (every character, but for a blank-padded char(n)
+// column's trailing blanks: conn_cond_field_blank_padded), moved to the
+// front in the order the database gave them; their count. A field that
+// cannot be read is taken as holding the key (its read reports it).
 long conn_key_exact_rows(Map* map, BusinessObject& bo, const char* table, const std::vector<int>& attrs,
                          void** objects, long count);

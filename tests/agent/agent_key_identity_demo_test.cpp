@@ -24,9 +24,10 @@ namespace {
 
 // A float field (its column number, as the CRM writes one), a double field
 // over a number(38,25) column, a national varying text, a double field over
-// a double column, a national char(n), a number(5,2); and three text
-// fields whose schema rows declare the blank-padded fixed-text kind (6):
-// over a varbinary, a varchar and a real char(10) column.
+// a double column, a national char(n), a number(5,2); three text fields
+// whose schema rows declare the blank-padded fixed-text kind (6): over a
+// varbinary, a varchar and a real char(10) column; and two declaring the
+// varying kind (7): over a real char(10) and a varchar column.
 std::string key_types() {
   return key_type(4470, "kflt", "514, 3, 1, -1, -1", "number") +
          key_type(4472, "kdbl", "613, 4, 1, -1, -1", "number(38,25)") +
@@ -36,7 +37,9 @@ std::string key_types() {
          key_type(4492, "kd52", "766, 11, 1, 5, 2", "number(5,2)") +
          key_type(4478, "kvb", "516, 6, 20, -1, -1", "varbinary(20)") +
          key_type(4480, "kvc", "516, 6, 20, -1, -1", "varchar(20)") +
-         key_type(4482, "kch", "516, 6, 10, -1, -1", "char(10)");
+         key_type(4482, "kch", "516, 6, 10, -1, -1", "char(10)") +
+         key_type(4494, "kch7", "516, 7, 10, -1, -1", "char(10)") +
+         key_type(4496, "kvc7", "516, 7, 20, -1, -1", "varchar(20)");
 }
 
 struct attr {
@@ -99,6 +102,8 @@ class AgentKeyIdentityDemo : public agent_test::AgentLocaleDemo {
     add_object("kvb.bo.json", keyed_on_k("Orbisan_KVb", "kvb", "String", ""));
     add_object("kvc.bo.json", keyed_on_k("Orbisan_KVc", "kvc", "String", ""));
     add_object("kch.bo.json", keyed_on_k("Orbisan_KCh", "kch", "String", ""));
+    add_object("kch7.bo.json", keyed_on_k("Orbisan_KCh7", "kch7", "String", ""));
+    add_object("kvc7.bo.json", keyed_on_k("Orbisan_KVc7", "kvc7", "String", ""));
   }
 
   // The table's rows, each key between brackets (its blanks shown).
@@ -121,15 +126,16 @@ class AgentKeyIdentityDemo : public agent_test::AgentLocaleDemo {
     return values;
   }
 
-  // The event NAME:K=key delivers row `id` (its key as `key`), archived
-  // Success.
-  void delivers(const std::string& table, const std::string& name, const std::string& key, const std::string& id) {
+  // The event NAME:K=key delivers row `id` (its key handed out as `held`,
+  // the key itself when not given), archived Success.
+  void delivers(const std::string& table, const std::string& name, const std::string& key, const std::string& id,
+                const char* held = nullptr) {
     SCOPED_TRACE(name + " event K=" + key);
     std::vector<json> delivered;
     EXPECT_EQ(event(table, name, "K=" + key, &delivered), "Success\n") << logs();
     ASSERT_EQ(delivered.size(), 1u) << logs();
     EXPECT_EQ(delivered[0]["values"].value("ObjId", ""), id) << delivered[0].dump();
-    EXPECT_EQ(delivered[0]["values"].value("K", ""), key) << delivered[0].dump();
+    EXPECT_EQ(delivered[0]["values"].value("K", ""), held ? held : key) << delivered[0].dump();
   }
 
   // Every row of the table, each key between brackets (its blanks shown),
@@ -431,7 +437,8 @@ TEST_F(AgentKeyIdentityDemo, ADecimalKeyRoundingPastItsColumnIsRefusedAsSent) {
 
 // A key over a binary or a varying text column is every byte or character
 // sent, its trailing blanks too, whatever kind the field's schema row
-// declares (here the blank-padded fixed-text kind): with `r1` and `r1 `
+// declares (the blank-padded fixed-text kind, or the varying kind over a
+// varchar, which the database is asked about too): with `r1` and `r1 `
 // stored, every request and event by each finds its own row, a read of
 // each hands out its own key, a Create writes the key as sent, and a key of
 // blanks alone is a key like any other.
@@ -439,7 +446,7 @@ TEST_F(AgentKeyIdentityDemo, ATrailingBlankIsPartOfAKeyOverABinaryOrVaryingColum
   const struct {
     const char* name;
     const char* table;
-  } cases[] = {{"Orbisan_KVb", "kvb"}, {"Orbisan_KVc", "kvc"}};
+  } cases[] = {{"Orbisan_KVb", "kvb"}, {"Orbisan_KVc", "kvc"}, {"Orbisan_KVc7", "kvc7"}};
   const std::string both = "(1, 'r1', 'a'), (2, 'r1 ', 'b')";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -495,6 +502,50 @@ TEST_F(AgentKeyIdentityDemo, AKeyOverABlankPaddedColumnIsHeldWithoutItsTrailingB
   EXPECT_EQ(db_.sql("select concat('[', k, ']'), note from table_kch;"), "[r2]\tmade\n");
   refused("kch", "Orbisan_KCh", "Retrieve", json{{"K", " "}},
           "22036: attribute K of Orbisan_KCh: the value \" \" is only blanks, which a char(n) column holds");
+}
+
+// A real char(n) column is blank-padded whatever kind its field's schema
+// row declares: declared varying (7), its key is still held without its
+// trailing blanks, as the database describes the column. `pad  ` finds the
+// stored `pad` by every request and event, edits it alone, and a Create of
+// it meets that row (writing nothing) and answers `pad`; blanks alone are
+// no key.
+TEST_F(AgentKeyIdentityDemo, ACharColumnDeclaredVaryingIsHeldWithoutItsTrailingBlanks) {
+  const std::string name = "Orbisan_KCh7";
+  store("kch7", "(1, 'pad', 'a')");
+  for (const char* key : {"pad", "pad  "}) {
+    for (const char* verb : {"Retrieve", "Exist"}) finds("kch7", name, verb, json{{"K", key}}, "1", "pad");
+    delivers("kch7", name, key, "1", "pad");
+  }
+  json read = finds("kch7", name, "RetrieveByContent", json{{"Note", "a"}}, "1", "pad");
+  finds("kch7", name, "Retrieve", json{{"K", read.value("K", "")}}, "1", "pad");
+  const std::string before = rows("kch7");
+  EXPECT_EQ(request(name, "Update", json{{"K", "pad  "}, {"Note", "edited"}}.dump())["status"], 1) << logs();
+  EXPECT_FALSE(agent_test::has_log_line(last_.err, "WARNING", "22143")) << logs();
+  EXPECT_EQ(rows("kch7"), agent_test::rows_with_note(before, "1", "edited"));
+  // A Create of `pad  ` beside the stored `pad` meets it.
+  const std::string stored = tables("kch7");
+  json met = request(name, "Create", json{{"K", "pad  "}, {"Note", "made"}}.dump());
+  EXPECT_EQ(met["status"], 1) << logs();
+  EXPECT_EQ(met["object"]["values"].value("K", ""), "pad") << met.dump();
+  EXPECT_EQ(tables("kch7"), stored) << logs();
+  // Into the empty table it writes and answers `pad`.
+  store("kch7", "");
+  json made = request(name, "Create", json{{"K", "pad  "}, {"Note", "made"}}.dump());
+  EXPECT_EQ(made["status"], 1) << logs();
+  EXPECT_EQ(made["object"]["values"].value("K", ""), "pad") << made.dump();
+  EXPECT_EQ(db_.sql("select concat('[', k, ']'), note from table_kch7;"), "[pad]\tmade\n");
+  // Blanks alone are refused by every request and event, nothing read or
+  // written.
+  store("kch7", "(1, 'pad', 'a')");
+  const std::string blanks = "22036: attribute K of Orbisan_KCh7: the value \"   \" is only blanks, which a char(n) "
+                             "column holds as the empty text (no key)";
+  for (const char* verb : {"Retrieve", "Exist", "Update", "Create"})
+    refused("kch7", name, verb, json{{"K", "   "}, {"Note", "blank"}}, blanks);
+  std::vector<json> delivered;
+  EXPECT_EQ(event("kch7", name, "K=   ", &delivered), "Error\n") << logs();
+  EXPECT_TRUE(delivered.empty()) << last_.out;
+  EXPECT_TRUE(agent_test::has_log_line(last_.err, "ERROR", blanks)) << last_.err;
 }
 
 }  // namespace
