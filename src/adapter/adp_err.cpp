@@ -96,6 +96,25 @@ long no_such_server(const char* opening, const char* reason) {
   return cmn_alrt_push(nullptr, nullptr, ADP_NO_SUCH_SERVER, 3, opening, server_name().c_str(), "'");
 }
 
+// The words an error that carries no server's message says of itself: its
+// texts and the operation that threw it ("GetFloat() requires database type
+// as float. (KUtlRecord::GetFloat)"), else its number, so that no alert
+// says "Database Error: " and nothing more.
+std::string own_words(const KErr& err) {
+  std::string words;
+  for (int i = 0; i < err.GetParamCount(); ++i) {
+    const char* p = err.GetParam(i);
+    if (p == nullptr || *p == '\0') continue;
+    words += (words.empty() ? "" : "; ") + std::string(p);
+  }
+  const std::string method = static_cast<const char*>(err.GetMethodName());
+  if (!method.empty()) words = words.empty() ? method : words + " (" + method + ")";
+  if (!words.empty()) return words;
+  char number[32];
+  std::snprintf(number, sizeof number, "error 0x%lX", static_cast<unsigned long>(err.ErrorNum));
+  return number;
+}
+
 }  // namespace
 
 long KAdpProcessError::GetConvErrNo(long number) {
@@ -156,9 +175,11 @@ long KAdpProcessError::ProcessPPOMSError(const char* /*context*/, const KErr* er
     case 0x8B00183:
       rc = cmn_alrt_push(nullptr, nullptr, ADP_SEQUENCE, 0);
       break;
-    default:
-      rc = cmn_alrt_push(nullptr, nullptr, ADP_DB_ERROR, 2, "Database Error: ", text1);
+    default: {
+      const std::string words = text1 != nullptr && *text1 != '\0' ? std::string() : own_words(*err);
+      rc = cmn_alrt_push(nullptr, nullptr, ADP_DB_ERROR, 2, "Database Error: ", words.empty() ? text1 : words.c_str());
       break;
+    }
   }
   if (rc != 0) return rc;
   if (long st = AddToServerLogWithHint(text2)) return st;

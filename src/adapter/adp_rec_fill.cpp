@@ -165,19 +165,39 @@ long KAdpUtlRecord::FillObjectCollection(void* collection, typ_sch_srec* schema,
 
 namespace {
 
+// A column kind that holds a number: whole (long, short, byte), float,
+// double, money or decimal.
+bool number_kind(long db) {
+  return (db >= KCLASSIC::UTL_DB_LONG && db <= kMoneyDbType) || db == KCLASSIC::UTL_DB_DECIMAL;
+}
+
+// The kind a field's column is declared of in a record read for it; -1 for
+// none (left to the service's own type). A float or a double field over a
+// column of any number kind (a decimal's 11, as a number(p,s) decimal
+// field's, a whole number's, the other's) is declared of its own number's
+// kind: the service hands its cell over as the field reads it, as for a
+// float or a double column.
+long declared_kind(const typ_sch_frec& f) {
+  const long db = f.db_type;
+  if (db < 0 || db > kLastDbType) return -1;
+  if (number_kind(db) && f.data_type == ADP_VT_FLOAT) return KCLASSIC::UTL_DB_FLOAT;
+  if (number_kind(db) && f.data_type == ADP_VT_DOUBLE) return KCLASSIC::UTL_DB_DOUBLE;
+  if (db == kMoneyDbType) return KCLASSIC::UTL_DB_DOUBLE;
+  if (db == kFixedTextDbType) return KCLASSIC::UTL_DB_VARSTR;
+  return db;
+}
+
 long declare_from_schema(KAdpUtlRecord& rec, const typ_sch_srec* schema) {
   for (long j = 0; j < schema->nfields; ++j) {
-    long db = schema->fields[j].db_type;
-    if (db < 0 || db > kLastDbType) continue;
-    if (db == kMoneyDbType) db = KCLASSIC::UTL_DB_DOUBLE;
-    if (db == kFixedTextDbType) db = KCLASSIC::UTL_DB_VARSTR;
+    const long db = declared_kind(schema->fields[j]);
+    if (db < 0) continue;
     if (long st = rec.SetColType(j, 0, nullptr, db)) return st;
   }
   return 0;
 }
 
-// Empty records declared from the fields' database types, kept by the
-// thread with those types (the declarations depend on nothing else).
+// Empty records declared from the fields' declared kinds, kept by the
+// thread with those kinds (the declarations depend on nothing else).
 struct declared_record {
   std::vector<long> db_types;
   std::unique_ptr<KAdpUtlRecord> record;
@@ -191,7 +211,7 @@ const KAdpUtlRecord* declared_for(const typ_sch_srec* schema) {
   thread_local std::vector<declared_record> kept;
   thread_local std::vector<long> types;
   types.clear();
-  for (long j = 0; j < schema->nfields; ++j) types.push_back(schema->fields[j].db_type);
+  for (long j = 0; j < schema->nfields; ++j) types.push_back(declared_kind(schema->fields[j]));
   for (const declared_record& d : kept)
     if (d.db_types == types) return d.record.get();
   auto rec = std::make_unique<KAdpUtlRecord>();

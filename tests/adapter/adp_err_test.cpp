@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "adapter/adp_db.h"
 #include "adapter/adp_err.h"
@@ -130,6 +131,36 @@ TEST_F(AdpError, OtherCodesCarryTheirText) {
   std::string log = file_text("server.log");
   EXPECT_NE(log.find("Error: No: 6291543 Description: the message\n"), std::string::npos) << log;
   EXPECT_NE(log.find("Error: No: 6291459 \n"), std::string::npos) << log;
+}
+
+// An error that brings no server's message (the record's own, thrown when
+// a column is read as a kind it is not declared of) says what failed and
+// where, else its number: never "Database Error: " and nothing more.
+TEST_F(AdpError, AnErrorWithoutTheServersMessageSaysItsOwnWords) {
+  connect("oracle");
+  KAdpUtlRecord rec;
+  ASSERT_EQ(rec.SetColType(0, 0, nullptr, KCLASSIC::UTL_DB_DECIMAL), 0);
+  ASSERT_EQ(rec.SetString(0, 0, "2.50"), 0);
+  float read = 0;
+  cmn_alrt_clear(nullptr);
+  EXPECT_EQ(rec.GetDataValue(0, 0, read), ADP_DB_ERROR);
+  EXPECT_EQ(core_alert_texts(), std::vector<std::string>{"Database Error: GetFloat() requires database type as "
+                                                         "float. (KUtlRecord::GetFloat)\n"});
+  const struct {
+    const char* method;
+    const char* said;
+  } bare[] = {{"KUtlRecord::GetRecordPtr", "Database Error: KUtlRecord::GetRecordPtr\n"},
+              {"", "Database Error: error 0x8B000CA\n"}};
+  for (const auto& b : bare) {
+    const KCLASSIC::KErr err(0x8B000CA, b.method);
+    cmn_alrt_clear(nullptr);
+    EXPECT_EQ(KAdpProcessError::ProcessError(nullptr, &err), ADP_DB_ERROR);
+    EXPECT_EQ(core_alert_texts(), std::vector<std::string>{b.said});
+  }
+  // The server's message, when there is one, is the alert's text alone.
+  cmn_alrt_clear(nullptr);
+  EXPECT_EQ(process(0x8B00149, "ORA-00942", "no table"), ADP_DB_ERROR);
+  EXPECT_EQ(core_alert_texts(), std::vector<std::string>{"Database Error: ORA-00942\n"});
 }
 
 TEST_F(AdpError, ConvertedNumbers) {

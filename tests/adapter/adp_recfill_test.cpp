@@ -93,6 +93,27 @@ TEST_F(AdpRecFill, ColumnsFromTheSchemaByDatabaseType) {
   EXPECT_EQ(type, 9);
 }
 
+// A float or a double field over a column of another number kind (the
+// decimal kind 11, a whole number's, the other's, money) is declared of its
+// own kind, which the service hands its cell over as; a decimal field keeps
+// the decimal kind and a text field its text kind, also when a schema of
+// the same column kinds was declared just before.
+TEST_F(AdpRecFill, FloatAndDoubleFieldsAreDeclaredOfTheirOwnKind) {
+  const struct {
+    long value_type, db_type, declared;
+  } rows[] = {{514, 11, 3}, {613, 11, 4}, {766, 11, 11}, {514, 0, 3}, {613, 0, 4}, {514, 4, 3},
+              {613, 3, 4},  {514, 5, 3},  {613, 5, 4},   {514, 3, 3}, {613, 4, 4}, {516, 7, 7}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(std::to_string(r.value_type) + " over kind " + std::to_string(r.db_type));
+    schema_fixture s({{r.value_type, r.db_type}});
+    KAdpUtlRecord rec;
+    ASSERT_EQ(rec.SetColTypesFromSchema(&s.srec), 0);
+    long type = -1;
+    rec.GetSqlDataType(0, type);
+    EXPECT_EQ(type, r.declared);
+  }
+}
+
 // Records declared one after another from schemas of other types: each has
 // its own schema's columns, rows written into one never show in the next,
 // and a record that declares a column already keeps it.

@@ -9,9 +9,12 @@
 // in a double field, is refused for the Float attribute reading it, in a
 // Retrieve and in the poll; in a float field it is refused when sent, and
 // one stored there fails the read of its row naming the value. The page's
-// float and decimal fields, declared as it shows, hold what it says.
+// float and decimal fields, declared as it shows, hold what it says. A float
+// and a double field whose schema rows give the decimal column kind are
+// written and read as float and double fields of their own kinds are.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -149,6 +152,7 @@ class AgentOwnTypesDemo : public agent_test::AgentLocaleDemo {
   void nulls();
   void floats();
   void number_fields();
+  void decimal_kind_numbers();
 
   // The log's lines of this level.
   static std::vector<std::string> lines_at(const std::string& err, const std::string& level) {
@@ -345,6 +349,134 @@ void AgentOwnTypesDemo::number_fields() {
   EXPECT_EQ(db_.sql(rows), "1\t2.5\t20.00\t0\n2\t0.1\t1.00\t1\n");
 }
 
+// The gauge's number fields, each read by an attribute of its name in
+// capitals: float fields (type 514) and double fields (613) whose schema
+// rows give the decimal column kind (11, as a number(p,s) decimal field's
+// does), the other's kind (4, 3) and the whole-number kind (0), beside a
+// float and a double field of their own kinds (3 and 4).
+struct gauge_field {
+  const char* name;
+  const char* declared;  // type, column kind, size, digits, after the point
+  const char* column;
+  bool is_float;
+};
+constexpr gauge_field kGaugeNumbers[] = {
+    {"fw", "514, 11, 1, 12, 2", "number(12,2)", true}, {"dw", "613, 11, 1, -1, -1", "number", false},
+    {"fr", "514, 3, 1, -1, -1", "number", true},       {"dr", "613, 4, 1, -1, -1", "number", false},
+    {"fd", "514, 4, 1, -1, -1", "number", true},       {"df", "613, 3, 1, -1, -1", "number", false},
+    {"fz", "514, 0, 1, -1, -1", "number", true},       {"dz", "613, 0, 1, -1, -1", "number", false}};
+
+std::string upper(std::string name) {
+  for (char& c : name) c = static_cast<char>(c - 'a' + 'A');
+  return name;
+}
+
+// Gauges (type 4320, searched by content through the view 4321): the key
+// objid, a text field label and kGaugeNumbers.
+std::string gauge_types() {
+  std::vector<gauge_field> fields = {{"objid", "512, 0, 1, -1, -1", "number not null", false},
+                                     {"label", "516, 7, 20, -1, -1", "varchar(20)", false}};
+  fields.insert(fields.end(), std::begin(kGaugeNumbers), std::end(kGaugeNumbers));
+  std::string sql = R"(
+insert into adp_tbl_name_map(type_id, type_flags, type_name, comments, obj_group, "sql")
+  values(4320, 2, 'gauge', 'A gauge', 'Testing', null);
+insert into adp_tbl_name_map(type_id, type_flags, type_name, comments, obj_group, "sql")
+  values(4321, 4, 'gaugev', 'Gauges searched by content', 'Testing', null);
+insert into adp_tbl_oid(type_id, obj_num) values(4320, 0);
+)";
+  std::string columns, names;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const std::string at = std::to_string(i), name = fields[i].name, declared = fields[i].declared;
+    const std::string flags = i == 0 ? ", 1, 3, " : ", 1, -1, ", view_flags = i == 0 ? flags : ", 4, -1, ";
+    sql += "insert into adp_sch_info values(4320, '" + name + "', " + declared + flags + at + ", null, null);\n";
+    sql += "insert into adp_sch_info values(4321, '" + name + "', " + declared + view_flags + at + ", null, null);\n";
+    sql += "insert into adp_view_field_info values(4321, " + at + ", 4320, " + at + ", 'g', null, 0);\n";
+    columns += (i == 0 ? "" : ", ") + name + " " + fields[i].column;
+    names += (i == 0 ? "" : ", ") + name;
+  }
+  return sql + "create table table_gauge(" + columns + ");\n" +
+         "create unique index idx_gauge_objid on table_gauge(objid);\n" + "create view table_gaugev as select " +
+         names + " from table_gauge;\n";
+}
+
+// The gauge's definition: every field searched by content through the view.
+std::string gauge_object() {
+  std::string attributes;
+  for (const gauge_field& f : kGaugeNumbers) {
+    attributes += std::string(R"(   {"name": ")") + upper(f.name) + R"(", "type": ")" +
+                  (f.is_float ? "Float" : "Double") + R"(", "appText": "RBC=gaugev:)" + f.name + "|gauge:" + f.name +
+                  (f.is_float ? "::2" : "::5") + "\"},\n";
+  }
+  return R"({"name": "Orbisan_Gauge", "appText": "",
+ "verbs": {"Create": "", "Update": "", "Retrieve": "", "RetrieveByContent": ""},
+ "attributes": [
+   {"name": "ObjId", "type": "String", "flags": ["key"], "appText": "RBC=gaugev:objid|gauge:objid::1"},
+   {"name": "Label", "type": "String", "appText": "RBC=gaugev:label|gauge:label"},
+)" + attributes + R"(   {"name": "ObjectEventId", "type": "String", "appText": ""}]})";
+}
+
+// The gauge's float and double fields over the decimal column kind (and the
+// other number kinds): a Create and an Update write the numbers sent as the
+// fields of their own kinds beside them do (the whole table compared by
+// SQL), and a Retrieve, a RetrieveByContent (by the label and by the float)
+// and an event read them back as those fields do, changing no row.
+void AgentOwnTypesDemo::decimal_kind_numbers() {
+  db_.sql(gauge_types());
+  add_object("gauge.bo.json", gauge_object());
+  std::string table = "select objid, label";
+  for (const gauge_field& f : kGaugeNumbers) table += std::string(", ") + f.name;
+  table += " from table_gauge order by objid;";
+  const struct {
+    const char* verb;
+    const char* float_sent;
+    const char* double_sent;
+    const char* fw_stored;  // in fw's number(12,2); the other columns hold the number sent
+  } writes[] = {{"Create", "2.5", "0.1", "2.50"}, {"Update", "-7.25", "1234.5678", "-7.25"}};
+  for (const auto& w : writes) {
+    SCOPED_TRACE(std::string(w.verb) + " of " + w.float_sent + " and " + w.double_sent);
+    json sent{{"Label", "g"}};
+    std::string after = "1\tg";
+    for (const gauge_field& f : kGaugeNumbers) {
+      sent[upper(f.name)] = f.is_float ? w.float_sent : w.double_sent;
+      const char* stored = f.name == std::string("fw") ? w.fw_stored : f.is_float ? w.float_sent : w.double_sent;
+      after += std::string("\t") + stored;
+    }
+    after += "\n";
+    json read_back = sent;
+    read_back["ObjId"] = "1";
+    if (std::string(w.verb) == "Update") sent["ObjId"] = "1";
+    json answer = request("Orbisan_Gauge", w.verb, sent.dump());
+    EXPECT_EQ(answer["status"], 1) << logs();
+    EXPECT_EQ(db_.sql(table), after) << logs();
+    const struct {
+      const char* verb;
+      json sent;
+    } reads[] = {{"Retrieve", {{"ObjId", "1"}}},
+                 {"RetrieveByContent", {{"Label", "g"}}},
+                 {"RetrieveByContent", {{"FW", w.float_sent}}}};
+    for (const auto& r : reads) {
+      SCOPED_TRACE(std::string(r.verb) + " by " + r.sent.dump());
+      json read = request("Orbisan_Gauge", r.verb, r.sent.dump());
+      EXPECT_EQ(read["status"], 1) << logs();
+      json values = read.value("object", json::object()).value("values", json::object());
+      values.erase("ObjectEventId");
+      EXPECT_EQ(values, read_back) << logs();
+      EXPECT_EQ(db_.sql(table), after) << logs();
+    }
+    // The same object as an event: delivered with the same numbers.
+    db_.sql("delete from table_orbisan_events; delete from table_orbisan_archive;");
+    db_.event(41, 1, "Gauge:ObjId=1", "Update", "1");
+    RunResult polled = poll();
+    std::vector<json> delivered = agent_test::json_lines(polled.out);
+    ASSERT_EQ(delivered.size(), 1u) << polled.out << polled.err;
+    json values = delivered[0].value("values", json::object());
+    values.erase("ObjectEventId");
+    EXPECT_EQ(values, read_back) << polled.err;
+    EXPECT_EQ(db_.sql("select event_id, event_status from table_orbisan_archive;"), "41\tSuccess\n") << polled.err;
+    EXPECT_EQ(db_.sql(table), after) << polled.err;
+  }
+}
+
 // The page's many-to-many example and the test's types, in one case on one
 // demo server: each part starts from the same rows.
 TEST_F(AgentOwnTypesDemo, DeclaredAsThePageSaysTheyLinkReadAndRefuseAsTheReferenceSays) {
@@ -357,6 +489,7 @@ TEST_F(AgentOwnTypesDemo, DeclaredAsThePageSaysTheyLinkReadAndRefuseAsTheReferen
   db_.sql(kStart);
   floats();
   number_fields();
+  decimal_kind_numbers();
 }
 
 }  // namespace
