@@ -1,20 +1,11 @@
 // The round trip's draws at the edges (see agent_trip_edges.h).
 #include "agent_trip_edges.h"
 
-#include <random>
+#include "agent_trip_roll.h"
 
 namespace agent_test {
 
 namespace {
-
-using engine = std::mt19937_64;
-
-int roll(engine& rng, int high) { return std::uniform_int_distribution<int>(0, high)(rng); }
-
-template <typename T>
-const T& pick(engine& rng, const std::vector<T>& from) {
-  return from[static_cast<size_t>(roll(rng, static_cast<int>(from.size()) - 1))];
-}
 
 // Bytes no UTF-8 text holds (a byte no sequence starts with, a start
 // without its follower, a follower alone, a sequence cut at the end), and
@@ -56,25 +47,25 @@ std::string mdy(const std::string& stored) {
 struct near_end_draw {
   std::string stored, end;
 };
-std::optional<near_end_draw> near_end(const std::string& zone, engine& rng) {
+std::optional<near_end_draw> near_end(const std::string& zone, trip_engine& rng) {
   std::vector<zone_end> ends;
   for (const zone_end& e : kZoneEnds)
     if (zone == e.zone) ends.push_back(e);
   if (ends.empty()) return std::nullopt;
-  const zone_end& e = pick(rng, ends);
+  const zone_end& e = trip_pick(rng, ends);
   near_end_draw d{e.stored, e.end};
-  if (roll(rng, 3) == 0)
-    d.stored = d.stored.substr(0, 11) + two(roll(rng, 23)) + ":" + two(roll(rng, 59)) + ":" + two(roll(rng, 59));
+  if (trip_roll(rng, 3) == 0)
+    d.stored = d.stored.substr(0, 11) + two(trip_roll(rng, 23)) + ":" + two(trip_roll(rng, 59)) + ":" + two(trip_roll(rng, 59));
   return d;
 }
 
 // A date whose year is written in four digits with leading zeros: a year
 // before the calendar's first, which no write takes (nor as a two-digit
 // year).
-std::string leading_zero_year(engine& rng) {
-  const std::string year = pick<std::string>(rng, {"0001", "0000", "0099", "0030", "0175", "0999"});
-  const std::string day = pick<std::string>(rng, {"01/01/", "12/31/", "06/15/"});
-  return day + year + pick<std::string>(rng, {"", " 00:00:00", " 10:11:12"});
+std::string leading_zero_year(trip_engine& rng) {
+  const std::string year = trip_pick<std::string>(rng, {"0001", "0000", "0099", "0030", "0175", "0999"});
+  const std::string day = trip_pick<std::string>(rng, {"01/01/", "12/31/", "06/15/"});
+  return day + year + trip_pick<std::string>(rng, {"", " 00:00:00", " 10:11:12"});
 }
 
 // Numbers a float field's column may hold, written by another program,
@@ -82,23 +73,23 @@ std::string leading_zero_year(engine& rng) {
 const std::vector<std::string> kLongerNumbers = {"0.1000000001", "2.5000001", "1.401298464324817e-45",
                                                  "1234.56789012", "-7.00000001"};
 
-void raw_edges(trip_case& c, engine& rng) {
+void raw_edges(trip_case& c, trip_engine& rng) {
   const trip_type& t = *c.type;
   const trip_column& key = trip_column_named(t.keys[0].column);
-  if (t.keys.size() == 1 && key.kind == trip_kind::raw && roll(rng, 1) == 0) {
-    const no_text& n = pick(rng, kNoText);
+  if (t.keys.size() == 1 && key.kind == trip_kind::raw && trip_roll(rng, 1) == 0) {
+    const no_text& n = trip_pick(rng, kNoText);
     c.neighbour_keys = {n.bytes};
     c.neighbour_beside = std::vector<std::string>{n.replaced};
     c.neighbour_class += "; keyed on bytes no text holds, beside a row keyed on them replaced";
   }
   for (const trip_column& col : trip_columns())
-    if (col.kind == trip_kind::raw && !t.is_key(col) && roll(rng, 4) == 0) {
-      c.neighbour_bytes.emplace_back(&col, pick(rng, kNoText).bytes);
+    if (col.kind == trip_kind::raw && !t.is_key(col) && trip_roll(rng, 4) == 0) {
+      c.neighbour_bytes.emplace_back(&col, trip_pick(rng, kNoText).bytes);
       c.neighbour_class += std::string("; ") + col.name + " holding bytes no text holds";
     }
 }
 
-void date_edges(trip_case& c, engine& rng) {
+void date_edges(trip_case& c, trip_engine& rng) {
   const trip_type& t = *c.type;
   const bool date_key = t.keys.size() == 1 && trip_column_named(t.keys[0].column).kind == trip_kind::date;
   if (std::optional<near_end_draw> e = near_end(c.setting.tz, rng)) {
@@ -106,27 +97,27 @@ void date_edges(trip_case& c, engine& rng) {
       c.neighbour_keys = {e->stored};
       c.neighbour_beside = std::vector<std::string>{e->end};
       c.neighbour_class += "; keyed at " + e->stored + " beside a row at " + e->end;
-    } else if (roll(rng, 1) == 0) {
+    } else if (trip_roll(rng, 1) == 0) {
       c.neighbour_time = mdy(e->stored);
     }
   }
-  if (date_key && roll(rng, 4) == 0) {
+  if (date_key && trip_roll(rng, 4) == 0) {
     c.keys[0] = trip_draw{"a year with leading zeros", leading_zero_year(rng), {}};
     return;
   }
   for (auto& [col, d] : c.fields)
-    if (col->kind == trip_kind::date && roll(rng, 11) == 0) {
+    if (col->kind == trip_kind::date && trip_roll(rng, 11) == 0) {
       d = trip_draw{"a year with leading zeros: refused", leading_zero_year(rng), {}};
       d.refusable = true;
       d.spoiled = true;
     }
 }
 
-void float_edges(trip_case& c, engine& rng) {
+void float_edges(trip_case& c, trip_engine& rng) {
   const trip_type& t = *c.type;
   const trip_column& key = trip_column_named(t.keys[0].column);
   if (t.keys.size() != 1 || key.kind != trip_kind::real_float) return;
-  const std::string longer = pick(rng, kLongerNumbers);
+  const std::string longer = trip_pick(rng, kLongerNumbers);
   // The column holds a double: the number as a double field keeps it.
   const std::string stored = *trip_stored(trip_column_named("db"), longer);
   c.neighbour_keys = {stored};
@@ -134,19 +125,19 @@ void float_edges(trip_case& c, engine& rng) {
   c.neighbour_class += "; keyed on " + longer + " beside a row keyed on the float's number";
 }
 
-void blank_edges(trip_case& c, engine& rng) {
+void blank_edges(trip_case& c, trip_engine& rng) {
   const trip_type& t = *c.type;
   const trip_column& key = trip_column_named(t.keys[0].column);
   if (t.keys.size() != 1 || key.kind != trip_kind::padded_text) return;
-  if (roll(rng, 1) == 0) {
-    c.keys[0] = trip_draw{"blanks alone", pick<std::string>(rng, {" ", "   ", "          "}), {}};
+  if (trip_roll(rng, 1) == 0) {
+    c.keys[0] = trip_draw{"blanks alone", trip_pick<std::string>(rng, {" ", "   ", "          "}), {}};
     c.keys[0].refusable = true;
     // A field a write may refuse would refuse the Create before its key is
     // tried.
     for (auto& [col, d] : c.fields)
       if (d.spoiled || d.refusable) d = trip_draw{"left out", {}, {}};
   }
-  if (roll(rng, 1) == 0) {
+  if (trip_roll(rng, 1) == 0) {
     c.neighbour_keys = {""};
     c.neighbour_class += "; keyed ''";
   }
@@ -182,7 +173,7 @@ bool trip_blank_key(const trip_column& c, const std::string& sent) {
 
 void trip_draw_edges(trip_case& c, unsigned long seed) {
   std::seed_seq seq{seed, static_cast<unsigned long>(c.index), 0x65646765UL};
-  engine rng(seq);
+  trip_engine rng(seq);
   raw_edges(c, rng);
   date_edges(c, rng);
   float_edges(c, rng);

@@ -2,27 +2,19 @@
 // row's (see agent_trip_keys.h).
 #include "agent_trip_keys.h"
 
+#include "agent_trip_roll.h"
+
 #include <charconv>
 #include <cstdlib>
-#include <random>
 
 namespace agent_test {
 
 namespace {
 
-using engine = std::mt19937_64;
-
-int roll(engine& rng, int high) { return std::uniform_int_distribution<int>(0, high)(rng); }
-
-template <typename T>
-const T& pick(engine& rng, const std::vector<T>& from) {
-  return from[static_cast<size_t>(roll(rng, static_cast<int>(from.size()) - 1))];
-}
-
-std::string word(engine& rng) {
+std::string word(trip_engine& rng) {
   std::string w;
-  for (int i = 0; i < 2; ++i) w += static_cast<char>('a' + roll(rng, 25));
-  return w + std::to_string(roll(rng, 9));
+  for (int i = 0; i < 2; ++i) w += static_cast<char>('a' + trip_roll(rng, 25));
+  return w + std::to_string(trip_roll(rng, 9));
 }
 
 bool single_key_of(const trip_case& c, trip_kind kind) {
@@ -46,18 +38,18 @@ const std::vector<std::string> kDoublePast = {"9007199254740993", "-900719925474
 // number the field holds exactly (or none); the Update of the object read
 // may send one past its exact range, which a write refuses naming the
 // attribute, or one at its edge that it holds.
-void whole_fields(trip_case& c, unsigned long seed, engine& rng) {
+void whole_fields(trip_case& c, unsigned long seed, trip_engine& rng) {
   for (auto& [col, d] : c.fields) {
     if (col->kind != trip_kind::real_float && col->kind != trip_kind::real_double) continue;
     if (std::string(trip_field_code(*c.type, *col, seed).code) != "1") continue;
     const bool single = col->kind == trip_kind::real_float;
-    d = roll(rng, 4) == 0 ? trip_draw{"left out", {}, {}}
-                          : trip_draw{"a whole number the field holds", pick(rng, single ? kFloatExact : kDoubleExact),
+    d = trip_roll(rng, 4) == 0 ? trip_draw{"left out", {}, {}}
+                          : trip_draw{"a whole number the field holds", trip_pick(rng, single ? kFloatExact : kDoubleExact),
                                       {}};
-    if (c.whole_write || roll(rng, 1) == 0) continue;
-    trip_draw w{"a whole number the field holds", pick(rng, single ? kFloatExact : kDoubleExact), {}};
-    if (roll(rng, 3) != 0) {
-      w = trip_draw{"a whole number past the field's exact range: refused", pick(rng, single ? kFloatPast : kDoublePast),
+    if (c.whole_write || trip_roll(rng, 1) == 0) continue;
+    trip_draw w{"a whole number the field holds", trip_pick(rng, single ? kFloatExact : kDoubleExact), {}};
+    if (trip_roll(rng, 3) != 0) {
+      w = trip_draw{"a whole number past the field's exact range: refused", trip_pick(rng, single ? kFloatPast : kDoublePast),
                     {}};
       w.refusable = true;
     }
@@ -67,27 +59,27 @@ void whole_fields(trip_case& c, unsigned long seed, engine& rng) {
 
 // The float foreign key of a type that maps one: past +-9,999,999.99 in
 // one case in two.
-void foreign_key(trip_case& c, engine& rng) {
-  if (c.type->foreign.empty() || roll(rng, 1) == 0) return;
+void foreign_key(trip_case& c, trip_engine& rng) {
+  if (c.type->foreign.empty() || trip_roll(rng, 1) == 0) return;
   for (auto& [col, d] : c.fields)
-    if (c.type->foreign == col->name) d = trip_draw{"past +-9,999,999.99, a foreign key", pick(rng, kPastRange), {}};
+    if (c.type->foreign == col->name) d = trip_draw{"past +-9,999,999.99, a foreign key", trip_pick(rng, kPastRange), {}};
 }
 
 // A raw or varying text key: with trailing blanks beside the key without
 // them, or a blank alone; the row near the case's likewise, where no other
 // draw keys it.
-void trailing_blanks(trip_case& c, engine& rng) {
+void trailing_blanks(trip_case& c, trip_engine& rng) {
   if (!single_key_of(c, trip_kind::raw) && !single_key_of(c, trip_kind::text)) return;
   const trip_column& key = trip_column_named(c.type->keys[0].column);
   if (trip_national(key)) return;
   const std::string w = word(rng);
-  const int r = roll(rng, 5);
+  const int r = trip_roll(rng, 5);
   if (r < 2) {
-    c.keys[0] = trip_draw{"trailing blanks, beside the key without them", w + pick<std::string>(rng, {" ", "  ", "   "}), w};
+    c.keys[0] = trip_draw{"trailing blanks, beside the key without them", w + trip_pick<std::string>(rng, {" ", "  ", "   "}), w};
   } else if (r == 2) {
     c.keys[0] = trip_draw{"a blank alone, beside two", " ", std::string("  ")};
   }
-  if (c.neighbour_keys.empty() && roll(rng, 1) == 0) {
+  if (c.neighbour_keys.empty() && trip_roll(rng, 1) == 0) {
     const std::string n = word(rng);
     c.neighbour_keys = {n + " "};
     c.neighbour_beside = std::vector<std::string>{n};
@@ -97,14 +89,14 @@ void trailing_blanks(trip_case& c, engine& rng) {
 
 // The row near a national key's case: keyed beside a key the server's
 // national comparison takes for it.
-void national_neighbour(trip_case& c, engine& rng) {
-  if (c.type->keys.size() != 1 || !trip_national(trip_column_named(c.type->keys[0].column)) || roll(rng, 2) == 0)
+void national_neighbour(trip_case& c, trip_engine& rng) {
+  if (c.type->keys.size() != 1 || !trip_national(trip_column_named(c.type->keys[0].column)) || trip_roll(rng, 2) == 0)
     return;
   const bool padded = trip_column_named(c.type->keys[0].column).kind == trip_kind::padded_text;
   const std::string w = word(rng);
   std::vector<std::pair<std::string, std::string>> pairs = {{"A" + w, "a" + w}, {"a" + w, "A" + w}, {"é" + w, "e" + w}};
   if (!padded) pairs.insert(pairs.end(), {{w + " ", w}, {" ", "   "}});
-  const auto& [key, beside] = pick(rng, pairs);
+  const auto& [key, beside] = trip_pick(rng, pairs);
   c.neighbour_keys = {key};
   c.neighbour_beside = std::vector<std::string>{beside};
   c.neighbour_class += "; keyed \"" + key + "\" beside a row keyed \"" + beside + "\"";
@@ -127,18 +119,18 @@ std::string float_of(const std::string& text) {
 // it). The row near the case's: keyed past +-9,999,999.99, which no search
 // takes: the second read of a RetrieveByContent and an event by it are
 // refused naming the attribute.
-void float_keys(trip_case& c, engine& rng) {
+void float_keys(trip_case& c, trip_engine& rng) {
   if (!single_key_of(c, trip_kind::real_float)) return;
-  const int r = roll(rng, 5);
+  const int r = trip_roll(rng, 5);
   if (r == 0) {
-    const std::string longer = pick(rng, kLongerFloats);
+    const std::string longer = trip_pick(rng, kLongerFloats);
     c.keys[0] = trip_draw{"longer than a float, beside the float's row", longer, float_of(longer)};
   } else if (r == 1) {
-    c.keys[0] = trip_draw{"past +-9,999,999.99", pick(rng, kPastRange), {}};
+    c.keys[0] = trip_draw{"past +-9,999,999.99", trip_pick(rng, kPastRange), {}};
     c.keys[0].refusable = true;
   }
-  if (roll(rng, 2) == 0) {
-    const std::string past = pick(rng, kPastRange);
+  if (trip_roll(rng, 2) == 0) {
+    const std::string past = trip_pick(rng, kPastRange);
     c.neighbour_keys = {*trip_stored(trip_column_named("fl"), past)};
     c.neighbour_beside.reset();
     c.neighbour_refusable = true;
@@ -153,13 +145,13 @@ void float_keys(trip_case& c, engine& rng) {
 // The row near a Double key's case over a double field whose column holds
 // more fraction digits than a double: keyed on a number longer than a
 // double, beside the row holding the double's rounding of it.
-void long_decimal_neighbour(trip_case& c, engine& rng) {
+void long_decimal_neighbour(trip_case& c, trip_engine& rng) {
   if (!single_key_of(c, trip_kind::decimal)) return;
   const trip_column& key = trip_column_named(c.type->keys[0].column);
-  if (key.scale <= 15 || std::string(c.type->keys[0].code) != "5" || roll(rng, 2) == 0) return;
+  if (key.scale <= 15 || std::string(c.type->keys[0].code) != "5" || trip_roll(rng, 2) == 0) return;
   std::string digits;
-  const int count = 18 + roll(rng, 7);
-  for (int i = 0; i < count; ++i) digits += static_cast<char>('0' + (i == 0 || i + 1 == count ? 1 + roll(rng, 8) : roll(rng, 9)));
+  const int count = 18 + trip_roll(rng, 7);
+  for (int i = 0; i < count; ++i) digits += static_cast<char>('0' + (i == 0 || i + 1 == count ? 1 + trip_roll(rng, 8) : trip_roll(rng, 9)));
   const std::string sent = "0." + digits;
   // The double's own digits (its shortest text): 17 digits of it may name
   // another number, which a double key does not name either.
@@ -176,14 +168,14 @@ void long_decimal_neighbour(trip_case& c, engine& rng) {
 
 void trip_draw_key_edges(trip_case& c, unsigned long seed) {
   std::seed_seq seq{seed, static_cast<unsigned long>(c.index), 0x6b657973UL};
-  engine rng(seq);
+  trip_engine rng(seq);
   whole_fields(c, seed, rng);
   foreign_key(c, rng);
   trailing_blanks(c, rng);
   national_neighbour(c, rng);
   float_keys(c, rng);
   long_decimal_neighbour(c, rng);
-  c.probe_read = roll(rng, 1) ? "Exist" : "Retrieve";
+  c.probe_read = trip_roll(rng, 1) ? "Exist" : "Retrieve";
   // A Float key whose float is another number than the text's may be
   // refused naming it, as a key a float does not hold.
   for (size_t k = 0; k < c.keys.size(); ++k) {
