@@ -4,6 +4,8 @@
  * refused (malloc and its kin answer null, an anonymous writable mapping or
  * a range made writable answers ENOMEM) until the host sets
  * `fail_alloc_left` back to -1. `fail_alloc_refused` counts the refusals.
+ * With `fail_alloc_once` set, only the one allocation is refused and those
+ * after it are let through again, as a transient end of memory would.
  * The host reaches both through dlsym; nothing changes while they are
  * untouched. Built by tests/lib/c_hosts_release.sh beside the hosts, on
  * glibc (its __libc_ entry points serve the allocations let through). */
@@ -22,6 +24,8 @@ extern void* __libc_memalign(size_t alignment, size_t size);
 /* -1: every allocation let through; n >= 0: n more, then none. */
 long fail_alloc_left = -1;
 long fail_alloc_refused = 0;
+/* Nonzero: disarm after the first refusal (fail_alloc_left back to -1). */
+long fail_alloc_once = 0;
 
 static int refused(void) {
   if (fail_alloc_left < 0) return 0;
@@ -30,6 +34,7 @@ static int refused(void) {
     return 0;
   }
   ++fail_alloc_refused;
+  if (fail_alloc_once) fail_alloc_left = -1;
   errno = ENOMEM;
   return 1;
 }
