@@ -33,6 +33,7 @@ set(ORBISAN_FILE_RUNS_ONLY
     agent_agent_shared_field_demo_test
     agent_agent_shared_table_test
     agent_agent_start_faults_demo_test
+    agent_agent_start_names_demo_test
     agent_agent_starts_demo_test
     agent_agent_text_demo_test
     agent_agent_time_forms_demo_test

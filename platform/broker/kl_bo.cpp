@@ -45,6 +45,7 @@ BusObjSpec* BusObjSpec::define(const char* name, const char* app_text) {
   auto& slot = kl_specs()[key];
   if (!slot) slot.reset(new BusObjSpec(key.c_str()));
   slot->app_text_ = app_text ? app_text : "";
+  slot->source_.clear();
   slot->verb_texts_.clear();
   slot->attrs_.clear();
   return slot.get();

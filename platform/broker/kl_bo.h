@@ -70,6 +70,10 @@ class KL_API BusObjSpec {
   static void clear();
 
   void setAppText(const char* text) { app_text_ = text ? text : ""; }
+  // Where the broker read the definition from (a file), for the lines that
+  // name it; empty when not known.
+  void setSource(const char* source) { source_ = source ? source : ""; }
+  const char* getSource() const { return source_.c_str(); }
   void setVerbAppText(const char* verb, const char* text);
   // Appends an attribute; returns its index.
   int addAttribute(const BOAttrType& attr);
@@ -88,6 +92,7 @@ class KL_API BusObjSpec {
   explicit BusObjSpec(const char* name) : name_(name) {}
   std::string name_;
   std::string app_text_;
+  std::string source_;
   std::map<std::string, std::string> verb_texts_;
   std::vector<BOAttrType> attrs_;
 };

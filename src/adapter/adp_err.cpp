@@ -1,6 +1,7 @@
 // KAdpProcessError: error numbers to alerts, and the server log.
 #include "adapter/adp_err.h"
 
+#include <strings.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -14,6 +15,7 @@
 #include "adapter/adp_msg.h"
 #include "adapter/adp_obj.h"
 #include "adapter/adp_refused.h"
+#include "adapter/adp_sch_cache.h"
 #include "adapter/adp_sql_log.h"
 #include "adapter/adp_rec.h"
 #include "core/cmn/cmn_alrt.h"
@@ -115,6 +117,17 @@ std::string own_words(const KErr& err) {
   return number;
 }
 
+
+// A new object's id number refused as a row's already: its type's counter
+// is behind the rows its table holds (loaded with their own numbers). The
+// alert under the refusal names the counter.
+long adp_err_id_counter_behind(const char* type_name, const char* columns) {
+  if (type_name == nullptr || strcasecmp(columns, "objid") != 0) return 0;
+  const char* table = nullptr;
+  if (adp_sch_tbl_name_make(type_name, &table) != 0 || table == nullptr) table = type_name;
+  return cmn_alrt_push(nullptr, nullptr, ADP_ID_COUNTER_BEHIND, 2, type_name, table);
+}
+
 }  // namespace
 
 long KAdpProcessError::GetConvErrNo(long number) {
@@ -208,6 +221,7 @@ long KAdpProcessError::ProcessConvError(long code, const char* text1, const char
                                   columns)) {
         return st;
       }
+      if (long st = adp_err_id_counter_behind(type_name, columns)) return st;
       if (long st = log_line("\n-------------\nADP Error: ERR_DBS_NOT_UNIQUE\n")) return st;
       return DBS_NOT_UNIQUE;
     }

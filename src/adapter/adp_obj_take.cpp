@@ -34,7 +34,13 @@ long find_target(long type_id, const char* field, take_target* t) {
   if (long st = typ_sch_find_handle(type_id, nullptr, &schema)) return st;
   typ_sch_frec* f = nullptr;
   if (long st = typ_sch_field_get_by_name(schema, field, &f)) return st;
-  if (f->data_type != ADP_VT_STRING) return adp_obj_push(ADP_BAD_VALUE_TYPE, 1, type_id);
+  if (f->data_type != ADP_VT_STRING) {
+    // The type's number alone would not say which field: the line under it
+    // names the field and its type.
+    const long st = adp_obj_push(ADP_BAD_VALUE_TYPE, 1, type_id);
+    const long named = adp_obj_push(ADP_FIELD_NOT_TEXT, 2, f->name, schema->info->name);
+    return named != ADP_FIELD_NOT_TEXT ? named : st;
+  }
   long oid_index = -1;
   if (long st = typ_sch_gen_to_sp(schema, TYP_GENERIC | ADP_GEN_OBJID, &oid_index)) return st;
   t->oid_column = schema->fields[oid_index].name;

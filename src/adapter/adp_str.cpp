@@ -18,7 +18,7 @@ constexpr signed char kCounts[ADP_NUM_MSGS] = {
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 2060
     0, 0, 0, 1, 1, 0, 1, 1, 1, 2, 1, 0,  // 2072
     0, 2, 3, 1, 2, 5, 0, 0, 0, 1, 2, 3,  // 2084
-    4, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0,  // 2096
+    4, 1, 1, 1, 0, 0, 2, 2, 0, 0, 0, 0,  // 2096
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 2108
     0, 0, 0, 0, 0, 0, 0, 0, 3, 1, 1, 0,  // 2120
 };
@@ -67,6 +67,10 @@ constexpr known_text kKnown[] = {
     {0x57, "The unique-key violation could not be analysed: %s\n"},
     {0x5F, "Stored procedure %s has %ld outputs but returned %ld columns.\n"},
     {0x64, "The SQL text is longer than the statement buffer.\n"},
+    {0x66,
+     "The id number given to the new '%s' is held by a row of table %s already: the type's id counter "
+     "(adp_tbl_oid.obj_num) must be at least the highest objid its table holds.\n"},
+    {0x67, "Field '%s' of '%s' is not a text field: only a text field is read or changed so.\n"},
     {0x82, "Database sequence %s is missing or exhausted.\n"},
 };
 

@@ -72,6 +72,7 @@ void OrbisanGlobals::readProperties() {
                      : numberProp("RestartCount", 25, 1, 0, above_0, "never (no restart)");
   numberProp("AgentTraceLevel", 24, 0, 0, "a whole number, 0 or more", "0");
   checkPollDelimiter();
+  checkPollFrequency();
   batchSize();
   sqlDump_ = readProp("SQLDumpFileName", 512);
   hasSqlDump_ = !sqlDump_.empty();
@@ -98,6 +99,10 @@ int OrbisanGlobals::init(KzVersion* /*version*/) {
   logoutLostSession();
   beginRequestCount();
   long r = login();
+  if (r == 0 && !typesChecked_) {
+    conn_types_warn(*this);
+    typesChecked_ = true;
+  }
   if (r == 0) conn_forms_warn(*this);
   if (r == 0) conn_locale_warn(*this);
   return static_cast<int>(r);

@@ -19,6 +19,9 @@ class OrbisanUtilityFn;
 constexpr const char* CONN_VERSION = "4.8.3";
 constexpr const char* CONN_DEFAULT_EVENT_TABLE = "orbisan_events";
 constexpr const char* CONN_NAME = "OrbisanConnector";
+// The "PollFrequency" that switches off the start's hand-back of events left
+// in progress.
+constexpr const char* CONN_NO_RESET = "no";
 // What opening an event step's query gives: the rows are there; the row is
 // at fault (a value of its own that its field cannot hold: it is set
 // aside); the table is at fault or no state could be made (the poll's
@@ -116,6 +119,9 @@ class ORB_API OrbisanGlobals : public GenGlobals {
   // At the first start, a WARNING (22139) for a "PollAttributeDelimiter"
   // that cannot part an event's items, naming the ':' taken instead.
   void checkPollDelimiter();
+  // At the first start, a WARNING (22139) for a "PollFrequency" that is
+  // neither a number of milliseconds above 0 nor "no".
+  void checkPollFrequency();
   // The poll's batch size (CONN_DEFAULT_BATCH unless the property gives one).
   int batchSize();
   // Builds a message whatever the trace level and logs it as `type`.
@@ -128,6 +134,10 @@ class ORB_API OrbisanGlobals : public GenGlobals {
   // Puts events left in progress back to ready: 0, -1 (the table cannot be
   // read: nothing changed), -2 (the connection is lost).
   long resetEventsInProgress();
+  // Whether the archive table ("ArchiveTableName", when set) can be read:
+  // 0; -1 when it cannot (22002 names it and the property; no event could
+  // be archived, so the start fails); -2 when the connection is lost.
+  long checkArchiveTable();
   // The reset's answer after handBackByKeys' status.
   long handedBack(long status);
   long lostConnection(long ping_status);
@@ -239,6 +249,8 @@ class ORB_API OrbisanGlobals : public GenGlobals {
   // Whether the first start's checks were made: the log and dump files, the
   // numeric properties and the definitions' keys.
   bool logsChecked_ = false;
+  // Whether the definitions' CRM types were checked (at the first login).
+  bool typesChecked_ = false;
 };
 
 // The globals object made when the library is loaded.
@@ -263,6 +275,11 @@ char conn_poll_delimiter_of(const std::string& text);
 // "SQLDumpFileName") that cannot be written, naming it and the system's
 // reason.
 void conn_logs_warn(OrbisanGlobals& globals);
+// Warns in the connector's log about each attribute of a definition read
+// from a file (BusObjSpec::getSource) whose text names a CRM type (the type
+// read, or its RBC= view) that the CRM's schema does not have, naming the
+// definition, its file and the attribute.
+void conn_types_warn(OrbisanGlobals& globals);
 // Warns in the connector's log about each definition whose key flag stands
 // on a later attribute than the first, which alone finds its objects
 // (unless its text sets MultiKeyRetrieve=True).

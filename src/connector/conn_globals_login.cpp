@@ -21,6 +21,12 @@ void conn_alerts_flush() {
   cpi_alert_clear();
 }
 
+// The error log's entry for a failure that lost the connection, without
+// log_error's own line for a lost-connection status: its caller says it.
+void conn_error_log_unless_lost(OrbisanUtilityFn& utility, long status) {
+  if (status != CONN_ALRT_CONNECTION_LOST && status != CONN_ALRT_SQL_FAILED) utility.log_error(status);
+}
+
 // Whether the current alert stack holds an alert of that code.
 bool conn_alerts_hold(long code) {
   long count = 0;
@@ -32,6 +38,20 @@ bool conn_alerts_hold(long code) {
   }
   return false;
 }
+
+// What the start reads of its tables, for the line naming one that cannot
+// be read: the property that names it, then what could not be done.
+constexpr const char* CONN_RESET_WHAT = "EventTableName: its events in progress";
+constexpr const char* CONN_ARCHIVE_CHECK_WHAT =
+    "ArchiveTableName: no event is taken, as its outcome could not be archived";
+// What 22141 says of a server that cannot be reached when "ServerName" is
+// not set.
+constexpr const char* CONN_SERVER_UNSET = "(ServerName is not set)";
+constexpr const char* CONN_SERVER_UNSET_NOTE =
+    ": the database driver's default server was tried, which the alerts below name; set ServerName to the "
+    "server's socket path or HOST:PORT";
+// An event number no event has (the CRM numbers them from 1).
+constexpr const char* CONN_NO_EVENT = "0";
 
 constexpr const char* CONN_EVENT_FIELDS[] = {"objid", "object_name", "object_verb", "object_key",
                                              "event_time"};
@@ -83,8 +103,13 @@ long OrbisanGlobals::login() {
     // A server that cannot be reached is named: a broker may wait for it,
     // as for a lost connection, where a refused login is final. The line
     // comes first, so that the alerts stay under the start's own answer.
-    if (st == CONN_ALRT_NO_SUCH_SERVER || conn_alerts_hold(CONN_ALRT_NO_SUCH_SERVER))
-      logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_NO_SERVER, KzMsgFormat::ORB_ERROR, 1, serverName.c_str());
+    if (st == CONN_ALRT_NO_SUCH_SERVER || conn_alerts_hold(CONN_ALRT_NO_SUCH_SERVER)) {
+      // Without "ServerName" the driver tried a server of its own choosing:
+      // the line says so, and the alerts name that server.
+      const bool unset = serverName.empty();
+      logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_NO_SERVER, KzMsgFormat::ORB_ERROR, 2,
+                 unset ? CONN_SERVER_UNSET : serverName.c_str(), unset ? CONN_SERVER_UNSET_NOTE : "");
+    }
     conn_alerts_flush();
     connectionId = 0;
     // The CRM's own name is easily taken for the database's: say which it is.
@@ -97,10 +122,13 @@ long OrbisanGlobals::login() {
     snprintf(option.file_name, sizeof option.file_name, "%s", sqlDump_.c_str());
     cpi_sess_set_option(connectionId, CPI_OPT_SQL_LOG_FILE, &option);
   }
-  if (pollFrequency == "no") return 0;
-  long ping_status = connectionId == 0 ? 0 : ping(connectionId);
-  if (connectionId == 0 || ping_status != 0) return lostConnection(ping_status);
-  long result = resetEventsInProgress();
+  long result = 0;
+  if (pollFrequency != CONN_NO_RESET) {
+    long ping_status = connectionId == 0 ? 0 : ping(connectionId);
+    if (connectionId == 0 || ping_status != 0) return lostConnection(ping_status);
+    result = resetEventsInProgress();
+  }
+  if (result == 0) result = checkArchiveTable();
   if (result == -1) {
     // A failed reset leaves no session behind.
     cpi_sess_logout(connectionId);
@@ -112,7 +140,7 @@ long OrbisanGlobals::login() {
 long OrbisanGlobals::resetEventsInProgress() {
   long state = 0;
   long status = cpi_state_create(connectionId, 0, &state);
-  if (status != 0) return unreadableOrLost(status, eventTableName.c_str(), "its events in progress");
+  if (status != 0) return unreadableOrLost(status, eventTableName.c_str(), CONN_RESET_WHAT);
   conn_ty_event_query q;
   conn_event_query(q, eventTableName.c_str(), "event_status", CONN_EVENT_TAKEN, nullptr, nullptr,
                    true);
@@ -126,7 +154,7 @@ long OrbisanGlobals::resetEventsInProgress() {
     // start: the rows go back by their keys, and the poll sets that one
     // aside.
     if (connectionLostBy(status) || !conn_row_fault(status))
-      return unreadableOrLost(status, eventTableName.c_str(), "its events in progress");
+      return unreadableOrLost(status, eventTableName.c_str(), CONN_RESET_WHAT);
     utility->log_error(status);
     return handedBack(handBackByKeys());
   }
@@ -154,7 +182,29 @@ long OrbisanGlobals::resetEventsInProgress() {
 long OrbisanGlobals::handedBack(long status) {
   if (status == 0) return 0;
   if (connectionLostBy(status)) return failedOrLost(status);
-  return unreadableOrLost(status, eventTableName.c_str(), "its events in progress");
+  return unreadableOrLost(status, eventTableName.c_str(), CONN_RESET_WHAT);
+}
+
+long OrbisanGlobals::checkArchiveTable() {
+  if (archiveTableName.empty()) return 0;
+  long state = 0;
+  long status = cpi_state_create(connectionId, 0, &state);
+  if (status != 0) return unreadableOrLost(status, archiveTableName.c_str(), CONN_ARCHIVE_CHECK_WHAT);
+  // The archive row of an event number no event has: the table and its
+  // fields are read, and no row is.
+  conn_ty_event_query q;
+  conn_event_query(q, archiveTableName.c_str(), "event_id", CONN_NO_EVENT, nullptr, nullptr, false);
+  cpi_ty_qry_result* result = nullptr;
+  status = cpi_qry_traverse_map(connectionId, state, nullptr, CONN_EVENT_RUN_LEVELS, q.levels, 0, &result);
+  if (result) cpi_qry_free_results(result);
+  cpi_state_rollback(state);
+  if (status == 0) return 0;
+  // A row's own value its field cannot hold is the poll's to set aside.
+  if (!connectionLostBy(status) && conn_row_fault(status)) {
+    cpi_alert_clear();
+    return 0;
+  }
+  return unreadableOrLost(status, archiveTableName.c_str(), CONN_ARCHIVE_CHECK_WHAT);
 }
 
 long OrbisanGlobals::failedOrLost(long status) {
@@ -194,7 +244,9 @@ int OrbisanGlobals::failedStep(long status, int number, const char* table, const
 
 void OrbisanGlobals::connectionGone(long status, int number, const char* table, const char* what) {
   conn_alerts_flush();
-  utility->log_error(status);
+  // The error log notes the failure; the one line below says the connection
+  // is lost (log_error would say it once more for a lost-connection status).
+  conn_error_log_unless_lost(*utility, status);
   keepLostSession();
   // The step's own message is a warning: the connection, not the step, failed.
   int type = number == CONN_MSG_LOST_CONNECTION ? KzMsgFormat::ORB_FATAL : KzMsgFormat::ORB_WARNING;
@@ -217,15 +269,15 @@ void OrbisanGlobals::logoutLostSession() {
 }
 
 long OrbisanGlobals::lostConnection(long ping_status) {
+  // Said once, with the alerts under it: an error when a session was lost,
+  // else (no session to lose) fatal.
   conn_alerts_flush();
-  logMessage(KzMsgFormat::ORB_FATAL, CONN_MSG_LOST_CONNECTION, KzMsgFormat::ORB_FATAL, 1,
-             CONN_NAME);
-  if (connectionId != 0) {
-    conn_alerts_flush();
-    utility->log_error(ping_status);
+  const bool had_session = connectionId != 0;
+  if (had_session) {
+    conn_error_log_unless_lost(*utility, ping_status);
     keepLostSession();
-    logMessage(KzMsgFormat::ORB_ERROR, CONN_MSG_LOST_CONNECTION, KzMsgFormat::ORB_FATAL, 1,
-               CONN_NAME);
   }
+  logMessage(had_session ? KzMsgFormat::ORB_ERROR : KzMsgFormat::ORB_FATAL, CONN_MSG_LOST_CONNECTION,
+             KzMsgFormat::ORB_FATAL, 1, CONN_NAME);
   return -2;
 }

@@ -120,6 +120,9 @@ constexpr int CONN_MSG_CONTENT_NONE = 22155;
 // A search by content beside values it does not search by (no RBC= pair of
 // its view): object, view, the values searched by, the values not used.
 constexpr int CONN_MSG_CONTENT_UNUSED = 22156;
+// An attribute whose text names a CRM type the schema does not have:
+// definition (with its file), attribute, its text, the type.
+constexpr int CONN_MSG_NO_CRM_TYPE = 22160;
 constexpr int CONN_MSG_BAD_VERB = 20027;
 constexpr int CONN_MSG_REQUEST_START = 20053;
 constexpr int CONN_MSG_REQUEST_END = 20060;

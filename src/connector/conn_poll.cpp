@@ -174,6 +174,13 @@ bool OrbisanGlobals::pollEvent(long number, const std::string& key, int* result,
       scope.release();
       return setAsideKey(key, cause, CONN_EVENT_TAKEN, result, answer, CONN_MSG_ARCHIVE_SET_ASIDE);
     }
+    // An archive table that cannot be read (logged, 22002) would lose the
+    // outcome: the event goes back to ready, undelivered, and waits until
+    // the table is mended; the poll ends with its failure.
+    if (archive_read == CONN_STEP_TABLE_FAULT) {
+      scope.release();
+      return stop(handBack(number, -1));
+    }
   }
   long st = 0;
   const char* status = nullptr;
@@ -182,10 +189,10 @@ bool OrbisanGlobals::pollEvent(long number, const std::string& key, int* result,
   if (status == nullptr) return stop(delivered);  // not to be deleted: the poll ends
   // The row goes (delivered, skipped or failed for good) and its archive
   // row takes the status in the same transaction: a stop in between leaves
-  // both or neither. A failed archive step (an archive table that could not
-  // be read included, logged) leaves the deletion alone.
+  // both or neither. A failed archive step (logged) leaves the deletion
+  // alone.
   int archived = 0;
-  if (archiving) archived = archive_read != CONN_STEP_OPEN ? -1 : archiveWrite(number, status, scope.state, archive_row);
+  if (archiving) archived = archiveWrite(number, status, scope.state, archive_row);
   if (archived == -2) return stop(-2);
   // A row that cannot be deleted stays in progress: delivered once, it
   // waits for the next start rather than going out again at each poll.

@@ -46,3 +46,12 @@ void OrbisanGlobals::checkPollDelimiter() {
   logWarning(CONN_MSG_BAD_NUMBER, 4, "PollAttributeDelimiter", text.c_str(),
              "one mark, other than a blank or '=', to put between an event's items", "\":\"");
 }
+
+void OrbisanGlobals::checkPollFrequency() {
+  int n = 0;
+  if (logsChecked_ || pollFrequency.empty() || pollFrequency == CONN_NO_RESET || conn_prop_whole(pollFrequency, 1, &n))
+    return;
+  logWarning(CONN_MSG_BAD_NUMBER, 4, "PollFrequency", pollFrequency.c_str(),
+             "a whole number of milliseconds above 0, or \"no\"",
+             "not set: events left in progress are handed back at the start, and poll --follow refuses it");
+}

@@ -9,6 +9,7 @@
 #include "adapter/adp_loc.h"
 #include "adapter/adp_sql.h"
 #include "adapter/adp_main.h"
+#include "adapter/adp_msg.h"
 #include "adapter/adp_sch_del.h"
 #include "adapter/adp_sch_load.h"
 #include "adapter/adp_time.h"
@@ -56,13 +57,29 @@ long set_clock() {
   return 0;
 }
 
+// Whether the alerts from the `from`th up (those of one call) hold `code`.
+bool alerts_since_hold(long from, long code) {
+  long count = 0;
+  cmn_alrt_num(nullptr, &count);
+  for (long i = from; i < count; ++i) {
+    long held = 0;
+    if (cmn_alrt_ith(nullptr, i, &held, nullptr) == 0 && held == code) return true;
+  }
+  return false;
+}
+
 // A login call with the scrambled password, then, when scrambling changed
-// it and the server refused, once more with the password as given.
+// it and the server refused, once more with the password as given, in
+// place of the first: the first call's alerts go, so that each is told
+// once. A server that cannot be reached is not tried again.
 template <class Call>
 long with_fallback(const char* password, const std::string& scrambled, Call call) {
+  long before = 0;
+  cmn_alrt_num(nullptr, &before);
   long st = call(scrambled.c_str());
   if (st == 0 || scrambled == (password ? password : "")) return st;
-  cmn_alrt_pop(nullptr, nullptr, nullptr);
+  if (st == ADP_NO_SUCH_SERVER || alerts_since_hold(before, ADP_NO_SUCH_SERVER)) return st;
+  for (long n = 0; cmn_alrt_num(nullptr, &n) == 0 && n > before;) cmn_alrt_pop(nullptr, nullptr, nullptr);
   return call(password);
 }
 

@@ -121,6 +121,16 @@ TEST_F(AgentLogDemo, ACauseIsLoggedWhenItHappensAndSurvivesAKill) {
   EXPECT_NE(lines[static_cast<size_t>(stack + 1)].text.find("#"), std::string::npos) << running;
   EXPECT_LE(lines[static_cast<size_t>(stack)].seconds - lines[static_cast<size_t>(failed)].seconds, 1.0) << running;
   for (const LogLine& l : lines) EXPECT_NE(l.level, "FATAL") << l.text;
+  // The lost connection is said once, its alerts once, and no empty alert
+  // list is printed.
+  size_t said = 0, held = 0;
+  for (const LogLine& l : lines) {
+    said += l.text.find("20018: ") != std::string::npos;
+    held += l.text.find("The connection to the database server is lost.") != std::string::npos;
+  }
+  EXPECT_EQ(said, 1u) << running;
+  EXPECT_EQ(held, 1u) << running;
+  EXPECT_EQ(running.find("(0 entries)"), std::string::npos) << running;
   // What was written before the kill is all there after it.
   EXPECT_EQ(db_.read("agent.err").compare(0, running.size(), running), 0);
   ASSERT_TRUE(db_.restart_server());

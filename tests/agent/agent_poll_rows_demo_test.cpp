@@ -412,7 +412,7 @@ TEST_F(AgentPollRowsDemo, AFaultOfTheEventTableDeletesNothing) {
     RunResult start = db_->agent("poll");
     EXPECT_EQ(start.status, kNoStart) << start.err;
     EXPECT_EQ(texts_with(start.err, "ERROR", "22002: ").at(0),
-              "22002: table orbisan_events cannot be read (its events in progress)")
+              "22002: table orbisan_events cannot be read (EventTableName: its events in progress)")
         << start.err;
     EXPECT_EQ(db_->all_tables(), before);
     db_->set_property("PollFrequency", "no");

@@ -1,6 +1,7 @@
 // Business-object definitions: registered with the framework, or refused
 // with the place named and nothing registered.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "agent_error.h"
 #include "agent_specs.h"
@@ -44,20 +45,26 @@ TEST(AgentSpecs, RegistersTypesAttributesAndVerbs) {
 }
 
 // A definitions folder that cannot be read is named with the system's
-// reason.
+// reason, and so is a folder inside it whose name ends in .bo.json: a
+// folder, never taken for malformed JSON.
 TEST(AgentSpecs, AFolderThatCannotBeReadIsNamedWithTheSystemsReason) {
   agent_test::TempDir dir;
   const std::string file = dir.write("order.bo.json", kOrder);
+  agent_test::TempDir holder;
+  holder.write("line.bo.json", kLine);
+  const std::string inner = holder.path() + "/x.bo.json";
+  ASSERT_EQ(mkdir(inner.c_str(), 0700), 0);
   const struct {
-    std::string folder;
+    std::string folder, place;
     const char* why;
   } cases[] = {
-      {dir.path() + "/nothere", "the objects folder cannot be read (No such file or directory)"},
-      {file, "the objects folder cannot be read (Not a directory)"},
+      {dir.path() + "/nothere", dir.path() + "/nothere", "the objects folder cannot be read (No such file or directory)"},
+      {file, file, "the objects folder cannot be read (Not a directory)"},
+      {holder.path(), inner, "cannot be read (Is a directory): it is a folder, not a file"},
   };
   for (const auto& c : cases) {
     AgentSpecs specs;
-    agent_test::expect_refused([&] { specs.loadDir(c.folder); }, c.folder, c.why, c.folder);
+    agent_test::expect_refused([&] { specs.loadDir(c.folder); }, c.place, c.why, c.folder);
   }
 }
 

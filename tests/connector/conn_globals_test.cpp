@@ -182,22 +182,22 @@ TEST_F(conn_globals_test, failed_event_query_means_a_lost_connection) {
   EXPECT_EQ(globals->init(nullptr), -2);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(globals->connectionId, 0);
-  // log_error's own 20018 (fatal), then the login's (built fatal, logged as error).
-  const std::vector<std::string> expected = {"1 20018: OrbisanConnector",
-                                             "2 20018: OrbisanConnector"};
+  // Said once (built fatal, logged as error), not once more by log_error.
+  const std::vector<std::string> expected = {"2 20018: OrbisanConnector"};
   EXPECT_EQ(logs(), expected);
   EXPECT_EQ(cpi_double::open_states(), 0);
 }
 
-TEST_F(conn_globals_test, failed_ping_logs_the_lost_connection_twice) {
+// A failed ping says the connection is lost once, with the alerts under
+// it, and prints no empty alert list.
+TEST_F(conn_globals_test, failed_ping_logs_the_lost_connection_once) {
   cpi_double::set_ping(0x70002e);
   testing::internal::CaptureStdout();
   EXPECT_EQ(globals->init(nullptr), -2);
-  testing::internal::GetCapturedStdout();
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(printed.find("(0 entries)"), std::string::npos) << printed;
   EXPECT_EQ(globals->connectionId, 0);
-  const std::vector<std::string> expected = {"1 20018: OrbisanConnector",
-                                             "1 20018: OrbisanConnector",
-                                             "2 20018: OrbisanConnector"};
+  const std::vector<std::string> expected = {"2 20018: OrbisanConnector"};
   EXPECT_EQ(logs(), expected);
   EXPECT_EQ(cpi_double::count_of("cpi_state_create"), 0);
 }

@@ -153,7 +153,7 @@ TEST_F(conn_poll_test, a_start_on_a_table_that_cannot_be_read_fails) {
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(cpi_double::field(e, "event_status"), CONN_EVENT_TAKEN);
   EXPECT_EQ(cpi_double::count_of("cpi_obj_take_key"), 0);
-  EXPECT_EQ(lines_of(logs(), "2 22002: orbisan_events; its events in progress").size(), 1u)
+  EXPECT_EQ(lines_of(logs(), "2 22002: orbisan_events; EventTableName: its events in progress").size(), 1u)
       << testing::PrintToString(logs());
   EXPECT_EQ(globals->connectionId, 0);
 }

@@ -176,9 +176,10 @@ TEST_F(conn_poll_test, archive_failures_set_the_result_and_go_on) {
 }
 
 // An archive table that cannot be read while the connection answers is no
-// lost connection: each event is still delivered and deleted, the poll
-// answers -1 and 22002 names the table.
-TEST_F(conn_poll_test, an_unreadable_archive_table_fails_the_archive_step_alone) {
+// lost connection: the poll answers -1 and 22002 names the table; no event
+// whose outcome could not be archived is delivered or deleted: the one taken
+// goes back to ready, and the next is not taken.
+TEST_F(conn_poll_test, an_unreadable_archive_table_delivers_and_deletes_no_event) {
   ASSERT_EQ(fresh_world({{"ArchiveTableName", "nosuch_archive"}}), 0);
   stored_case("C-1", "Leak");
   long first = event("Case:CaseId=C-1", "Update", 1);
@@ -188,8 +189,11 @@ TEST_F(conn_poll_test, an_unreadable_archive_table_fails_the_archive_step_alone)
   EXPECT_EQ(poll(), -1);
   std::string printed = testing::internal::GetCapturedStdout();
   EXPECT_NE(printed.find("Object type 'nosuch_archive' is not valid."), std::string::npos) << printed;
-  EXPECT_EQ(delivered_ids(), (std::vector<std::string>{eid(first), eid(second)}));
-  for (long e : {first, second}) EXPECT_FALSE(cpi_double::exists(e));
+  EXPECT_TRUE(delivered_ids().empty());
+  for (long e : {first, second}) {
+    EXPECT_TRUE(cpi_double::exists(e));
+    EXPECT_EQ(cpi_double::field(e, "event_status"), "0");
+  }
   EXPECT_TRUE(has_line(logs(), "2 22002: nosuch_archive")) << testing::PrintToString(logs());
   EXPECT_FALSE(has_line(logs(), "2 20018: OrbisanConnector")) << testing::PrintToString(logs());
   EXPECT_NE(globals->connectionId, 0);

@@ -1,4 +1,6 @@
 // Reading input files whole.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -11,6 +13,11 @@ std::string agent_system_reason(int error) {
 }
 
 std::string agent_read_file(const std::string& path) {
+  // A folder opens as a stream that reads nothing: it is named as a folder,
+  // not taken for an empty or malformed file.
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+    throw agent_bad_input(path, "cannot be read " + agent_system_reason(EISDIR) + ": it is a folder, not a file");
   errno = 0;
   std::ifstream in(path, std::ios::binary);
   if (!in) throw agent_bad_input(path, "cannot be read " + agent_system_reason(errno));

@@ -122,6 +122,7 @@ type_def read_type(const std::string& text, const std::string& file) {
 
 void register_type(const type_def& t) {
   BusObjSpec* spec = BusObjSpec::define(t.name.c_str(), t.app_text.c_str());
+  spec->setSource(t.place.c_str());
   for (const auto& [verb, text] : t.verbs) spec->setVerbAppText(verb.c_str(), text.c_str());
   for (const attr_def& a : t.attrs)
     spec->addAttribute(BOAttrType(a.name.c_str(), a.type, a.app_text.c_str(), a.flags,

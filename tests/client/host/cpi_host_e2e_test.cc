@@ -475,6 +475,9 @@ TEST_F(ClientOnMariaDb, ADuplicateKeyFailsTheCommitWritesNothingAndTheStateGoesO
             std::string::npos) << refused;
   EXPECT_NE(refused.find("unique constraint"), std::string::npos) << refused;
   EXPECT_NE(refused.find("IDX_TICKET_TITLE) violated (0x600036)"), std::string::npos) << refused;
+  // The statement refused wrote the ticket table, no other type's.
+  EXPECT_EQ(cpi_alert_refused_type("ticket"), 1);
+  EXPECT_EQ(cpi_alert_refused_type("note"), 0);
   EXPECT_EQ(sql(everything), before);
   // The same state commits once the title is unique.
   set_text(made.ticket, "title", "Printer jams again");
