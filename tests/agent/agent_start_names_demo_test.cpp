@@ -4,7 +4,9 @@
 // archived); a definition whose attribute names a CRM type the schema does
 // not have (its file and attribute named); a server that cannot be reached
 // without ServerName (the line says it is not set); a PollFrequency of no
-// use. The event and archive tables are read after every run.
+// use. And a Create refused because the type's id counter is behind its
+// rows names the counter. The event and archive tables are read after every
+// run.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -40,6 +42,12 @@ size_t names_line(const std::vector<LogLine>& lines, const std::string& part) {
   size_t at = 0;
   while (at < lines.size() && lines[at].text.find(part) == std::string::npos) ++at;
   return at;
+}
+
+// What a command that could not start prints: init its answer, a poll
+// nothing (no event delivered).
+std::string names_no_start_out(const std::string& command) {
+  return command == "init" ? "{\"init\":-1,\"version\":\"4.8.3\"}\n" : "";
 }
 
 class AgentStartNames : public ::testing::Test {
@@ -80,7 +88,7 @@ TEST_F(AgentStartNames, AnArchiveTableThatCannotBeReadStopsTheStartAndNoEventIsT
     EXPECT_EQ(names_count(r.err, "ERROR", said), 1u) << r.err;
     EXPECT_EQ(names_count(r.err, "ERROR", "Object type 'nope_archive' is not valid"), 1u) << r.err;
     EXPECT_EQ(names_count(r.err, "FATAL", "the connector could not start: init returned -1"), 1u) << r.err;
-    EXPECT_TRUE(delivered_events(r.out).empty()) << r.out;
+    EXPECT_EQ(r.out, names_no_start_out(command)) << r.err;
     EXPECT_EQ(db_.sql(kNamesTables), before);
   }
 
@@ -142,7 +150,9 @@ TEST_F(AgentStartNames, AServerNameLeftOutIsSaidToBeNotSet) {
   db_.event(51, 1, "Contact:ObjId=1", "Update", "1");
   const std::string before = db_.sql(kNamesTables);
   db_.shell("sed -i '/^ServerName=/d' \"$WORK/demo.properties\"");
-  const std::string tried = db_.folder() + "/no-server.sock";
+  // Relative to the agent's working folder: the server's message cuts a
+  // long path.
+  const std::string tried = "no-server.sock";
   for (const char* command : {"init", "poll"}) {
     SCOPED_TRACE(command);
     const int status = db_.shell("MYSQL_UNIX_PORT='" + tried + "' demo_agent " + command +
@@ -159,7 +169,7 @@ TEST_F(AgentStartNames, AServerNameLeftOutIsSaidToBeNotSet) {
     // Each alert once: the server's reason and the login's failure.
     EXPECT_EQ(names_count(err, "ERROR", "Can't connect to local server through socket '" + tried + "'"), 1u) << err;
     EXPECT_EQ(names_count(err, "ERROR", "Cannot reach the database server"), 1u) << err;
-    EXPECT_TRUE(delivered_events(db_.read("agent.out")).empty());
+    EXPECT_EQ(db_.read("agent.out"), names_no_start_out(command)) << err;
     EXPECT_EQ(db_.sql(kNamesTables), before);
   }
 }
@@ -189,6 +199,29 @@ TEST_F(AgentStartNames, APollFrequencyOfNoUseIsNamed) {
     EXPECT_EQ(db_.sql(kNamesTables), std::to_string(id) + "\tSuccess\n");
     db_.sql("delete from table_orbisan_archive;");
   }
+}
+
+// A type's id counter left behind the rows its table holds (adp_tbl_oid at
+// 0 where contacts 1 and 2 are stored): the Create is refused, nothing is
+// written, and the line that says so leads with the counter, naming the
+// type and its table.
+TEST_F(AgentStartNames, ACreateOnACounterBehindItsRowsNamesTheCounter) {
+  db_.sql("update adp_tbl_oid set obj_num = 0 where type_id = (select type_id from adp_tbl_name_map "
+          "where type_name = 'contact');");
+  const std::string contacts = "select objid, first_name from table_contact order by objid;";
+  const std::string before = db_.sql(contacts);
+  ASSERT_EQ(before, "1\tCarol\n2\tDan\n");
+  RunResult r =
+      db_.agent_within("request '" + agent_test::source_dir() + "/tools/demo/create_contact.json'", kNamesSeconds);
+  EXPECT_EQ(r.status, 1) << r.err;
+  const std::string counter =
+      "The id number given to the new 'contact' is held by a row of table table_contact already: the type's id "
+      "counter (adp_tbl_oid.obj_num) must be at least the highest objid its table holds.";
+  EXPECT_EQ(names_count(r.err, "ERROR", "22012: the changes to Orbisan_Contact could not be committed: " + counter),
+            1u)
+      << r.err;
+  EXPECT_EQ(names_count(r.err, "ERROR", "A 'contact' with the same 'objid' already exists"), 2u) << r.err;
+  EXPECT_EQ(db_.sql(contacts), before);
 }
 
 }  // namespace

@@ -489,6 +489,25 @@ TEST_F(ClientOnMariaDb, ADuplicateKeyFailsTheCommitWritesNothingAndTheStateGoesO
   EXPECT_EQ(cpi_state_rollback(state), 0);
 }
 
+// The first-rows read by a field that holds no text (a whole number) is
+// refused as the guide says, and the alert under the refusal names the
+// field and the type, where the type's number alone would not.
+TEST_F(ClientOnMariaDb, AFirstRowsReadByAFieldThatIsNoTextNamesTheField) {
+  ASSERT_EQ(login(), 0) << alerts();
+  long numbers[4] = {};
+  long count = -1;
+  EXPECT_EQ(cpi_obj_first_numbers(con_, "ticket", "objid", "1", 0, nullptr, 4, numbers, &count), 0x600006L);
+  EXPECT_EQ(count, 0);
+  const std::string refused = alerts();
+  EXPECT_NE(refused.find("Field 'objid' of 'ticket' is not a text field: only a text field is read or changed so."),
+            std::string::npos)
+      << refused;
+  // A text field reads its rows.
+  ASSERT_EQ(cpi_obj_first_numbers(con_, "ticket", "title", "Printer jams", 0, nullptr, 4, numbers, &count), 0)
+      << alerts();
+  EXPECT_EQ(count, 1);
+}
+
 // One cell of a query on the given connection ("" when none).
 std::string cell_on(MYSQL* c, const std::string& query) {
   if (mysql_query(c, query.c_str()) != 0) return "<failed: " + std::string(mysql_error(c)) + ">";
