@@ -217,6 +217,10 @@ long KAdpProcessError::ProcessConvError(long code, const char* text1, const char
       }
       const char* type_name = nullptr;
       if (long st = typ_sch_id_to_name(type_id, -1, &type_name, nullptr)) return st;
+      // The refused statement may be a block of several writes: the key's
+      // type's table is the one it refused.
+      const char* type_table = nullptr;
+      if (type_name != nullptr && adp_sch_tbl_name_make(type_name, &type_table) == 0) adp_refused_table_note(type_table);
       if (long st = cmn_alrt_push(nullptr, nullptr, DBS_NOT_UNIQUE, 2, type_name != nullptr ? type_name : "",
                                   columns)) {
         return st;

@@ -62,6 +62,10 @@ void adp_refused_note(const char* statement) {
   if (!table.empty()) adp_refused_table = table;
 }
 
+void adp_refused_table_note(const char* table) {
+  if (table != nullptr && *table != '\0') adp_refused_table = table;
+}
+
 void adp_refused_forget() { adp_refused_table.clear(); }
 
 long adp_refused_type_is(const char* type_name) {

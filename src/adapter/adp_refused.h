@@ -10,6 +10,10 @@
 // UPDATE, INSERT INTO; a quoted or owner-prefixed name without its quotes
 // and owner). Any other text leaves what was noted as it is.
 ORB_API void adp_refused_note(const char* statement);
+// Notes `table` as the one the refused statement wrote, where the refusal
+// itself tells it (a unique key is one table's, whatever block of
+// statements the server refused); null or empty: nothing changes.
+ORB_API void adp_refused_table_note(const char* table);
 // Forgets the noted table: a unit of work begins.
 ORB_API void adp_refused_forget();
 // 1 when the statement the server refused last since the unit of work

@@ -41,6 +41,16 @@ TEST_F(AdpRefused, TheStatementsTableIsMatchedWithItsType) {
   EXPECT_EQ(adp_refused_type_is(nullptr), 0);
   adp_refused_forget();
   EXPECT_EQ(adp_refused_type_is("orbisan_events"), 0);
+  // A block of writes names no one table; the refusal that tells it (a
+  // unique key of that table) is noted, and an empty one changes nothing.
+  adp_refused_note("BEGIN\n insert into table_orbisan_archive (objid) values(?);\n"
+                   " insert into table_orbisan_events (objid) values(?);\nEND;");
+  EXPECT_EQ(adp_refused_type_is("orbisan_events"), 0);
+  adp_refused_table_note("table_orbisan_events");
+  adp_refused_table_note(nullptr);
+  adp_refused_table_note("");
+  EXPECT_EQ(adp_refused_type_is("orbisan_events"), 1);
+  EXPECT_EQ(adp_refused_type_is("orbisan_archive"), 0);
 }
 
 }  // namespace

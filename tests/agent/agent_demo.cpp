@@ -62,6 +62,12 @@ bool has_log_line(const std::string& err, const std::string& level, const std::s
   return false;
 }
 
+size_t count_log_lines(const std::string& err, const std::string& level, const std::string& part) {
+  size_t n = 0;
+  for (const LogLine& l : log_lines(err)) n += l.level == level && l.text.find(part) != std::string::npos;
+  return n;
+}
+
 std::vector<std::string> log_texts(const std::string& err, const std::string& level) {
   std::vector<std::string> texts;
   for (const LogLine& l : log_lines(err))
@@ -152,6 +158,14 @@ RunResult DemoDatabase::agent(const std::string& args) const {
   r.out = read("agent.out");
   r.err = read("agent.err");
   return r;
+}
+
+RunResult DemoDatabase::agent_with_objects(const std::string& args, const std::map<std::string, std::string>& extra,
+                                           int seconds) const {
+  shell("rm -rf \"$WORK/objects\" && mkdir \"$WORK/objects\" && cp \"$ROOT/tools/demo/objects/\"*.json "
+        "\"$WORK/objects/\"");
+  for (const auto& [file, text] : extra) write("objects/" + file, text);
+  return agent_within("--objects '" + folder() + "/objects' " + args, seconds);
 }
 
 void DemoDatabase::set_property(const std::string& name, const std::string& value) const {

@@ -3,6 +3,7 @@
 // (tools/demo/demo_agent.sh), and plain SQL as the mariadb client runs it.
 #pragma once
 
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -44,6 +45,11 @@ class DemoDatabase {
   RunResult agent_within(const std::string& args, int seconds) const;
   // A property line added to (or replacing the same name in) the properties.
   void set_property(const std::string& name, const std::string& value) const;
+  // orbisan-agent with the demo's definitions and `extra` (file name ->
+  // text) in the working folder's objects/, stopped as agent_within stops
+  // it.
+  RunResult agent_with_objects(const std::string& args, const std::map<std::string, std::string>& extra,
+                               int seconds) const;
   // A file in the working folder; returns its path.
   std::string write(const std::string& name, const std::string& text) const { return dir_.write(name, text); }
   std::string read(const std::string& name) const;
@@ -80,6 +86,8 @@ struct LogLine {
 std::vector<LogLine> log_lines(const std::string& err);
 // Whether a line of the log at `level` holds `part`.
 bool has_log_line(const std::string& err, const std::string& level, const std::string& part);
+// How many lines of the log at `level` hold `part`.
+size_t count_log_lines(const std::string& err, const std::string& level, const std::string& part);
 // The texts of the log's lines of one level ("ERROR"), in order.
 std::vector<std::string> log_texts(const std::string& err, const std::string& level);
 

@@ -15,6 +15,7 @@
 
 #include "agent_demo.h"
 
+using agent_test::count_log_lines;
 using agent_test::DemoDatabase;
 using agent_test::delivered_events;
 using agent_test::json_lines;
@@ -28,13 +29,6 @@ namespace {
 
 constexpr int kNoStart = 3;
 constexpr int kRunSeconds = 90;
-
-// How many lines of the log at `level` hold `part`.
-size_t count_lines(const std::string& err, const std::string& level, const std::string& part) {
-  size_t n = 0;
-  for (const std::string& text : log_texts(err, level)) n += text.find(part) != std::string::npos;
-  return n;
-}
 
 // An order over the contact table whose key flag stands on its second
 // attribute; `app_text` its type's text.
@@ -69,10 +63,7 @@ class AgentStartFaults : public ::testing::Test {
 
   // The agent with the definitions of objects/ (the demo's and `extra`).
   RunResult agent_own(const std::string& args, const std::map<std::string, std::string>& extra) {
-    db_.shell("rm -rf \"$WORK/objects\" && mkdir \"$WORK/objects\" && cp \"$ROOT/tools/demo/objects/\"*.json "
-              "\"$WORK/objects/\"");
-    for (const auto& [file, text] : extra) db_.write("objects/" + file, text);
-    return db_.agent("--objects '" + db_.folder() + "/objects' " + args);
+    return db_.agent_with_objects(args, extra, kRunSeconds);
   }
 
   json request(const json& object, RunResult* run) {
@@ -180,9 +171,9 @@ TEST_F(AgentStartFaults, NumericPropertiesOfNoUseAreNamedWithWhatIsTaken) {
                                     : above_0;
       const std::string line =
           std::string("22139: property ") + c.name + " \"" + c.value + "\"" + range + c.said;
-      EXPECT_EQ(count_lines(run.err, "WARNING", line), 1u) << line << "\n" << run.err;
+      EXPECT_EQ(count_log_lines(run.err, "WARNING", line), 1u) << line << "\n" << run.err;
     }
-    EXPECT_EQ(count_lines(run.err, "WARNING", "22139: "), expected) << run.err;
+    EXPECT_EQ(count_log_lines(run.err, "WARNING", "22139: "), expected) << run.err;
     // A trace level of no use traces nothing.
     EXPECT_EQ(run.err.find(" TRACE"), std::string::npos) << run.err;
   }
@@ -199,8 +190,8 @@ TEST_F(AgentStartFaults, AKeyFlagOnALaterAttributeIsNamedAtTheStart) {
       "the value of the first attribute, Note, alone (MultiKeyRetrieve=True is not set): put OrderNo first";
   RunResult run = agent_own("init", {{"order.bo.json", order_definition("")}});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(count_lines(run.err, "WARNING", said), 1u) << run.err;
-  EXPECT_EQ(count_lines(run.err, "WARNING", "22140: "), 1u) << run.err;
+  EXPECT_EQ(count_log_lines(run.err, "WARNING", said), 1u) << run.err;
+  EXPECT_EQ(count_log_lines(run.err, "WARNING", "22140: "), 1u) << run.err;
   std::vector<LogLine> lines = log_lines(run.err);
   size_t warned = 0, started = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -214,7 +205,7 @@ TEST_F(AgentStartFaults, AKeyFlagOnALaterAttributeIsNamedAtTheStart) {
                                                        {"values", {{"OrderNo", "Client"}}}}).dump());
   run = db_.agent("--objects '" + db_.folder() + "/objects' request '" + file + "'");
   EXPECT_EQ(run.status, 1) << run.err;
-  EXPECT_EQ(count_lines(run.err, "ERROR", "20024: no key value to find the object by (Retrieve)"), 1u) << run.err;
+  EXPECT_EQ(count_log_lines(run.err, "ERROR", "20024: no key value to find the object by (Retrieve)"), 1u) << run.err;
   file = db_.write("update.json", json({{"name", "Orbisan_Order"}, {"verb", "Update"},
                                         {"values", {{"Note", "Dan"}, {"OrderNo", "Client"}}}}).dump());
   run = db_.agent("--objects '" + db_.folder() + "/objects' request '" + file + "'");
@@ -262,8 +253,8 @@ TEST_F(AgentStartFaults, ASecondKeyFlagBesideTheFirstIsNamedAtTheStart) {
     db_.sql("update table_contact set last_name = 'Client', phone = '555-0200' where objid = 1;");
     RunResult run = agent_own("init", {{"pair.bo.json", pair_definition(c.app_text)}});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(count_lines(run.err, "WARNING", said), c.lines) << run.err;
-    EXPECT_EQ(count_lines(run.err, "WARNING", "22145: "), c.lines) << run.err;
+    EXPECT_EQ(count_log_lines(run.err, "WARNING", said), c.lines) << run.err;
+    EXPECT_EQ(count_log_lines(run.err, "WARNING", "22145: "), c.lines) << run.err;
     EXPECT_EQ(run.err.find("22140"), std::string::npos) << run.err;
     run = db_.agent("--objects '" + db_.folder() + "/objects' " + update);
     EXPECT_EQ(run.status, c.update_status) << run.err;
@@ -313,7 +304,7 @@ TEST_F(AgentStartFaults, APollStartsWithDefinitionsAndAFollowerWaitsForAServerDo
     const std::string err = db_.read("none.err");
     EXPECT_EQ(status, 2) << err;
     EXPECT_EQ(db_.read("none.out"), "");
-    EXPECT_EQ(count_lines(err, "ERROR", "poll: no definitions were loaded: the folder \"" + c.folder +
+    EXPECT_EQ(count_log_lines(err, "ERROR", "poll: no definitions were loaded: the folder \"" + c.folder +
                                             "\" holds no *.bo.json file (--objects DIR names their folder); "
                                             "without them no event could be delivered, so none is taken"),
               1u)
@@ -329,7 +320,7 @@ TEST_F(AgentStartFaults, APollStartsWithDefinitionsAndAFollowerWaitsForAServerDo
     SCOPED_TRACE(plain);
     RunResult r = db_.agent_within(plain, 60);
     EXPECT_EQ(r.status, kNoStart) << r.err;
-    EXPECT_EQ(count_lines(r.err, "ERROR", no_server), 1u) << r.err;
+    EXPECT_EQ(count_log_lines(r.err, "ERROR", no_server), 1u) << r.err;
     // The start's answer follows, the client's alerts under it.
     std::vector<LogLine> lines = log_lines(r.err);
     size_t at = 0;
@@ -339,7 +330,7 @@ TEST_F(AgentStartFaults, APollStartsWithDefinitionsAndAFollowerWaitsForAServerDo
     EXPECT_EQ(lines[at + 1].level, "ERROR") << r.err;
     EXPECT_NE(lines[at + 2].text.find(" entries):"), std::string::npos) << r.err;
     EXPECT_EQ(lines[at + 2].level, "ERROR") << r.err;
-    EXPECT_EQ(count_lines(r.err, "FATAL", "the connector could not start: init returned -1"), 1u) << r.err;
+    EXPECT_EQ(count_log_lines(r.err, "FATAL", "the connector could not start: init returned -1"), 1u) << r.err;
     EXPECT_EQ(r.err.find("starting the connector again"), std::string::npos) << r.err;
   }
 
@@ -355,12 +346,12 @@ TEST_F(AgentStartFaults, APollStartsWithDefinitionsAndAFollowerWaitsForAServerDo
       "kill -TERM $DEMO_AGENT_PID\nwait $DEMO_AGENT_PID";
   ASSERT_EQ(db_.shell(script, &out), 0) << out << db_.read("agent.err");
   const std::string err = db_.read("agent.err");
-  EXPECT_GE(count_lines(err, "WARNING", no_server), 2u) << err;
-  EXPECT_EQ(count_lines(err, "WARNING",
+  EXPECT_GE(count_log_lines(err, "WARNING", no_server), 2u) << err;
+  EXPECT_EQ(count_log_lines(err, "WARNING",
                         "the database server cannot be reached; starting the connector again in 1 s (try 2)"),
             1u)
       << err;
-  EXPECT_EQ(count_lines(err, "WARNING",
+  EXPECT_EQ(count_log_lines(err, "WARNING",
                         "the database server cannot be reached; starting the connector again in 2 s (try 3)"),
             1u)
       << err;
@@ -377,7 +368,7 @@ TEST_F(AgentStartFaults, APollStartsWithDefinitionsAndAFollowerWaitsForAServerDo
   EXPECT_EQ(refused.status, kNoStart) << refused.err;
   EXPECT_EQ(refused.err.find("22141"), std::string::npos) << refused.err;
   EXPECT_EQ(refused.err.find("starting the connector again"), std::string::npos) << refused.err;
-  EXPECT_EQ(count_lines(refused.err, "FATAL", "the connector could not start: init returned -1"), 1u) << refused.err;
+  EXPECT_EQ(count_log_lines(refused.err, "FATAL", "the connector could not start: init returned -1"), 1u) << refused.err;
 }
 
 // A restart "RestartCount" asks for is said to be one, as INFO lines: the
@@ -391,15 +382,15 @@ TEST_F(AgentStartFaults, ARestartCountRestartIsLoggedAsSuch) {
   RunResult r = db_.agent_within("poll", kRunSeconds);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(delivered_events(r.out), (std::vector<int>{1, 2})) << r.err;
-  EXPECT_EQ(count_lines(r.err, "INFO",
+  EXPECT_EQ(count_log_lines(r.err, "INFO",
                         "22142: OrbisanConnector: a restart is asked for: the requests handled reached RestartCount "
                         "(1); the connection is not lost"),
             2u)
       << r.err;
-  EXPECT_EQ(count_lines(r.err, "INFO", "a restart asked for by RestartCount; starting the connector again in 1 s"),
+  EXPECT_EQ(count_log_lines(r.err, "INFO", "a restart asked for by RestartCount; starting the connector again in 1 s"),
             2u)
       << r.err;
-  EXPECT_EQ(count_lines(r.err, "INFO", "poll returned -2"), 2u) << r.err;
+  EXPECT_EQ(count_log_lines(r.err, "INFO", "poll returned -2"), 2u) << r.err;
   EXPECT_EQ(r.err.find("is lost"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("connection lost"), std::string::npos) << r.err;
   EXPECT_TRUE(log_texts(r.err, "WARNING").empty()) << r.err;
@@ -409,7 +400,7 @@ TEST_F(AgentStartFaults, ARestartCountRestartIsLoggedAsSuch) {
   RunResult three = db_.agent_within("poll", kRunSeconds);
   EXPECT_EQ(three.status, 0) << three.err;
   EXPECT_EQ(delivered_events(three.out), (std::vector<int>{3, 4, 5})) << three.err;
-  EXPECT_EQ(count_lines(three.err, "INFO", "22142: "), 1u) << three.err;
+  EXPECT_EQ(count_log_lines(three.err, "INFO", "22142: "), 1u) << three.err;
 }
 
 }  // namespace

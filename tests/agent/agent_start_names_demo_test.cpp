@@ -9,16 +9,15 @@
 // run.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
 #include "agent_demo.h"
 
+using agent_test::count_log_lines;
 using agent_test::DemoDatabase;
 using agent_test::delivered_events;
 using agent_test::log_lines;
-using agent_test::log_texts;
 using agent_test::LogLine;
 using agent_test::RunResult;
 
@@ -29,13 +28,6 @@ constexpr int kNamesSeconds = 90;
 constexpr const char* kNamesTables =
     "select objid, event_status from table_orbisan_events order by objid;\n"
     "select event_id, event_status from table_orbisan_archive order by event_id;";
-
-// How many lines of the log at `level` hold `part`.
-size_t names_count(const std::string& err, const std::string& level, const std::string& part) {
-  size_t n = 0;
-  for (const std::string& text : log_texts(err, level)) n += text.find(part) != std::string::npos;
-  return n;
-}
 
 // The place in the log of the first line holding `part` (its count when none).
 size_t names_line(const std::vector<LogLine>& lines, const std::string& part) {
@@ -55,14 +47,6 @@ class AgentStartNames : public ::testing::Test {
   void SetUp() override {
     std::string why;
     ASSERT_TRUE(db_.start(&why)) << why;
-  }
-
-  // The agent with the demo's definitions and `extra` in objects/.
-  RunResult agent_own(const std::string& args, const std::map<std::string, std::string>& extra) {
-    db_.shell("rm -rf \"$WORK/objects\" && mkdir \"$WORK/objects\" && cp \"$ROOT/tools/demo/objects/\"*.json "
-              "\"$WORK/objects/\"");
-    for (const auto& [file, text] : extra) db_.write("objects/" + file, text);
-    return db_.agent_within("--objects '" + db_.folder() + "/objects' " + args, kNamesSeconds);
   }
 
   DemoDatabase db_;
@@ -85,9 +69,9 @@ TEST_F(AgentStartNames, AnArchiveTableThatCannotBeReadStopsTheStartAndNoEventIsT
     SCOPED_TRACE(command);
     RunResult r = db_.agent_within(command, kNamesSeconds);
     EXPECT_EQ(r.status, kNamesNoStart) << r.err;
-    EXPECT_EQ(names_count(r.err, "ERROR", said), 1u) << r.err;
-    EXPECT_EQ(names_count(r.err, "ERROR", "Object type 'nope_archive' is not valid"), 1u) << r.err;
-    EXPECT_EQ(names_count(r.err, "FATAL", "the connector could not start: init returned -1"), 1u) << r.err;
+    EXPECT_EQ(count_log_lines(r.err, "ERROR", said), 1u) << r.err;
+    EXPECT_EQ(count_log_lines(r.err, "ERROR", "Object type 'nope_archive' is not valid"), 1u) << r.err;
+    EXPECT_EQ(count_log_lines(r.err, "FATAL", "the connector could not start: init returned -1"), 1u) << r.err;
     EXPECT_EQ(r.out, names_no_start_out(command)) << r.err;
     EXPECT_EQ(db_.sql(kNamesTables), before);
   }
@@ -125,13 +109,13 @@ TEST_F(AgentStartNames, ADefinitionNamingATypeTheCrmLacksIsNamedAtTheStart) {
   db_.event(41, 1, "Contact:ObjId=1", "Update", "1");
   for (const char* command : {"init", "poll"}) {
     SCOPED_TRACE(command);
-    RunResult r = agent_own(command, {{"gadget.bo.json", gadget}});
+    RunResult r = db_.agent_with_objects(command, {{"gadget.bo.json", gadget}}, kNamesSeconds);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(names_count(r.err, "WARNING", "22160: "), 2u) << r.err;
+    EXPECT_EQ(count_log_lines(r.err, "WARNING", "22160: "), 2u) << r.err;
     const std::vector<LogLine> lines = log_lines(r.err);
     const size_t started = names_line(lines, "init returned 0");
     for (const std::string& line : said) {
-      EXPECT_EQ(names_count(r.err, "WARNING", line), 1u) << line << "\n" << r.err;
+      EXPECT_EQ(count_log_lines(r.err, "WARNING", line), 1u) << line << "\n" << r.err;
       EXPECT_LT(names_line(lines, line), started) << r.err;
     }
   }
@@ -159,7 +143,7 @@ TEST_F(AgentStartNames, AServerNameLeftOutIsSaidToBeNotSet) {
                                  " >\"$WORK/agent.out\" 2>\"$WORK/agent.err\"");
     const std::string err = db_.read("agent.err");
     EXPECT_EQ(status, kNamesNoStart) << err;
-    EXPECT_EQ(names_count(err, "ERROR",
+    EXPECT_EQ(count_log_lines(err, "ERROR",
                           "22141: the database server (ServerName is not set) cannot be reached: the database "
                           "driver's default server was tried, which the alerts below name; set ServerName to the "
                           "server's socket path or HOST:PORT"),
@@ -167,8 +151,8 @@ TEST_F(AgentStartNames, AServerNameLeftOutIsSaidToBeNotSet) {
         << err;
     EXPECT_EQ(err.find("the database server  cannot"), std::string::npos) << err;
     // Each alert once: the server's reason and the login's failure.
-    EXPECT_EQ(names_count(err, "ERROR", "Can't connect to local server through socket '" + tried + "'"), 1u) << err;
-    EXPECT_EQ(names_count(err, "ERROR", "Cannot reach the database server"), 1u) << err;
+    EXPECT_EQ(count_log_lines(err, "ERROR", "Can't connect to local server through socket '" + tried + "'"), 1u) << err;
+    EXPECT_EQ(count_log_lines(err, "ERROR", "Cannot reach the database server"), 1u) << err;
     EXPECT_EQ(db_.read("agent.out"), names_no_start_out(command)) << err;
     EXPECT_EQ(db_.sql(kNamesTables), before);
   }
@@ -193,8 +177,8 @@ TEST_F(AgentStartNames, APollFrequencyOfNoUseIsNamed) {
     for (const char* command : {"init", "poll"}) {
       RunResult r = db_.agent_within(command, kNamesSeconds);
       EXPECT_EQ(r.status, 0) << r.err;
-      EXPECT_EQ(names_count(r.err, "WARNING", said), c.warned ? 1u : 0u) << r.err;
-      EXPECT_EQ(names_count(r.err, "WARNING", "22139: "), c.warned ? 1u : 0u) << r.err;
+      EXPECT_EQ(count_log_lines(r.err, "WARNING", said), c.warned ? 1u : 0u) << r.err;
+      EXPECT_EQ(count_log_lines(r.err, "WARNING", "22139: "), c.warned ? 1u : 0u) << r.err;
     }
     EXPECT_EQ(db_.sql(kNamesTables), std::to_string(id) + "\tSuccess\n");
     db_.sql("delete from table_orbisan_archive;");
@@ -217,10 +201,10 @@ TEST_F(AgentStartNames, ACreateOnACounterBehindItsRowsNamesTheCounter) {
   const std::string counter =
       "The id number given to the new 'contact' is held by a row of table table_contact already: the type's id "
       "counter (adp_tbl_oid.obj_num) must be at least the highest objid its table holds.";
-  EXPECT_EQ(names_count(r.err, "ERROR", "22012: the changes to Orbisan_Contact could not be committed: " + counter),
+  EXPECT_EQ(count_log_lines(r.err, "ERROR", "22012: the changes to Orbisan_Contact could not be committed: " + counter),
             1u)
       << r.err;
-  EXPECT_EQ(names_count(r.err, "ERROR", "A 'contact' with the same 'objid' already exists"), 2u) << r.err;
+  EXPECT_EQ(count_log_lines(r.err, "ERROR", "A 'contact' with the same 'objid' already exists"), 2u) << r.err;
   EXPECT_EQ(db_.sql(contacts), before);
 }
 
