@@ -244,9 +244,13 @@ int OrbisanGlobals::failedStep(long status, int number, const char* table, const
 
 void OrbisanGlobals::connectionGone(long status, int number, const char* table, const char* what) {
   conn_alerts_flush();
-  // The error log notes the failure; the one line below says the connection
-  // is lost (log_error would say it once more for a lost-connection status).
-  conn_error_log_unless_lost(*utility, status);
+  // The error log notes the failure (log_error says the connection is lost
+  // for a lost-connection status); where the line below says so itself,
+  // it is said once.
+  if (number == CONN_MSG_LOST_CONNECTION)
+    conn_error_log_unless_lost(*utility, status);
+  else
+    utility->log_error(status);
   keepLostSession();
   // The step's own message is a warning: the connection, not the step, failed.
   int type = number == CONN_MSG_LOST_CONNECTION ? KzMsgFormat::ORB_FATAL : KzMsgFormat::ORB_WARNING;
