@@ -85,6 +85,15 @@ TEST_F(store_test, LoginFallsBackToThePlainPasswordWithoutTrace) {
   cmn_alrt_clear(nullptr);
   EXPECT_EQ(dbs_db_login("srv", "sa", "abc", "app", 30, &cid, nullptr, 0), 0x600029);
   EXPECT_EQ(adp_double::calls_of("adp_db_login").size(), 1u);
+
+  // A server that cannot be reached is not tried again with the plain
+  // password: one attempt, its alert told once.
+  adp_double::reset();
+  cmn_alrt_clear(nullptr);
+  adp_double::fail_from("adp_db_login", 1, 0x600025);
+  EXPECT_EQ(dbs_db_login("srv", "bob", "abc", "app", 30, &cid, nullptr, 0), 0x600025);
+  EXPECT_EQ(adp_double::calls_of("adp_db_login").size(), 1u);
+  EXPECT_EQ(core_num_alerts(), 1);
 }
 
 TEST_F(store_test, FastReconnectScramblesForTheConnectionsUser) {
