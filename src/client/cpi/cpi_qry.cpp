@@ -9,6 +9,7 @@
 #include "client/cpi/cpi_qry_int.h"
 #include "client/ost/ost_comm.h"
 #include "client/ost/ost_hold.h"
+#include "client/ost/ost_obj.h"
 #include "core/cmn/cmn_alrt.h"
 #include "core/osl/osl_fresh.h"
 #include "core/utl/utl_col.h"
@@ -146,7 +147,10 @@ long cpi_qry_traverse_map_do(long con_id, long state, const cpi_ty_objid* root_o
     if (long st = cpi_utl_objid_check(root_objid, 4, "root_objid")) return st;
   cpi_qry_root root;
   root.objid = root_objid;
-  return run_query(con_id, state, root, count, maps, out_result);
+  if (!state) return run_query(con_id, state, root, count, maps, out_result);
+  // The objects it put into the state leave it again when it fails.
+  return ost_obj_all_or_nothing(cpi_state_of(state),
+                                [&] { return run_query(con_id, state, root, count, maps, out_result); });
 }
 
 long cpi_qry_traverse_map_cached_do(long con_id, long state, void* root_object, long count, cpi_ty_trav_map* maps,
