@@ -179,6 +179,7 @@ static void unchanged(int call, const trial* t, const listing* before, const cha
 /* With memory back: the call served (a rollback is left to the end), the
  * commit served, the state rolled back, the host's objects freed. */
 static void served_after(int call, const world* w, trial* t, long code) {
+  if (code == 0 && call == call_rollback) return;
   if (code != 0 && call != call_rollback) CHECK(call_trial(call, w, t) == 0);
   if (call == call_create && t->created != NULL) {
     char label[72];
@@ -194,7 +195,6 @@ static void served_after(int call, const world* w, trial* t, long code) {
     CHECK(cpi_obj_free(t->made) != 0);
     cpi_alert_clear();
   }
-  if (code == 0 && call == call_rollback) return;
   CHECK(cpi_state_rollback(t->state) == 0);
   if (t->loaded_result != NULL) CHECK(cpi_qry_free_results(t->loaded_result) == 0);
 }

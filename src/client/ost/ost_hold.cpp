@@ -248,6 +248,23 @@ void hold_in(ost_ty_state* state, state_holds& holds, const dbs_ty_lobj* handle,
   }
 }
 
+// The state's last end taken back: out of its lists and table (it was the
+// last pushed), its hold let go of.
+void end_taken_back(ost_ty_state* state, state_holds& holds, const dbs_ty_lobj* handle, hold_count& held) {
+  holds.ends.all.take_back(held.end_ord);
+  if (auto t = holds.ends.by_type.find(held.type); t != holds.ends.by_type.end()) t->second.take_back(held.end_ord);
+  if (held.keyed) holds.ends.forget_id(handle, held);
+  held.keyed = false;
+  held.end = false;
+  if (held.end_ord + 1 == holds.next_end) --holds.next_end;
+  if (--held.count > 0) {
+    holds.ends.show(held);
+    return;
+  }
+  holds.erase(handle, held.type);
+  holders_remove(handle, state);
+}
+
 void hold(ost_ty_state* state, const dbs_ty_lobj* handle, bool end) {
   state_holds& holds = g_held[state];
   try {
@@ -293,6 +310,15 @@ void ost_hold_end_drop(ost_ty_state* state, const dbs_ty_lobj* handle) {
   one->keyed = false;
   one->end = false;
   ost_hold_drop(state, handle);
+}
+
+void ost_hold_end_undo(ost_ty_state* state, const dbs_ty_lobj* handle) {
+  auto held = g_held.find(state);
+  if (held == g_held.end()) return;
+  hold_count* one = held->second.by_handle.find(handle);
+  if (!one || !one->end) return;
+  end_taken_back(state, held->second, handle, *one);
+  if (held->second.by_handle.empty()) g_held.erase(held);
 }
 
 bool ost_hold_is_end(const ost_ty_state* state, const dbs_ty_lobj* handle) {
