@@ -114,7 +114,7 @@ long check_query(long con_id, long state, long count, const cpi_ty_trav_map* map
 }
 
 // Steps 3 to 9 of either query, with the root given one way or the other.
-long run_query(long con_id, long state, const cpi_qry_root& root, long count, cpi_ty_trav_map* maps,
+long query_steps(long con_id, long state, const cpi_qry_root& root, long count, cpi_ty_trav_map* maps,
                cpi_ty_qry_result** out_result) {
   cpi_qry_xform made;
   if (long st = cpi_qry_xform_trav_maps(count, maps, root, &made)) return st;
@@ -140,6 +140,14 @@ long run_query(long con_id, long state, const cpi_qry_root& root, long count, cp
   return 0;
 }
 
+// The query; the objects it put into a state leave it again when it fails.
+long run_query(long con_id, long state, const cpi_qry_root& root, long count, cpi_ty_trav_map* maps,
+               cpi_ty_qry_result** out_result) {
+  if (!state) return query_steps(con_id, state, root, count, maps, out_result);
+  return ost_obj_all_or_nothing(cpi_state_of(state),
+                                [&] { return query_steps(con_id, state, root, count, maps, out_result); });
+}
+
 long cpi_qry_traverse_map_do(long con_id, long state, const cpi_ty_objid* root_objid, long count,
                              cpi_ty_trav_map* maps, long, cpi_ty_qry_result** out_result) {
   if (long st = check_query(con_id, state, count, maps, out_result)) return st;
@@ -147,10 +155,7 @@ long cpi_qry_traverse_map_do(long con_id, long state, const cpi_ty_objid* root_o
     if (long st = cpi_utl_objid_check(root_objid, 4, "root_objid")) return st;
   cpi_qry_root root;
   root.objid = root_objid;
-  if (!state) return run_query(con_id, state, root, count, maps, out_result);
-  // The objects it put into the state leave it again when it fails.
-  return ost_obj_all_or_nothing(cpi_state_of(state),
-                                [&] { return run_query(con_id, state, root, count, maps, out_result); });
+  return run_query(con_id, state, root, count, maps, out_result);
 }
 
 long cpi_qry_traverse_map_cached_do(long con_id, long state, void* root_object, long count, cpi_ty_trav_map* maps,
