@@ -256,6 +256,8 @@ static void world_made(long con, world* w) {
 static void steps(long con) {
   world w;
   int call = 0;
+  /* Each line out at once: a crash keeps what came before it. */
+  setvbuf(stdout, NULL, _IONBF, 0);
   gate_left = (long*)dlsym(RTLD_DEFAULT, "fail_alloc_left");
   gate_refused = (long*)dlsym(RTLD_DEFAULT, "fail_alloc_refused");
   gate_once = (long*)dlsym(RTLD_DEFAULT, "fail_alloc_once");

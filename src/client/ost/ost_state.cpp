@@ -294,8 +294,10 @@ long ost_state_free(ost_ty_state* s) {
   free_saved(s);
   for (long i = 0; i < s->num_objects; ++i) ost_hold_release(s, "ost_state_free", s->object_array[i].handle);
   release_retired(s);
-  // A release that frees an end lets go of its hold.
-  for (dbs_ty_lobj* end : ends) ost_hold_release(s, "ost_state_free", end);
+  // A release that frees an end lets go of its hold; an end that was an
+  // entry as well went with the entries.
+  for (dbs_ty_lobj* end : ends)
+    if (ost_hold_by(end, s)) ost_hold_release(s, "ost_state_free", end);
   ost_rel_perm_clear_cache(s);
   if (s->parent) unlink_from(&s->parent->child, s, &ost_ty_state::sibling);
   for (ost_ty_state* c = s->child; c; c = c->sibling) c->parent = nullptr;
