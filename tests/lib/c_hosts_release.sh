@@ -135,6 +135,11 @@ host cpi_c_arena.data-limit-80 cpi_c_arena_run.sh data-limit 80
 # the end of memory at each of its allocations in turn.
 host cpi_c_arena.alloc-steps cpi_c_arena_run.sh alloc-steps "$work/fail_alloc.so"
 host cpi_c_arena.valgrind cpi_c_arena_run.sh valgrind
+# Each call that changes a state (an object created, updated, added or
+# queried into it, a relation made or cancelled, a rollback) met by the end
+# of memory at each of its allocations in turn, once and from there on: it
+# changes nothing, and the state's next calls are served.
+host cpi_c_mem_state cpi_c_mem_state_run.sh "$work/fail_alloc.so"
 wait
 for name in "${hosts[@]}"; do
   [[ "$(cat "$work/$name.status" 2>/dev/null)" == 0 ]] || { fail "$name failed:"; cat "$work/$name.out" >&2; }

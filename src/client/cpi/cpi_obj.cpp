@@ -97,14 +97,19 @@ long cpi_obj_free_not_in_state_do(long state, void* object) {
 
 long cpi_obj_add_do(long state, void* object, long flags) {
   if (long st = state_and_object(state, object)) return st;
-  return ost_obj_get(cpi_state_of(state), cpi_obj_of(object), flags | OST_OBJ_GET_ADD);
+  return ost_obj_all_or_nothing(cpi_state_of(state), [&] {
+    return ost_obj_get(cpi_state_of(state), cpi_obj_of(object), flags | OST_OBJ_GET_ADD);
+  });
 }
 
 long cpi_obj_update_do(long state, void* object, long flags) {
   if (long st = state_and_object(state, object)) return st;
   if (!(flags & kKeepIfHeld) && id_of(object).num == 0) return cpi_alrt(CPI_ALRT_NOT_PERMANENT);
-  if (long st = ost_obj_get(cpi_state_of(state), cpi_obj_of(object), OST_OBJ_GET_ADD)) return st;
-  return ost_obj_get(cpi_state_of(state), cpi_obj_of(object), OST_OBJ_GET_CHANGE);
+  // Added and marked, or neither.
+  return ost_obj_all_or_nothing(cpi_state_of(state), [&] {
+    if (long st = ost_obj_get(cpi_state_of(state), cpi_obj_of(object), OST_OBJ_GET_ADD)) return st;
+    return ost_obj_get(cpi_state_of(state), cpi_obj_of(object), OST_OBJ_GET_CHANGE);
+  });
 }
 
 long cpi_obj_create_do(long state, const char* type_name, long, void** out_object) {

@@ -9,6 +9,7 @@
 #include "client/cpi/cpi_qry_int.h"
 #include "client/ost/ost_comm.h"
 #include "client/ost/ost_hold.h"
+#include "client/ost/ost_obj.h"
 #include "core/cmn/cmn_alrt.h"
 #include "core/osl/osl_fresh.h"
 #include "core/utl/utl_col.h"
@@ -113,7 +114,7 @@ long check_query(long con_id, long state, long count, const cpi_ty_trav_map* map
 }
 
 // Steps 3 to 9 of either query, with the root given one way or the other.
-long run_query(long con_id, long state, const cpi_qry_root& root, long count, cpi_ty_trav_map* maps,
+long query_steps(long con_id, long state, const cpi_qry_root& root, long count, cpi_ty_trav_map* maps,
                cpi_ty_qry_result** out_result) {
   cpi_qry_xform made;
   if (long st = cpi_qry_xform_trav_maps(count, maps, root, &made)) return st;
@@ -137,6 +138,14 @@ long run_query(long con_id, long state, const cpi_qry_root& root, long count, cp
   for (long i = 0; i < count; ++i) maps[i].result = &result->entries[i];
   *out_result = result;
   return 0;
+}
+
+// The query; the objects it put into a state leave it again when it fails.
+long run_query(long con_id, long state, const cpi_qry_root& root, long count, cpi_ty_trav_map* maps,
+               cpi_ty_qry_result** out_result) {
+  if (!state) return query_steps(con_id, state, root, count, maps, out_result);
+  return ost_obj_all_or_nothing(cpi_state_of(state),
+                                [&] { return query_steps(con_id, state, root, count, maps, out_result); });
 }
 
 long cpi_qry_traverse_map_do(long con_id, long state, const cpi_ty_objid* root_objid, long count,

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <new>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -38,11 +39,21 @@ namespace {
 utl_flat_map<const dbs_ty_lobj*, ost_ty_state*, utl_flat_ptr_hash> g_first;
 std::unordered_map<const dbs_ty_lobj*, std::vector<ost_ty_state*>> g_more;
 
+// All or nothing: the end of memory leaves the holders as they were.
 void holders_add(const dbs_ty_lobj* handle, ost_ty_state* state) {
   bool added = false;
   ost_ty_state*& first = g_first.get(handle, &added);
-  if (added) first = state;
-  else g_more[handle].push_back(state);
+  if (added) {
+    first = state;
+    return;
+  }
+  std::vector<ost_ty_state*>& others = g_more[handle];
+  try {
+    others.push_back(state);
+  } catch (const std::bad_alloc&) {
+    if (others.empty()) g_more.erase(handle);
+    throw;
+  }
 }
 
 // The state holds the object no more; the others keep their order.
@@ -100,9 +111,23 @@ struct end_index {
   std::unordered_map<long, ost_rank_list> by_type;  // the same by type
   std::unordered_multimap<id_key, const dbs_ty_lobj*, id_hash> by_id;
 
+  // All or nothing: the end of memory leaves the ends as they were.
   void enter(const dbs_ty_lobj* handle, hold_count& one) {
-    rank(handle, one);
-    key(handle, one);
+    if (!all.push(one.end_ord, handle) && !fault) fault = "the counted list of its ends refused one";
+    try {
+      ost_rank_list& of_type = by_type[one.type];
+      if (!of_type.push(one.end_ord, handle) && !fault) fault = "a counted list of its ends refused one";
+      try {
+        key(handle, one);
+      } catch (const std::bad_alloc&) {
+        of_type.take_back(one.end_ord);
+        throw;
+      }
+    } catch (const std::bad_alloc&) {
+      all.take_back(one.end_ord);
+      throw;
+    }
+    show(one);
   }
   void key(const dbs_ty_lobj* handle, hold_count& one) {
     const obj_id id = ost_oid_of(const_cast<dbs_ty_lobj*>(handle));
@@ -111,11 +136,6 @@ struct end_index {
     one.keyed_type = id.type & DBS_OID_TYPE_MASK;
     one.keyed_num = id.num;
     by_id.emplace(id_key{one.keyed_type, one.keyed_num}, handle);
-  }
-  void rank(const dbs_ty_lobj* handle, const hold_count& one) {
-    if (!all.push(one.end_ord, handle) && !fault) fault = "the counted list of its ends refused one";
-    if (!by_type[one.type].push(one.end_ord, handle) && !fault) fault = "a counted list of its ends refused one";
-    show(one);
   }
   // Whether the end is none of the entries may have changed.
   void show(const hold_count& one) {
@@ -182,26 +202,76 @@ void unhold_all(ost_ty_state* state) {
   g_held.erase(held);
 }
 
+// The state's first hold on the handle, with no count yet: its type
+// counted, its holders told. All or nothing.
+hold_count& first_hold(ost_ty_state* state, state_holds& holds, const dbs_ty_lobj* handle) {
+  long type = 0;
+  dbs_obj_type(const_cast<dbs_ty_lobj*>(handle), &type);
+  const auto of_type = static_cast<std::uint32_t>(type & DBS_OID_TYPE_MASK);
+  const bool counted = holds.by_type.count(of_type) != 0;
+  long& count = holds.by_type[of_type];
+  try {
+    holds.by_handle.reserve(holds.by_handle.size() + 1);
+    holders_add(handle, state);
+  } catch (const std::bad_alloc&) {
+    if (!counted) holds.by_type.erase(of_type);
+    throw;
+  }
+  hold_count& held = holds.by_handle.get(handle);
+  held.type = of_type;
+  ++count;
+  return held;
+}
+
 // One more hold of the state on the handle (as an end with `end`, once).
+// All or nothing: the end of memory leaves the holds as they were.
+void hold_in(ost_ty_state* state, state_holds& holds, const dbs_ty_lobj* handle, bool end) {
+  hold_count* found = holds.by_handle.find(handle);
+  if (found && end && found->end) return;
+  hold_count& held = found ? *found : first_hold(state, holds, handle);
+  ++held.count;
+  if (!end) {
+    if (held.end) holds.ends.show(held);
+    return;
+  }
+  held.end = true;
+  held.end_ord = holds.next_end++;
+  try {
+    holds.ends.enter(handle, held);
+  } catch (const std::bad_alloc&) {
+    held.end = false;
+    --holds.next_end;
+    if (--held.count > 0) throw;
+    holds.erase(handle, held.type);
+    holders_remove(handle, state);
+    throw;
+  }
+}
+
+// The state's last end taken back: out of its lists and table (it was the
+// last pushed), its hold let go of.
+void end_taken_back(ost_ty_state* state, state_holds& holds, const dbs_ty_lobj* handle, hold_count& held) {
+  holds.ends.all.take_back(held.end_ord);
+  if (auto t = holds.ends.by_type.find(held.type); t != holds.ends.by_type.end()) t->second.take_back(held.end_ord);
+  if (held.keyed) holds.ends.forget_id(handle, held);
+  held.keyed = false;
+  held.end = false;
+  if (held.end_ord + 1 == holds.next_end) --holds.next_end;
+  if (--held.count > 0) {
+    holds.ends.show(held);
+    return;
+  }
+  holds.erase(handle, held.type);
+  holders_remove(handle, state);
+}
+
 void hold(ost_ty_state* state, const dbs_ty_lobj* handle, bool end) {
   state_holds& holds = g_held[state];
-  bool added = false;
-  hold_count& held = holds.by_handle.get(handle, &added);
-  if (end && held.end) return;
-  if (added) {
-    long type = 0;
-    dbs_obj_type(const_cast<dbs_ty_lobj*>(handle), &type);
-    held.type = static_cast<std::uint32_t>(type & DBS_OID_TYPE_MASK);
-    ++holds.by_type[held.type];
-    holders_add(handle, state);
-  }
-  ++held.count;
-  if (end) {
-    held.end = true;
-    held.end_ord = holds.next_end++;
-    holds.ends.enter(handle, held);
-  } else if (held.end) {
-    holds.ends.show(held);
+  try {
+    hold_in(state, holds, handle, end);
+  } catch (const std::bad_alloc&) {
+    if (holds.by_handle.empty()) g_held.erase(state);
+    throw;
   }
 }
 
@@ -240,6 +310,15 @@ void ost_hold_end_drop(ost_ty_state* state, const dbs_ty_lobj* handle) {
   one->keyed = false;
   one->end = false;
   ost_hold_drop(state, handle);
+}
+
+void ost_hold_end_undo(ost_ty_state* state, const dbs_ty_lobj* handle) {
+  auto held = g_held.find(state);
+  if (held == g_held.end()) return;
+  hold_count* one = held->second.by_handle.find(handle);
+  if (!one || !one->end) return;
+  end_taken_back(state, held->second, handle, *one);
+  if (held->second.by_handle.empty()) g_held.erase(held);
 }
 
 bool ost_hold_is_end(const ost_ty_state* state, const dbs_ty_lobj* handle) {

@@ -28,6 +28,10 @@ void ost_hold_end(ost_ty_state* state, dbs_ty_lobj* handle);
 // leaves the state): its hold as their end is let go of, the object not
 // freed here (a null handle or one not an end of the state is ignored).
 void ost_hold_end_drop(ost_ty_state* state, const dbs_ty_lobj* handle);
+// Takes back the hold as an end that ost_hold_end just gave the state on
+// the handle (its last end), as a call that cannot finish does: allocates
+// nothing.
+void ost_hold_end_undo(ost_ty_state* state, const dbs_ty_lobj* handle);
 // Whether a relation entry of the state holds the handle as its end.
 bool ost_hold_is_end(const ost_ty_state* state, const dbs_ty_lobj* handle);
 // The state ends: lets go of the objects its relation entries named (each

@@ -5,6 +5,7 @@
 #include "client/ost/ost_obj.h"
 
 #include <cstdio>
+#include <new>
 #include <vector>
 
 #include "client/ost/ost_hold.h"
@@ -71,14 +72,36 @@ long ost_obj_index_of(ost_ty_state* s, long key, const obj_id& id, dbs_ty_lobj* 
 
 long ost_obj_index_of_handle(ost_ty_state* s, dbs_ty_lobj* handle) { return ost_obj_index_find_handle(s, handle); }
 
+long ost_obj_enter(ost_ty_state* s, const ost_ty_obj_entry& entry) {
+  if (long st = ost_obj_index_push(s, entry)) return st;
+  try {
+    ost_hold_add(s, entry.handle);
+  } catch (const std::bad_alloc&) {
+    ost_obj_index_pop(s);
+    ost_state_reload(s);
+    throw;
+  }
+  ost_state_reload(s);
+  return 0;
+}
+
+long ost_obj_entry_count(ost_ty_state* s) { return ost_col_count(s->object_col); }
+
+void ost_obj_take_back(ost_ty_state* s, long count) {
+  ost_state_reload(s);
+  while (s->num_objects > count) {
+    const ost_ty_obj_entry& last = s->object_array[s->num_objects - 1];
+    if (!(last.flags & OST_OBJ_GONE)) ost_hold_drop(s, last.handle);
+    ost_obj_index_pop(s);
+    ost_state_reload(s);
+  }
+}
+
 long ost_obj_add_chain(ost_ty_state* s, ost_ty_state* stop, long key, const obj_id& id, dbs_ty_lobj* handle,
                        long flags) {
   bool first = true;
   for (ost_ty_state* p = s; p && p != stop; p = p->parent) {
-    ost_ty_obj_entry e{key, id, first ? handle : nullptr, flags};
-    if (long st = ost_obj_index_push(p, e)) return st;
-    ost_hold_add(p, e.handle);
-    ost_state_reload(p);
+    if (long st = ost_obj_enter(p, ost_ty_obj_entry{key, id, first ? handle : nullptr, flags})) return st;
     first = false;
   }
   return 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <new>
 
 #include "client/ost/ost_ty.h"
 #include "orb_api.h"
@@ -71,6 +72,31 @@ long ost_obj_entry_print(FILE* stream, long indent, const void* entry, long type
 
 // Adds one object (add-one): null handle does nothing; see the modes above.
 long ost_obj_add_one(ost_ty_state* state, dbs_ty_lobj* handle, long* key, long flags, long mode);
+// Appends the entry to the state, which holds its handle from then on; all
+// or nothing (the end of memory takes the entry back out before it goes on).
+long ost_obj_enter(ost_ty_state* state, const ost_ty_obj_entry& entry);
+// The slots of the state's object collection (gone ones counted).
+long ost_obj_entry_count(ost_ty_state* state);
+// Takes the state's last entries back out (with their holds) until its
+// collection has `count` slots: what a call that cannot finish appended.
+// Allocates nothing that can fail.
+void ost_obj_take_back(ost_ty_state* state, long count);
+// Runs `call` (answering 0 or a status) on a live state: when it fails,
+// with a status or the end of memory, the entries it appended to the state
+// are taken back out, so that the state is as it was.
+template <class F>
+long ost_obj_all_or_nothing(ost_ty_state* state, F&& call) {
+  const long before = ost_obj_entry_count(state);
+  long st = 0;
+  try {
+    st = call();
+  } catch (const std::bad_alloc&) {
+    ost_obj_take_back(state, before);
+    throw;
+  }
+  if (st) ost_obj_take_back(state, before);
+  return st;
+}
 // Appends an entry (key, id, flags) to the state and each ancestor up to,
 // not including, `stop` (null: through the root); only the first holds the
 // handle. With stop == state nothing is appended.

@@ -3,6 +3,7 @@
 // of ancestors, through the states' indexes of their entries (and, merging,
 // among the ends its relations hold, in the state's table of them by id), so
 // that the cost grows with the objects, not with their product.
+#include <new>
 #include <unordered_map>
 
 #include "client/ost/ost_hold.h"
@@ -43,6 +44,8 @@ struct merge_target {
   }
 };
 
+long add_each(ost_ty_state* s, utl_ty_col* handles, utl_ty_col** keys, long options);
+
 }  // namespace
 
 long ost_obj_add_col(ost_ty_state* s, utl_ty_col* handles, utl_ty_col** keys) {
@@ -55,8 +58,16 @@ long ost_obj_add_col(ost_ty_state* s, utl_ty_col* handles, utl_ty_col** keys) {
 // and it is freed; an end so found becomes an entry as well. The state's
 // own objects are never merged away (a state may hold two handles of one
 // row: its own object and an end another owner gave it).
+// All or nothing: the entries it made are taken back out when it cannot
+// finish (a refusal, the end of memory).
 long ost_obj_add_col_option(ost_ty_state* s, utl_ty_col* handles, utl_ty_col** keys, long options) {
   if (long st = ost_state_check(s)) return st;
+  return ost_obj_all_or_nothing(s, [&] { return add_each(s, handles, keys, options); });
+}
+
+namespace {
+
+long add_each(ost_ty_state* s, utl_ty_col* handles, utl_ty_col** keys, long options) {
   if (keys) {
     *keys = nullptr;
     if (long st = utl_col_make("ost_obj_add_col_option", CMN_TYP_LONG, 5, 10, 0, 0, keys)) return st;
@@ -85,3 +96,5 @@ long ost_obj_add_col_option(ost_ty_state* s, utl_ty_col* handles, utl_ty_col** k
   }
   return 0;
 }
+
+}  // namespace

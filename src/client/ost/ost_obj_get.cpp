@@ -95,10 +95,7 @@ long ost_obj_get(ost_ty_state* s, dbs_ty_lobj* handle, long options) {
   if (options & OST_OBJ_GET_NEW) dbs_obj_change_to_new(handle);
   long flags = (options & OST_OBJ_GET_CHANGE) ? (OST_OBJ_MODIFIABLE | OST_OBJ_MODIFIED) : 0;
   if (options & OST_OBJ_GET_DELETE) flags |= OST_OBJ_DELETE;
-  ost_ty_obj_entry e{ost_obj_take_key(), ost_oid_of(handle), handle, flags};
-  if (long st = ost_obj_index_push(s, e)) return st;
-  ost_hold_add(s, handle);
-  ost_state_reload(s);
+  if (long st = ost_obj_enter(s, ost_ty_obj_entry{ost_obj_take_key(), ost_oid_of(handle), handle, flags})) return st;
   if (s->flags & OST_ST_SAVING) return ost_state_put_object(s, s->num_objects - 1);
   return 0;
 }

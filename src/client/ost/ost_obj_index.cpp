@@ -23,7 +23,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "client/ost/ost_col_view.h"
@@ -200,21 +202,38 @@ void append(obj_index& x, const ost_ty_obj_entry& e) {
   note(x, x.maps, x.shadows.back(), o);
 }
 
+// Made whole aside and then put in place, so that a read cut short by the
+// end of memory leaves the index as it was (to be read again).
 void read_again(obj_index& x, ost_ty_state* s) {
-  const char* fault = x.fault;
-  x = obj_index{};
-  x.fault = fault;
-  x.col = s->object_col;
+  obj_index fresh;
+  fresh.fault = x.fault;
+  fresh.col = s->object_col;
   // Kept from the start, so that no call pays for the state's whole
   // collection: the map by handle, the map by id (a delete at once, a find
   // by id after another state's commit) and the counted lists (the first
   // read by index).
-  x.maps = k_handles | k_ids | k_ranks;
+  fresh.maps = k_handles | k_ids | k_ranks;
   const entries es = entries_of(s);
-  x.shadows.reserve(static_cast<size_t>(es.count));
-  x.by_handle.reserve(static_cast<size_t>(es.count));
-  x.by_id.reserve(static_cast<size_t>(es.count));
-  for (long i = 0; i < es.count; ++i) append(x, es.at[i]);
+  fresh.shadows.reserve(static_cast<size_t>(es.count));
+  fresh.by_handle.reserve(static_cast<size_t>(es.count));
+  fresh.by_id.reserve(static_cast<size_t>(es.count));
+  for (long i = 0; i < es.count; ++i) append(fresh, es.at[i]);
+  x = std::move(fresh);
+}
+
+// The index is derived from the entries: a change of it cut short by the
+// end of memory leaves it to be read again from them at the next look-up
+// (never a fault), the entries as the caller changed them.
+template <class F>
+void or_read_again(ost_ty_state* s, F change) {
+  try {
+    change();
+  } catch (const std::bad_alloc&) {
+    auto it = g_index.find(s);
+    if (it == g_index.end()) return;
+    it->second.col = nullptr;
+    it->second.renew = true;
+  }
 }
 
 // Whether the index was kept for the state's collection as it now counts
@@ -235,6 +254,7 @@ obj_index& index_of(ost_ty_state* s) {
   auto it = g_index.find(s);
   if (it == g_index.end()) {
     obj_index& x = g_index[s];
+    x.renew = true;  // a first read cut short is read again
     read_again(x, s);
     return x;
   }
@@ -329,17 +349,27 @@ long ost_obj_index_find_handle(ost_ty_state* s, const dbs_ty_lobj* handle) {
 long ost_obj_index_push(ost_ty_state* s, const ost_ty_obj_entry& entry) {
   if (long st = utl_col_room_for_one(s->object_col)) return st;
   if (long st = utl_col_push(s->object_col, &entry, nullptr)) return st;
-  if (obj_index* x = kept(s, -1)) append(*x, entries_of(s).at[x->shadows.size()]);
+  or_read_again(s, [&] {
+    if (obj_index* x = kept(s, -1)) append(*x, entries_of(s).at[x->shadows.size()]);
+  });
   return 0;
 }
 
+void ost_obj_index_pop(ost_ty_state* s) {
+  const long last = entries_of(s).count - 1;
+  if (last < 0 || utl_col_remove_near(s->object_col, last)) return;
+  ost_obj_index_removed(s, last);
+}
+
 void ost_obj_index_removed(ost_ty_state* s, long position) {
-  obj_index* x = kept_at(s, 1, position);
-  if (!x) return;
-  unnote(*x, x->maps, x->shadows[static_cast<size_t>(position)], static_cast<place>(position));
-  if (x->shadows[static_cast<size_t>(position)].gone) --x->gone;
-  x->shadows.erase(x->shadows.begin() + position);
-  move_positions(*x, [position](long p) { return p > position ? p - 1 : p; });
+  or_read_again(s, [&] {
+    obj_index* x = kept_at(s, 1, position);
+    if (!x) return;
+    unnote(*x, x->maps, x->shadows[static_cast<size_t>(position)], static_cast<place>(position));
+    if (x->shadows[static_cast<size_t>(position)].gone) --x->gone;
+    x->shadows.erase(x->shadows.begin() + position);
+    move_positions(*x, [position](long p) { return p > position ? p - 1 : p; });
+  });
 }
 
 long ost_obj_index_take(ost_ty_state* s, long position) {
@@ -354,11 +384,13 @@ long ost_obj_index_take(ost_ty_state* s, long position) {
   obj_index& x = index_of(s);
   shadow& sh = x.shadows[static_cast<size_t>(position)];
   if (sh.gone) return 0;
-  unnote(x, x.maps, sh, static_cast<place>(position));
-  sh = shadow{0, obj_id{}, nullptr, true};
-  ++x.gone;
   const_cast<ost_ty_obj_entry&>(es.at[position]) = ost_ty_obj_entry{0, obj_id{}, nullptr, OST_OBJ_GONE};
-  if (x.gone * 2 > es.count) ost_obj_index_compact(s);
+  or_read_again(s, [&] {
+    unnote(x, x.maps, sh, static_cast<place>(position));
+    sh = shadow{0, obj_id{}, nullptr, true};
+    ++x.gone;
+  });
+  if (const obj_index* now = kept(s, 0); now && now->gone * 2 > es.count) ost_obj_index_compact(s);
   return 0;
 }
 
@@ -368,9 +400,11 @@ void ost_obj_index_compact(ost_ty_state* s) {
   obj_index* x = kept(s, 0);  // while the lists and the entries are in step
   const long kept_count = ost_col_drop_gone<ost_ty_obj_entry>(s->object_col, OST_OBJ_GONE);
   if (!x || kept_count == count) return;
-  std::vector<long> moved;
-  ost_col_index_drop_gone(x, kept_count, &moved);
-  move_positions(*x, [&](long p) { return moved[static_cast<size_t>(p)]; });
+  or_read_again(s, [&] {
+    std::vector<long> moved;
+    ost_col_index_drop_gone(x, kept_count, &moved);
+    move_positions(*x, [&](long p) { return moved[static_cast<size_t>(p)]; });
+  });
 }
 
 long ost_obj_index_count(ost_ty_state* s, long type) {
@@ -394,7 +428,9 @@ long ost_obj_index_nth(ost_ty_state* s, long type, long n) {
   return list->nth(n, &o) ? static_cast<long>(o) : -1;
 }
 
-void ost_obj_index_changed(ost_ty_state* s, long position) {
+namespace {
+
+void changed_at(ost_ty_state* s, long position) {
   obj_index* x = kept_at(s, 0, position);
   if (!x) return;
   shadow& sh = x->shadows[static_cast<size_t>(position)];
@@ -411,7 +447,7 @@ void ost_obj_index_changed(ost_ty_state* s, long position) {
   note(*x, maps, sh, o);
 }
 
-void ost_obj_index_renumber(ost_ty_state* s, const dbs_ty_lobj* handle) {
+void renumbered(ost_ty_state* s, const dbs_ty_lobj* handle) {
   obj_index& x = with_maps(index_of(s), k_handles);
   std::vector<long> at;
   x.by_handle.probe(utl_flat_ptr_hash{}(handle), [&](const tagged<const dbs_ty_lobj*>& t, utl_flat_none) {
@@ -422,7 +458,27 @@ void ost_obj_index_renumber(ost_ty_state* s, const dbs_ty_lobj* handle) {
   for (long i : at) {
     if (i < 0 || i >= es.count || es.at[i].handle != handle) continue;
     const_cast<ost_ty_obj_entry&>(es.at[i]).id = id;
-    ost_obj_index_changed(s, i);
+    changed_at(s, i);
+  }
+}
+
+}  // namespace
+
+void ost_obj_index_changed(ost_ty_state* s, long position) {
+  or_read_again(s, [&] { changed_at(s, position); });
+}
+
+// The entries take the id whatever the index can do: by a walk when it
+// cannot be read for want of memory.
+void ost_obj_index_renumber(ost_ty_state* s, const dbs_ty_lobj* handle) {
+  try {
+    renumbered(s, handle);
+  } catch (const std::bad_alloc&) {
+    const obj_id id = ost_oid_of(const_cast<dbs_ty_lobj*>(handle));
+    const entries es = entries_of(s);
+    for (long i = 0; i < es.count; ++i)
+      if (es.at[i].handle == handle) const_cast<ost_ty_obj_entry&>(es.at[i]).id = id;
+    ost_obj_index_replaced(s);
   }
 }
 

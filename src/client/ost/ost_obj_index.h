@@ -29,6 +29,10 @@ long ost_obj_index_find_handle(ost_ty_state* state, const dbs_ty_lobj* handle);
 // its size when full, so that filling it costs the same per entry however
 // large it grows) and tells the index. 0 or the collection's status.
 long ost_obj_index_push(ost_ty_state* state, const ost_ty_obj_entry& entry);
+// Takes the last entry out of the state's collection (an entry just pushed
+// whose call could not finish) and tells the index; allocates nothing that
+// can fail.
+void ost_obj_index_pop(ost_ty_state* state);
 // Takes the entry at `position` out of the state's collection and tells the
 // index. A short collection moves the entries behind it (cheap at that
 // size); a long one keeps a slot marked OST_OBJ_GONE in its place, so that

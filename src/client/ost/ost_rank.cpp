@@ -50,7 +50,32 @@ bool ost_rank_list::insert(key k, const void* value) {
   return true;
 }
 
+bool ost_rank_list::take_back(key k) {
+  if (items_.empty() || items_.back().k != k) return false;
+  there_ -= states_.back() == k_there ? 1 : 0;
+  dropped_ -= states_.back() == k_dropped ? 1 : 0;
+  items_.pop_back();
+  states_.pop_back();
+  tree_.pop_back();
+  return true;
+}
+
+namespace {
+
+// Room for one more element, growing by half: a push after it cannot fail.
+template <class V>
+void room_for_one(std::vector<V>& v) {
+  if (v.size() == v.capacity()) v.reserve(std::max<size_t>(8, v.size() + v.size() / 2));
+}
+
+}  // namespace
+
+// The three vectors get their room first, so that the end of memory leaves
+// the list as it was.
 void ost_rank_list::refill(const item& it, std::uint8_t state) {
+  room_for_one(items_);
+  room_for_one(states_);
+  room_for_one(tree_);
   items_.push_back(it);
   states_.push_back(state);
   const size_t i = items_.size();

@@ -24,6 +24,9 @@ class ost_rank_list {
   // items behind it move up (a pass over the list). False, the list as it
   // was, when an item not dropped has the key.
   [[nodiscard]] bool insert(key k, const void* value = nullptr);
+  // Takes the last item back out when its key is `k` (an item just pushed
+  // whose caller could not finish); allocates nothing. False otherwise.
+  bool take_back(key k);
   // The item of the key is there, or hidden; false when no item has the
   // key (never appended, or dropped).
   bool set(key k, bool there);

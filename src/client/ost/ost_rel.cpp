@@ -4,6 +4,8 @@
 // promotion and the print procedure of type 608.
 #include "client/ost/ost_rel.h"
 
+#include <new>
+
 #include <cstdio>
 
 #include "client/ost/ost_hold.h"
@@ -66,7 +68,11 @@ long put_entry(ost_ty_state* s, const ost_ty_rel_entry& e, long before, bool hol
                              : utl_col_insert_expand(s->rel_col, &e, before, nullptr);
   if (st) return st;
   ost_state_reload(s);
-  ost_rel_index_inserted(s, before < 0 ? s->num_relations - 1 : before);
+  try {
+    ost_rel_index_inserted(s, before < 0 ? s->num_relations - 1 : before);
+  } catch (const std::bad_alloc&) {
+    ost_rel_index_replaced(s);  // derived: read again from the entries
+  }
   if (hold) hold_ends(s, e);
   return 0;
 }
@@ -110,18 +116,50 @@ long record(ost_ty_state* s, const ost_ty_rel_entry& e, bool hold) {
 // cancels out, the same one is there already. Either way the objects e
 // names by handle are held as the state's (with `hold`), as the entry kept
 // holds its own: the caller gave them as ends and may let go of them now.
-long add_entry(ost_ty_state* s, const ost_ty_rel_entry& e, bool hold) {
-  if (long st = ost_state_check(s)) return st;
+long place_entry(ost_ty_state* s, const ost_ty_rel_entry& e) {
   const long i = ost_rel_index_find_pair(s, e);
-  if (i < 0) return record(s, e, hold);
+  if (i < 0) return record(s, e, false);
   const long pending = s->rel_array[i].flags & (OST_REL_RELATE | OST_REL_UNRELATE);
   const long now = e.flags & (OST_REL_RELATE | OST_REL_UNRELATE);
   if (pending != now) {
     if (long st = ost_rel_index_take(s, i)) return st;
     ost_state_reload(s);
   }
-  if (hold) hold_ends(s, e);
   return 0;
+}
+
+// The ends the entry names by handle that are no ends of the state yet:
+// held first, and let go of again when the entry cannot be placed.
+struct ends_taken {
+  ost_ty_state* s;
+  dbs_ty_lobj* taken[2] = {nullptr, nullptr};
+  int count = 0;
+
+  void take(dbs_ty_lobj* handle) {
+    if (ost_hold_is_end(s, handle)) return;
+    ost_hold_end(s, handle);
+    taken[count++] = handle;
+  }
+  void give_back() {
+    while (count > 0) ost_hold_end_undo(s, taken[--count]);
+  }
+};
+
+long add_entry(ost_ty_state* s, const ost_ty_rel_entry& e, bool hold) {
+  if (long st = ost_state_check(s)) return st;
+  if (!hold) return place_entry(s, e);
+  ends_taken ends{s};
+  long st = 0;
+  try {
+    if (e.flags & OST_REL_FROM_HNDL) ends.take(e.from_handle);
+    if (e.flags & OST_REL_TO_HNDL) ends.take(e.to_handle);
+    st = place_entry(s, e);
+  } catch (const std::bad_alloc&) {
+    ends.give_back();
+    throw;
+  }
+  if (st) ends.give_back();
+  return st;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <unordered_set>
+#include <vector>
 
 #include "client/ost/ost_hold.h"
 #include "client/ost/ost_int.h"
@@ -284,13 +285,19 @@ void release_retired(ost_ty_state* s) {
 // A state lets go of its objects (its entries' and those its relation
 // entries named): each is freed unless another owner still holds it (a
 // query result made without a state, another live state).
+// What it needs (the list of its ends) is taken before anything is freed,
+// so that the end of memory frees nothing.
 long ost_state_free(ost_ty_state* s) {
   ost_state_settle(s);
+  const std::vector<dbs_ty_lobj*> ends = ost_hold_ends(s);
   const long entries = s->num_objects + s->num_relations;
   free_saved(s);
   for (long i = 0; i < s->num_objects; ++i) ost_hold_release(s, "ost_state_free", s->object_array[i].handle);
   release_retired(s);
-  ost_hold_release_ends(s, "ost_state_free");
+  // A release that frees an end lets go of its hold; an end that was an
+  // entry as well went with the entries.
+  for (dbs_ty_lobj* end : ends)
+    if (ost_hold_by(end, s)) ost_hold_release(s, "ost_state_free", end);
   ost_rel_perm_clear_cache(s);
   if (s->parent) unlink_from(&s->parent->child, s, &ost_ty_state::sibling);
   for (ost_ty_state* c = s->child; c; c = c->sibling) c->parent = nullptr;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <limits>
 #include <unordered_map>
 
@@ -473,10 +474,19 @@ long utl_col_remove_near(utl_ty_col* col, long index) {
   if (long st = refuse_ref_copy(col)) return st;
   if (index < 0 || index >= col->count) return UTL_BAD_ARG;
   if (index >= col->count / 2 || col->pool) return utl_col_remove(col, nullptr, index);
+  // The slot the array lets go of is counted first: with no memory for
+  // that count, the entries behind it move instead, and the array stays
+  // where its allocation starts (a removal never fails for memory).
+  long* front = nullptr;
+  try {
+    front = &fronts()[col];
+  } catch (const std::bad_alloc&) {
+    return utl_col_remove(col, nullptr, index);
+  }
   std::memmove(utl_col_slot(col, 1), utl_col_slot(col, 0), index * col->slot_size);
   std::memset(col->array, 0, col->slot_size);
   col->array += col->slot_size;
-  ++fronts()[col];
+  ++*front;
   --col->capacity;
   --col->count;
   return 0;
