@@ -89,9 +89,7 @@ int GenBOHandler::retrieveAllLevels(BusinessObject& bo, Map* map, cpi_ty_qry_res
     void** objects = nullptr;
     if (!levelResult(bo, result, j, &count, &objects)) return -1;
     BusinessObject* parent = bo.getParent();
-    if (j == 0)
-      count = conn_key_exact_rows(map, bo, travMap[0].type_name, conn_key_found_by(map, bo.getAttrCount() - 1),
-                                  objects, count);
+    if (j == 0) count = conn_key_rows(travMap[0], objects, count);
     if (j == 0 && count == 0) {
       if (parent) return CONN_CHILD_MISSING;
       // The request fails on it: said once, with what was looked for.
