@@ -269,9 +269,7 @@ int GenBOHandler::Create(BusinessObject& bo) {
       }
       // The rows whose key is the key sent, whatever the column's collation
       // answered with it.
-      const std::vector<int> sent_keys =
-          keys.empty() ? std::vector<int>{index >= 0 ? index : i} : conn_key_found_by(map, bo.getAttrCount() - 1);
-      count = conn_key_exact_rows(map, bo, type, sent_keys, objects, count);
+      count = conn_key_rows(q.levels[0], objects, count);
       found = count;
       if (i == 0) warnKeyRows(bo, type, count);
       if (count > 0) {
@@ -291,6 +289,7 @@ int GenBOHandler::Create(BusinessObject& bo) {
                      value);
           return fail(status);
         }
+        count = conn_key_rows(q.levels[1], objects, count);
         found = count;
         if (count > 0) {
           map->load_referenced_object(objects[0], map->getTable(q.k));

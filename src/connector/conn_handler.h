@@ -178,7 +178,8 @@ class ORB_API GenBOHandler : public BOHandlerCPP {
   // 0) and the relation levels unless the step changed to a Create.
   int prepareRetrieval(BusinessObject& bo, Map* map, long* levels, bool retrieve, bool update,
                        bool* changed);
-  // Reads level j of a result; false after message 22022.
+  // Reads level j of a result, level 0 (the search by the key) weighed by
+  // its conditions (conn_key_rows); false after message 22022.
   bool levelResult(BusinessObject& bo, cpi_ty_qry_result* result, long j, long* count,
                    void*** objects);
   int retrieveAllLevels(BusinessObject& bo, Map* map, cpi_ty_qry_result* result, long levels);

@@ -1,13 +1,10 @@
-// The rows a lookup by key gave, weighed by the key's own rule (see
+// The rows a search by a value gave, weighed by the value's own rule (see
 // conn_key_same.h).
 #include "connector/conn_key_same.h"
 
-#include <cstring>
 #include <string_view>
 
 #include "connector/conn_cond.h"
-#include "connector/conn_map.h"
-#include "connector/conn_steps.h"
 #include "core/cmn/cmn_fkind.h"
 
 namespace {
@@ -17,45 +14,43 @@ std::string_view conn_key_without_blanks(std::string_view v) {
   return v;
 }
 
-// Whether the object's field holds the key sent; true when the field is
+// Whether the object's field holds the value sought; true when the field is
 // held as no text or cannot be read. Every character counts, but for a
 // blank-padded char(n) column, which pads its text with blanks and keeps
 // none of them as part of its value, where trailing blanks are left out of
 // both. The column's kind is asked only of texts equal but for their
-// trailing blanks, where it decides: an ordinary key costs no question.
-bool conn_key_row_holds(void* object, const char* table, const char* field, const char* sent) {
+// trailing blanks, where it decides: an ordinary value costs no question.
+bool conn_key_row_holds(void* object, const char* type, const char* field, const char* sought) {
   conn_field_slot slot{};
   if (cmn_fkind_of(conn_field_read(object, field, &slot)).kind != cmn_fkind::text) return true;
   const std::string_view stored(slot.s ? slot.s : "");
-  const std::string_view key(sent);
-  if (stored == key) return true;
-  if (conn_key_without_blanks(stored) != conn_key_without_blanks(key)) return false;
-  return conn_cond_field_blank_padded(table, field);
+  const std::string_view value(sought);
+  if (stored == value) return true;
+  if (conn_key_without_blanks(stored) != conn_key_without_blanks(value)) return false;
+  return conn_cond_field_blank_padded(type, field);
+}
+
+// Whether the object holds the value of every equality condition of the
+// search.
+bool conn_key_row_named(void* object, const cpi_ty_trav_map& level) {
+  const char* type = level.type_name ? level.type_name : "";
+  for (int c = 0; c < level.cond_count && level.conds != nullptr; ++c) {
+    const cpi_ty_fcond& cond = level.conds[c];
+    if (cond.op == CPI_OP_EQUAL && cond.field && cond.value && !conn_key_row_holds(object, type, cond.field, cond.value))
+      return false;
+  }
+  return true;
 }
 
 }  // namespace
 
-std::vector<int> conn_key_found_by(Map* map, int count) {
-  std::vector<int> attrs;
-  for (int i = 0; i < count; ++i)
-    if (map->getIsFoundBy(i)) attrs.push_back(i);
-  return attrs;
-}
-
-long conn_key_exact_rows(Map* map, BusinessObject& bo, const char* table, const std::vector<int>& attrs,
-                         void** objects, long count) {
-  long exact = 0;
+long conn_key_rows(const cpi_ty_trav_map& level, void** objects, long count) {
+  long named = 0;
   for (long o = 0; o < count; ++o) {
-    bool holds = true;
-    for (int i : attrs) {
-      const char* sent = conn_step_value(bo.getAttrValue(i));
-      if (sent && strcmp(map->getTable(i), table) == 0 && !conn_key_row_holds(objects[o], table, map->getField(i), sent))
-        holds = false;
-    }
-    if (!holds) continue;
+    if (!conn_key_row_named(objects[o], level)) continue;
     void* kept = objects[o];
-    for (long m = o; m > exact; --m) objects[m] = objects[m - 1];
-    objects[exact++] = kept;
+    for (long m = o; m > named; --m) objects[m] = objects[m - 1];
+    objects[named++] = kept;
   }
-  return exact;
+  return named;
 }

@@ -1,26 +1,23 @@
-// A key's one identity: the rows a lookup by key gave, weighed against the
-// key the request sends by the key's own rule, never by the server's
-// collation. The server may answer rows whose key it finds equal without
-// being the key sent (a national text column compares without case, accents
-// or trailing blanks: "x", "X" and "x " are one there); such a row is not
-// the key's. Numbers and dates are compared by the server by their value,
-// which is the key's rule for them.
+// The one place that chooses the rows a value names: the rows a search
+// gave, weighed against the value of each of its equality conditions by the
+// field's own rule, never by the server's collation. The server may answer
+// rows whose text it finds equal without being the value sought (a national
+// text column compares without case, accents or trailing blanks: "x", "X"
+// and "x " are one there); such a row is not the value's. Numbers and dates
+// are compared by the server by their value, which is their rule.
+//
+// Every search by a value goes through it: a request's lookup by its key
+// (Retrieve, Exist, RetrieveAll, Update, Delete, an event's read), Create's
+// lookups at every level, a pre-processing lookup, a search by content and
+// a relation's lookup.
 #pragma once
 
-#include <vector>
+#include "client/cpi_ty.h"
 
-class BusinessObject;
-class Map;
-
-// The attributes of an object mapped by `map` that its lookup by key found
-// it by (Map::getIsFoundBy).
-std::vector<int> conn_key_found_by(Map* map, int count);
-
-// Of the `count` objects a lookup by key gave, those whose text key fields
-// (the fields of `attrs` over table `table` held as text) hold exactly what
-// `bo` sends for them (every character, but for a blank-padded char(n)
+// Of the `count` objects the search `level` gave (objects of its type),
+// those holding the value of every one of its equality conditions on a field
+// held as text exactly (every character, but for a blank-padded char(n)
 // column's trailing blanks: conn_cond_field_blank_padded), moved to the
 // front in the order the database gave them; their count. A field that
-// cannot be read is taken as holding the key (its read reports it).
-long conn_key_exact_rows(Map* map, BusinessObject& bo, const char* table, const std::vector<int>& attrs,
-                         void** objects, long count);
+// cannot be read is taken as holding the value (its read reports it).
+long conn_key_rows(const cpi_ty_trav_map& level, void** objects, long count);

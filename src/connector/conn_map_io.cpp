@@ -467,9 +467,7 @@ long Map::load_data(long con_id, long state, cpi_ty_trav_map* map, long levels) 
     status = cpi_qry_get_result(result, i, 0, &count, &objects);
     // The rows whose key is the key sent, whatever the column's collation
     // answered with it.
-    if (i == 0 && status == 0)
-      count = conn_key_exact_rows(this, *bo_, map[0].type_name ? map[0].type_name : "",
-                                  conn_key_found_by(this, bo_->getAttrCount() - 1), objects, count);
+    if (i == 0 && status == 0) count = conn_key_rows(map[0], objects, count);
     if (i == 0) firstRows_ = status == 0 ? count : 0;
     if (status != 0) {
       if (utility_) utility_->log_error(status);

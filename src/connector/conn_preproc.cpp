@@ -10,6 +10,7 @@
 #include "client/cpi_utl.h"
 #include "connector/conn_globals.h"
 #include "connector/conn_handler.h"
+#include "connector/conn_key_same.h"
 #include "connector/conn_map.h"
 #include "connector/conn_msg.h"
 #include "connector/conn_steps.h"
@@ -145,5 +146,8 @@ int GenBOHandler::PrivatePrepareSingleQuery(int count, const char* type, cpi_ty_
     cpi_alert_print(nullptr, 0);
     return -1;
   }
+  // The objects that hold the values sought, whatever the columns'
+  // collation answered with them.
+  *num_objs = conn_key_rows(travMap[0], *objects, *num_objs);
   return 0;
 }

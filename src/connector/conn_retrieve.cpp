@@ -28,7 +28,11 @@ int GenBOHandler::prepareRetrieval(BusinessObject& bo, Map* map, long* levels, b
 
 bool GenBOHandler::levelResult(BusinessObject& bo, cpi_ty_qry_result* result, long j, long* count,
                                void*** objects) {
-  if (cpi_qry_get_result(result, j, 0, count, objects) == 0) return true;
+  if (cpi_qry_get_result(result, j, 0, count, objects) == 0) {
+    // Level 0 is the search by the key: its rows holding the key itself.
+    if (j == 0) *count = conn_key_rows(travMap[0], *objects, *count);
+    return true;
+  }
   std::string level_text = std::to_string(j);
   logMessage(CONN_MSG_QRY_RESULT, KzMsgFormat::ORB_ERROR, 2, level_text.c_str(), bo.getName());
   return false;
@@ -89,9 +93,6 @@ int GenBOHandler::retrieveAllLevels(BusinessObject& bo, Map* map, cpi_ty_qry_res
     void** objects = nullptr;
     if (!levelResult(bo, result, j, &count, &objects)) return -1;
     BusinessObject* parent = bo.getParent();
-    if (j == 0)
-      count = conn_key_exact_rows(map, bo, travMap[0].type_name, conn_key_found_by(map, bo.getAttrCount() - 1),
-                                  objects, count);
     if (j == 0 && count == 0) {
       if (parent) return CONN_CHILD_MISSING;
       // The request fails on it: said once, with what was looked for.

@@ -183,8 +183,7 @@ int GenBOHandler::updateLevels(BusinessObject& bo, Map* map, cpi_ty_qry_result* 
       globals->utility->log_error(st);
       return -1;
     }
-    if (i == 0) count = conn_key_exact_rows(map, bo, travMap[cursor].type_name, conn_key_found_by(map, bo.getAttrCount() - 1),
-                                            objects, count);
+    if (i == 0) count = conn_key_rows(travMap[cursor], objects, count);
     if (i == 0 && count == 0) {
       if (!failOnUpdate) {
         bo.setVerb("Create");
@@ -217,6 +216,7 @@ int GenBOHandler::updateLevels(BusinessObject& bo, Map* map, cpi_ty_qry_result* 
         globals->utility->log_error(st);
         return -1;
       }
+      count = conn_key_rows(level[0], objects, count);
     }
     if (count > 0) {
       if (map->load_referenced_object(objects[0], type) != 0) return -1;

@@ -210,8 +210,12 @@ TEST_F(conn_preproc_test, a_number_condition_is_the_brokers_number) {
 }
 
 TEST_F(conn_preproc_test, a_failed_query_or_read_fails_the_step) {
-  struct { const char* function; } cases[] = {
-      {"cpi_qry_traverse_map"}, {"cpi_qry_get_result"}, {"cpi_obj_get_field"}};
+  // A field that cannot be read fails each read of it: the weighing of the
+  // rows found by the condition's field, then the read of the result field.
+  struct {
+    const char* function;
+    int calls;
+  } cases[] = {{"cpi_qry_traverse_map", 1}, {"cpi_qry_get_result", 1}, {"cpi_obj_get_field", 2}};
   for (auto& c : cases) {
     SCOPED_TRACE(c.function);
     cpi_double::reset();
@@ -223,7 +227,7 @@ TEST_F(conn_preproc_test, a_failed_query_or_read_fails_the_step) {
     bo.setAttrValue("Name", const_cast<char*>("North"), BOAttrType::STRING);
     cpi_double::answer("site", {site("S-1")});
     cpi_double::answer("site", {site("S-2")});
-    cpi_double::fail(c.function, 0x2c00013);
+    for (int n = 1; n <= c.calls; ++n) cpi_double::fail(c.function, 0x2c00013, n);
     testing::internal::CaptureStdout();
     EXPECT_EQ(run(bo), -1);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("Injected failure"), std::string::npos);
