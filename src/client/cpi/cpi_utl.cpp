@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "client/cpi/cpi_col.h"
-#include "client/cpi/cpi_guard.h"
+#include "client/cpi/cpi_gate.h"
 #include "client/cpi/cpi_int.h"
 #include "client/gen/gen_num.h"
 #include "client/oab/oab_cln.h"
@@ -106,6 +106,11 @@ long cpi_utl_current_time_do(char* out_text) {
   return clk_time_clk_to_str(&now, out_text, CPI_TIME_TEXT_SIZE);
 }
 
+long cpi_utl_current_time_bin_do(clktime* out_clktime) {
+  if (long st = cpi_ptr_check(out_clktime, 1, "clktime")) return st;
+  return clk_time_get(out_clktime);
+}
+
 long cpi_utl_id_assign_do(const cpi_ty_objid* from, cpi_ty_objid* to) {
   if (long st = cpi_ptr_check(from, 1, "from")) return st;
   if (long st = cpi_ptr_check(to, 2, "to")) return st;
@@ -128,24 +133,25 @@ long cpi_utl_mem_alloc_do(const char* proc_name, long size, void** out_block) {
 
 }  // namespace
 
-long cpi_utl_current_time(char* out_text) { return CPI_GUARDED(cpi_utl_current_time_do(out_text)); }
+long cpi_utl_current_time(char* out_text) {
+  return CPI_GATED(cpi_utl_current_time, cpi_utl_current_time_do(out_text));
+}
 long cpi_utl_current_time_bin(clktime* out_clktime) {
-  if (long st = cpi_ptr_check(out_clktime, 1, "clktime")) return st;
-  return clk_time_get(out_clktime);
+  return CPI_GATED(cpi_utl_current_time_bin, cpi_utl_current_time_bin_do(out_clktime));
 }
 
 long cpi_utl_num_gen(const char* scheme_name, long size, char* out_buffer) {
-  return CPI_GUARDED(cpi_utl_num_gen_do(scheme_name, size, out_buffer));
+  return CPI_GATED(cpi_utl_num_gen, cpi_utl_num_gen_do(scheme_name, size, out_buffer));
 }
 
 long cpi_utl_id_assign(const cpi_ty_objid* from, cpi_ty_objid* to) { return CPI_GUARDED(cpi_utl_id_assign_do(from, to)); }
 
 long cpi_utl_empl_available(const cpi_ty_objid* user_objid, long arg, const char* time_text, long* out_flag) {
-  return CPI_GUARDED(cpi_utl_empl_available_do(user_objid, arg, time_text, out_flag));
+  return CPI_GATED(cpi_utl_empl_available, cpi_utl_empl_available_do(user_objid, arg, time_text, out_flag));
 }
 
 long cpi_utl_site_in_business(const cpi_ty_objid* site_objid, const char* time_text, long* out_flag) {
-  return CPI_GUARDED(cpi_utl_site_in_business_do(site_objid, time_text, out_flag));
+  return CPI_GATED(cpi_utl_site_in_business, cpi_utl_site_in_business_do(site_objid, time_text, out_flag));
 }
 
 long cpi_utl_copy(void* dst, const void* src, long n) {
