@@ -8,7 +8,8 @@
  *               the objects and the query result of that session kept and
  *               passed;
  *   cut         logged in, after cpi_sess_disconnect;
- *   live        logged in.
+ *   live        logged in: as cut, then cpi_sess_reconnect in the call's
+ *               process (a connection of its own).
  *
  * The table of cpi_c_every_call_rows.h gives, for each call and state, the
  * guide's answer: the status (or the value of a call that answers one),
@@ -75,7 +76,9 @@ static void run_call(const struct every_row* row, struct every_ctx* ctx, int rep
   fflush(stderr);
   alert_stack(o.alerts, sizeof o.alerts);
   if (write(report, &o, sizeof o) != (ssize_t)sizeof o) _exit(3);
-  exit(0);
+  /* Nothing of the process is kept: no exit handlers (a sanitizer's leak
+   * scan of the state's heap in each of 510 processes) run. */
+  _exit(0);
 }
 
 /* The alert on top: the stack's first entry line ("#N) text (0x...)"),

@@ -235,12 +235,12 @@ static long call_obj_allocate(struct every_ctx* c) {
 
 static long call_obj_take_field(struct every_ctx* c) {
   long taken = 0;
-  return cpi_obj_take_field(c->con, "asset", c->asset_id.id_number, "label", "every call", "every call", &taken);
+  return cpi_obj_take_field(c->con, "asset", c->asset_id.id_number, "label", c->label, "taken", &taken);
 }
 
 static long call_obj_first_numbers(struct every_ctx* c) {
   long numbers[4], n = 0;
-  return cpi_obj_first_numbers(c->con, "asset", "label", "every call", 0, NULL, 4, numbers, &n);
+  return cpi_obj_first_numbers(c->con, "asset", "label", c->label, 0, NULL, 4, numbers, &n);
 }
 
 static long call_qry_trav_map_init(struct every_ctx* c) {
@@ -493,14 +493,14 @@ static long call_utl_id_assign(struct every_ctx* c) {
 
 static long call_utl_empl_available(struct every_ctx* c) {
   (void)c;
-  cpi_ty_objid user = {EMPLOYEE_TYPE, 1, 0};
+  cpi_ty_objid user = {EMPLOYEE_TYPE, 0, 0}; /* number 0: available, nothing read */
   long flag = 0;
   return cpi_utl_empl_available(&user, 0, NULL, &flag);
 }
 
 static long call_utl_site_in_business(struct every_ctx* c) {
   (void)c;
-  cpi_ty_objid site = {SITE_TYPE, 1, 0};
+  cpi_ty_objid site = {SITE_TYPE, 0, 0}; /* number 0: open, nothing read */
   long flag = 0;
   return cpi_utl_site_in_business(&site, NULL, &flag);
 }

@@ -237,10 +237,10 @@ long cpi_obj_dump_do(void* object, FILE* stream) {
   return dbs_obj_print(cpi_obj_of(object), 7, stream ? stream : osl_file_stdout());
 }
 
-// A type the schema does not know leaves the alert stack as it is: the
-// alerts the look-ups push for it are taken off again, the host's own stay.
 }  // namespace
 
+// A type the schema does not know leaves the alert stack as it is: the
+// alerts the look-ups push for it are taken off again, the host's own stay.
 const char* cpi_type_name(long type_id) {
   long depth = 0;
   cmn_alrt_num(nullptr, &depth);
