@@ -157,6 +157,7 @@ static void try_every_call(int which, struct every_ctx* ctx, const char* work) {
     if (pid == 0) {
       close(pipe_fds[0]);
       if (every_states[which].prepare_each != NULL) every_states[which].prepare_each(ctx);
+      if (failures != 0) _exit(4); /* the state was not made (its checks above) */
       run_call(row, ctx, pipe_fds[1], out, err);
     }
     close(pipe_fds[1]);

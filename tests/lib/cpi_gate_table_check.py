@@ -6,8 +6,8 @@ definitions and the guide:
 - the table has one row for each cpi_* function the library exports
   (tests/lib/orb_exports.txt), and no other;
 - each call that needs a session or its connection passes the gate in its
-  definition (CPI_GATED(name, ...) or CPI_GATE(name)), and no other call
-  names the gate;
+  definition or its worker's (name_do): CPI_GATED(name, ...) or
+  CPI_GATE(name), and no other call names the gate;
 - the guide's table "What each call needs" lists each call under the need
   the table gives it ("every other call" stands for the handle rows).
 
@@ -66,7 +66,7 @@ def main():
     errors += [f"{n}: a row in the table, not exported" for n in sorted(needs.keys() - exports)]
     bodies = definitions(root)
     for name, need in sorted(needs.items()):
-        body = bodies.get(name, "")
+        body = bodies.get(name, "") + bodies.get(name + "_do", "")
         gated = re.search(r"CPI_GATED?\(\s*" + name + r"\b", body) is not None
         if need in ("session", "connection") and not gated:
             errors.append(f"{name}: needs a {need}, and its definition does not pass the gate")

@@ -1,7 +1,8 @@
 // The one gate of the client interface's calls for what they need of the
 // session (cpi_gate_calls.h says it for each call): a call that needs a
-// session, or its live connection, passes the gate first, and the gate
-// pushes the refusal before the call reads anything.
+// session, or its live connection, passes the gate once its own null
+// arguments are checked, and the gate pushes the refusal before the call
+// reaches any module.
 #pragma once
 
 #include <type_traits>

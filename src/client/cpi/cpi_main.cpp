@@ -125,6 +125,8 @@ long cpi_main_is_init_done() { return api_main_init_done; }
 signed char cpi_main_is_remote() { return static_cast<signed char>(dbs_main_is_remote()); }
 
 const char* const* cpi_table_get_res_table(long first_message_id) {
+  // While the modules are not started (before the first login, after the
+  // logout) no list is read.
   if (api_main_init_done == 0) return nullptr;
   for (long id : kTableIds) {
     if (id != first_message_id) continue;

@@ -48,6 +48,7 @@ long state_and_object(long state, void* object) {
 long cpi_obj_make_do(const char* type_name, long, void** out_object) {
   if (!type_name) return cpi_bad_param(1, "obj_type");
   if (!out_object) return cpi_bad_param(3, "obj");
+  if (long st = CPI_GATE(cpi_obj_make)) return st;
   long type = 0;
   if (long st = cpi_type_id(type_name, &type)) return st;
   dbs_ty_lobj* object = nullptr;
@@ -110,6 +111,7 @@ long cpi_obj_create_do(long state, const char* type_name, long, void** out_objec
   if (long st = cpi_utl_state_check(state, 1, "tstate")) return st;
   if (!type_name) return cpi_bad_param(2, "obj_type");
   if (!out_object) return cpi_bad_param(3, "obj");
+  if (long st = CPI_GATE(cpi_obj_make)) return st;
   long type = 0;
   if (long st = cpi_type_id(type_name, &type)) return st;
   dbs_ty_lobj* object = nullptr;
@@ -264,6 +266,7 @@ long cpi_obj_get_field_length_do(const char* type_name, const char* field_name, 
   if (long st = cpi_ptr_check(type_name, 1, "obj_type")) return st;
   if (long st = cpi_ptr_check(field_name, 2, "field_name")) return st;
   if (long st = cpi_ptr_check(out_length, 3, "length")) return st;
+  if (long st = CPI_GATE(cpi_obj_get_field_length)) return st;
   long type = -1;
   long field = -1;
   if (long st = cpi_type_field_ids(type_name, field_name, &type, &field)) return st;
@@ -361,7 +364,7 @@ long cpi_obj_get_obj_type_do(void* object, long* out_type_id) {
 long cpi_obj_allocate(void* object, long size, void** out_block) { return CPI_GUARDED(cpi_obj_allocate_do(object, size, out_block)); }
 
 long cpi_obj_make(const char* type_name, long reserved, void** out_object) {
-  return CPI_GATED(cpi_obj_make, cpi_obj_make_do(type_name, reserved, out_object));
+  return CPI_GUARDED(cpi_obj_make_do(type_name, reserved, out_object));
 }
 long cpi_obj_free(void* object) { return CPI_GUARDED(cpi_obj_free_do(object)); }
 long cpi_obj_free_not_in_state(long state, void* object) { return CPI_GUARDED(cpi_obj_free_not_in_state_do(state, object)); }
@@ -398,7 +401,7 @@ long cpi_obj_dump(void* object, FILE* stream) { return CPI_GUARDED(cpi_obj_dump_
 const char* cpi_obj_typename(long type_id) { return CPI_GATED(cpi_obj_typename, cpi_type_name(type_id)); }
 long cpi_obj_get_obj_type(void* object, long* out_type_id) { return CPI_GUARDED(cpi_obj_get_obj_type_do(object, out_type_id)); }
 long cpi_obj_get_field_length(const char* type_name, const char* field_name, long* out_length) {
-  return CPI_GATED(cpi_obj_get_field_length, cpi_obj_get_field_length_do(type_name, field_name, out_length));
+  return CPI_GUARDED(cpi_obj_get_field_length_do(type_name, field_name, out_length));
 }
 long cpi_obj_get_field_scale(const char* type_name, const char* field_name, long* out_scale) {
   return cpi_obj_get_field_scale_do(type_name, field_name, out_scale);

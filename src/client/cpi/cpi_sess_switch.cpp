@@ -137,9 +137,9 @@ long cpi_sess_revert_do(char* out_login_name) {
 }  // namespace
 
 long cpi_sess_switch_user(const char* current_login_name, const char* new_login_name, long con_id) {
-  if (long st = CPI_GATE(cpi_sess_switch_user)) return st;
   if (current_login_name == nullptr) return cpi_bad_param(1, "current_login_name");
   if (new_login_name == nullptr) return cpi_bad_param(2, "new_login_name");
+  if (long st = CPI_GATE(cpi_sess_switch_user)) return st;
   return CPI_GUARDED(cpi_sess_switch_do(con_id, current_login_name, new_login_name));
 }
 

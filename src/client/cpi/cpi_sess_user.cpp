@@ -35,6 +35,7 @@ bool cpi_sess_test_login(const char* server, const char* login, const char* pass
 
 long cpi_sess_validate_user_do(const char* login_name, const char* password, long* out_valid) {
   if (out_valid != nullptr) *out_valid = 0;
+  if (long st = CPI_GATE(cpi_sess_validate_user)) return st;
   KAdpConnId* con = cpi_current_con();
   adp_db_dhead* header = nullptr;
   const char* db_login = nullptr;
@@ -66,7 +67,7 @@ long cpi_sess_validate_user_do(const char* login_name, const char* password, lon
 }  // namespace
 
 long cpi_sess_validate_user(const char* login_name, const char* password, long /*reserved*/, long* out_valid) {
-  return CPI_GATED(cpi_sess_validate_user, cpi_sess_validate_user_do(login_name, password, out_valid));
+  return CPI_GUARDED(cpi_sess_validate_user_do(login_name, password, out_valid));
 }
 
 long cpi_sess_dspch_flush_cache() {

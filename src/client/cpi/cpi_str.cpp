@@ -64,8 +64,13 @@ long cpi_str_register() {
 }
 
 // Before the library's start there is no list to register on: the start
-// registers the texts.
-long cpi_str_init() { return cpi_main_is_init_done() != 0 ? cpi_str_register() : cpi_main_init(); }
+// (as a refused call makes it) registers the texts.
+long cpi_str_init() {
+  const long started = cpi_main_is_init_done();
+  cpi_main_ready();
+  if (started == 0 && cpi_main_is_init_done() != 0) return 0;
+  return cpi_str_register();
+}
 
 long cpi_alrt(long code, ...) {
   cpi_main_ready();
