@@ -38,19 +38,6 @@
 
 #include "cpi_c_every_call_rows.h"
 
-/* The alert stack as cpi_alert_print writes it, top first. */
-static void alert_stack(char* text, size_t size) {
-  FILE* f = tmpfile();
-  size_t n = 0;
-  text[0] = '\0';
-  if (f == NULL) return;
-  cpi_alert_print(f, 0);
-  rewind(f);
-  n = fread(text, 1, size - 1, f);
-  text[n] = '\0';
-  fclose(f);
-}
-
 /* What a call's process reports to the process that started it. */
 struct outcome {
   long status;
@@ -74,7 +61,7 @@ static void run_call(const struct every_row* row, struct every_ctx* ctx, int rep
   o.status = row->call(ctx);
   fflush(stdout);
   fflush(stderr);
-  alert_stack(o.alerts, sizeof o.alerts);
+  printed_alerts(o.alerts, sizeof o.alerts, 0);
   if (write(report, &o, sizeof o) != (ssize_t)sizeof o) _exit(3);
   /* Nothing of the process is kept: no exit handlers (a sanitizer's leak
    * scan of the state's heap in each of 510 processes) run. */
