@@ -197,6 +197,13 @@ function(orbisan_export_test)
   # without an alert; a commit after a disconnect refused with its reason;
   # a credentials test before the login refused as no session.
   orbisan_c_host_test(SharedLibrary.CHostStateAnswers cpi_c_state_answers cpi_c_state_answers_run.sh)
+  # Every call the installed headers declare, in each of five states (nothing
+  # called, a refused login, after the logout with its handles kept, after a
+  # disconnect, logged in), each call in a process of its own: its status and
+  # alert the guide's, nothing on standard output or error, no signal
+  # (.ci/release runs the states after the logout and the disconnect under
+  # valgrind).
+  orbisan_c_host_test(SharedLibrary.CHostEveryCall cpi_c_every_call cpi_c_every_call_run.sh)
   # A relation by ids whose asset's row is deleted at once (by the state,
   # a copy, another state): kept, the commit refused until the pair is
   # unrelated (.ci/release runs it under valgrind as well).
@@ -291,6 +298,11 @@ function(orbisan_export_test)
   add_test(NAME SharedLibrary.ClientReference
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/lib/client_reference_check.py
                    ${CMAKE_SOURCE_DIR}/docs/client-interface.md ${CMAKE_SOURCE_DIR}/src)
+  # What each client call needs of the session: one row for each exported
+  # call, the session's and the connection's calls behind the gate, the
+  # guide's table alike.
+  add_test(NAME SharedLibrary.GateTable
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/lib/cpi_gate_table_check.py ${CMAKE_SOURCE_DIR})
   # The guide's reference: every function the installed headers declare
   # declared there with its text.
   orbisan_installed_headers(installed_headers)

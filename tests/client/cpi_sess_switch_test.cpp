@@ -127,15 +127,13 @@ TEST_F(cpi_sess_switch_test, AFailedSwitchChangesNothing) {
     const char *current, *next;
     long con_offset;
     long code;
-    long alerts;
-    const char* printed;
   } rows[] = {
-      {"nobody", "bob", 0, CPI_ALRT_NO_LOGIN, 0, ""},
-      {"ann", "nobody", 0, CPI_ALRT_NO_LOGIN, 0, "\nUser Name Can not be found\n"},
-      {"dora", "bob", 0, CPI_ALRT_NO_EMPLOYEE, 0, ""},
-      {"ann", "dora", 0, CPI_ALRT_NO_EMPLOYEE, 0, ""},
+      {"nobody", "bob", 0, CPI_ALRT_NO_LOGIN},
+      {"ann", "nobody", 0, CPI_ALRT_NO_LOGIN},
+      {"dora", "bob", 0, CPI_ALRT_NO_EMPLOYEE},
+      {"ann", "dora", 0, CPI_ALRT_NO_EMPLOYEE},
       // A query that fails ends the switch with its own code.
-      {"ann", "bob", 1, CPI_ALRT_BAD_CON_ID, 1, "Error in querying. Printing alert stack:"},
+      {"ann", "bob", 1, CPI_ALRT_BAD_CON_ID},
   };
   for (const auto& r : rows) {
     cmn_alrt_clear(nullptr);
@@ -143,8 +141,11 @@ TEST_F(cpi_sess_switch_test, AFailedSwitchChangesNothing) {
     long st = cpi_sess_switch_user(r.current, r.next, con_value() + r.con_offset);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(st, r.code) << r.current << " -> " << r.next;
-    EXPECT_EQ(alert_count(), r.alerts) << r.current << " -> " << r.next;
-    EXPECT_NE(out.find(r.printed), std::string::npos) << out;
+    // Each refusal is one alert on the stack, with its code; nothing is
+    // written on the host's standard output.
+    EXPECT_EQ(alert_count(), 1) << r.current << " -> " << r.next;
+    EXPECT_EQ(top_code(), r.code) << r.current << " -> " << r.next;
+    EXPECT_EQ(out, "") << r.current << " -> " << r.next;
     EXPECT_EQ(seen(), expected(1)) << r.current << " -> " << r.next;
     EXPECT_EQ(switched(), 0);
   }

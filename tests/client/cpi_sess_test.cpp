@@ -63,13 +63,18 @@ class cpi_sess_test : public crm_test {
 
 TEST_F(cpi_sess_test, CompiledTablesAreFoundByTheModulesFirstIdOnly) {
   ASSERT_EQ(cpi_str_init(), 0);
+  // Not started (the rig starts the modules one by one, not as the library
+  // does): no table.
+  EXPECT_EQ(cpi_table_get_res_table(10600), nullptr);
+  cpi_main_set_init_done(1);
   const char* const* table = cpi_table_get_res_table(10600);
-  ASSERT_NE(table, nullptr);
   const char* const* registered = nullptr;
   long count = 0;
-  ASSERT_EQ(cmn_list_res_str(10600, 10600, &count, &registered), 0);
-  EXPECT_EQ(table, registered);
+  EXPECT_EQ(cmn_list_res_str(10600, 10600, &count, &registered), 0);
   for (long id : {10601L, 0L, -1L, 99999L}) EXPECT_EQ(cpi_table_get_res_table(id), nullptr) << id;
+  cpi_main_set_init_done(0);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table, registered);
 }
 
 TEST_F(cpi_sess_test, TheStartFlagTakesTheLowByteAndAStoppedStackStopsNothing) {
@@ -127,7 +132,7 @@ TEST_F(cpi_sess_test, OptionsCheckTheirConnectionAndArguments) {
   cpi_ty_opt_value v = option(1);
   cmn_alrt_push(nullptr, nullptr, 0x123, 0);
   EXPECT_EQ(cpi_sess_set_option(con_value() + 1, 3, &v), CPI_ALRT_NO_SESSION);
-  EXPECT_EQ(alert_count(), 1);  // the earlier alert was cleared
+  EXPECT_EQ(alert_count(), 2);  // the earlier alert stays under the refusal
   EXPECT_EQ(cpi_sess_set_option(con_value(), 3, nullptr), CPI_ALRT_BAD_PARAM);
   for (long bad : {0L, 4L, -1L}) EXPECT_EQ(cpi_sess_set_option(con_value(), bad, &v), CPI_ALRT_BAD_PARAM) << bad;
   cpi_ty_opt_value out{};

@@ -87,6 +87,10 @@ host cpi_c_added_new cpi_c_added_new_run.sh
 host cpi_c_added_new.valgrind cpi_c_added_new_run.sh valgrind
 host cpi_c_row_reads cpi_c_row_reads_run.sh
 host cpi_c_state_answers cpi_c_state_answers_run.sh
+# Every call in each state; under memcheck the states whose calls meet an
+# ended session or a closed connection (each call's process checked).
+host cpi_c_every_call cpi_c_every_call_run.sh
+host cpi_c_every_call.valgrind cpi_c_every_call_run.sh valgrind logged-out cut
 host cpi_c_delete_byid cpi_c_delete_byid_run.sh
 host cpi_c_delete_byid.valgrind cpi_c_delete_byid_run.sh valgrind
 host cpi_c_query_held cpi_c_query_held_run.sh

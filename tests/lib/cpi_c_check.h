@@ -26,18 +26,22 @@ static int failures = 0;
     }                                                                    \
   } while (0)
 
-/* The top alert's text, as cpi_alert_print writes it. */
-static inline void top_alert(char* text, size_t size) {
+/* What cpi_alert_print writes with `options`: the whole stack, top first
+ * (0), or the top alert's text (1). */
+static inline void printed_alerts(char* text, size_t size, long options) {
   FILE* f = tmpfile();
   size_t n = 0;
   text[0] = '\0';
   if (f == NULL) return;
-  cpi_alert_print(f, 1);
+  cpi_alert_print(f, options);
   rewind(f);
   n = fread(text, 1, size - 1, f);
   text[n] = '\0';
   fclose(f);
 }
+
+/* The top alert's text, as cpi_alert_print writes it. */
+static inline void top_alert(char* text, size_t size) { printed_alerts(text, size, 1); }
 
 /* The call was refused: its status is `code` and the top alert's text holds
  * `words`; `what` names the call in a failure. The alerts are cleared. */

@@ -20,6 +20,9 @@ inline long cpi_con_value(KAdpConnId* con) { return static_cast<long>(reinterpre
 inline KAdpConnId* cpi_con_of(long con_id) { return reinterpret_cast<KAdpConnId*>(static_cast<intptr_t>(con_id)); }
 // The session's connection (the application services' shared connection).
 KAdpConnId* cpi_current_con();
+// True while cpi_sess_disconnect has closed the session's connection and no
+// cpi_sess_reconnect has opened another.
+bool cpi_sess_connection_closed();
 
 // The session's two caches, dropped when the user changes.
 extern utl_ty_col* cpi_sess_cache_elem_col;
@@ -30,6 +33,8 @@ extern utl_ty_col* cpi_sess_user_wipbin_col;
 // lands on an alert stack with its text instead of being printed; a failed
 // start leaves the push to print it.
 void cpi_main_ready();
+// Registers the module's message texts (the library's start does).
+long cpi_str_register();
 // Pushes one of the module's codes (no procedure name) and returns it.
 long cpi_alrt(long code, ...);
 // 0 while a session exists; else row 10 (a login session must be
@@ -39,6 +44,11 @@ long cpi_session_check();
 long cpi_bad_param(long param, const char* name);
 // 0, or row 9 naming the parameter when the pointer it was given is null.
 long cpi_ptr_check(const void* pointer, long param, const char* name);
+
+// The schema's name of a type id; for an id it does not know, the core's
+// name for the number (no alert left on the stack). The calls' own use of
+// cpi_obj_typename, behind no gate.
+const char* cpi_type_name(long type_id);
 
 // The schema id of a type name; unknown (negative) pushes row 1 with the name.
 long cpi_type_id(const char* type_name, long* type_id);

@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "client/com/com_rbld.h"
-#include "client/cpi/cpi_guard.h"
+#include "client/cpi/cpi_gate.h"
 #include "client/cpi/cpi_int.h"
 #include "client/cpi_utl.h"
 #include "client/gen/gen_num.h"
@@ -42,7 +42,7 @@ const cpi_main_step kSteps[] = {
     {cmn_main_init, cmn_main_term}, {dbg_main_init, dbg_main_term}, {utl_main_init, utl_main_term},
     {loc_main_init, loc_main_term}, {typ_main_init, typ_main_term}, {dbs_main_init, dbs_main_term},
     {ost_main_init, ost_main_term}, {oab_str_init, nullptr},        {oab_main_init, oab_main_term},
-    {gen_str_init, nullptr},        {cpi_str_init, nullptr},        {clk_main_init, clk_main_term},
+    {gen_str_init, nullptr},        {cpi_str_register, nullptr},        {clk_main_init, clk_main_term},
     {com_rbld_init, com_rbld_term},       {cas_str_init, nullptr},        {bug_str_init, nullptr},
     {prb_str_init, nullptr},        {bil_str_init, nullptr},        {vert_str_init, nullptr},
 };
@@ -125,6 +125,9 @@ long cpi_main_is_init_done() { return api_main_init_done; }
 signed char cpi_main_is_remote() { return static_cast<signed char>(dbs_main_is_remote()); }
 
 const char* const* cpi_table_get_res_table(long first_message_id) {
+  // While the modules are not started (before the first login, after the
+  // logout) no list is read.
+  if (api_main_init_done == 0) return nullptr;
   for (long id : kTableIds) {
     if (id != first_message_id) continue;
     const char* const* texts = nullptr;

@@ -6,7 +6,7 @@
 
 #include "adapter/adp_col_pad.h"
 #include "client/cpi/cpi_connector.h"
-#include "client/cpi/cpi_guard.h"
+#include "client/cpi/cpi_gate.h"
 #include "client/cpi/cpi_int.h"
 #include "client/cpi/cpi_qry_int.h"
 #include "client/ost/ost_hold.h"
@@ -48,7 +48,7 @@ long state_and_object(long state, void* object) {
 long cpi_obj_make_do(const char* type_name, long, void** out_object) {
   if (!type_name) return cpi_bad_param(1, "obj_type");
   if (!out_object) return cpi_bad_param(3, "obj");
-  if (long st = cpi_session_check()) return st;
+  if (long st = CPI_GATE(cpi_obj_make)) return st;
   long type = 0;
   if (long st = cpi_type_id(type_name, &type)) return st;
   dbs_ty_lobj* object = nullptr;
@@ -77,7 +77,7 @@ long result_held_check(void* object, const char* proc) {
 // The refusal of a free of an object a live state holds (the state frees it).
 long state_held_refusal(const char* proc, void* object, const ost_ty_state* holder) {
   const obj_id id = id_of(object);
-  return ost_alrt(proc, OST_HELD_OBJECT, cpi_obj_typename(id.type & CPI_OBJID_TYPE_MASK), id.num,
+  return ost_alrt(proc, OST_HELD_OBJECT, cpi_type_name(id.type & CPI_OBJID_TYPE_MASK), id.num,
                   reinterpret_cast<long>(holder));
 }
 
@@ -116,6 +116,7 @@ long cpi_obj_create_do(long state, const char* type_name, long, void** out_objec
   if (long st = cpi_utl_state_check(state, 1, "tstate")) return st;
   if (!type_name) return cpi_bad_param(2, "obj_type");
   if (!out_object) return cpi_bad_param(3, "obj");
+  if (long st = CPI_GATE(cpi_obj_make)) return st;
   long type = 0;
   if (long st = cpi_type_id(type_name, &type)) return st;
   dbs_ty_lobj* object = nullptr;
@@ -214,7 +215,7 @@ long cpi_obj_id_do(void* object, cpi_ty_objid* out_objid, long* out_saved, const
   } else if (long st = dbs_obj_type(cpi_obj_of(object), &type)) {
     return st;
   }
-  if (out_type_name) *out_type_name = cpi_obj_typename(type);
+  if (out_type_name) *out_type_name = cpi_type_name(type);
   return 0;
 }
 
@@ -243,9 +244,11 @@ long cpi_obj_dump_do(void* object, FILE* stream) {
   return dbs_obj_print(cpi_obj_of(object), 7, stream ? stream : osl_file_stdout());
 }
 
+}  // namespace
+
 // A type the schema does not know leaves the alert stack as it is: the
 // alerts the look-ups push for it are taken off again, the host's own stay.
-const char* cpi_obj_typename_do(long type_id) {
+const char* cpi_type_name(long type_id) {
   long depth = 0;
   cmn_alrt_num(nullptr, &depth);
   const char* name = nullptr;
@@ -253,6 +256,8 @@ const char* cpi_obj_typename_do(long type_id) {
   for (long now = depth; cmn_alrt_num(nullptr, &now) == 0 && now > depth;) cmn_alrt_pop(nullptr, nullptr, nullptr);
   return name;
 }
+
+namespace {
 
 // The schema ids of a type and its field, both named.
 long cpi_type_field_ids(const char* type_name, const char* field_name, long* type, long* field) {
@@ -266,7 +271,7 @@ long cpi_obj_get_field_length_do(const char* type_name, const char* field_name, 
   if (long st = cpi_ptr_check(type_name, 1, "obj_type")) return st;
   if (long st = cpi_ptr_check(field_name, 2, "field_name")) return st;
   if (long st = cpi_ptr_check(out_length, 3, "length")) return st;
-  if (long st = cpi_session_check()) return st;
+  if (long st = CPI_GATE(cpi_obj_get_field_length)) return st;
   long type = -1;
   long field = -1;
   if (long st = cpi_type_field_ids(type_name, field_name, &type, &field)) return st;
@@ -336,7 +341,7 @@ long cpi_obj_remove_do(long state, void* object) {
   if (long st = ost_obj_find_byhandle(cpi_state_of(state), cpi_obj_of(object), 0, &key, nullptr)) return st;
   if (key == -1) {
     const obj_id id = id_of(object);
-    return ost_alrt("cpi_obj_remove", OST_NOT_IN_STATE, cpi_obj_typename(id.type & CPI_OBJID_TYPE_MASK), id.num,
+    return ost_alrt("cpi_obj_remove", OST_NOT_IN_STATE, cpi_type_name(id.type & CPI_OBJID_TYPE_MASK), id.num,
                     static_cast<long>(state));
   }
   return ost_obj_remove(cpi_state_of(state), cpi_obj_of(object), 0);
@@ -398,7 +403,7 @@ long cpi_obj_exists(void* object, long reserved, long* out_exists) {
   return CPI_GUARDED(cpi_obj_exists_do(object, reserved, out_exists));
 }
 long cpi_obj_dump(void* object, FILE* stream) { return CPI_GUARDED(cpi_obj_dump_do(object, stream)); }
-const char* cpi_obj_typename(long type_id) { return CPI_GUARDED(cpi_obj_typename_do(type_id)); }
+const char* cpi_obj_typename(long type_id) { return CPI_GATED(cpi_obj_typename, cpi_type_name(type_id)); }
 long cpi_obj_get_obj_type(void* object, long* out_type_id) { return CPI_GUARDED(cpi_obj_get_obj_type_do(object, out_type_id)); }
 long cpi_obj_get_field_length(const char* type_name, const char* field_name, long* out_length) {
   return CPI_GUARDED(cpi_obj_get_field_length_do(type_name, field_name, out_length));

@@ -61,7 +61,7 @@ long refuse_value(dbs_ty_lobj* object, const char* proc, const char* name, const
   long type_id = -1;
   dbs_obj_type(object, &type_id);
   const std::string label =
-      std::string("field '") + name + "' of '" + cpi_obj_typename(type_id) + "' (" + holds + ")";
+      std::string("field '") + name + "' of '" + cpi_type_name(type_id) + "' (" + holds + ")";
   const long rc = cmn_alrt_push(nullptr, proc, DBS_BAD_VALUE, 2, shown.c_str(), label.c_str());
   return rc != 0 ? rc : DBS_BAD_VALUE;
 }

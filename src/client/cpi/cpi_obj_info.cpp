@@ -6,7 +6,7 @@
 
 #include "client/cpi/cpi_col.h"
 #include "client/cpi/cpi_fld.h"
-#include "client/cpi/cpi_guard.h"
+#include "client/cpi/cpi_gate.h"
 #include "client/cpi/cpi_int.h"
 #include "client/cpi_obj.h"
 #include "client/oab/oab_rel.h"
@@ -60,7 +60,7 @@ long cpi_obj_get_field_ids_do(long type_id, long count, const char* const names[
     long found = -1;
     for (long f = 0; f < nfields && found < 0; ++f)
       if (fields[f].name && names[i] && loc_st_strcmpi(fields[f].name, names[i]) == 0) found = f;
-    if (found < 0) return cpi_alrt(CPI_ALRT_NO_FIELD, names[i] ? names[i] : "", cpi_obj_typename(type_id));
+    if (found < 0) return cpi_alrt(CPI_ALRT_NO_FIELD, names[i] ? names[i] : "", cpi_type_name(type_id));
     if (out_ids) out_ids[i] = fields[found].spec_id;
     if (out_types) out_types[i] = fields[found].data_type;
   }
@@ -248,7 +248,7 @@ long cpi_obj_check_minmax_date(void* object, const char* field_name, long reserv
   return CPI_GUARDED(cpi_obj_check_minmax_date_do(object, field_name, reserved, out_is_date, out_kind));
 }
 long cpi_obj_get_field_ids(long type_id, long count, const char* const names[], long* out_ids, long* out_types) {
-  return CPI_GUARDED(cpi_obj_get_field_ids_do(type_id, count, names, out_ids, out_types));
+  return CPI_GATED(cpi_obj_get_field_ids, cpi_obj_get_field_ids_do(type_id, count, names, out_ids, out_types));
 }
 long cpi_obj_transform(void* source, void* source_names, void* target, void* target_names) {
   return CPI_GUARDED(cpi_obj_transform_do(source, source_names, target, target_names));
@@ -258,7 +258,7 @@ long cpi_obj_get_path_value(void* root_object, const char* path, char open_char,
   return CPI_GUARDED(cpi_obj_get_path_value_do(root_object, path, open_char, close_char, out_text, out_found));
 }
 long cpi_obj_to_conds(void* object, void* conds_col, long reserved) {
-  return CPI_GUARDED(cpi_obj_to_conds_do(object, conds_col, reserved));
+  return CPI_GATED(cpi_obj_to_conds, cpi_obj_to_conds_do(object, conds_col, reserved));
 }
 long cpi_obj_check_dirty(void* object, const char* field_name, long* out_dirty) {
   return CPI_GUARDED(cpi_obj_check_dirty_do(object, field_name, out_dirty));

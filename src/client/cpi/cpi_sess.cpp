@@ -5,7 +5,7 @@
 #include <string>
 
 #include "adapter/adp_loc.h"
-#include "client/cpi/cpi_guard.h"
+#include "client/cpi/cpi_gate.h"
 #include "client/cpi/cpi_int.h"
 #include "client/cpi_main.h"
 #include "client/oab/oab_db.h"
@@ -24,6 +24,10 @@ constexpr long kMsgModeQuiet = 0;
 constexpr long kAccessWrite = 2;
 // Without "-lcid" the store reads this id as the OS locale.
 constexpr long kDefaultLocale = 1033;
+
+// Set by a disconnect of the session's connection, cleared by a reconnect
+// and by the session's start and end.
+bool cpi_sess_closed = false;
 
 // The message lists read the connection id through a long at each call.
 static_assert(sizeof(long) == sizeof(KAdpConnId*));
@@ -68,6 +72,7 @@ long cpi_sess_login_do(const char* server, const char* database, const char* log
     return st;
   }
   if (out_con_id != nullptr) *out_con_id = cpi_con_value(oab_db_con_id);
+  cpi_sess_closed = false;
   return 0;
 }
 
@@ -129,6 +134,7 @@ long cpi_sess_logout_do(long con_id) {
   long st = oab_db_server_logout();
   if (first == 0) first = st;
   oab_db_con_id = nullptr;
+  cpi_sess_closed = false;
   cpi_sess_remove_db_texts();
   st = cpi_main_term();
   return first != 0 ? first : st;
@@ -148,9 +154,24 @@ long cpi_sess_use(long con_id) {
   return 0;
 }
 
-long cpi_sess_reconnect() {
-  if (long st = cpi_session_check()) return st;
-  return CPI_GUARDED(oab_db_fast_reconnect());
+bool cpi_sess_connection_closed() { return cpi_sess_closed; }
+
+namespace {
+
+long cpi_sess_reconnect_do() {
+  const long st = oab_db_fast_reconnect();
+  if (st == 0) cpi_sess_closed = false;
+  return st;
 }
 
-long cpi_sess_disconnect() { return CPI_GUARDED(oab_db_fast_disconnect()); }
+long cpi_sess_disconnect_do() {
+  const long st = oab_db_fast_disconnect();
+  if (st == 0 && oab_db_con_id != nullptr) cpi_sess_closed = true;
+  return st;
+}
+
+}  // namespace
+
+long cpi_sess_reconnect() { return CPI_GATED(cpi_sess_reconnect, cpi_sess_reconnect_do()); }
+
+long cpi_sess_disconnect() { return CPI_GUARDED(cpi_sess_disconnect_do()); }

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "adapter/adp_sql_log.h"
-#include "client/cpi/cpi_guard.h"
+#include "client/cpi/cpi_gate.h"
 #include "client/cpi/cpi_int.h"
 #include "client/cpi_sess.h"
 #include "core/cmn/cmn_alrt.h"
@@ -63,10 +63,9 @@ long cpi_sess_log_to_stdout(const cpi_ty_opt_value& value) {
 }
 
 long cpi_sess_set_option_do(long con_id, long option, const cpi_ty_opt_value* value) {
-  if (cpi_utl_conid_check(con_id) != 0) {
-    cmn_alrt_clear(nullptr);
-    return cpi_alrt(CPI_ALRT_NO_SESSION);
-  }
+  // Another id than the session's is answered as no session; the alerts
+  // already on the stack stay under it.
+  if (con_id == 0 || con_id != cpi_con_value(cpi_current_con())) return cpi_alrt(CPI_ALRT_NO_SESSION);
   if (value == nullptr) return cpi_bad_param(kValueParam, "option_value");
   if (option != kOptLogFile && option != kOptLogStdout && option != kOptMsgMode) {
     return cpi_bad_param(kOptionParam, "option");

@@ -1,10 +1,9 @@
 // Acting as another user and back: the session globals of the user, the
 // employee and the user's relative are swapped, the real user is kept.
-#include <cstdio>
 #include <cstring>
 
 #include "client/cpi/cpi_int.h"
-#include "client/cpi/cpi_guard.h"
+#include "client/cpi/cpi_gate.h"
 #include "client/cpi_qry.h"
 #include "client/cpi_sess.h"
 #include "client/oab/oab_glb.h"
@@ -15,7 +14,6 @@ namespace {
 
 constexpr long kUser2Employee = 17;
 constexpr long kUserRelativeGen = -79;
-constexpr long kNoMapStatus = 1;
 constexpr const char* kProc = "cpi_sess_switch_user";
 
 // What a user stands for in the session globals; the objects are local
@@ -40,20 +38,13 @@ long cpi_sess_find_user(long con_id, const char* login, dbs_ty_lobj** out) {
   *out = nullptr;
   cpi_ty_fcond cond{CPI_OP_EQUAL, "login_name", login};
   cpi_ty_trav_map map{};
-  if (cpi_qry_trav_map_init(1, &map) != 0) {
-    std::printf("error initializing traversal map \n");
-    return kNoMapStatus;
-  }
+  if (long st = cpi_qry_trav_map_init(1, &map)) return st;
   map.type_name = "user";
   map.cond_count = 1;
   map.conds = &cond;
   cpi_ty_qry_result* result = nullptr;
-  if (long st = cpi_qry_traverse_map(con_id, 0, nullptr, 1, &map, 0, &result)) {
-    std::printf("\n\n Error in querying. Printing alert stack:\n\n");
-    std::printf("\nPrinting entire alert stack:\n");
-    cpi_alert_print(nullptr, 0);
-    return st;  // a switch cannot go on without the user
-  }
+  // A switch cannot go on without the user: the query's alerts say why.
+  if (long st = cpi_qry_traverse_map(con_id, 0, nullptr, 1, &map, 0, &result)) return st;
   long count = 0;
   void** objects = nullptr;
   long st = cpi_qry_get_result(result, 0, 0, &count, &objects);
@@ -62,11 +53,11 @@ long cpi_sess_find_user(long con_id, const char* login, dbs_ty_lobj** out) {
   return st;
 }
 
-// The user's employee (none: row 31, not pushed).
+// The user's employee (none: row 31).
 long cpi_sess_read_employee(const obj_id& user, cpi_sess_user_view* view) {
   obj_id id = user;
   if (long st = oab_rel_get_one_oid_byid_sp(&id, kUser2Employee, 0, &view->employee_id)) return st;
-  if (view->employee_id.num == 0) return CPI_ALRT_NO_EMPLOYEE;
+  if (view->employee_id.num == 0) return cpi_alrt(CPI_ALRT_NO_EMPLOYEE);
   return dbs_obj_get(cpi_current_con(), &view->employee_id, 0, &view->employee);
 }
 
@@ -94,7 +85,7 @@ long cpi_sess_flush_caches() {
 // A user found by login name, copied; `none` when there is no such user.
 long cpi_sess_user_by_login(long con_id, const char* login, dbs_ty_lobj** out) {
   if (long st = cpi_sess_find_user(con_id, login, out)) return st;
-  return *out == nullptr ? CPI_ALRT_NO_LOGIN : 0;
+  return *out == nullptr ? cpi_alrt(CPI_ALRT_NO_LOGIN) : 0;
 }
 
 long cpi_sess_switch_do(long con_id, const char* current_login, const char* new_login) {
@@ -105,10 +96,7 @@ long cpi_sess_switch_do(long con_id, const char* current_login, const char* new_
   dbs_obj_free_local(kProc, current);
   if (st != 0) return st;
   dbs_ty_lobj* target = nullptr;
-  if (long s = cpi_sess_user_by_login(con_id, new_login, &target)) {
-    if (s == CPI_ALRT_NO_LOGIN) std::printf("\nUser Name Can not be found\n");
-    return s;
-  }
+  if (long s = cpi_sess_user_by_login(con_id, new_login, &target)) return s;
   cpi_sess_user_view next;
   st = cpi_sess_read_view(target, &next);
   dbs_obj_free_local(kProc, target);
@@ -151,7 +139,10 @@ long cpi_sess_revert_do(char* out_login_name) {
 long cpi_sess_switch_user(const char* current_login_name, const char* new_login_name, long con_id) {
   if (current_login_name == nullptr) return cpi_bad_param(1, "current_login_name");
   if (new_login_name == nullptr) return cpi_bad_param(2, "new_login_name");
+  if (long st = CPI_GATE(cpi_sess_switch_user)) return st;
   return CPI_GUARDED(cpi_sess_switch_do(con_id, current_login_name, new_login_name));
 }
 
-long cpi_sess_revert_user(char* out_login_name) { return CPI_GUARDED(cpi_sess_revert_do(out_login_name)); }
+long cpi_sess_revert_user(char* out_login_name) {
+  return CPI_GATED(cpi_sess_revert_user, cpi_sess_revert_do(out_login_name));
+}

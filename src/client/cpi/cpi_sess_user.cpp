@@ -4,7 +4,7 @@
 #include <string>
 
 #include "adapter/adp_db.h"
-#include "client/cpi/cpi_guard.h"
+#include "client/cpi/cpi_gate.h"
 #include "client/cpi/cpi_int.h"
 #include "client/cpi_sess.h"
 #include "client/oab/oab_glb.h"
@@ -35,9 +35,7 @@ bool cpi_sess_test_login(const char* server, const char* login, const char* pass
 
 long cpi_sess_validate_user_do(const char* login_name, const char* password, long* out_valid) {
   if (out_valid != nullptr) *out_valid = 0;
-  // Without a session there is no server to ask, and the adapter's texts
-  // are not loaded: refused as every call that needs a session is.
-  if (long st = cpi_session_check()) return st;
+  if (long st = CPI_GATE(cpi_sess_validate_user)) return st;
   KAdpConnId* con = cpi_current_con();
   adp_db_dhead* header = nullptr;
   const char* db_login = nullptr;

@@ -3,6 +3,7 @@
 #include <cstdarg>
 
 #include "client/cpi/cpi_int.h"
+#include "client/cpi_main.h"
 #include "core/cmn/cmn_alrt.h"
 #include "core/cmn/cmn_list.h"
 #include "core/loc/loc_str.h"
@@ -57,9 +58,18 @@ constexpr signed char kArgs[2 * CPI_NUM_MSGS] = {
 
 }  // namespace
 
-long cpi_str_init() {
+long cpi_str_register() {
   if (long st = cmn_list_install_res_table(CPI_FIRST_MSG, CPI_NUM_MSGS, kTexts)) return st;
   return loc_str_init_list("cpi", CPI_SUBSYS, CPI_FIRST_MSG, kLastId, CPI_NUM_MSGS, kArgs);
+}
+
+// Before the library's start there is no list to register on: the start
+// (as a refused call makes it) registers the texts.
+long cpi_str_init() {
+  const long started = cpi_main_is_init_done();
+  cpi_main_ready();
+  if (started == 0 && cpi_main_is_init_done() != 0) return 0;
+  return cpi_str_register();
 }
 
 long cpi_alrt(long code, ...) {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "client/cpi/cpi_col.h"
-#include "client/cpi/cpi_guard.h"
+#include "client/cpi/cpi_gate.h"
 #include "client/cpi/cpi_int.h"
 #include "client/gen/gen_num.h"
 #include "client/oab/oab_cln.h"
@@ -44,12 +44,14 @@ long first_object_field(utl_ty_col* col, const char* field_name, long* field_id)
 long cpi_utl_num_gen_do(const char* scheme_name, long size, char* out_buffer) {
   if (long st = cpi_ptr_check(scheme_name, 1, "scheme_name")) return st;
   if (long st = cpi_ptr_check(out_buffer, 3, "buffer")) return st;
+  if (long st = CPI_GATE(cpi_utl_num_gen)) return st;
   return adm_num_gen(scheme_name, size, out_buffer);
 }
 
 long cpi_utl_empl_available_do(const cpi_ty_objid* user_objid, long arg, const char* time_text, long* out_flag) {
   if (long st = cpi_ptr_check(user_objid, 1, "user_objid")) return st;
   if (long st = cpi_ptr_check(out_flag, 4, "flag")) return st;
+  if (long st = CPI_GATE(cpi_utl_empl_available)) return st;
   *out_flag = 1;
   if (user_objid->id_number == 0) return 0;
   clktime moment{};
@@ -63,6 +65,7 @@ long cpi_utl_empl_available_do(const cpi_ty_objid* user_objid, long arg, const c
 long cpi_utl_site_in_business_do(const cpi_ty_objid* site_objid, const char* time_text, long* out_flag) {
   if (long st = cpi_ptr_check(site_objid, 1, "site_objid")) return st;
   if (long st = cpi_ptr_check(out_flag, 3, "flag")) return st;
+  if (long st = CPI_GATE(cpi_utl_site_in_business)) return st;
   *out_flag = 1;
   if (site_objid->id_number == 0) return 0;
   clktime moment{};
@@ -100,10 +103,17 @@ long cpi_utl_sort_col_by_field_do(void* col, const char* field_name) {
 
 long cpi_utl_current_time_do(char* out_text) {
   if (long st = cpi_ptr_check(out_text, 1, "text")) return st;
+  if (long st = CPI_GATE(cpi_utl_current_time)) return st;
   clktime now{};
   if (long st = clk_time_get(&now)) return st;
   std::memset(out_text, 0, CPI_TIME_TEXT_SIZE);
   return clk_time_clk_to_str(&now, out_text, CPI_TIME_TEXT_SIZE);
+}
+
+long cpi_utl_current_time_bin_do(clktime* out_clktime) {
+  if (long st = cpi_ptr_check(out_clktime, 1, "clktime")) return st;
+  if (long st = CPI_GATE(cpi_utl_current_time_bin)) return st;
+  return clk_time_get(out_clktime);
 }
 
 long cpi_utl_id_assign_do(const cpi_ty_objid* from, cpi_ty_objid* to) {
@@ -128,10 +138,11 @@ long cpi_utl_mem_alloc_do(const char* proc_name, long size, void** out_block) {
 
 }  // namespace
 
-long cpi_utl_current_time(char* out_text) { return CPI_GUARDED(cpi_utl_current_time_do(out_text)); }
+long cpi_utl_current_time(char* out_text) {
+  return CPI_GUARDED(cpi_utl_current_time_do(out_text));
+}
 long cpi_utl_current_time_bin(clktime* out_clktime) {
-  if (long st = cpi_ptr_check(out_clktime, 1, "clktime")) return st;
-  return clk_time_get(out_clktime);
+  return CPI_GUARDED(cpi_utl_current_time_bin_do(out_clktime));
 }
 
 long cpi_utl_num_gen(const char* scheme_name, long size, char* out_buffer) {

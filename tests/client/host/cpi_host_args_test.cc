@@ -242,10 +242,11 @@ TEST_F(ClientArgsOnMariaDb, SessionCallsCheckTheirConnectionAndTexts) {
        "Option '5' is not set.\n"},
   });
   EXPECT_EQ(second, 0);
-  // An option on a wrong connection leaves exactly its own alert.
+  // An option on a wrong connection pushes its own alert over the earlier
+  // ones, which stay.
   cpi_alert_push_message("earlier");
   EXPECT_EQ(cpi_sess_set_option(con_ + 1, CPI_OPT_MSG_MODE, &v), kNoSession);
-  EXPECT_EQ(alerts().find("earlier"), std::string::npos);
+  EXPECT_NE(alerts().find("earlier"), std::string::npos) << alerts();
   EXPECT_EQ(cpi_sess_set_option(con_ + 1, CPI_OPT_MSG_MODE, &v), kNoSession);
   EXPECT_EQ(top_alert(),
             "A login session must be established using 'cpi_sess_login' before using session option routines.\n");
