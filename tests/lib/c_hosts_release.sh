@@ -135,6 +135,11 @@ host cpi_c_arena.data-limit-80 cpi_c_arena_run.sh data-limit 80
 # the end of memory at each of its allocations in turn.
 host cpi_c_arena.alloc-steps cpi_c_arena_run.sh alloc-steps "$work/fail_alloc.so"
 host cpi_c_arena.valgrind cpi_c_arena_run.sh valgrind
+# A commit of new, changed, deleted and related objects (a decimal finer
+# than its 19-digit column among them) refused each of its allocations in
+# turn, alone and with those after it: nothing changed, the state as it was,
+# and the next commit writes each object once.
+host cpi_c_mem_commit cpi_c_mem_commit_run.sh "$work/fail_alloc.so"
 wait
 for name in "${hosts[@]}"; do
   [[ "$(cat "$work/$name.status" 2>/dev/null)" == 0 ]] || { fail "$name failed:"; cat "$work/$name.out" >&2; }
