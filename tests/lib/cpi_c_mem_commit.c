@@ -232,6 +232,19 @@ static void rows_are(const round_state* r, int written, const char* what) {
   CHECK(strcmp(line, expected) == 0);
 }
 
+/* The next commit of a round's state, with memory back: served, and the
+ * rows then as one commit writes them, each object once (whether or not
+ * the commit before wrote them); the state rolled back. */
+static void next_commit(const round_state* r, const char* what, const char* which) {
+  const long code = cpi_state_commit(r->state);
+  if (code != 0) fprintf(stderr, "%s: %s answered 0x%lx\n", what, which, code);
+  CHECK(code == 0);
+  cpi_alert_clear();
+  rows_are(r, 1, which);
+  CHECK(cpi_state_rollback(r->state) == 0);
+  cpi_alert_clear();
+}
+
 /* One round of a composition: its commit allowed `k` allocations, then
  * refused one (`once`) or all until it returns. The allocations refused in
  * *met; 1 when the commit answered the memory alert. */
@@ -262,15 +275,8 @@ static int round_gated(long con, const alloc_gate* g, const composition* c, long
     CHECK(worded);
     state_as_filled(&r, what);
     rows_are(&r, 0, what);
-    code = cpi_state_commit(r.state);
-    if (code != 0) fprintf(stderr, "%s: the next commit answered 0x%lx\n", what, code);
-    CHECK(code == 0);
-    cpi_alert_clear();
-    code = NO_MEMORY;
   }
-  rows_are(&r, 1, code != 0 ? "the commit after the refused one" : what);
-  CHECK(cpi_state_rollback(r.state) == 0);
-  cpi_alert_clear();
+  next_commit(&r, what, code != 0 ? "the commit after the refused one" : "the commit after the served one");
   return code != 0;
 }
 
