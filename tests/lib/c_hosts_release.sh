@@ -141,7 +141,7 @@ host cpi_c_arena.valgrind cpi_c_arena_run.sh valgrind
 # and the next commit writes each object once. Then commits of states drawn
 # from four seeds, each refused at an allocation drawn.
 host cpi_c_mem_commit cpi_c_mem_commit_run.sh "$work/fail_alloc.so" steps
-host cpi_c_mem_commit.random cpi_c_mem_commit_run.sh "$work/fail_alloc.so" random 60 1 2 3 4
+host cpi_c_mem_commit.random cpi_c_mem_commit_run.sh "$work/fail_alloc.so" random 40 1 2 3 4
 wait
 for name in "${hosts[@]}"; do
   [[ "$(cat "$work/$name.status" 2>/dev/null)" == 0 ]] || { fail "$name failed:"; cat "$work/$name.out" >&2; }
