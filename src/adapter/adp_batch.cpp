@@ -267,14 +267,19 @@ KPtrArray* KAdpSqlBatch::col_list(long stmt) const {
 }
 
 long KAdpSqlBatch::append(const char* text) {
-  return adp_err_guard([&]() -> long {
+  return piece(adp_err_guard([&]() -> long {
     if (m_nCurStmt < m_Statements.GetSize()) {
       m_Statements[static_cast<int>(m_nCurStmt)] += text != nullptr ? text : "";
     } else {
       m_Statements.InsertAt(static_cast<int>(m_nCurStmt), KZString(text != nullptr ? text : ""));
     }
     return 0L;
-  });
+  }));
+}
+
+long KAdpSqlBatch::piece(long status) {
+  if (status != 0) m_nStatus = m_nRefused = status;
+  return status;
 }
 
 long KAdpSqlBatch::AppendSql(const char* text) { return append(text); }
@@ -287,15 +292,18 @@ long KAdpSqlBatch::AppendSqlFormat(const char* format, ...) {
   const bool done = adp_batch_plain_format(direct, format, ap);
   va_end(ap);
   KZString s;
-  if (!done) s.FormatV(format, again);
+  const long st = done ? 0 : piece(adp_err_guard([&]() -> long {
+    s.FormatV(format, again);
+    return 0L;
+  }));
   va_end(again);
+  if (st != 0) return st;
   return append(done ? direct.c_str() : static_cast<const char*>(s));
 }
 
 KAdpSqlBatch& KAdpSqlBatch::operator<<(const char* text) {
   if (m_nStatus != 0) return *this;
-  m_nStatus = 1;
-  m_nStatus = append(text);
+  append(text);
   return *this;
 }
 
@@ -349,8 +357,7 @@ KAdpSqlBatch& KAdpSqlBatch::operator<<(const KAdpBindParam& v) {
   char binding = m_pCid != nullptr ? m_pCid->GetConfig().GetPropertyBool(adp_cfg::kBindParams) : 1;
   if (binding == 0 && (is_mssql() || v.IsOCILargeString() == 0)) return BuildSqlWithNoParamBind(v);
   if (m_nStatus != 0) return *this;
-  m_nStatus = 1;
-  m_nStatus = bind_value(v);
+  piece(adp_err_guard([&] { return bind_value(v); }));
   return *this;
 }
 
@@ -396,8 +403,7 @@ long KAdpSqlBatch::bind_value(const KAdpBindParam& v) {
 
 KAdpSqlBatch& KAdpSqlBatch::BuildSqlWithNoParamBind(const KAdpBindParam& v) {
   if (m_nStatus != 0) return *this;
-  m_nStatus = 1;
-  m_nStatus = literal(v);
+  piece(adp_err_guard([&] { return literal(v); }));
   return *this;
 }
 
@@ -454,7 +460,7 @@ KAdpSqlBatch& KAdpSqlBatch::operator<<(const KAdpBindCol& col) {
     list->Add(new KAdpBindCol(col));
     return 0L;
   });
-  if (st != 0) m_nStatus = 1;
+  piece(st);
   return *this;
 }
 
@@ -492,7 +498,7 @@ KAdpSqlBatch& KAdpSqlBatch::operator<<(BatchType) {
     ++m_nCurStmt;
     return 0L;
   });
-  m_nStatus = st;
+  piece(st);
   return *this;
 }
 

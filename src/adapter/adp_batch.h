@@ -129,7 +129,7 @@ class ORB_API KAdpSqlBatch {
   long AppendSqlf(const char* format, const A&... a) {
     if (m_nStatus != 0) return m_nStatus;
     const char* text = nullptr;
-    if (long st = adp_sqlf_text(&text, format, a...)) return m_nStatus = m_nRefused = st;
+    if (long st = adp_sqlf_text(&text, format, a...)) return piece(st);
     return append(text);
   }
   KAdpSqlBatch& BuildSqlWithNoParamBind(const KAdpBindParam& value);
@@ -188,6 +188,11 @@ class ORB_API KAdpSqlBatch {
   long store_bind_vars();
   long take_back_vars();
   long append(const char* text);
+  // A piece of the statement being built that failed (the end of memory, a
+  // value refused): its status becomes the batch's, and running the batch
+  // returns it until the batch is reset, so that a statement missing a
+  // piece never reaches the server. Returns `status`.
+  long piece(long status);
   long bind_value(const KAdpBindParam& value);
   long literal(const KAdpBindParam& value);
   long literal_text(long type, const char* text, std::string& out);
@@ -217,7 +222,7 @@ class ORB_API KAdpSqlBatch {
   KCLASSIC::KStringArray m_Statements;
   long m_nRowPos = 0;
   long m_nStatus = 0;
-  long m_nRefused = 0;  // the code of a text AppendSqlf refused
+  long m_nRefused = 0;  // the code of a piece of a statement that failed (piece)
   KCLASSIC::KPtrArray m_ColLists;
   KCLASSIC::KPtrArray* m_pCurCols = nullptr;
   KCLASSIC::KZString m_LastSqlStmt;

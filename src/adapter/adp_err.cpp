@@ -139,6 +139,11 @@ long KAdpProcessError::GetConvErrNo(long number) {
 
 long KAdpProcessError::ProcessError(const char* context, const KErr* err) {
   if (err == nullptr) return ProcessError(context);
+  // A class layer's own end of memory (a cell's text not copied, say) is
+  // the memory alert, whatever layer it came through; nothing is logged,
+  // which would need memory.
+  for (const KErr* e = err; e != nullptr; e = e->GetNext())
+    if (e->GetErrorNum() == KCLASSIC::KERR_MEMORY) return ProcessNoMemory();
   // A data service names the statement the server refused as the error's
   // first parameter.
   if (err->GetParamCount() > 0) adp_refused_note(err->GetParam(0));

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <string>
 
 #include "core/cmn/cmn_val.h"
 #include "schema/typ_rec.h"
@@ -17,21 +16,37 @@ constexpr long kDecimalType = 766;
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The plain number rounded to `scale` places and written with exactly that
-// many, its whole part without leading zeros but one.
-std::string column_text(const char* plain, long scale) {
+// many, its whole part without leading zeros but one, into `out` (`size`
+// bytes); false, `out` untouched, when it does not fit. No allocation: a
+// commit settles its decimals after its rows are written, where nothing
+// may fail.
+bool column_text(const char* plain, long scale, char* out, size_t size) {
   char work[CMN_DEC_TEXT_SIZE + 2] = {};
   std::strncpy(work, plain, CMN_DEC_TEXT_SIZE);
   cmn_round(work, scale);
   const bool negative = work[0] == '-';
-  std::string digits = work + (negative ? 1 : 0);
-  const size_t point = digits.find('.');
-  std::string whole = digits.substr(0, point);
-  std::string fraction = point == std::string::npos ? "" : digits.substr(point + 1);
-  whole.erase(0, std::min(whole.find_first_not_of('0'), whole.empty() ? 0 : whole.size() - 1));
-  if (whole.empty()) whole = "0";
-  fraction.resize(static_cast<size_t>(scale), '0');
-  const bool zero = whole == "0" && fraction.find_first_not_of('0') == std::string::npos;
-  return (negative && !zero ? "-" : "") + whole + (scale > 0 ? "." + fraction : "");
+  const char* whole = work + (negative ? 1 : 0);
+  const char* point = std::strchr(whole, '.');
+  size_t whole_length = point != nullptr ? static_cast<size_t>(point - whole) : std::strlen(whole);
+  while (whole_length > 1 && *whole == '0') ++whole, --whole_length;
+  if (whole_length == 0) whole = "0", whole_length = 1;
+  const char* fraction = point != nullptr ? point + 1 : "";
+  const size_t places = static_cast<size_t>(scale);
+  const size_t given = std::min(std::strlen(fraction), places);
+  const bool zero = (whole_length == 1 && *whole == '0') && std::strspn(fraction, "0") >= given;
+  const size_t sign = negative && !zero ? 1 : 0;
+  const size_t length = sign + whole_length + (places > 0 ? 1 + places : 0);
+  if (length >= size) return false;
+  char* at = out;
+  if (sign != 0) *at++ = '-';
+  at = std::copy_n(whole, whole_length, at);
+  if (places > 0) {
+    *at++ = '.';
+    at = std::copy_n(fraction, given, at);
+    at = std::fill_n(at, places - given, '0');
+  }
+  *at = '\0';
+  return true;
 }
 
 }  // namespace
@@ -66,10 +81,8 @@ void dbs_dec_as_column(cmn_ty_decimal* d, long scale) {
     std::strcpy(d->text, "0.0");
   } else if (!dbs_dec_is_plain(d->text)) {
     return;
-  } else if (scale >= 0) {
-    const std::string text = column_text(d->text, scale);
-    if (text.size() >= sizeof d->text) return;
-    std::memcpy(d->text, text.c_str(), text.size() + 1);
+  } else if (scale >= 0 && !column_text(d->text, scale, d->text, sizeof d->text)) {
+    return;
   }
   dbs_dec_count(d);
 }

@@ -449,6 +449,34 @@ TEST_F(AdpBatch, AnnotationsFollowEachMarkerNeverAnotherDigit) {
   EXPECT_STREQ(b->GetLastSqlStmt(), "");
 }
 
+// A piece the streaming operators could not add (here a value of a type
+// no dialect writes; the end of memory alike) leaves the statement
+// part-built: no runner sends it, until the batch is reset.
+TEST_F(AdpBatch, AFailedPieceKeepsThePartBuiltStatementFromTheServer) {
+  for (const char* driver : {"oracle", "oledb"}) {
+    SCOPED_TRACE(driver);
+    KAdpConnId* con = connect(driver);
+    KAdpSqlBatch* b = batch(con);
+    cmn_alrt_clear(nullptr);
+    const size_t sent = ds_script::calls().size();
+    long v = 1;
+    *b << "update t set n = " << KAdpBindParam::Typed(999, &v) << KAdpSqlBatch::kEndStmt;
+    EXPECT_EQ(b->GetStatus(), ADP_BAD_VALUE_TYPE);
+    EXPECT_EQ(b->GetNextResult(nullptr), ADP_BAD_VALUE_TYPE);
+    EXPECT_EQ(b->ExecDdl(), ADP_BAD_VALUE_TYPE);
+    EXPECT_EQ(b->ExecuteDMLBatch(), ADP_BAD_VALUE_TYPE);
+    EXPECT_EQ(ds_script::calls().size(), sent);
+    b->Reset();
+    cmn_alrt_clear(nullptr);
+    *b << "update t set n = 2";
+    ds_script::push_result({{}, {}, 1});
+    EXPECT_EQ(b->ExecDdl(), 0);
+    EXPECT_EQ(ds_script::calls().back(), "ExecStatement update t set n = 2");
+    delete con;
+    conns_.clear();
+  }
+}
+
 TEST_F(AdpBatch, AFailedConversionEndsTheRowsWithItsCode) {
   KAdpConnId* con = connect("oledb");
   ds_script::push_result({{"name"}, {{cell::t("far too long for it")}, {cell::t("ok")}}});

@@ -136,6 +136,21 @@ TEST_F(AdpError, OtherCodesCarryTheirText) {
 // An error that brings no server's message (the record's own, thrown when
 // a column is read as a kind it is not declared of) says what failed and
 // where, else its number: never "Database Error: " and nothing more.
+// The class layer's end of memory (a cell's text not copied, alone or
+// under another error) is the memory alert, never a database error naming
+// the method that met it.
+TEST_F(AdpError, TheClassLayersEndOfMemoryIsTheMemoryAlert) {
+  connect("oracle");
+  KCLASSIC::KErr alone(KCLASSIC::KERR_MEMORY, "KUtlRecord::SetString");
+  KCLASSIC::KErr outer(0x8B000CA, "KAdpSqlBatch::bind_value");
+  outer.ChainError(new KCLASSIC::KErr(KCLASSIC::KERR_MEMORY, "KUtlRecord::SetString"));
+  for (const KCLASSIC::KErr* err : {&alone, &outer}) {
+    cmn_alrt_clear(nullptr);
+    EXPECT_EQ(KAdpProcessError::ProcessError(nullptr, err), CMN_ALRT_NO_MEMORY);
+    EXPECT_EQ(core_alert_codes(), std::vector<long>{CMN_ALRT_NO_MEMORY});
+  }
+}
+
 TEST_F(AdpError, AnErrorWithoutTheServersMessageSaysItsOwnWords) {
   connect("oracle");
   KAdpUtlRecord rec;

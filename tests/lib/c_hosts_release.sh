@@ -144,6 +144,13 @@ host cpi_c_arena.valgrind cpi_c_arena_run.sh valgrind
 # of memory at each of its allocations in turn, once and from there on: it
 # changes nothing, and the state's next calls are served.
 host cpi_c_mem_state cpi_c_mem_state_run.sh "$work/fail_alloc.so"
+# A commit of new, changed, deleted and related objects (a decimal finer
+# than its 19-digit column among them) refused each of its allocations in
+# turn, alone and with those after it: nothing changed, the state as it was,
+# and the next commit writes each object once. Then commits of states drawn
+# from four seeds, each refused at an allocation drawn.
+host cpi_c_mem_commit cpi_c_mem_commit_run.sh "$work/fail_alloc.so" steps
+host cpi_c_mem_commit.random cpi_c_mem_commit_run.sh "$work/fail_alloc.so" random 40 1 2 3 4
 wait
 for name in "${hosts[@]}"; do
   [[ "$(cat "$work/$name.status" 2>/dev/null)" == 0 ]] || { fail "$name failed:"; cat "$work/$name.out" >&2; }

@@ -394,14 +394,22 @@ dbs_ty_lobj* ost_hold_end_byid(const ost_ty_state* state, const obj_id& id) {
 }
 
 void ost_hold_numbered(const dbs_ty_lobj* handle) {
-  for (ost_ty_state* state : ost_hold_states_of(handle)) {
+  // The holders walked where they are kept, with no list made: an object
+  // whose id a failed save takes back is keyed anew without memory.
+  auto rekey = [handle](ost_ty_state* state) {
     auto held = g_held.find(state);
-    if (held == g_held.end()) continue;
+    if (held == g_held.end()) return;
     hold_count* one = held->second.by_handle.find(handle);
-    if (!one || !one->end) continue;
+    if (!one || !one->end) return;
     if (one->keyed) held->second.ends.forget_id(handle, *one);
     held->second.ends.key(handle, *one);
-  }
+  };
+  ost_ty_state* const* first = g_first.find(handle);
+  if (!first) return;
+  rekey(*first);
+  auto more = g_more.find(handle);
+  if (more != g_more.end())
+    for (ost_ty_state* state : more->second) rekey(state);
 }
 
 void ost_hold_release_ends(ost_ty_state* state, const char* caller) {

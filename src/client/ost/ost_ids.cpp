@@ -73,17 +73,6 @@ std::vector<long> rows_needing_ids(ost_ty_state* s) {
 }
 
 long give_id(ost_ty_state* s, const ost_ty_id_req& r, long site, long number, bool offline) {
-  obj_id id{r.type, 0, 0};
-  dbs_main_id_site_set(&id, site);
-  dbs_main_id_number_set(&id, number);
-  if (long st = dbs_fld_set_local(r.handle, k_oid_field, &id.num, 1)) return st;
-  if (offline) {
-    long one = 1;
-    if (long st = dbs_fld_set_local(r.handle, k_offline_field, &one, 1)) return st;
-  }
-  ost_state_change_to_exists(r.handle);
-  ost_rel_index_numbered(r.handle);
-  ost_hold_numbered(r.handle);
   if (r.index < 0 || r.index >= s->num_objects) {
     osl_print_mes("Mismatch in object position in ost_state_create_ids\n");
     return 1;
@@ -93,10 +82,23 @@ long give_id(ost_ty_state* s, const ost_ty_id_req& r, long site, long number, bo
     osl_print_mes("Mismatch in object handle in ost_state_create_ids\n");
     return 1;
   }
+  obj_id id{r.type, 0, 0};
+  dbs_main_id_site_set(&id, site);
+  dbs_main_id_number_set(&id, number);
+  // Marked before the id is set: a save that fails or is cut short from
+  // here on takes the id back (undo_attempt), whichever step it stopped at.
+  e.flags |= OST_OBJ_NEW_ID;
+  if (long st = dbs_fld_set_local(r.handle, k_oid_field, &id.num, 1)) return st;
+  if (offline) {
+    long one = 1;
+    if (long st = dbs_fld_set_local(r.handle, k_offline_field, &one, 1)) return st;
+  }
+  ost_state_change_to_exists(r.handle);
   e.id = ost_oid_of(r.handle);
+  ost_rel_index_numbered(r.handle);
+  ost_hold_numbered(r.handle);
   ost_obj_index_changed(s, r.index);
   ost_state_renumbered(s, r.handle);
-  e.flags |= OST_OBJ_NEW_ID;
   return dbs_obj_add_to_batch(r.handle, 1);
 }
 

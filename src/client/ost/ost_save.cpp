@@ -2,6 +2,7 @@
 // for new objects in one request, the batch run inside one transaction with
 // the callbacks around it, and the retry on deadlock.
 #include <cstdio>
+#include <new>
 
 #include "adapter/adp_msg.h"
 #include "client/ost/ost_hold.h"
@@ -151,11 +152,28 @@ struct save_run {
       if (!(e.flags & OST_OBJ_NEW_ID)) continue;
       if (dbs_obj_change_to_new(e.handle)) ost_alrt("ost_state_save", OST_RESET_NEW, reinterpret_cast<long>(e.handle));
       e.id = ost_oid_of(e.handle);
-      ost_obj_index_changed(s, i);
-      ost_state_renumbered(s, e.handle);
-      ost_rel_index_numbered(e.handle);
-      ost_hold_numbered(e.handle);
       e.flags &= ~OST_OBJ_NEW_ID;
+      renumbered(i);
+    }
+  }
+
+  // The indexes that know the object of entry `i` by its id follow it back
+  // to none (the states holding it as an end need no memory for that). An
+  // undo may run with memory still short: where it stops the rest, every
+  // state's object and relation indexes are read anew when next asked, so
+  // that the ids are taken back whatever the undo could allocate.
+  void renumbered(long i) {
+    dbs_ty_lobj* handle = s->object_array[i].handle;
+    ost_hold_numbered(handle);
+    try {
+      ost_obj_index_changed(s, i);
+      ost_state_renumbered(s, handle);
+      ost_rel_index_numbered(handle);
+    } catch (const std::bad_alloc&) {
+      for (ost_ty_state* each = ost_state_first(); each; each = each->next) {
+        ost_obj_index_replaced(each);
+        ost_rel_index_replaced(each);
+      }
     }
   }
 
@@ -174,38 +192,70 @@ struct save_run {
       }
       began = false;
     }
-    // The changes are written. What fails from here on (recording the saved
-    // relations, letting go of ledger objects) leaves its alert on the stack
-    // but does not fail the save: a caller that took it for failed would
-    // write the same changes again.
+    // The changes are written, and the answer is 0 whatever follows: a
+    // caller that took the save for failed would write the same changes
+    // again. What the state records of the save is allocation-free; what
+    // may fail after it (the library's callbacks, the reads and relations
+    // cached, letting go of ledger objects) leaves its alert on the stack.
     s->flags &= ~OST_ST_SAVING;
-    ost_state_do_callback(s, OST_CB_AFTER_COMMIT, 0, 0, 0, nullptr);
-    // A delete written is done: the object stays in the state, and a later
-    // mark asks for an update, which meets no row.
+    after_commit([&] { ost_state_do_callback(s, OST_CB_AFTER_COMMIT, 0, 0, 0, nullptr); });
+    after_commit([&] { forget_deleted_reads(); });
+    settle_written();
+    cache_relations();
+    if (options & OST_SAVE_CHECKPOINT) after_commit([&] { ost_state_commit(s, 0); });
+    if (options & OST_SAVE_FREE) {
+      after_commit([&] { ost_state_free(s); });
+      return 0;
+    }
+    after_commit([&] { ost_rel_reset_all(s); });
+    after_commit([&] { ost_save_retire_objects(s); });
+    return 0;
+  }
+
+  // A step after the COMMIT: the end of memory in it is told by the memory
+  // alert and changes neither the save's answer nor the steps after it.
+  template <class F>
+  void after_commit(F&& step) {
+    try {
+      step();
+    } catch (const std::bad_alloc&) {
+      cmn_alrt_push_no_memory(0, "ost_state_save");
+    }
+  }
+
+  // A delete written is done: the object stays in the state, and a later
+  // mark asks for an update, which meets no row.
+  void forget_deleted_reads() {
+    for (long i = 0; i < s->num_objects; ++i) {
+      const ost_ty_obj_entry& e = s->object_array[i];
+      if ((e.flags & OST_OBJ_MODIFIED) && (e.flags & OST_OBJ_DELETE) && e.handle)
+        ost_state_forget_read(ost_oid_of(e.handle));
+    }
+  }
+
+  // The objects written read as their rows hold them (a decimal rounded to
+  // its column's scale) and are no longer marked; no allocation.
+  void settle_written() {
     for (long i = 0; i < s->num_objects; ++i) {
       ost_ty_obj_entry& e = s->object_array[i];
       if (!(e.flags & OST_OBJ_MODIFIED)) continue;
-      if (e.handle && (e.flags & OST_OBJ_DELETE)) ost_state_forget_read(ost_oid_of(e.handle));
-      // What the commit wrote reads as its row holds it (a decimal rounded
-      // to its column's scale).
       if (e.handle && !(e.flags & OST_OBJ_DELETE)) dbs_obj_settle_decimals(e.handle, e.flags & OST_OBJ_NEW_ID);
       if (e.handle) dbs_obj_mark_dirty(e.handle, 0);
       e.flags &= ~(OST_OBJ_MODIFIED | OST_OBJ_NEW_ID | OST_OBJ_DELETE | OST_OBJ_DEL_MODE1 | OST_OBJ_DEL_MODE2);
     }
-    if (options & OST_SAVE_CACHE_RELS) {
-      for (long i = 0; i < s->num_relations; ++i)
-        if (ost_rel_cache_saved(s, s->rel_array[i]) != 0) break;
-    } else {
-      ost_rel_perm_clear_cache(s);
-    }
-    if (options & OST_SAVE_CHECKPOINT) ost_state_commit(s, 0);
-    if (options & OST_SAVE_FREE) {
-      ost_state_free(s);
-      return 0;
-    }
-    ost_rel_reset_all(s);
-    ost_save_retire_objects(s);
-    return 0;
+  }
+
+  // The relations written join the state's cache of stored relations when
+  // the save asks for it; a cache that missed one would answer wrongly, so
+  // it goes instead (to be read again when asked).
+  void cache_relations() {
+    bool cached = false;
+    if (options & OST_SAVE_CACHE_RELS) after_commit([&] {
+        long i = 0;
+        while (i < s->num_relations && ost_rel_cache_saved(s, s->rel_array[i]) == 0) ++i;
+        cached = i == s->num_relations;
+      });
+    if (!cached) ost_rel_perm_clear_cache(s);
   }
 };
 
