@@ -144,6 +144,7 @@ trip_case draw_case(const trip_type& t, int index, unsigned long seed, std::mt19
   trip_draw_dressings(c, seed);
   trip_draw_edges(c, seed);
   trip_draw_key_edges(c, seed);
+  trip_draw_twins(c, seed);
   c.neighbour_empty = std::uniform_int_distribution<int>(0, 2)(rng) == 0;
   c.beside = t.keys.size() > 1 ? pair_beside(t, c, rng) : single_beside(t, c);
   c.event_create = std::uniform_int_distribution<int>(0, 1)(rng) == 1;
@@ -170,6 +171,13 @@ std::string trip_case::describe() const {
   if (whole_write) s += " with " + one(whole_write->first->attribute, whole_write->second);
   s += std::string("; the poll's event is ") + (event_create ? "a Create" : "an Update") +
        ", beside events by each key drawn; then the " + probe_read + " and an Update by the key as sent";
+  if (twins) {
+    s += "; then " + twins->klass;
+    if (!twins->sought.empty()) s += ", \"" + twins->sought[0] + "\" looked for by content";
+    if (twins->sought.size() > 1)
+      s += ", \"" + twins->sought[1] + "\" by a lookup's " + (twins->update_first ? "Update" : "Retrieve");
+    s += std::string(", an event by each") + (twins->empty_create ? "; a Create by the empty key" : "");
+  }
   return s;
 }
 
