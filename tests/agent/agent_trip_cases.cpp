@@ -173,10 +173,10 @@ std::string trip_case::describe() const {
        ", beside events by each key drawn; then the " + probe_read + " and an Update by the key as sent";
   if (twins) {
     s += "; then " + twins->klass;
-    if (!twins->sought.empty()) s += ", \"" + twins->sought[0] + "\" looked for by content";
-    if (twins->sought.size() > 1)
-      s += ", \"" + twins->sought[1] + "\" by a lookup's " + (twins->update_first ? "Update" : "Retrieve");
-    s += std::string(", an event by each") + (twins->empty_create ? "; a Create by the empty key" : "");
+    for (const std::string& v : twins->sought) s += ", \"" + v + "\" looked for by content";
+    if (!twins->sought.empty())
+      s += ", \"" + twins->sought.back() + "\" by a lookup's " + (twins->lookup_updates ? "Update" : "Retrieve");
+    s += ", an event by each; a Create by the empty key";
   }
   return s;
 }

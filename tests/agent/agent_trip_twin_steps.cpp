@@ -36,6 +36,7 @@ struct twin_rows {
   // The row's key, for a failure's line.
   std::string holder(long row) const {
     if (row == 0) return "no row holds it";
+    if (!run.model(type()).count(row)) return "row " + std::to_string(row) + " (no row of the model)";
     return "row " + std::to_string(row) + " holds it as \"" + run.model(type())[row][trip_column_at(key().name)] +
            "\"" + (row == unreadable ? ", with bytes no text holds" : "");
   }
@@ -154,7 +155,7 @@ void twin_events(const twin_rows& w) {
                              w.holder(row) + ")";
     json delivered;
     for (const json& o : json_lines(polled.out))
-      if (o["values"].value("ObjectEventId", "") == "Orbisan_" + id(i)) delivered = o;
+      if (values_of(o).value("ObjectEventId", "") == "Orbisan_" + id(i)) delivered = o;
     const std::string archived =
         w.run.run_sql("select event_status from table_orbisan_archive where event_id = " + id(i) + ";");
     if (delivered.is_null()) {
@@ -198,16 +199,14 @@ void trip_try_twins(trip_twin_run& run, const trip_case& c, unsigned long seed) 
   twin_rows w{run, c};
   write_twins(w);
   const char* subsequent = trip_twin_subsequent(*c.type, seed);
-  for (size_t i = 0; i < c.twins->sought.size(); ++i) {
-    if (i % 2 == 0)
-      search(w, c.twins->sought[i], subsequent);
-    else if (c.twins->update_first)
-      look_update(w, c.twins->sought[i], "l" + std::to_string(c.index) + "_" + std::to_string(i));
-    else
-      look_retrieve(w, c.twins->sought[i]);
+  for (const std::string& value : c.twins->sought) search(w, value, subsequent);
+  if (!c.twins->sought.empty()) {
+    const std::string& value = c.twins->sought.back();
+    if (c.twins->lookup_updates) look_update(w, value, "l" + std::to_string(c.index));
+    else look_retrieve(w, value);
   }
   twin_events(w);
-  if (c.twins->empty_create) empty_creates(w);
+  empty_creates(w);
 }
 
 }  // namespace agent_test

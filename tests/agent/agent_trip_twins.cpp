@@ -114,8 +114,7 @@ void trip_draw_twins(trip_case& c, unsigned long seed) {
   std::shuffle(twins.sought.begin(), twins.sought.end(), rng);
   if (twins.sought.size() > 2) twins.sought.resize(2);
   draw_unreadable(twins, key, rng);
-  twins.update_first = trip_roll(rng, 1) == 1;
-  twins.empty_create = true;
+  twins.lookup_updates = trip_roll(rng, 1) == 1;
   c.twins = twins;
 }
 

@@ -5,12 +5,12 @@
 // drawn order, one of them holding in a raw field bytes that are no text
 // where the case draws it; the values each is looked for by (every key,
 // with trailing blanks, and a twin no row holds: two of them, to keep the
-// run short); and a Create by the empty key. The first value is looked for
-// by content (by a type whose search reads the object again with
-// Retrieve, RetrieveAll, or not at all, as the seed draws it for the run),
-// the second by a pre-processing lookup (a Retrieve or an Update of a type
-// whose key is filled from the row whose key column equals the value), and
-// an event is given by each key and value: each finds the row whose key is
+// run short); and a Create by the empty key. Each value is looked for by
+// content (by a type whose search reads the object again with Retrieve,
+// RetrieveAll, or not at all, as the seed draws it for the run), the last
+// by a pre-processing lookup too (a Retrieve or an Update of a type whose
+// key is filled from the row whose key column equals the value), and an
+// event is given by each key and value: each finds the row whose key is
 // that value by the attribute's own rule (agent_trip_model.h:
 // trip_key_identity), or none; never another row, and a twin's bytes stop
 // no other row's read. Drawn from a generator of their own, so that the
@@ -33,8 +33,7 @@ struct trip_twins {
   const trip_column* bytes_column = nullptr;  // the raw field of the twin holding bytes no text holds
   std::string bytes;                          // those bytes
   size_t unreadable = 0;                      // which twin holds them (stored[unreadable])
-  bool update_first = false;                  // the lookup is an Update (else a Retrieve)
-  bool empty_create = false;                  // a Create by the empty key
+  bool lookup_updates = false;                // the lookup is an Update (else a Retrieve)
   std::string klass;                          // what was drawn, for the case's line
 };
 
