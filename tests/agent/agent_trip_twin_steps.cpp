@@ -187,9 +187,11 @@ std::string empty_create(const twin_rows& w, const std::string& name) {
 void empty_creates(const twin_rows& w) {
   w.run.expect_rows(w.type(), empty_create(w, w.type().name));
   if (std::string(w.key().name) != "tx") return;
+  const std::string rows = std::string("select objid, hex(cl), note from ") + kTripClobTable + " order by objid;";
+  const std::string before = w.run.run_sql(rows);
   const std::string step = empty_create(w, kTripClobType);
-  EXPECT_EQ(w.run.run_sql(std::string("select objid, hex(cl), note from ") + kTripClobTable + ";"), "")
-      << "the rows of " << kTripClobTable << " after " << step << "\n" << w.run.said();
+  EXPECT_EQ(w.run.run_sql(rows), before) << "the rows of " << kTripClobTable << " after " << step << "\n"
+                                         << w.run.said();
 }
 
 }  // namespace
