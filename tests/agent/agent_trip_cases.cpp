@@ -171,13 +171,13 @@ std::string trip_case::describe() const {
   if (whole_write) s += " with " + one(whole_write->first->attribute, whole_write->second);
   s += std::string("; the poll's event is ") + (event_create ? "a Create" : "an Update") +
        ", beside events by each key drawn; then the " + probe_read + " and an Update by the key as sent";
-  if (twins) {
+  if (twins && !twins->sought.empty()) {
     s += "; then " + twins->klass;
     for (const std::string& v : twins->sought) s += ", \"" + v + "\" looked for by content";
-    if (!twins->sought.empty())
-      s += ", \"" + twins->sought.back() + "\" by a lookup's " + (twins->lookup_updates ? "Update" : "Retrieve");
-    s += ", an event by each; a Create by the empty key";
+    s += ", \"" + twins->sought.back() + "\" by a lookup's " + (twins->lookup_updates ? "Update" : "Retrieve") +
+         ", an event by each";
   }
+  if (twins) s += "; then a Create by the empty key";
   return s;
 }
 

@@ -91,11 +91,18 @@ void trip_draw_twins(trip_case& c, unsigned long seed) {
   std::seed_seq seq{seed, static_cast<unsigned long>(c.index), 0x7477696eUL};
   trip_engine rng(seq);
   const trip_column& key = trip_column_named(c.type->keys[0].column);
+  trip_twins twins;
+  // A column that compares every character or byte (no national text) has
+  // twins in one case in three, to keep the run short; every case tries
+  // the empty key.
+  if (!trip_national(key) && trip_roll(rng, 2) != 0) {
+    c.twins = twins;
+    return;
+  }
   // Two letters and the case's number: no other draw keys a row so.
   std::string w;
   for (int i = 0; i < 2; ++i) w += static_cast<char>('a' + trip_roll(rng, 25));
   w += std::to_string(c.index) + "t";
-  trip_twins twins;
   const twin_pair pair = trip_pick(rng, pairs_for(key, w));
   twins.stored = {pair.first, pair.second};
   // A third key: the first with a trailing blank, where that is a key of

@@ -38,7 +38,9 @@ struct trip_twins {
 };
 
 // Twins for a case of a type keyed on a single text column (varying,
-// blank-padded, national or raw); none for any other.
+// blank-padded, national or raw; over a column that is no national text in
+// one case in three, none in the others but the Create by the empty key);
+// nothing for any other type.
 void trip_draw_twins(trip_case& c, unsigned long seed);
 
 // Whether the type is keyed on a single text column, which the twins try.
