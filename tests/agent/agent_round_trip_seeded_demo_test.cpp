@@ -45,7 +45,12 @@
 // varying text: every character; char(n): without trailing blanks; a
 // number: its own value) or none, never another row. A whole number
 // through a whole-number code over a float or double field that the field
-// cannot hold exactly is refused, nothing written. The seed and
+// cannot hold exactly is refused, nothing written. A text-keyed case ends
+// with twins (agent_trip_twins.h): rows whose keys a column's comparison
+// may take for one another, one of them holding bytes no text holds, each
+// value looked for by content, by a pre-processing lookup and by an event
+// finding the row whose key it is by the attribute's rule, or none, and a
+// Create by the empty key refused, nothing written. The seed and
 // the count of cases are printed; ORBISAN_TRIP_SEED and ORBISAN_TRIP_CASES
 // repeat a run.
 #include <gtest/gtest.h>
@@ -65,6 +70,7 @@
 #include "agent_trip_cases.h"
 #include "agent_trip_dress.h"
 #include "agent_trip_edges.h"
+#include "agent_trip_twin_steps.h"
 
 using agent_test::AgentLocaleDemo;
 using agent_test::RunResult;
@@ -106,11 +112,7 @@ using nlohmann::json;
 
 namespace {
 
-size_t column_index(const std::string& name) {
-  for (size_t i = 0; i < trip_columns().size(); ++i)
-    if (name == trip_columns()[i].name) return i;
-  return 0;
-}
+size_t column_index(const std::string& name) { return agent_test::trip_column_at(name); }
 
 // What a Create stores in a column the request leaves out.
 trip_row left_out_row() {
@@ -145,7 +147,7 @@ trip_row beside_row(const trip_type& t, const std::vector<std::string>& keys, co
   return row;
 }
 
-class AgentSeededTripDemo : public AgentLocaleDemo {
+class AgentSeededTripDemo : public AgentLocaleDemo, public agent_test::trip_twin_run {
  protected:
   AgentSeededTripDemo() : AgentLocaleDemo("C.UTF-8") {}
 
@@ -165,7 +167,16 @@ class AgentSeededTripDemo : public AgentLocaleDemo {
     for (const trip_type& t : trip_types()) {
       sql += trip_schema_sql(t);
       add_object(std::string(t.crm) + ".bo.json", trip_definition(t, trip_seed()));
+      if (!agent_test::trip_twin_type(t)) continue;
+      // The twins' search by content and lookup (agent_trip_twins.h).
+      const std::string subsequent = agent_test::trip_twin_subsequent(t, trip_seed());
+      add_object(std::string(t.crm) + "find.bo.json",
+                 agent_test::trip_definition_as(t, trip_seed(), agent_test::trip_find_name(t),
+                                                subsequent.empty() ? "" : "SubsequentRetrieve=" + subsequent));
+      add_object(std::string(t.crm) + "look.bo.json", agent_test::trip_look_definition(t));
     }
+    sql += agent_test::trip_clob_schema_sql();
+    add_object("tripcl.bo.json", agent_test::trip_clob_definition());
     db_.sql(sql);
     // Keys hold ':' (a date's time): the event's items are cut at '#'.
     db_.set_property("PollAttributeDelimiter", "#");
@@ -182,7 +193,12 @@ class AgentSeededTripDemo : public AgentLocaleDemo {
   }
 
   json request(const trip_case& c, const std::string& verb, const json& values) {
-    const json object = {{"name", c.type->name}, {"verb", verb}, {"values", values}};
+    return request_as(c, c.type->name, verb, values);
+  }
+
+  json request_as(const trip_case& c, const std::string& name, const std::string& verb,
+                  const json& values) override {
+    const json object = {{"name", name}, {"verb", verb}, {"values", values}};
     const std::string file = db_.write("request.json", object.dump());
     run(c, "request '" + file + "'");
     std::vector<json> lines = json_lines(last_.out);
@@ -196,7 +212,7 @@ class AgentSeededTripDemo : public AgentLocaleDemo {
 
   // Compares every row of the type's table with the model, then takes the
   // rows read as the model, so that the next step is judged on its own.
-  void expect_rows(const trip_type& t, const std::string& step) {
+  void expect_rows(const trip_type& t, const std::string& step) override {
     trip_rows read = trip_read_rows(db_, t);
     EXPECT_EQ(trip_render(read), trip_render(model_[&t])) << "the rows of table_" << t.crm << " after " << step
                                                           << " (first the rows read, then the model's)\n"
@@ -269,10 +285,17 @@ class AgentSeededTripDemo : public AgentLocaleDemo {
     }
   }
 
+  // What the twins' steps ask of the run (agent_trip_twin_steps.h).
+  RunResult poll_as(const trip_case& c) override { return run(c, "poll"); }
+  std::string said() const override { return logs(); }
+  std::string run_sql(const std::string& statements) override { return db_.sql(statements); }
+  trip_rows& model(const trip_type& t) override { return model_[&t]; }
+  long write_row(const trip_case& c, const std::vector<std::string>& keys, const std::string& note,
+                 const std::vector<std::pair<const trip_column*, std::string>>& bytes) override;
+
   void expect_dates_read_as_sent(const trip_case& c, const json& read, long objid);
   void put_beside(const trip_case& c);
   long put_neighbour(const trip_case& c);
-  void put_row(const trip_case& c, const std::vector<std::string>& keys, const std::string& note);
   // How the case's first run went: the setting refused (the case stops
   // there), the row near the case's read, or that row's read refused naming
   // bytes no text holds or its key's attribute (it is not sent back).
@@ -332,16 +355,21 @@ void AgentSeededTripDemo::put_beside(const trip_case& c) {
   expect_rows(t, "the row beside written with SQL");
 }
 
-// A row written with plain SQL beside the row near the case's: the key a
-// read of that row's key could be mistaken for.
-void AgentSeededTripDemo::put_row(const trip_case& c, const std::vector<std::string>& keys, const std::string& note) {
+// A row written with plain SQL beside the case's (beside the row near the
+// case's: the key a read of that row's key could be mistaken for; a twin),
+// its raw fields given holding the bytes given. Returns its objid, or that
+// of the row holding the keys already.
+long AgentSeededTripDemo::write_row(const trip_case& c, const std::vector<std::string>& keys, const std::string& note,
+                                    const std::vector<std::pair<const trip_column*, std::string>>& bytes) {
   const trip_type& t = *c.type;
-  if (row_keyed(t, keys) != 0) return;
+  if (const long held = row_keyed(t, keys)) return held;
   const long objid = ++next_beside_;
-  const trip_row row = beside_row(t, keys, note, "02/03/2001 04:05:06");
+  trip_row row = beside_row(t, keys, note, "02/03/2001 04:05:06");
+  for (const auto& [col, b] : bytes) row[column_index(col->name)] = b;
   db_.sql(trip_insert_sql(t, objid, row));
   model_[&t][objid] = row;
-  expect_rows(t, "the row beside the row near the case's written with SQL");
+  expect_rows(t, "a row written with SQL beside the case's, keyed \"" + keys[0] + "\" (" + note + ")");
+  return objid;
 }
 
 // A row near the case's, written with plain SQL: its key as the case draws
@@ -373,7 +401,7 @@ long AgentSeededTripDemo::put_neighbour(const trip_case& c) {
     }
     return keys;
   };
-  if (c.neighbour_beside) put_row(c, *c.neighbour_beside, "nb" + std::to_string(c.index));
+  if (c.neighbour_beside) write_row(c, *c.neighbour_beside, "nb" + std::to_string(c.index), {});
   int attempt = 0;
   while (row_keyed(t, keys_at(attempt)) != 0) ++attempt;
   const bool drawn = !c.neighbour_keys.empty() && row_keyed(t, c.neighbour_keys) == 0;
@@ -706,6 +734,7 @@ void AgentSeededTripDemo::run_case(const trip_case& c) {
   poll_case(c, objid != 0 && made.value("status", 0) == 1 ? objid : 0, neighbour);
   probe_key_sent(c, neighbour);
   if (first == started::read) send_back_neighbour(c, near, neighbour);
+  agent_test::trip_try_twins(*this, c, trip_seed());
 }
 
 // The row near the case's, read at the start, sent back now that the
@@ -853,15 +882,10 @@ std::vector<AgentSeededTripDemo::key_event> AgentSeededTripDemo::key_events(cons
   if (c.beside && stored_texts(row_keyed(t, *c.beside), &texts))
     add("the key of the row beside the case's", texts, row_keyed(t, *c.beside), false);
   texts.clear();
-  // A lookup by a national key reads every row the server's comparison
-  // answers with it before it keeps the key's own: where the row near the
-  // case's, which it answers too, holds bytes no text holds, the lookup
-  // fails naming them.
-  const bool national_beside_unreadable = agent_test::trip_national(trip_column_named(t.keys[0].column)) &&
-                                          !agent_test::trip_neighbour_no_text(c).empty();
+  // The row near the case's may hold bytes no text holds: a lookup by
+  // this key reads its own row alone, which that row's bytes do not stop.
   if (c.neighbour_beside && stored_texts(row_keyed(t, *c.neighbour_beside), &texts))
-    add("the key of the row beside the row near the case's", texts, row_keyed(t, *c.neighbour_beside),
-        national_beside_unreadable);
+    add("the key of the row beside the row near the case's", texts, row_keyed(t, *c.neighbour_beside), false);
   return out;
 }
 
@@ -904,16 +928,8 @@ bool AgentSeededTripDemo::expect_key_event(const trip_case& c, const key_event& 
 void AgentSeededTripDemo::poll_case(const trip_case& c, long objid, long neighbour) {
   const std::vector<key_event> events = key_events(c, objid, neighbour);
   if (events.empty()) return;
-  const trip_column& text = trip_column_named("tx");
   std::string sql;
-  for (const key_event& e : events) {
-    std::string name = c.type->event_name() + ":";
-    for (size_t k = 0; k < e.texts.size(); ++k) name += std::string("#") + c.type->keys[k].attribute + "=" + e.texts[k];
-    sql += "insert into table_orbisan_events values(" + e.id + ", " + trip_literal(text, name) + ", " + e.verb + ", " +
-           trip_literal(text, e.texts[0]) + ", sysdate, '0', 1);\n" + "insert into table_orbisan_archive values(" +
-           e.id + ", " + e.id + ", " + trip_literal(text, name) + ", " + e.verb + ", " +
-           trip_literal(text, e.texts[0]) + ", 'Pending');\n";
-  }
+  for (const key_event& e : events) sql += agent_test::trip_event_sql(*c.type, e.id, e.verb, e.texts);
   db_.sql(sql);
   const RunResult polled = run(c, "poll");
   json own;

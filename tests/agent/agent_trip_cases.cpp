@@ -144,6 +144,7 @@ trip_case draw_case(const trip_type& t, int index, unsigned long seed, std::mt19
   trip_draw_dressings(c, seed);
   trip_draw_edges(c, seed);
   trip_draw_key_edges(c, seed);
+  trip_draw_twins(c, seed);
   c.neighbour_empty = std::uniform_int_distribution<int>(0, 2)(rng) == 0;
   c.beside = t.keys.size() > 1 ? pair_beside(t, c, rng) : single_beside(t, c);
   c.event_create = std::uniform_int_distribution<int>(0, 1)(rng) == 1;
@@ -170,6 +171,13 @@ std::string trip_case::describe() const {
   if (whole_write) s += " with " + one(whole_write->first->attribute, whole_write->second);
   s += std::string("; the poll's event is ") + (event_create ? "a Create" : "an Update") +
        ", beside events by each key drawn; then the " + probe_read + " and an Update by the key as sent";
+  if (twins && !twins->sought.empty()) {
+    s += "; then " + twins->klass;
+    for (const std::string& v : twins->sought) s += ", \"" + v + "\" looked for by content";
+    s += ", \"" + twins->sought.back() + "\" by a lookup's " + (twins->lookup_updates ? "Update" : "Retrieve") +
+         ", an event by each";
+  }
+  if (twins) s += "; then a Create by the empty key";
   return s;
 }
 

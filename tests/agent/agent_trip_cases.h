@@ -15,6 +15,7 @@
 #include "agent_trip_draw.h"
 #include "agent_trip_rig.h"
 #include "agent_trip_setting.h"
+#include "agent_trip_twins.h"
 
 namespace agent_test {
 
@@ -47,6 +48,9 @@ struct trip_case {
   // double field, in the Update of the object read (agent_trip_keys.h).
   std::optional<std::pair<const trip_column*, trip_draw>> whole_write;
   const char* probe_read = "Retrieve";  // the read by the key as sent: Retrieve or Exist
+  // Rows keyed beside one another that a column's comparison may take for
+  // one another, looked for last (agent_trip_twins.h).
+  std::optional<trip_twins> twins;
 
   // The case as a line: its type, each value sent and its class.
   std::string describe() const;

@@ -167,6 +167,8 @@ std::vector<std::pair<const trip_column*, std::string>> trip_neighbour_no_text(c
   return out;
 }
 
+std::string trip_no_text(trip_engine& rng) { return trip_pick(rng, kNoText).bytes; }
+
 bool trip_blank_key(const trip_column& c, const std::string& sent) {
   return c.kind == trip_kind::padded_text && !sent.empty() && sent.find_first_not_of(' ') == std::string::npos;
 }

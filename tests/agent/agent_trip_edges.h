@@ -12,6 +12,7 @@
 #include <string>
 
 #include "agent_trip_cases.h"
+#include "agent_trip_roll.h"
 
 namespace agent_test {
 
@@ -25,6 +26,9 @@ bool trip_is_text(const std::string& bytes);
 // The bytes of the row near the case's that no text holds, with the column
 // each is in (its keys first).
 std::vector<std::pair<const trip_column*, std::string>> trip_neighbour_no_text(const trip_case& c);
+
+// Bytes no UTF-8 text holds, one of those the edges draw.
+std::string trip_no_text(trip_engine& rng);
 
 // Whether a key over a char(n) column is blanks alone (kept as '').
 bool trip_blank_key(const trip_column& c, const std::string& sent);

@@ -163,6 +163,11 @@ trip_code trip_field_code(const trip_type& t, const trip_column& c, unsigned lon
 }
 
 std::string trip_definition(const trip_type& t, unsigned long seed) {
+  return trip_definition_as(t, seed, t.name, "SubsequentRetrieve=True");
+}
+
+std::string trip_definition_as(const trip_type& t, unsigned long seed, const std::string& name,
+                               const std::string& search) {
   std::string attributes;
   for (const trip_key_attr& k : t.keys)
     attributes += "   " + attribute_json(t, k.attribute, k.attr_type, k.column, k.code, true) + ",\n";
@@ -173,9 +178,9 @@ std::string trip_definition(const trip_type& t, unsigned long seed) {
   }
   attributes += "   " + attribute_json(t, "ObjId", "String", "objid", "1", false) + ",\n";
   attributes += R"(   {"name": "ObjectEventId", "type": "String", "appText": ""})";
-  return R"({"name": ")" + std::string(t.name) + R"(", "appText": ")" + t.app_text + R"(",
+  return R"({"name": ")" + name + R"(", "appText": ")" + t.app_text + R"(",
  "verbs": {"Create": "", "Update": "", "Retrieve": "", "RetrieveAll": "", "Exist": "",
-           "RetrieveByContent": "SubsequentRetrieve=True"},
+           "RetrieveByContent": ")" + search + R"("},
  "attributes": [
 )" + attributes + "]}";
 }
@@ -217,6 +222,23 @@ std::string trip_insert_sql(const trip_type& t, long objid, const trip_row& row)
   for (size_t i = 0; i < row.size(); ++i)
     sql += ", " + (row[i] == "NULL" ? row[i] : trip_literal(trip_columns()[i], row[i]));
   return sql + ");\n";
+}
+
+std::string trip_event_sql(const trip_type& t, const std::string& id, const std::string& verb,
+                           const std::vector<std::string>& texts) {
+  const trip_column& text = trip_column_named("tx");
+  std::string name = t.event_name() + ":";
+  for (size_t k = 0; k < texts.size(); ++k) name += std::string("#") + t.keys[k].attribute + "=" + texts[k];
+  return "insert into table_orbisan_events values(" + id + ", " + trip_literal(text, name) + ", " + verb + ", " +
+         trip_literal(text, texts[0]) + ", sysdate, '0', 1);\n" + "insert into table_orbisan_archive values(" + id +
+         ", " + id + ", " + trip_literal(text, name) + ", " + verb + ", " + trip_literal(text, texts[0]) +
+         ", 'Pending');\n";
+}
+
+size_t trip_column_at(const std::string& name) {
+  for (size_t i = 0; i < trip_columns().size(); ++i)
+    if (name == trip_columns()[i].name) return i;
+  return 0;
 }
 
 }  // namespace agent_test

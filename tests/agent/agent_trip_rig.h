@@ -64,6 +64,10 @@ trip_code trip_field_code(const trip_type& t, const trip_column& c, unsigned lon
 
 // The type's definition (*.bo.json), its fields typed as the seed draws.
 std::string trip_definition(const trip_type& t, unsigned long seed);
+// The same definition under another name, its search by content's verb
+// text `search`.
+std::string trip_definition_as(const trip_type& t, unsigned long seed, const std::string& name,
+                               const std::string& search);
 
 // A row: each column's value as the model writes it (NULL for none), by
 // objid.
@@ -76,5 +80,12 @@ trip_rows trip_read_rows(const DemoDatabase& db, const trip_type& t);
 std::string trip_render(const trip_rows& rows);
 // SQL inserting a row.
 std::string trip_insert_sql(const trip_type& t, long objid, const trip_row& row);
+// SQL writing an event of the type as the CRM does (its row and its archive
+// row, Pending): its id, its verb as an SQL text ('Update'), the texts of
+// its keys (the attributes' names joined with `#`, the poll's delimiter).
+std::string trip_event_sql(const trip_type& t, const std::string& id, const std::string& verb,
+                           const std::vector<std::string>& texts);
+// A column's place in a row.
+size_t trip_column_at(const std::string& name);
 
 }  // namespace agent_test
