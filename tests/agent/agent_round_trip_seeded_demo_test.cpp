@@ -882,10 +882,15 @@ std::vector<AgentSeededTripDemo::key_event> AgentSeededTripDemo::key_events(cons
   if (c.beside && stored_texts(row_keyed(t, *c.beside), &texts))
     add("the key of the row beside the case's", texts, row_keyed(t, *c.beside), false);
   texts.clear();
-  // The row near the case's may hold bytes no text holds: a lookup by
-  // this key reads its own row alone, which that row's bytes do not stop.
+  // A lookup by a national key reads every row the server's comparison
+  // answers with it before it keeps the key's own: where the row near the
+  // case's, which it answers too, holds bytes no text holds, the lookup
+  // fails naming them (a limit reference.md states).
+  const bool national_beside_unreadable = agent_test::trip_national(trip_column_named(t.keys[0].column)) &&
+                                          !agent_test::trip_neighbour_no_text(c).empty();
   if (c.neighbour_beside && stored_texts(row_keyed(t, *c.neighbour_beside), &texts))
-    add("the key of the row beside the row near the case's", texts, row_keyed(t, *c.neighbour_beside), false);
+    add("the key of the row beside the row near the case's", texts, row_keyed(t, *c.neighbour_beside),
+        national_beside_unreadable);
   return out;
 }
 

@@ -42,9 +42,14 @@ struct twin_rows {
   }
 
   // A step that answers no row: allowed where no row holds the value, or
-  // where its row holds bytes no text holds (its read fails naming them).
+  // where its row holds bytes no text holds (its read fails naming them),
+  // or where a national key's twin does: the server's comparison answers
+  // the twin with the key's row and each is read whole before the key's is
+  // kept (a limit reference.md states).
   void expect_found(const std::string& step, long row, const json& answer) const {
-    EXPECT_TRUE(row == 0 || row == unreadable) << step << " finds nothing: " << answer.dump() << "\n" << run.said();
+    const bool twin_stops = unreadable != 0 && trip_national(key());
+    EXPECT_TRUE(row == 0 || row == unreadable || twin_stops)
+        << step << " finds nothing: " << answer.dump() << "\n" << run.said();
   }
 };
 
