@@ -14,10 +14,11 @@
 #include <vector>
 
 #include "agent_key_types.h"
-#include "agent_locale_demo.h"
+#include "agent_key_table_demo.h"
 
-using agent_test::RunResult;
 using agent_test::key_type;
+using agent_test::keyed_on_id;
+using agent_test::keyed_on_k;
 using nlohmann::json;
 
 namespace {
@@ -42,52 +43,10 @@ std::string key_types() {
          key_type(4496, "kvc7", "516, 7, 20, -1, -1", "varchar(20)");
 }
 
-struct attr {
-  const char* name;
-  const char* type;
-  const char* flag;  // "key", "foreignKey" or ""
-  const char* field;
-  const char* code;
-};
-
-// A definition over `table` (searched by content through its view; the
-// object found read again by its key when `again`).
-std::string object(const std::string& name, const std::string& table, const std::vector<attr>& attrs,
-                   bool again = true) {
-  std::string out = R"({"name": ")" + name + R"(", "appText": "",
- "verbs": {"Create": "", "Update": "", "Retrieve": "", "RetrieveAll": "",
-           "RetrieveByContent": ")" + std::string(again ? "SubsequentRetrieve=True" : "") + R"("},
- "attributes": [)";
-  for (const attr& a : attrs) {
-    const std::string flags = *a.flag ? std::string(R"([")") + a.flag + R"("])" : "[]";
-    out += R"({"name": ")" + std::string(a.name) + R"(", "type": ")" + a.type + R"(", "flags": )" + flags +
-           R"(, "appText": "RBC=)" + table + "v:" + a.field + "|" + table + ":" + a.field +
-           (*a.code ? std::string("::") + a.code : std::string()) + R"("},
-   )";
-  }
-  return out + R"({"name": "ObjectEventId", "type": "String", "appText": ""}]})";
-}
-
-// Keyed on K (of the attribute type and code) over table's k.
-std::string keyed_on_k(const std::string& name, const std::string& table, const char* type, const char* code,
-                       bool again = true) {
-  return object(name, table,
-                {{"K", type, "key", "k", code}, {"Note", "String", "", "note", ""}, {"ObjId", "String", "", "objid", "1"}},
-                again);
-}
-
-// Keyed on ObjId, with table's k as attribute K (flag and code given).
-std::string keyed_on_id(const std::string& name, const std::string& table, const char* type, const char* flag,
-                        const char* code) {
-  return object(name, table, {{"ObjId", "String", "key", "objid", "1"}, {"K", type, flag, "k", code},
-                              {"Note", "String", "", "note", ""}});
-}
-
-class AgentKeyIdentityDemo : public agent_test::AgentLocaleDemo {
+class AgentKeyIdentityDemo : public agent_test::AgentKeyTableDemo {
  protected:
-  AgentKeyIdentityDemo() : AgentLocaleDemo("C.UTF-8") {}
   void SetUp() override {
-    AgentLocaleDemo::SetUp();
+    AgentKeyTableDemo::SetUp();
     if (HasFatalFailure()) return;
     db_.sql(key_types());
     add_object("kflt.bo.json", keyed_on_k("Orbisan_KFlt", "kflt", "Float", "2"));
@@ -104,84 +63,6 @@ class AgentKeyIdentityDemo : public agent_test::AgentLocaleDemo {
     add_object("kch.bo.json", keyed_on_k("Orbisan_KCh", "kch", "String", ""));
     add_object("kch7.bo.json", keyed_on_k("Orbisan_KCh7", "kch7", "String", ""));
     add_object("kvc7.bo.json", keyed_on_k("Orbisan_KVc7", "kvc7", "String", ""));
-  }
-
-  // The table's rows, each key between brackets (its blanks shown).
-  std::string rows(const std::string& table) const {
-    return db_.sql("select objid, concat('[', k, ']'), note from table_" + table + " order by objid;");
-  }
-
-  // A request by the key that answers 1 with the object of row `id`, its key
-  // handed out as `key`, every table as it was; the values answered.
-  json finds(const std::string& table, const std::string& name, const std::string& verb, const json& sent,
-             const std::string& id, const std::string& key) {
-    SCOPED_TRACE(name + " " + verb + " " + sent.dump());
-    const std::string before = tables(table);
-    json answer = request(name, verb, sent.dump());
-    EXPECT_EQ(answer["status"], 1) << answer.dump() << logs();
-    json values = answer.value("object", json::object()).value("values", json::object());
-    EXPECT_EQ(values.value("ObjId", ""), id) << answer.dump();
-    EXPECT_EQ(values.value("K", ""), key) << answer.dump();
-    EXPECT_EQ(tables(table), before) << logs();
-    return values;
-  }
-
-  // The event NAME:K=key delivers row `id` (its key handed out as `held`,
-  // the key itself when not given), archived Success.
-  void delivers(const std::string& table, const std::string& name, const std::string& key, const std::string& id,
-                const char* held = nullptr) {
-    SCOPED_TRACE(name + " event K=" + key);
-    std::vector<json> delivered;
-    EXPECT_EQ(event(table, name, "K=" + key, &delivered), "Success\n") << logs();
-    ASSERT_EQ(delivered.size(), 1u) << logs();
-    EXPECT_EQ(delivered[0]["values"].value("ObjId", ""), id) << delivered[0].dump();
-    EXPECT_EQ(delivered[0]["values"].value("K", ""), held ? held : key) << delivered[0].dump();
-  }
-
-  // Every row of the table, each key between brackets (its blanks shown),
-  // and the event and archive tables.
-  std::string tables(const std::string& table) const {
-    return db_.sql("select objid, concat('[', k, ']'), note from table_" + table + " order by objid;") + "--\n" +
-           db_.sql("select objid, object_name, object_key, event_status from table_orbisan_events order by objid;") +
-           "--\n" +
-           db_.sql("select event_id, object_name, object_key, event_status from table_orbisan_archive "
-                   "order by event_id;");
-  }
-
-  // The rows of a table stored anew, the event tables emptied.
-  void store(const std::string& table, const std::string& values) const {
-    db_.sql("delete from table_" + table + "; delete from table_orbisan_events; delete from table_orbisan_archive;" +
-            (values.empty() ? "" : "insert into table_" + table + " values" + values + ";"));
-  }
-
-  // A request refused or finding nothing: -1, every table as it was, and an
-  // ERROR line holding `line` (when given).
-  void refused(const std::string& table, const std::string& name, const std::string& verb, const json& values,
-               const std::string& line) {
-    SCOPED_TRACE(name + " " + verb + " " + values.dump());
-    const std::string before = tables(table);
-    json answer = request(name, verb, values.dump());
-    EXPECT_EQ(answer["status"], -1) << answer.dump() << logs();
-    if (!line.empty()) {
-      EXPECT_TRUE(agent_test::has_log_line(last_.err, "ERROR", line)) << line << "\n" << logs();
-    }
-    EXPECT_EQ(tables(table), before) << logs();
-  }
-
-  // The event NAME:K=key polled: what it delivered and its archive status;
-  // the table's rows as they were.
-  std::string event(const std::string& table, const std::string& name, const std::string& item,
-                    std::vector<json>* delivered) {
-    db_.sql("delete from table_orbisan_events; delete from table_orbisan_archive;");
-    db_.event(1, 1, name.substr(std::string("Orbisan_").size()) + ":" + item, "Update",
-              item.substr(item.find('=') + 1));
-    const std::string rows = db_.sql("select objid, concat('[', k, ']'), note from table_" + table + " order by objid;");
-    RunResult r = poll();
-    *delivered = agent_test::json_lines(r.out);
-    EXPECT_EQ(db_.sql("select objid, concat('[', k, ']'), note from table_" + table + " order by objid;"), rows);
-    EXPECT_EQ(db_.sql("select count(*) from table_orbisan_events;"), "0\n") << r.err;
-    last_ = r;
-    return db_.sql("select event_status from table_orbisan_archive;");
   }
 };
 
