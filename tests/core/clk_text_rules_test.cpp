@@ -103,8 +103,9 @@ constexpr region_form kDotted{"%Y. %m. %d.", "%H:%M:%S"};  // a date ending in i
 
 // The rule for what stands between two fields: any blanks and at most one
 // separator, the date's between fields of the date, the time's between
-// fields of the time, blanks only between the date and the time and
-// before the first field; after the last, blanks and once a day's half
+// fields of the time, blanks only between the date and the time (and one
+// date separator where the form writes one after its date) and before the
+// first field; after the last, blanks and once a day's half
 // (after a blank or glued on) where the form has none. A year of one or
 // two digits is 19YY or 20YY, one of three from 100 to 199 has 1900 added,
 // any other is the year as written, leading zeros counted (the reader reads
