@@ -273,7 +273,9 @@ int GenBOHandler::Create(BusinessObject& bo) {
       found = count;
       if (i == 0) warnKeyRows(bo, type, count);
       if (count > 0) {
-        map->load_referenced_object(objects[0], type);
+        // A number key answers as a read hands it out, as when the Create
+        // makes the row.
+        map->load_referenced_object(objects[0], type, true);
         cpi_ty_objid id{};
         if ((status = cpi_obj_id(objects[0], &id, nullptr, nullptr, nullptr)) != 0) {
           logMessage(CONN_MSG_FIND_ID, KzMsgFormat::ORB_ERROR, 2, map->getTable(i), value);

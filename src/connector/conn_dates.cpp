@@ -166,7 +166,9 @@ const char* conn_date_cond_refusal(long field_type, int type_code, const char* t
   if (text == nullptr || !loc_reg_is_inited() || conn_field_kind(field_type, type_code).kind != cmn_fkind::date)
     return nullptr;
   clktime time{};
-  if (clk_time_str_to_clk(text, &time) == 0) return nullptr;
+  // A time the clock reads before the calendar's first day (in the
+  // server's clock) is no date the CRM holds: its search would fail.
+  if (clk_time_str_to_clk(text, &time) == 0) return time.day < CLK_NULL_DAY ? CONN_DATE_BEFORE_FIRST : nullptr;
   cpi_alert_print(nullptr, 0);
   cpi_alert_clear();
   return CONN_DATE_NOT_TAKEN;

@@ -76,6 +76,8 @@ bool conn_date_reads_back(void* object, const char* field, const std::string& te
 // attribute's `type_code` decides) cannot look for `text`: for a date field,
 // CONN_DATE_NOT_TAKEN when the clock's reader refuses the text
 // ("02/03/2011x", "02/30/2011"), its alerts printed to the log and cleared;
+// CONN_DATE_BEFORE_FIRST for a time it reads before 1 January 1753 in the
+// server's clock ("12/31/1752 23:59:59"), which the search could not send;
 // else null. Such a key is refused as a number its field cannot hold is,
 // naming the attribute, before anything is read or written.
 const char* conn_date_cond_refusal(long field_type, int type_code, const char* text);

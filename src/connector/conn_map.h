@@ -148,7 +148,11 @@ class Map {
   long firstLevelRows() const { return firstRows_; }
   // Loads the attributes whose table (view flag: view) is `name`.
   long load_record(void* object, const char* name, const char* ignored, bool view);
-  long load_referenced_object(void* object, const char* table);
+  // Loads, from a row of `table`, the key attributes of that table not sent
+  // (with `number_keys_as_read`, its number keys sent too, as a read hands
+  // them out: a Create that meets a row answers "+52" as "52") and the
+  // attributes that take their value from a field of it.
+  long load_referenced_object(void* object, const char* table, bool number_keys_as_read = false);
   // Reads one field as text by type code; an empty field name gives "". A
   // value the code cannot give (a number code over a text that is no number,
   // a whole-number code over a fraction) is refused: the status, and a

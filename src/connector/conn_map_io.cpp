@@ -487,14 +487,26 @@ long Map::load_data(long con_id, long state, cpi_ty_trav_map* map, long levels) 
   return outcome;
 }
 
-long Map::load_referenced_object(void* object, const char* table) {
+namespace {
+
+// Whether a field holds numbers (whole, decimal, float or double).
+bool conn_map_number_field(const conn_ty_map_attr* r) {
+  const cmn_fkind kind = cmn_fkind_of(conn_cond_field_type(r->table, r->field)).kind;
+  return kind == cmn_fkind::whole || kind == cmn_fkind::decimal || kind == cmn_fkind::single ||
+         kind == cmn_fkind::real;
+}
+
+}  // namespace
+
+long Map::load_referenced_object(void* object, const char* table, bool number_keys_as_read) {
   std::string value;
   for (int i = 0; i < bo_->getAttrCount(); ++i) {
     const conn_ty_map_attr* r = rec(i);
     BOAttrType* desc = bo_->getAttrDesc(i);
     const char* field = nullptr;
-    if (desc && desc->isKey() && BusinessObject::isIgnoreValue(bo_->getAttrValue(i)) && table &&
-        strcmp(r->table, table) == 0) {
+    const bool own_key = desc && desc->isKey() && table && strcmp(r->table, table) == 0;
+    if (own_key && (BusinessObject::isIgnoreValue(bo_->getAttrValue(i)) ||
+                    (number_keys_as_read && conn_map_number_field(r)))) {
       field = r->field;
     } else if (r->val_from_attr && r->val_from_field) {
       int j = bo_->getSpecFor() ? bo_->getSpecFor()->getAttributeIndex(r->val_from_attr->c_str())

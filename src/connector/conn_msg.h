@@ -138,9 +138,14 @@ constexpr int CONN_MSG_SET_FIELD = 22035;
 constexpr int CONN_MSG_BAD_VALUE = 22036;
 // What 22036 says of a key of blanks alone over a blank-padded char(n) column.
 constexpr const char* CONN_BLANK_CHAR_KEY = "is only blanks, which a char(n) column holds as the empty text (no key),";
+// What 22036 says of a key of the request's own row sent as the empty text,
+// which its column holds as NULL: no key finds that row.
+constexpr const char* CONN_EMPTY_KEY = "is the empty text, which its column holds as NULL (no key finds its row),";
 // What 22036 says of a date the region's form does not read, or one the
 // clock does not hold.
 constexpr const char* CONN_DATE_NOT_TAKEN = "is refused as a date";
+// What 22036 says of a date before the calendar's first day.
+constexpr const char* CONN_DATE_BEFORE_FIRST = "is before 01/01/1753, the first day the CRM holds, and is refused as a date";
 // A value read that the attribute's type code cannot give: attribute,
 // object, value, what is wrong with it, field.
 constexpr int CONN_MSG_BAD_READ = 22037;

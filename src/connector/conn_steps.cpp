@@ -180,8 +180,35 @@ bool conn_step_blank_char(long field_type, const char* type, const char* field, 
   return cmn_fkind_of(field_type).kind == cmn_fkind::text && conn_cond_field_blank_padded(type, field);
 }
 
+namespace {
+
+// Whether attribute i is a key of the request's own row sent as the empty
+// text: its column holds it as NULL, which no key finds again. The CRM's
+// own id and a number the Create takes from a numbering scheme are filled
+// in, and a search by content looks by the other values; a child's row is
+// found or made through its parent.
+bool conn_step_empty_own_key(const GenBOHandler& h, BusinessObject& bo, Map* map, int i) {
+  BOAttrType* desc = bo.getAttrDesc(i);
+  const void* value = bo.getAttrValue(i);
+  if (bo.getParent() || !desc || !desc->isKey() || !value || BusinessObject::isIgnoreValue(value) ||
+      BusinessObject::isBlankValue(value) || *static_cast<const char*>(value) != '\0')
+    return false;
+  for (const char* verb : {bo.getAppVerb(), bo.getVerb()})
+    if (verb && strcmp(verb, "RetrieveByContent") == 0) return false;
+  if (strcmp(map->getField(i), CONN_OBJID_FIELD) == 0 || strcmp(map->getTable(i), map->getTable(0)) != 0) return false;
+  return !(h.idGeneration && map->getIsGenerateNum(i));
+}
+
+}  // namespace
+
 bool conn_step_keys_as_held(GenBOHandler& h, BusinessObject& bo, Map* map) {
   for (int i = 0; i < bo.getAttrCount() - 1; ++i) {
+    if (conn_step_empty_own_key(h, bo, map, i)) {
+      h.logMessage(CONN_MSG_BAD_VALUE, KzMsgFormat::ORB_ERROR, 5, bo.getAttrName(i), bo.getName(), "",
+                   CONN_EMPTY_KEY, map->getField(i));
+      h.valueRefused = true;
+      return false;
+    }
     const char* text = map->isKeyAttr(i) ? conn_step_value(bo.getAttrValue(i)) : nullptr;
     if (!text) continue;
     const long field_type = conn_cond_field_type(map->getTable(i), map->getField(i));

@@ -66,8 +66,11 @@ bool conn_step_blank_char(long field_type, const char* type, const char* field, 
 // Each key attribute of an object mapped by `map` is given its value as its
 // column holds it (conn_step_as_held), so that the request looks it up,
 // compares it, writes it and answers it as that value. False after message
-// 22036 when a key is blanks alone over a char(n) column
-// (conn_step_blank_char), or a decimal whose rounding to the column's scale
+// 22036 when a key of a top-level request's own row is the empty text (not
+// in a search by content; not its objid, nor a number a numbering scheme
+// fills in), which its column holds as NULL and no key finds again, when a
+// key is blanks alone over a char(n) column (conn_step_blank_char), or a
+// decimal whose rounding to the column's scale
 // has more digits before its point than the column holds (named as sent,
 // with its rounding): the request is refused before anything is read or
 // written.

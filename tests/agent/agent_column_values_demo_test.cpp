@@ -326,7 +326,9 @@ TEST_P(AgentColumnValuesDemo, AKeyOfBlanksInACharColumnIsRefused) {
       << logs();
   values["Note"] = "edited";
   EXPECT_EQ(request("Orbisan_KCharPlain", "Update", values.dump())["status"], -1) << logs();
-  EXPECT_TRUE(agent_test::has_log_line(last_.err, "ERROR", "20024: no key value to find the object by")) << logs();
+  EXPECT_TRUE(agent_test::has_log_line(last_.err, "ERROR",
+                                       "22036: attribute K of Orbisan_KCharPlain: the value \"\" is the empty text"))
+      << logs();
   EXPECT_EQ(all_rows(), stored) << logs();
 }
 

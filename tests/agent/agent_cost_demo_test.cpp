@@ -12,7 +12,9 @@
 // field, a
 // Retrieve and a poll of many events each, send no more round trips and no
 // more SELECTs by the float than by the text (a query per object read would
-// show in the poll once per event).
+// show in the poll once per event); and a Retrieve among 1,000 rows and a
+// poll of 1,000 events stay within the counts they had (a query added to
+// every read, by any key, shows there).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -270,9 +272,9 @@ std::string objid_of(int n) { return std::to_string(kFirstSite + n); }
 std::string name_of(int n) { return "Cost-" + std::to_string(n); }
 std::string ratio_of(int n) { return std::to_string(n) + ".5"; }
 
-std::string sites_sql() {
+std::string sites_sql(int count = kSiteCount) {
   std::string sql;
-  for (int n = 0; n < kSiteCount; ++n)
+  for (int n = 0; n < count; ++n)
     sql += "insert into table_site(objid, site_id, name, rating, ratio, share) values(" + objid_of(n) + ", 'C-" +
            std::to_string(n) + "', '" + name_of(n) + "', " + std::to_string(n) + ".25, " + ratio_of(n) + ", " +
            std::to_string(n) + ".75);\n";
@@ -282,9 +284,9 @@ std::string sites_sql() {
 // An Update event of each site, by its key `key(n)`, numbered from
 // `first`: the rows demo_db_event writes (the event ready, its archive
 // row pending), all in one batch.
-std::string events_sql(long first, const std::string& type_attr, std::string (*key)(int)) {
+std::string events_sql(long first, const std::string& type_attr, std::string (*key)(int), int count = kSiteCount) {
   std::string sql;
-  for (int n = 0; n < kSiteCount; ++n) {
+  for (int n = 0; n < count; ++n) {
     const std::string id = std::to_string(first + n), k = key(n), name = type_attr + "=" + k;
     sql += "insert into table_orbisan_events values(" + id + ", '" + name + "', 'Update', '" + k +
            "', sysdate, '0', 1);\ninsert into table_orbisan_archive values(" + id + ", " + id + ", '" + name +
@@ -301,9 +303,10 @@ std::vector<std::string> delivered_ids(const std::string& out) {
   return ids;
 }
 
-std::vector<std::string> all_objids() {
+std::vector<std::string> all_objids(int count = kSiteCount) {
   std::vector<std::string> ids;
-  for (int n = 0; n < kSiteCount; ++n) ids.push_back(objid_of(n));
+  for (int n = 0; n < count; ++n) ids.push_back(objid_of(n));
+  std::sort(ids.begin(), ids.end());
   return ids;
 }
 
@@ -360,6 +363,42 @@ TEST_F(AgentCostDemo, AFloatKeyCostsNoMoreThanATextKey) {
   const std::string poll_more = sent_more_often(by_float.poll.logged, by_text.poll.logged);
   EXPECT_LE(by_float.poll.trips, by_text.poll.trips) << poll_more;
   EXPECT_LE(by_float.poll.selects, by_text.poll.selects) << poll_more;
+}
+
+// A Retrieve by a Float key (with Float foreign keys over a float and a
+// double field) among 1,000 sites, and a poll of an event of each, send no
+// more round trips and SELECTs in their whole runs than they did when the
+// read's key check was made from the value read (22 round trips and 14
+// SELECTs; 8,029 and 4,016): a statement added to every read, or to every
+// event, shows here whatever the key's kind.
+TEST_F(AgentCostDemo, ARetrieveAndAPollOfAThousandEventsStayWithinTheirCounts) {
+  constexpr int kSites = 1000;
+  add_site_columns();
+  db_.sql(kShareColumn);
+  db_.sql(sites_sql(kSites));
+  add_object("cost_float.bo.json", kFloatKeyed);
+  const std::string objects = "--objects '" + objects_ + "' ";
+  const int probe = kSites / 2;
+  const std::string request =
+      json{{"name", "Orbisan_CostFloat"}, {"verb", "Retrieve"}, {"values", {{"Ratio", ratio_of(probe)}}}}.dump();
+  const Cost retrieve = run(objects + "request '" + request_file(request) + "'");
+  ASSERT_EQ(last_.status, 0) << last_.err;
+  const std::vector<json> answer = agent_test::json_lines(last_.out);
+  ASSERT_FALSE(answer.empty()) << last_.err;
+  EXPECT_EQ(answer.back()["object"]["values"].value("ObjId", ""), objid_of(probe)) << last_.out;
+  EXPECT_LE(retrieve.trips, 22) << listing(retrieve.logged);
+  EXPECT_LE(retrieve.selects, 14) << listing(retrieve.logged);
+
+  db_.sql(events_sql(1, "CostFloat:Ratio", ratio_of, kSites));
+  const Cost poll = run(objects + "poll");
+  EXPECT_EQ(last_.status, 0) << last_.err;
+  EXPECT_EQ(delivered_ids(last_.out), all_objids(kSites)) << last_.err;
+  EXPECT_EQ(db_.sql("select event_status, count(*) from table_orbisan_archive group by event_status;"),
+            "Success\t" + std::to_string(kSites) + "\n");
+  EXPECT_LE(poll.trips, 8029) << sent_more_often(poll.logged, {});
+  EXPECT_LE(poll.selects, 4016) << sent_more_often(poll.logged, {});
+  std::printf("A Retrieve %ld round trips, %ld selects; a poll of %d events %ld round trips, %ld selects\n",
+              retrieve.trips, retrieve.selects, kSites, poll.trips, poll.selects);
 }
 
 }  // namespace

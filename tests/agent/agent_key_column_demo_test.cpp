@@ -189,8 +189,9 @@ TEST_P(AgentKeyColumnDemo, ADecimalKeyIsTheValueItsColumnHolds) {
       {"Orbisan_KDecS", "3.1416", "3.14159", "", "3.1416"},
       {"Orbisan_KDecS", nullptr, "3.14159", "3.1416", "3.1416"},
       {"Orbisan_KDecS", nullptr, "-2.71825", "-2.7183", "-2.7183"},
-      // At the scale: the key as sent is the column's number.
-      {"Orbisan_KDecS", "7.5", "7.5", "", "7.5"},
+      // At the scale: the key as sent is the column's number, answered as
+      // a Retrieve reads it.
+      {"Orbisan_KDecS", "7.5", "7.5", "", "7.5000"},
       {"Orbisan_KDecD", "2.7183", "2.71826", "", "2.7183"},
       {"Orbisan_KDecD", nullptr, "2.71826", "2.7183", "2.7183"},
       {"Orbisan_KWholeS", "3", "2.6", "", "3"},
@@ -215,14 +216,14 @@ TEST_P(AgentKeyReadDemo, ADecimalKeyReadEveryWayFindsItsOwnRow) {
 // Subnormal Double keys over a double column: the smallest double and
 // 1e-310, stored or made by a Create; each read every way, handed out in
 // digits that give its number back (DoublePrecision's 15 do), finds its own
-// row; a Create of a stored one meets it, and a Create's answer finds the
-// row it made.
+// row; a Create of a stored one meets it and answers it as a read hands it
+// out, and a Create's answer finds the row it made.
 TEST_P(AgentKeyColumnDemo, ASubnormalDoubleKeyFindsItsOwnRow) {
   db_.sql("insert into table_kreal values(1, 4.9e-324, 'least'); insert into table_kreal values(2, 1e-310, 'sub');"
           "insert into table_kreal values(3, 0, 'zero');");
   read_and_send_back("Orbisan_KReal", "4.9e-324", "4.94065645841247e-324", "1");
   read_and_send_back("Orbisan_KReal", "1e-310", "9.99999999999997e-311", "2");
-  create_and_use_answer("Orbisan_KReal", "1e-310", true, "1e-310", "", "1e-310");
+  create_and_use_answer("Orbisan_KReal", "1e-310", true, "1e-310", "", "9.99999999999997e-311");
   create_and_use_answer("Orbisan_KReal", nullptr, false, "-2.5e-320", "-2.5e-320", "-2.49997216795671e-320");
 }
 

@@ -1,66 +1,15 @@
-// The fixture of the key-identity tests: the demo CRM database with types
+// The fixture of the key-identity tests: the key tables' fixture with types
 // of the tests' own, each keyed on one field over a column of a chosen kind
-// (agent_key_types.h), their definitions, and helpers that run a request or
-// an event and compare the whole table, the event table and the archive
-// table by plain SQL before and after.
+// (agent_key_types.h), and their definitions.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <nlohmann/json.hpp>
-#include <string>
-#include <vector>
-
-#include "agent_locale_demo.h"
+#include "agent_key_table_demo.h"
 
 namespace agent_test {
 
-// One attribute of a definition: its name, type, flag ("key", "foreignKey"
-// or ""), field and type code.
-struct key_attr {
-  const char* name;
-  const char* type;
-  const char* flag;
-  const char* field;
-  const char* code;
-};
-
-// A definition over `table` (searched by content through its view; the
-// object found read again by its key when `again`).
-std::string key_object(const std::string& name, const std::string& table, const std::vector<key_attr>& attrs,
-                       bool again = true);
-// Keyed on K (of the attribute type and code) over table's k.
-std::string keyed_on_k(const std::string& name, const std::string& table, const char* type, const char* code,
-                       bool again = true);
-
-class AgentKeyIdentityDemo : public AgentLocaleDemo {
+class AgentKeyIdentityDemo : public AgentKeyTableDemo {
  protected:
-  AgentKeyIdentityDemo() : AgentLocaleDemo("C.UTF-8") {}
   void SetUp() override;
-
-  // The table's rows, each key between brackets (its blanks shown).
-  std::string rows(const std::string& table) const;
-  // A request by the key that answers 1 with the object of row `id`, its key
-  // handed out as `key`, every table as it was; the values answered.
-  nlohmann::json finds(const std::string& table, const std::string& name, const std::string& verb,
-                       const nlohmann::json& sent, const std::string& id, const std::string& key);
-  // The event NAME:K=key delivers row `id` (its key handed out as `held`,
-  // the key itself when not given), archived Success.
-  void delivers(const std::string& table, const std::string& name, const std::string& key, const std::string& id,
-                const char* held = nullptr);
-  // Every row of the table, each key between brackets (its blanks shown),
-  // and the event and archive tables.
-  std::string tables(const std::string& table) const;
-  // The rows of a table stored anew, the event tables emptied.
-  void store(const std::string& table, const std::string& values) const;
-  // A request refused or finding nothing: -1, every table as it was, and an
-  // ERROR line holding `line` (when given).
-  void refused(const std::string& table, const std::string& name, const std::string& verb,
-               const nlohmann::json& values, const std::string& line);
-  // The event NAME:<item> polled: what it delivered and its archive status;
-  // the table's rows as they were.
-  std::string event(const std::string& table, const std::string& name, const std::string& item,
-                    std::vector<nlohmann::json>* delivered);
 };
 
 }  // namespace agent_test

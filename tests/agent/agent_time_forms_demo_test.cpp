@@ -254,15 +254,15 @@ TEST_F(AgentTimeFormsDemo, LeadingZerosAndSeparatorsAfterAreRefusedAndAHalfAfter
     forms(c.date, nullptr);
     send_date(c.sent, kPrior, c.stored);
   }
-  // A Create keyed on such a date: its search is refused, no row made.
+  // A Create keyed on such a date is refused naming the attribute before
+  // its search, no row made.
   forms(nullptr, nullptr);
   const std::string before = db_.sql(kSites);
   json made = request("Orbisan_Opened", "Create", R"({"Opened": "01/01/0001 00:00:00", "Name": "Made"})");
   EXPECT_EQ(made["status"], -1) << logs();
   EXPECT_TRUE(agent_test::has_log_line(last_.err, "ERROR",
-                                       "22014: the search of site for opened = \"01/01/0001 00:00:00\" failed"))
-      << logs();
-  EXPECT_NE(logs().find("Date/time entered is not valid (cannot be before Jan 1, 1753)."), std::string::npos)
+                                       "22036: attribute Opened of Orbisan_Opened: the value \"01/01/0001 00:00:00\" "
+                                       "is before 01/01/1753, the first day the CRM holds, and is refused as a date"))
       << logs();
   EXPECT_EQ(db_.sql(kSites), before);
 }

@@ -169,23 +169,37 @@ TEST_F(conn_preproc_test, the_data_type_pair_decides_the_conversion) {
 
 // A lookup's value on a number field is the broker's number: handed on as
 // the field's number, or refused (22036) without a query when the field
-// cannot hold it.
+// cannot hold it. A float or double field's value names its number only
+// when it is that number at the text's own digits ("2.50" is 2.5; a longer
+// text would find the row of its rounding), whatever its exponent's form.
 TEST_F(conn_preproc_test, a_number_condition_is_the_brokers_number) {
+  const char* const past_double = "has more digits than a double field holds (it would find its rounding's row)";
+  const char* const past_float = "has more digits than a float field holds (it would find its rounding's row)";
   const struct {
     const char* sent;
     const char* condition;  // as the double records it; null: refused
     const char* why;
+    char kind = 'd';  // the rating field's: 'd' double, 'f' float
   } cases[] = {
       {"2.5", "rating=2.5 count=42", nullptr},
       {"1e3", "rating=1000 count=42", nullptr},
       {"-0.125", "rating=-0.125 count=42", nullptr},
       {"2,5", nullptr, "is not a number"},
       {"1e400", nullptr, "is out of range"},
+      {"2.50", "rating=2.5 count=42", nullptr},
+      {"1e0000001", "rating=10 count=42", nullptr},
+      {"25e-0000001", "rating=2.5 count=42", nullptr},
+      {"2.5000000000000001", nullptr, past_double},
+      {"0.12345678901234567", nullptr, past_double},
+      {"2.5000001", nullptr, past_float, 'f'},
+      {"0.1000000001", nullptr, past_float, 'f'},
+      {"2.500", "rating=2.5 count=42", nullptr, 'f'},
+      {"1e0000001", "rating=10 count=42", nullptr, 'f'},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.sent);
+    SCOPED_TRACE(std::string(c.sent) + " " + c.kind);
     cpi_double::reset();
-    cpi_double::define("site", {{"site_id", 't'}, {"rating", 'd'}, {"count", 'l'}});
+    cpi_double::define("site", {{"site_id", 't'}, {"rating", c.kind}, {"count", 'l'}});
     conn_define("T_Num", "",
                 {{"Rating", "cust:rating"},
                  {"Count", "cust:count"},

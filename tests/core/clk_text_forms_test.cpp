@@ -26,7 +26,7 @@ TEST_F(ClkTextForms, EveryFormReadsBackTheTimeItWrites) {
       {"%m/%d/%Y", "%H:%M"},       {"%m/%d/%Y", "%I:%M %p"},  {"%m/%d/%Y", "%I:%M"},
       {"%m/%d/%Y", "%I:%M:%S%p"},  {"%m/%d/%Y", "%H%M%S"},    {"%Y%m%d", "%H:%M:%S"},
       {"%y%m%d", "%H%M%S"},        {"%d-%b-%Y", "%I:%M:%S %p"}, {"%d.%m.%Y", "%H.%M.%S"},
-      {"%y/%m/%d", "%I:%M:%S"},
+      {"%y/%m/%d", "%I:%M:%S"},    {"%Y. %m. %d.", "%H:%M:%S"},
   };
   const clktime times[] = {
       clk_at(2011, 2, 3, 0, 0, 0),     clk_at(2011, 2, 3, 0, 0, 1),   clk_at(2011, 2, 3, 12, 0, 0),
@@ -45,6 +45,18 @@ TEST_F(ClkTextForms, EveryFormReadsBackTheTimeItWrites) {
       EXPECT_EQ(back.ticks, t.ticks);
     }
   }
+}
+
+// A date form that ends with its separator ("2024. 12. 25. 10:11:12")
+// reads what it writes, so the start keeps it and the time form after it.
+TEST_F(ClkTextForms, ADateFormEndingInItsSeparatorIsKept) {
+  clk_set_forms("%Y. %m. %d.", "%H:%M:%S");
+  EXPECT_STREQ(loc_reg_get_region()->short_date, "%Y. %m. %d.");
+  EXPECT_STREQ(loc_reg_get_region()->time_fmt, "%H:%M:%S");
+  const clktime t = clk_at(2024, 12, 25, 10, 11, 12);
+  char text[CLK_TEXT_SIZE] = "";
+  ASSERT_EQ(clk_time_clk_to_str_option(4, &t, text, sizeof text), 0);
+  EXPECT_STREQ(text, "2024. 12. 25. 10:11:12");
 }
 
 }  // namespace

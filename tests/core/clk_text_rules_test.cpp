@@ -99,11 +99,13 @@ constexpr region_form kGerman{"%d.%m.%Y", "%H:%M:%S"};
 constexpr region_form kIso{"%Y-%m-%d", "%H:%M:%S"};
 constexpr region_form kTwelve{"%m/%d/%Y", "%I:%M:%S %p"};
 constexpr region_form kSideBySide{"%Y%m%d", "%H%M%S"};
+constexpr region_form kDotted{"%Y. %m. %d.", "%H:%M:%S"};  // a date ending in its separator
 
 // The rule for what stands between two fields: any blanks and at most one
 // separator, the date's between fields of the date, the time's between
-// fields of the time, blanks only between the date and the time and
-// before the first field; after the last, blanks and once a day's half
+// fields of the time, blanks only between the date and the time (and one
+// date separator where the form writes one after its date) and before the
+// first field; after the last, blanks and once a day's half
 // (after a blank or glued on) where the form has none. A year of one or
 // two digits is 19YY or 20YY, one of three from 100 to 199 has 1900 added,
 // any other is the year as written, leading zeros counted (the reader reads
@@ -159,6 +161,22 @@ TEST_F(ClkTextRules, EveryReaderReadsTheWholeTextOrRefusesIt) {
       {kUs, "05/06/2004: 10:11:12", no, no, no},
       {kGerman, "03.02.2011.10:00:00", no, no, no},
       {kIso, "2011-02-03-10:00:00", no, no, no},
+      // Where the form writes the date's separator after the date, one may
+      // stand there, before the time or at the end; elsewhere none may.
+      {kDotted, "2024. 12. 25. 10:11:12", "2024-12-25 10:11:12", "2024-12-25", no},
+      {kDotted, "2024. 12. 25.", "2024-12-25 00:00:00", "2024-12-25", no},
+      {kDotted, "2024. 12. 25 10:11:12", "2024-12-25 10:11:12", "2024-12-25", no},
+      {kDotted, "2024.12.25.10:11:12", "2024-12-25 10:11:12", "2024-12-25", no},
+      {kDotted, " 2024. 12. 25 . ", "2024-12-25 00:00:00", "2024-12-25", no},
+      {kDotted, "2024. 12. 25.. 10:11:12", no, no, no},
+      {kDotted, "2024. 12. 25..", no, no, no},
+      {kDotted, "2024. 12. 25: 10:11:12", no, no, no},
+      {kDotted, "2024. 12. 25. 10:11:12.", no, no, no},
+      {kDotted, "2024. 12. 25. 10:11:12 .", no, no, no},
+      {kDotted, ".2024. 12. 25.", no, no, no},
+      {kDotted, "10:11:12", no, no, "10:11:12"},
+      {kGerman, "03.02.2011. 10:00:00", no, no, no},
+      {kGerman, "03.02.2011.", no, no, no},
       // Separators doubled, before the first field or after the last.
       {kUs, "02/03/2011 10:00:00/", no, no, no},
       {kUs, "02//03//2011 11::00::00 ::", no, no, no},

@@ -216,6 +216,8 @@ TEST(CmnCnumExact, ATextIsTheFieldsNumberAtItsOwnDigitsOrAnother) {
       {"9876543.2109876536", false, true}, {"9876543.210987654", false, true},
       {"0.79118126984287207", false, true}, {"0.12345678901234567", false, false},
       {"4.94065645841247e-324", false, true}, {"5e-324", false, true}, {"4.9406564584124e-324", false, false},
+      {"1e0000001", true, true},     {"1e-0000001", false, true},     {"25e-00000000001", true, true},
+      {"1e1234567", false, false},   {"1e", true, false},
       {"abc", false, false},
   };
   for (const auto& c : cases) {

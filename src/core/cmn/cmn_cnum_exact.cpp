@@ -20,7 +20,8 @@ struct cmn_exact_number {
 bool cmn_exact_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 bool cmn_exact_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Most exponent digits read: any larger exponent names no float or double.
+// Most exponent digits read past its leading zeros: any larger exponent
+// names no float or double.
 constexpr int kExponentDigitsMax = 6;
 // Most significant digits a double's exact value has (its smallest
 // subnormal's 751, with room).
@@ -44,12 +45,16 @@ bool cmn_exact_of(const char* text, cmn_exact_number* n) {
     ++c;
     bool minus = false;
     if (*c == '+' || *c == '-') minus = *c++ == '-';
+    // Leading zeros add nothing to the exponent ("1e0000001" is 10): only
+    // the digits after them count against the most read.
+    const char* first = c;
+    while (*c == '0') ++c;
     int count = 0;
     for (; cmn_exact_digit(*c); ++c, ++count) {
       if (count >= kExponentDigitsMax) return false;
       exponent = exponent * 10 + (*c - '0');
     }
-    if (count == 0) return false;
+    if (c == first) return false;
     if (minus) exponent = -exponent;
   }
   while (cmn_exact_blank(*c)) ++c;

@@ -66,6 +66,29 @@ bool osl_loc_is_fraction(const char* rest, size_t length) {
   return true;
 }
 
+// Whether the form writes the date's separator after its date's last
+// field ("%Y. %m. %d. %H:%M:%S" writes "2024. 12. 25. 10:11:12"): the text
+// may then hold one there, before the time or at its end.
+bool osl_loc_sep_ends_date(const char* format, char sep) {
+  if (sep == '\0' || osl_loc_split::is_blank(sep)) return false;
+  bool after_date = false, seen = false;
+  for (const char* f = format; *f != '\0'; ++f) {
+    if (*f != '%') {
+      seen = seen || (after_date && *f == sep);
+      continue;
+    }
+    const char* letter = osl_loc_letter(f);
+    if (*letter == '\0') break;
+    f = letter;
+    if (!osl_loc_takes_field(*letter)) continue;
+    const bool date = osl_loc_kind_of(*letter) == osl_kind::date;
+    if (after_date && !date) return seen;
+    after_date = date;
+    seen = false;
+  }
+  return after_date && seen;
+}
+
 // A number kept in a part, at the part's ends when past them.
 int32_t osl_loc_clamp(long v) { return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v); }
 
@@ -82,6 +105,7 @@ struct osl_loc_reader {
   bool half_may_follow = true;     // the last gap held no separator
   osl_half half = osl_half::none;
   bool ended = false;  // a day's half ended the time
+  bool sep_ends_date = false;  // the form writes the date's separator after it
 
   char sep_of(osl_kind kind) const {
     return kind == osl_kind::date ? osl_loc_date_sep(region) : osl_loc_time_sep(region);
@@ -97,10 +121,12 @@ struct osl_loc_reader {
   // The gap before a field of `kind` (`p`: a day's half). False when the
   // reading ends there: at the end of the text, or refused.
   bool gap(osl_kind kind, bool is_half) {
-    const char sep = !is_half && last == kind ? sep_of(kind) : '\0';
+    // After the date's last field, the separator the form writes there.
+    const bool date_end = !is_half && last == osl_kind::date && kind != last && sep_ends_date;
+    const char sep = !is_half && last == kind ? sep_of(kind) : date_end ? sep_of(osl_kind::date) : '\0';
     const long seps = split.gap(sep);
     half_may_follow = seps == 0;
-    if (split.at_end()) return seps == 0 ? false : stop(osl_loc_end::text_left);
+    if (split.at_end()) return seps == 0 || (date_end && seps == 1) ? false : stop(osl_loc_end::text_left);
     return seps <= 1 || stop(osl_loc_end::text_left);
   }
 
@@ -210,7 +236,11 @@ struct osl_loc_reader {
   // After the form's last field or where the text ran out: blanks, and
   // once a day's half where none was read after an hour.
   void trailing() {
-    split.gap('\0');
+    const bool date_end = last == osl_kind::date && sep_ends_date;
+    if (split.gap(date_end ? sep_of(osl_kind::date) : '\0') > 1) {
+      stop(osl_loc_end::text_left);
+      return;
+    }
     if (!split.at_end() && half == osl_half::none && parts->has(osl_loc_part::hour)) {
       size_t taken = 0;
       const osl_half h = osl_loc_half_word(split.here(), split.word_length('\0'), am, pm, false, &taken);
@@ -244,6 +274,7 @@ osl_loc_end osl_loc_read(const char* text, const char* format, const loc_ty_regi
   parts->end = osl_loc_end::whole;
   osl_loc_reader r{region, parts, osl_loc_split{text != nullptr ? text : ""}};
   osl_loc_get_ampm(r.am, r.pm);
+  r.sep_ends_date = osl_loc_sep_ends_date(format != nullptr ? format : "", osl_loc_date_sep(region));
   for (const char* f = format != nullptr ? format : ""; *f != '\0' && !r.ended; ++f) {
     if (*f != '%') continue;
     const char* letter = osl_loc_letter(f);

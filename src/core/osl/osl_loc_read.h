@@ -7,7 +7,9 @@
 //   last a day's half, where the form holds none and an hour was read);
 // - between two fields of the date: any blanks and at most one of the
 //   date's separators; between two fields of the time, of the time's;
-// - between the date and the time: blanks only;
+// - between the date and the time: blanks only, and at most one of the
+//   date's separators where the form writes one after its date
+//   ("%Y. %m. %d. %H:%M:%S"), which may then end a text of the date alone;
 // - before a day's half: blanks only, or nothing (glued to the number);
 // - fields the form writes side by side ("%H%M%S", "%Y%m%d") stand side by
 //   side, each read by its width.
