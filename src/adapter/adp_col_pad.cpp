@@ -10,6 +10,7 @@
 #include "adapter/adp_err.h"
 #include "adapter/adp_sce.h"
 #include "adapter/adp_sch.h"
+#include "adapter/dialects/adp_dbop_cat.h"
 #include "schema/typ_rec.h"
 #include "schema/typ_sch.h"
 
@@ -37,9 +38,10 @@ std::string upper(const char* s) {
 }
 
 // Every field of the type described by the catalogue into *fields: one
-// read of the table's columns (the dialect's whole-table cache answers the
-// others). A read that fails leaves the fields not described.
+// read of the table's columns (the dialect's whole-table cache, emptied
+// first so that it holds nothing older than this read, answers the others).
 long describe(KAdpConnId* con, long type_id, std::map<std::string, long>* fields) {
+  adp_dbop_forget_column_caches();
   const char* table = nullptr;
   typ_sch_srec* schema = nullptr;
   if (long st = adp_sch_tbl_find(type_id, &table)) return st;
@@ -49,10 +51,8 @@ long describe(KAdpConnId* con, long type_id, std::map<std::string, long>* fields
     char answered = 0, found = 0;
     long kind = 0;
     if (long st = adp_sch_get_col_info2(con, table, name, kWholeTable, &answered, &found, nullptr, &kind, nullptr,
-                                        nullptr)) {
-      fields->clear();
+                                        nullptr))
       return st;
-    }
     (*fields)[upper(name)] = found != 0 ? (kind == kCatalogueCharKind ? 1 : 0) : kNotDescribed;
   }
   return 0;
@@ -70,13 +70,22 @@ long adp_col_blank_padded(KAdpConnId* con, long type_id, const char* field, long
     g_pads.ddl_runs = adp_batch_ddl_runs();
   }
   auto type = g_pads.types.find(type_id);
-  long st = 0;
   if (type == g_pads.types.end()) {
-    // Kept even when the read fails: the type is read once.
-    type = g_pads.types.emplace(type_id, std::map<std::string, long>()).first;
-    st = adp_err_guard([&] { return describe(con, type_id, &type->second); });
+    // Only a whole read is kept: one that fails or ends part way (its
+    // alert returned) leaves nothing, and the next call reads again.
+    std::map<std::string, long> fields;
+    if (long st = adp_err_guard([&] { return describe(con, type_id, &fields); })) {
+      adp_dbop_forget_column_caches();
+      return st;
+    }
+    type = g_pads.types.emplace(type_id, std::move(fields)).first;
   }
   const auto found = type->second.find(upper(field));
   if (found != type->second.end()) *out_padded = found->second;
-  return st;
+  return 0;
+}
+
+void adp_col_pad_forget() {
+  g_pads.types.clear();
+  g_pads.con = nullptr;
 }

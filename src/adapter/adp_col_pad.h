@@ -13,7 +13,13 @@ class KAdpConnId;
 // the type's table or view) as blank-padded fixed text, 0 when it describes
 // it as any other kind, -1 when it describes no such column (the table or
 // the column is not there, or the catalogue read failed: its status is
-// returned, once). The type's columns are described by one catalogue read
-// the first time one of its fields is asked, and kept for the connection
-// until it runs DDL or another connection asks.
+// returned, and nothing kept). The type's columns are described by one
+// catalogue read the first time one of its fields is asked, and kept until
+// adp_col_pad_forget, the connection runs DDL or another connection asks.
+// A read that fails or ends part way is not kept: the next call reads again.
 ORB_API long adp_col_blank_padded(KAdpConnId* con, long type_id, const char* field, long* out_padded);
+
+// Forgets every column described so far, so that the next question reads
+// the catalogue afresh (a column another program altered is seen as it is
+// now). The connector calls it as each request and each event begins.
+ORB_API void adp_col_pad_forget();

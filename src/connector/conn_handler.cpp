@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "client/cpi/cpi_connector.h"
 #include "client/cpi_state.h"
 #include "client/cpi_utl.h"
 #include "connector/conn_globals.h"
@@ -153,8 +154,11 @@ int conn_request_lost(GenBOHandler& handler) {
 }  // namespace
 
 int GenBOHandler::doVerbFor(BusinessObject& bo, ReturnStatusDescriptor* /*status*/) {
-  // What was printed for an earlier request or event is not printed again.
+  // What was printed for an earlier request or event is not printed again,
+  // and the key columns' kinds are read afresh (another program may have
+  // altered them since).
   cpi_alert_clear();
+  cpi_obj_forget_column_kinds();
   std::string verb = conn_verb_of(bo, conn_verb_writes(bo.getVerb()));
   if (globals->connectionId == 0 || globals->ping(globals->connectionId) != 0) return conn_request_lost(*this);
   ++requestCounter;

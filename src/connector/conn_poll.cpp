@@ -122,6 +122,9 @@ bool OrbisanGlobals::pollEvent(long number, const std::string& key, int* result,
   // by another since the batch was read is passed over.
   long taken = 0;
   const std::string number_text = conn_number_text(number);
+  // The key columns' kinds are read afresh for each event: another program
+  // may have altered them since the last.
+  cpi_obj_forget_column_kinds();
   if (long st = cpi_obj_take_field(connectionId, eventTableName.c_str(), number, "event_status",
                                    CONN_EVENT_READY, CONN_EVENT_TAKEN, &taken)) {
     if (failedStep(st, CONN_MSG_TAKE_COMMIT, eventTableName.c_str(), number_text) == -2) return stop(-2);

@@ -48,6 +48,8 @@ long adp_col_blank_padded(KAdpConnId* con, long type_id, const char* field, long
   return st;
 }
 
+void adp_col_pad_forget() { record("adp_col_pad_forget", {}); }
+
 long adp_sch_types_sch_reinit() { return record("adp_sch_types_sch_reinit", {}); }
 long adp_sch_set_comment_flag() { return record("adp_sch_set_comment_flag", {}); }
 long adp_sch_set_join_flag() { return record("adp_sch_set_join_flag", {}); }

@@ -384,4 +384,45 @@ TEST_F(AgentKeyIdentityDemo, ACharColumnDeclaredVaryingIsHeldWithoutItsTrailingB
   EXPECT_TRUE(agent_test::has_log_line(last_.err, "ERROR", blanks)) << last_.err;
 }
 
+// A follower reads a key column's kind afresh for each event: a char(10)
+// column (declared varying) that another program alters to varchar(10)
+// between two events, adding a row holding `r1 ` beside `r1`, is read as it
+// is now. The first event by `r1 ` delivers the row holding `r1` (the
+// padded column holds no trailing blanks); the second, in the same
+// process, the new row holding `r1 `.
+TEST_F(AgentKeyIdentityDemo, AFollowerSeesAKeyColumnAlteredBetweenTwoEvents) {
+  store("kch7", "(1, 'r1', 'old')");
+  db_.event(1, 1, "KCh7:K=r1 ", "Update", "r1 ");
+  const std::string script =
+      exports() +
+      "until_true() { for i in $(seq 90); do eval \"$1\" && return 0; sleep 1; done; return 1; }\n"
+      "pending() { demo_db_sql \"select count(*) from table_orbisan_archive where event_status = 'Pending'\"; }\n"
+      "demo_agent_bg \"$WORK/agent.out\" \"$WORK/agent.err\" --objects '" + objects_ + "' poll --follow\n"
+      "trap 'kill -KILL $DEMO_AGENT_PID 2>/dev/null' EXIT\n"
+      "until_true '[ \"$(pending)\" = 0 ]' || exit 11\n"
+      "demo_db_sql \"alter table table_kch7 modify k varchar(10) null;\n"
+      "  insert into table_kch7 values(2, 'r1 ', 'new');\" || exit 12\n"
+      "demo_db_event 2 1 'KCh7:K=r1 ' Update 'r1 '\n"
+      "until_true '[ \"$(pending)\" = 0 ]' || exit 13\n"
+      "kill -0 $DEMO_AGENT_PID || exit 14\n"
+      "kill -TERM $DEMO_AGENT_PID\nwait $DEMO_AGENT_PID";
+  std::string out;
+  EXPECT_EQ(db_.shell(script, &out), 0) << out << db_.read("agent.err");
+  const std::string err = db_.read("agent.err");
+  std::vector<json> delivered = agent_test::json_lines(db_.read("agent.out"));
+  ASSERT_EQ(delivered.size(), 2u) << err;
+  const struct {
+    const char* id;
+    const char* key;
+  } expected[] = {{"1", "r1"}, {"2", "r1 "}};
+  for (size_t i = 0; i < delivered.size(); ++i) {
+    SCOPED_TRACE("event " + std::to_string(i + 1));
+    EXPECT_EQ(delivered[i]["values"].value("ObjId", ""), expected[i].id) << delivered[i].dump();
+    EXPECT_EQ(delivered[i]["values"].value("K", ""), expected[i].key) << delivered[i].dump();
+  }
+  EXPECT_EQ(tables("kch7"),
+            "1\t[r1]\told\n2\t[r1 ]\tnew\n--\n--\n1\tKCh7:K=r1 \tr1 \tSuccess\n2\tKCh7:K=r1 \tr1 \tSuccess\n")
+      << err;
+}
+
 }  // namespace

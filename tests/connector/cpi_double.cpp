@@ -315,6 +315,9 @@ long cpi_obj_get_field_blank_padded(const char*, const char*, long* out_padded) 
   return 0;
 }
 
+// Nothing is kept, so nothing is forgotten.
+void cpi_obj_forget_column_kinds() {}
+
 long cpi_obj_free(void* object) {
   record("cpi_obj_free(" + obj(object)->type + ")");
   return 0;

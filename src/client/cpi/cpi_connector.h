@@ -45,8 +45,15 @@ long cpi_obj_get_field_db_type(const char* type_name, const char* field_name, lo
 // type as blank-padded fixed text (char(n), nchar(n)), whatever kind the
 // field's schema row declares: *out_padded 1 when it does, 0 when it
 // describes another kind (a varying text, bytes, ...), -1 when it describes
-// no such column. One catalogue read per type and session.
+// no such column. One catalogue read per type until
+// cpi_obj_forget_column_kinds; a read that fails is not kept.
 long cpi_obj_get_field_blank_padded(const char* type_name, const char* field_name, long* out_padded);
+
+// Forgets the column kinds cpi_obj_get_field_blank_padded has read, so that
+// the next question reads the catalogue afresh: the connector calls it as a
+// request or an event begins, so that a column another program altered
+// since is seen as it is now.
+void cpi_obj_forget_column_kinds(void);
 
 #ifdef __cplusplus
 }

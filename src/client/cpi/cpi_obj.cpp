@@ -420,3 +420,4 @@ long cpi_obj_get_field_db_type(const char* type_name, const char* field_name, lo
 long cpi_obj_get_field_blank_padded(const char* type_name, const char* field_name, long* out_padded) {
   return CPI_GUARDED(cpi_obj_get_field_blank_padded_do(type_name, field_name, out_padded));
 }
+void cpi_obj_forget_column_kinds(void) { adp_col_pad_forget(); }
