@@ -151,6 +151,12 @@ host cpi_c_mem_state cpi_c_mem_state_run.sh "$work/fail_alloc.so"
 # from four seeds, each refused at an allocation drawn.
 host cpi_c_mem_commit cpi_c_mem_commit_run.sh "$work/fail_alloc.so" steps
 host cpi_c_mem_commit.random cpi_c_mem_commit_run.sh "$work/fail_alloc.so" random 40 1 2 3 4
+# A client's session modelled: calls drawn from four seeds over a few
+# states (objects created, updated, added, queried in; relations made and
+# cancelled; commits, rollbacks), each refused at an allocation drawn, alone
+# or from there on; a refused call changes nothing, a served one has its
+# effect, and every new asset is written once.
+host cpi_c_mem_random cpi_c_mem_random_run.sh "$work/fail_alloc.so" 200 1 2 3 4
 wait
 for name in "${hosts[@]}"; do
   [[ "$(cat "$work/$name.status" 2>/dev/null)" == 0 ]] || { fail "$name failed:"; cat "$work/$name.out" >&2; }

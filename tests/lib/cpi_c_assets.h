@@ -45,6 +45,16 @@ static inline void store_location(long con, const char* name) {
   CHECK(cpi_state_rollback(state) == 0);
 }
 
+/* A query of the stored assets of a label into `state`: its answer. */
+static inline long query_label_into(long con, long state, const char* label) {
+  cpi_ty_fcond cond;
+  long n = 0;
+  cond.op = CPI_OP_EQUAL;
+  cond.field = "label";
+  cond.value = label;
+  return query_one_level(con, state, "asset", &cond, &n, NULL);
+}
+
 /* The one stored object of a type whose field equals a value, queried into
  * `state`. */
 static inline void* queried_one(long con, long state, const char* type, const char* field, const char* value) {

@@ -28,20 +28,19 @@
  * Exit status 0 when every check held, 1 otherwise, 2 on a wrong command
  * line. Standard output: the allocations met and the refusals. */
 #define _GNU_SOURCE
-#include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "cpi_c_assets.h"
 #include "cpi_c_check.h"
+#include "cpi_c_mem_gate.h"
 #include "cpi_c_random.h"
 #include "cpi_c_values.h"
 #include "client/cpi_obj.h"
 #include "client/cpi_rel.h"
 #include "client/cpi_state.h"
 
-#define NO_MEMORY 0x100003L
 /* Objects of each kind a round's state holds at most. */
 #define MOST_OF_A_KIND 2
 /* More objects than a round's state holds. */
@@ -49,13 +48,6 @@
 /* A ticket's amount, and as its number(19,2) column holds it once, twice. */
 #define AMOUNT "12345678901234567.891"
 static const char* const amounts_held[MOST_OF_A_KIND + 1] = {"-", "12345678901234567.89", "24691357802469135.78"};
-
-/* The preloaded gate (tests/lib/fail_alloc_preload.c). */
-typedef struct {
-  long* left;
-  long* refused;
-  long* once;
-} alloc_gate;
 
 /* How many objects of each kind a round's state holds. */
 typedef struct {
@@ -251,8 +243,8 @@ static void next_commit(const round_state* r, const char* what, const char* whic
 static int round_gated(long con, const alloc_gate* g, const composition* c, long k, int once, long* met) {
   static long rounds = 0;
   round_state r;
-  char what[96], text[512];
-  long code = 0, before = 0;
+  char what[96];
+  long code = 0;
   memset(&r, 0, sizeof r);
   r.c = *c;
   snprintf(r.tag, sizeof r.tag, "%s%ldx", g_run, ++rounds);
@@ -260,19 +252,10 @@ static int round_gated(long con, const alloc_gate* g, const composition* c, long
            once ? " alone" : " and on");
   fill_round(con, &r);
   rows_are(&r, 0, "the filled state");
-  before = *g->refused;
-  *g->once = once;
-  *g->left = k;
+  *met = gate_closed_at(g, k, once);
   code = cpi_state_commit(r.state);
-  *g->left = -1;
-  *g->once = 0;
-  *met = *g->refused - before;
-  top_alert(text, sizeof text);
-  cpi_alert_clear();
-  if (code != 0) {
-    const int worded = code == NO_MEMORY && strstr(text, "Not enough memory to allocate") != NULL;
-    if (!worded) fprintf(stderr, "%s: answered 0x%lx: %s\n", what, code, text);
-    CHECK(worded);
+  *met = gate_opened(g, *met);
+  if (refused_in_words(code, *met, what)) {
     state_as_filled(&r, what);
     rows_are(&r, 0, what);
   }
@@ -316,15 +299,6 @@ static void commit_random(long con, const alloc_gate* g, unsigned long long seed
     alerts += round_gated(con, g, &c, cpi_c_random_below(&draw, reach), (int)cpi_c_random_below(&draw, 2), &met);
   }
   printf("seed %llu: %ld commits drawn, the memory alert at %ld of them\n", seed, rounds, alerts);
-}
-
-static int gate_found(alloc_gate* g) {
-  g->left = (long*)dlsym(RTLD_DEFAULT, "fail_alloc_left");
-  g->refused = (long*)dlsym(RTLD_DEFAULT, "fail_alloc_refused");
-  g->once = (long*)dlsym(RTLD_DEFAULT, "fail_alloc_once");
-  if (g->left != NULL && g->refused != NULL && g->once != NULL) return 1;
-  fprintf(stderr, "the allocation gate is not preloaded\n");
-  return 0;
 }
 
 int main(int argc, char** argv) {

@@ -22,26 +22,23 @@
  * Exit status 0 when every call and check went through, 1 otherwise, 2 on a
  * wrong command line. */
 #define _GNU_SOURCE
-#include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "cpi_c_assets.h"
+#include "cpi_c_mem_gate.h"
 #include "client/cpi_obj.h"
 #include "client/cpi_rel.h"
 #include "client/cpi_state.h"
 
-#define NO_MEMORY 0x100003L
 /* The objects a state lists that the checks compare, at most. */
 #define LISTED 8
 /* A call refused at more allocations than this is taken as never served. */
 #define MOST_ALLOCATIONS 3000
 
-/* The gate's switches (fail_alloc_preload.c). */
-static long* gate_left = NULL;
-static long* gate_refused = NULL;
-static long* gate_once = NULL;
+/* The preloaded gate. */
+static alloc_gate gate;
 
 /* The committed objects of another state: a location, an asset stored
  * alone and an asset linked to the location. */
@@ -83,15 +80,6 @@ typedef struct {
 } listing;
 
 static long written = 0;
-
-static long query_into(long con, long state, const char* label) {
-  cpi_ty_fcond cond;
-  long n = 0;
-  cond.op = CPI_OP_EQUAL;
-  cond.field = "label";
-  cond.value = label;
-  return query_one_level(con, state, "asset", &cond, &n, NULL);
-}
 
 static void listed(long state, listing* l) {
   long i = 0;
@@ -139,7 +127,7 @@ static int trial_made(const world* w, int call, int own, const char* label, tria
   if (call == call_unrelate_pending || call == call_rollback)
     CHECK(cpi_rel_objs(t->state, t->own, w->home, "asset2location", 1) == 0);
   if (call == call_unrelate_made) CHECK(cpi_rel_objs(t->state, t->made, w->home, "asset2location", 1) == 0);
-  if (call == call_rollback) CHECK(query_into(w->con, t->state, "ms-stored") == 0);
+  if (call == call_rollback) CHECK(query_label_into(w->con, t->state, "ms-stored") == 0);
   if (call == call_unrelate_committed) {
     /* The pair linked again, by a state of its own. */
     long state = 0;
@@ -156,7 +144,7 @@ static long call_trial(int call, const world* w, trial* t) {
     case call_update0: return cpi_obj_update(t->state, t->loaded, 0);
     case call_update1: return cpi_obj_update(t->state, t->loaded, 1);
     case call_add: return cpi_obj_add(t->state, t->made, 0);
-    case call_query: return query_into(w->con, t->state, "ms-stored");
+    case call_query: return query_label_into(w->con, t->state, "ms-stored");
     case call_relate_pending: return cpi_rel_objs(t->state, t->own, w->home, "asset2location", 1);
     case call_unrelate_pending: return cpi_rel_objs(t->state, t->own, w->home, "asset2location", 0);
     case call_unrelate_made: return cpi_rel_objs(t->state, t->made, w->home, "asset2location", 0);
@@ -205,26 +193,16 @@ static int one_trial(const world* w, int call, int own, int once, long k) {
   trial t;
   listing before;
   long code = 0, met = 0;
-  char label[64], text[512], what[160];
+  char label[64], what[160];
   snprintf(label, sizeof label, "ms-%d-%d-%d-%ld", call, own, once, k);
   snprintf(what, sizeof what, "%s %s, %s at allocation %ld", call_names[call], own ? "(own asset)" : "(empty state)",
            once ? "refused once" : "refused from there", k);
   if (!trial_made(w, call, own, label, &t)) return 1;
   listed(t.state, &before);
-  *gate_once = once;
-  met = *gate_refused;
-  *gate_left = k;
+  met = gate_closed_at(&gate, k, once);
   code = call_trial(call, w, &t);
-  *gate_left = -1;
-  met = *gate_refused - met;
-  top_alert(text, sizeof text);
-  cpi_alert_clear();
-  if (code != 0) {
-    const int worded = code == NO_MEMORY && strstr(text, "Not enough memory to allocate") != NULL;
-    if (!worded || met == 0) fprintf(stderr, "%s: answered 0x%lx: %s\n", what, code, text);
-    CHECK(worded && met > 0);
-    unchanged(call, &t, &before, what);
-  }
+  met = gate_opened(&gate, met);
+  if (refused_in_words(code, met, what)) unchanged(call, &t, &before, what);
   served_after(call, w, &t, code);
   return code == 0 && met == 0;
 }
@@ -258,12 +236,7 @@ static void steps(long con) {
   int call = 0;
   /* Each line out at once: a crash keeps what came before it. */
   setvbuf(stdout, NULL, _IONBF, 0);
-  gate_left = (long*)dlsym(RTLD_DEFAULT, "fail_alloc_left");
-  gate_refused = (long*)dlsym(RTLD_DEFAULT, "fail_alloc_refused");
-  gate_once = (long*)dlsym(RTLD_DEFAULT, "fail_alloc_once");
-  if (gate_left == NULL || gate_refused == NULL || gate_once == NULL)
-    fprintf(stderr, "the allocation gate is not preloaded\n");
-  CHECK(gate_left != NULL && gate_refused != NULL && gate_once != NULL);
+  CHECK(gate_found(&gate));
   if (failures != 0) return;
   world_made(con, &w);
   if (failures != 0) return;

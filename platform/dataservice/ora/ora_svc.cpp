@@ -908,6 +908,9 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
     if (mysql_stmt_prepare(stmt, sql.data(), sql.size()) != 0) {
       const ora_conn::failure f = ora_conn::failure::of(stmt);
       mysql_stmt_close(stmt);
+      // A prepare refused naming no error: the client library's end of
+      // memory (its allocations there fail without a word).
+      if (f.number == 0) out_of_memory();
       fail(where, sql, f.number, f.message, f.state);
     }
     my_bool update = 1;
