@@ -280,6 +280,9 @@ void conn_logs_warn(OrbisanGlobals& globals);
 // read, or its RBC= view) that the CRM's schema does not have, naming the
 // definition, its file and the attribute.
 void conn_types_warn(OrbisanGlobals& globals);
+// 0 when the CRM's schema (held since the login, so no statement is sent)
+// has `type`, else the refusal's status with its alert on the stack.
+long conn_type_status(const char* type);
 // Warns in the connector's log about each definition whose key flag stands
 // on a later attribute than the first, which alone finds its objects
 // (unless its text sets MultiKeyRetrieve=True).

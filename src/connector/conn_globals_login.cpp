@@ -50,8 +50,6 @@ constexpr const char* CONN_SERVER_UNSET = "(ServerName is not set)";
 constexpr const char* CONN_SERVER_UNSET_NOTE =
     ": the database driver's default server was tried, which the alerts below name; set ServerName to the "
     "server's socket path or HOST:PORT";
-// An event number no event has (the CRM numbers them from 1).
-constexpr const char* CONN_NO_EVENT = "0";
 
 constexpr const char* CONN_EVENT_FIELDS[] = {"objid", "object_name", "object_verb", "object_key",
                                              "event_time"};
@@ -187,23 +185,11 @@ long OrbisanGlobals::handedBack(long status) {
 
 long OrbisanGlobals::checkArchiveTable() {
   if (archiveTableName.empty()) return 0;
-  long state = 0;
-  long status = cpi_state_create(connectionId, 0, &state);
-  if (status != 0) return unreadableOrLost(status, archiveTableName.c_str(), CONN_ARCHIVE_CHECK_WHAT);
-  // The archive row of an event number no event has: the table and its
-  // fields are read, and no row is.
-  conn_ty_event_query q;
-  conn_event_query(q, archiveTableName.c_str(), "event_id", CONN_NO_EVENT, nullptr, nullptr, false);
-  cpi_ty_qry_result* result = nullptr;
-  status = cpi_qry_traverse_map(connectionId, state, nullptr, CONN_EVENT_RUN_LEVELS, q.levels, 0, &result);
-  if (result) cpi_qry_free_results(result);
-  cpi_state_rollback(state);
+  // The schema held since the login names the CRM's types: the check sends
+  // no statement, and a table lost later is the poll's to meet (it hands
+  // the event back undelivered).
+  long status = conn_type_status(archiveTableName.c_str());
   if (status == 0) return 0;
-  // A row's own value its field cannot hold is the poll's to set aside.
-  if (!connectionLostBy(status) && conn_row_fault(status)) {
-    cpi_alert_clear();
-    return 0;
-  }
   return unreadableOrLost(status, archiveTableName.c_str(), CONN_ARCHIVE_CHECK_WHAT);
 }
 

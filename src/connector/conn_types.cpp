@@ -14,6 +14,13 @@
 #include "connector/conn_map_parse.h"
 #include "connector/conn_msg.h"
 
+long conn_type_status(const char* type) {
+  void* object = nullptr;
+  long status = cpi_obj_make(type, 0, &object);
+  if (object) cpi_obj_free(object);
+  return status == 0 && object == nullptr ? -1 : status;
+}
+
 namespace {
 
 // Whether the CRM's schema has `type`; the answers are kept in `known` and
@@ -21,9 +28,7 @@ namespace {
 bool conn_type_known(const std::string& type, std::set<std::string>& known, std::set<std::string>& unknown) {
   if (known.count(type)) return true;
   if (unknown.count(type)) return false;
-  void* object = nullptr;
-  const bool made = cpi_obj_make(type.c_str(), 0, &object) == 0 && object != nullptr;
-  if (object) cpi_obj_free(object);
+  const bool made = conn_type_status(type.c_str()) == 0;
   // The refusal's alert is this check's own: nothing failed.
   cpi_alert_clear();
   (made ? known : unknown).insert(type);
