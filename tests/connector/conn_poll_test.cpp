@@ -175,26 +175,27 @@ TEST_F(conn_poll_test, archive_failures_set_the_result_and_go_on) {
   }
 }
 
-// An archive table that cannot be read while the connection answers is no
-// lost connection: the poll answers -1 and 22002 names the table; no event
+// An archive table that the start found and that cannot be read later, while
+// the connection answers, is no lost connection: the poll answers -1 and
+// 22002 names the table; no event
 // whose outcome could not be archived is delivered or deleted: the one taken
 // goes back to ready, and the next is not taken.
 TEST_F(conn_poll_test, an_unreadable_archive_table_delivers_and_deletes_no_event) {
-  ASSERT_EQ(fresh_world({{"ArchiveTableName", "nosuch_archive"}}), 0);
+  ASSERT_EQ(fresh_world({{"ArchiveTableName", "orbisan_archive"}}), 0);
   stored_case("C-1", "Leak");
   long first = event("Case:CaseId=C-1", "Update", 1);
   long second = event("Case:CaseId=C-1", "Update", 2);
-  cpi_double::not_a_type("nosuch_archive");
+  cpi_double::not_a_type("orbisan_archive");
   testing::internal::CaptureStdout();
   EXPECT_EQ(poll(), -1);
   std::string printed = testing::internal::GetCapturedStdout();
-  EXPECT_NE(printed.find("Object type 'nosuch_archive' is not valid."), std::string::npos) << printed;
+  EXPECT_NE(printed.find("Object type 'orbisan_archive' is not valid."), std::string::npos) << printed;
   EXPECT_TRUE(delivered_ids().empty());
   for (long e : {first, second}) {
     EXPECT_TRUE(cpi_double::exists(e));
     EXPECT_EQ(cpi_double::field(e, "event_status"), "0");
   }
-  EXPECT_TRUE(has_line(logs(), "2 22002: nosuch_archive")) << testing::PrintToString(logs());
+  EXPECT_TRUE(has_line(logs(), "2 22002: orbisan_archive")) << testing::PrintToString(logs());
   EXPECT_FALSE(has_line(logs(), "2 20018: OrbisanConnector")) << testing::PrintToString(logs());
   EXPECT_NE(globals->connectionId, 0);
   EXPECT_EQ(cpi_double::open_states(), 0);
