@@ -328,6 +328,24 @@ TEST_F(AdpBatch, AnUnsupportedTypeFreezesEveryLaterAppend) {
   EXPECT_STREQ(b->GetStmt(0), "select 1");
 }
 
+// A batch whose statement is part-built: every runner answers `status` and
+// nothing reaches the server (`sent` calls as before); once reset, the
+// batch runs a statement again.
+void expect_held_until_reset(KAdpConnId* con, KAdpSqlBatch* b, size_t sent, long status) {
+  EXPECT_EQ(b->GetStatus(), status);
+  EXPECT_EQ(b->GetNextResult(nullptr), status);
+  EXPECT_EQ(b->ExecDdl(), status);
+  EXPECT_EQ(b->ExecuteDMLBatch(), status);
+  EXPECT_EQ(ds_script::calls().size(), sent);
+  b->Reset();
+  cmn_alrt_clear(nullptr);
+  *b << "update t set n = 2";
+  ds_script::push_result({{}, {}, 1});
+  EXPECT_EQ(b->ExecDdl(), 0);
+  EXPECT_EQ(ds_script::calls().back(), "ExecStatement update t set n = 2");
+  delete con;
+}
+
 // A name the SQL formatter refuses leaves the statement part-built: the
 // batch keeps the refusal and no runner sends it, until the batch is reset.
 TEST_F(AdpBatch, ARefusedNameKeepsThePartBuiltStatementFromTheServer) {
@@ -343,18 +361,7 @@ TEST_F(AdpBatch, ARefusedNameKeepsThePartBuiltStatementFromTheServer) {
     EXPECT_EQ(core_alert_codes(), (std::vector<long>{ADP_NO_SUCH_DB}));
     EXPECT_EQ(b->AppendSqlf(" and %I = 1", "c"), ADP_NO_SUCH_DB);
     *b << " and d = 1";
-    EXPECT_EQ(b->GetStatus(), ADP_NO_SUCH_DB);
-    EXPECT_EQ(b->GetNextResult(nullptr), ADP_NO_SUCH_DB);
-    EXPECT_EQ(b->ExecDdl(), ADP_NO_SUCH_DB);
-    EXPECT_EQ(b->ExecuteDMLBatch(), ADP_NO_SUCH_DB);
-    EXPECT_EQ(ds_script::calls().size(), sent);
-    b->Reset();
-    cmn_alrt_clear(nullptr);
-    ASSERT_EQ(b->AppendSqlf("update %I set n = %ld", "t", 2L), 0);
-    ds_script::push_result({{}, {}, 1});
-    EXPECT_EQ(b->ExecDdl(), 0);
-    EXPECT_EQ(ds_script::calls().back(), "ExecStatement update t set n = 2");
-    delete con;
+    expect_held_until_reset(con, b, sent, ADP_NO_SUCH_DB);
     conns_.clear();
   }
 }
@@ -461,18 +468,7 @@ TEST_F(AdpBatch, AFailedPieceKeepsThePartBuiltStatementFromTheServer) {
     const size_t sent = ds_script::calls().size();
     long v = 1;
     *b << "update t set n = " << KAdpBindParam::Typed(999, &v) << KAdpSqlBatch::kEndStmt;
-    EXPECT_EQ(b->GetStatus(), ADP_BAD_VALUE_TYPE);
-    EXPECT_EQ(b->GetNextResult(nullptr), ADP_BAD_VALUE_TYPE);
-    EXPECT_EQ(b->ExecDdl(), ADP_BAD_VALUE_TYPE);
-    EXPECT_EQ(b->ExecuteDMLBatch(), ADP_BAD_VALUE_TYPE);
-    EXPECT_EQ(ds_script::calls().size(), sent);
-    b->Reset();
-    cmn_alrt_clear(nullptr);
-    *b << "update t set n = 2";
-    ds_script::push_result({{}, {}, 1});
-    EXPECT_EQ(b->ExecDdl(), 0);
-    EXPECT_EQ(ds_script::calls().back(), "ExecStatement update t set n = 2");
-    delete con;
+    expect_held_until_reset(con, b, sent, ADP_BAD_VALUE_TYPE);
     conns_.clear();
   }
 }
