@@ -54,6 +54,25 @@ int in_child(const std::function<int()>& body) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// The process's data segment as the data limit counts it (VmData), 0 when
+// it cannot be read.
+size_t data_bytes() {
+  FILE* f = std::fopen("/proc/self/status", "r");
+  char line[256];
+  unsigned long kib = 0;
+  while (f && std::fgets(line, sizeof line, f))
+    if (std::sscanf(line, "VmData: %lu", &kib) == 1) break;
+  if (f) std::fclose(f);
+  return size_t{kib} << 10;
+}
+
+// Room the heap takes when it grows: a private writable mapping; null when
+// the system refuses.
+void* heap_grow(size_t bytes) {
+  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return p == MAP_FAILED ? nullptr : p;
+}
+
 // Blocks made and freed at once after `ended` was freed: its address comes
 // back, and not before the quarantine's bytes were made after its free.
 TEST(OslFreshArena, AnAddressComesBackOnlyAfterTheQuarantine) {
@@ -357,14 +376,8 @@ TEST(OslFreshArena, ADataLimitGivesRefusals) {
     osl_fresh_arena a(shape);
     rlimit limit{};
     if (getrlimit(RLIMIT_DATA, &limit) != 0) return 10;
-    FILE* f = std::fopen("/proc/self/status", "r");
-    char line[256];
-    unsigned long data_kib = 0;
-    while (f && std::fgets(line, sizeof line, f))
-      if (std::sscanf(line, "VmData: %lu", &data_kib) == 1) break;
-    if (f) std::fclose(f);
-    if (data_kib == 0) return 11;
-    limit.rlim_cur = (data_kib << 10) + (size_t{3} << 20);
+    if (data_bytes() == 0) return 11;
+    limit.rlim_cur = data_bytes() + (size_t{3} << 20);
     if (setrlimit(RLIMIT_DATA, &limit) != 0) return 12;
     for (void* p; made.size() < 100000 && (p = a.alloc(1000)) != nullptr;) made.push_back(p);
     if (made.size() == 100000 || made.empty()) return std::fprintf(stderr, "made %zu\n", made.size()), 13;
@@ -377,6 +390,53 @@ TEST(OslFreshArena, ADataLimitGivesRefusals) {
     return 0;
   });
   EXPECT_EQ(status, 0) << "13: never refused or nothing made; 15: not served again";
+}
+
+// Under a data limit, once the arena's blocks are freed (nothing made
+// after them, so they still wait in the quarantine), their pages no longer
+// count against the limit: the rest of the process's heap has the room
+// again (a private writable mapping, as a heap grows by; the sanitizer's
+// own allocator would end the process at a refusal), and the arena serves
+// again beside it.
+TEST(OslFreshArena, FreedBlocksLeaveTheirRoomToTheHeapUnderADataLimit) {
+  const int status = in_child([] {
+    osl_fresh_shape shape = kSmall;
+    shape.max_regions = 16;
+    constexpr size_t kHeapBlock = size_t{2} << 20;
+    std::vector<void*> made;
+    made.reserve(100000);
+    {
+      // Growth and a heap block of the size once before the limit, as in
+      // the test above: the runtime's own first-use memory is then taken.
+      osl_fresh_arena warm(shape);
+      for (int i = 0; i < 5000; ++i) made.push_back(warm.alloc(1000));
+      for (void* p : made)
+        if (!p || !warm.free(p)) return 9;
+      made.clear();
+    }
+    osl_fresh_arena a(shape);
+    rlimit limit{};
+    if (getrlimit(RLIMIT_DATA, &limit) != 0) return 10;
+    limit.rlim_cur = data_bytes() + (size_t{6} << 20);
+    if (data_bytes() == 0 || setrlimit(RLIMIT_DATA, &limit) != 0) return 11;
+    for (void* p; made.size() < 100000 && (p = a.alloc(1000)) != nullptr;) made.push_back(p);
+    if (made.size() == 100000 || made.empty()) return std::fprintf(stderr, "made %zu\n", made.size()), 12;
+    void* refused = heap_grow(kHeapBlock);
+    if (refused != nullptr) return munmap(refused, kHeapBlock), 13;
+    for (void* p : made)
+      if (!a.free(p)) return 14;
+    auto* heap = static_cast<unsigned char*>(heap_grow(kHeapBlock));
+    if (heap == nullptr) return 15;
+    std::memset(heap, 1, kHeapBlock);
+    for (int i = 0; i < 1000; ++i) {
+      auto* p = static_cast<unsigned char*>(a.alloc(1000));
+      if (!p || std::any_of(p, p + 1000, [](unsigned char b) { return b != 0; }) || !a.free(p)) return 16;
+    }
+    munmap(heap, kHeapBlock);
+    return 0;
+  });
+  EXPECT_EQ(status, 0) << "12: the arena never refused; 13: the heap had room while the arena was full; "
+                          "15: the heap refused after the arena's blocks were freed; 16: the arena not served again";
 }
 
 }  // namespace

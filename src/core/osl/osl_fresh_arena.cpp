@@ -208,6 +208,9 @@ bool osl_fresh_arena::find_live(void* p, size_t& r, uint32_t& span, size_t& offs
     if (reg.pages[page].kind == kPageFree) return false;
     span = reg.pages[page].span;
     const page_entry& e = reg.pages[span];
+    // No block is live on a span waiting for its last blocks (its pages
+    // may be inaccessible).
+    if (e.parked != kParkedNot) return false;
     offset = at - base - span * page_;
     if (e.kind == kPageLarge) {
       if (offset != 0) return false;

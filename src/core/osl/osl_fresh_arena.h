@@ -16,7 +16,11 @@
 // live any more is given back to the system (madvise), in batches, and its
 // pages come back to the bins once its last block has left the quarantine;
 // within the shape's keep_bytes such spans stay in memory instead and are
-// cut from again, zeroed, once their last block has left it.
+// cut from again, zeroed, once their last block has left it. Ranges given
+// back that are long enough are also made inaccessible, so that they no
+// longer count against the process's data limit (RLIMIT_DATA) while they
+// wait: the heap of the rest of the process may use that room; a run taken
+// from the bins is made accessible again first.
 //
 // Every block has a head that says whether it is live, with a check value:
 // a second free, or the free of a pointer the arena never gave out, is
@@ -82,13 +86,14 @@ class osl_fresh_arena {
     uint8_t cls;      // a span's class
     uint8_t parked;   // no block live any more, waiting for its last blocks: kParked...
     uint8_t pending;  // in the batch of pages not yet given back
+    uint8_t dirty;    // a span used before, kept in memory: its blocks are zeroed when cut
+    uint8_t closed;   // this page given back and made inaccessible: opened again when taken
     uint32_t span;    // the first page of its span or run (a free run: on its last page)
     uint32_t pages;   // on the first page: the length in pages
     uint32_t live;    // blocks live
     uint32_t held;    // blocks live or in the quarantine
     uint32_t free_head;  // the first free block (offset in 16-byte units + 1), 0: none
     uint32_t carved;     // blocks cut so far from the span's start
-    uint32_t dirty;      // a span used before, kept in memory: its blocks are zeroed when cut
     uint64_t prev, next;  // links of a bin or a class's list (page references)
   };
   // A region: its blocks from base, then the ring of its quarantined blocks
@@ -139,6 +144,8 @@ class osl_fresh_arena {
   void bin_remove(size_t r, uint32_t first);
   size_t bin_of(size_t pages) const;
   bool make_writable(region& reg, size_t end);
+  bool open_closed(region& reg, uint32_t first, size_t pages);
+  void close_range(const iovec& range);
   bool take_run_when_full(size_t pages, size_t& r, uint32_t& first);
   bool grow(bool must_try);
   bool add_region();

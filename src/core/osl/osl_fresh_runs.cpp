@@ -24,6 +24,7 @@ namespace {
 constexpr size_t kCommitStep = size_t{2} << 20;  // made writable at a time: a huge page
 constexpr size_t kExactBins = 32;                // runs of 1 to 32 pages, a bin each
 constexpr uint64_t kRetryBytes = uint64_t{1} << 20;  // made before a refused growth is tried again
+constexpr size_t kCloseBytes = size_t{64} << 10;     // a range given back this long or longer is closed
 constexpr unsigned kPagesBits = 24;              // a batch entry: global page, then its length
 constexpr int kSelfProcess = -10000;             // a process file descriptor: the calling thread (PIDFD_SELF)
 
@@ -106,7 +107,7 @@ bool osl_fresh_arena::pick_run(size_t pages, size_t& r, uint32_t& first) {
   region& reg = regions_[r];
   const size_t length = reg.pages[first].pages;
   bin_remove(r, first);
-  if (!make_writable(reg, (first + pages) * page_)) {
+  if (!make_writable(reg, (first + pages) * page_) || !open_closed(reg, first, pages)) {
     bin_insert(r, first, length);
     return false;
   }
@@ -184,6 +185,39 @@ bool osl_fresh_arena::make_writable(region& reg, size_t end) {
   osl_fresh_tell_unused(memcheck_, reg.base + reg.writable, to - reg.writable);
   reg.writable = to;
   return true;
+}
+
+// The pages of a run taken that were closed when given back made
+// accessible again (their bytes read as zeros); false when the system
+// refuses (a data limit), nothing changed.
+bool osl_fresh_arena::open_closed(region& reg, uint32_t first, size_t pages) {
+  size_t low = first + pages, high = first;
+  for (size_t i = first; i < first + pages; ++i)
+    if (reg.pages[i].closed) {
+      low = std::min(low, i);
+      high = i + 1;
+    }
+  if (low >= high) return true;
+  if (mprotect(reg.base + low * page_, (high - low) * page_, PROT_READ | PROT_WRITE) != 0) return false;
+  for (size_t i = low; i < high; ++i) reg.pages[i].closed = 0;
+  return true;
+}
+
+// A range given back, long enough, made inaccessible: it no longer counts
+// against the data limit. Short ones stay as they are, so that the
+// mappings do not split into a great many (the system bounds their count);
+// a refusal leaves the range as it was, accessible and zero.
+void osl_fresh_arena::close_range(const iovec& range) {
+  if (range.iov_len < kCloseBytes) return;
+  if (mprotect(range.iov_base, range.iov_len, PROT_NONE) != 0) return;
+  const auto at = static_cast<char*>(range.iov_base);
+  for (size_t r = 0; r < count_; ++r) {
+    region& reg = regions_[r];
+    if (at < reg.base || at >= reg.base + shape_.region_bytes) continue;
+    const size_t first = static_cast<size_t>(at - reg.base) / page_;
+    for (size_t i = first; i < first + range.iov_len / page_; ++i) reg.pages[i].closed = 1;
+    return;
+  }
 }
 
 // Address space is added while the arena is under its bound and the
@@ -291,4 +325,5 @@ void osl_fresh_arena::give_back(size_t ranges) {
     osl_fresh_zero_by_hand(range.iov_base, range.iov_len);
   }
   if (list_failed && !refused) list_advice_ = false;
+  for (size_t i = 0; i < ranges; ++i) close_range(released_ranges_[i]);
 }
