@@ -226,6 +226,7 @@ long KAdpSqlBatch::Reset() {
     free_col_lists();
     for (int i = 0; i < m_BinCopies.GetSize(); ++i) KCLASSIC::KBinSysFreeString(static_cast<char*>(m_BinCopies[i]));
     m_BinCopies.RemoveAll();
+    m_RowKeys.clear();
     return 0L;
   });
 }

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "adapter/adp_dsvc.h"
 #include "adapter/adp_rec.h"
@@ -176,6 +177,9 @@ class ORB_API KAdpSqlBatch {
   long CancelResult() { return 1; }
   long PrintToSqlLog() { return 0; }
   KAdpConnId* GetCid() const { return m_pCid; }
+  // The values the rows of the statement's result must hold (see
+  // KAdpUtlRecord::RowKeys), noted as its WHERE is built.
+  std::vector<adp_row_key>& RowKeys() { return m_RowKeys; }
   KAdpUtlRecord& GetResult() { return m_Result; }
   KAdpUtlRecord& GetStmtBindVars() { return m_StmtBindVars; }
   // The current statement's variables (taken back from the statements'
@@ -214,6 +218,7 @@ class ORB_API KAdpSqlBatch {
   KAdpUtlRecord m_StmtBindVars;
   KAdpUtlRecord m_BindVars;
   KAdpUtlRecord m_Result;
+  std::vector<adp_row_key> m_RowKeys;
   long m_nRowCount = 0;
   KCLASSIC::tagPpmStats m_Stats{};
   KAdpConnId* m_pCid = nullptr;

@@ -163,7 +163,43 @@ bool empty_text(const typ_sch_frec* f, long value) {
   return s == nullptr || s[0] == '\0';
 }
 
+// An equality on a text of a WHERE whose conditions are all joined by AND
+// becomes a row key of the statement (see KAdpUtlRecord::RowKeys): the
+// CRM's database compares texts by their bytes (a fixed text without its
+// trailing blanks), and so are the rows read, whatever the collation of a
+// server standing in for it. A text searched in upper case is compared as
+// the server does.
+void note_row_key(KAdpConnId* con, void* stmt, typ_sch_srec* schema, long field, long op, long value) {
+  if (op != ADP_OPR_EQ || !is_oracle(con)) return;
+  typ_sch_frec* f = nullptr;
+  if (field_of(schema, field, &f) != 0 || f == nullptr || f->name == nullptr || f->data_type != ADP_VT_STRING) return;
+  const char* text = reinterpret_cast<const char*>(value);
+  if (text == nullptr || text[0] == '\0' || searched_upper(con, f)) return;
+  batch(stmt)->RowKeys().push_back({f->name, text});
+}
+
+// The row keys of a WHERE's conditions.
+template <class C>
+void note_row_keys(KAdpConnId* con, void* stmt, typ_sch_srec* schema, const adp_ty_qry* desc) {
+  const auto* conds = static_cast<const C*>(desc->conds);
+  for (long i = 0; i < desc->count; ++i) note_row_key(con, stmt, schema, conds[i].field, conds[i].op, conds[i].value);
+}
+
 }  // namespace
+
+void adp_qry_row_keys(KAdpConnId* con, void* stmt, typ_sch_srec* schema, const adp_ty_qry* desc, char parsed) {
+  if (desc == nullptr || desc->count <= 0) return;
+  if (parsed == 1) {
+    const auto* conds = static_cast<const adp_ty_qry_pcond*>(desc->conds);
+    for (long i = 1; i < desc->count; ++i)
+      if ((conds[i].join & ADP_QRY_JOIN_AND) == 0) return;
+    note_row_keys<adp_ty_qry_pcond>(con, stmt, schema, desc);
+    return;
+  }
+  const bool sub = (desc->join_flags & ADP_QRY_SUBOBJ) != 0;
+  const bool all_and = desc->count == 1 || (desc->join_flags & ADP_QRY_JOIN_AND) != 0;
+  if (!sub && all_and) note_row_keys<adp_ty_qry_cond>(con, stmt, schema, desc);
+}
 
 long adp_qry_just_one_value(KAdpConnId* con, void* stmt, const typ_sch_frec* f, long, long value) {
   KAdpSqlBatch* b = batch(stmt);

@@ -119,6 +119,13 @@ ORB_API long adp_qry_prepare_id(KAdpConnId* con, long type_id, typ_sch_srec* sch
 ORB_API long adp_qry_where(KAdpConnId* con, void* stmt, typ_sch_srec* schema, const adp_ty_qry* desc,
                            char subobj_ok, char reserved);
 ORB_API long adp_qry_where_parsed(KAdpConnId* con, void* stmt, typ_sch_srec* schema, const adp_ty_qry* desc);
+// The equalities on texts of a WHERE over the rows the statement reads
+// (its conditions joined by AND throughout, no subobject), noted as the
+// statement's row keys (see KAdpUtlRecord::RowKeys) on a connection to the
+// CRM's Oracle database, which compares texts by their bytes (a fixed text
+// without its trailing blanks), as the rows read then are, whatever a
+// server standing in for it would answer. parsed: as adp_qry_where_parsed's.
+ORB_API void adp_qry_row_keys(KAdpConnId* con, void* stmt, typ_sch_srec* schema, const adp_ty_qry* desc, char parsed);
 ORB_API long adp_qry_where_with_tbl_name(KAdpConnId* con, void* stmt, typ_sch_srec* schema, const char* alias,
                                          const adp_ty_qry* desc);
 ORB_API long adp_qry_where_wtbl_name_parsed(KAdpConnId* con, void* stmt, typ_sch_srec* schema, const char* alias,

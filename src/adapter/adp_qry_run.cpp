@@ -146,6 +146,7 @@ long adp_qry_process(KAdpConnId* con, void* stmt, long type_id, typ_sch_srec* sc
     KAdpUtlRecord rec;
     bool opened = false;
     long st = rec.SetColTypesFromSchema(schema);
+    rec.RowKeys() = batch(stmt)->RowKeys();
     if (st == 0) st = batch(stmt)->OpenNextResult(rec, opened);
     if (st == 0 && opened) st = read_objects(con, rec, type_id, schema, limit, start, result);
     if (opened) st = closed(con, st);

@@ -67,6 +67,7 @@ long adp_qry_simple_with_cond(KAdpConnId* con, void* desc, void* conds, void* or
     if (d->count > 0) {
       *b << "\n WHERE ";
       if (long st = where(con, stmt, schema, d, parsed)) return st;
+      adp_qry_row_keys(con, stmt, schema, d, parsed);
       if (extra != nullptr) b->AppendSqlf("%s (%s) ", "and ", extra);
     } else if (extra != nullptr) {
       b->AppendSqlf("%s (%s) ", " where ", extra);
@@ -149,6 +150,7 @@ struct id_chunk_query {
     if (d->count > 0) {
       *b << "\n AND ";
       if (long st = adp_qry_where(con, stmt, schema, d, 1, 0)) return st;
+      adp_qry_row_keys(con, stmt, schema, d, 0);
     }
     if (long st = adp_qry_order(con, stmt, schema, norder, orders)) return st;
     return adp_qry_process(con, stmt, d->type_id, schema, limit, objects);

@@ -6,6 +6,9 @@
 // binary values as upper-case hexadecimal text.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "core/clk/clk_time.h"
 #include "core/cmn/cmn_dec.h"
 #include "kclassic/kc_rec.h"
@@ -13,6 +16,13 @@
 #include "orb_api.h"
 
 struct typ_sch_srec;
+
+// A value a query's rows hold exactly in one of its columns (see
+// KAdpUtlRecord::RowKeys).
+struct adp_row_key {
+  std::string column;
+  std::string value;
+};
 
 constexpr long ADP_REC_BAD_SQL_TYPE = 0x600018;  // GetDataValue cannot deliver the type
 constexpr long ADP_REC_NO_FIT = 0x600004;        // a value larger than its destination
@@ -81,8 +91,18 @@ class ORB_API KAdpUtlRecord : public KCLASSIC::KUtlRecord {
   // Columns declared by the fields' database types (0..11; money 5 as 4).
   long SetColTypesFromSchema(typ_sch_srec* schema);
 
+  // The values the rows read into the record must hold, each in its column
+  // (by the table's name of the column): the equalities on texts of the
+  // query whose rows these are. The data service weighs each row's cell by
+  // the column as the result describes it (every byte, or a fixed text
+  // without its trailing blanks) and passes a row that does not hold the
+  // value over unread, as the database itself would have compared.
+  std::vector<adp_row_key>& RowKeys() { return m_row_keys; }
+  const std::vector<adp_row_key>& RowKeys() const { return m_row_keys; }
+
  private:
   const char* cell_text(long row, long col);
+  std::vector<adp_row_key> m_row_keys;
 };
 
 // A cell's text (null for none) as the typed reads give it: empty is the

@@ -882,15 +882,11 @@ std::vector<AgentSeededTripDemo::key_event> AgentSeededTripDemo::key_events(cons
   if (c.beside && stored_texts(row_keyed(t, *c.beside), &texts))
     add("the key of the row beside the case's", texts, row_keyed(t, *c.beside), false);
   texts.clear();
-  // A lookup by a national key reads every row the server's comparison
-  // answers with it before it keeps the key's own: where the row near the
-  // case's, which it answers too, holds bytes no text holds, the lookup
-  // fails naming them (a limit reference.md states).
-  const bool national_beside_unreadable = agent_test::trip_national(trip_column_named(t.keys[0].column)) &&
-                                          !agent_test::trip_neighbour_no_text(c).empty();
+  // The row beside the row near the case's is found by its own key, even
+  // where the row near the case's (a twin the server's comparison answers
+  // with it) holds bytes no text holds.
   if (c.neighbour_beside && stored_texts(row_keyed(t, *c.neighbour_beside), &texts))
-    add("the key of the row beside the row near the case's", texts, row_keyed(t, *c.neighbour_beside),
-        national_beside_unreadable);
+    add("the key of the row beside the row near the case's", texts, row_keyed(t, *c.neighbour_beside), false);
   return out;
 }
 

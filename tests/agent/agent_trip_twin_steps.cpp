@@ -41,17 +41,12 @@ struct twin_rows {
            "\"" + (row == unreadable ? ", with bytes no text holds" : "");
   }
 
-  // Whether a national key's twin holds bytes no text holds: the server's
-  // comparison answers the twin with the key's row and each is read whole
-  // before the key's is kept, so the read may fail naming those bytes (a
-  // limit reference.md states).
-  bool twin_stops() const { return unreadable != 0 && trip_national(key()); }
 
   // A step that answers no row: allowed where no row holds the value, or
-  // where its row holds bytes no text holds (its read fails naming them),
-  // or where a national twin's do.
+  // where its row holds bytes no text holds (its read fails naming them);
+  // a twin's bytes never stop the key's own row.
   void expect_found(const std::string& step, long row, const json& answer) const {
-    EXPECT_TRUE(row == 0 || row == unreadable || twin_stops())
+    EXPECT_TRUE(row == 0 || row == unreadable)
         << step << " finds nothing: " << answer.dump() << "\n" << run.said();
   }
 };
@@ -96,7 +91,7 @@ void search(const twin_rows& w, const std::string& value, const char* subsequent
           << step << " answers the key " << values.value("K", std::string("(none)"));
     }
   } else {
-    EXPECT_TRUE((row == 0 && *subsequent) || (row != 0 && row == w.unreadable) || w.twin_stops())
+    EXPECT_TRUE((row == 0 && *subsequent) || (row != 0 && row == w.unreadable))
         << step << " fails: " << answer.dump() << "\n" << w.run.said();
   }
   w.run.expect_rows(w.type(), step);

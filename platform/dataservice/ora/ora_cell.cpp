@@ -9,6 +9,7 @@
 #include "kclassic/kc_bstr.h"
 #include "kclassic/kc_err.h"
 #include "platform/dataservice/ora/ora_cnum.h"
+#include "platform/dataservice/ora/ora_keys.h"
 #include "platform/dataservice/ora/ora_text.h"
 
 namespace ora_cell {
@@ -65,11 +66,24 @@ column_info::kind_t kind_of(const MYSQL_FIELD& f) {
   }
 }
 
+column_info::weigh_t weigh_of(const MYSQL_FIELD& f) {
+  switch (f.type) {
+    case MYSQL_TYPE_STRING:
+      return f.charsetnr == 63 ? column_info::by_bytes : column_info::by_bytes_unpadded;
+    case MYSQL_TYPE_TINY_BLOB: case MYSQL_TYPE_MEDIUM_BLOB: case MYSQL_TYPE_LONG_BLOB: case MYSQL_TYPE_BLOB:
+    case MYSQL_TYPE_VAR_STRING: case MYSQL_TYPE_VARCHAR:
+      return column_info::by_bytes;
+    default:
+      return column_info::not_weighed;
+  }
+}
+
 }  // namespace
 
 // A result column: its name, kind and origin.
 column_info column_of(const MYSQL_FIELD& f, const std::string& charset) {
-  column_info c{std::string(f.name, f.name_length), kind_of(f), {}, charset};
+  column_info c{std::string(f.name, f.name_length), kind_of(f), {}, charset, weigh_of(f), {}};
+  c.own_name.assign(f.org_name != nullptr ? f.org_name : "", f.org_name != nullptr ? f.org_name_length : 0);
   if (f.org_table_length > 0 && f.org_name_length > 0) {
     c.origin = "field " + std::string(f.org_name, f.org_name_length) + " of " +
                std::string(f.org_table, f.org_table_length);
@@ -404,8 +418,11 @@ void put_row(KAdpUtlRecord& rec, long row, const result_set& rs, size_t i, std::
 void fill_record(KAdpUtlRecord& rec, const result_set& rs) {
   const std::vector<char> as_text = bytes_as_text(rec, rs);
   declare_columns(rec, rs);
+  const std::vector<ora_keys::weighed_key> keys = ora_keys::resolve(rec, rs);
   std::string scratch;
-  for (size_t i = 0; i < rs.count(); ++i) put_row(rec, static_cast<long>(i), rs, i, scratch, as_text);
+  long row = 0;
+  for (size_t i = 0; i < rs.count(); ++i)
+    if (ora_keys::row_named(keys, rs, i)) put_row(rec, row++, rs, i, scratch, as_text);
 }
 
 }  // namespace ora_cell

@@ -48,6 +48,13 @@ struct column_info {
   // The session's character set when the column was read (ora_text.h):
   // a binary column's bytes handed out as text must be text in it.
   std::string charset;
+  // How a value sought in the column is weighed against its cells (see
+  // ora_keys.h), as the result describes the column: a varying text or any
+  // binary column by every byte, a fixed text (char(n), nchar(n)) without
+  // its trailing blanks, a number or a date not at all.
+  enum weigh_t { not_weighed, by_bytes, by_bytes_unpadded } weigh = not_weighed;
+  // The table's own name of the column (the name above may be an alias).
+  std::string own_name;
 };
 // Rows are either copied (cell texts in the service's form) or, for the
 // batch's queries, kept as the server sent them and read in place, or

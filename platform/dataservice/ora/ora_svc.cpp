@@ -42,6 +42,7 @@
 #include "orb_api.h"
 #include "core/cmn/cmn_fkind.h"
 #include "platform/dataservice/ora/ora_cell.h"
+#include "platform/dataservice/ora/ora_keys.h"
 #include "platform/dataservice/ora/ora_charset.h"
 #include "platform/dataservice/ora/ora_conn.h"
 #include "platform/dataservice/ora/ora_err.h"
@@ -416,7 +417,7 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
     const long at = next_row(record);
     if (at < 0) return 0;
     const size_t n = m_current.columns.size();
-    if (m_moved == 1 || m_long_cols.size() != n) {
+    if (!m_current.cells_set || m_long_cols.size() != n) {
       m_long_cols.assign(n, 0);
       for (size_t j = 0; j < n; ++j) m_long_cols[j] = long_column(record, static_cast<long>(j)) ? 1 : 0;
       // One scratch text per column: a row may hold several dates.
@@ -567,16 +568,20 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
   // declared at the first), -1 when none is left. A streamed result fetches
   // it into its one slot, unless declaring the columns needs every row: then
   // the result is held whole first.
+  // The next row the record's keys name (see ora_keys.h); -1 past the last.
   long next_row(KAdpUtlRecord& record) {
     if (m_current.streamed && m_moved == 0 && needs_every_row(record, m_current)) settle();
-    if (m_current.streamed ? !stream_row() : m_moved >= m_current.count()) return -1;
-    if (m_moved == 0) {
-      m_as_text = bytes_as_text(record, m_current);
-      declare_columns(record, m_current);
+    for (;;) {
+      if (m_current.streamed ? !stream_row() : m_moved >= m_current.count()) return -1;
+      if (m_moved == 0) {
+        m_as_text = bytes_as_text(record, m_current);
+        declare_columns(record, m_current);
+        m_keys = ora_keys::resolve(record, m_current);
+      }
+      const size_t at = m_current.streamed ? 0 : m_moved;
+      ++m_moved;
+      if (ora_keys::row_named(m_keys, m_current, at)) return static_cast<long>(at);
     }
-    const size_t at = m_current.streamed ? 0 : m_moved;
-    ++m_moved;
-    return static_cast<long>(at);
   }
 
   // The streamed result's next row into its slot; false when the rows have
@@ -1394,6 +1399,7 @@ class OraDataSvc final : public KCLASSIC::tagPpmDataSvc {
     std::vector<char> binary;  // 1: the column comes as a binary number
   } m_fetch;
   std::vector<KCLASSIC::tagPpmCell> m_row;  // the row ReadNextRow hands out
+  std::vector<ora_keys::weighed_key> m_keys;  // the current result's, from its first row
   std::vector<std::string> m_row_texts;     // its converted cell texts
   std::vector<std::array<char, 24>> m_row_numbers;  // its whole numbers' texts
   std::vector<char> m_long_cols;            // the record's long columns (1)
