@@ -66,6 +66,35 @@ size_t data_bytes() {
   return size_t{kib} << 10;
 }
 
+// In a child process: an arena of sixteen small regions under a data limit
+// `room` bytes above the process's data once the limit is set, handed to
+// `body` with an empty list for its blocks; body's status, or 9 to 11 where
+// the set-up failed. The same growth is made once before the limit: the
+// memory the process's own runtime takes at a call path's first use (the
+// sanitizer's record of where blocks were made) is then taken, and the
+// limit meets the arena's growth rather than that.
+int under_data_limit(size_t room, const std::function<int(osl_fresh_arena&, std::vector<void*>&)>& body) {
+  return in_child([room, &body] {
+    osl_fresh_shape shape = kSmall;
+    shape.max_regions = 16;
+    std::vector<void*> made;
+    made.reserve(100000);
+    {
+      osl_fresh_arena warm(shape);
+      for (int i = 0; i < 5000; ++i) made.push_back(warm.alloc(1000));
+      for (void* p : made)
+        if (!p || !warm.free(p)) return 9;
+      made.clear();
+    }
+    osl_fresh_arena a(shape);
+    rlimit limit{};
+    if (getrlimit(RLIMIT_DATA, &limit) != 0 || data_bytes() == 0) return 10;
+    limit.rlim_cur = data_bytes() + room;
+    if (setrlimit(RLIMIT_DATA, &limit) != 0) return 11;
+    return body(a, made);
+  });
+}
+
 // Room the heap takes when it grows: a private writable mapping; null when
 // the system refuses.
 void* heap_grow(size_t bytes) {
@@ -357,28 +386,7 @@ TEST(OslFreshArena, ALiftedLimitIsSeenAtTheNextCall) {
 // Under a data limit the arena refuses, and serves again within it once
 // blocks are freed; nothing aborts.
 TEST(OslFreshArena, ADataLimitGivesRefusals) {
-  const int status = in_child([] {
-    osl_fresh_shape shape = kSmall;
-    shape.max_regions = 16;
-    std::vector<void*> made;
-    made.reserve(100000);
-    {
-      // The same growth once before the limit: the memory the process's
-      // own runtime takes at a call path's first use (the sanitizer's
-      // record of where blocks were made) is then taken, and the limit
-      // meets the arena's growth rather than that.
-      osl_fresh_arena warm(shape);
-      for (int i = 0; i < 5000; ++i) made.push_back(warm.alloc(1000));
-      for (void* p : made)
-        if (!p || !warm.free(p)) return 9;
-      made.clear();
-    }
-    osl_fresh_arena a(shape);
-    rlimit limit{};
-    if (getrlimit(RLIMIT_DATA, &limit) != 0) return 10;
-    if (data_bytes() == 0) return 11;
-    limit.rlim_cur = data_bytes() + (size_t{3} << 20);
-    if (setrlimit(RLIMIT_DATA, &limit) != 0) return 12;
+  const int status = under_data_limit(size_t{3} << 20, [](osl_fresh_arena& a, std::vector<void*>& made) {
     for (void* p; made.size() < 100000 && (p = a.alloc(1000)) != nullptr;) made.push_back(p);
     if (made.size() == 100000 || made.empty()) return std::fprintf(stderr, "made %zu\n", made.size()), 13;
     for (void* p : made)
@@ -399,26 +407,8 @@ TEST(OslFreshArena, ADataLimitGivesRefusals) {
 // own allocator would end the process at a refusal), and the arena serves
 // again beside it.
 TEST(OslFreshArena, FreedBlocksLeaveTheirRoomToTheHeapUnderADataLimit) {
-  const int status = in_child([] {
-    osl_fresh_shape shape = kSmall;
-    shape.max_regions = 16;
-    constexpr size_t kHeapBlock = size_t{2} << 20;
-    std::vector<void*> made;
-    made.reserve(100000);
-    {
-      // Growth and a heap block of the size once before the limit, as in
-      // the test above: the runtime's own first-use memory is then taken.
-      osl_fresh_arena warm(shape);
-      for (int i = 0; i < 5000; ++i) made.push_back(warm.alloc(1000));
-      for (void* p : made)
-        if (!p || !warm.free(p)) return 9;
-      made.clear();
-    }
-    osl_fresh_arena a(shape);
-    rlimit limit{};
-    if (getrlimit(RLIMIT_DATA, &limit) != 0) return 10;
-    limit.rlim_cur = data_bytes() + (size_t{6} << 20);
-    if (data_bytes() == 0 || setrlimit(RLIMIT_DATA, &limit) != 0) return 11;
+  constexpr size_t kHeapBlock = size_t{2} << 20;
+  const int status = under_data_limit(size_t{6} << 20, [](osl_fresh_arena& a, std::vector<void*>& made) {
     for (void* p; made.size() < 100000 && (p = a.alloc(1000)) != nullptr;) made.push_back(p);
     if (made.size() == 100000 || made.empty()) return std::fprintf(stderr, "made %zu\n", made.size()), 12;
     void* refused = heap_grow(kHeapBlock);

@@ -17,10 +17,10 @@
 // pages come back to the bins once its last block has left the quarantine;
 // within the shape's keep_bytes such spans stay in memory instead and are
 // cut from again, zeroed, once their last block has left it. Ranges given
-// back that are long enough are also made inaccessible, so that they no
-// longer count against the process's data limit (RLIMIT_DATA) while they
-// wait: the heap of the rest of the process may use that room; a run taken
-// from the bins is made accessible again first.
+// back that are long enough are also made inaccessible while the process
+// has a data limit (RLIMIT_DATA), so that they no longer count against it
+// while they wait: the heap of the rest of the process may use that room;
+// a run taken from the bins is made accessible again first.
 //
 // Every block has a head that says whether it is live, with a check value:
 // a second free, or the free of a pointer the arena never gave out, is
@@ -145,7 +145,7 @@ class osl_fresh_arena {
   size_t bin_of(size_t pages) const;
   bool make_writable(region& reg, size_t end);
   bool open_closed(region& reg, uint32_t first, size_t pages);
-  void close_range(const iovec& range);
+  void close_range(const iovec& range, bool data_limited);
   bool take_run_when_full(size_t pages, size_t& r, uint32_t& first);
   bool grow(bool must_try);
   bool add_region();

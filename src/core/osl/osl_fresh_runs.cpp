@@ -203,12 +203,14 @@ bool osl_fresh_arena::open_closed(region& reg, uint32_t first, size_t pages) {
   return true;
 }
 
-// A range given back, long enough, made inaccessible: it no longer counts
-// against the data limit. Short ones stay as they are, so that the
+// A range given back, long enough, made inaccessible while the process has
+// a data limit: it no longer counts against it. Without one, closing would
+// buy nothing (the pages went back already) and cost a call to open the
+// range again at its reuse. Short ranges stay as they are, so that the
 // mappings do not split into a great many (the system bounds their count);
 // a refusal leaves the range as it was, accessible and zero.
-void osl_fresh_arena::close_range(const iovec& range) {
-  if (range.iov_len < kCloseBytes) return;
+void osl_fresh_arena::close_range(const iovec& range, bool data_limited) {
+  if (!data_limited || range.iov_len < kCloseBytes) return;
   if (mprotect(range.iov_base, range.iov_len, PROT_NONE) != 0) return;
   const auto at = static_cast<char*>(range.iov_base);
   for (size_t r = 0; r < count_; ++r) {
@@ -325,5 +327,7 @@ void osl_fresh_arena::give_back(size_t ranges) {
     osl_fresh_zero_by_hand(range.iov_base, range.iov_len);
   }
   if (list_failed && !refused) list_advice_ = false;
-  for (size_t i = 0; i < ranges; ++i) close_range(released_ranges_[i]);
+  rlimit data{};
+  const bool data_limited = getrlimit(RLIMIT_DATA, &data) == 0 && data.rlim_cur != RLIM_INFINITY;
+  for (size_t i = 0; i < ranges; ++i) close_range(released_ranges_[i], data_limited);
 }

@@ -335,6 +335,31 @@ TEST_F(ClientOnMariaDb, TwoLevelTraversals) {
   EXPECT_EQ(cpi_state_rollback(state), 0);
 }
 
+// A text equality holds by every character, as the CRM's database compares
+// texts, even over a national column whose collation takes texts differing
+// in case, accents or trailing blanks for one: each twin is found by its
+// own text alone.
+TEST_F(ClientOnMariaDb, ATextEqualityFindsThatVeryTextWhateverTheCollation) {
+  ASSERT_TRUE(db_.run("drop index idx_ticket_title on table_ticket\n/\n"
+                      "alter table table_ticket modify title nvarchar(80) null\n/\n"
+                      "update table_ticket set title = 'printer JAMS ' where title = 'Screen flickers'"));
+  ASSERT_EQ(login(), 0) << alerts();
+  long state = new_state();
+  const struct {
+    const char* title;
+    const char* found;
+  } cases[] = {{"Printer jams", "Printer jams;"},
+               {"printer JAMS ", "printer JAMS ;"},
+               {"printer jams", ""},
+               {"Printer jams ", ""},
+               {"PRINTER JAMS", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("[") + c.title + "]");
+    EXPECT_EQ(traverse(state, {{CPI_OP_EQUAL, "title", c.title}}, {}).tickets, c.found);
+  }
+  EXPECT_EQ(cpi_state_rollback(state), 0);
+}
+
 TEST_F(ClientOnMariaDb, UpdateWritesTheChangedFields) {
   ASSERT_EQ(login(), 0) << alerts();
   long state = new_state();
