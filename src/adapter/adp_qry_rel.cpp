@@ -69,6 +69,13 @@ long where_plain(KAdpConnId* con, void* stmt, typ_sch_srec* s, const adp_ty_qry*
   return parsed == 1 ? adp_qry_where_parsed(con, stmt, s, d) : adp_qry_where(con, stmt, s, d, 0, 0);
 }
 
+// The target level's own conditions, over the rows the statement reads,
+// as its row keys (see adp_qry_row_keys); not for a text written into a
+// caller's statement, which may read other rows.
+void target_row_keys(KAdpConnId* con, const adp_ty_rel_query& q, const rel_parts& p, void* stmt, char parsed) {
+  if (q.text_into == nullptr && q.result == ADP_REL_OBJECTS) adp_qry_row_keys(con, stmt, p.target, q.target, parsed);
+}
+
 long run_statement(KAdpConnId* con, const adp_ty_rel_query& q, const rel_parts& p, void* stmt) {
   if (q.text_into != nullptr) return batch(stmt)->GetStatus();
   const long type = q.target->type_id;
@@ -127,6 +134,7 @@ long link_query(KAdpConnId* con, const adp_ty_rel_query& q, const rel_parts& p) 
   const char parsed = q.result == ADP_REL_COUNT ? 0 : q.parsed;
   if ((st = where_alias(con, stmt, p.from, kFromAlias, q.from, parsed)) != 0) return st;
   if ((st = where_alias(con, stmt, p.target, kTargetAlias, q.target, parsed)) != 0) return st;
+  target_row_keys(con, q, p, stmt, parsed);
   if (q.result != ADP_REL_COUNT &&
       (st = adp_qry_order_with_tbl_name(con, stmt, p.target, q.norder, q.orders, kTargetAlias)) != 0)
     return st;
@@ -225,6 +233,7 @@ long fk_query(KAdpConnId* con, const adp_ty_rel_query& q, const rel_parts& p) {
   if (q.target->count > 0) {
     *b << "\n where (";
     if (long st = where_plain(con, stmt, p.target, q.target, q.parsed)) return st;
+    target_row_keys(con, q, p, stmt, q.parsed);
     *b << ") \n     AND ";
   } else {
     *b << "\n where ";

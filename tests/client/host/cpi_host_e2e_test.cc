@@ -338,11 +338,14 @@ TEST_F(ClientOnMariaDb, TwoLevelTraversals) {
 // A text equality holds by every character, as the CRM's database compares
 // texts, even over a national column whose collation takes texts differing
 // in case, accents or trailing blanks for one: each twin is found by its
-// own text alone.
+// own text alone, on a level read by its type and on one reached through a
+// relation.
 TEST_F(ClientOnMariaDb, ATextEqualityFindsThatVeryTextWhateverTheCollation) {
   ASSERT_TRUE(db_.run("drop index idx_ticket_title on table_ticket\n/\n"
                       "alter table table_ticket modify title nvarchar(80) null\n/\n"
-                      "update table_ticket set title = 'printer JAMS ' where title = 'Screen flickers'"));
+                      "update table_ticket set title = 'printer JAMS ' where title = 'Screen flickers'\n/\n"
+                      "alter table table_note modify text nvarchar(80) null\n/\n"
+                      "update table_note set text = 'Cable loose ' where text = 'toner low'"));
   ASSERT_EQ(login(), 0) << alerts();
   long state = new_state();
   const struct {
@@ -357,6 +360,10 @@ TEST_F(ClientOnMariaDb, ATextEqualityFindsThatVeryTextWhateverTheCollation) {
     SCOPED_TRACE(std::string("[") + c.title + "]");
     EXPECT_EQ(traverse(state, {{CPI_OP_EQUAL, "title", c.title}}, {}).tickets, c.found);
   }
+  const cpi_ty_fcond printers{CPI_OP_STARTS_WITH, "title", "Printer"};
+  EXPECT_EQ(traverse(state, {printers}, {{CPI_OP_EQUAL, "text", "cable loose"}}).notes, "cable loose;");
+  EXPECT_EQ(traverse(state, {printers}, {{CPI_OP_EQUAL, "text", "Cable loose "}}).notes, "Cable loose ;");
+  EXPECT_EQ(traverse(state, {printers}, {{CPI_OP_EQUAL, "text", "CABLE LOOSE"}}).notes, "");
   EXPECT_EQ(cpi_state_rollback(state), 0);
 }
 
