@@ -200,6 +200,7 @@ class osl_fresh_arena {
   size_t quarantined_bytes_ = 0;
   size_t pages_in_use_ = 0;
   size_t kept_pages_ = 0;  // pages of spans with no live block kept in memory
+  size_t closed_pages_ = 0;  // pages given back and made inaccessible (page_entry::closed)
   uint64_t early_ = 0;
   uint64_t grow_failed_at_ = UINT64_MAX;  // the clock at the last refused growth
   uint64_t grow_failed_limit_ = 0;        // RLIMIT_AS then

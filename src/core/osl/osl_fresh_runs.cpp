@@ -191,6 +191,7 @@ bool osl_fresh_arena::make_writable(region& reg, size_t end) {
 // accessible again (their bytes read as zeros); false when the system
 // refuses (a data limit), nothing changed.
 bool osl_fresh_arena::open_closed(region& reg, uint32_t first, size_t pages) {
+  if (closed_pages_ == 0) return true;
   size_t low = first + pages, high = first;
   for (size_t i = first; i < first + pages; ++i)
     if (reg.pages[i].closed) {
@@ -199,7 +200,10 @@ bool osl_fresh_arena::open_closed(region& reg, uint32_t first, size_t pages) {
     }
   if (low >= high) return true;
   if (mprotect(reg.base + low * page_, (high - low) * page_, PROT_READ | PROT_WRITE) != 0) return false;
-  for (size_t i = low; i < high; ++i) reg.pages[i].closed = 0;
+  for (size_t i = low; i < high; ++i) {
+    closed_pages_ -= reg.pages[i].closed;
+    reg.pages[i].closed = 0;
+  }
   return true;
 }
 
@@ -217,7 +221,10 @@ void osl_fresh_arena::close_range(const iovec& range, bool data_limited) {
     region& reg = regions_[r];
     if (at < reg.base || at >= reg.base + shape_.region_bytes) continue;
     const size_t first = static_cast<size_t>(at - reg.base) / page_;
-    for (size_t i = first; i < first + range.iov_len / page_; ++i) reg.pages[i].closed = 1;
+    for (size_t i = first; i < first + range.iov_len / page_; ++i) {
+      closed_pages_ += 1 - reg.pages[i].closed;
+      reg.pages[i].closed = 1;
+    }
     return;
   }
 }
