@@ -254,8 +254,7 @@ int GenBOHandler::Create(BusinessObject& bo) {
       }
       cpi_qry_free_results(result);
       result = nullptr;
-      long status = cpi_qry_traverse_map(globals->connectionId, state, nullptr, qlevels, q.levels,
-                                         0, &result);
+      long status = query(qlevels, q.levels, &result);
       if (status != 0) {
         cpi_alert_print(nullptr, 0);
         logMessage(CONN_MSG_FIND_QUERY, KzMsgFormat::ORB_ERROR, 3, type, map->getField(i), value);

@@ -37,6 +37,8 @@ class ORB_API OrbisanGlobals : public GenGlobals {
   ~OrbisanGlobals() override;
 
   BOHandlerCPP* getBOHandlerforBO(char* name) override;
+  // The handler made so far; null before the first request.
+  GenBOHandler* handler() const { return handler_; }
   int init(KzVersion* version) override;
   int pollForEvents() override;
   int terminate() override;

@@ -133,6 +133,7 @@ int GenBOHandler::finish(BusinessObject& bo, const char* verb, int result, bool 
   if (requestCounter == restartCount) globals->restartWanted = true;
   freeTravMap();
   condTexts.clear();
+  wideTexts.clear();
   if (trace_end)
     traceMessage(Tracing::LEVEL5, CONN_MSG_REQUEST_END, KzMsgFormat::ORB_INFO, 2, bo.getName(),
                  verb);

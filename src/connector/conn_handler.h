@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "client/cpi_ty.h"
 #include "kl_connector.h"
@@ -159,6 +160,20 @@ class ORB_API GenBOHandler : public BOHandlerCPP {
   bool walkFailed = false;
   // Set when a value of the request was refused for its field (22036 said).
   bool valueRefused = false;
+  // Condition texts of the request holding a character of four UTF-8 bytes
+  // (attribute, object, text sent, field): named by tellWideTexts.
+  struct WideText {
+    std::string attr, object, text, field;
+  };
+  std::vector<WideText> wideTexts;
+  // At a failed query, before its alerts are printed: when the database
+  // refused a text for its column's character set (Oracle's ORA-12704),
+  // 22036 for each condition text holding a character of four UTF-8 bytes
+  // (valueRefused set); false, and nothing said, otherwise.
+  bool tellWideTexts();
+  // The request's query of `levels` levels in its state: the one call every
+  // step's search goes through (a refused text told by tellWideTexts).
+  long query(long levels, cpi_ty_trav_map* map, cpi_ty_qry_result** result);
   // Whether `state` is open (created and not yet released).
   bool stateOpen = false;
   // Whether the request in progress writes (Create, Update, Delete,

@@ -11,6 +11,7 @@
 #include "connector/conn_cond.h"
 #include "connector/conn_dates.h"
 #include "connector/conn_globals.h"
+#include "connector/conn_handler.h"
 #include "connector/conn_key_same.h"
 #include "connector/conn_key_row.h"
 #include "connector/conn_map.h"
@@ -455,6 +456,8 @@ long Map::load_data(long con_id, long state, cpi_ty_trav_map* map, long levels) 
   cpi_ty_qry_result* result = nullptr;
   long status = cpi_qry_traverse_map(con_id, state, nullptr, levels, map, 0, &result);
   if (status != 0) {
+    OrbisanGlobals* globals = OrbisanGlobals::current();
+    if (GenBOHandler* handler = globals ? globals->handler() : nullptr) handler->tellWideTexts();
     cpi_alert_print(nullptr, 0);
     if (utility_) utility_->log_error(status);
     return -1;

@@ -141,6 +141,12 @@ constexpr const char* CONN_BLANK_CHAR_KEY = "is only blanks, which a char(n) col
 // What 22036 says of a key of the request's own row sent as the empty text,
 // which its column holds as NULL: no key finds that row.
 constexpr const char* CONN_EMPTY_KEY = "is the empty text, which its column holds as NULL (no key finds its row),";
+// What 22036 says of a text the database refused for its column's character
+// set (a national column's three-byte UTF-8), and the service's words for
+// that refusal.
+constexpr const char* CONN_WIDE_TEXT =
+    "holds a character of four UTF-8 bytes, which its column's character set does not hold,";
+constexpr const char* CONN_CHARSET_MISMATCH = "ORA-12704";
 // What 22036 says of a date the region's form does not read, or one the
 // clock does not hold.
 constexpr const char* CONN_DATE_NOT_TAKEN = "is refused as a date";

@@ -134,7 +134,7 @@ int GenBOHandler::PrivatePrepareSingleQuery(int count, const char* type, cpi_ty_
   travMap[0].cond_count = count;
   travMap[0].conds = conds;
   travMapOwnsConds = true;
-  if (cpi_qry_traverse_map(globals->connectionId, state, nullptr, 1, travMap, 0, result) != 0) {
+  if (query(1, travMap, result) != 0) {
     // The search is named first, the CRM's cause under it at its level:
     // the cause printed before the line goes out with it, as a Retrieve's.
     cpi_alert_print(nullptr, 0);

@@ -177,7 +177,7 @@ bool GenBOHandler::relatedById(BusinessObject& bo, long m, void* child, long n, 
   conn_result_guard own;
   long found = 0;
   void** related = nullptr;
-  if (st == 0) st = cpi_qry_traverse_map(globals->connectionId, state, nullptr, 2, levels, 0, &own.result);
+  if (st == 0) st = query(2, levels, &own.result);
   if (st == 0) st = cpi_qry_get_result(own.result, 1, 0, &found, &related);
   if (st != 0) {
     cpi_alert_print(nullptr, 0);
@@ -281,7 +281,7 @@ int GenBOHandler::RetrieveAll(BusinessObject& bo) {
   bool changed = false;
   if (int r = prepareRetrieval(bo, map, &levels, false, false, &changed)) return r;
   cpi_ty_qry_result* result = nullptr;
-  if (long st = cpi_qry_traverse_map(globals->connectionId, state, nullptr, levels, travMap, 0, &result)) {
+  if (long st = query(levels, travMap, &result)) {
     cpi_alert_print(nullptr, 0);
     logMessage(CONN_MSG_QRY_TRAVERSE, conn_step_fail_type(st), 1, bo.getName());
     return -1;

@@ -114,6 +114,14 @@ const char* conn_step_past_field(long field_type, const char* text) {
   return cmn_typ_real_in_range(held) ? nullptr : CONN_KEY_PAST_SEARCH;
 }
 
+// Whether a text holds a character of four UTF-8 bytes (its lead byte
+// 0xF0-0xF4), which a three-byte character set cannot hold.
+bool conn_step_has_wide_char(const char* text) {
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+    if (*p >= 0xF0 && *p <= 0xF4) return true;
+  return false;
+}
+
 }  // namespace
 
 const char* conn_step_cond_value(GenBOHandler& h, BusinessObject& bo, const char* attr, int type_code,
@@ -139,6 +147,8 @@ const char* conn_step_cond_value(GenBOHandler& h, BusinessObject& bo, const char
     h.valueRefused = true;
     return nullptr;
   }
+  if (conn_step_has_wide_char(looked_for))
+    h.wideTexts.push_back({attr ? attr : "", bo.getName(), text, field ? field : ""});
   return h.condTexts.emplace_back(std::move(value)).c_str();
 }
 

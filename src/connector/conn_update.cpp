@@ -149,7 +149,7 @@ int GenBOHandler::RetrieveChildrenAndRemoveRelations(BusinessObject& bo) {
     return r;
   }
   cpi_ty_qry_result* result = nullptr;
-  if (long st = cpi_qry_traverse_map(globals->connectionId, state, nullptr, levels, travMap, 0, &result)) {
+  if (long st = query(levels, travMap, &result)) {
     cpi_alert_print(nullptr, 0);
     logMessage(CONN_MSG_QRY_TRAVERSE, conn_step_fail_type(st), 1, bo.getName());
     walkFailed = true;
@@ -204,8 +204,7 @@ int GenBOHandler::updateLevels(BusinessObject& bo, Map* map, cpi_ty_qry_result* 
       if (!held) return -1;
       cpi_ty_fcond cond{CPI_OP_EQUAL, map->getField(i), held};
       PrivateSetTravMap(&level[0], nullptr, type, CPI_KIND_TYPE, 1, 1, &cond);
-      if (long st = cpi_qry_traverse_map(globals->connectionId, state, nullptr, 1, level, 0,
-                                         &own.result)) {
+      if (long st = query(1, level, &own.result)) {
         cpi_alert_print(nullptr, 0);
         logMessage(CONN_MSG_FIND_QUERY, KzMsgFormat::ORB_ERROR, 3, type, map->getField(i), value);
         globals->utility->log_error(st);
@@ -293,13 +292,12 @@ int GenBOHandler::Update(BusinessObject& bo) {
   bool changed = false;
   if (int r = prepareRetrieval(bo, map, &levels, false, true, &changed)) return r;
   if (changed) return 1;
-  conn_result_guard query;
-  if (cpi_qry_traverse_map(globals->connectionId, state, nullptr, levels, travMap, 0,
-                           &query.result) != 0) {
+  conn_result_guard stored;
+  if (query(levels, travMap, &stored.result) != 0) {
     cpi_alert_print(nullptr, 0);
     return -1;
   }
-  int r = updateLevels(bo, map, query.result, conn_step_value(bo.getAttrValue(0)) ? 0 : 1,
+  int r = updateLevels(bo, map, stored.result, conn_step_value(bo.getAttrValue(0)) ? 0 : 1,
                        &changed);
   if (changed || r != 0) return r == 0 ? 1 : r;
   // The stored child it was matched to (its key now set) loses the links of

@@ -374,6 +374,9 @@ TEST(OraErrors, DuplicateKeysReadAsOracleTexts) {
             "ORA-00001: unique constraint (SA.X_UK) violated");
   EXPECT_EQ(ora_err::text(1329, "No data - zero rows fetched, selected, or processed"), "ORA-01403: no data found");
   EXPECT_EQ(ora_err::text(1064, "You have an error"), "You have an error");
+  for (unsigned e : {1267u, 1270u, 1271u})
+    EXPECT_EQ(ora_err::text(e, "Illegal mix of collations"),
+              "ORA-12704: character set mismatch (Illegal mix of collations)");
 }
 
 // A right refused on a table names that command on that table, whatever

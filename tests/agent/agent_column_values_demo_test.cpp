@@ -534,9 +534,9 @@ TEST_P(AgentColumnValuesDemo, BytesThatAreNoTextFailTheReadOfTheirRow) {
 // column a key is compared character for character: CASEKEY finds no row
 // holding CaseKey, an Update by CaseKey changes the other fields alone, and
 // the key a read hands out finds the row again. A
-// search by a four-byte character (by content, with no read after it, and
-// by key), which that column's server refuses, logs the cause at ERROR
-// under the request's line, whatever the verb.
+// key holding a four-byte character, which that column's character set
+// cannot hold (the server refuses the search), is named with 22036 by every
+// verb, the server's cause logged at ERROR under it, nothing written.
 TEST_P(AgentColumnValuesDemo, AKeyItsColumnCannotHoldOrFindsAsItComparesIsToldAsSuch) {
   const std::string big(38, '9'), past = "1" + std::string(38, '0');
   db_.sql("insert into table_kbig values(1, " + big + ", 'big');");
@@ -578,15 +578,21 @@ TEST_P(AgentColumnValuesDemo, AKeyItsColumnCannotHoldOrFindsAsItComparesIsToldAs
 
   const std::string wide = "a\xF0\x9F\x98\x80";
   const std::string now = rows("knat");
-  for (const char* verb : {"RetrieveByContent", "Retrieve"}) {
+  const std::string named = "22036: attribute K of Orbisan_KNat: the value \"" + wide +
+                            "\" holds a character of four UTF-8 bytes, which its column's character set does not "
+                            "hold, for field k";
+  for (const char* verb : {"RetrieveByContent", "Retrieve", "Exist", "Update", "Delete", "Create"}) {
     SCOPED_TRACE(verb);
-    EXPECT_EQ(request("Orbisan_KNat", verb, json{{"K", wide}}.dump())["status"], -1) << logs();
+    EXPECT_EQ(request("Orbisan_KNat", verb, json{{"K", wide}, {"Note", "w"}}.dump())["status"], -1) << logs();
     const std::vector<agent_test::LogLine> lines = agent_test::log_lines(last_.err);
     size_t error = lines.size(), cause = lines.size();
     for (size_t i = 0; i < lines.size(); ++i) {
       if (error == lines.size() && lines[i].level == "ERROR") error = i;
-      if (lines[i].text.find("Illegal mix of collations") != std::string::npos) cause = i;
+      if (lines[i].text.find("ORA-12704: character set mismatch (Illegal mix of collations") != std::string::npos)
+        cause = i;
     }
+    ASSERT_LT(error, lines.size()) << last_.err;
+    EXPECT_NE(lines[error].text.find(named), std::string::npos) << last_.err;
     ASSERT_LT(cause, lines.size()) << last_.err;
     EXPECT_LT(error, cause) << last_.err;
     EXPECT_EQ(lines[cause].level, "ERROR") << last_.err;

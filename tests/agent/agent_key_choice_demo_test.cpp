@@ -178,4 +178,28 @@ TEST_F(AgentKeyChoiceDemo, ACreatesSecondLookupFindsTheRowHoldingTheValue) {
   }
 }
 
+// A text holding a character of four UTF-8 bytes, which a national
+// column's character set cannot hold (the server refuses to compare it), is
+// named with 22036 by a pre-processing lookup, whatever the verb, and by a
+// Create's second-level lookup; nothing is written. (The event table's own
+// key column cannot hold such a key either, so no event names one.)
+TEST_F(AgentKeyChoiceDemo, ATextItsNationalColumnCannotHoldIsNamedOnEveryPath) {
+  const std::string wide = "a\xF0\x9F\x98\x80";
+  const auto line = [&](const char* attr, const char* object, const char* field) {
+    return std::string("22036: attribute ") + attr + " of " + object + ": the value \"" + wide +
+           "\" holds a character of four UTF-8 bytes, which its column's character set does not hold, for field " +
+           field;
+  };
+  store("knat", "(1, 'a', 'one')");
+  for (const char* verb : {"Retrieve", "Update", "Create"})
+    refused("knat", "Orbisan_KPp", verb, json{{"K", wide}, {"Note", "w"}}, line("K", "Orbisan_KPp", "k"));
+
+  db_.sql("alter table table_address modify city nvarchar(30);");
+  const std::string before = sites();
+  json made = request("Orbisan_SiteCity", "Create", json{{"SiteID", "T-9"}, {"City", wide}}.dump());
+  EXPECT_EQ(made["status"], -1) << made.dump() << logs();
+  EXPECT_TRUE(agent_test::has_log_line(last_.err, "ERROR", line("City", "Orbisan_SiteCity", "city"))) << logs();
+  EXPECT_EQ(sites(), before) << logs();
+}
+
 }  // namespace

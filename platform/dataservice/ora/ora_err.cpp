@@ -18,6 +18,7 @@ long number(unsigned e) {
 
 std::string text(unsigned e, const std::string& message, const std::string& owner) {
   if (e == 1329) return "ORA-01403: no data found";
+  if (e == 1267 || e == 1270 || e == 1271) return std::string(CHARSET_MISMATCH) + " (" + message + ")";
   if (e != 1062 && e != 1586) return message;
   // The key's name is the last quoted name of the message; it may come
   // qualified by its table ("t.name").

@@ -16,11 +16,18 @@ constexpr long METHOD = 0x8B0012D;       // an operation the service does not of
 
 long number(unsigned server_errno);
 
+// Oracle's words for a text compared with a column whose character set
+// cannot hold it (a national column's three-byte UTF-8 and a character of
+// four bytes).
+constexpr const char* CHARSET_MISMATCH = "ORA-12704: character set mismatch";
+
 // The server's message as the adapter reads it: a unique-key violation
 // ("Duplicate entry 'x' for key 'name'") becomes
 // "ORA-00001: unique constraint (OWNER.NAME) violated" with the index's
 // owner (the database, upper-cased); no data found (1329) becomes
-// "ORA-01403: no data found"; others stay as they are.
+// "ORA-01403: no data found"; a mix of collations (1267, 1270, 1271) is
+// CHARSET_MISMATCH with the server's message after it in parentheses;
+// others stay as they are.
 std::string text(unsigned server_errno, const std::string& message, const std::string& owner = "SA");
 
 // The statement the server refused, as the service names it to the adapter
