@@ -54,19 +54,23 @@ std::string value_types() {
 // with a text field code over a raw column: kraw's key and code declared
 // of varying text (column kind 7), kfix's of fixed text (kind 6). And kbin,
 // keyed on a varchar(10) column, with text fields over a raw(16) (kind 7),
-// a raw(2000) (kind 6) and a blob (kind 10).
+// a raw(2000) (kind 6) and a blob (kind 10); knatb, keyed on a national
+// (case-blind) column, with its code over a raw(16).
 std::string raw_types() {
   std::string sql = key_type(4478, "kchip", "516, 7, 10, -1, -1", "varchar(10)") +
                     key_type(4480, "kraw", "516, 7, 16, -1, -1", "varbinary(16)") +
                     key_type(4520, "kfix", "516, 6, 16, -1, -1", "varbinary(16)") +
-                    key_type(4522, "kbin", "516, 7, 10, -1, -1", "varchar(10)");
-  const char* const codes[][3] = {{"4478", "code", "7, 16"}, {"4480", "code", "7, 16"},   {"4520", "code", "6, 16"},
-                                  {"4522", "code", "7, 16"}, {"4522", "wide", "6, 2000"}, {"4522", "lob", "10, 4000"}};
+                    key_type(4522, "kbin", "516, 7, 10, -1, -1", "varchar(10)") +
+                    key_type(4524, "knatb", "516, 7, 20, -1, -1", "nvarchar(20)");
+  const char* const codes[][3] = {{"4478", "code", "7, 16"},   {"4480", "code", "7, 16"},
+                                  {"4520", "code", "6, 16"},   {"4522", "code", "7, 16"},
+                                  {"4522", "wide", "6, 2000"}, {"4522", "lob", "10, 4000"},
+                                  {"4524", "code", "7, 16"}};
   for (const auto& [id, field, kind] : codes) {
     sql += std::string("insert into adp_sch_info values(") + id + ", '" + field + "', 516, " + kind +
            ", -1, -1, 1, -1, 3, null, null);\n";
   }
-  for (const char* table : {"kchip", "kraw", "kfix", "kbin"})
+  for (const char* table : {"kchip", "kraw", "kfix", "kbin", "knatb"})
     sql += std::string("alter table table_") + table + " add code varbinary(16) null;\n";
   return sql + "alter table table_kbin add wide varbinary(2000) null;\nalter table table_kbin add lob blob null;\n";
 }
@@ -122,6 +126,7 @@ class AgentColumnValuesDemo : public agent_test::AgentLocaleDemo, public ::testi
     add_object("kraw.bo.json", raw_object("Orbisan_KRaw", "kraw"));
     add_object("kfix.bo.json", raw_object("Orbisan_KFix", "kfix"));
     add_object("kbin.bo.json", raw_object("Orbisan_KBin", "kbin", {"code", "wide", "lob"}));
+    add_object("knatb.bo.json", raw_object("Orbisan_KNatB", "knatb"));
     add_object("kbigs.bo.json", key_object("Orbisan_KBigS", "kbig", "String", "3"));
     add_object("kbigd.bo.json", key_object("Orbisan_KBigD", "kbig", "Double", "5"));
     add_object("kbigi.bo.json", key_object("Orbisan_KBigI", "kbig", "Integer", "1"));
@@ -526,6 +531,53 @@ TEST_P(AgentColumnValuesDemo, BytesThatAreNoTextFailTheReadOfTheirRow) {
   EXPECT_EQ(bin_rows(), bins) << polled.err;
   // The replacement character's bytes are text: that key finds its row.
   reads_raw("Orbisan_KRaw", "kraw", "Retrieve", {{"K", "\xEF\xBF\xBD("}}, "2", {{"Note", "b"}});
+}
+
+// Rows tw1 and TW1 in a national column, which the server's collation
+// takes for one key, the second holding bytes that are no text in a raw
+// field read as text: every path by tw1 (a Retrieve, an Exist, an Update, a
+// search by content, an event) finds its own row and never reads the
+// other, whose bytes fail only a read of that row (by TW1).
+TEST_P(AgentColumnValuesDemo, ATwinsBytesThatAreNoTextStopNoOtherKey) {
+  const auto all = [this] {
+    return db_.sql("select objid, k, note, hex(code) from table_knatb order by objid;") + "--\n" +
+           db_.sql("select count(*) from table_orbisan_events;") +
+           db_.sql("select event_status from table_orbisan_archive;");
+  };
+  for (const char* order : {"(1, 'tw1', 'good', x'41'), (2, 'TW1', 'bad', x'FF')",
+                            "(2, 'TW1', 'bad', x'FF'), (1, 'tw1', 'good', x'41')"}) {
+    SCOPED_TRACE(order);
+    db_.sql(std::string("delete from table_knatb; insert into table_knatb values") + order + ";");
+    std::string before = all();
+    for (const char* verb : {"Retrieve", "RetrieveByContent"}) {
+      json got = request("Orbisan_KNatB", verb, json{{"K", "tw1"}}.dump());
+      EXPECT_EQ(got["status"], 1) << verb << logs();
+      const json values = got.value("object", json::object()).value("values", json::object());
+      EXPECT_EQ(values.value("ObjId", ""), "1") << got.dump();
+      EXPECT_EQ(values.value("Code", ""), "A") << got.dump();
+    }
+    EXPECT_EQ(request("Orbisan_KNatB", "Exist", json{{"K", "tw1"}}.dump())["status"], 1) << logs();
+    EXPECT_EQ(all(), before) << logs();
+    EXPECT_EQ(request("Orbisan_KNatB", "Update", json{{"K", "tw1"}, {"Note", "edited"}}.dump())["status"], 1)
+        << logs();
+    EXPECT_EQ(db_.sql("select objid, k, note, hex(code) from table_knatb order by objid;"),
+              "1\ttw1\tedited\t41\n2\tTW1\tbad\tFF\n")
+        << logs();
+    db_.event(1, 1, "KNatB:K=tw1", "Update", "tw1");
+    const agent_test::RunResult polled = poll();
+    const std::vector<json> delivered = agent_test::json_lines(polled.out);
+    ASSERT_EQ(delivered.size(), 1u) << polled.err;
+    EXPECT_EQ(delivered[0].dump().find("\"ObjId\":\"2\""), std::string::npos) << delivered[0].dump();
+    EXPECT_NE(delivered[0].dump().find("\"ObjId\":\"1\""), std::string::npos) << delivered[0].dump();
+    EXPECT_EQ(db_.sql("select event_status from table_orbisan_archive;"), "Success\n") << polled.err;
+    db_.sql("delete from table_orbisan_archive;");
+    // The row of such bytes fails its own read alone.
+    before = all();
+    EXPECT_EQ(request("Orbisan_KNatB", "Retrieve", json{{"K", "TW1"}}.dump())["status"], -1) << logs();
+    EXPECT_TRUE(agent_test::has_log_line(last_.err, "ERROR", "binary value is no text: 0xFF (field code of table_knatb)"))
+        << logs();
+    EXPECT_EQ(all(), before) << logs();
+  }
 }
 
 // A 39-digit key over a number(38,0) is no value of its column: refused
