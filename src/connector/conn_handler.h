@@ -171,8 +171,9 @@ class ORB_API GenBOHandler : public BOHandlerCPP {
   // 22036 for each condition text holding a character of four UTF-8 bytes
   // (valueRefused set); false, and nothing said, otherwise.
   bool tellWideTexts();
-  // The request's query of `levels` levels in its state: the one call every
-  // step's search goes through (a refused text told by tellWideTexts).
+  // The request's query of `levels` levels in its state: the one call the
+  // verb steps send their searches through, a refused text told by
+  // tellWideTexts (a map's own read, Map::load_data, tells them itself).
   long query(long levels, cpi_ty_trav_map* map, cpi_ty_qry_result** result);
   // Whether `state` is open (created and not yet released).
   bool stateOpen = false;

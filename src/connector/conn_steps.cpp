@@ -1,6 +1,7 @@
 // Helpers shared by the verb steps.
 #include "connector/conn_steps.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -147,8 +148,13 @@ const char* conn_step_cond_value(GenBOHandler& h, BusinessObject& bo, const char
     h.valueRefused = true;
     return nullptr;
   }
-  if (conn_step_has_wide_char(looked_for))
-    h.wideTexts.push_back({attr ? attr : "", bo.getName(), text, field ? field : ""});
+  if (conn_step_has_wide_char(looked_for)) {
+    GenBOHandler::WideText wide{attr ? attr : "", bo.getName(), text, field ? field : ""};
+    const auto same = [&](const GenBOHandler::WideText& w) {
+      return w.attr == wide.attr && w.object == wide.object && w.text == wide.text && w.field == wide.field;
+    };
+    if (std::none_of(h.wideTexts.begin(), h.wideTexts.end(), same)) h.wideTexts.push_back(std::move(wide));
+  }
   return h.condTexts.emplace_back(std::move(value)).c_str();
 }
 

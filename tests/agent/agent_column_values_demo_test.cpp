@@ -10,13 +10,14 @@
 // the server hands out with a power of ten from 1e15 up) reads back as the
 // decimal it wrote; a text field over a raw (varbinary) column, a key or
 // not, of any declared text kind, is the column's bytes by every read and
-// every write, and bytes that are no text fail the read of their row. A
-// decimal key with more whole digits than its column holds is refused
+// every write, and bytes that are no text fail the read of their row alone.
+// A decimal key with more whole digits than its column holds is refused
 // under every type code; a key in a case-blind national column finds its
-// row without rewriting the stored key, and a search that column's server
-// refuses logs the cause under the request's ERROR line.
+// row without rewriting the stored key, and a key that column's character
+// set cannot hold is named with 22036, the server's cause under it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <initializer_list>
 #include <string>
@@ -645,6 +646,10 @@ TEST_P(AgentColumnValuesDemo, AKeyItsColumnCannotHoldOrFindsAsItComparesIsToldAs
     }
     ASSERT_LT(error, lines.size()) << last_.err;
     EXPECT_NE(lines[error].text.find(named), std::string::npos) << last_.err;
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const agent_test::LogLine& l) { return l.text.find("22036") != std::string::npos; }),
+              1)
+        << last_.err;
     ASSERT_LT(cause, lines.size()) << last_.err;
     EXPECT_LT(error, cause) << last_.err;
     EXPECT_EQ(lines[cause].level, "ERROR") << last_.err;
