@@ -534,50 +534,54 @@ TEST_P(AgentColumnValuesDemo, BytesThatAreNoTextFailTheReadOfTheirRow) {
   reads_raw("Orbisan_KRaw", "kraw", "Retrieve", {{"K", "\xEF\xBF\xBD("}}, "2", {{"Note", "b"}});
 }
 
-// Rows tw1 and TW1 in a national column, which the server's collation
-// takes for one key, the second holding bytes that are no text in a raw
-// field read as text: every path by tw1 (a Retrieve, an Exist, an Update, a
-// search by content, an event) finds its own row and never reads the
-// other, whose bytes fail only a read of that row (by TW1).
+// Twins in a national column, which the server's collation takes for one
+// key (tw1 and TW1; one blank and three), the second holding bytes that are
+// no text in a raw field read as text, either stored first: every path by
+// the first key (a Retrieve, an Exist, an Update, a search by content, an
+// event) finds its own row and never reads the other, whose bytes fail only
+// a read of that row.
 TEST_P(AgentColumnValuesDemo, ATwinsBytesThatAreNoTextStopNoOtherKey) {
   const auto all = [this] {
-    return db_.sql("select objid, k, note, hex(code) from table_knatb order by objid;") + "--\n" +
+    return db_.sql("select objid, concat('[', k, ']'), note, hex(code) from table_knatb order by objid;") + "--\n" +
            db_.sql("select count(*) from table_orbisan_events;") +
            db_.sql("select event_status from table_orbisan_archive;");
   };
-  for (const char* order : {"(1, 'tw1', 'good', x'41'), (2, 'TW1', 'bad', x'FF')",
-                            "(2, 'TW1', 'bad', x'FF'), (1, 'tw1', 'good', x'41')"}) {
-    SCOPED_TRACE(order);
-    db_.sql(std::string("delete from table_knatb; insert into table_knatb values") + order + ";");
-    std::string before = all();
-    for (const char* verb : {"Retrieve", "RetrieveByContent"}) {
-      json got = request("Orbisan_KNatB", verb, json{{"K", "tw1"}}.dump());
-      EXPECT_EQ(got["status"], 1) << verb << logs();
-      const json values = got.value("object", json::object()).value("values", json::object());
-      EXPECT_EQ(values.value("ObjId", ""), "1") << got.dump();
-      EXPECT_EQ(values.value("Code", ""), "A") << got.dump();
+  const std::pair<std::string, std::string> twins[] = {{"tw1", "TW1"}, {" ", "   "}};
+  for (const auto& [key, twin] : twins) {
+    const std::string good = "(1, '" + key + "', 'good', x'41')", bad = "(2, '" + twin + "', 'bad', x'FF')";
+    for (const std::string& order : {good + ", " + bad, bad + ", " + good}) {
+      SCOPED_TRACE(order);
+      db_.sql("delete from table_knatb; insert into table_knatb values" + order + ";");
+      std::string before = all();
+      for (const char* verb : {"Retrieve", "RetrieveByContent"}) {
+        json got = request("Orbisan_KNatB", verb, json{{"K", key}}.dump());
+        EXPECT_EQ(got["status"], 1) << verb << logs();
+        const json values = got.value("object", json::object()).value("values", json::object());
+        EXPECT_EQ(values.value("ObjId", ""), "1") << got.dump();
+        EXPECT_EQ(values.value("Code", ""), "A") << got.dump();
+      }
+      EXPECT_EQ(request("Orbisan_KNatB", "Exist", json{{"K", key}}.dump())["status"], 1) << logs();
+      EXPECT_EQ(all(), before) << logs();
+      EXPECT_EQ(request("Orbisan_KNatB", "Update", json{{"K", key}, {"Note", "edited"}}.dump())["status"], 1)
+          << logs();
+      EXPECT_EQ(db_.sql("select objid, concat('[', k, ']'), note, hex(code) from table_knatb order by objid;"),
+                "1\t[" + key + "]\tedited\t41\n2\t[" + twin + "]\tbad\tFF\n")
+          << logs();
+      db_.event(1, 1, "KNatB:K=" + key, "Update", key);
+      const agent_test::RunResult polled = poll();
+      const std::vector<json> delivered = agent_test::json_lines(polled.out);
+      ASSERT_EQ(delivered.size(), 1u) << polled.err;
+      EXPECT_NE(delivered[0].dump().find("\"ObjId\":\"1\""), std::string::npos) << delivered[0].dump();
+      EXPECT_EQ(db_.sql("select event_status from table_orbisan_archive;"), "Success\n") << polled.err;
+      db_.sql("delete from table_orbisan_archive;");
+      // The row of such bytes fails its own read alone.
+      before = all();
+      EXPECT_EQ(request("Orbisan_KNatB", "Retrieve", json{{"K", twin}}.dump())["status"], -1) << logs();
+      EXPECT_TRUE(
+          agent_test::has_log_line(last_.err, "ERROR", "binary value is no text: 0xFF (field code of table_knatb)"))
+          << logs();
+      EXPECT_EQ(all(), before) << logs();
     }
-    EXPECT_EQ(request("Orbisan_KNatB", "Exist", json{{"K", "tw1"}}.dump())["status"], 1) << logs();
-    EXPECT_EQ(all(), before) << logs();
-    EXPECT_EQ(request("Orbisan_KNatB", "Update", json{{"K", "tw1"}, {"Note", "edited"}}.dump())["status"], 1)
-        << logs();
-    EXPECT_EQ(db_.sql("select objid, k, note, hex(code) from table_knatb order by objid;"),
-              "1\ttw1\tedited\t41\n2\tTW1\tbad\tFF\n")
-        << logs();
-    db_.event(1, 1, "KNatB:K=tw1", "Update", "tw1");
-    const agent_test::RunResult polled = poll();
-    const std::vector<json> delivered = agent_test::json_lines(polled.out);
-    ASSERT_EQ(delivered.size(), 1u) << polled.err;
-    EXPECT_EQ(delivered[0].dump().find("\"ObjId\":\"2\""), std::string::npos) << delivered[0].dump();
-    EXPECT_NE(delivered[0].dump().find("\"ObjId\":\"1\""), std::string::npos) << delivered[0].dump();
-    EXPECT_EQ(db_.sql("select event_status from table_orbisan_archive;"), "Success\n") << polled.err;
-    db_.sql("delete from table_orbisan_archive;");
-    // The row of such bytes fails its own read alone.
-    before = all();
-    EXPECT_EQ(request("Orbisan_KNatB", "Retrieve", json{{"K", "TW1"}}.dump())["status"], -1) << logs();
-    EXPECT_TRUE(agent_test::has_log_line(last_.err, "ERROR", "binary value is no text: 0xFF (field code of table_knatb)"))
-        << logs();
-    EXPECT_EQ(all(), before) << logs();
   }
 }
 

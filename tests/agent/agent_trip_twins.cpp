@@ -36,15 +36,29 @@ std::vector<twin_pair> blank_pairs(const std::string& w) {
   return {{w, w + " "}, {w + " ", w}, {"", " "}, {" ", ""}, {" ", "   "}};
 }
 
-std::vector<twin_pair> pairs_for(const trip_column& key, const std::string& w) {
+// The keys the case's other rows hold (its own, the row beside it, the
+// stored row beside and the one beside that): twins are other rows, so a
+// pair holding one of them is not drawn (blanks alone can be both).
+std::vector<std::string> keys_taken(const trip_case& c) {
+  std::vector<std::string> taken = c.neighbour_keys;
+  if (c.neighbour_beside) taken.insert(taken.end(), c.neighbour_beside->begin(), c.neighbour_beside->end());
+  for (const trip_draw& d : c.keys)
+    for (const std::optional<std::string>& v : {d.sent, d.beside})
+      if (v) taken.push_back(*v);
+  return taken;
+}
+
+std::vector<twin_pair> pairs_for(const trip_case& c, const trip_column& key, const std::string& w) {
   std::vector<twin_pair> out = letter_pairs(w);
   if (trip_national(key)) {
     const std::vector<twin_pair> more = national_pairs(w);
     out.insert(out.end(), more.begin(), more.end());
   }
   if (key.kind != trip_kind::padded_text) {
-    const std::vector<twin_pair> more = blank_pairs(w);
-    out.insert(out.end(), more.begin(), more.end());
+    const std::vector<std::string> taken = keys_taken(c);
+    const auto held = [&](const std::string& k) { return std::find(taken.begin(), taken.end(), k) != taken.end(); };
+    for (const twin_pair& p : blank_pairs(w))
+      if (!held(p.first) && !held(p.second)) out.push_back(p);
   }
   return out;
 }
@@ -103,7 +117,7 @@ void trip_draw_twins(trip_case& c, unsigned long seed) {
   std::string w;
   for (int i = 0; i < 2; ++i) w += static_cast<char>('a' + trip_roll(rng, 25));
   w += std::to_string(c.index) + "t";
-  const twin_pair pair = trip_pick(rng, pairs_for(key, w));
+  const twin_pair pair = trip_pick(rng, pairs_for(c, key, w));
   twins.stored = {pair.first, pair.second};
   // A third key: the first with a trailing blank, where that is a key of
   // its own.
