@@ -12,7 +12,6 @@
 #include "connector/conn_msg.h"
 #include "connector/conn_poll.h"
 #include "connector/conn_util.h"
-#include "core/cmn/cmn_alrt.h"
 
 namespace {
 
@@ -25,18 +24,6 @@ void conn_alerts_flush() {
 // log_error's own line for a lost-connection status: its caller says it.
 void conn_error_log_unless_lost(OrbisanUtilityFn& utility, long status) {
   if (status != CONN_ALRT_CONNECTION_LOST && status != CONN_ALRT_SQL_FAILED) utility.log_error(status);
-}
-
-// Whether the current alert stack holds an alert of that code.
-bool conn_alerts_hold(long code) {
-  long count = 0;
-  cmn_alrt_num(nullptr, &count);
-  for (long i = 0; i < count; ++i) {
-    long held = 0;
-    cmn_alrt_ith(nullptr, i, &held, nullptr);
-    if (held == code) return true;
-  }
-  return false;
 }
 
 // What the start reads of its tables, for the line naming one that cannot

@@ -12,9 +12,36 @@
 #include "client/cpi_utl.h"
 #include "connector/conn_globals.h"
 #include "connector/conn_msg.h"
+#include "core/cmn/cmn_alrt.h"
 
 int conn_step_fail_type(long status) {
   return status == CONN_ALRT_CONNECTION_LOST ? KzMsgFormat::ORB_WARNING : KzMsgFormat::ORB_ERROR;
+}
+
+namespace {
+
+// Whether an alert of the current stack answers `wanted` (its code, its text).
+template <class Wanted>
+bool conn_alerts_any(Wanted wanted) {
+  long count = 0;
+  cmn_alrt_num(nullptr, &count);
+  for (long i = 0; i < count; ++i) {
+    long code = 0;
+    const char* text = nullptr;
+    cmn_alrt_ith(nullptr, i, &code, &text);
+    if (wanted(code, text)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool conn_alerts_hold(long code) {
+  return conn_alerts_any([code](long held, const char*) { return held == code; });
+}
+
+bool conn_alerts_say(const char* words) {
+  return conn_alerts_any([words](long, const char* text) { return text && std::strstr(text, words); });
 }
 
 long OrbisanUtilityFn::log_error(long status, const char* /*ignored*/) {

@@ -24,6 +24,11 @@ constexpr long CONN_ALRT_NO_SUCH_SERVER = 0x600025;
 // fetch, a timeout, an engine error). Read before the stack is cleared.
 inline bool conn_row_fault(long status) { return cpi_alert_row_refused(status) != 0; }
 
+// Whether an alert of the current stack has that code; whether one's text
+// holds those words. Read before the stack is cleared.
+bool conn_alerts_hold(long code);
+bool conn_alerts_say(const char* words);
+
 // The message type of a step that failed with `status`: a warning when the
 // connection was lost (the request or poll answers -2 for it, and the broker
 // starts the connector again), else an error.

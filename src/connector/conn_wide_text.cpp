@@ -1,29 +1,10 @@
 // Texts a column's character set cannot hold, named when the database
 // refuses the search by them.
-#include <cstring>
-
 #include "client/cpi_qry.h"
 #include "connector/conn_globals.h"
 #include "connector/conn_handler.h"
 #include "connector/conn_msg.h"
-#include "core/cmn/cmn_alrt.h"
-
-namespace {
-
-// Whether an alert of the current stack holds the service's words for a
-// text its column's character set cannot hold.
-bool conn_alerts_charset_refused() {
-  long count = 0;
-  cmn_alrt_num(nullptr, &count);
-  for (long i = 0; i < count; ++i) {
-    const char* text = nullptr;
-    cmn_alrt_ith(nullptr, i, nullptr, &text);
-    if (text && std::strstr(text, CONN_CHARSET_MISMATCH)) return true;
-  }
-  return false;
-}
-
-}  // namespace
+#include "connector/conn_util.h"
 
 long GenBOHandler::query(long levels, cpi_ty_trav_map* map, cpi_ty_qry_result** result) {
   const long status = cpi_qry_traverse_map(globals->connectionId, state, nullptr, levels, map, 0, result);
@@ -32,7 +13,7 @@ long GenBOHandler::query(long levels, cpi_ty_trav_map* map, cpi_ty_qry_result** 
 }
 
 bool GenBOHandler::tellWideTexts() {
-  if (wideTexts.empty() || !conn_alerts_charset_refused()) return false;
+  if (wideTexts.empty() || !conn_alerts_say(CONN_CHARSET_MISMATCH)) return false;
   for (const WideText& w : wideTexts)
     logMessage(CONN_MSG_BAD_VALUE, KzMsgFormat::ORB_ERROR, 5, w.attr.c_str(), w.object.c_str(), w.text.c_str(),
                CONN_WIDE_TEXT, w.field.c_str());
